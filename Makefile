@@ -1,0 +1,46 @@
+# make run | make test | make bench     (SANITIZE=1 for an ASan/UBSan build)
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+ifeq ($(SANITIZE),1)
+  BUILD_DIR ?= build-asan
+  CMAKE_FLAGS += -DZEVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+else ifeq ($(TSAN),1)
+  BUILD_DIR ?= build-tsan
+  CMAKE_FLAGS += -DZEVO_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+else
+  BUILD_DIR ?= build
+  CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=$(or $(BUILD_TYPE),RelWithDebInfo)
+endif
+
+.PHONY: deps configure build run test bench fuzz clean
+
+deps:
+	@scripts/install-deps
+
+$(BUILD_DIR)/build.ninja:
+	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
+
+configure: deps $(BUILD_DIR)/build.ninja
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: deps
+	@$(MAKE) --no-print-directory build BUILD_DIR=build-release BUILD_TYPE=Release
+	build-release/bin/zevo_music
+
+# Display tests share one Xvfb server and one private session bus; tests that
+# need a bus of their own start it themselves.
+test: build
+	scripts/run-tests $(BUILD_DIR) $(JOBS)
+
+bench: deps
+	@$(MAKE) --no-print-directory build BUILD_DIR=build-release BUILD_TYPE=Release
+	scripts/run-bench build-release
+
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZEVO_FUZZ=ON -DZEVO_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-fuzz -j $(JOBS)
+
+clean:
+	rm -rf build build-asan build-tsan build-release build-fuzz

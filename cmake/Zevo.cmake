@@ -1,0 +1,87 @@
+# Module and test helpers shared by every folder.
+#
+#   zevo_module(name DELIVERABLE core|ui|host|none SOURCES ... [LIBS ...])
+#     A position-independent static library, linked whole into its deliverable.
+#   zevo_test(name LABEL area SOURCES ... [LIBS ...] [DISPLAY] [TIMEOUT s])
+#     A GoogleTest binary; every test case becomes a ctest entry with the label.
+
+set(ZEVO_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+
+if(ZEVO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(ZEVO_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+define_property(GLOBAL PROPERTY ZEVO_CORE_MODULES BRIEF_DOCS "modules of libzevo_core" FULL_DOCS "x")
+define_property(GLOBAL PROPERTY ZEVO_UI_MODULES BRIEF_DOCS "modules of libzevo_ui" FULL_DOCS "x")
+define_property(GLOBAL PROPERTY ZEVO_HOST_MODULES BRIEF_DOCS "modules of zevo_music" FULL_DOCS "x")
+
+function(zevo_module name)
+  cmake_parse_arguments(M "" "DELIVERABLE" "SOURCES;LIBS;PUBLIC_INCLUDE" ${ARGN})
+  add_library(${name} STATIC ${M_SOURCES})
+  target_compile_options(${name} PRIVATE ${ZEVO_WARNINGS})
+  # Headers are included by path from the repository root: "core/components/db/db.h".
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(${name} PUBLIC ${M_LIBS} zevo::dep::fmt Threads::Threads)
+  if(M_DELIVERABLE STREQUAL "core")
+    set_property(GLOBAL APPEND PROPERTY ZEVO_CORE_MODULES ${name})
+  elseif(M_DELIVERABLE STREQUAL "ui")
+    set_property(GLOBAL APPEND PROPERTY ZEVO_UI_MODULES ${name})
+  elseif(M_DELIVERABLE STREQUAL "host")
+    set_property(GLOBAL APPEND PROPERTY ZEVO_HOST_MODULES ${name})
+  elseif(NOT M_DELIVERABLE STREQUAL "none" AND M_DELIVERABLE)
+    message(FATAL_ERROR "zevo_module(${name}): unknown DELIVERABLE ${M_DELIVERABLE}")
+  endif()
+endfunction()
+
+function(zevo_test name)
+  cmake_parse_arguments(T "DISPLAY" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ZEVO_TESTS)
+    return()
+  endif()
+  if(NOT T_LABEL)
+    message(FATAL_ERROR "zevo_test(${name}) needs a LABEL")
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${ZEVO_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} zevo_test_support GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    ZEVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ZEVO_BIN_DIR="${ZEVO_BIN_DIR}"
+    ZEVO_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  set(labels ${T_LABEL})
+  if(T_DISPLAY)
+    list(APPEND labels display)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT})
+endfunction()
+
+# A libFuzzer target (clang only, -DZEVO_FUZZ=ON); in ordinary builds the same
+# source runs over its corpus folder as a plain test.
+function(zevo_fuzz name)
+  cmake_parse_arguments(F "" "LABEL;CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(ZEVO_FUZZ)
+    add_executable(${name} ${F_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+  elseif(ZEVO_TESTS)
+    add_executable(${name} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/fuzz_main.cpp)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_compile_options(${name} PRIVATE ${ZEVO_WARNINGS})
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    add_test(NAME ${name} COMMAND ${name} ${F_CORPUS})
+    set_tests_properties(${name} PROPERTIES LABELS "${F_LABEL};fuzz" TIMEOUT 300)
+  endif()
+endfunction()
