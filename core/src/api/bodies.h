@@ -1,0 +1,29 @@
+#pragma once
+// The bodies of the native API functions, one per row of api_table.h, e.g.
+//   Result<std::optional<std::string>> get_setting(std::string key);
+//   Status set_setting(std::string key, std::string value);
+// Arguments arrive owned (decoded from the wire and moved in). The bridge runs
+// pool bodies on its thread pool and async bodies on its executor threads;
+// either may block its thread, several bodies run at once, so every body takes
+// the locks of the data it touches. A thrown exception becomes a fault report
+// (code 3) for that call; an error value becomes the code-1 answer.
+//
+// default_bodies.cpp gives every body a weak definition that answers
+// "не реализовано". A module that implements a body defines the same function
+// (a strong symbol) in its own source; the strong one wins at link time.
+// Defined by the bridge itself: greet. Weak but real: init_app (succeeds)
+// and win_audio_stub_status (the idle status).
+
+#include "core/components/shared/error.h"
+#include "core/src/api/api_table.h"
+
+namespace zevo::core::api {
+
+#define ZEVO_API_BODY_DECL(id, name, camel, mode, fallible, R, params) Result<R> name params;
+ZEVO_API_TABLE(ZEVO_API_BODY_DECL)
+#undef ZEVO_API_BODY_DECL
+
+// The error text of a body that is not built yet.
+inline constexpr const char* kNotImplemented = "не реализовано";
+
+}  // namespace zevo::core::api
