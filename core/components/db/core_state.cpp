@@ -1,0 +1,51 @@
+#include "core/components/db/core_state.h"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "core/components/db/stamps.h"
+
+namespace zevo::core::db {
+
+namespace fs = std::filesystem;
+
+std::string library_dir_for(const std::string& data_dir) {
+  if (data_dir.empty()) return "library";
+  if (data_dir.back() == '/') return data_dir + "library";
+  return data_dir + "/library";
+}
+
+std::string get_or_create_device_id(Database& db) {
+  std::string id = new_uuid_v4();
+  (void)db.set_setting("device_id_v1", id);
+  return id;
+}
+
+namespace {
+Status make_dirs(const std::string& dir) {
+  std::error_code ec;
+  fs::create_directories(fs::path(dir), ec);
+  if (ec) return std::unexpected(error_from_db(CoreError::io(WrappedFailure{error_from_io(ec).display(), {}})));
+  return {};
+}
+}  // namespace
+
+Result<std::unique_ptr<CoreState>> build_core_state(const std::string& data_dir, const std::string& library_dir) {
+  if (auto r = make_dirs(data_dir.empty() ? std::string(".") : data_dir); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = make_dirs(library_dir); !r) return std::unexpected(std::move(r.error()));
+  const std::string db_path = (fs::path(data_dir) / "player.db").string();
+  auto db = Database::open(db_path);
+  if (!db) {
+    std::fprintf(stderr, "Failed to open DB at %s: %s\n", db_path.c_str(), db.error().diagnostic().c_str());
+    return std::unexpected(error_from_db(CoreError::db(WrappedFailure{db.error().message, {}})));
+  }
+  auto stored = db->get_setting("device_id_v1");
+  if (!stored) return std::unexpected(to_boxed(stored.error()));
+  std::string device = *stored ? **stored : get_or_create_device_id(*db);
+  return std::make_unique<CoreState>(
+      CoreState{data_dir, library_dir, new_uuid_v4(), std::move(device), std::move(*db)});
+}
+
+}  // namespace zevo::core::db

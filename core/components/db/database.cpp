@@ -1,0 +1,185 @@
+#include "core/components/db/database.h"
+
+#include "core/components/db/migrations.h"
+#include "core/components/db/stamps.h"
+
+namespace zevo::core::db {
+
+namespace {
+template <class T>
+std::unexpected<SqliteError> err(SqlResult<T>& r) {
+  return std::unexpected(std::move(r.error()));
+}
+SqliteError type_error(const char* column) {
+  return {SQLITE_MISMATCH, std::string("unexpected value type in column ") + column};
+}
+}  // namespace
+
+std::string_view play_event_text(PlayEventType t) {
+  switch (t) {
+    case PlayEventType::Play: return "play";
+    case PlayEventType::Skip: return "skip";
+    case PlayEventType::Repeat: return "repeat";
+    case PlayEventType::Like: return "like";
+    case PlayEventType::Download: return "download";
+    case PlayEventType::Seek: return "seek";
+  }
+  return "play";
+}
+
+SqlResult<Database> Database::open(const std::string& path) {
+  auto c = Connection::open(path);
+  if (!c) return err(c);
+  if (auto r = c->exec("PRAGMA journal_mode = WAL"); !r) return err(r);
+  if (auto r = c->exec("PRAGMA foreign_keys = ON"); !r) return err(r);
+  if (auto r = migrate(*c); !r) return err(r);
+  return Database(std::move(*c));
+}
+
+SqlResult<void> Database::migrate(Connection& c) { return run_migrations(c, migrations()); }
+
+SqlResult<std::optional<std::string>> Database::get_setting(std::string_view key) {
+  auto st = conn_.prepare(kSettingsRead);
+  if (!st) return err(st);
+  if (auto b = st->bind(1, key); !b) return err(b);
+  auto row = st->step();
+  if (!row) return err(row);
+  if (!*row) return std::optional<std::string>();
+  if (st->column_type(0) != SQLITE_TEXT) return std::unexpected(type_error("value"));
+  return std::optional<std::string>(st->column_text(0));
+}
+
+SqlResult<int64_t> Database::execute(std::string_view sql, std::string_view a, std::string_view b) {
+  auto st = conn_.prepare(sql);
+  if (!st) return err(st);
+  if (st->parameter_count() != 2)
+    return std::unexpected(SqliteError{SQLITE_RANGE, "statement must take exactly two parameters"});
+  if (auto r = st->bind(1, a); !r) return err(r);
+  if (auto r = st->bind(2, b); !r) return err(r);
+  if (auto r = st->run(); !r) return err(r);
+  return conn_.changes();
+}
+
+SqlResult<void> Database::set_setting(std::string_view key, std::string_view value) {
+  auto r = execute(kSettingsUpsert, key, value);
+  if (!r) return err(r);
+  return {};
+}
+
+SqlResult<void> Database::insert_favorite(const FavoriteRow& row) {
+  auto st = conn_.prepare(kFavoriteInsert);
+  if (!st) return err(st);
+  const std::string id = new_uuid_v4();
+  const std::string added = timestamp_now();
+  SqlResult<void> b = st->bind(1, std::string_view(id));
+  if (b) b = st->bind(2, std::string_view(row.provider_id));
+  if (b) b = st->bind(3, std::string_view(row.external_id));
+  if (b) b = st->bind(4, std::string_view(row.title));
+  if (b) b = st->bind(5, row.artist);
+  if (b) b = st->bind(6, row.duration_sec);
+  if (b) b = st->bind(7, std::string_view(added));
+  if (b) b = st->bind(8, row.thumbnail_url);
+  if (!b) return b;
+  return st->run();
+}
+
+SqlResult<std::vector<FavoriteRow>> Database::list_favorites() {
+  auto st = conn_.prepare(
+      "SELECT provider_id, external_id, title, artist, duration_sec, thumbnail_url FROM favorites "
+      "ORDER BY added_at DESC");
+  if (!st) return err(st);
+  std::vector<FavoriteRow> out;
+  for (;;) {
+    auto row = st->step();
+    if (!row) return err(row);
+    if (!*row) break;
+    FavoriteRow f;
+    const char* names[] = {"provider_id", "external_id", "title"};
+    for (int i = 0; i < 3; ++i)
+      if (st->column_type(i) != SQLITE_TEXT) return std::unexpected(type_error(names[i]));
+    f.provider_id = st->column_text(0);
+    f.external_id = st->column_text(1);
+    f.title = st->column_text(2);
+    switch (st->column_type(3)) {
+      case SQLITE_NULL: break;
+      case SQLITE_TEXT: f.artist = st->column_text(3); break;
+      default: return std::unexpected(type_error("artist"));
+    }
+    switch (st->column_type(4)) {
+      case SQLITE_NULL: break;
+      case SQLITE_INTEGER: f.duration_sec = static_cast<double>(st->column_int(4)); break;
+      case SQLITE_FLOAT: f.duration_sec = st->column_double(4); break;
+      default: return std::unexpected(type_error("duration_sec"));
+    }
+    switch (st->column_type(5)) {
+      case SQLITE_NULL: break;
+      case SQLITE_TEXT: f.thumbnail_url = st->column_text(5); break;
+      default: return std::unexpected(type_error("thumbnail_url"));
+    }
+    out.push_back(std::move(f));
+  }
+  return out;
+}
+
+SqlResult<void> Database::remove_favorite(std::string_view provider_id, std::string_view external_id) {
+  auto r = execute(kFavoriteDelete, provider_id, external_id);
+  if (!r) return err(r);
+  return {};
+}
+
+namespace {
+// The newest tracks row naming this provider and external id, if the scan
+// reads cleanly to that row.
+std::optional<std::string> local_track_for(Connection& c, const FavoriteRow& row) {
+  auto st = c.prepare("SELECT * FROM tracks ORDER BY added_at DESC");
+  if (!st) return std::nullopt;
+  for (;;) {
+    auto r = st->step();
+    if (!r || !*r) return std::nullopt;
+    // Columns in table order: id 0, title 1, artist 2, ..., added_at 12,
+    // provider_id 13, external_id 14.
+    const int not_null[] = {0, 1, 2, 6, 12};
+    for (int i : not_null)
+      if (st->column_type(i) == SQLITE_NULL) return std::nullopt;
+    if (st->column_type(0) != SQLITE_TEXT) return std::nullopt;
+    if (st->column_type(13) != SQLITE_TEXT || st->column_type(14) != SQLITE_TEXT) continue;
+    if (st->column_text(13) == row.provider_id && st->column_text(14) == row.external_id) return st->column_text(0);
+  }
+}
+}  // namespace
+
+SqlResult<void> Database::add_favorite(const EventMarks& marks, const FavoriteRow& row) {
+  if (auto r = insert_favorite(row); !r) return r;
+  std::optional<std::string> track_id;
+  if (row.provider_id == "local")
+    track_id = row.external_id;
+  else
+    track_id = local_track_for(conn_, row);
+  if (track_id) (void)record_play_event(marks, PlayEventType::Like, *track_id, std::nullopt);
+  return {};
+}
+
+SqlResult<void> Database::record_play_event(const EventMarks& marks, PlayEventType type, std::string_view track_id,
+                                            std::optional<double> position_sec) {
+  auto st = conn_.prepare(
+      "INSERT INTO play_events (type, track_id, position_sec, at_iso, session_id, device_id) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  if (!st) return err(st);
+  const std::string at = timestamp_now();
+  SqlResult<void> b = st->bind(1, play_event_text(type));
+  if (b) b = st->bind(2, track_id);
+  if (b) b = st->bind(3, position_sec);
+  if (b) b = st->bind(4, std::string_view(at));
+  if (b) b = st->bind(5, std::string_view(marks.session_id));
+  if (b) b = st->bind(6, std::string_view(marks.device_id));
+  if (!b) return b;
+  return st->run();
+}
+
+SqlResult<void> Database::begin() { return conn_.exec("BEGIN IMMEDIATE"); }
+SqlResult<void> Database::commit() { return conn_.exec("COMMIT"); }
+void Database::rollback() {
+  if (!sqlite3_get_autocommit(conn_.get())) (void)conn_.exec("ROLLBACK");
+}
+
+}  // namespace zevo::core::db

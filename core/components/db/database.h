@@ -1,0 +1,100 @@
+#pragma once
+// The one connection to player.db and the operations on its rows. A Database
+// has no lock of its own: every caller holds the open library's lock (see
+// library.h) for the duration of its work.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/components/db/sqlite.h"
+
+namespace zevo::core::db {
+
+// A liked track as stored; the fields fill the favourites columns in order.
+struct FavoriteRow {
+  std::string provider_id;
+  std::string external_id;
+  std::string title;
+  std::optional<std::string> artist;
+  std::optional<double> duration_sec;
+  std::optional<std::string> thumbnail_url;
+  bool operator==(const FavoriteRow&) const = default;
+};
+
+enum class PlayEventType { Play, Skip, Repeat, Like, Download, Seek };
+std::string_view play_event_text(PlayEventType t);
+
+class Database;
+
+// The identity that marks play events (session and device ids).
+struct EventMarks {
+  std::string session_id;
+  std::string device_id;
+};
+
+class Database {
+ public:
+  Database(Database&&) noexcept = default;
+  Database& operator=(Database&&) noexcept = default;
+
+  // Opens or creates the file, switches to WAL, turns foreign keys on and runs
+  // the migrations; on failure the connection is closed.
+  static SqlResult<Database> open(const std::string& path);
+  static SqlResult<void> migrate(Connection& c);
+
+  SqlResult<std::optional<std::string>> get_setting(std::string_view key);
+  // Prepares `sql`, which must have exactly two parameters, binds a and b as
+  // ?1 and ?2, runs it and answers the number of changed rows.
+  SqlResult<int64_t> execute(std::string_view sql, std::string_view a, std::string_view b);
+  SqlResult<void> set_setting(std::string_view key, std::string_view value);
+
+  SqlResult<void> insert_favorite(const FavoriteRow& row);
+  SqlResult<std::vector<FavoriteRow>> list_favorites();
+  SqlResult<void> remove_favorite(std::string_view provider_id, std::string_view external_id);
+  // Inserts the favourite, then tries to record its "like" event; a failure
+  // of the event is dropped.
+  SqlResult<void> add_favorite(const EventMarks& marks, const FavoriteRow& row);
+  SqlResult<void> record_play_event(const EventMarks& marks, PlayEventType type, std::string_view track_id,
+                                    std::optional<double> position_sec);
+
+  // Runs fn inside BEGIN IMMEDIATE ... COMMIT; any failure rolls back.
+  template <class Fn>
+  auto in_transaction(Fn&& fn) -> decltype(fn());
+
+  Connection& connection() { return conn_; }
+
+ private:
+  explicit Database(Connection c) : conn_(std::move(c)) {}
+  SqlResult<void> begin();
+  SqlResult<void> commit();
+  void rollback();
+  Connection conn_;
+};
+
+inline constexpr std::string_view kSettingsRead = "SELECT value FROM settings WHERE key = ?1";
+inline constexpr std::string_view kSettingsUpsert =
+    "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+inline constexpr std::string_view kFavoriteDelete =
+    "DELETE FROM favorites WHERE provider_id = ?1 AND external_id = ?2";
+inline constexpr std::string_view kFavoriteInsert =
+    "INSERT INTO favorites (id, provider_id, external_id, title, artist, duration_sec, added_at, thumbnail_url) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT(provider_id, external_id) DO NOTHING";
+
+template <class Fn>
+auto Database::in_transaction(Fn&& fn) -> decltype(fn()) {
+  if (auto b = begin(); !b) return std::unexpected(to_boxed(b.error()));
+  auto r = fn();
+  if (!r) {
+    rollback();
+    return r;
+  }
+  if (auto c = commit(); !c) {
+    rollback();
+    return std::unexpected(to_boxed(c.error()));
+  }
+  return r;
+}
+
+}  // namespace zevo::core::db

@@ -1,0 +1,64 @@
+#include "core/components/db/library.h"
+
+#include <atomic>
+
+namespace zevo::core::db {
+namespace {
+
+std::mutex& library_mutex() {
+  static std::mutex m;
+  return m;
+}
+// Filled once under library_mutex(); read without the lock to decide
+// "not open" before taking it.
+std::atomic<CoreState*> g_state{nullptr};
+
+}  // namespace
+
+Result<std::optional<std::string>> LibraryLock::read(std::string_view key) const {
+  auto r = state_->db.get_setting(key);
+  if (!r) return std::unexpected(to_boxed(r.error()));
+  return std::move(*r);
+}
+
+Status LibraryLock::write(std::string_view key, std::string_view value) const {
+  auto r = state_->db.set_setting(key, value);
+  if (!r) return std::unexpected(to_boxed(r.error()));
+  return {};
+}
+
+bool library_is_open() { return g_state.load(std::memory_order_acquire) != nullptr; }
+
+bool install_library(std::unique_ptr<CoreState> state) {
+  std::lock_guard l(library_mutex());
+  if (g_state.load(std::memory_order_acquire) != nullptr) return false;
+  g_state.store(state.release(), std::memory_order_release);
+  return true;
+}
+
+Result<LibraryLock> lock_library() {
+  if (!library_is_open()) return std::unexpected(error_from_static(kLibraryNotOpen));
+  std::unique_lock l(library_mutex());
+  return LibraryLock(std::move(l), g_state.load(std::memory_order_acquire));
+}
+
+std::optional<std::string> settings_get(std::string_view key) {
+  auto lib = lock_library();
+  if (!lib) return std::nullopt;
+  auto r = lib->read(key);
+  if (!r) return std::nullopt;
+  return std::move(*r);
+}
+
+Status settings_set(std::string_view key, std::string_view value) {
+  auto lib = lock_library();
+  if (!lib) return std::unexpected(std::move(lib.error()));
+  return lib->write(key, value);
+}
+
+void reset_library_for_tests() {
+  std::lock_guard l(library_mutex());
+  delete g_state.exchange(nullptr);
+}
+
+}  // namespace zevo::core::db
