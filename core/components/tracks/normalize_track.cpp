@@ -1,0 +1,157 @@
+#include "core/components/tracks/normalize_track.h"
+
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
+
+#include "core/components/shared/proxy_token.h"
+
+namespace zevo::core {
+namespace {
+
+// 0 = empty; the port is stored plus one so that port 0 is never confused
+// with "empty".
+std::atomic<uint32_t> g_port{0};
+
+struct TrackInfoRegistry {
+  std::mutex mutex;  // guards map
+  std::unordered_map<std::string, std::pair<std::string, std::string>> map;
+};
+TrackInfoRegistry& registry() {
+  static auto* r = new TrackInfoRegistry;  // lives for the process
+  return *r;
+}
+constexpr size_t kRegistryLimit = 50'000;
+
+void remember(const RawTrack& raw) {
+  if (raw.title.empty()) return;
+  auto& r = registry();
+  std::lock_guard l(r.mutex);
+  if (r.map.size() > kRegistryLimit) r.map.clear();
+  r.map.insert_or_assign(raw.source + ":" + raw.id, std::pair{raw.title, raw.artist.value_or("")});
+}
+
+char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// SoundCloud names sizes in the file name; ask for the 500x500 picture.
+std::string rewrite_size(std::string url, std::string_view host) {
+  if (host_matches(host, "sndcdn.com")) {
+    const auto pos = url.rfind("-large.");
+    if (pos != std::string::npos) url.replace(pos, 7, "-t500x500.");
+  }
+  return url;
+}
+
+}  // namespace
+
+uint16_t proxy_port() {
+  const uint32_t v = g_port.load(std::memory_order_acquire);
+  return v == 0 ? 0 : static_cast<uint16_t>(v - 1);
+}
+
+uint16_t set_proxy_port(uint16_t port) {
+  uint32_t expected = 0;
+  g_port.compare_exchange_strong(expected, uint32_t{port} + 1, std::memory_order_acq_rel);
+  return proxy_port();
+}
+
+std::string hex_bytes(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (unsigned char c : text) {
+    out += kHex[c >> 4];
+    out += kHex[c & 0x0f];
+  }
+  return out;
+}
+
+std::string stream_url(std::string_view source, std::string_view id) {
+  if (source == "local") return std::string(id);
+  return "http://127.0.0.1:" + std::to_string(proxy_port()) + "/t/" + proxy_token() + "/" + hex_bytes(source) + "/" +
+         hex_bytes(id);
+}
+
+std::optional<std::string> url_host(std::string_view link) {
+  constexpr std::string_view kScheme = "https://";
+  if (!link.starts_with(kScheme)) return std::nullopt;
+  std::string_view rest = link.substr(kScheme.size());
+  const auto end = rest.find_first_of("/?#");
+  std::string_view host = rest.substr(0, end);
+  if (host.empty() || host.find_first_of(":@\\") != std::string_view::npos) return std::nullopt;
+  std::string out(host);
+  for (char& c : out) c = lower_ascii(c);
+  return out;
+}
+
+bool host_matches(std::string_view host, std::string_view domain) {
+  if (host == domain) return true;
+  return host.size() > domain.size() && host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.';
+}
+
+std::optional<std::string> accepted_artwork(std::string_view source, std::string_view artwork) {
+  if (artwork.empty()) return std::nullopt;
+  // Covers of local files are files the core wrote beside them.
+  if (source == "local" && artwork.starts_with("file://")) return std::string(artwork);
+  auto host = url_host(artwork);
+  if (!host) return std::nullopt;
+  for (std::string_view d : kArtworkDomains)
+    if (host_matches(*host, d)) return rewrite_size(std::string(artwork), *host);
+  return std::nullopt;
+}
+
+std::string clean_text_field(std::string_view text) {
+  std::string out;
+  size_t kept = 0;
+  size_t i = 0;
+  while (i < text.size() && kept < 200) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
+    bool valid = len != 0 && i + len <= text.size();
+    uint32_t cp = 0;
+    if (valid) {
+      cp = len == 1 ? c : len == 2 ? (c & 0x1f) : len == 3 ? (c & 0x0f) : (c & 0x07);
+      for (size_t k = 1; k < len; ++k) {
+        const auto cc = static_cast<unsigned char>(text[i + k]);
+        if ((cc >> 6) != 0x2) {
+          valid = false;
+          break;
+        }
+        cp = (cp << 6) | (cc & 0x3f);
+      }
+    }
+    if (!valid) {
+      ++i;  // an invalid byte is dropped
+      continue;
+    }
+    if (cp >= 0x20 && !(cp >= 0x7f && cp <= 0x9f)) {
+      out.append(text.substr(i, len));
+      ++kept;
+    }
+    i += len;
+  }
+  return out;
+}
+
+std::optional<std::pair<std::string, std::string>> remembered_track_info(std::string_view key) {
+  auto& r = registry();
+  std::lock_guard l(r.mutex);
+  auto it = r.map.find(std::string(key));
+  if (it == r.map.end()) return std::nullopt;
+  return it->second;
+}
+
+Track normalize_track(RawTrack raw) {
+  remember(raw);
+  Track t;
+  t.url = stream_url(raw.source, raw.id);
+  if (raw.artwork) t.artwork = accepted_artwork(raw.source, *raw.artwork);
+  t.source = std::move(raw.source);
+  t.id = std::move(raw.id);
+  t.title = std::move(raw.title);
+  t.artist = std::move(raw.artist).value_or("");
+  t.duration_sec = raw.duration_sec.value_or(0.0);
+  return t;
+}
+
+}  // namespace zevo::core

@@ -1,0 +1,75 @@
+#pragma once
+// Turning raw track records (provider answers, stored list lines, outside
+// links) into the playable Track the API hands out: the stream-proxy url, the
+// artwork on an allowed image host, and the remembered title and artist of
+// every track seen (read by the related-tracks lookup).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/components/shared/track.h"
+
+namespace zevo::core {
+
+// A track as a provider or a stored list gives it; optional fields may be
+// missing.
+struct RawTrack {
+  std::string source;
+  std::string id;
+  std::string title;
+  std::optional<std::string> artist;
+  std::optional<std::string> artwork;
+  std::optional<double> duration_sec;
+};
+
+// Never fails: an absent artist becomes "", an absent duration 0; the url is
+// made by stream_url; the artwork is kept only in its accepted form.
+Track normalize_track(RawTrack raw);
+
+// The stream proxy's port, filled once by start_engine. Readable from any
+// thread without a lock; 0 while empty.
+uint16_t proxy_port();
+// Fills the cell unless it holds a port already; answers the port it holds
+// afterwards (the first one stored wins).
+uint16_t set_proxy_port(uint16_t port);
+
+// "http://127.0.0.1:PORT/t/TOKEN/SOURCEHEX/IDHEX" where SOURCEHEX and IDHEX
+// are the UTF-8 bytes of source and id as lower-case hex (two digits a byte)
+// and TOKEN is the process's proxy token. A "local" track's url is its id, the
+// file path. Port 0 while the proxy has not started.
+std::string stream_url(std::string_view source, std::string_view id);
+// Lower-case hex of the bytes of `text`, two digits per byte.
+std::string hex_bytes(std::string_view text);
+
+// The host of an "https://" address (scheme exact, lower case), ASCII
+// letters lowered; absent when empty or holding ':', '@' or '\\'.
+std::optional<std::string> url_host(std::string_view link);
+// The host equals the domain or ends with "." and the domain.
+bool host_matches(std::string_view host, std::string_view domain);
+// The artwork address as the core keeps it, or absent when it is not on an
+// allowed image host over https.
+std::optional<std::string> accepted_artwork(std::string_view source, std::string_view artwork);
+// Drops characters below U+0020 and U+007F..U+009F, keeps at most the first
+// 200 remaining characters. Invalid UTF-8 bytes are dropped too.
+std::string clean_text_field(std::string_view text);
+
+// The title and artist normalize_track last saw for "source:id", if any.
+std::optional<std::pair<std::string, std::string>> remembered_track_info(std::string_view key);
+
+// Image hosts accepted for artwork, in the order they are tried.
+inline constexpr std::string_view kArtworkDomains[] = {
+    "ytimg.com",              // YouTube thumbnails
+    "googleusercontent.com",  // YouTube Music artwork
+    "sndcdn.com",             // SoundCloud artwork
+    "bcbits.com",             // Bandcamp artwork
+    "ggpht.com",              // YouTube channel art
+    "mzstatic.com",           // iTunes artwork
+    "dzcdn.net",              // Deezer artwork
+};
+inline constexpr std::string_view kSoundcloudDomain = "soundcloud.com";
+inline constexpr std::string_view kBandcampDomain = "bandcamp.com";
+
+}  // namespace zevo::core
