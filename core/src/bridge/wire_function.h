@@ -1,0 +1,113 @@
+#pragma once
+// The wire function of one API row: decode the arguments, check that exactly
+// the written bytes were read, release the buffer, and queue the call on the
+// pool or the executor. The body runs later on a bridge thread; its outcome
+// is encoded and posted to the reply port by the job.
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "core/src/api/bodies.h"
+#include "core/src/bridge/result_encoding.h"
+#include "toolkit/bridge/bridge_handler.h"
+#include "toolkit/bridge/post.h"
+
+namespace zevo::core::bridge {
+
+template <int Id>
+struct Body;
+#define ZEVO_API_BODY_PTR(id, name, camel, mode, fallible, R, params) \
+  template <>                                                         \
+  struct Body<id> {                                                   \
+    static constexpr auto fn = &api::name;                            \
+  };
+ZEVO_API_TABLE(ZEVO_API_BODY_PTR)
+#undef ZEVO_API_BODY_PTR
+
+template <class Fn>
+struct ArgsOf;
+template <class R, class... A>
+struct ArgsOf<R(A...)> {
+  using Tuple = std::tuple<A...>;
+  // Braced initialisation reads the arguments left to right, in wire order.
+  static Tuple decode(wire::Reader& r) { return Tuple{wire::decode<A>(r)...}; }
+};
+
+template <int Id>
+using ArgTuple = typename ArgsOf<typename ApiRow<Id>::Fn>::Tuple;
+
+// Decodes row Id's arguments from exactly `length` bytes; throws WireFault.
+template <int Id>
+ArgTuple<Id> decode_arguments(const uint8_t* data, size_t length) {
+  wire::Reader r(data, length);
+  ArgTuple<Id> args = ArgsOf<typename ApiRow<Id>::Fn>::decode(r);
+  check_consumed(length, r.position());
+  return args;
+}
+
+// Runs the body and encodes its outcome into a reply buffer.
+template <int Id>
+void run_body(ArgTuple<Id>&& args, wire::HeapWriter& out) {
+  encode_outcome(out, std::apply(Body<Id>::fn, std::move(args)));
+}
+
+// The argument buffer of one call, freed exactly once.
+class ArgumentBuffer {
+ public:
+  ArgumentBuffer(uint8_t* data, int32_t capacity) : data_(data), capacity_(capacity) {}
+  ArgumentBuffer(const ArgumentBuffer&) = delete;
+  ArgumentBuffer& operator=(const ArgumentBuffer&) = delete;
+  ~ArgumentBuffer() { release(); }
+  void release() {
+    if (data_ && capacity_ != 0) std::free(data_);
+    data_ = nullptr;
+  }
+
+ private:
+  uint8_t* data_;
+  int32_t capacity_;
+};
+
+template <int Id>
+class ApiJob final : public kit::bridge::Job {
+ public:
+  ApiJob(int64_t port, ArgTuple<Id>&& args) : port_(port), args_(std::move(args)) {}
+  void run() noexcept override {
+    try {
+      wire::HeapWriter out;
+      run_body<Id>(std::move(args_), out);
+      kit::bridge::post_to_ui_port(port_, out);
+    } catch (...) {
+      kit::bridge::post_fault_report(port_, kit::bridge::current_fault_text());
+    }
+  }
+
+ private:
+  int64_t port_;
+  ArgTuple<Id> args_;
+};
+
+template <int Id>
+void wire_function(int64_t port, uint8_t* buffer, int32_t capacity, int32_t length) {
+  auto& handler = kit::bridge::BridgeHandler::get();
+  ArgumentBuffer owned(buffer, capacity);
+  try {
+    check_buffer(buffer, capacity, length);
+    auto job = std::make_unique<ApiJob<Id>>(
+        port, decode_arguments<Id>(buffer, static_cast<size_t>(length)));
+    owned.release();
+    auto& threads = ApiRow<Id>::mode == ApiMode::pool ? handler.pool() : handler.executor();
+    if (!threads.execute(std::move(job)))
+      throw std::runtime_error(
+          "ThreadPool::execute unable to send job into queue. sending on a closed channel");
+  } catch (...) {
+    owned.release();
+    kit::bridge::post_fault_report(port, kit::bridge::current_fault_text());
+  }
+}
+
+}  // namespace zevo::core::bridge
