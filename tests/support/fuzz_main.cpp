@@ -2,6 +2,7 @@
 // folders given on the command line, then a fixed number of deterministic
 // mutations of each (bit flips, truncations, splices, random bytes), so
 // ordinary builds keep every fuzz target exercised as a plain test.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
