@@ -1,0 +1,48 @@
+#pragma once
+// Text forms of the core's stored lists: the six-field track line, the
+// playlists value, and the small helpers the list formats share. Pure
+// functions: nothing here touches the store.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/components/db/database.h"
+#include "core/components/shared/track.h"
+#include "core/src/api/records.h"
+
+namespace zevo::core::lists {
+
+inline constexpr char kUnit = '\x1f';    // between fields of an entry
+inline constexpr char kRecord = '\x1e';  // between parts of a playlist line
+
+// Each U+001F, U+001E, LF and CR becomes one space.
+std::string sanitize_field(std::string_view text);
+
+// Splits at LF; a CR right before an LF goes with it; a text that ends with
+// LF has no empty last piece; "" gives no pieces.
+std::vector<std::string_view> split_lines(std::string_view text);
+std::vector<std::string_view> split(std::string_view text, char sep);
+std::string join(const std::vector<std::string>& parts, std::string_view sep);
+
+// Shortest decimal text that reads back as the same double, never with an
+// exponent: 180 → "180", 0.25 → "0.25"; NaN → "NaN", infinities "inf"/"-inf".
+std::string format_real(double v);
+// Decimal real with optional sign, fraction and exponent, or the words inf,
+// infinity and nan in any case; nothing else around it.
+std::optional<double> parse_real(std::string_view text);
+// Decimal digits with an optional leading "+" that fit 32 bits.
+std::optional<uint32_t> parse_u32(std::string_view text);
+
+std::string encode_track_line(const Track& t);
+// No track for fewer than six fields; fields past the sixth are ignored.
+std::optional<Track> decode_track_line(std::string_view line);
+
+std::string encode_playlists(const std::vector<Playlist>& lists);
+std::vector<Playlist> decode_playlists(std::string_view text);
+
+db::FavoriteRow track_to_favorite_row(const Track& t);
+Track favorite_row_to_track(const db::FavoriteRow& row);
+
+}  // namespace zevo::core::lists

@@ -1,0 +1,24 @@
+#pragma once
+// The favourites: rows of the favourites table, shown in the user's order
+// kept under "fav_order_v1" (track keys, one per line).
+
+#include <string>
+#include <vector>
+
+#include "core/components/db/library.h"
+#include "core/components/shared/track.h"
+
+namespace zevo::core::lists {
+
+inline constexpr std::string_view kFavOrderKey = "fav_order_v1";
+
+// Unordered favourites first (newest first), then those the order names, in
+// its order. Both reads under one hold of the lock.
+Result<std::vector<Track>> list_favorite_tracks();
+// Adds the tracks not liked yet, under one hold of the lock; the first failing
+// insert ends the call, earlier ones stay.
+Status add_favorites(const std::vector<Track>& tracks);
+Status add_favorites(const db::LibraryLock& lib, const std::vector<Track>& tracks);
+Status save_favorite_order(const std::vector<std::string>& keys);
+
+}  // namespace zevo::core::lists

@@ -1,0 +1,177 @@
+// API bodies over the settings store, favourites, playlists, listening lists
+// and sync documents. Each runs on a bridge pool worker; the library lock is
+// taken by the store operations they call.
+#include <algorithm>
+#include <set>
+
+#include "core/components/db/library.h"
+#include "core/src/api/bodies.h"
+#include "core/src/api/library/codecs.h"
+#include "core/src/api/library/favorites.h"
+#include "core/src/api/library/lists.h"
+#include "core/src/api/library/playlists.h"
+#include "core/src/api/library/sync_documents.h"
+
+namespace zevo::core::api {
+
+namespace L = zevo::core::lists;
+
+// ---- settings and favourites
+
+Result<OptText> get_setting(Text key) { return db::settings_get(key); }
+
+Result<void> set_setting(Text key, Text value) { return db::settings_set(key, value); }
+
+Result<TrackList> favorite_tracks() { return L::list_favorite_tracks(); }
+
+Result<bool> is_favorite(Text provider, Text id) {
+  auto lib = db::lock_library();
+  if (!lib) return fail(std::move(lib.error()));
+  auto rows = lib->db().list_favorites();
+  if (!rows) return fail(db::to_boxed(rows.error()));
+  return std::any_of(rows->begin(), rows->end(),
+                     [&](const db::FavoriteRow& r) { return r.provider_id == provider && r.external_id == id; });
+}
+
+Result<void> like_tracks(TrackInputList tracks) { return L::add_favorites(tracks); }
+
+Result<bool> toggle_favorite(TrackInput track) {
+  auto lib = db::lock_library();
+  if (!lib) return fail(std::move(lib.error()));
+  auto rows = lib->db().list_favorites();
+  if (!rows) return fail(db::to_boxed(rows.error()));
+  const bool liked = std::any_of(rows->begin(), rows->end(), [&](const db::FavoriteRow& r) {
+    return r.provider_id == track.source && r.external_id == track.id;
+  });
+  if (liked) {
+    if (auto r = lib->db().remove_favorite(track.source, track.id); !r) return fail(db::to_boxed(r.error()));
+    return false;
+  }
+  if (auto r = lib->db().add_favorite(lib->state().marks(), L::track_to_favorite_row(track)); !r)
+    return fail(db::to_boxed(r.error()));
+  return true;
+}
+
+Result<void> unlike_tracks(TrackInputList tracks) {
+  auto lib = db::lock_library();
+  if (!lib) return fail(std::move(lib.error()));
+  for (const auto& t : tracks)
+    if (auto r = lib->db().remove_favorite(t.source, t.id); !r) return fail(db::to_boxed(r.error()));
+  return {};
+}
+
+Result<TextList> favorites_order() {
+  auto lib = db::lock_library();
+  if (!lib) return fail(std::move(lib.error()));
+  auto stored = lib->read(L::kFavOrderKey);
+  if (!stored) return fail(std::move(stored.error()));
+  TextList out;
+  for (auto line : L::split_lines(stored->value_or("")))
+    if (!line.empty()) out.emplace_back(line);
+  return out;
+}
+
+Result<void> save_favorites_order(TrackInputList tracks) {
+  std::vector<std::string> keys;
+  keys.reserve(tracks.size());
+  for (const auto& t : tracks) keys.push_back(t.key());
+  return L::save_favorite_order(keys);
+}
+
+Result<void> set_favorites_order(TextList order) { return L::save_favorite_order(order); }
+
+// ---- playlists
+
+namespace {
+Playlist* first_with_id(std::vector<Playlist>& lists, const std::string& id) {
+  auto it = std::find_if(lists.begin(), lists.end(), [&](const Playlist& p) { return p.id == id; });
+  return it == lists.end() ? nullptr : &*it;
+}
+}  // namespace
+
+Result<std::vector<Playlist>> my_playlists() {
+  auto lists = L::load_playlists();
+  if (!lists) return lists;
+  std::erase_if(*lists, [](const Playlist& p) { return p.id == L::kImportedId; });
+  return lists;
+}
+
+Result<Playlist> create_playlist(Text name) { return L::add_playlist(name); }
+
+Result<void> delete_playlist(Text id) {
+  return L::edit_playlists([&](std::vector<Playlist>& lists) -> Status {
+    std::erase_if(lists, [&](const Playlist& p) { return p.id == id; });
+    return {};
+  });
+}
+
+Result<void> add_track_to_playlist(Text playlist_id, TrackInput track) {
+  return L::edit_playlists([&](std::vector<Playlist>& lists) -> Status {
+    if (Playlist* p = first_with_id(lists, playlist_id)) {
+      const bool present = std::any_of(p->tracks.begin(), p->tracks.end(), [&](const Track& t) {
+        return t.source == track.source && t.id == track.id;
+      });
+      if (!present) p->tracks.push_back(track);
+    }
+    return {};
+  });
+}
+
+Result<void> add_tracks_to_playlist(Text playlist_id, TrackInputList tracks) {
+  return L::edit_playlists([&](std::vector<Playlist>& lists) -> Status {
+    Playlist* p = first_with_id(lists, playlist_id);
+    if (p == nullptr) return {};
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const auto& t : p->tracks) seen.emplace(t.source, t.id);
+    std::vector<Track> taken;
+    for (auto& t : tracks)
+      if (seen.emplace(t.source, t.id).second) taken.push_back(std::move(t));
+    if (!taken.empty()) {
+      // New tracks go to the top of the playlist.
+      taken.insert(taken.end(), std::make_move_iterator(p->tracks.begin()), std::make_move_iterator(p->tracks.end()));
+      p->tracks = std::move(taken);
+    }
+    return {};
+  });
+}
+
+Result<void> remove_from_playlist(Text playlist_id, Text source, Text id) {
+  return L::remove_track_from_playlist(playlist_id, source, id);
+}
+
+Result<void> save_playlist_tracks(Text playlist_id, TrackInputList tracks) {
+  return L::edit_playlists([&](std::vector<Playlist>& lists) -> Status {
+    if (Playlist* p = first_with_id(lists, playlist_id)) p->tracks = std::move(tracks);
+    return {};
+  });
+}
+
+// ---- listening lists
+
+Result<void> remember_search_query(Text query) { return L::remember_search_query(query); }
+Result<TextList> search_history() { return L::load_search_history(); }
+Result<void> forget_search_query(Text query) { return L::forget_search_query(query); }
+
+Result<bool> follow_artist(Text source, Text name, OptText avatar) {
+  return L::follow_artist({std::move(source), std::move(name), std::move(avatar)});
+}
+Result<std::vector<FollowedArtist>> followed_artists() { return L::load_followed_artists(); }
+Result<bool> unfollow_artist(Text source, Text name) { return L::unfollow_artist(source, name); }
+
+Result<void> record_listen(Text artist, double seconds) { return L::record_listen(artist, seconds); }
+Result<ListenTotals> stats_summary() { return L::stats_summary(); }
+Result<std::vector<ArtistCount>> top_artists(uint32_t limit) { return L::top_artists(limit); }
+
+Result<TrackList> cached_wave_tracks() { return L::load_cached_wave_tracks(); }
+Result<void> mark_not_interested(Text source, Text id) { return L::mark_not_interested(source, id); }
+
+Result<void> remember_download(TrackInput track) { return L::remember_download(track); }
+Result<void> forget_download(Text source, Text id) { return L::forget_download(source, id); }
+
+// ---- sync documents
+
+Result<Text> sync_export(Text kind) { return L::sync_export(kind); }
+Result<void> sync_import(Text kind, Text document) { return L::sync_import(kind, document); }
+Result<Text> sync_merge(Text kind, Text local, Text remote) { return L::sync_merge(kind, local, remote); }
+
+}  // namespace zevo::core::api
