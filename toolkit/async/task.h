@@ -83,6 +83,7 @@ template <class T>
 class [[nodiscard]] Task {
  public:
   using promise_type = detail::Promise<T>;
+  using value_type = T;
   using Handle = std::coroutine_handle<promise_type>;
 
   Task() = default;

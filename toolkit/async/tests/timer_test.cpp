@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "toolkit/async/combinators.h"
+#include "toolkit/async/tests/async_fixture.h"
+#include "toolkit/async/timer.h"
+
+namespace zevo::kit {
+namespace {
+
+using TimerTest = test::VirtualTimeTest;
+
+TEST_F(TimerTest, FiresInDeadlineOrderThenSchedulingOrder) {
+  std::vector<std::string> fired;
+  Timer c = Timer::once(30ms, [&] { fired.push_back("c30"); });
+  Timer a = Timer::once(10ms, [&] { fired.push_back("a10"); });
+  Timer b1 = Timer::once(20ms, [&] { fired.push_back("b20-first"); });
+  Timer b2 = Timer::once(20ms, [&] { fired.push_back("b20-second"); });
+  clock_.advance(19ms);
+  EXPECT_EQ(fired, (std::vector<std::string>{"a10"}));
+  clock_.advance(11ms);
+  EXPECT_EQ(fired, (std::vector<std::string>{"a10", "b20-first", "b20-second", "c30"}));
+  EXPECT_FALSE(a.active());
+}
+
+TEST_F(TimerTest, CancelledAndDestroyedTimersNeverFire) {
+  int fired = 0;
+  Timer kept = Timer::once(5ms, [&] { ++fired; });
+  kept.cancel();
+  { Timer dropped = Timer::once(5ms, [&] { ++fired; }); }
+  clock_.advance(1s);
+  EXPECT_EQ(fired, 0);
+  EXPECT_EQ(clock_.pending(), 0u);
+}
+
+TEST_F(TimerTest, PeriodicKeepsItsCadenceAndMayCancelItself) {
+  std::vector<std::int64_t> at;
+  Timer t;
+  t = Timer::periodic(100ms, [&](std::int64_t tick) {
+    at.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(clock_.now()).count());
+    if (tick == 3) t.cancel();
+  });
+  clock_.advance(1s);
+  EXPECT_EQ(at, (std::vector<std::int64_t>{100, 200, 300}));
+}
+
+TEST_F(TimerTest, DebounceRunsOnlyTheLastCallAfterTheQuietPeriod) {
+  Debouncer d(300ms);
+  std::vector<int> runs;
+  d.call([&] { runs.push_back(1); });
+  clock_.advance(200ms);
+  d.call([&] { runs.push_back(2); });
+  clock_.advance(299ms);
+  EXPECT_TRUE(runs.empty());
+  clock_.advance(1ms);
+  EXPECT_EQ(runs, (std::vector<int>{2}));
+  d.call([&] { runs.push_back(3); });
+  d.flush();
+  EXPECT_EQ(runs, (std::vector<int>{2, 3}));
+  d.call([&] { runs.push_back(4); });
+  d.cancel();
+  clock_.advance(1s);
+  EXPECT_EQ(runs, (std::vector<int>{2, 3}));
+}
+
+TEST_F(TimerTest, DelayResumesAfterVirtualTime) {
+  std::vector<int> steps;
+  auto body = [&]() -> Task<void> {
+    steps.push_back(1);
+    co_await delay(50ms);
+    steps.push_back(2);
+    co_await delay(50ms);
+    steps.push_back(3);
+  };
+  TaskScope scope;
+  scope.spawn(body());
+  clock_.advance(99ms);
+  EXPECT_EQ(steps, (std::vector<int>{1, 2}));
+  clock_.advance(1ms);
+  EXPECT_EQ(steps, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(TimerTest, CancellingAScopeTakesItsDelayTimerAlong) {
+  bool resumed = false;
+  auto body = [&]() -> Task<void> {
+    co_await delay(50ms);
+    resumed = true;
+  };
+  {
+    TaskScope scope;
+    scope.spawn(body());
+    EXPECT_EQ(clock_.pending(), 1u);
+  }
+  EXPECT_EQ(clock_.pending(), 0u);
+  clock_.advance(1s);
+  EXPECT_FALSE(resumed);
+}
+
+TEST_F(TimerTest, StopwatchFollowsTheClock) {
+  Stopwatch sw;
+  clock_.advance(250ms);
+  EXPECT_EQ(sw.elapsed_ms(), 250);
+  sw.stop();
+  clock_.advance(1s);
+  EXPECT_EQ(sw.elapsed_ms(), 250);
+  sw.start();
+  clock_.advance(10ms);
+  EXPECT_EQ(sw.elapsed_ms(), 260);
+  sw.reset();
+  EXPECT_EQ(sw.elapsed_ms(), 0);
+}
+
+}  // namespace
+}  // namespace zevo::kit
