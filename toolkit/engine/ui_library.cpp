@@ -1,0 +1,61 @@
+#include "toolkit/engine/ui_library.h"
+
+#include <dlfcn.h>
+#include <fmt/format.h>
+
+#include <system_error>
+
+namespace zevo::kit {
+
+std::optional<std::filesystem::path> executable_dir() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) return std::nullopt;
+  return exe.parent_path();
+}
+
+std::filesystem::path default_ui_library_path() {
+  auto dir = executable_dir();
+  if (!dir) return {};
+  return *dir / kUiLibraryName;
+}
+
+std::expected<UiLibrary, std::string> UiLibrary::open(const std::filesystem::path& path) {
+  if (path.empty() || !path.is_absolute()) {
+    return std::unexpected(fmt::format("UI library path is not absolute: \"{}\"", path.string()));
+  }
+  dlerror();
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  if (!handle) {
+    const char* why = dlerror();
+    return std::unexpected(fmt::format("cannot open {}: {}", path.string(), why ? why : "unknown"));
+  }
+  void* symbol = dlsym(handle, kUiEntrySymbol);
+  if (!symbol) {
+    dlclose(handle);
+    return std::unexpected(fmt::format("{} has no entry point {}", path.string(), kUiEntrySymbol));
+  }
+  return UiLibrary(handle, reinterpret_cast<UiEntryFunction>(symbol));
+}
+
+UiLibrary::UiLibrary(UiLibrary&& other) noexcept : handle_(other.handle_), entry_(other.entry_) {
+  other.handle_ = nullptr;
+  other.entry_ = nullptr;
+}
+
+UiLibrary& UiLibrary::operator=(UiLibrary&& other) noexcept {
+  if (this != &other) {
+    if (handle_) dlclose(handle_);
+    handle_ = other.handle_;
+    entry_ = other.entry_;
+    other.handle_ = nullptr;
+    other.entry_ = nullptr;
+  }
+  return *this;
+}
+
+UiLibrary::~UiLibrary() {
+  if (handle_) dlclose(handle_);
+}
+
+}  // namespace zevo::kit

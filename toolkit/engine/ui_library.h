@@ -1,0 +1,43 @@
+#pragma once
+// Finding and opening the UI library. The library is looked up only beside
+// the running executable (its real path, from /proc/self/exe): never in the
+// current directory, never through the loader's search path.
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "toolkit/engine/ui_entry.h"
+
+namespace zevo::kit {
+
+// The directory holding the running executable; nullopt when /proc/self/exe
+// cannot be read.
+std::optional<std::filesystem::path> executable_dir();
+
+// executable_dir() / "libzevo_ui.so"; empty when the directory is unknown.
+std::filesystem::path default_ui_library_path();
+
+// An opened library. Move-only; the handle is closed on destruction, but the
+// code stays mapped (RTLD_NODELETE): callbacks the UI handed out stay valid.
+class UiLibrary {
+ public:
+  // Fails with a readable reason: relative path, dlopen error, no entry symbol.
+  static std::expected<UiLibrary, std::string> open(const std::filesystem::path& path);
+
+  UiLibrary(UiLibrary&& other) noexcept;
+  UiLibrary& operator=(UiLibrary&& other) noexcept;
+  UiLibrary(const UiLibrary&) = delete;
+  UiLibrary& operator=(const UiLibrary&) = delete;
+  ~UiLibrary();
+
+  UiEntryFunction entry() const { return entry_; }
+
+ private:
+  UiLibrary(void* handle, UiEntryFunction entry) : handle_(handle), entry_(entry) {}
+  void* handle_ = nullptr;
+  UiEntryFunction entry_ = nullptr;
+};
+
+}  // namespace zevo::kit
