@@ -1,0 +1,229 @@
+#include "toolkit/ui/render_effects.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <typeinfo>
+
+#include "toolkit/ui/cairo_handles.h"
+
+namespace zevo::kit {
+
+void RenderDecorated::setDecoration(const BoxDecoration& d) {
+  if (d == decoration_) return;
+  decoration_ = d;
+  markNeedsPaint();
+}
+
+void RenderDecorated::performLayout() {
+  if (RenderNode* c = child()) {
+    layoutChild(*c, constraints());
+    setSize(c->size());
+  } else {
+    setSize(constraints().biggest().width < kInfinity && constraints().biggest().height < kInfinity
+                ? constraints().biggest()
+                : constraints().smallest());
+  }
+}
+
+void RenderDecorated::performPaint(PaintContext& ctx, Offset offset) {
+  const Rect r = Rect::fromOffsetSize(offset, size());
+  const double scale = deviceScale(ctx.cr());
+  if (position_ == DecorationPosition::background) paintDecoration(ctx.cr(), decoration_, r, scale);
+  RenderNode::performPaint(ctx, offset);
+  if (position_ == DecorationPosition::foreground) paintDecoration(ctx.cr(), decoration_, r, scale);
+}
+
+bool RenderDecorated::hitTestSelf(Offset p) {
+  const bool paints = (decoration_.color && !decoration_.color->isTransparent()) || decoration_.gradient;
+  return paints && decoration_.outline(Rect::fromOffsetSize({}, size())).contains(p);
+}
+
+void RenderOpacity::setOpacity(double o) {
+  if (o == opacity_) return;
+  opacity_ = o;
+  markNeedsPaint();
+}
+
+void RenderOpacity::performPaint(PaintContext& ctx, Offset offset) {
+  if (opacity_ <= 0) return;
+  if (opacity_ >= 1) return RenderNode::performPaint(ctx, offset);
+  cairo_t* cr = ctx.cr();
+  cairo_push_group(cr);
+  RenderNode::performPaint(ctx, offset);
+  cairo_pop_group_to_source(cr);
+  cairo_paint_with_alpha(cr, opacity_);
+}
+
+void RenderTransform::setTransform(const Transform2D& t, Alignment origin) {
+  if (t == transform_ && origin == origin_) return;
+  transform_ = t;
+  origin_ = origin;
+  markNeedsPaint();
+}
+
+Transform2D RenderTransform::effective() const {
+  const Offset o = origin_.inscribe(size(), {0, 0});
+  return Transform2D::translation(o.x, o.y) * transform_ * Transform2D::translation(-o.x, -o.y);
+}
+
+Transform2D RenderTransform::childTransform(const RenderNode& c) const {
+  const Offset o = c.parentData().offset;
+  return effective() * Transform2D::translation(o.x, o.y);
+}
+
+void RenderTransform::performPaint(PaintContext& ctx, Offset offset) {
+  cairo_t* cr = ctx.cr();
+  CairoSave save(cr);
+  cairo_translate(cr, offset.x, offset.y);
+  const Transform2D t = effective();
+  cairo_matrix_t m{t.xx, t.yx, t.xy, t.yy, t.x0, t.y0};
+  cairo_transform(cr, &m);
+  RenderNode::performPaint(ctx, {0, 0});
+}
+
+void RenderClip::setRadius(const BorderRadius& r) {
+  if (r == radius_) return;
+  radius_ = r;
+  markNeedsPaint();
+}
+
+void RenderClip::setPath(PathFn fn) {
+  path_ = std::move(fn);
+  markNeedsPaint();
+}
+
+void RenderClip::setAntialias(bool on) {
+  if (on == antialias_) return;
+  antialias_ = on;
+  markNeedsPaint();
+}
+
+void RenderClip::addClip(cairo_t* cr, Offset offset) const {
+  const Rect r = Rect::fromOffsetSize(offset, size());
+  switch (shape_) {
+    case ClipShape::rect: cairo_rectangle(cr, r.left, r.top, r.width(), r.height()); break;
+    case ClipShape::rrect: addRRectPath(cr, RRect::make(r, radius_)); break;
+    case ClipShape::path:
+      if (path_) {
+        CairoSave save(cr);
+        cairo_translate(cr, offset.x, offset.y);
+        path_(cr, size());
+      } else {
+        cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
+      }
+      break;
+  }
+}
+
+void RenderClip::performPaint(PaintContext& ctx, Offset offset) {
+  cairo_t* cr = ctx.cr();
+  CairoSave save(cr);
+  cairo_set_antialias(cr, antialias_ ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  cairo_new_path(cr);
+  addClip(cr, offset);
+  cairo_clip(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+  RenderNode::performPaint(ctx, offset);
+}
+
+bool RenderClip::hitTest(HitTestResult& result, Offset position) {
+  if (!size().contains(position)) return false;
+  if (shape_ == ClipShape::rrect && !RRect::make(Rect::fromOffsetSize({}, size()), radius_).contains(position))
+    return false;
+  if (shape_ == ClipShape::path && path_) {
+    CairoSurface s(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
+    CairoContext cr(cairo_create(s.get()));
+    path_(cr.get(), size());
+    if (!cairo_in_fill(cr.get(), position.x, position.y)) return false;
+  }
+  return RenderNode::hitTest(result, position);
+}
+
+void RenderBlur::setSigma(double s) {
+  if (s == sigma_) return;
+  sigma_ = s;
+  markNeedsPaint();
+}
+
+void RenderBlur::performPaint(PaintContext& ctx, Offset offset) {
+  cairo_t* cr = ctx.cr();
+  const double scale = deviceScale(cr);
+  if (sigma_ * scale < 0.5) return RenderNode::performPaint(ctx, offset);
+  // Render the child into a padded image at device resolution, blur, place.
+  const int pad = int(std::ceil(sigma_ * scale * 3));
+  const int w = int(std::ceil(size().width * scale)) + 2 * pad, h = int(std::ceil(size().height * scale)) + 2 * pad;
+  if (w <= 0 || h <= 0) return;
+  CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+  {
+    CairoContext sub(cairo_create(img.get()));
+    cairo_translate(sub.get(), pad, pad);
+    cairo_scale(sub.get(), scale, scale);
+    PaintContext inner(sub.get());
+    RenderNode::performPaint(inner, {0, 0});
+  }
+  gaussianBlur(img.get(), sigma_ * scale);
+  CairoSave save(cr);
+  cairo_translate(cr, offset.x, offset.y);
+  cairo_scale(cr, 1 / scale, 1 / scale);
+  cairo_set_source_surface(cr, img.get(), -pad, -pad);
+  cairo_paint(cr);
+}
+
+RenderCustomPaint::RenderCustomPaint(std::shared_ptr<const Painter> p, Size preferred) : preferred_(preferred) {
+  setPainter(std::move(p));
+}
+
+RenderCustomPaint::~RenderCustomPaint() { listen(nullptr); }
+
+void RenderCustomPaint::listen(Observable* source) {
+  if (source == source_) return;
+  if (source_ && listener_) source_->removeListener(listener_);
+  source_ = source;
+  listener_ = 0;
+  if (source_) listener_ = source_->addListener([this] { markNeedsPaint(); });
+}
+
+void RenderCustomPaint::setPainter(std::shared_ptr<const Painter> p) {
+  const Painter* old = painter_.get();
+  bool repaint = true;
+  if (old && p) {
+    if (p.get() == old)
+      repaint = false;
+    else if (typeid(*p) == typeid(*old))
+      repaint = p->shouldRepaint(*old);
+  } else if (!old && !p) {
+    repaint = false;
+  }
+  painter_ = std::move(p);
+  listen(painter_ ? painter_->repaint() : nullptr);
+  if (repaint) markNeedsPaint();
+}
+
+void RenderCustomPaint::setPreferredSize(Size s) {
+  if (s == preferred_) return;
+  preferred_ = s;
+  markNeedsLayout();
+}
+
+void RenderCustomPaint::performLayout() {
+  if (RenderNode* c = child()) {
+    layoutChild(*c, constraints());
+    setSize(c->size());
+  } else {
+    setSize(preferred_);
+  }
+}
+
+void RenderCustomPaint::performPaint(PaintContext& ctx, Offset offset) {
+  if (painter_) {
+    CairoSave save(ctx.cr());
+    cairo_translate(ctx.cr(), offset.x, offset.y);
+    painter_->paint(ctx.cr(), size());
+  }
+  RenderNode::performPaint(ctx, offset);
+}
+
+bool RenderCustomPaint::hitTestSelf(Offset p) { return painter_ && painter_->hitTest(p); }
+
+}  // namespace zevo::kit

@@ -1,0 +1,135 @@
+#pragma once
+// Paint-only wrappers: decoration, opacity, transform, clips, blur and custom
+// painters. None of them changes the child's layout.
+
+#include <functional>
+#include <memory>
+
+#include "toolkit/ui/decoration.h"
+#include "toolkit/ui/observable.h"
+#include "toolkit/ui/render_node.h"
+
+namespace zevo::kit {
+
+enum class DecorationPosition { background, foreground };
+
+class RenderDecorated : public RenderNode {
+ public:
+  explicit RenderDecorated(BoxDecoration d = {}, DecorationPosition p = DecorationPosition::background)
+      : decoration_(std::move(d)), position_(p) {}
+  void setDecoration(const BoxDecoration& d);
+  const BoxDecoration& decoration() const { return decoration_; }
+
+ protected:
+  void performPaint(PaintContext& ctx, Offset offset) override;
+  bool hitTestSelf(Offset p) override;
+  void performLayout() override;
+
+ private:
+  BoxDecoration decoration_;
+  DecorationPosition position_;
+};
+
+// Paints the child through an alpha layer; 0 skips painting (hit tests still
+// reach the child, as with a transparent but present control).
+class RenderOpacity : public RenderNode {
+ public:
+  explicit RenderOpacity(double opacity = 1) : opacity_(opacity) {}
+  void setOpacity(double o);
+  double opacity() const { return opacity_; }
+
+ protected:
+  void performPaint(PaintContext& ctx, Offset offset) override;
+
+ private:
+  double opacity_;
+};
+
+// Applies `transform` around `origin` (an alignment inside the box) to the
+// child's paint and hit tests.
+class RenderTransform : public RenderNode {
+ public:
+  explicit RenderTransform(Transform2D t = {}, Alignment origin = Alignment::center())
+      : transform_(t), origin_(origin) {}
+  void setTransform(const Transform2D& t, Alignment origin);
+  Transform2D childTransform(const RenderNode& child) const override;
+
+ protected:
+  void performPaint(PaintContext& ctx, Offset offset) override;
+
+ private:
+  Transform2D effective() const;
+  Transform2D transform_;
+  Alignment origin_;
+};
+
+enum class ClipShape { rect, rrect, path };
+
+class RenderClip : public RenderNode {
+ public:
+  // Adds the clip outline for a box of `size` to `cr` at the origin.
+  using PathFn = std::function<void(cairo_t* cr, Size size)>;
+  explicit RenderClip(ClipShape shape = ClipShape::rect) : shape_(shape) {}
+  void setRadius(const BorderRadius& r);
+  void setPath(PathFn fn);
+  void setAntialias(bool on);
+
+ protected:
+  void performPaint(PaintContext& ctx, Offset offset) override;
+  bool hitTest(HitTestResult& result, Offset position) override;
+
+ private:
+  void addClip(cairo_t* cr, Offset offset) const;
+  ClipShape shape_;
+  BorderRadius radius_;
+  PathFn path_;
+  bool antialias_ = true;
+};
+
+// Blurs what its child paints (sigma in logical pixels).
+class RenderBlur : public RenderNode {
+ public:
+  explicit RenderBlur(double sigma) : sigma_(sigma) {}
+  void setSigma(double s);
+
+ protected:
+  void performPaint(PaintContext& ctx, Offset offset) override;
+
+ private:
+  double sigma_;
+};
+
+// An immutable drawing. The box repaints on a rebuild when shouldRepaint
+// (against the painter it replaces) says so, and whenever `repaint` notifies.
+class Painter {
+ public:
+  virtual ~Painter() = default;
+  virtual void paint(cairo_t* cr, Size size) const = 0;
+  // Only asked when `old` has the same dynamic type.
+  virtual bool shouldRepaint(const Painter& old) const = 0;
+  virtual Observable* repaint() const { return nullptr; }
+  virtual bool hitTest(Offset) const { return false; }
+};
+
+class RenderCustomPaint : public RenderNode {
+ public:
+  explicit RenderCustomPaint(std::shared_ptr<const Painter> p = nullptr, Size preferred = {});
+  ~RenderCustomPaint() override;
+  void setPainter(std::shared_ptr<const Painter> p);
+  void setPreferredSize(Size s);
+  const Painter* painter() const { return painter_.get(); }
+
+ protected:
+  void performLayout() override;
+  void performPaint(PaintContext& ctx, Offset offset) override;
+  bool hitTestSelf(Offset p) override;
+
+ private:
+  void listen(Observable* source);
+  std::shared_ptr<const Painter> painter_;
+  Size preferred_;
+  Observable* source_ = nullptr;
+  Observable::ListenerId listener_ = 0;
+};
+
+}  // namespace zevo::kit
