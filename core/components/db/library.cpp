@@ -56,6 +56,21 @@ Status settings_set(std::string_view key, std::string_view value) {
   return lib->write(key, value);
 }
 
+namespace {
+std::once_flag g_folder_once;
+std::atomic<const std::string*> g_folder{nullptr};
+}  // namespace
+
+std::optional<std::string> library_folder() {
+  const std::string* f = g_folder.load(std::memory_order_acquire);
+  if (f == nullptr) return std::nullopt;
+  return *f;
+}
+
+void set_library_folder(const std::string& data_dir) {
+  std::call_once(g_folder_once, [&] { g_folder.store(new std::string(data_dir), std::memory_order_release); });
+}
+
 void reset_library_for_tests() {
   std::lock_guard l(library_mutex());
   delete g_state.exchange(nullptr);

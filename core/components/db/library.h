@@ -48,6 +48,11 @@ std::optional<std::string> settings_get(std::string_view key);
 // on failure the stored value is unchanged.
 Status settings_set(std::string_view key, std::string_view value);
 
+// The data folder of the first successful init_library, set once; absent
+// before. Read by the parts that keep files under it (imports, lyrics cache).
+std::optional<std::string> library_folder();
+void set_library_folder(const std::string& data_dir);
+
 // Test support only: empties the slot so that one test process can open
 // several libraries in turn. The program never calls it.
 void reset_library_for_tests();
