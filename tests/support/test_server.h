@@ -163,7 +163,8 @@ class TestServer {
   bool wait_for_ws_connections(std::string_view path, size_t n, std::chrono::milliseconds timeout) const;
   std::vector<ReceivedWsMessage> ws_received() const;
   bool wait_for_ws_messages(size_t n, std::chrono::milliseconds timeout) const;
-  // The close code the client sent, per finished connection, in order.
+  // The codes of the close frames that clients started (not the answers to
+  // a close the server sent), in order.
   std::vector<uint16_t> ws_client_close_codes() const;
 
   // The request log, oldest first.

@@ -55,6 +55,7 @@ struct WsSession {
   asio::steady_timer wake;
   std::deque<Outgoing> outbox;
   bool done = false;
+  bool server_closing = false;  // the server sent the first close frame
 };
 
 namespace {
@@ -216,6 +217,7 @@ asio::awaitable<void> ws_writer(std::shared_ptr<WsConn<Stream>> c) {
         websocket::close_reason reason;
         reason.code = *out.close_code;
         reason.reason = out.close_reason;
+        c->server_closing = true;
         co_await c->ws.async_close(reason, asio::redirect_error(use_awaitable, ec));
         co_return;
       }
@@ -248,7 +250,7 @@ asio::awaitable<void> serve_ws(TestServer::Impl& srv, Stream stream, http::reque
     buf.clear();
     co_await c->ws.async_read(buf, asio::redirect_error(use_awaitable, ec));
     if (ec) {
-      if (ec == websocket::error::closed) srv.log_ws_close(c->ws.reason().code);
+      if (ec == websocket::error::closed && !c->server_closing) srv.log_ws_close(c->ws.reason().code);
       break;
     }
     WsMessage msg{beast::buffers_to_string(buf.data()), c->ws.got_binary()};
