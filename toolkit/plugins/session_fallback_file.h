@@ -1,0 +1,36 @@
+#pragma once
+// The owner-only JSON file that keeps secure-storage keys whose last keyring
+// write failed: one JSON object of text members. Absent when empty.
+//
+// Not thread-safe: callers serialise all use of one file (one write chain).
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace zevo::kit {
+
+class SessionFallbackFile {
+ public:
+  explicit SessionFallbackFile(std::filesystem::path path) : path_(std::move(path)) {}
+
+  const std::filesystem::path& path() const { return path_; }
+
+  // The text members; empty when the file is absent, unreadable or not a
+  // JSON object. Members whose value is not a text are skipped.
+  std::map<std::string, std::string> read() const;
+  // The member for `key`; an empty text counts as none.
+  std::optional<std::string> get(const std::string& key) const;
+  // Writes the whole map (0600, through a temporary file); an empty map
+  // deletes the file. Throws PluginError on failure.
+  void write(const std::map<std::string, std::string>& map) const;
+  void put(const std::string& key, const std::string& value) const;
+  // Rewrites the file only when it holds the key.
+  void remove(const std::string& key) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace zevo::kit
