@@ -1,0 +1,178 @@
+#include "core/src/win_audio_imp/deck_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+#include <fmt/format.h>
+
+namespace zevo::core::audio {
+
+namespace {
+
+BoxedError os_error(int err) { return error_from_io(std::error_code(err, std::generic_category())); }
+
+bool valid_utf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string user_part() {
+  const char* v = std::getenv("USER");
+  std::string raw;
+  if (v && valid_utf8(v))
+    raw = v;
+  else if (const char* l = std::getenv("LOGNAME"))
+    raw = l;
+  std::string out;
+  for (char c : raw)
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '_')
+      out += c;
+  return out;
+}
+
+// A directory that is ours and closed to others.
+bool private_dir(const char* path) {
+  struct stat st {};
+  return ::lstat(path, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & 077) == 0;
+}
+
+std::string trim(std::string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+  return std::string(s.substr(a, b - a));
+}
+
+std::optional<uint64_t> parse_u64(std::string_view s) {
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  uint64_t v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+std::filesystem::path deck_temp_dir() {
+  std::string user = user_part();
+  std::string name = user.empty() ? "zevo-decks" : "zevo-decks-" + user;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && *runtime == '/' && private_dir(runtime)) return std::filesystem::path(runtime) / name;
+  const char* tmp = std::getenv("TMPDIR");
+  return std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / name;
+}
+
+Status ensure_deck_dir(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir.parent_path(), ec);
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return fail(os_error(errno));
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0) return fail(os_error(errno));
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+    return fail(fmt::format("deck directory {} is not a directory of this user", dir.string()));
+  if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return fail(os_error(errno));
+  return {};
+}
+
+void purge_deck_files(const std::filesystem::path& dir, int deck, std::optional<uint64_t> keep) {
+  const std::string prefix = fmt::format("deck_{}_", deck);
+  const std::string kept = keep ? fmt::format("deck_{}_{}.", deck, *keep) : std::string();
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dir, ec);
+  if (ec) return;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) return;
+    std::string name = it->path().filename().string();
+    if (!valid_utf8(name) || !name.starts_with(prefix)) continue;
+    if (keep && name.starts_with(kept)) continue;
+    std::error_code rm;
+    std::filesystem::remove(it->path(), rm);
+  }
+}
+
+std::string_view extension_for_content(std::span<const uint8_t> b, std::string_view media_type) {
+  std::string type = trim(media_type.substr(0, media_type.find(';')));
+  const size_t n = b.size();
+  auto is = [&](size_t at, const char* s, size_t len) {
+    return n >= at + len && std::memcmp(b.data() + at, s, len) == 0;
+  };
+  auto has = [&](const char* s) { return type.find(s) != std::string::npos; };
+  if (n >= 8 && is(4, "ftyp", 4)) return "m4a";
+  if (is(0, "fLaC", 4)) return "flac";
+  if (is(0, "OggS", 4)) return "ogg";
+  if (n >= 12 && is(0, "RIFF", 4) && is(8, "WAVE", 4)) return "wav";
+  if (is(0, "\x1A\x45\xDF\xA3", 4)) return "webm";
+  if (n >= 2 && b[0] == 0xFF && (b[1] & 0xF6) == 0xF0) return "aac";
+  if (is(0, "ID3", 3) && !has("aac")) return "mp3";
+  if (n >= 2 && b[0] == 0xFF && b[1] >= 0xE0 && (b[1] & 0x06) != 0) return "mp3";
+  if (has("aac")) return "aac";
+  if (has("mpeg") || has("mp3")) return "mp3";
+  if (has("flac")) return "flac";
+  if (has("ogg") || has("vorbis")) return "ogg";
+  if (has("wav")) return "wav";
+  if (has("webm")) return "webm";
+  return "m4a";
+}
+
+Result<int> create_private_file(const std::filesystem::path& path) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST || attempt > 0) return fail(os_error(errno));
+    // A leftover of an earlier run: unlink never follows a link.
+    if (::unlink(path.c_str()) != 0) return fail(os_error(errno));
+  }
+  return fail(os_error(EEXIST));
+}
+
+std::optional<std::pair<uint64_t, uint64_t>> parse_range_header(std::optional<std::string_view> h,
+                                                                uint64_t n) {
+  if (n == 0) return std::nullopt;
+  std::string v = h ? trim(*h) : std::string();
+  if (!h || v.size() < 6 || !v.starts_with("bytes=")) return std::pair<uint64_t, uint64_t>{0, n - 1};
+  std::string_view spec = std::string_view(v).substr(6);
+  spec = spec.substr(0, spec.find(','));
+  auto dash = spec.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  std::string first = trim(spec.substr(0, dash)), second = trim(spec.substr(dash + 1));
+  uint64_t start = 0, end = 0;
+  if (!first.empty()) {
+    auto a = parse_u64(first);
+    if (!a) return std::nullopt;
+    start = *a;
+    if (second.empty()) {
+      end = n - 1;
+    } else {
+      auto b = parse_u64(second);
+      if (!b) return std::nullopt;
+      end = std::min(*b, n - 1);
+    }
+  } else {
+    if (second.empty()) return std::nullopt;
+    auto k = parse_u64(second);
+    if (!k || *k == 0) return std::nullopt;
+    start = *k > n ? 0 : n - *k;
+    end = n - 1;
+  }
+  if (end < start || start >= n) return std::nullopt;
+  return std::pair<uint64_t, uint64_t>{start, end};
+}
+
+}  // namespace zevo::core::audio

@@ -1,0 +1,43 @@
+#pragma once
+// The deck directory and deck files: names, the purge of old generations,
+// the extension chosen from a stream's first bytes, and private creation.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/components/shared/error.h"
+
+namespace zevo::core::audio {
+
+// "zevo-decks-" and the user name (USER, else LOGNAME, letters, digits, "-"
+// and "_" kept; "zevo-decks" when nothing is left) inside $XDG_RUNTIME_DIR
+// when that is usable, else inside $TMPDIR or /tmp. Not created here.
+std::filesystem::path deck_temp_dir();
+
+// Creates the deck directory (mode 0700) when missing and checks that it is
+// a real directory owned by this user that nobody else can enter; a shared
+// temporary folder never gets a predictable file of ours otherwise.
+Status ensure_deck_dir(const std::filesystem::path& dir);
+
+// Deletes "deck_<deck>_*" files, keeping "deck_<deck>_<keep>.*" when a
+// generation is given. Failures are ignored.
+void purge_deck_files(const std::filesystem::path& dir, int deck, std::optional<uint64_t> keep);
+
+// One of "m4a", "wav", "aac", "mp3", "ogg", "flac", "webm".
+std::string_view extension_for_content(std::span<const uint8_t> head, std::string_view media_type);
+
+// A new private file (0600), refused when the name is a link; an existing
+// regular file of that name is replaced. Answers the open descriptor.
+Result<int> create_private_file(const std::filesystem::path& path);
+
+// First and last byte offset (inclusive) of the first range of a Range
+// header over `total` bytes; no header means the whole resource.
+std::optional<std::pair<uint64_t, uint64_t>> parse_range_header(std::optional<std::string_view> h,
+                                                                uint64_t total);
+
+}  // namespace zevo::core::audio

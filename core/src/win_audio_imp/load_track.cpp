@@ -1,0 +1,354 @@
+// win_audio_load's body: resolve or download the track into a deck file,
+// estimate its duration, hand it to the worker.
+//
+// A download runs on a thread of its own; the caller waits for it, waking
+// when the deck's generation changes, so a superseded load answers at once
+// instead of holding a bridge pool thread until the next piece arrives.
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include <fmt/format.h>
+#include <taglib/aifffile.h>
+#include <taglib/fileref.h>
+#include <taglib/flacfile.h>
+#include <taglib/mp4file.h>
+#include <taglib/mpegfile.h>
+#include <taglib/opusfile.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/wavfile.h>
+
+#include "core/components/audio/adts.h"
+#include "core/components/audio/mp3_seek.h"
+#include "core/components/audio/mp4_source.h"
+#include "core/components/shared/http_client.h"
+#include "core/src/win_audio_imp/audio_engine.h"
+#include "core/src/win_audio_imp/deck_files.h"
+#include "core/src/win_audio_imp/load_track.h"
+#include "core/src/win_audio_imp/track_location.h"
+
+namespace zevo::core::audio {
+
+namespace {
+
+constexpr auto kPieceWait = std::chrono::seconds(25);
+
+bool usable(std::optional<double> d) { return d && std::isfinite(*d) && *d > 0; }
+
+// The audio properties' length of a file whose type is told by its content
+// (TagLib 1.13 itself only looks at the extension), else by its extension.
+std::optional<double> tag_reader_duration(const std::string& path) {
+  try {
+    uint8_t head[40] = {};
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    ssize_t n = ::read(fd, head, sizeof head);
+    ::close(fd);
+    if (n < 0) n = 0;
+    std::string_view ext = extension_for_content(std::span<const uint8_t>(head, static_cast<size_t>(n)), "");
+    std::unique_ptr<TagLib::File> f;
+    const char* p = path.c_str();
+    auto props = TagLib::AudioProperties::Average;
+    if (n >= 8 && std::memcmp(head + 4, "ftyp", 4) == 0)
+      f = std::make_unique<TagLib::MP4::File>(p, true, props);
+    else if (ext == "flac")
+      f = std::make_unique<TagLib::FLAC::File>(p, true, props);
+    else if (ext == "wav")
+      f = std::make_unique<TagLib::RIFF::WAV::File>(p, true, props);
+    else if (ext == "ogg" && n >= 36 && std::memcmp(head + 28, "OpusHead", 8) == 0)
+      f = std::make_unique<TagLib::Ogg::Opus::File>(p, true, props);
+    else if (ext == "ogg")
+      f = std::make_unique<TagLib::Ogg::Vorbis::File>(p, true, props);
+    auto length = [](TagLib::File* file) -> std::optional<double> {
+      if (!file || !file->isValid() || !file->audioProperties()) return std::nullopt;
+      return file->audioProperties()->lengthInMilliseconds() / 1000.0;
+    };
+    if (auto d = length(f.get()); usable(d)) return d;
+    TagLib::FileRef ref(p, true, props);
+    if (!ref.isNull()) return length(ref.file());
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
+// A download's own view of the load: its generation and a cancel flag the
+// waiting caller sets when it gives up.
+struct FetchJob {
+  AudioEngine* engine;
+  int deck;
+  uint64_t generation;
+  std::string url;
+  std::filesystem::path dir;
+  std::atomic<bool> cancel{false};
+  std::mutex mu;
+  bool done = false;                    // guarded by mu
+  std::optional<Result<std::string>> result;  // guarded by mu
+
+  bool superseded() const {
+    return cancel.load() || engine->generations().current(deck) != generation;
+  }
+};
+
+}  // namespace
+
+std::optional<double> estimate_duration(const std::string& path) {
+  auto from_scan = [](std::optional<ScanSummary> s) -> std::optional<double> {
+    if (!s || s->total_samples == 0 || s->sample_rate == 0) return std::nullopt;
+    return static_cast<double>(s->total_samples) / s->sample_rate;
+  };
+  std::optional<double> d;
+  if (is_adts_file(path))
+    d = from_scan(scan_adts_frames(path, nullptr));
+  else if (is_mp3_file(path))
+    d = from_scan(scan_mp3_frames(path, nullptr));
+  else if (is_mp4_file(path)) {
+    try {
+      if (auto s = Mp4Source::open(path)) d = (*s)->total_duration();
+    } catch (...) {
+    }
+  }
+  return usable(d) ? d : std::nullopt;
+}
+
+std::optional<double> container_duration(const std::string& path) {
+  try {
+    if (auto s = Mp4Source::open(path)) {
+      auto d = (*s)->total_duration();
+      if (usable(d)) return d;
+    }
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
+double duration_estimate(const std::string& path) {
+  if (is_adts_file(path) || is_mp3_file(path))
+    if (auto d = estimate_duration(path)) return *d;
+  if (auto d = tag_reader_duration(path); usable(d)) return *d;
+  if (auto d = estimate_duration(path)) return *d;
+  // Matroska/WebM and anything else the tag reader does not know: the
+  // container's own duration, so the deck still gets a seek range.
+  if (auto d = container_duration(path)) return *d;
+  return 0;
+}
+
+Result<std::string> fetch_stream_to_deck_file(const std::string& url, int deck, uint64_t generation,
+                                              const std::filesystem::path& dir,
+                                              const std::function<bool()>& superseded,
+                                              const std::atomic<bool>* cancel) {
+  if (superseded()) return fail("load superseded");
+  if (auto r = ensure_deck_dir(dir); !r) return fail(std::move(r.error()));
+  const auto part = dir / fmt::format("deck_{}_{}.part", deck, generation);
+  int fd = -1;
+  bool part_made = false;
+  // Deletes the part file on every way out but success.
+  struct Guard {
+    const std::filesystem::path& path;
+    int& fd;
+    bool& made;
+    bool armed = true;
+    ~Guard() {
+      if (fd >= 0) ::close(fd);
+      if (armed && made) ::unlink(path.c_str());
+    }
+  } guard{part, fd, part_made};
+
+  std::string content_type;
+  int status = 0;
+  std::optional<BoxedError> io_error;
+  uint8_t head[16];
+  size_t head_len = 0;
+  uint64_t total = 0;
+  bool was_superseded = false;
+
+  HttpRequest req;
+  req.url = url;
+  req.head_timeout = kPieceWait;
+  req.read_timeout = kPieceWait;
+  req.cancel = cancel;
+  HttpBodySink sink;
+  sink.on_head = [&](const HttpResponseHead& h) {
+    status = h.status;
+    if (status < 200 || status > 299) return false;
+    if (auto ct = h.headers.get("Content-Type")) {
+      bool visible = std::all_of(ct->begin(), ct->end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+      if (visible) content_type = std::string(*ct);
+    }
+    auto f = create_private_file(part);
+    if (!f) {
+      io_error.emplace(std::move(f.error()));
+      return false;
+    }
+    fd = *f;
+    part_made = true;
+    return true;
+  };
+  sink.on_chunk = [&](std::string_view piece) {
+    if (superseded()) {
+      was_superseded = true;
+      return false;
+    }
+    for (size_t i = 0; head_len < sizeof head && i < piece.size(); ++i) head[head_len++] = static_cast<uint8_t>(piece[i]);
+    const char* p = piece.data();
+    size_t left = piece.size();
+    while (left > 0) {
+      ssize_t w = ::write(fd, p, left);
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) {
+        io_error.emplace(error_from_io(std::error_code(errno, std::generic_category())));
+        return false;
+      }
+      p += w;
+      left -= static_cast<size_t>(w);
+    }
+    total += piece.size();
+    return true;
+  };
+  auto res = http_client().send(req, sink);
+  if (was_superseded || superseded()) return fail("load superseded");
+  if (io_error) return fail(std::move(*io_error));
+  if (status != 0 && (status < 200 || status > 299)) return fail("HTTP " + http_status_text(status));
+  if (!res) {
+    if (res.error().kind == HttpError::Kind::HeadTimeout) return fail("download timed out");
+    if (res.error().kind == HttpError::Kind::ReadTimeout)
+      return fail(res.error().head_received ? "stream chunk timed out" : "download timed out");
+    return fail(error_from_http(res.error()));
+  }
+  if (fd >= 0 && ::fsync(fd) != 0) return fail(error_from_io(std::error_code(errno, std::generic_category())));
+  if (fd >= 0 && ::close(fd) != 0) {
+    fd = -1;
+    return fail(error_from_io(std::error_code(errno, std::generic_category())));
+  }
+  fd = -1;
+  if (superseded()) return fail("load superseded");
+  if (total == 0) return fail("downloaded audio stream was empty");
+  auto ext = extension_for_content(std::span<const uint8_t>(head, head_len), content_type);
+  auto final_path = dir / fmt::format("deck_{}_{}.{}", deck, generation, ext);
+  if (::rename(part.c_str(), final_path.c_str()) != 0)
+    return fail(error_from_io(std::error_code(errno, std::generic_category())));
+  guard.armed = false;
+  return final_path.string();
+}
+
+Result<double> AudioEngine::load_track(int32_t handle, const std::string& location, double start_sec) {
+  const int deck = deck_index(handle);
+  const double start = std::isfinite(start_sec) && start_sec >= 0 ? start_sec : 0.0;
+  const uint64_t gen = generations_.next(deck);
+  notify_generation_change();
+  auto current = [&] { return generations_.current(deck) == gen; };
+  board_.update(deck, [&](PlayerStatus& s) {
+    s.buffering = true;
+    s.playing = s.ended = false;
+    s.position_sec = start;
+    s.duration_sec = 0;
+    s.error.reset();
+  });
+  {
+    AudioCommand begin;
+    begin.kind = AudioCommand::Kind::BeginLoad;
+    begin.deck = deck;
+    begin.generation = gen;
+    (void)send(std::move(begin));
+  }
+  std::string path;
+  bool owned = false;
+  if (is_remote_location(location)) {
+    auto dir = deck_temp_dir();
+    purge_deck_files(dir, deck, gen);
+    auto job = std::make_shared<FetchJob>();
+    job->engine = this;
+    job->deck = deck;
+    job->generation = gen;
+    job->url = location;
+    job->dir = dir;
+    std::thread([job] {
+      pthread_setname_np(pthread_self(), "zevo-audio-get");
+      Result<std::string> r = fail("load superseded");
+      try {
+        r = fetch_stream_to_deck_file(job->url, job->deck, job->generation, job->dir,
+                                      [&] { return job->superseded(); }, &job->cancel);
+      } catch (const std::exception& e) {
+        r = fail(std::string("download failed: ") + e.what());
+      }
+      // A file finished after its load gave up belongs to nobody.
+      if (r && job->superseded()) {
+        std::error_code ec;
+        std::filesystem::remove(*r, ec);
+        r = fail("load superseded");
+      }
+      {
+        std::lock_guard lock(job->mu);
+        job->result.emplace(std::move(r));
+        job->done = true;
+      }
+      job->engine->notify_generation_change();
+    }).detach();
+    Result<std::string> fetched = fail("load superseded");
+    {
+      std::unique_lock lock(load_wait_mu);
+      for (;;) {
+        {
+          std::lock_guard jl(job->mu);
+          if (job->done) {
+            fetched = std::move(*job->result);
+            break;
+          }
+        }
+        if (!current()) {
+          job->cancel.store(true);
+          return fail("load superseded");
+        }
+        // Woken by the download's end and by every change of a generation;
+        // the timeout only bounds a missed wake-up.
+        load_wait_cv.wait_for(lock, std::chrono::milliseconds(250));
+      }
+    }
+    if (!fetched) {
+      if (current()) {
+        std::string text = fetched.error().display();
+        board_.update(deck, [&](PlayerStatus& s) {
+          if (!current()) return;
+          s.buffering = s.playing = s.ended = false;
+          s.error = text;
+        });
+      }
+      return fail(std::move(fetched.error()));
+    }
+    path = std::move(*fetched);
+    owned = true;
+  } else {
+    path = location_to_path(location);
+  }
+  auto superseded_now = [&]() -> bool {
+    if (current()) return false;
+    if (owned) {
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+    }
+    return true;
+  };
+  if (superseded_now()) return fail("load superseded");
+  double duration = duration_estimate(path);
+  if (superseded_now()) return fail("load superseded");
+  AudioCommand load;
+  load.kind = AudioCommand::Kind::Load;
+  load.deck = deck;
+  load.generation = gen;
+  load.path = to_valid_utf8(path);
+  load.position = start;
+  load.duration = duration;
+  load.owned_file = owned;
+  auto reply = send(std::move(load));
+  if (!reply) return fail(std::move(reply.error()));
+  if (auto* e = std::get_if<BoxedError>(&*reply)) return fail(std::move(*e));
+  if (auto* d = std::get_if<double>(&*reply)) return *d;
+  return fail("audio worker dropped reply");
+}
+
+}  // namespace zevo::core::audio

@@ -1,0 +1,28 @@
+#pragma once
+// Track loading helpers: the duration estimate and the download of a remote
+// track into a deck file.
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/components/shared/error.h"
+
+namespace zevo::core::audio {
+
+// From the ADTS/MP3 frame scans or the MP4 container; nothing unless > 0.
+std::optional<double> estimate_duration(const std::string& path);
+// What a Load carries: the scans, then the tag reader, then the container; 0 for none.
+double duration_estimate(const std::string& path);
+
+// Downloads `url` into "deck_<deck>_<generation>.<ext>" in `dir`; the part
+// file is removed on every failure. Each wait for the head and for each
+// piece is limited to 25 s.
+Result<std::string> fetch_stream_to_deck_file(const std::string& url, int deck, uint64_t generation,
+                                              const std::filesystem::path& dir,
+                                              const std::function<bool()>& superseded,
+                                              const std::atomic<bool>* cancel);
+
+}  // namespace zevo::core::audio
