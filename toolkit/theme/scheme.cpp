@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "toolkit/theme/quantize.h"
 #include "toolkit/theme/temperature.h"
 
 namespace zevo::kit {
@@ -338,6 +339,14 @@ ColorScheme darkSchemeFromSeed(Color seed, SchemeVariant variant) {
   out.scrim = out.shadow;
   out.surfaceTint = c(r.surfaceTint);
   return out;
+}
+
+Color seedFromImage(const std::vector<uint32_t>& pixels) {
+  return Color(scoreColors(quantizeImage(pixels, 128)).front());
+}
+
+ColorScheme darkSchemeFromImage(const std::vector<uint32_t>& pixels, SchemeVariant variant) {
+  return darkSchemeFromSeed(seedFromImage(pixels), variant);
 }
 
 }  // namespace zevo::kit

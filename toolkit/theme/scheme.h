@@ -51,6 +51,13 @@ struct ColorScheme {
 // A dark scheme from the seed in the given variant.
 ColorScheme darkSchemeFromSeed(Color seed, SchemeVariant variant);
 
+// A dark scheme seeded by the best theme colour of an image (ARGB pixels,
+// not fully opaque ones ignored); the fallback seed when it has none.
+ColorScheme darkSchemeFromImage(const std::vector<uint32_t>& pixels,
+                                SchemeVariant variant = SchemeVariant::tonalSpot);
+// The seed that darkSchemeFromImage uses.
+Color seedFromImage(const std::vector<uint32_t>& pixels);
+
 // Tone-level helpers shared with theme derivations.
 double ratioOfTones(double a, double b);
 // A tone with at least the ratio against bg, on the side bg prefers.
