@@ -1,0 +1,32 @@
+#pragma once
+// Where the host finds its icons: `data/zevo_assets/assets/icons` beside the
+// executable's real path. Never the current directory, so a file planted in
+// the directory the program is started from cannot become its icon.
+
+#include <filesystem>
+#include <optional>
+
+typedef struct _GtkWindow GtkWindow;
+
+namespace zevo::host {
+
+inline constexpr const char kIconFile[] = "zevo_app_icon.png";
+inline constexpr const char kFallbackIconFile[] = "a_violet.png";
+inline constexpr const char kSystemIconFile[] =
+    "/usr/share/icons/hicolor/256x256/apps/com.quorvan.zevo_music.png";
+
+// The icons directory below `base` when it holds one of the two icon files.
+std::optional<std::filesystem::path> icons_dir_below(const std::filesystem::path& base);
+
+// icons_dir_below(the executable's directory).
+std::optional<std::filesystem::path> resolve_app_icons_dir();
+
+// The window icon file: from the icons directory, else the system icon when
+// it exists, else none.
+std::optional<std::filesystem::path> window_icon_file();
+
+// Sets the window's icon list (256, 128, 64, 48, 32, 16 px) from the icon
+// file; logs a warning and keeps the icon name when the file cannot be read.
+void set_window_icons(GtkWindow* window);
+
+}  // namespace zevo::host
