@@ -177,13 +177,17 @@ std::string_view trim_start(std::string_view s) {
 }
 
 std::string_view trim_end(std::string_view s) {
-  // Walk forward so multi-byte spaces are recognised; remember the end of
-  // the last character that is not white space.
-  std::size_t end = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    auto ch = utf8_at(s, i);
-    i += ch.len;
-    if (!is_white_space(ch.cp)) end = i;
+  // Step back one character at a time: the start of the last character is
+  // the last byte that is not a continuation byte, at most three back.
+  std::size_t end = s.size();
+  while (end > 0) {
+    std::size_t start = end - 1;
+    while (start > 0 && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
+      --start;
+    auto ch = utf8_at(s, start);
+    if (start + ch.len != end) ch = {0xFFFD, 1}, start = end - 1;  // a stray byte
+    if (!is_white_space(ch.cp)) break;
+    end = start;
   }
   return s.substr(0, end);
 }
