@@ -465,9 +465,9 @@ HttpResult<HttpResponse> HttpClient::send_impl(const HttpRequest& req, const Htt
     auto wait = std::chrono::milliseconds(100);
     auto check = [&](std::chrono::milliseconds limit, Clock::time_point from, HK kind) {
       if (limit.count() <= 0) return;
-      auto left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(from + limit - now);
-      if (left_ms.count() <= 0) t.abort_kind = kind;
-      else wait = std::min(wait, left_ms);
+      const auto deadline = from + limit;
+      if (now >= deadline) t.abort_kind = kind;
+      else wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
     };
     check(total_limit, start, HK::TotalTimeout);
     if (!t.abort_kind && !t.status_seen) check(head_limit, start, HK::HeadTimeout);
