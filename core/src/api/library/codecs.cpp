@@ -93,11 +93,12 @@ std::optional<uint32_t> parse_u32(std::string_view text) {
 }
 
 std::string encode_track_line(const Track& t) {
+  static const std::string kNone;
+  const std::string& artwork = t.artwork ? *t.artwork : kNone;
   std::string out = sanitize_field(t.source);
-  for (std::string_view f : {std::string_view(t.id), std::string_view(t.title), std::string_view(t.artist),
-                             std::string_view(t.artwork ? *t.artwork : std::string())}) {
+  for (const std::string* f : {&t.id, &t.title, &t.artist, &artwork}) {
     out += kUnit;
-    out += sanitize_field(f);
+    out += sanitize_field(*f);
   }
   out += kUnit;
   out += format_real(t.duration_sec);

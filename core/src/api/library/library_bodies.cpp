@@ -66,7 +66,8 @@ Result<TextList> favorites_order() {
   auto stored = lib->read(L::kFavOrderKey);
   if (!stored) return fail(std::move(stored.error()));
   TextList out;
-  for (auto line : L::split_lines(stored->value_or("")))
+  const std::string text = stored->value_or("");
+  for (auto line : L::split_lines(text))
     if (!line.empty()) out.emplace_back(line);
   return out;
 }

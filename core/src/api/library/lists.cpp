@@ -175,7 +175,8 @@ Status forget_search_query(std::string_view query) {
 
 std::set<std::string> load_not_interested() {
   std::set<std::string> out;
-  for (auto l : split_lines(db::settings_get(kNotInterestedKey).value_or(""))) out.emplace(l);
+  const std::string text = db::settings_get(kNotInterestedKey).value_or("");
+  for (auto l : split_lines(text)) out.emplace(l);
   return out;
 }
 
@@ -231,7 +232,8 @@ Status forget_download(std::string_view source, std::string_view id) {
 
 std::string downloads_index(const std::function<bool(const Track&)>& file_ok) {
   std::vector<std::string> kept;
-  for (auto l : split_lines(db::settings_get(kDownloadsKey).value_or("")))
+  const std::string text = db::settings_get(kDownloadsKey).value_or("");
+  for (auto l : split_lines(text))
     if (auto t = decode_track_line(l); t && file_ok(*t)) kept.emplace_back(l);
   return join(kept, "\n");
 }

@@ -1,0 +1,46 @@
+#pragma once
+// An open library on a fresh player.db in a temp folder, installed as the
+// process's open library for one test and removed after it.
+
+#include <gtest/gtest.h>
+
+#include "core/components/db/library.h"
+#include "tests/support/temp_dir.h"
+
+namespace zevo::core::lists::testing {
+
+class OpenLibrary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db::reset_library_for_tests();
+    const std::string data = dir_.path().string();
+    auto state = db::build_core_state(data, db::library_dir_for(data));
+    ASSERT_TRUE(state) << state.error().display();
+    ASSERT_TRUE(db::install_library(std::move(*state)));
+  }
+  void TearDown() override { db::reset_library_for_tests(); }
+
+  // Raw access for setting up stored values and checking them.
+  static std::optional<std::string> stored(std::string_view key) {
+    auto lib = db::lock_library();
+    EXPECT_TRUE(lib);
+    auto v = lib->read(key);
+    EXPECT_TRUE(v);
+    return v ? *v : std::nullopt;
+  }
+  static void store(std::string_view key, std::string_view value) {
+    auto lib = db::lock_library();
+    ASSERT_TRUE(lib);
+    ASSERT_TRUE(lib->write(key, value));
+  }
+  static void sql(const char* text) {
+    auto lib = db::lock_library();
+    ASSERT_TRUE(lib);
+    auto r = lib->db().connection().exec(text);
+    ASSERT_TRUE(r) << r.error().message;
+  }
+
+  zevo::test::TempDir dir_;
+};
+
+}  // namespace zevo::core::lists::testing
