@@ -19,7 +19,9 @@ class EqBand {
   float process(uint32_t c, float gain_db, float x) {
     if (gain_db != gain_db_) set_gain(gain_db);
     if (c >= x1_.size()) resize(c + 1);
-    float y = b0_ * x + b1_ * x1_[c] + b2_ * x2_[c] - a1_ * y1_[c] - a2_ * y2_[c];
+    // Grouped so that a flat band (b1 = a1, b2 = a2) with equal histories
+    // gives y = x exactly.
+    float y = b0_ * x + (b1_ * x1_[c] - a1_ * y1_[c]) + (b2_ * x2_[c] - a2_ * y2_[c]);
     x2_[c] = x1_[c];
     x1_[c] = x;
     y2_[c] = y1_[c];
