@@ -4,10 +4,24 @@
 #include <unordered_map>
 
 extern "C" void __real_free(void* p);
+extern "C" void* __real_malloc(size_t n);
+extern "C" void* __real_realloc(void* p, size_t n);
 
 namespace {
+struct Watch {
+  int frees = 0;
+  bool reused = false;  // the address was handed out again: count no more
+};
 std::mutex g_watch_mutex;
-std::unordered_map<void*, int>* g_watched = nullptr;  // guarded by g_watch_mutex
+std::unordered_map<void*, Watch>* g_watched = nullptr;  // guarded by g_watch_mutex
+
+void note_allocation(void* p) {
+  if (!p) return;
+  std::lock_guard lock(g_watch_mutex);
+  if (!g_watched) return;
+  auto it = g_watched->find(p);
+  if (it != g_watched->end()) it->second.reused = true;
+}
 }  // namespace
 
 extern "C" void __wrap_free(void* p) {
@@ -15,25 +29,45 @@ extern "C" void __wrap_free(void* p) {
     std::lock_guard lock(g_watch_mutex);
     if (g_watched) {
       auto it = g_watched->find(p);
-      if (it != g_watched->end()) ++it->second;
+      if (it != g_watched->end() && !it->second.reused) ++it->second.frees;
     }
   }
   __real_free(p);
+}
+
+extern "C" void* __wrap_malloc(size_t n) {
+  void* p = __real_malloc(n);
+  note_allocation(p);
+  return p;
+}
+
+extern "C" void* __wrap_realloc(void* old, size_t n) {
+  void* p = __real_realloc(old, n);
+  if (p != old) {
+    note_allocation(p);
+    // The old block was freed by realloc.
+    std::lock_guard lock(g_watch_mutex);
+    if (g_watched && old) {
+      auto it = g_watched->find(old);
+      if (it != g_watched->end() && !it->second.reused) ++it->second.frees;
+    }
+  }
+  return p;
 }
 
 namespace zevo::test {
 
 void watch_free(void* p) {
   std::lock_guard lock(g_watch_mutex);
-  if (!g_watched) g_watched = new std::unordered_map<void*, int>();
-  (*g_watched)[p] = 0;
+  if (!g_watched) g_watched = new std::unordered_map<void*, Watch>();
+  (*g_watched)[p] = Watch{};
 }
 
 int free_count(void* p) {
   std::lock_guard lock(g_watch_mutex);
   if (!g_watched) return 0;
   auto it = g_watched->find(p);
-  return it == g_watched->end() ? 0 : it->second;
+  return it == g_watched->end() ? 0 : it->second.frees;
 }
 
 uint8_t* argument_buffer(const Bytes& bytes, int32_t capacity) {

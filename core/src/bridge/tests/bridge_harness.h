@@ -1,6 +1,7 @@
 #pragma once
 // A post function that collects replies per port, and a count of how often
-// watched buffers are freed (the test binary links with --wrap=free).
+// watched buffers are freed (the test binary links with --wrap=free,malloc,
+// realloc; counting stops once the address is handed out again).
 
 #include <chrono>
 #include <condition_variable>
