@@ -76,38 +76,35 @@ Status decompress(ZSTD_DCtx* dctx, int patch_fd, int out_fd) {
   constexpr size_t kBuf = 8192;
   std::vector<char> in_buf(kBuf), out_buf(kBuf);
   uint64_t written = 0;
-  size_t frame_state = 0;  // 0 at a frame boundary
-  bool any_input = false;
+  // The decoder's last answer after a call that made progress: 0 exactly when
+  // a frame has just been completed and flushed.
+  size_t last = 1;
+  auto pump = [&](ZSTD_inBuffer& in) -> Status {
+    for (;;) {
+      ZSTD_outBuffer out{out_buf.data(), out_buf.size(), 0};
+      const size_t before = in.pos;
+      const size_t r = ZSTD_decompressStream(dctx, &out, &in);
+      if (ZSTD_isError(r)) return fail(error_from_string(ZSTD_getErrorName(r)));
+      if (in.pos != before || out.pos > 0) last = r;
+      written += out.pos;
+      if (written > kPatchedSizeLimit) return fail("patched APK exceeds 180 MiB limit");
+      if (auto w = write_all(out_fd, out_buf.data(), out.pos); !w) return w;
+      // A full output buffer may leave more decoded bytes inside the decoder.
+      if (in.pos == in.size && out.pos < out.size) return {};
+    }
+  };
   for (;;) {
-    ssize_t n = ::read(patch_fd, in_buf.data(), in_buf.size());
+    const ssize_t n = ::read(patch_fd, in_buf.data(), in_buf.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return os_error(errno);
     }
     if (n == 0) break;
-    any_input = true;
     ZSTD_inBuffer in{in_buf.data(), static_cast<size_t>(n), 0};
-    while (in.pos < in.size) {
-      ZSTD_outBuffer out{out_buf.data(), out_buf.size(), 0};
-      frame_state = ZSTD_decompressStream(dctx, &out, &in);
-      if (ZSTD_isError(frame_state)) return fail(error_from_string(ZSTD_getErrorName(frame_state)));
-      written += out.pos;
-      if (written > kPatchedSizeLimit) return fail("patched APK exceeds 180 MiB limit");
-      if (auto w = write_all(out_fd, out_buf.data(), out.pos); !w) return w;
-    }
-    // Drain output the decoder still holds for the consumed input.
-    for (;;) {
-      ZSTD_outBuffer out{out_buf.data(), out_buf.size(), 0};
-      frame_state = ZSTD_decompressStream(dctx, &out, &in);
-      if (ZSTD_isError(frame_state)) return fail(error_from_string(ZSTD_getErrorName(frame_state)));
-      written += out.pos;
-      if (written > kPatchedSizeLimit) return fail("patched APK exceeds 180 MiB limit");
-      if (auto w = write_all(out_fd, out_buf.data(), out.pos); !w) return w;
-      if (out.pos < out.size) break;
-    }
+    if (auto p = pump(in); !p) return p;
   }
   // A patch that stops inside a frame would leave a cut-off file behind.
-  if (!any_input || frame_state != 0) return fail("patch file is truncated");
+  if (last != 0) return fail("patch file is truncated");
   return {};
 }
 
