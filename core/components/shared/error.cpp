@@ -42,11 +42,22 @@ std::string BoxedError::report() const {
   std::string out = inner_->display;
   if (inner_->causes.empty()) return out;
   out += "\n\nCaused by:";
+  // Further lines of a cause line up under its text.
+  auto append_cause = [&out](std::string_view cause, std::string_view continuation) {
+    for (char c : cause) {
+      out += c;
+      if (c == '\n') out += continuation;
+    }
+  };
   if (inner_->causes.size() == 1) {
-    out += "\n    " + inner_->causes.front();
+    out += "\n    ";
+    append_cause(inner_->causes.front(), "    ");
   } else {
-    for (size_t i = 0; i < inner_->causes.size(); ++i)
-      out += "\n    " + std::to_string(i) + ": " + inner_->causes[i];
+    for (size_t i = 0; i < inner_->causes.size(); ++i) {
+      std::string number = std::to_string(i);
+      out += "\n" + std::string(number.size() < 5 ? 5 - number.size() : 0, ' ') + number + ": ";
+      append_cause(inner_->causes[i], "       ");
+    }
   }
   return out;
 }
