@@ -1,0 +1,96 @@
+// Worker counts and the pool's queue.
+#include <gtest/gtest.h>
+#include <sched.h>
+
+#include <atomic>
+#include <chrono>
+#include <latch>
+#include <thread>
+
+#include "toolkit/bridge/cpu_count.h"
+#include "toolkit/bridge/thread_pool.h"
+
+namespace zevo::kit::bridge {
+namespace {
+
+TEST(CpuCount, QuotaTexts) {
+  EXPECT_EQ(cpus_from_cpu_max("max 100000\n"), std::nullopt);
+  EXPECT_EQ(cpus_from_cpu_max("200000 100000\n"), 2u);
+  EXPECT_EQ(cpus_from_cpu_max("150000 100000"), 2u);  // a partial CPU counts as one
+  EXPECT_EQ(cpus_from_cpu_max("50000 100000"), 1u);
+  EXPECT_EQ(cpus_from_cpu_max("garbage"), std::nullopt);
+  EXPECT_EQ(cpus_from_cpu_max("0 100000"), std::nullopt);
+}
+
+TEST(CpuCount, BoundedByTheAffinityMask) {
+  cpu_set_t set;
+  ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+  const auto allowed = static_cast<std::size_t>(CPU_COUNT(&set));
+  EXPECT_GE(usable_cpu_count(), 1u);
+  EXPECT_LE(usable_cpu_count(), allowed);
+
+  // Narrowed to one CPU, a fresh count follows.
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &set)) {
+      CPU_SET(c, &one);
+      break;
+    }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_EQ(usable_cpu_count(), 1u);
+  ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+}
+
+struct CountJob : Job {
+  std::atomic<int>* counter;
+  explicit CountJob(std::atomic<int>* c) : counter(c) {}
+  void run() noexcept override { counter->fetch_add(1); }
+};
+
+TEST(ThreadPool, RunsEveryJobOnceAndRefusesAfterClose) {
+  std::atomic<int> done{0};
+  {
+    ThreadPool pool(4, 4);
+    for (int i = 0; i < 5000; ++i) ASSERT_TRUE(pool.execute(std::make_unique<CountJob>(&done)));
+    pool.close();
+    EXPECT_FALSE(pool.execute(std::make_unique<CountJob>(&done)));
+  }  // joins after the queue drained
+  EXPECT_EQ(done.load(), 5000);
+}
+
+struct BlockJob : Job {
+  std::latch* release;
+  std::atomic<int>* started;
+  BlockJob(std::latch* l, std::atomic<int>* s) : release(l), started(s) {}
+  void run() noexcept override {
+    started->fetch_add(1);
+    release->wait();
+  }
+};
+
+TEST(ThreadPool, GrowsWhileEveryWorkerIsBlocked) {
+  std::latch release(1);
+  std::atomic<int> started{0};
+  ThreadPool pool(2, 8);
+  for (int i = 0; i < 6; ++i) pool.execute(std::make_unique<BlockJob>(&release, &started));
+  for (int i = 0; i < 500 && started.load() < 6; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(started.load(), 6);
+  EXPECT_LE(pool.threads(), 8u);
+  release.count_down();
+}
+
+TEST(ThreadPool, FixedPoolDoesNotGrow) {
+  std::latch release(1);
+  std::atomic<int> started{0};
+  ThreadPool pool(2, 2);
+  for (int i = 0; i < 6; ++i) pool.execute(std::make_unique<BlockJob>(&release, &started));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(started.load(), 2);
+  EXPECT_EQ(pool.threads(), 2u);
+  release.count_down();
+}
+
+}  // namespace
+}  // namespace zevo::kit::bridge
