@@ -1,6 +1,7 @@
 #include "core/components/tracks/normalize_track.h"
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <unordered_map>
 
@@ -27,8 +28,15 @@ void remember(const RawTrack& raw) {
   if (raw.title.empty()) return;
   auto& r = registry();
   std::lock_guard l(r.mutex);
+  std::string key;
+  key.reserve(raw.source.size() + 1 + raw.id.size());
+  key += raw.source;
+  key += ':';
+  key += raw.id;
   if (r.map.size() > kRegistryLimit) r.map.clear();
-  r.map.insert_or_assign(raw.source + ":" + raw.id, std::pair{raw.title, raw.artist.value_or("")});
+  auto& slot = r.map[std::move(key)];
+  slot.first = raw.title;
+  slot.second = raw.artist ? *raw.artist : std::string();
 }
 
 char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -55,21 +63,39 @@ uint16_t set_proxy_port(uint16_t port) {
   return proxy_port();
 }
 
-std::string hex_bytes(std::string_view text) {
+namespace {
+void append_hex(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size() * 2);
   for (unsigned char c : text) {
     out += kHex[c >> 4];
     out += kHex[c & 0x0f];
   }
+}
+}  // namespace
+
+std::string hex_bytes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  append_hex(out, text);
   return out;
 }
 
 std::string stream_url(std::string_view source, std::string_view id) {
   if (source == "local") return std::string(id);
-  return "http://127.0.0.1:" + std::to_string(proxy_port()) + "/t/" + proxy_token() + "/" + hex_bytes(source) + "/" +
-         hex_bytes(id);
+  const std::string& token = proxy_token();
+  char port[8];
+  const int port_len = std::snprintf(port, sizeof port, "%u", static_cast<unsigned>(proxy_port()));
+  std::string out;
+  out.reserve(24 + 5 + token.size() + 2 * (source.size() + id.size()) + 2);
+  out += "http://127.0.0.1:";
+  out.append(port, static_cast<size_t>(port_len));
+  out += "/t/";
+  out += token;
+  out += '/';
+  append_hex(out, source);
+  out += '/';
+  append_hex(out, id);
+  return out;
 }
 
 std::optional<std::string> url_host(std::string_view link) {

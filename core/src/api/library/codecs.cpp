@@ -150,6 +150,11 @@ db::FavoriteRow track_to_favorite_row(const Track& t) {
   return r;
 }
 
+Track favorite_row_to_track(db::FavoriteRow&& row) {
+  return normalize_track({std::move(row.provider_id), std::move(row.external_id), std::move(row.title),
+                          std::move(row.artist), std::move(row.thumbnail_url), row.duration_sec});
+}
+
 Track favorite_row_to_track(const db::FavoriteRow& row) {
   return normalize_track({row.provider_id, row.external_id, row.title, row.artist, row.thumbnail_url, row.duration_sec});
 }

@@ -44,5 +44,6 @@ std::vector<Playlist> decode_playlists(std::string_view text);
 
 db::FavoriteRow track_to_favorite_row(const Track& t);
 Track favorite_row_to_track(const db::FavoriteRow& row);
+Track favorite_row_to_track(db::FavoriteRow&& row);
 
 }  // namespace zevo::core::lists

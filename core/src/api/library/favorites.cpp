@@ -21,21 +21,26 @@ Result<std::vector<Track>> list_favorite_tracks() {
     if (!o) return std::unexpected(std::move(o.error()));
     order = o->value_or("");
   }
-  std::unordered_map<std::string, size_t> position;
+  // Views into `order`, which outlives the map.
+  std::unordered_map<std::string_view, size_t> position;
   size_t i = 0;
-  for (std::string_view line : split_lines(order)) position.insert_or_assign(std::string(line), i++);
-  // An empty order text is one empty piece at position 0; it names no track.
+  for (std::string_view line : split_lines(order)) position.insert_or_assign(line, i++);
+  // Sort small (ordered, position, index) entries, then move the tracks.
   struct Entry {
     bool ordered;
     size_t pos;
-    Track track;
+    size_t index;
   };
+  std::vector<Track> tracks;
   std::vector<Entry> entries;
+  tracks.reserve(rows.size());
   entries.reserve(rows.size());
-  for (const auto& row : rows) {
-    Track t = favorite_row_to_track(row);
-    auto it = position.find(t.key());
-    entries.push_back({it != position.end(), it != position.end() ? it->second : 0, std::move(t)});
+  std::string key;
+  for (auto& row : rows) {
+    key.assign(row.provider_id).append(1, ':').append(row.external_id);
+    auto it = position.find(key);
+    entries.push_back({it != position.end(), it != position.end() ? it->second : 0, tracks.size()});
+    tracks.push_back(favorite_row_to_track(std::move(row)));
   }
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     if (a.ordered != b.ordered) return !a.ordered;
@@ -43,7 +48,7 @@ Result<std::vector<Track>> list_favorite_tracks() {
   });
   std::vector<Track> out;
   out.reserve(entries.size());
-  for (auto& e : entries) out.push_back(std::move(e.track));
+  for (const auto& e : entries) out.push_back(std::move(tracks[e.index]));
   return out;
 }
 
