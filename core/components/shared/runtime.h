@@ -124,7 +124,8 @@ class TaskHandle {
 
 // A one-shot timer. cancel() before it fires keeps the callback from running;
 // it does not wait for a callback already running. Dropping the handle does
-// not cancel.
+// not cancel. A handle must not outlive a private Runtime that made it (the
+// core runtime lives for the whole process).
 class Timer {
  public:
   Timer() = default;

@@ -70,6 +70,36 @@ TEST(HttpClient, SendsMethodHeadersAndBodyWithoutAgentOrProxy) {
   EXPECT_FALSE(log[0].header("Expect"));
 }
 
+TEST(HttpClient, MethodsAndBodiesReachTheServer) {
+  TestServer srv;
+  srv.route("*", "/m", [](const test::RecordedRequest& r) { return Reply::text(200, r.method + ":" + r.body); });
+  struct Case {
+    std::string method, body, expect_body;
+  } cases[] = {
+      {"GET", "", "GET:"},          {"HEAD", "", ""},           {"POST", "", "POST:"},
+      {"PUT", "p", "PUT:p"},        {"DELETE", "", "DELETE:"},  {"PATCH", "{}", "PATCH:{}"},
+  };
+  for (const auto& c : cases) {
+    HttpRequest req;
+    req.method = c.method;
+    req.url = srv.url("/m");
+    req.body = c.body;
+    auto r = http_client().send(req);
+    ASSERT_TRUE(r) << c.method << ": " << r.error().text;
+    EXPECT_EQ(r->status, 200) << c.method;
+    EXPECT_EQ(r->body, c.expect_body) << c.method;
+    if (c.method == "HEAD") {
+      EXPECT_EQ(r->headers.get("Content-Length"), "5");
+    }
+  }
+  auto log = srv.requests();
+  ASSERT_EQ(log.size(), std::size(cases));
+  for (size_t i = 0; i < log.size(); ++i) {
+    EXPECT_EQ(log[i].method, cases[i].method);
+    EXPECT_EQ(log[i].body, cases[i].body);
+  }
+}
+
 TEST(HttpClient, EveryStatusIsAnAnswer) {
   TestServer srv;
   srv.route("GET", "/missing", Reply::text(404, "nope"));
