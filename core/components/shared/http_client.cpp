@@ -392,7 +392,14 @@ HttpResult<HttpResponse> HttpClient::send_impl(const HttpRequest& req, const Htt
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+  // Setting the list replaces the environment's no_proxy: keep its hosts too.
+  std::string no_proxy = "127.0.0.1,localhost,::1";
+  const char* env_no_proxy = std::getenv("no_proxy");
+  if (!env_no_proxy || !*env_no_proxy) env_no_proxy = std::getenv("NO_PROXY");
+  if (env_no_proxy && *env_no_proxy) no_proxy += std::string(",") + env_no_proxy;
+  curl_easy_setopt(e, CURLOPT_NOPROXY, no_proxy.c_str());
+  // Idle connections are kept for 90 s at most.
+  curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, 90L);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connect.count()));
   if (limits_.max_redirects > 0) {
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);

@@ -46,6 +46,7 @@ TEST(HttpClient, SendsMethodHeadersAndBodyWithoutAgentOrProxy) {
   // A proxy in the environment must not see loopback traffic.
   test::EnvGuard proxy("http_proxy", "http://127.0.0.1:9");
   test::EnvGuard proxy2("HTTP_PROXY", "http://127.0.0.1:9");
+  test::EnvGuard no_proxy("no_proxy", "intranet.example");
   HttpRequest req;
   req.method = "POST";
   req.url = srv.url("/api?x=1");
