@@ -180,3 +180,17 @@ void RenderFitted::performPaint(PaintContext& ctx, Offset offset) {
 }
 
 }  // namespace zevo::kit
+
+namespace zevo::kit {
+
+void RenderProxy::performLayout() {
+  if (RenderNode* c = child()) {
+    layoutChild(*c, constraints());
+    c->parentData().offset = {};
+    setSize(c->size());
+  } else {
+    setSize(constraints().smallest());
+  }
+}
+
+}  // namespace zevo::kit

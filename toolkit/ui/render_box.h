@@ -102,3 +102,14 @@ class RenderFitted : public RenderNode {
 Size constrainPreservingAspect(const BoxConstraints& c, Size s);
 
 }  // namespace zevo::kit
+
+namespace zevo::kit {
+
+// Passes the constraints through and takes the child's size (repaint
+// boundaries, listeners and other wrappers that do not change layout).
+class RenderProxy : public RenderNode {
+ protected:
+  void performLayout() override;
+};
+
+}  // namespace zevo::kit

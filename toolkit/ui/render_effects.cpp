@@ -176,12 +176,11 @@ RenderCustomPaint::RenderCustomPaint(std::shared_ptr<const Painter> p, Size pref
 
 RenderCustomPaint::~RenderCustomPaint() { listen(nullptr); }
 
-void RenderCustomPaint::listen(Observable* source) {
+void RenderCustomPaint::listen(const Listenable* source) {
   if (source == source_) return;
-  if (source_ && listener_) source_->removeListener(listener_);
+  subscription_.cancel();
   source_ = source;
-  listener_ = 0;
-  if (source_) listener_ = source_->addListener([this] { markNeedsPaint(); });
+  if (source_) subscription_ = source_->listen([this] { markNeedsPaint(); });
 }
 
 void RenderCustomPaint::setPainter(std::shared_ptr<const Painter> p) {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "toolkit/ui/decoration.h"
-#include "toolkit/ui/observable.h"
+#include "toolkit/async/listenable.h"
 #include "toolkit/ui/render_node.h"
 
 namespace zevo::kit {
@@ -107,7 +107,7 @@ class Painter {
   virtual void paint(cairo_t* cr, Size size) const = 0;
   // Only asked when `old` has the same dynamic type.
   virtual bool shouldRepaint(const Painter& old) const = 0;
-  virtual Observable* repaint() const { return nullptr; }
+  virtual const Listenable* repaint() const { return nullptr; }
   virtual bool hitTest(Offset) const { return false; }
 };
 
@@ -125,11 +125,11 @@ class RenderCustomPaint : public RenderNode {
   bool hitTestSelf(Offset p) override;
 
  private:
-  void listen(Observable* source);
+  void listen(const Listenable* source);
   std::shared_ptr<const Painter> painter_;
   Size preferred_;
-  Observable* source_ = nullptr;
-  Observable::ListenerId listener_ = 0;
+  const Listenable* source_ = nullptr;
+  Subscription subscription_;
 };
 
 }  // namespace zevo::kit

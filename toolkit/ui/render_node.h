@@ -18,6 +18,7 @@ namespace zevo::kit {
 
 class RenderNode;
 class PipelineOwner;
+struct PointerContext;
 using RenderNodePtr = std::shared_ptr<RenderNode>;
 
 enum class FlexFit { tight, loose };
@@ -111,7 +112,11 @@ class RenderNode : public std::enable_shared_from_this<RenderNode> {
   // Hit testing: adds itself (and hit descendants first) when `position`
   // (local) is inside and something takes it; returns whether it was hit.
   virtual bool hitTest(HitTestResult& result, Offset position);
-  virtual void handleEvent(const PointerEvent&, const HitTestEntry&) {}
+  // An event for this node; `e.localPosition` is in its coordinates.
+  virtual void handleEvent(const PointerEvent& e, PointerContext& ctx) {
+    (void)e;
+    (void)ctx;
+  }
 
   // Coordinates.
   virtual Transform2D childTransform(const RenderNode& child) const;

@@ -149,7 +149,7 @@ TEST(RepaintBoundary, CleanBoundariesAreBlittedNotRepainted) {
 
 class CountingPainter : public Painter {
  public:
-  CountingPainter(int* paints, Color c, Observable* source = nullptr) : paints_(paints), color_(c), source_(source) {}
+  CountingPainter(int* paints, Color c, const Listenable* source = nullptr) : paints_(paints), color_(c), source_(source) {}
   void paint(cairo_t* cr, Size s) const override {
     ++*paints_;
     cairo_set_source_rgba(cr, color_.r, color_.g, color_.b, color_.a);
@@ -159,17 +159,17 @@ class CountingPainter : public Painter {
   bool shouldRepaint(const Painter& old) const override {
     return static_cast<const CountingPainter&>(old).color_ != color_;
   }
-  Observable* repaint() const override { return source_; }
+  const Listenable* repaint() const override { return source_; }
 
  private:
   int* paints_;
   Color color_;
-  Observable* source_;
+  const Listenable* source_;
 };
 
 TEST(CustomPaint, RepaintsOnChangedFieldsOrItsSourceOnly) {
   int paints = 0;
-  ChangeSignal phaseA, phaseB;
+  ChangeNotifier phaseA, phaseB;
   PipelineOwner owner;
   auto box = makeNode<RenderCustomPaint>(std::make_shared<CountingPainter>(&paints, kBlack, &phaseA), Size{10, 10});
   box->setRepaintBoundary(true);
@@ -184,11 +184,11 @@ TEST(CustomPaint, RepaintsOnChangedFieldsOrItsSourceOnly) {
   box->setPainter(std::make_shared<CountingPainter>(&paints, kBlack, &phaseB));
   paintToImage(owner, {20, 20});
   EXPECT_EQ(paints, 1);
-  phaseA.notify();
+  phaseA.notify_listeners();
   paintToImage(owner, {20, 20});
   EXPECT_EQ(paints, 1);
-  EXPECT_EQ(phaseA.listenerCount(), 0u);
-  phaseB.notify();
+  EXPECT_FALSE(phaseA.has_listeners());
+  phaseB.notify_listeners();
   paintToImage(owner, {20, 20});
   EXPECT_EQ(paints, 2);
 

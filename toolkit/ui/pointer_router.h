@@ -1,0 +1,72 @@
+#pragma once
+// Delivers pointer events to render nodes. A down event is hit-tested and the
+// path kept until that pointer goes up, so a drag keeps reaching the nodes
+// that took the press; hover and wheel events are hit-tested each time.
+// Hover enter/exit and the cursor follow the listeners under the mouse.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolkit/ui/gesture_arena.h"
+#include "toolkit/ui/render_node.h"
+
+namespace zevo::kit {
+
+class UiRoot;
+class RenderPointerListener;
+
+// Wheel and other signals: several handlers may want one signal; the first
+// claim made while the event travels the hit path is the one that runs.
+class PointerSignalResolver {
+ public:
+  void claim(std::function<void()> fn) {
+    if (!fn_) fn_ = std::move(fn);
+  }
+  bool claimed() const { return static_cast<bool>(fn_); }
+  bool resolve() {
+    if (!fn_) return false;
+    auto fn = std::move(fn_);
+    fn_ = nullptr;
+    fn();
+    return true;
+  }
+
+ private:
+  std::function<void()> fn_;
+};
+
+struct PointerContext {
+  GestureArena& arena;
+  PointerSignalResolver& signals;
+};
+
+class PointerRouter {
+ public:
+  explicit PointerRouter(UiRoot& root) : root_(root) {}
+  // Returns whether a wheel signal was claimed (for scroll events); true for
+  // the other phases.
+  bool dispatch(const PointerEvent& e);
+  // The named cursor of the innermost hovered listener that sets one.
+  const std::string& cursor() const { return cursor_; }
+  GestureArena& arena() { return arena_; }
+  void reset();
+  void beginFrame() {}
+  bool needsFrame() const { return false; }
+
+ private:
+  std::vector<HitTestEntry> hitTest(Offset position) const;
+  void deliver(const std::vector<HitTestEntry>& path, const PointerEvent& e);
+  void updateHover(const PointerEvent& e, const std::vector<HitTestEntry>& path);
+
+  UiRoot& root_;
+  GestureArena arena_;
+  PointerSignalResolver signals_;
+  std::map<int, std::vector<HitTestEntry>> downPaths_;
+  std::vector<std::shared_ptr<RenderPointerListener>> hovered_;
+  std::string cursor_ = "default";
+};
+
+}  // namespace zevo::kit

@@ -1,0 +1,58 @@
+#pragma once
+// The root of one drawn UI: the element tree, its render tree and the frame
+// steps. The engine's view widget drives it:
+//   render(cr, size)   — build, lay out and paint a frame (GTK draw)
+//   dispatch(event)    — pointer input in logical pixels
+//   needsFrame()       — whether anything would change on the next frame
+// Main thread only.
+
+#include <functional>
+#include <memory>
+
+#include "toolkit/ui/element.h"
+
+typedef struct _cairo cairo_t;
+
+namespace zevo::kit {
+
+class PointerRouter;
+
+class UiRoot {
+ public:
+  UiRoot();
+  ~UiRoot();
+  UiRoot(const UiRoot&) = delete;
+  UiRoot& operator=(const UiRoot&) = delete;
+
+  void setView(ViewPtr app);
+  // Builds dirty elements and lays out at `size`; render() calls it.
+  void layoutFrame(Size size);
+  // A whole frame into `cr` (user space = logical pixels; scale it for the
+  // pixel ratio before calling).
+  void render(cairo_t* cr, Size size);
+  // False for a wheel event nothing claimed (the host may handle it).
+  bool dispatch(const PointerEvent& e);
+  bool needsFrame() const;
+  // Called (once per change burst) when a frame becomes needed.
+  void setOnNeedsFrame(std::function<void()> fn) { onNeedsFrame_ = std::move(fn); }
+
+  BuildOwner& buildOwner() { return buildOwner_; }
+  PipelineOwner& pipeline() { return pipeline_; }
+  RenderNode* renderRoot() const { return pipeline_.root(); }
+  Element* rootElement() const { return root_.get(); }
+  PointerRouter& pointerRouter() { return *router_; }
+  Size size() const { return size_; }
+
+ private:
+  void requestFrame();
+
+  BuildOwner buildOwner_;
+  PipelineOwner pipeline_;
+  std::unique_ptr<Element> root_;
+  std::unique_ptr<PointerRouter> router_;
+  std::function<void()> onNeedsFrame_;
+  Size size_;
+  bool frameRequested_ = false;
+};
+
+}  // namespace zevo::kit
