@@ -19,6 +19,10 @@ struct FrameIndexEntry {
 struct ScanSummary {
   uint64_t total_samples = 0;  // per channel
   uint32_t sample_rate = 0;    // Hz
+  // Samples per channel that the decoder drops at the very start (an MP3's
+  // LAME encoder delay plus the decoder's own), so index times can be told
+  // on the timeline that a decode from the start plays.
+  uint32_t leading_skip = 0;
 };
 
 // Length of the ID3v2 tag whose 10-byte header starts `b` (footer included),

@@ -1,5 +1,6 @@
 #include "core/components/audio/mp3_seek.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/components/audio/file_window.h"
@@ -84,6 +85,21 @@ bool is_vbr_info_frame(std::span<const uint8_t> f, const MpegAudioHeader& h) {
   return f.size() >= 62 && is_magic(f, 36, "VBRI") && all_zero(f, 4, 32);
 }
 
+uint32_t lame_leading_skip(std::span<const uint8_t> f, const MpegAudioHeader& h) {
+  size_t n = h.mpeg1 ? (h.mono ? 17 : 32) : (h.mono ? 9 : 17);
+  size_t x = 4 + n;
+  if (!(is_magic(f, x, "Xing") || is_magic(f, x, "Info")) || f.size() < x + 8) return 0;
+  uint32_t flags = uint32_t{f[x + 4]} << 24 | uint32_t{f[x + 5]} << 16 | uint32_t{f[x + 6]} << 8 | f[x + 7];
+  size_t lame = x + 8 + ((flags & 1) ? 4 : 0) + ((flags & 2) ? 4 : 0) + ((flags & 4) ? 100 : 0) +
+                ((flags & 8) ? 4 : 0);
+  // The LAME extension: 9 bytes of encoder name, then 12 bytes, then delay and padding.
+  if (f.size() < lame + 24 || !(is_magic(f, lame, "LAME") || is_magic(f, lame, "Lavc") ||
+                                is_magic(f, lame, "Lavf")))
+    return 0;
+  uint32_t delay = (uint32_t{f[lame + 21]} << 4) | (f[lame + 22] >> 4);
+  return delay + 529;
+}
+
 bool is_mp3_file(const std::string& path) {
   auto chunk = read_probe_chunk(path);
   if (!chunk) return false;
@@ -132,6 +148,7 @@ std::optional<ScanSummary> scan_mp3_frames(const std::string& path,
   const uint64_t p0 = off;
   uint64_t r = p0, samples = 0, frames = 0;
   uint32_t rate = 0;
+  uint32_t skip = 0;
   bool in_sync = false;
   while (r < win->size()) {
     const uint64_t size = win->size();
@@ -180,6 +197,11 @@ std::optional<ScanSummary> scan_mp3_frames(const std::string& path,
         auto fb = win->get(r, 64);
         if (!fb) return std::nullopt;
         info = is_vbr_info_frame(fb->first(std::min<size_t>(fb->size(), 64)), *h);
+        if (info && frames == 0) {
+          auto lb = win->get(r, 256);
+          if (!lb) return std::nullopt;
+          skip = lame_leading_skip(lb->first(std::min<size_t>({lb->size(), size_t{256}, size_t{h->frame_length}})), *h);
+        }
       }
       if (!info) {
         if (index) index->push_back({r, samples});
@@ -196,7 +218,7 @@ std::optional<ScanSummary> scan_mp3_frames(const std::string& path,
     }
   }
   if (frames == 0 || samples == 0 || rate == 0) return std::nullopt;
-  return ScanSummary{samples, rate};
+  return ScanSummary{samples, rate, skip};
 }
 
 }  // namespace zevo::core::audio

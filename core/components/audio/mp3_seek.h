@@ -28,6 +28,10 @@ std::optional<MpegAudioHeader> parse_mpeg_audio_header(std::span<const uint8_t> 
 // frame that carries no audio.
 bool is_vbr_info_frame(std::span<const uint8_t> frame, const MpegAudioHeader& h);
 
+// The LAME tag's encoder delay in an info frame (its first bytes, up to 256),
+// plus the decoder's 529 samples, as a decoder trims them; 0 without one.
+uint32_t lame_leading_skip(std::span<const uint8_t> frame, const MpegAudioHeader& h);
+
 bool is_mp3_file(const std::string& path);
 
 // Walks the whole file; VBR info frames, ID3 tags and the ID3v1 trailer are

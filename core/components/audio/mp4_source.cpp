@@ -189,6 +189,13 @@ bool Mp4Source::refill() {
 size_t Mp4Source::read(int16_t* out, size_t max) {
   if (buf_pos_ >= buf_len_ && !refill()) return 0;
   size_t ch = std::max<uint32_t>(channels_, 1);
+  while (skip_frames_ > 0) {
+    size_t drop = static_cast<size_t>(std::min<uint64_t>((buf_len_ - buf_pos_) / ch, skip_frames_));
+    buf_pos_ = drop ? buf_pos_ + drop * ch : buf_len_;
+    skip_frames_ -= drop;
+    if (buf_pos_ >= buf_len_ && !refill()) return 0;
+    ch = std::max<uint32_t>(channels_, 1);
+  }
   size_t n = std::min(buf_len_ - buf_pos_, max / ch * ch);
   if (n == 0) n = std::min(buf_len_ - buf_pos_, max);
   std::memcpy(out, buf_.data() + buf_pos_, n * sizeof(int16_t));
@@ -207,6 +214,7 @@ Status Mp4Source::seek_to(double seconds) {
   if (r < 0) return fail("seek failed: " + av_error_text(r));
   avcodec_flush_buffers(codec_.get());
   buf_pos_ = buf_len_ = 0;
+  skip_frames_ = 0;
   input_done_ = false;
   finished_ = false;
   int decoded = 0, read = 0;
@@ -222,6 +230,18 @@ Status Mp4Source::seek_to(double seconds) {
         keep = pts + std::max<int64_t>(dur, 1) > ts;
       }
       bool ok = keep && take_frame();
+      if (ok && pts != AV_NOPTS_VALUE && f->sample_rate > 0) {
+        // Samples of this packet before the target are not played, so the
+        // seek lands on the target rather than on the packet's start.
+        int64_t first = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+        double frame_start = static_cast<double>(pts - first) * av_q2d(st->time_base);
+        double lead = seconds - frame_start;
+        size_t ch = std::max<uint32_t>(channels_, 1);
+        if (lead > 0) {
+          size_t drop = static_cast<size_t>(std::llround(lead * f->sample_rate)) * ch;
+          if (drop < buf_len_) buf_pos_ = drop;
+        }
+      }
       av_frame_unref(f);
       if (ok) return {};
       continue;

@@ -37,6 +37,8 @@ class Mp4Source final : public Source {
   bool refill();
   Status seek_to(double seconds);
   Status try_seek(double seconds);
+  // Drops the next `frames` frames (priming output before a seek target).
+  void skip_frames(uint64_t frames) { skip_frames_ = frames; }
   // Samples left in the current packet.
   size_t frame_len() const { return buf_len_ - buf_pos_; }
 
@@ -58,6 +60,7 @@ class Mp4Source final : public Source {
   size_t buf_pos_ = 0, buf_len_ = 0;
   uint32_t rate_ = 0, channels_ = 0;
   std::optional<double> duration_;
+  uint64_t skip_frames_ = 0;
   bool input_done_ = false;
   bool finished_ = false;
 };

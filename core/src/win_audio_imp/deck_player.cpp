@@ -78,8 +78,12 @@ bool pending_seek(const DeckPlayer& p, double sp) {
   if (!p.anchor) return false;
   if (p.sink && p.sink->is_paused()) return true;
   auto now = std::chrono::steady_clock::now();
-  if (now >= p.anchor->at && now - p.anchor->at >= std::chrono::milliseconds(400)) return false;
-  return std::fabs(sp - p.anchor->sink_target) > 0.2;
+  bool in_flight = !(now >= p.anchor->at && now - p.anchor->at >= std::chrono::milliseconds(400)) &&
+                   std::fabs(sp - p.anchor->sink_target) > 0.2;
+  // A seek that has landed while playing is over: a later pause must report
+  // where playback got to, not the old target.
+  if (!in_flight) p.anchor.reset();
+  return in_flight;
 }
 
 PlaybackPosition playback_position(const DeckPlayer& p) {

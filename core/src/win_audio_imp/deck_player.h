@@ -32,6 +32,7 @@ struct ProbeCache {
   Kind kind = Kind::None;
   std::vector<FrameIndexEntry> index;
   uint32_t sample_rate = 0;
+  uint32_t leading_skip = 0;  // samples a decode from the start drops
   std::string path;
   uint64_t size = 0;
   std::optional<std::pair<int64_t, int64_t>> mtime;
@@ -63,7 +64,8 @@ class DeckPlayer {
   std::shared_ptr<EqGains> eq = std::make_shared<EqGains>();
   // Clock: position = base + speed_offset + (sink position − speed_ref) × speed.
   double base = 0, speed_ref = 0, speed_offset = 0;
-  std::optional<SeekAnchor> anchor;
+  // Dropped once the sink has caught up (see pending_seek).
+  mutable std::optional<SeekAnchor> anchor;
   // Stall watch.
   double last_position = 0;
   uint8_t stall_count = 0;

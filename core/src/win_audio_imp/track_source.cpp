@@ -22,14 +22,14 @@ constexpr const char* kDecoderFault =
 
 // The general path: content detection over the file from `offset`. A fault
 // thrown inside the decoder layer is this file's error, never the worker's.
-AudioResult<std::unique_ptr<Source>> open_general(const std::string& path, uint64_t offset) {
+AudioResult<std::unique_ptr<Mp4Source>> open_general(const std::string& path, uint64_t offset) {
   auto file = OffsetFile::open(path, offset);
   if (!file) return std::unexpected(AudioError::load(file.error().display()));
   try {
     auto s = Mp4Source::from_reader(std::make_unique<OffsetFile>(std::move(*file)),
                                     extension_hint(path), offset == 0);
     if (!s) return std::unexpected(AudioError::load(s.error().display()));
-    return std::unique_ptr<Source>(std::move(*s));
+    return std::move(*s);
   } catch (...) {
     return std::unexpected(AudioError::load(kDecoderFault));
   }
@@ -61,6 +61,7 @@ ProbeCache build_probe(const std::string& path, const FileKey& key) {
     if (auto s = scan_mp3_frames(path, &c.index)) {
       c.kind = ProbeCache::Kind::Mp3;
       c.sample_rate = s->sample_rate;
+      c.leading_skip = s->leading_skip;
     }
   }
   if (c.kind == ProbeCache::Kind::None) c.index.clear();
@@ -85,7 +86,12 @@ bool frame_index_seek(DeckPlayer& p, double t, bool keep_paused) {
   if (c.kind == ProbeCache::Kind::None || c.index.empty() || c.sample_rate == 0) return false;
   const bool mp3 = c.kind == ProbeCache::Kind::Mp3;
   const size_t q = c.index.size();
-  auto time_of = [&](size_t i) { return static_cast<double>(c.index[i].start_sample) / c.sample_rate; };
+  // Index times on the timeline that a decode from the start plays: an
+  // MP3's first frames are trimmed by the encoder delay there.
+  auto time_of = [&](size_t i) {
+    return (static_cast<double>(c.index[i].start_sample) - c.leading_skip) / c.sample_rate;
+  };
+  const double target = t > 0.02 ? t : 0.0;
   size_t start = 0;
   if (t > 0.02) {
     size_t u = mp3 ? (q > 45 ? q - 38 : (q >= 2 ? q - 2 : 0)) : (q > 55 ? q - 55 : (q >= 2 ? q - 2 : 0));
@@ -99,10 +105,17 @@ bool frame_index_seek(DeckPlayer& p, double t, bool keep_paused) {
         hi = mid;
     }
     size_t k = lo;
-    start = mp3 ? (k >= 3 ? k - 3 : 0) : (k >= 1 ? k - 1 : 0);
+    // Decoding starts two frames before the frame that holds t: those
+    // frames only prime the decoder (MP3's bit reservoir, AAC's overlap)
+    // and are dropped below.
+    start = k >= 3 ? k - 3 : 0;
   }
-  const double start_time = t > 0.02 ? time_of(start) : 0.0;
+  const double start_time = time_of(start);
   const uint64_t offset = c.index[start].offset;
+  // Frames between the first decoded one and the target are not played, so
+  // playback resumes at the target itself (and the clock is exact from it).
+  const double skip_sec = std::max(0.0, target - start_time);
+  const auto skip = static_cast<uint64_t>(std::llround(skip_sec * c.sample_rate));
   AudioResult<std::unique_ptr<Sink>> sink = std::unexpected(AudioError::load(""));
   if (mp3) {
     std::unique_ptr<Mp4Source> src;
@@ -110,19 +123,23 @@ bool frame_index_seek(DeckPlayer& p, double t, bool keep_paused) {
       if (auto s = open_mp3_at_offset(path, offset)) src = std::move(*s);
     } catch (...) {
     }
-    if (src) sink = build_processing_source(p, std::move(src), p.volume_cell);
+    if (src) {
+      src->skip_frames(skip);
+      sink = build_processing_source(p, std::move(src), p.volume_cell);
+    }
   }
   if (!sink) {
     if (mp3 && sink.error().kind == AudioError::Kind::Device) return false;
     auto src = open_general(path, offset);
     if (!src) return false;
+    (*src)->skip_frames(skip);
     sink = build_processing_source(p, std::move(*src), p.volume_cell);
     if (!sink) return false;
   }
   (*sink)->set_speed(p.speed);
   (*sink)->set_paused(keep_paused);
   p.reset_clock();
-  p.base = start_time;
+  p.base = std::max({target, start_time, 0.0});
   replace_sink(p, std::move(*sink));
   return true;
 }
