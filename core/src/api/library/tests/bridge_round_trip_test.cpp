@@ -17,12 +17,27 @@ namespace {
 
 const std::string kCorePath = std::string(ZEVO_BIN_DIR) + "/libzevo_core.so";
 
+// Runs one call to its answer on the main context (the binding resumes
+// there) and hands back its value or rethrows its failure.
 template <class T>
-bool run(kit::Task<T> task) {
+T wait(kit::Task<T> task) {
   kit::Future<T> f = kit::start(std::move(task));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!f.ready() && std::chrono::steady_clock::now() < deadline) kit::drain_main_context();
-  return f.ready();
+  if (!f.ready()) throw std::runtime_error("no answer in time");
+  auto answer = std::move(f).operator co_await();
+  return answer.await_resume();
+}
+
+// The error text of a call that must fail.
+template <class T>
+std::string error_of(kit::Task<T> call) {
+  try {
+    wait(std::move(call));
+  } catch (const BridgeError& e) {
+    return e.message();
+  }
+  return "<no error>";
 }
 
 Track track(std::string id, std::string title = "T") {
@@ -35,115 +50,125 @@ std::vector<std::string> keys(const std::vector<Track>& ts) {
   return out;
 }
 
-// Awaits a call that must fail and answers its error text.
-template <class T>
-kit::Task<std::string> error_of(kit::Task<T> call) {
-  try {
-    (void)co_await std::move(call);
-  } catch (const BridgeError& e) {
-    co_return e.message();
-  }
-  co_return "<no error>";
-}
-
-kit::Task<void> error_of_void(kit::Task<void> call, std::string* out) {
-  try {
-    co_await std::move(call);
-    *out = "<no error>";
-  } catch (const BridgeError& e) {
-    *out = e.message();
-  }
-}
-
-kit::Task<void> session(std::string dir) {
-  co_await initApp();
+void session(const std::string& dir) {
+  wait(initApp());
   // Before the library is open.
-  EXPECT_EQ(co_await getSetting("ui_lang"), std::nullopt);
-  std::string err;
-  co_await error_of_void(setSetting("ui_lang", "en"), &err);
-  EXPECT_EQ(err, "библиотека не открыта");
-  EXPECT_EQ(co_await error_of(favoriteTracks()), "библиотека не открыта");
-  EXPECT_TRUE((co_await followedArtists()).empty());
+  auto got1 = wait(getSetting("ui_lang"));
+  EXPECT_EQ(got1, std::nullopt);
+  EXPECT_EQ(error_of(setSetting("ui_lang", "en")), "библиотека не открыта");
+  auto got2 = (error_of(favoriteTracks()));
+  EXPECT_EQ(got2, "библиотека не открыта");
+  auto got3 = wait(followedArtists());
+  EXPECT_TRUE((got3).empty());
 
-  co_await initLibrary(dir);
-  co_await initLibrary(dir + "/elsewhere");
+  wait(initLibrary(dir));
+  wait(initLibrary(dir + "/elsewhere"));
 
-  co_await setSetting("ui_lang", "");
-  EXPECT_EQ(co_await getSetting("ui_lang"), std::optional<std::string>(""));
+  wait(setSetting("ui_lang", ""));
+  auto got4 = wait(getSetting("ui_lang"));
+  EXPECT_EQ(got4, std::optional<std::string>(""));
 
   // Playlists.
-  Playlist p = co_await createPlaylist("  Mix ");
+  Playlist p = wait(createPlaylist("  Mix "));
   EXPECT_EQ(p.name, "Mix");
-  co_await addTrackToPlaylist(p.id, track("a"));
-  co_await addTracksToPlaylist(p.id, {track("c"), track("a"), track("c")});
-  auto lists = co_await myPlaylists();
+  wait(addTrackToPlaylist(p.id, track("a")));
+  const std::vector<Track> three{track("c"), track("a"), track("c")};
+  wait(addTracksToPlaylist(p.id, three));
+  auto lists = wait(myPlaylists());
   EXPECT_EQ(lists.size(), 1u);
   if (!lists.empty()) {
     EXPECT_EQ(keys(lists[0].tracks), (std::vector<std::string>{"youtube:c", "youtube:a"}));
     EXPECT_TRUE(lists[0].tracks[0].url.find("/t/") != std::string::npos);
   }
-  co_await removeFromPlaylist(p.id, "youtube", "c");
-  co_await savePlaylistTracks(p.id, {track("b"), track("b")});
-  lists = co_await myPlaylists();
-  if (!lists.empty()) EXPECT_EQ(keys(lists[0].tracks), (std::vector<std::string>{"youtube:b", "youtube:b"}));
-  co_await deletePlaylist(p.id);
-  EXPECT_TRUE((co_await myPlaylists()).empty());
+  wait(removeFromPlaylist(p.id, "youtube", "c"));
+  const std::vector<Track> twice{track("b"), track("b")};
+  wait(savePlaylistTracks(p.id, twice));
+  lists = wait(myPlaylists());
+  const std::vector<std::string> bb{"youtube:b", "youtube:b"};
+  if (!lists.empty()) {
+    EXPECT_EQ(keys(lists[0].tracks), bb);
+  }
+  wait(deletePlaylist(p.id));
+  auto got5 = wait(myPlaylists());
+  EXPECT_TRUE((got5).empty());
 
   // Favourites.
-  co_await likeTracks({track("k1"), track("k2")});
-  EXPECT_TRUE(co_await isFavorite("youtube", "k1"));
-  EXPECT_TRUE(co_await toggleFavorite(track("k3")));
-  EXPECT_FALSE(co_await toggleFavorite(track("k2")));
-  co_await setFavoritesOrder({"youtube:k1"});
-  EXPECT_EQ(keys(co_await favoriteTracks()), (std::vector<std::string>{"youtube:k3", "youtube:k1"}));
-  co_await saveFavoritesOrder({track("k3"), track("k1")});
-  EXPECT_EQ(co_await favoritesOrder(), (std::vector<std::string>{"youtube:k3", "youtube:k1"}));
-  co_await unlikeTracks({track("k3")});
-  EXPECT_EQ(keys(co_await favoriteTracks()), std::vector<std::string>{"youtube:k1"});
+  const std::vector<Track> liked{track("k1"), track("k2")};
+  wait(likeTracks(liked));
+  auto got6 = wait(isFavorite("youtube", "k1"));
+  EXPECT_TRUE(got6);
+  auto got7 = wait(toggleFavorite(track("k3")));
+  EXPECT_TRUE(got7);
+  auto got8 = wait(toggleFavorite(track("k2")));
+  EXPECT_FALSE(got8);
+  const std::vector<std::string> order{"youtube:k1"};
+  wait(setFavoritesOrder(order));
+  auto got9 = wait(favoriteTracks());
+  EXPECT_EQ(keys(got9), (std::vector<std::string>{"youtube:k3", "youtube:k1"}));
+  const std::vector<Track> reordered{track("k3"), track("k1")};
+  wait(saveFavoritesOrder(reordered));
+  auto got10 = wait(favoritesOrder());
+  EXPECT_EQ(got10, (std::vector<std::string>{"youtube:k3", "youtube:k1"}));
+  const std::vector<Track> unliked{track("k3")};
+  wait(unlikeTracks(unliked));
+  auto got11 = wait(favoriteTracks());
+  EXPECT_EQ(keys(got11), std::vector<std::string>{"youtube:k1"});
 
   // Listening lists.
-  EXPECT_TRUE(co_await followArtist("youtube", "Band", std::optional<std::string>("https://yt3.ggpht.com/a")));
-  EXPECT_EQ(co_await followedArtists(),
+  auto got12 = wait(followArtist("youtube", "Band", std::optional<std::string>("https://yt3.ggpht.com/a")));
+  EXPECT_TRUE(got12);
+  EXPECT_EQ(wait(followedArtists()),
             (std::vector<FollowedArtist>{{"youtube", "Band", std::optional<std::string>("https://yt3.ggpht.com/a")}}));
-  EXPECT_TRUE(co_await unfollowArtist("youtube", "Band"));
-  co_await rememberSearchQuery(" night owl ");
-  EXPECT_EQ(co_await searchHistory(), std::vector<std::string>{"night owl"});
-  co_await forgetSearchQuery("night owl");
-  EXPECT_TRUE((co_await searchHistory()).empty());
-  co_await recordListen("Band", 7200);
-  co_await recordListen("Band", 0);
-  EXPECT_EQ(co_await statsSummary(), (ListenTotals{2, 2.0, std::optional<std::string>("Band")}));
-  EXPECT_EQ(co_await topArtists(5), (std::vector<ArtistCount>{{"Band", 2}}));
-  co_await setSetting("wave_cache_v1", R"([["youtube","w1","W","a",null,100.0],["youtube","w2","X","b",null,5.0]])");
-  co_await markNotInterested("youtube", "w2");
-  EXPECT_EQ(keys(co_await cachedWaveTracks()), std::vector<std::string>{"youtube:w1"});
-  co_await rememberDownload(track("d1"));
-  co_await forgetDownload("youtube", "d1");
-  EXPECT_EQ(co_await getSetting("app_downloads_v1"), std::optional<std::string>(""));
+  auto got13 = wait(unfollowArtist("youtube", "Band"));
+  EXPECT_TRUE(got13);
+  wait(rememberSearchQuery(" night owl "));
+  auto got14 = wait(searchHistory());
+  EXPECT_EQ(got14, std::vector<std::string>{"night owl"});
+  wait(forgetSearchQuery("night owl"));
+  auto got15 = wait(searchHistory());
+  EXPECT_TRUE((got15).empty());
+  wait(recordListen("Band", 7200));
+  wait(recordListen("Band", 0));
+  auto got16 = wait(statsSummary());
+  EXPECT_EQ(got16, (ListenTotals{2, 2.0, std::optional<std::string>("Band")}));
+  auto got17 = wait(topArtists(5));
+  EXPECT_EQ(got17, (std::vector<ArtistCount>{{"Band", 2}}));
+  wait(setSetting("wave_cache_v1", R"([["youtube","w1","W","a",null,100.0],["youtube","w2","X","b",null,5.0]])"));
+  wait(markNotInterested("youtube", "w2"));
+  auto got18 = wait(cachedWaveTracks());
+  EXPECT_EQ(keys(got18), std::vector<std::string>{"youtube:w1"});
+  wait(rememberDownload(track("d1")));
+  wait(forgetDownload("youtube", "d1"));
+  auto got19 = wait(getSetting("app_downloads_v1"));
+  EXPECT_EQ(got19, std::optional<std::string>(""));
 
   // Sync documents.
-  const std::string favs = co_await syncExport("favorites");
+  const std::string favs = wait(syncExport("favorites"));
   EXPECT_TRUE(favs.starts_with("youtube\x1fk1\x1f"));
-  co_await syncImport("history", "a\nb");
-  EXPECT_EQ(co_await searchHistory(), (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(co_await syncMerge("history", "Abc", "abc\nxyz"), "Abc\nxyz");
-  EXPECT_EQ(co_await error_of(syncExport("bogus")), "unknown sync key bogus");
+  wait(syncImport("history", "a\nb"));
+  auto got20 = wait(searchHistory());
+  EXPECT_EQ(got20, (std::vector<std::string>{"a", "b"}));
+  auto got21 = wait(syncMerge("history", "Abc", "abc\nxyz"));
+  EXPECT_EQ(got21, "Abc\nxyz");
+  auto got22 = (error_of(syncExport("bogus")));
+  EXPECT_EQ(got22, "unknown sync key bogus");
 
   // Outside references and maintenance.
-  Track linked = co_await trackFromLink("youtube", "dQw4w9WgXcQ", "Title", "", std::nullopt);
+  Track linked = wait(trackFromLink("youtube", "dQw4w9WgXcQ", "Title", "", std::nullopt));
   EXPECT_EQ(linked.artist, "");
   EXPECT_TRUE(linked.url.starts_with("http://127.0.0.1:"));
-  EXPECT_EQ(co_await error_of(trackFromLink("local", "/etc/passwd", "t", "a", std::nullopt)), "bad track link");
-  co_await error_of_void(applyApkPatch(dir + "/none", dir + "/none.zst", dir + "/out"), &err);
-  EXPECT_EQ(err, "No such file or directory (os error 2)");
+  auto got23 = (error_of(trackFromLink("local", "/etc/passwd", "t", "a", std::nullopt)));
+  EXPECT_EQ(got23, "bad track link");
+  EXPECT_EQ(error_of(applyApkPatch(dir + "/none", dir + "/none.zst", dir + "/out")),
+            "No such file or directory (os error 2)");
 }
 
 TEST(LibraryThroughTheBinding, EveryLibraryBodyAnswers) {
   zevo::test::TempDir home;
   setenv("ZEVO_CORE_PATH", kCorePath.c_str(), 1);
   setenv("HOME", home.path().c_str(), 1);
-  ASSERT_TRUE(run(NativeCore::instance().init()));
-  ASSERT_TRUE(run(session((home / "data").string())));
+  wait(NativeCore::instance().init());
+  session((home / "data").string());
 }
 
 }  // namespace
