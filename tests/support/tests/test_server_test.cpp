@@ -7,9 +7,11 @@
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 #include <chrono>
 #include <thread>
 
@@ -368,6 +370,30 @@ TEST(TestServer, WebSocketCloseFromTestAndClientCloseCode) {
   while (s.ws_client_close_codes().empty() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(10ms);
   EXPECT_EQ(s.ws_client_close_codes(), std::vector<uint16_t>{1000});
+}
+
+TEST(TestServer, WebSocketOverTls) {
+  TestServer s(TestServer::Options{.tls = true});
+  WsScript script;
+  script.echo = true;
+  s.websocket("/secure-ws", script);
+  EXPECT_TRUE(s.ws_url("/secure-ws").starts_with("wss://127.0.0.1:"));
+
+  asio::io_context io;
+  asio::ssl::context ctx(asio::ssl::context::tls_client);
+  ctx.load_verify_file(s.ca_file().string());
+  ctx.set_verify_mode(asio::ssl::verify_peer);
+  websocket::stream<asio::ssl::stream<asio::ip::tcp::socket>> ws(io, ctx);
+  asio::ip::tcp::resolver res(io);
+  asio::connect(beast::get_lowest_layer(ws), res.resolve("127.0.0.1", std::to_string(s.port())));
+  ws.next_layer().set_verify_callback(asio::ssl::host_name_verification("127.0.0.1"));
+  ws.next_layer().handshake(asio::ssl::stream_base::client);
+  ws.handshake("127.0.0.1", "/secure-ws");
+  ws.write(asio::buffer(std::string("over tls")));
+  beast::flat_buffer b;
+  ws.read(b);
+  EXPECT_EQ(beast::buffers_to_string(b.data()), "over tls");
+  ws.close(websocket::close_code::normal);
 }
 
 TEST(TestServer, UnknownWebSocketPathIsPlainHttp) {
