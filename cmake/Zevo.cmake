@@ -12,7 +12,8 @@ if(ZEVO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(ZEVO_TSAN)
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  # Asio uses atomic_thread_fence, which TSan does not model; -Werror would stop the build.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
   add_link_options(-fsanitize=thread)
 endif()
 
