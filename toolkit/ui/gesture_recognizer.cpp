@@ -53,7 +53,13 @@ void TapRecognizer::onEvent(const PointerEvent& e) {
   if (e.pointer != pointer_) return;
   switch (e.phase) {
     case PointerPhase::move:
-      if ((e.position - down_.globalPosition).distance() > kTouchSlop) resolve(GestureDisposition::rejected);
+      if ((e.position - down_.globalPosition).distance() <= kTouchSlop) break;
+      if (won_) {
+        // Already the winner (no competitor): cancel on our own.
+        rejectGesture(pointer_);
+      } else {
+        resolve(GestureDisposition::rejected);
+      }
       break;
     case PointerPhase::up:
       up_ = true;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "toolkit/ui/pointer_router.h"
 #include "toolkit/ui/render_listener.h"
 #include "toolkit/ui/view.h"
 

@@ -72,6 +72,12 @@ Transform2D RenderTransform::childTransform(const RenderNode& c) const {
   return effective() * Transform2D::translation(o.x, o.y);
 }
 
+bool RenderTransform::hitTest(HitTestResult& result, Offset position) {
+  if (!hitTestChildren(result, position)) return false;
+  result.add(*this);
+  return true;
+}
+
 void RenderTransform::performPaint(PaintContext& ctx, Offset offset) {
   cairo_t* cr = ctx.cr();
   CairoSave save(cr);

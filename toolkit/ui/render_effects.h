@@ -53,6 +53,8 @@ class RenderTransform : public RenderNode {
       : transform_(t), origin_(origin) {}
   void setTransform(const Transform2D& t, Alignment origin);
   Transform2D childTransform(const RenderNode& child) const override;
+  // Hits follow the transformed child, not this node's untransformed box.
+  bool hitTest(HitTestResult& result, Offset position) override;
 
  protected:
   void performPaint(PaintContext& ctx, Offset offset) override;

@@ -150,10 +150,12 @@ void RenderNode::relayout() {
 }
 
 void RenderNode::performLayout() {
-  // A plain node fills its constraints' smallest size around its children.
+  // Wrappers pass the constraints on and take their child's size; with
+  // several children the largest one decides.
   Size biggest;
   for (auto& c : children_) {
-    c->layout(constraints_.loosen());
+    c->layout(constraints_);
+    c->parentData_.offset = {};
     biggest.width = std::max(biggest.width, c->size().width);
     biggest.height = std::max(biggest.height, c->size().height);
   }

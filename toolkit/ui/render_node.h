@@ -50,7 +50,7 @@ class HitTestResult {
 
  private:
   std::vector<HitTestEntry> path_;
-  std::vector<Transform2D> stack_{Transform2D{}};
+  std::vector<Transform2D> stack_ = std::vector<Transform2D>(1);
 };
 
 class PaintContext {

@@ -55,6 +55,8 @@ void UiRoot::render(cairo_t* cr, Size size) {
 
 bool UiRoot::dispatch(const PointerEvent& e) { return router_->dispatch(e); }
 
+const std::string& UiRoot::cursor() const { return router_->cursor(); }
+
 bool UiRoot::needsFrame() const {
   return buildOwner_.hasDirtyElements() || pipeline_.hasDirtyLayout() || pipeline_.hasDirtyPaint() ||
          router_->needsFrame();

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "toolkit/ui/element.h"
 
@@ -33,6 +34,8 @@ class UiRoot {
   // False for a wheel event nothing claimed (the host may handle it).
   bool dispatch(const PointerEvent& e);
   bool needsFrame() const;
+  // The named cursor under the mouse ("default" when nothing sets one).
+  const std::string& cursor() const;
   // Called (once per change burst) when a frame becomes needed.
   void setOnNeedsFrame(std::function<void()> fn) { onNeedsFrame_ = std::move(fn); }
 

@@ -1,0 +1,66 @@
+#pragma once
+// Helpers for tests that drive a UiRoot: whole frames and synthetic input.
+
+#include <cairo.h>
+
+#include "toolkit/ui/cairo_handles.h"
+#include "toolkit/ui/ui_root.h"
+
+namespace zevo::kit::testing {
+
+// One whole frame (build, layout, paint) into a throwaway image.
+inline void pump(UiRoot& root, Size size) {
+  CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height)));
+  CairoContext cr(cairo_create(img.get()));
+  root.render(cr.get(), size);
+}
+
+// A mouse or finger that keeps its own clock (milliseconds).
+class FakePointer {
+ public:
+  explicit FakePointer(UiRoot& root, int id = 1, PointerDeviceKind kind = PointerDeviceKind::touch)
+      : root_(root), id_(id), kind_(kind) {}
+  void down(Offset at, std::uint32_t buttons = kButtonPrimary) { send(PointerPhase::down, at, buttons); }
+  void moveTo(Offset at) { send(PointerPhase::move, at, buttons_); }
+  void up() { send(PointerPhase::up, at_, 0); }
+  void cancel() { send(PointerPhase::cancel, at_, 0); }
+  void hover(Offset at) { send(PointerPhase::hover, at, 0); }
+  bool scroll(Offset at, Offset delta, std::uint32_t modifiers = 0) {
+    PointerEvent e = make(PointerPhase::scroll, at, 0);
+    e.scrollDelta = delta;
+    e.modifiers = modifiers;
+    return root_.dispatch(e);
+  }
+  void wait(double ms) { time_ += ms; }
+  void tap(Offset at) {
+    down(at);
+    wait(50);
+    up();
+  }
+  double time() const { return time_; }
+
+ private:
+  PointerEvent make(PointerPhase phase, Offset at, std::uint32_t buttons) {
+    PointerEvent e;
+    e.phase = phase;
+    e.kind = kind_;
+    e.pointer = id_;
+    e.position = at;
+    e.buttons = buttons;
+    e.timeMs = time_;
+    return e;
+  }
+  void send(PointerPhase phase, Offset at, std::uint32_t buttons) {
+    at_ = at;
+    buttons_ = buttons;
+    root_.dispatch(make(phase, at, buttons));
+  }
+  UiRoot& root_;
+  int id_;
+  PointerDeviceKind kind_;
+  Offset at_;
+  std::uint32_t buttons_ = 0;
+  double time_ = 1000;
+};
+
+}  // namespace zevo::kit::testing
