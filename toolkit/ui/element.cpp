@@ -464,6 +464,8 @@ void MultiChildRenderElement::unmount() {
 
 // ---- BuildOwner ----
 
+FrameScheduler& schedulerOf(const BuildContext& ctx) { return *ctx.owner()->scheduler(); }
+
 BuildOwner::~BuildOwner() { finalizeTree(); }
 
 void BuildOwner::scheduleBuildFor(Element* e) {

@@ -17,6 +17,7 @@ namespace zevo::kit {
 
 class BuildOwner;
 class RenderElement;
+class FrameScheduler;
 
 class Element {
  public:
@@ -266,6 +267,9 @@ class BuildOwner {
   void setOnNeedsBuild(std::function<void()> fn) { onNeedsBuild_ = std::move(fn); }
   // Unmounts everything deactivated during the build.
   void finalizeTree();
+  // The frame scheduler of the tree (tickers, animation controllers).
+  void setScheduler(FrameScheduler* s) { scheduler_ = s; }
+  FrameScheduler* scheduler() const { return scheduler_; }
 
  private:
   friend class Element;
@@ -273,7 +277,12 @@ class BuildOwner {
   std::vector<std::unique_ptr<Element>> inactive_;
   bool building_ = false;
   std::function<void()> onNeedsBuild_;
+  FrameScheduler* scheduler_ = nullptr;
 };
+
+// The scheduler of the tree `ctx` belongs to; the tree must have one (every
+// UiRoot does).
+FrameScheduler& schedulerOf(const BuildContext& ctx);
 
 // The state of the element now holding `key`, when it is a state of type S.
 template <typename S>

@@ -16,6 +16,8 @@ class RootView : public SingleChildRenderView {
 
 UiRoot::UiRoot() : router_(std::make_unique<PointerRouter>(*this)) {
   buildOwner_.setOnNeedsBuild([this] { requestFrame(); });
+  buildOwner_.setScheduler(&scheduler_);
+  scheduler_.setOnNeedsFrame([this] { requestFrame(); });
   pipeline_.setOnNeedsVisualUpdate([this] { requestFrame(); });
 }
 
@@ -59,7 +61,7 @@ const std::string& UiRoot::cursor() const { return router_->cursor(); }
 
 bool UiRoot::needsFrame() const {
   return buildOwner_.hasDirtyElements() || pipeline_.hasDirtyLayout() || pipeline_.hasDirtyPaint() ||
-         router_->needsFrame();
+         router_->needsFrame() || scheduler_.hasScheduledFrame();
 }
 
 void UiRoot::requestFrame() {

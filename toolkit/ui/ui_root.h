@@ -11,6 +11,7 @@
 #include <string>
 
 #include "toolkit/ui/element.h"
+#include "toolkit/ui/frame_scheduler.h"
 
 typedef struct _cairo cairo_t;
 
@@ -26,6 +27,9 @@ class UiRoot {
   UiRoot& operator=(const UiRoot&) = delete;
 
   void setView(ViewPtr app);
+  // Start of a display frame: runs tickers and frame callbacks with the frame
+  // clock's time. Call before render().
+  void beginFrame(FrameTime timestamp) { scheduler_.beginFrame(timestamp); }
   // Builds dirty elements and lays out at `size`; render() calls it.
   void layoutFrame(Size size);
   // A whole frame into `cr` (user space = logical pixels; scale it for the
@@ -40,6 +44,7 @@ class UiRoot {
   void setOnNeedsFrame(std::function<void()> fn) { onNeedsFrame_ = std::move(fn); }
 
   BuildOwner& buildOwner() { return buildOwner_; }
+  FrameScheduler& scheduler() { return scheduler_; }
   PipelineOwner& pipeline() { return pipeline_; }
   RenderNode* renderRoot() const { return pipeline_.root(); }
   Element* rootElement() const { return root_.get(); }
@@ -49,6 +54,7 @@ class UiRoot {
  private:
   void requestFrame();
 
+  FrameScheduler scheduler_;  // outlives the elements that hold tickers
   BuildOwner buildOwner_;
   PipelineOwner pipeline_;
   std::unique_ptr<Element> root_;
