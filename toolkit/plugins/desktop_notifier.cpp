@@ -65,8 +65,14 @@ void DesktopNotifier::show(const DesktopNotification& n) {
     notify_notification_add_action(s->notification.get(), "default", "Open notification",
                                    reinterpret_cast<NotifyActionCallback>(on_action), s, nullptr);
   GErrorOwner err;
-  if (!notify_notification_show(s->notification.get(), err.out()))
-    throw PluginError("notifications: " + err.message());
+  if (notify_notification_show(s->notification.get(), err.out())) return;
+  // libnotify keeps talking to the server it met first; after a restart of
+  // the notification daemon that name is gone. Start over once.
+  notify_uninit();
+  if (!notify_init(app_name_.c_str())) throw PluginError("notifications: " + err.message());
+  GErrorOwner again;
+  if (!notify_notification_show(s->notification.get(), again.out()))
+    throw PluginError("notifications: " + again.message());
 }
 
 void DesktopNotifier::close(int id) {

@@ -58,17 +58,28 @@ void SecureStorage::remove_now(const std::string& key) const {
   if (err) raise("delete failed", err);
 }
 
+// The blocking work is handed over from plain functions: g++ 12 mishandles
+// lambdas that capture coroutine parameters.
+namespace {
+Future<std::optional<std::string>> read_async(std::string service, std::string key) {
+  return run_blocking([service, key] { return SecureStorage(service).read_now(key); });
+}
+Future<void> write_async(std::string service, std::string key, std::string value) {
+  return run_blocking([service, key, value] { SecureStorage(service).write_now(key, value); });
+}
+Future<void> remove_async(std::string service, std::string key) {
+  return run_blocking([service, key] { SecureStorage(service).remove_now(key); });
+}
+}  // namespace
+
 Task<std::optional<std::string>> SecureStorage::read(std::string key) const {
-  co_return co_await run_blocking([service = service_, key] { return SecureStorage(service).read_now(key); });
+  co_return co_await read_async(service_, std::move(key));
 }
 
 Task<void> SecureStorage::write(std::string key, std::string value) const {
-  co_await run_blocking(
-      [service = service_, key, value] { SecureStorage(service).write_now(key, value); });
+  co_await write_async(service_, std::move(key), std::move(value));
 }
 
-Task<void> SecureStorage::remove(std::string key) const {
-  co_await run_blocking([service = service_, key] { SecureStorage(service).remove_now(key); });
-}
+Task<void> SecureStorage::remove(std::string key) const { co_await remove_async(service_, std::move(key)); }
 
 }  // namespace zevo::kit
