@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
+#include <span>
 
 #include "core/components/lyrics/credit.h"
 #include "core/components/lyrics/lrc_time.h"
@@ -16,17 +18,29 @@ namespace {
 constexpr double kMergeWindowSec = 0.040000001;
 constexpr long kMaxOffsetMs = 15000;
 
+// Times of all entries live in one list; an entry names its slice.
 struct Entry {
-  std::vector<double> times;  // empty for an untimed entry
+  std::uint32_t first_time = 0;
+  std::uint32_t time_count = 0;  // 0 for an untimed entry
   std::string text;
 };
+
+// a equals the lower-case ASCII text b, ignoring ASCII case.
+bool equals_ci(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != b[i]) return false;
+  }
+  return true;
+}
 
 bool header_key(std::string_view key) {
   static constexpr std::string_view kKeys[] = {"ar", "ti", "al", "by", "re", "ve",
                                                "id", "au", "la", "tool", "length"};
-  const std::string lowered = ascii_lower(key);
   for (auto k : kKeys)
-    if (lowered == k) return true;
+    if (equals_ci(key, k)) return true;
   return false;
 }
 
@@ -62,19 +76,29 @@ bool is_music_note(std::string_view s) {
   return s == "\u2669" || s == "\u266A" || s == "\u266B" || s == "\u266C";
 }
 
-void merge_into(std::string& last, const std::string& text) {
+bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+void merge_into(std::string& last, std::string_view text) {
   if (text.empty()) return;
   if (last.empty()) {
     last = text;
     return;
   }
-  const std::string wanted = ascii_lower(text);
   std::size_t start = 0;
   for (;;) {
     const std::size_t at = last.find('\n', start);
     const std::string_view row =
         trim(std::string_view(last).substr(start, at == std::string::npos ? at : at - start));
-    if (ascii_lower(row) == wanted) return;  // a repeated row
+    if (same_ignoring_ascii_case(row, text)) return;  // a repeated row
     if (at == std::string::npos) break;
     start = at + 1;
   }
@@ -96,53 +120,83 @@ bool is_time_tag(std::string_view inside) {
 }
 
 std::string clean_lyric_text(std::string_view text) {
+  // One pass: time tags are skipped, everything else is copied with runs of
+  // white space collapsed to single spaces (which also trims).
   std::string out;
   out.reserve(text.size());
+  bool pending_space = false;
+  auto put = [&](std::string_view run) {
+    std::size_t i = 0;
+    while (i < run.size()) {
+      // A stretch of characters that are not white space, copied at once.
+      std::size_t end = i;
+      while (end < run.size()) {
+        const auto b = static_cast<unsigned char>(run[end]);
+        if (b < 0x80) {
+          if (b == ' ' || (b >= 0x09 && b <= 0x0D)) break;
+          ++end;
+          continue;
+        }
+        if (b == 0xC2 || (b >= 0xE1 && b <= 0xE3)) {
+          // The only lead bytes of white space beyond ASCII.
+          auto ch = utf8_at_slow(run, end);
+          if (is_white_space_slow(ch.cp)) break;
+          end += ch.len;
+          continue;
+        }
+        const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        end += std::min(len, run.size() - end);
+      }
+      if (end > i) {
+        if (pending_space) out.push_back(' ');
+        pending_space = false;
+        out.append(run.substr(i, end - i));
+        i = end;
+        continue;
+      }
+      pending_space = !out.empty();
+      i += utf8_at(run, i).len;
+    }
+  };
   // Positions of the next closing brackets, found lazily so the walk stays
   // linear however many opening brackets the text holds.
   std::size_t next_square = 0, next_angle = 0;
   bool square_known = false, angle_known = false;
   for (std::size_t i = 0; i < text.size();) {
+    std::size_t open = i;
+    while (open < text.size() && text[open] != '[' && text[open] != '<') ++open;
+    put(text.substr(i, open - i));
+    if (open == text.size()) break;
+    i = open;
     const char c = text[i];
-    if (c == '[' || c == '<') {
-      const char close = c == '[' ? ']' : '>';
-      std::size_t& next = c == '[' ? next_square : next_angle;
-      bool& known = c == '[' ? square_known : angle_known;
-      if (!known || (next != std::string_view::npos && next <= i)) {
-        next = text.find(close, i + 1);
-        known = true;
-      }
-      if (next != std::string_view::npos && is_time_tag(text.substr(i + 1, next - i - 1))) {
-        i = next + 1;
-        continue;
-      }
+    const char close = c == '[' ? ']' : '>';
+    std::size_t& next = c == '[' ? next_square : next_angle;
+    bool& known = c == '[' ? square_known : angle_known;
+    if (!known || (next != std::string_view::npos && next <= i)) {
+      next = text.find(close, i + 1);
+      known = true;
     }
-    out.push_back(c);
+    if (next != std::string_view::npos && is_time_tag(text.substr(i + 1, next - i - 1))) {
+      i = next + 1;
+      continue;
+    }
+    put(text.substr(i, 1));
     ++i;
   }
-  // Collapse runs of white space to single spaces (this also trims).
-  std::string collapsed;
-  collapsed.reserve(out.size());
-  bool pending_space = false;
-  for (std::size_t i = 0; i < out.size();) {
-    auto ch = utf8_at(out, i);
-    if (is_white_space(ch.cp)) {
-      pending_space = !collapsed.empty();
-    } else {
-      if (pending_space) collapsed.push_back(' ');
-      pending_space = false;
-      collapsed.append(out, i, ch.len);
-    }
-    i += ch.len;
-  }
-  if (is_music_note(collapsed)) return {};
-  return collapsed;
+  if (is_music_note(out)) return {};
+  return out;
 }
 
 std::vector<LrcLine> parse_synced_lyrics(std::string_view lrc_input, bool hour_flag) {
   // Text from outside may hold invalid UTF-8; the lines handed on must not.
-  const std::string lrc_text = make_valid_utf8(lrc_input);
+  std::string repaired;
+  std::string_view lrc_text = lrc_input;
+  if (!utf8_is_valid(lrc_input)) {
+    repaired = make_valid_utf8(lrc_input);
+    lrc_text = repaired;
+  }
   std::vector<Entry> entries;
+  std::vector<double> all_times;
   std::size_t timed_count = 0;
   long offset_ms = 0;
 
@@ -152,7 +206,7 @@ std::vector<LrcLine> parse_synced_lyrics(std::string_view lrc_input, bool hour_f
     while (line.starts_with("\uFEFF")) line.remove_prefix(3);
     if (line.empty()) continue;
 
-    std::vector<double> times;
+    const std::size_t times_start = all_times.size();
     bool header = false;
     std::string_view rest = line;
     while (rest.starts_with('[')) {
@@ -163,7 +217,7 @@ std::vector<LrcLine> parse_synced_lyrics(std::string_view lrc_input, bool hour_f
       const std::size_t colon = inside.find(':');
       if (colon != std::string_view::npos) {
         const std::string_view key = trim(inside.substr(0, colon));
-        if (ascii_lower(key) == "offset") {
+        if (equals_ci(key, "offset")) {
           if (auto ms = offset_value(inside.substr(colon + 1))) {
             offset_ms = *ms;
             header = true;
@@ -178,18 +232,22 @@ std::vector<LrcLine> parse_synced_lyrics(std::string_view lrc_input, bool hour_f
         }
       }
       if (auto t = parse_lrc_time(inside, hour_flag)) {
-        times.push_back(*t);
+        all_times.push_back(*t);
         rest = after;
         continue;
       }
       break;
     }
 
-    if (!times.empty()) {
+    if (all_times.size() > times_start) {
       std::string text = clean_lyric_text(rest);
-      const double earliest = *std::min_element(times.begin(), times.end());
-      if (is_credit_line(text, index, earliest)) continue;
-      entries.push_back({std::move(times), std::move(text)});
+      const double earliest = *std::min_element(all_times.begin() + static_cast<long>(times_start), all_times.end());
+      if (is_credit_line(text, index, earliest)) {
+        all_times.resize(times_start);
+        continue;
+      }
+      entries.push_back({static_cast<std::uint32_t>(times_start),
+                         static_cast<std::uint32_t>(all_times.size() - times_start), std::move(text)});
       ++timed_count;
       continue;
     }
@@ -197,24 +255,34 @@ std::vector<LrcLine> parse_synced_lyrics(std::string_view lrc_input, bool hour_f
     if (line.starts_with('[') && line.ends_with(']')) continue;
     std::string text = clean_lyric_text(line);
     if (text.empty() || is_credit_line(text, index, 0.0)) continue;
-    entries.push_back({{}, std::move(text)});
+    entries.push_back({0, 0, std::move(text)});
   }
 
+  auto times_of = [&](const Entry& e) {
+    return std::span<const double>(all_times.data() + e.first_time, e.time_count);
+  };
+
   const double offset_sec = static_cast<double>(offset_ms) / 1000.0;
-  std::vector<LrcLine> emitted;
-  emitted.reserve(entries.size());
+  // Emitted lines name their entry; texts are copied once, into the result.
+  struct Emitted {
+    double time_sec;
+    std::uint32_t entry;
+  };
+  std::vector<Emitted> emitted;
+  emitted.reserve(entries.size() + all_times.size());
   for (std::size_t i = 0; i < entries.size();) {
-    if (!entries[i].times.empty()) {
-      for (double t : entries[i].times) emitted.push_back({to_millis_grid(t + offset_sec), entries[i].text});
+    if (entries[i].time_count > 0) {
+      for (double t : times_of(entries[i]))
+        emitted.push_back({to_millis_grid(t + offset_sec), static_cast<std::uint32_t>(i)});
       ++i;
       continue;
     }
     std::size_t end = i;
-    while (end < entries.size() && entries[end].times.empty()) ++end;
+    while (end < entries.size() && entries[end].time_count == 0) ++end;
     const std::size_t n = end - i;
     if (timed_count >= 4 && i > 0 && end < entries.size()) {
-      const auto& before = entries[i - 1].times;
-      const double next = entries[end].times.front();
+      const auto before = times_of(entries[i - 1]);
+      const double next = times_of(entries[end]).front();
       std::optional<double> prev;
       for (double t : before)
         if (t <= next && (!prev || t > *prev)) prev = t;
@@ -224,24 +292,24 @@ std::vector<LrcLine> parse_synced_lyrics(std::string_view lrc_input, bool hour_f
         const double kk = static_cast<double>(k);
         const double t = gap > 0.05 ? p + kk * gap / static_cast<double>(n + 1) : p + kk * 0.25;
         const double ms = to_millis_grid(t + offset_sec);
-        emitted.push_back({round_half_away(ms * 100) / 100, entries[i + k - 1].text});
+        emitted.push_back({round_half_away(ms * 100) / 100, static_cast<std::uint32_t>(i + k - 1)});
       }
     }
     i = end;
   }
 
   std::stable_sort(emitted.begin(), emitted.end(),
-                   [](const LrcLine& a, const LrcLine& b) { return a.time_sec < b.time_sec; });
+                   [](const Emitted& a, const Emitted& b) { return a.time_sec < b.time_sec; });
 
   std::vector<LrcLine> result;
   result.reserve(emitted.size());
-  for (auto& line : emitted) {
-    std::string text(trim(line.text));
+  for (const auto& line : emitted) {
+    const std::string_view text = trim(entries[line.entry].text);
     if (!result.empty() && std::abs(line.time_sec - result.back().time_sec) <= kMergeWindowSec) {
       merge_into(result.back().text, text);
       continue;
     }
-    result.push_back({line.time_sec, std::move(text)});
+    result.push_back({line.time_sec, std::string(text)});
   }
   return result;
 }

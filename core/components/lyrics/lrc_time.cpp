@@ -1,8 +1,8 @@
 #include "core/components/lyrics/lrc_time.h"
 
+#include <array>
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include "core/components/lyrics/numbers.h"
 #include "core/components/lyrics/text.h"
@@ -18,22 +18,27 @@ bool digits_only(std::string_view s) {
   return true;
 }
 
-std::vector<std::string_view> split(std::string_view s, char sep) {
-  std::vector<std::string_view> parts;
+// At most five parts are kept; more than four means "no form of ours".
+struct Parts {
+  std::array<std::string_view, 5> items;
+  std::size_t count = 0;
+  std::string_view operator[](std::size_t i) const { return items[i]; }
+  std::size_t size() const { return count; }
+};
+
+Parts split(std::string_view s, char sep) {
+  Parts parts;
   std::size_t start = 0;
   for (;;) {
     const std::size_t at = s.find(sep, start);
-    if (at == std::string_view::npos) {
-      parts.push_back(s.substr(start));
-      return parts;
-    }
-    parts.push_back(s.substr(start, at - start));
+    parts.items[parts.count++] = s.substr(start, at == std::string_view::npos ? at : at - start);
+    if (at == std::string_view::npos || parts.count == parts.items.size()) return parts;
     start = at + 1;
-    if (parts.size() > 4) return parts;  // more parts than any form has
   }
 }
 
 std::optional<double> read_with_comma(std::string_view s) {
+  if (s.find(',') == std::string_view::npos) return read_decimal(s);
   std::string t(s);
   for (char& c : t)
     if (c == ',') c = '.';
@@ -57,8 +62,8 @@ std::optional<double> parse_lrc_time(std::string_view text, bool hours_allowed) 
   if (parts.size() == 1) {
     const auto pieces = split(t, '.');
     if (pieces.size() != 3) return std::nullopt;
-    for (auto p : pieces)
-      if (!digits_only(p)) return std::nullopt;
+    for (std::size_t i = 0; i < 3; ++i)
+      if (!digits_only(pieces[i])) return std::nullopt;
     const auto a = read_decimal(pieces[0]);
     const auto b = read_decimal(pieces[1]);
     const auto c = read_decimal(pieces[2]);

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <charconv>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -55,11 +57,34 @@ std::optional<double> read_decimal(std::string_view text) {
   }
   if (i != t.size()) return std::nullopt;
 
-  // The grammar is checked; g_ascii_strtod reads it without regard to the
-  // process locale and saturates to an infinity (or zero) outside the range.
+  // Short plain decimals ("12", "05.25"): the digits as an exact integer
+  // divided by an exact power of ten is the correctly rounded value, as a
+  // full reading would give.
+  if (mantissa_digits <= 15 && t.find_first_of("eE") == std::string_view::npos) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t digits = 0;
+    std::size_t fraction = 0;
+    bool after_point = false;
+    for (char c : t) {
+      if (c == '.') {
+        after_point = true;
+        continue;
+      }
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      fraction += after_point;
+    }
+    return sign * (static_cast<double>(digits) / kPow10[fraction]);
+  }
+
+  // The grammar is checked. from_chars reads it without regard to the
+  // process locale; outside the range of a double, g_ascii_strtod gives the
+  // saturated value (an infinity, or zero).
+  double v = 0;
+  const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (ec == std::errc() && ptr == t.data() + t.size()) return sign * v;
   const std::string buf(t);
-  const double v = g_ascii_strtod(buf.c_str(), nullptr);
-  return sign * v;
+  return sign * g_ascii_strtod(buf.c_str(), nullptr);
 }
 
 double round_half_away(double v) { return std::round(v); }

@@ -47,7 +47,7 @@ bool is_case_ignorable(char32_t c) {
 
 }  // namespace
 
-Utf8Char utf8_at(std::string_view s, std::size_t i) {
+Utf8Char utf8_at_slow(std::string_view s, std::size_t i) {
   auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
   const unsigned char c0 = b(i);
   if (c0 < 0x80) return {c0, 1};
@@ -108,8 +108,23 @@ std::vector<char32_t> code_points(std::string_view s) {
   return out;
 }
 
+bool utf8_is_valid(std::string_view s) {
+  if (g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr)) return true;
+  // g_utf8_validate also refuses NUL bytes, which are valid UTF-8.
+  for (std::size_t i = 0; i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    auto ch = utf8_at_slow(s, i);
+    if (ch.cp == kReplacement && ch.len == 1) return false;  // an undecodable byte
+    i += ch.len;
+  }
+  return true;
+}
+
 std::string make_valid_utf8(std::string_view s) {
-  if (g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr)) return std::string(s);
+  if (utf8_is_valid(s)) return std::string(s);
   std::string out;
   out.reserve(s.size() + 8);
   for (std::size_t i = 0; i < s.size();) {
@@ -123,7 +138,7 @@ std::string make_valid_utf8(std::string_view s) {
   return out;
 }
 
-bool is_white_space(char32_t c) {
+bool is_white_space_slow(char32_t c) {
   switch (c) {
     case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
     case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
@@ -169,7 +184,13 @@ bool is_upper_case(char32_t c) {
 std::string_view trim_start(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
-    auto ch = utf8_at(s, i);
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      if (b != ' ' && (b < 0x09 || b > 0x0D)) break;
+      ++i;
+      continue;
+    }
+    auto ch = utf8_at_slow(s, i);
     if (!is_white_space(ch.cp)) break;
     i += ch.len;
   }
@@ -181,6 +202,12 @@ std::string_view trim_end(std::string_view s) {
   // the last byte that is not a continuation byte, at most three back.
   std::size_t end = s.size();
   while (end > 0) {
+    const auto last = static_cast<unsigned char>(s[end - 1]);
+    if (last < 0x80) {
+      if (last != ' ' && (last < 0x09 || last > 0x0D)) break;
+      --end;
+      continue;
+    }
     std::size_t start = end - 1;
     while (start > 0 && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
       --start;

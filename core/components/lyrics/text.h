@@ -19,16 +19,25 @@ struct Utf8Char {
 };
 
 // Decodes the character that starts at byte i (i < s.size()).
-Utf8Char utf8_at(std::string_view s, std::size_t i);
+Utf8Char utf8_at_slow(std::string_view s, std::size_t i);
+inline Utf8Char utf8_at(std::string_view s, std::size_t i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  return c < 0x80 ? Utf8Char{c, 1} : utf8_at_slow(s, i);
+}
 void append_utf8(std::string& out, char32_t c);
 // Number of characters (Unicode scalar values).
 std::size_t utf8_length(std::string_view s);
 std::vector<char32_t> code_points(std::string_view s);
+bool utf8_is_valid(std::string_view s);
 // The text with invalid UTF-8 sequences replaced by U+FFFD.
 std::string make_valid_utf8(std::string_view s);
 
 // Unicode White_Space property.
-bool is_white_space(char32_t c);
+bool is_white_space_slow(char32_t c);
+inline bool is_white_space(char32_t c) {
+  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
+  return is_white_space_slow(c);
+}
 // Alphabetic property (letters, letter numbers, alphabetic marks).
 bool is_alphabetic(char32_t c);
 // Alphabetic, or of category Nd, Nl or No.
