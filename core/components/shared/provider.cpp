@@ -240,4 +240,9 @@ std::filesystem::path provider_base_dir() {
   return {};
 }
 
+std::atomic<uint32_t>& preferred_stream_kbps() {
+  static std::atomic<uint32_t> kbps{0};
+  return kbps;
+}
+
 }  // namespace zevo::core

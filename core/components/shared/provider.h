@@ -12,6 +12,7 @@
 // operation throws on outside input. A thrown exception is a fault and is
 // caught by the runtime task that ran the operation.
 
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -152,5 +153,10 @@ void install_providers(ProviderList list);
 // sees a change.
 void set_provider_base_dir(std::filesystem::path dir);
 std::filesystem::path provider_base_dir();
+
+// The preferred stream bitrate in kbit/s that set_stream_kbps stores (0 at
+// start: no preference). One writer stores, readers load without a lock; the
+// YouTube provider's choice of stream format uses it times 1000 as bit/s.
+std::atomic<uint32_t>& preferred_stream_kbps();
 
 }  // namespace zevo::core
