@@ -20,18 +20,20 @@ namespace {
 
 using namespace zevo::core::audio;
 
+// Never destroyed: the exit handler that removes the folder runs after
+// ordinary statics are gone.
 const std::string& scratch_dir() {
-  static const std::string dir = [] {
+  static const std::string* dir = [] {
     const char* tmp = std::getenv("TMPDIR");
-    std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/zevo-source-fuzz-XXXXXX";
-    if (!::mkdtemp(t.data())) std::abort();
+    auto* t = new std::string(std::string(tmp && *tmp ? tmp : "/tmp") + "/zevo-source-fuzz-XXXXXX");
+    if (!::mkdtemp(t->data())) std::abort();
     std::atexit([] {
       std::string cmd = "rm -rf '" + scratch_dir() + "'";
       if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", scratch_dir().c_str());
     });
     return t;
   }();
-  return dir;
+  return *dir;
 }
 
 void drain(Source& s, size_t limit) {
