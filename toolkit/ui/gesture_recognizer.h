@@ -137,6 +137,8 @@ struct DragEndDetails {
 class DragRecognizer : public GestureRecognizer {
  public:
   explicit DragRecognizer(DragAxis axis) : axis_(axis) {}
+  // Scrollables on the desktop leave mouse drags to selection and panels.
+  bool allowMouse = true;
   std::function<void(const DragStartDetails&)> onStart;
   std::function<void(const DragUpdateDetails&)> onUpdate;
   std::function<void(const DragEndDetails&)> onEnd;
@@ -146,6 +148,9 @@ class DragRecognizer : public GestureRecognizer {
   void rejectGesture(int pointer) override;
 
  protected:
+  bool accepts(const PointerEvent& down) const override {
+    return (down.buttons & kButtonPrimary) && (allowMouse || down.kind != PointerDeviceKind::mouse);
+  }
   void onDown(const PointerEvent& down) override;
   void onEvent(const PointerEvent& e) override;
 

@@ -86,6 +86,8 @@ class GestureView : public StatefulView {
       ensure(pan_, g.onPanStart || g.onPanUpdate || g.onPanEnd, [&] {
         return drag(DragAxis::free, &Gestures::onPanStart, &Gestures::onPanUpdate, &Gestures::onPanEnd);
       });
+      for (auto* r : {&h_, &v_, &pan_})
+        if (*r) static_cast<DragRecognizer&>(**r).allowMouse = g.dragWithMouse;
     }
     template <typename R, typename Make>
     void ensure(std::shared_ptr<GestureRecognizer>& slot, bool wanted, Make make) {

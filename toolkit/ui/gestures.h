@@ -31,6 +31,7 @@ struct Gestures {
   std::function<void(const DragEndDetails&)> onHorizontalDragEnd, onVerticalDragEnd, onPanEnd;
   std::function<void()> onDragCancel;
   HitBehavior behavior = HitBehavior::deferToChild;
+  bool dragWithMouse = true;
 };
 
 // Keeps its recognizers across rebuilds (a gesture in progress survives a

@@ -28,6 +28,7 @@ struct ParentData {
   Offset offset;
   int flex = 0;  // > 0: the child shares the free main-axis space of a flex
   FlexFit fit = FlexFit::tight;
+  int index = -1;  // item index in a lazy list
   // Stack placement; any set field makes the child positioned.
   std::optional<double> left, top, right, bottom, width, height;
   bool isPositioned() const { return left || top || right || bottom || width || height; }
