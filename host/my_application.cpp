@@ -319,7 +319,10 @@ static void my_application_init(MyApplication* self) {
 
 MyApplication* my_application_new() {
   g_set_prgname(host::kAppId);
-  g_set_application_name(host::kDisplayName);
+  // GLib allows one call per process (tests build several applications).
+  static bool named = false;
+  if (!named) g_set_application_name(host::kDisplayName);
+  named = true;
   return MY_APPLICATION(g_object_new(my_application_get_type(), "application-id", host::kAppId,
                                      "flags", G_APPLICATION_HANDLES_COMMAND_LINE, nullptr));
 }
