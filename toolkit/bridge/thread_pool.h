@@ -41,6 +41,8 @@ class ThreadPool {
  private:
   void work();
   void start_worker_locked();
+  // Takes one queued job for the caller, or false when none is unclaimed.
+  bool try_claim();
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
@@ -50,7 +52,8 @@ class ThreadPool {
   std::size_t idle_ = 0;
   bool closed_ = false;
   const std::size_t max_threads_;
-  std::atomic<std::size_t> queued_{0};
+  std::atomic<int> spinning_{0};         // workers looking for a job before they sleep
+  std::atomic<std::size_t> queued_{0};  // jobs queued and not yet claimed by a worker
 };
 
 }  // namespace zevo::kit::bridge
