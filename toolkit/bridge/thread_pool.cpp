@@ -11,7 +11,7 @@ namespace zevo::kit::bridge {
 namespace {
 
 constexpr auto kSpinBeforeSleep = std::chrono::microseconds(100);
-constexpr int kMaxSpinners = 2;
+constexpr int kMaxSpinners = 4;
 
 inline void spin_pause() {
 #if defined(__x86_64__)

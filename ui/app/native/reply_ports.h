@@ -4,6 +4,8 @@
 // replies), where the awaiting coroutine resumes, decodes it and releases
 // the buffer exactly once.
 
+#include <atomic>
+#include <chrono>
 #include <coroutine>
 #include <cstdint>
 #include <memory>
@@ -80,6 +82,12 @@ class ReplyPorts {
   std::unordered_map<int64_t, std::shared_ptr<PendingReply>> open_;
   std::vector<std::pair<std::shared_ptr<PendingReply>, ReplyMessage>> ready_;
   bool drain_posted_ = false;
+  // Written under mutex_, read without it by the draining main thread.
+  std::atomic<size_t> outstanding_{0};  // ports open and not yet answered
+  std::atomic<size_t> ready_count_{0};  // replies waiting in ready_
+
+  static constexpr auto kWaitForNextReply = std::chrono::microseconds(20);
+  static constexpr auto kMaxDrain = std::chrono::microseconds(1000);
 };
 
 // co_await on a pending reply: resumes on the main context with the message.
