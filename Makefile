@@ -1,6 +1,9 @@
 # make run | make test | make bench     (SANITIZE=1 for an ASan/UBSan build)
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
+# Let ccache share results between clones in other folders (CI clones afresh).
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 ifeq ($(SANITIZE),1)
   BUILD_DIR ?= build-asan
   CMAKE_FLAGS += -DZEVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
