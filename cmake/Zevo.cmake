@@ -8,7 +8,9 @@
 set(ZEVO_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
 
 if(ZEVO_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # -O1 with ASan makes g++ see "maybe uninitialized" inside Boost.Beast.
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+                      -Wno-maybe-uninitialized)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(ZEVO_TSAN)
