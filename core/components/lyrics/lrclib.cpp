@@ -20,6 +20,9 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 constexpr std::chrono::milliseconds kRequestLimit{10'000};
 constexpr double kEarlyStopScore = 2.8;
+// LRCLIB answers are a few hundred KB at most; a larger body is refused
+// rather than held in memory.
+constexpr std::uint64_t kMaxAnswerBytes = 16ull << 20;
 
 std::string env_or(const char* name, std::string_view fallback) {
   const char* v = std::getenv(name);
@@ -62,6 +65,7 @@ class Search {
   Answer send(std::string_view endpoint, const Pairs& pairs, bool exact_match) {
     HttpRequest req;
     req.url = ep_.api_base + std::string(endpoint) + "?" + form_encode(pairs);
+    req.max_body_bytes = kMaxAnswerBytes;
     if (!ep_.http->user_agent.empty()) req.headers.add("User-Agent", ep_.http->user_agent);
     auto resp = ep_.http->client.send(req);
     if (!resp) return failed(error_from_http(resp.error()));
