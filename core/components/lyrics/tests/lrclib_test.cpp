@@ -155,6 +155,21 @@ TEST_F(LrclibTest, AFailedSearchMakesTheOutcomeIncomplete) {
   EXPECT_FALSE(got->complete);
 }
 
+TEST_F(LrclibTest, UndecodableExactMatchIsAFailureAndTheSearchesGoOn) {
+  server_.route("GET", "/api/get", Reply::json(R"({"trackName":null})"));
+  server_.route("GET", "/api/search", Reply::json(fixture_text("search_plain_only.json")));
+  auto got = fetch("Song", a("Band"), 187.5);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(server_.request_count(), 4u);
+  ASSERT_EQ(got->lyrics.size(), 1u);
+  EXPECT_FALSE(got->complete);
+
+  server_.route("GET", "/api/search", Reply::text(200, "<html>busy</html>", "text/html"));
+  auto bad = fetch("Song", a("Band"), 187.5);
+  ASSERT_FALSE(bad);
+  EXPECT_NE(bad.error().report().find("error decoding response body"), std::string::npos) << bad.error().report();
+}
+
 TEST_F(LrclibTest, OneBadElementSpoilsOnlyThatAnswer) {
   int calls = 0;
   server_.route("GET", "/api/search", [&](const zevo::test::RecordedRequest&) {
