@@ -25,23 +25,57 @@ void boxesForGauss(double sigma, int out[3]) {
   for (int i = 0; i < 3; ++i) out[i] = i < m ? wl : wu;
 }
 
-// One running-sum box pass over `count` samples spaced `stride` bytes apart,
-// `channels` interleaved bytes each, edges clamped to transparent.
-void boxPass(uint8_t* base, int count, int stride, int channels, int radius, std::vector<int>& tmp) {
+// One running-sum box pass along each row: all channels at once, edges
+// treated as transparent. `tmp` holds one row of output.
+void boxRows(uint8_t* data, int w, int h, int stride, int channels, int radius, std::vector<uint8_t>& tmp) {
   if (radius <= 0) return;
-  tmp.resize(size_t(count) * channels);
   const int window = 2 * radius + 1;
-  for (int ch = 0; ch < channels; ++ch) {
-    int sum = 0;
-    for (int i = 0; i < std::min(radius, count); ++i) sum += base[i * stride + ch];
-    for (int i = 0; i < count; ++i) {
-      const int add = i + radius, drop = i - radius - 1;
-      if (add < count) sum += base[add * stride + ch];
-      if (drop >= 0) sum -= base[drop * stride + ch];
-      tmp[size_t(i) * channels + ch] = (sum + window / 2) / window;
+  tmp.resize(size_t(w) * channels);
+  int sum[4];
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = data + size_t(y) * stride;
+    for (int c = 0; c < channels; ++c) sum[c] = 0;
+    for (int x = 0; x < std::min(radius, w); ++x)
+      for (int c = 0; c < channels; ++c) sum[c] += row[x * channels + c];
+    for (int x = 0; x < w; ++x) {
+      const int add = x + radius, drop = x - radius - 1;
+      for (int c = 0; c < channels; ++c) {
+        if (add < w) sum[c] += row[add * channels + c];
+        if (drop >= 0) sum[c] -= row[drop * channels + c];
+        tmp[size_t(x) * channels + c] = uint8_t((sum[c] + window / 2) / window);
+      }
     }
-    for (int i = 0; i < count; ++i) base[i * stride + ch] = uint8_t(tmp[size_t(i) * channels + ch]);
+    std::copy(tmp.begin(), tmp.end(), row);
   }
+}
+
+// The same down the columns, walking rows in memory order with one running
+// sum per byte of a row; `out` receives the image and is swapped back in.
+void boxColumns(uint8_t* data, int w, int h, int stride, int channels, int radius, std::vector<int>& sums,
+                std::vector<uint8_t>& out) {
+  if (radius <= 0) return;
+  const int window = 2 * radius + 1;
+  const size_t bytes = size_t(w) * channels;
+  sums.assign(bytes, 0);
+  out.resize(size_t(h) * bytes);
+  for (int y = 0; y < std::min(radius, h); ++y) {
+    const uint8_t* row = data + size_t(y) * stride;
+    for (size_t i = 0; i < bytes; ++i) sums[i] += row[i];
+  }
+  for (int y = 0; y < h; ++y) {
+    const int add = y + radius, drop = y - radius - 1;
+    if (add < h) {
+      const uint8_t* row = data + size_t(add) * stride;
+      for (size_t i = 0; i < bytes; ++i) sums[i] += row[i];
+    }
+    if (drop >= 0) {
+      const uint8_t* row = data + size_t(drop) * stride;
+      for (size_t i = 0; i < bytes; ++i) sums[i] -= row[i];
+    }
+    uint8_t* o = out.data() + size_t(y) * bytes;
+    for (size_t i = 0; i < bytes; ++i) o[i] = uint8_t((sums[i] + window / 2) / window);
+  }
+  for (int y = 0; y < h; ++y) std::copy_n(out.data() + size_t(y) * bytes, bytes, data + size_t(y) * stride);
 }
 
 struct ShadowKey {
@@ -150,11 +184,12 @@ void gaussianBlur(cairo_surface_t* image, double sigma) {
   const int stride = cairo_image_surface_get_stride(image);
   int boxes[3];
   boxesForGauss(sigma, boxes);
-  std::vector<int> tmp;
+  std::vector<uint8_t> row, copy;
+  std::vector<int> sums;
   for (int b : boxes) {
     const int r = (b - 1) / 2;
-    for (int y = 0; y < h; ++y) boxPass(data + size_t(y) * stride, w, channels, channels, r, tmp);
-    for (int x = 0; x < w; ++x) boxPass(data + size_t(x) * channels, h, stride, channels, r, tmp);
+    boxRows(data, w, h, stride, channels, r, row);
+    boxColumns(data, w, h, stride, channels, r, sums, copy);
   }
   cairo_surface_mark_dirty(image);
 }

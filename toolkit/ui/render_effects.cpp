@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <typeinfo>
 
@@ -47,12 +48,7 @@ void RenderOpacity::setOpacity(double o) {
 
 void RenderOpacity::performPaint(PaintContext& ctx, Offset offset) {
   if (opacity_ <= 0) return;
-  if (opacity_ >= 1) return RenderNode::performPaint(ctx, offset);
-  cairo_t* cr = ctx.cr();
-  cairo_push_group(cr);
-  RenderNode::performPaint(ctx, offset);
-  cairo_pop_group_to_source(cr);
-  cairo_paint_with_alpha(cr, opacity_);
+  for (auto& c : children()) ctx.paintChildWithAlpha(*c, offset + c->parentData().offset, opacity_);
 }
 
 void RenderTransform::setTransform(const Transform2D& t, Alignment origin) {
@@ -154,10 +150,18 @@ void RenderBlur::setSigma(double s) {
 
 void RenderBlur::performPaint(PaintContext& ctx, Offset offset) {
   cairo_t* cr = ctx.cr();
-  const double scale = deviceScale(cr);
-  if (sigma_ * scale < 0.5) return RenderNode::performPaint(ctx, offset);
-  // Render the child into a padded image at device resolution, blur, place.
-  const int pad = int(std::ceil(sigma_ * scale * 3));
+  const double device = deviceScale(cr);
+  const double sigmaDevice = sigma_ * device;
+  if (sigmaDevice < 0.5) {
+    for (auto& c : children()) ctx.paintChildWithAlpha(*c, offset + c->parentData().offset, ctx.alpha());
+    return;
+  }
+  // Large blurs are computed on a smaller copy (sigma stays ≥ 2 there) and
+  // scaled back up: the result is as smooth and the work drops by factor².
+  const double factor = std::clamp(std::floor(sigmaDevice / 2), 1.0, 8.0);
+  const double scale = device / factor;
+  const double sigma = sigma_ * scale;
+  const int pad = int(std::ceil(sigma * 3));
   const int w = int(std::ceil(size().width * scale)) + 2 * pad, h = int(std::ceil(size().height * scale)) + 2 * pad;
   if (w <= 0 || h <= 0) return;
   CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
@@ -168,12 +172,14 @@ void RenderBlur::performPaint(PaintContext& ctx, Offset offset) {
     PaintContext inner(sub.get());
     RenderNode::performPaint(inner, {0, 0});
   }
-  gaussianBlur(img.get(), sigma_ * scale);
+  gaussianBlur(img.get(), sigma);
   CairoSave save(cr);
   cairo_translate(cr, offset.x, offset.y);
   cairo_scale(cr, 1 / scale, 1 / scale);
   cairo_set_source_surface(cr, img.get(), -pad, -pad);
-  cairo_paint(cr);
+  // Bilinear is exact enough for an image that has no detail left.
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+  cairo_paint_with_alpha(cr, ctx.alpha());
 }
 
 RenderCustomPaint::RenderCustomPaint(std::shared_ptr<const Painter> p, Size preferred) : preferred_(preferred) {

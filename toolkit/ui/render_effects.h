@@ -93,6 +93,7 @@ class RenderBlur : public RenderNode {
  public:
   explicit RenderBlur(double sigma) : sigma_(sigma) {}
   void setSigma(double s);
+  bool paintsWithAlpha() const override { return true; }
 
  protected:
   void performPaint(PaintContext& ctx, Offset offset) override;

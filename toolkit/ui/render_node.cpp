@@ -30,7 +30,32 @@ bool HitTestResult::contains(const RenderNode* n) const {
   return std::any_of(path_.begin(), path_.end(), [n](const HitTestEntry& e) { return e.target.get() == n; });
 }
 
-void PaintContext::paintChild(RenderNode& child, Offset offset) { child.paint(*this, offset); }
+void PaintContext::paintChild(RenderNode& child, Offset offset) {
+  const double saved = alpha_;
+  alpha_ = 1;
+  child.paint(*this, offset);
+  alpha_ = saved;
+}
+
+void PaintContext::paintChildWithAlpha(RenderNode& child, Offset offset, double alpha) {
+  if (alpha <= 0) return;
+  if (alpha >= 1) return paintChild(child, offset);
+  if (child.paintsWithAlpha()) {
+    const double saved = alpha_;
+    alpha_ = alpha;
+    child.paint(*this, offset);
+    alpha_ = saved;
+    return;
+  }
+  // A group only as large as the child's box.
+  CairoSave save(cr_);
+  cairo_rectangle(cr_, offset.x, offset.y, child.size().width, child.size().height);
+  cairo_clip(cr_);
+  cairo_push_group(cr_);
+  paintChild(child, offset);
+  cairo_pop_group_to_source(cr_);
+  cairo_paint_with_alpha(cr_, alpha);
+}
 
 RenderNode::RenderNode() = default;
 
@@ -219,12 +244,17 @@ void RenderNode::paint(PaintContext& ctx, Offset offset) {
     cairo_identity_matrix(cr);
     cairo_set_source_surface(cr, cache_->surface.get(), std::round(dx), std::round(dy));
     cairo_rectangle(cr, std::round(dx), std::round(dy), w, h);
-    cairo_fill(cr);
+    if (ctx.alpha() < 1) {
+      cairo_clip(cr);
+      cairo_paint_with_alpha(cr, ctx.alpha());
+    } else {
+      cairo_fill(cr);
+    }
   } else {
     cairo_translate(cr, offset.x, offset.y);
     cairo_scale(cr, 1 / scale, 1 / scale);
     cairo_set_source_surface(cr, cache_->surface.get(), 0, 0);
-    cairo_paint(cr);
+    cairo_paint_with_alpha(cr, ctx.alpha());
   }
   needsPaint_ = false;
 }

@@ -61,9 +61,15 @@ class PaintContext {
   // Paints `child` at `offset` in the current user space (the repaint
   // boundary cache is used when the child is one).
   void paintChild(RenderNode& child, Offset offset);
+  // Paints `child` at `alpha`: directly when the child can apply an alpha to
+  // its own output (images, blurs, cached boundaries), else through a group.
+  void paintChildWithAlpha(RenderNode& child, Offset offset, double alpha);
+  // The alpha the node being painted must apply (1 for everything else).
+  double alpha() const { return alpha_; }
 
  private:
   cairo_t* cr_;
+  double alpha_ = 1;
 };
 
 enum class ParentUsesSize { no, yes };
@@ -113,6 +119,8 @@ class RenderNode : public std::enable_shared_from_this<RenderNode> {
   // Hit testing: adds itself (and hit descendants first) when `position`
   // (local) is inside and something takes it; returns whether it was hit.
   virtual bool hitTest(HitTestResult& result, Offset position);
+  // Whether performPaint honours PaintContext::alpha() for all it draws.
+  virtual bool paintsWithAlpha() const { return repaintBoundary_; }
   // An event for this node; `e.localPosition` is in its coordinates.
   virtual void handleEvent(const PointerEvent& e, PointerContext& ctx) {
     (void)e;

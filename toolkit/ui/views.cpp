@@ -213,6 +213,14 @@ ViewPtr repaintBoundary(ViewPtr child) {
                              [](RenderProxy& n) { n.setRepaintBoundary(true); });
 }
 
+ViewPtr image(ImageRef img, ImageOptions options) {
+  return std::make_shared<Leaf<RenderImage>>([img, options] { return makeNode<RenderImage>(img, options); },
+                                             [img, options](RenderImage& n) {
+                                               n.setImage(img);
+                                               n.setOptions(options);
+                                             });
+}
+
 ViewPtr keyed(Key key, ViewPtr child) {
   auto v = std::make_shared<KeyedView>(std::move(child));
   v->key = std::move(key);

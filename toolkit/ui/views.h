@@ -15,6 +15,7 @@
 #include "toolkit/ui/render_box.h"
 #include "toolkit/ui/render_effects.h"
 #include "toolkit/ui/render_flex.h"
+#include "toolkit/ui/render_image.h"
 #include "toolkit/ui/render_stack.h"
 #include "toolkit/ui/text_style.h"
 
@@ -63,6 +64,7 @@ ViewPtr clipPath(RenderClip::PathFn path, ViewPtr child);
 ViewPtr blur(double sigma, ViewPtr child);
 ViewPtr customPaint(std::shared_ptr<const Painter> painter, Size size, ViewPtr child = nullptr);
 ViewPtr repaintBoundary(ViewPtr child);
+ViewPtr image(ImageRef img, ImageOptions options = {});
 
 // Structure.
 ViewPtr keyed(Key key, ViewPtr child);

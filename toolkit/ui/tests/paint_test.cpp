@@ -9,6 +9,7 @@
 #include "toolkit/ui/render_box.h"
 #include "toolkit/ui/render_effects.h"
 #include "toolkit/ui/render_flex.h"
+#include "toolkit/ui/render_image.h"
 #include "toolkit/ui/render_paragraph.h"
 #include "toolkit/ui/render_stack.h"
 #include "toolkit/ui/tests/golden.h"
@@ -228,6 +229,46 @@ TEST(Text, InvalidUtf8IsRepairedNotRejected) {
   l.layout(kInfinity);
   EXPECT_GT(l.size().width, 0);
   EXPECT_TRUE(g_utf8_validate(l.text().data(), gssize(l.text().size()), nullptr));
+}
+
+// A 4×4 image: left half red, right half blue; bottom-right quadrant green.
+ImageRef quadrants() {
+  CairoSurface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4));
+  CairoContext cr(cairo_create(s.get()));
+  cairo_set_source_rgb(cr.get(), 1, 0, 0);
+  cairo_rectangle(cr.get(), 0, 0, 2, 4);
+  cairo_fill(cr.get());
+  cairo_set_source_rgb(cr.get(), 0, 0, 1);
+  cairo_rectangle(cr.get(), 2, 0, 2, 2);
+  cairo_fill(cr.get());
+  cairo_set_source_rgb(cr.get(), 0, 1, 0);
+  cairo_rectangle(cr.get(), 2, 2, 2, 2);
+  cairo_fill(cr.get());
+  return shareImage(s.get());
+}
+
+TEST(Image, SourceRectFitsTheBoxWithNearestSampling) {
+  auto node = makeNode<RenderImage>(quadrants(), ImageOptions{.width = 40, .height = 20,
+                                                              .source = Rect::fromLTWH(2, 0, 2, 4),
+                                                              .fit = BoxFit::contain,
+                                                              .filter = FilterQuality::nearest});
+  auto root = makeNode<RenderAlign>(Alignment::topLeft());
+  root->appendChild(node);
+  CairoSurface img = renderToImage(root, {40, 20});
+  // A 2×4 source in a 40×20 box: scaled ×5 to 10×20, centred at x 15..25.
+  EXPECT_EQ(pixelAt(img.get(), 10, 5).a, 0);
+  EXPECT_EQ(pixelAt(img.get(), 20, 5).b, 255);
+  EXPECT_EQ(pixelAt(img.get(), 20, 15).g, 255);
+  EXPECT_EQ(pixelAt(img.get(), 30, 10).a, 0);
+}
+
+TEST(Image, SourceBeyondTheImageIsCutToIt) {
+  auto node = makeNode<RenderImage>(quadrants(), ImageOptions{.source = Rect::fromLTWH(2, 2, 50, 50),
+                                                              .filter = FilterQuality::nearest});
+  auto root = makeNode<RenderAlign>(Alignment::topLeft());
+  root->appendChild(node);
+  renderToImage(root, {40, 40});
+  EXPECT_EQ(node->size(), (Size{2, 2}));
 }
 
 // Every primitive built so far on one 200×120 image.
