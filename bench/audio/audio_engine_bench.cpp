@@ -78,7 +78,7 @@ struct Figures {
   double ffmpeg_cpu = 0, engine_cpu = 0, seconds = 0;
 };
 
-Figures measure(const std::filesystem::path& file, double seconds) {
+Figures measure(const std::filesystem::path& file, double seconds, bool eq) {
   Figures f;
   f.seconds = seconds;
   double before = cpu_seconds(RUSAGE_CHILDREN);
@@ -89,6 +89,13 @@ Figures measure(const std::filesystem::path& file, double seconds) {
   EngineOptions o;
   o.pacing = Pacing::Free;
   AudioEngine engine(o);
+  if (eq)
+    engine.params().update(0, [](DeckParamValues& v) {
+      v.low_db = 3;
+      v.mid_db = -2;
+      v.high_db = 4;
+      v.volume = 0.8f;
+    });
   double cpu0 = cpu_seconds(RUSAGE_SELF);
   auto d = engine.load_track(0, file.string(), 0);
   if (!d) {
@@ -153,23 +160,26 @@ int main(int argc, char** argv) {
   struct Format {
     const char* name;
     const char* encode;
-  } formats[] = {{"mp3_320k.mp3", "-c:a libmp3lame -b:a 320k"},
-                 {"aac_256k.m4a", "-c:a aac -b:a 256k"},
-                 {"flac.flac", "-c:a flac"}};
+    bool eq;
+  } formats[] = {{"mp3_320k.mp3", "-c:a libmp3lame -b:a 320k", false},
+                 {"aac_256k.m4a", "-c:a aac -b:a 256k", false},
+                 {"flac.flac", "-c:a flac", false},
+                 {"mp3_320k.mp3", nullptr, true}};
   std::printf("%-14s %8s %12s %12s %8s %8s\n", "file", "audio s", "ffmpeg cpu", "engine cpu", "ratio",
               "goal");
   bool ok = true;
   for (auto& f : formats) {
     auto file = dir / f.name;
-    if (!sh(fmt::format("ffmpeg -nostdin -y {} {} '{}'", src, f.encode, file.string()))) {
+    if (f.encode && !sh(fmt::format("ffmpeg -nostdin -y {} {} '{}'", src, f.encode, file.string()))) {
       std::fprintf(stderr, "could not make %s\n", f.name);
       return 1;
     }
-    auto m = measure(file, seconds);
+    auto m = measure(file, seconds, f.eq);
     double ratio = m.engine_cpu / std::max(m.ffmpeg_cpu, 1e-9);
     ok = ok && ratio <= 1.3;
-    std::printf("%-14s %8.0f %10.3f s %10.3f s %7.2fx %8s   (engine %.2f ms CPU per s of audio)\n", f.name,
-                m.seconds, m.ffmpeg_cpu, m.engine_cpu, ratio, "<=1.30x", m.engine_cpu / m.seconds * 1000);
+    std::printf("%-14s %8.0f %10.3f s %10.3f s %7.2fx %8s   (engine %.2f ms CPU per s of audio%s)\n", f.name,
+                m.seconds, m.ffmpeg_cpu, m.engine_cpu, ratio, "<=1.30x", m.engine_cpu / m.seconds * 1000,
+                f.eq ? ", equaliser on" : "");
   }
   double ms = load_to_first_sample_ms(dir / "mp3_320k.mp3");
   std::printf("load-to-first-sample (local 320k MP3, %0.0f s): %.2f ms (goal < 30 ms)\n", seconds, ms);

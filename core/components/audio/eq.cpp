@@ -27,7 +27,155 @@ void EqBand::set_gain(float g) {
   gain_db_ = g;
 }
 
+void EqBand::bypass_block(const float* s, size_t n, uint32_t ch, uint32_t c0) {
+  // Identity: the last two samples of each channel become the history.
+  for (size_t i = n >= 2 * ch ? n - 2 * ch : 0; i < n; ++i) {
+    auto c = static_cast<uint32_t>((c0 + i) % ch);
+    x2_[c] = x1_[c];
+    x1_[c] = s[i];
+    y2_[c] = x2_[c];
+    y1_[c] = x1_[c];
+  }
+}
+
+void EqBand::settle_check(float g) {
+  if (g != 0) {
+    settled_ = false;
+    return;
+  }
+  // Back at 0 dB the difference between output and input decays; once it is
+  // far below one 16-bit step the histories are made equal and the band
+  // becomes exact identity again.
+  bool close = true;
+  for (size_t k = 0; k < x1_.size() && close; ++k)
+    close = std::fabs(y1_[k] - x1_[k]) < 1e-7f && std::fabs(y2_[k] - x2_[k]) < 1e-7f;
+  if (close) {
+    y1_ = x1_;
+    y2_ = x2_;
+    settled_ = true;
+  }
+}
+
+void EqBand::process_block(float* s, size_t n, uint32_t channels, uint32_t c0, float g) {
+  const uint32_t ch = std::max<uint32_t>(channels, 1);
+  if (x1_.size() < ch) resize(ch);
+  if (bypass(g)) {
+    bypass_block(s, n, ch, c0);
+    return;
+  }
+  uint32_t c = c0 % ch;
+  for (size_t i = 0; i < n; ++i) {
+    s[i] = process(c, g, s[i]);
+    if (++c == ch) c = 0;
+  }
+  settle_check(g);
+}
+
+namespace {
+
+template <int N, int CH>
+void chain_kernel(EqBand* const* b, float* s, size_t frames, float (*co)[5], float (*st)[4][2]) {
+  for (size_t f = 0; f < frames; ++f) {
+    for (int c = 0; c < CH; ++c) {
+      float x = s[f * CH + c];
+      for (int k = 0; k < N; ++k) {
+        float& x1 = st[k][0][c];
+        float& x2 = st[k][1][c];
+        float& y1 = st[k][2][c];
+        float& y2 = st[k][3][c];
+        float y = co[k][0] * x + (co[k][1] * x1 - co[k][3] * y1) + (co[k][2] * x2 - co[k][4] * y2);
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        x = y;
+      }
+      s[f * CH + c] = x;
+    }
+  }
+  (void)b;
+}
+
+template <int N>
+void chain_dispatch(EqBand* const* b, float* s, size_t frames, uint32_t ch, float (*co)[5],
+                    float (*st)[4][2]) {
+  if (ch == 1)
+    chain_kernel<N, 1>(b, s, frames, co, st);
+  else
+    chain_kernel<N, 2>(b, s, frames, co, st);
+}
+
+}  // namespace
+
+void EqBand::process_chain(EqBand* const* bands, const float* gains, int count, float* s,
+                           size_t frames, uint32_t channels) {
+  const uint32_t ch = std::max<uint32_t>(channels, 1);
+  if (ch > 2) {
+    for (int k = 0; k < count; ++k) bands[k]->process_block(s, frames * ch, ch, 0, gains[k]);
+    return;
+  }
+  int first = -1, last = -1;
+  for (int k = 0; k < count; ++k) {
+    EqBand& b = *bands[k];
+    if (b.x1_.size() != ch) b.resize(ch);
+    if (!b.bypass(gains[k])) {
+      if (first < 0) first = k;
+      last = k;
+    }
+  }
+  if (first < 0) {
+    for (int k = 0; k < count; ++k) bands[k]->bypass_block(s, frames * ch, ch, 0);
+    return;
+  }
+  // Flat bands before the first active one see the input, those after the
+  // last one the output; flat bands in between run with the active ones
+  // (a settled flat band computes its input exactly).
+  for (int k = 0; k < first; ++k) bands[k]->bypass_block(s, frames * ch, ch, 0);
+  EqBand* active[3];
+  float act_gain[3];
+  int n = 0;
+  for (int k = first; k <= last; ++k) {
+    EqBand& b = *bands[k];
+    if (gains[k] != b.gain_db_) b.set_gain(gains[k]);
+    active[n] = &b;
+    act_gain[n++] = gains[k];
+  }
+  float co[3][5];
+  float st[3][4][2] = {};
+  for (int k = 0; k < n; ++k) {
+    EqBand& b = *active[k];
+    co[k][0] = b.b0_;
+    co[k][1] = b.b1_;
+    co[k][2] = b.b2_;
+    co[k][3] = b.a1_;
+    co[k][4] = b.a2_;
+    for (uint32_t c = 0; c < ch; ++c) {
+      st[k][0][c] = b.x1_[c];
+      st[k][1][c] = b.x2_[c];
+      st[k][2][c] = b.y1_[c];
+      st[k][3][c] = b.y2_[c];
+    }
+  }
+  switch (n) {
+    case 1: chain_dispatch<1>(active, s, frames, ch, co, st); break;
+    case 2: chain_dispatch<2>(active, s, frames, ch, co, st); break;
+    default: chain_dispatch<3>(active, s, frames, ch, co, st); break;
+  }
+  for (int k = 0; k < n; ++k) {
+    EqBand& b = *active[k];
+    for (uint32_t c = 0; c < ch; ++c) {
+      b.x1_[c] = st[k][0][c];
+      b.x2_[c] = st[k][1][c];
+      b.y1_[c] = st[k][2][c];
+      b.y2_[c] = st[k][3][c];
+    }
+    b.settle_check(act_gain[k]);
+  }
+  for (int k = last + 1; k < count; ++k) bands[k]->bypass_block(s, frames * ch, ch, 0);
+}
+
 void EqBand::resize(uint32_t channels) {
+  settled_ = true;
   size_t n = std::max<uint32_t>(channels, 1);
   x1_.assign(n, 0);
   x2_.assign(n, 0);

@@ -28,6 +28,15 @@ class EqBand {
     y1_[c] = y;
     return y;
   }
+  // Filters `n` interleaved samples in place, the first of channel `c0`.
+  // A band at 0 dB whose output already equals its input is skipped and
+  // only takes the block's last samples as its history.
+  void process_block(float* s, size_t n, uint32_t channels, uint32_t c0, float gain_db);
+  // Runs several bands one after the other over whole frames of one or two
+  // channels, sample by sample with all states in registers: the same
+  // arithmetic as process(), faster. Flat settled bands are skipped.
+  static void process_chain(EqBand* const* bands, const float* gains, int count, float* s,
+                            size_t frames, uint32_t channels);
   // Resets the histories to silence for `channels` channels (at least one).
   void resize(uint32_t channels);
   void clear_history();
@@ -35,7 +44,12 @@ class EqBand {
 
  private:
   void set_gain(float gain_db);
+  bool bypass(float g) const { return g == 0 && gain_db_ == 0 && settled_; }
+  void bypass_block(const float* s, size_t n, uint32_t ch, uint32_t c0);
+  void settle_check(float g);
   std::vector<float> x1_, x2_, y1_, y2_;
+  // True while y histories equal x histories (a flat band is then exact identity).
+  bool settled_ = true;
   float cos_w0_ = 0, alpha_ = 0;
   float gain_db_ = 0;
   float b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;

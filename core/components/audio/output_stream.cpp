@@ -1,6 +1,9 @@
 #include "core/components/audio/output_stream.h"
 
 #include <pthread.h>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -61,6 +64,10 @@ bool OutputStream::any_active_locked() const {
 
 void OutputStream::run() {
   pthread_setname_np(pthread_self(), "zevo-audio-out");
+#if defined(__SSE__)
+  // Decaying filter states must not fall into slow subnormal arithmetic.
+  _mm_setcsr(_mm_getcsr() | 0x8040);  // flush to zero, denormals are zero
+#endif
   const uint32_t ch = std::max<uint32_t>(cfg_.channels, 1);
   const double rate = cfg_.rate > 0 ? cfg_.rate : 44100;
   const double queue_sec = cfg_.buffer_frames / rate;

@@ -28,15 +28,24 @@ size_t ProcessingSource::read(float* out, size_t max) {
   const float mid = gains_->mid.load(std::memory_order_relaxed);
   const float high = gains_->high.load(std::memory_order_relaxed);
   const float vol = volume_->load(std::memory_order_relaxed);
-  uint32_t c = channel_pos_;
-  for (size_t i = 0; i < n; ++i) {
-    float x = static_cast<float>(scratch_[i]) * 3.0517578125e-05f;
-    float y = bands_[0].process(c, low, x);
-    y = bands_[1].process(c, mid, y);
-    y = bands_[2].process(c, high, y);
-    out[i] = soft_limit(vol * y);
-    if (++c >= ch) c = 0;
+  for (size_t i = 0; i < n; ++i) out[i] = static_cast<float>(scratch_[i]) * 3.0517578125e-05f;
+  // Band after band over the block: the same arithmetic as sample after
+  // sample through all three, with flat bands skipped.
+  if (channel_pos_ == 0 && n % ch == 0) {
+    EqBand* chain[3] = {&bands_[0], &bands_[1], &bands_[2]};
+    const float gains[3] = {low, mid, high};
+    EqBand::process_chain(chain, gains, 3, out, n / ch, ch);
+  } else {
+    bands_[0].process_block(out, n, ch, channel_pos_, low);
+    bands_[1].process_block(out, n, ch, channel_pos_, mid);
+    bands_[2].process_block(out, n, ch, channel_pos_, high);
   }
+  if (vol == 1.0f) {
+    for (size_t i = 0; i < n; ++i) out[i] = soft_limit(out[i]);
+  } else {
+    for (size_t i = 0; i < n; ++i) out[i] = soft_limit(vol * out[i]);
+  }
+  const uint32_t c = static_cast<uint32_t>((channel_pos_ + n) % ch);
   channel_pos_ = c;
   return n;
 }

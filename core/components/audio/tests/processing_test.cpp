@@ -140,6 +140,28 @@ TEST(Equaliser, BandGrowsItsHistoriesForAWiderChannel) {
   EXPECT_EQ(band.history_len(), 4u);
 }
 
+TEST(Equaliser, BlockChainComputesWhatSampleBySampleBandsCompute) {
+  std::vector<int16_t> s(44100);
+  for (size_t i = 0; i < s.size(); ++i)
+    s[i] = static_cast<int16_t>(9000 * std::sin(i * 0.05) + 3000 * std::sin(i * 0.9));
+  for (float mid : {0.0f, 5.0f}) {
+    auto gains = std::make_shared<EqGains>();
+    gains->low.store(-4);
+    gains->mid.store(mid);
+    gains->high.store(0);
+    ProcessingSource ps(std::make_unique<VectorSource>(s, 2), gains,
+                        std::make_shared<std::atomic<float>>(1.0f));
+    auto out = run(ps, s.size());
+    EqBand b[3] = {EqBand(44100, 2, 100), EqBand(44100, 2, 1000), EqBand(44100, 2, 8000)};
+    const float g[3] = {-4, mid, 0};
+    for (size_t i = 0; i < s.size(); ++i) {
+      float x = s[i] * 3.0517578125e-05f;
+      for (int k = 0; k < 3; ++k) x = b[k].process(static_cast<uint32_t>(i % 2), g[k], x);
+      ASSERT_EQ(out[i], soft_limit(x)) << i;
+    }
+  }
+}
+
 TEST(Equaliser, SeekStartsTheFiltersFromSilence) {
   auto sine = test::audio::sine_s16(1000, -6, 0.2, 1);
   auto gains = std::make_shared<EqGains>();
