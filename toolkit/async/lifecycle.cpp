@@ -13,6 +13,12 @@ std::string_view to_string(AppLifecycleState s) {
   return "unknown";
 }
 
+AppLifecycleState lifecycle_state_for(const WindowFacts& f) {
+  if (f.session_locked) return AppLifecycleState::paused;
+  if (!f.visible || f.minimized) return AppLifecycleState::hidden;
+  return f.focused ? AppLifecycleState::resumed : AppLifecycleState::inactive;
+}
+
 Lifecycle& Lifecycle::instance() {
   // Never destroyed: subscriptions held by other statics may end after it.
   static Lifecycle* lifecycle = new Lifecycle();

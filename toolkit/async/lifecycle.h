@@ -21,6 +21,19 @@ enum class AppLifecycleState { resumed, inactive, hidden, paused, detached };
 
 std::string_view to_string(AppLifecycleState s);
 
+// What the window and the desktop session say, as the engine sees them.
+struct WindowFacts {
+  bool visible = true;         // mapped and not hidden to the tray
+  bool focused = true;         // has the keyboard focus
+  bool minimized = false;      // iconified
+  bool session_locked = false; // screen locked / session inactive
+};
+
+// resumed: visible and focused; inactive: visible without focus; hidden:
+// minimized or not visible; paused: the session is locked (nobody can see
+// the window at all).
+AppLifecycleState lifecycle_state_for(const WindowFacts& facts);
+
 class Lifecycle {
  public:
   // The process-wide instance. Main thread only.

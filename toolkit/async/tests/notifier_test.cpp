@@ -133,5 +133,20 @@ TEST(LifecycleTest, WalksThroughIntermediateStatesAndDetachesOnce) {
   lc.reset_for_test();
 }
 
+TEST(LifecycleTest, WindowFactsMapToStates) {
+  struct Case {
+    WindowFacts facts;
+    AppLifecycleState state;
+  };
+  const Case cases[] = {
+      {{.visible = true, .focused = true}, AppLifecycleState::resumed},
+      {{.visible = true, .focused = false}, AppLifecycleState::inactive},
+      {{.visible = true, .focused = true, .minimized = true}, AppLifecycleState::hidden},
+      {{.visible = false, .focused = false}, AppLifecycleState::hidden},
+      {{.visible = true, .focused = true, .session_locked = true}, AppLifecycleState::paused},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lifecycle_state_for(c.facts), c.state) << to_string(c.state);
+}
+
 }  // namespace
 }  // namespace zevo::kit

@@ -5,6 +5,7 @@
 #include "tests/support/temp_dir.h"
 #include "toolkit/plugins/accent_color.h"
 #include "toolkit/plugins/app_dirs.h"
+#include "toolkit/plugins/background_tasks.h"
 #include "toolkit/plugins/package_info.h"
 #include "toolkit/plugins/plugin_error.h"
 #include "toolkit/plugins/process_runner.h"
@@ -87,6 +88,19 @@ TEST(AppDirsTest, FollowsTheXdgVariablesAndXdgUserDir) {
 
   auto priv = AppDirs::ensure_private(AppDirs::cache() / "images");
   EXPECT_EQ(std::filesystem::status(priv).permissions(), std::filesystem::perms::owner_all);
+}
+
+TEST(BackgroundTasksTest, FoldersFollowTheEnvironmentAndNothingIsScheduled) {
+  zevo::test::TempDir dir;
+  zevo::test::EnvGuard home("HOME", (dir / "h").string());
+  zevo::test::EnvGuard config("XDG_CONFIG_HOME", std::nullopt);
+  zevo::test::EnvGuard data("XDG_DATA_HOME", (dir / "d").string());
+  auto s = BackgroundTaskScheduler::from_environment();
+  EXPECT_EQ(s.unit_dir, dir / "h" / ".config" / "systemd" / "user");
+  EXPECT_EQ(s.payload_dir, dir / "d" / "background_tasks" / "payloads");
+  EXPECT_FALSE(s.executable.empty());
+  EXPECT_FALSE(BackgroundTaskScheduler::available());
+  EXPECT_THROW(s.register_task("poll"), Unavailable);
 }
 
 TEST(PackageInfoTest, ComesFromTheBuild) {
