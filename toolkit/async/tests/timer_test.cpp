@@ -114,3 +114,23 @@ TEST_F(TimerTest, StopwatchFollowsTheClock) {
 
 }  // namespace
 }  // namespace zevo::kit
+
+namespace zevo::kit {
+namespace {
+
+// The real clock: GLib timeouts on the main context.
+TEST(RealClockTest, TimersAndDelaysFireOnTheMainContext) {
+  std::vector<int> order;
+  Timer late = Timer::once(30ms, [&] { order.push_back(30); });
+  Timer early = Timer::once(10ms, [&] { order.push_back(10); });
+  Timer dropped = Timer::once(15ms, [&] { order.push_back(15); });
+  dropped.cancel();
+  auto start = std::chrono::steady_clock::now();
+  auto wait = []() -> Task<void> { co_await delay(40ms); };
+  block_on(wait());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 40ms);
+  EXPECT_EQ(order, (std::vector<int>{10, 30}));
+}
+
+}  // namespace
+}  // namespace zevo::kit

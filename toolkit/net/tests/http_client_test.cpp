@@ -4,7 +4,13 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <thread>
 
 #include "tests/support/test_server.h"
 #include "toolkit/net/proxy_routes.h"
@@ -80,6 +86,53 @@ TEST_F(HttpClientTest, UnreachableServerIsAConnectFailure) {
   EXPECT_EQ(failure_of({.url = "ftp://127.0.0.1/x"}), HttpError::Kind::invalid_request);
   EXPECT_EQ(failure_of({.url = server_.url("/x"), .headers = {{"X-Bad", "a\r\nInjected: 1"}}}),
             HttpError::Kind::invalid_request);
+}
+
+// A listener whose accept queue is full: the kernel drops further SYNs, so a
+// connect attempt hangs until the client's own limit ends it.
+class FullListener {
+ public:
+  FullListener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd_, 0);
+    socklen_t len = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    for (int i = 0; i < 4; ++i) {
+      int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+      fillers_.push_back(c);
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  ~FullListener() {
+    for (int c : fillers_) ::close(c);
+    ::close(fd_);
+  }
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::vector<int> fillers_;
+};
+
+TEST(HttpClientConnectTest, ConnectTimeLimitEndsAHangingConnect) {
+  FullListener full;
+  HttpClient client({.connect_timeout = 300ms});
+  auto start = std::chrono::steady_clock::now();
+  try {
+    block_on(client.send({.url = "http://127.0.0.1:" + std::to_string(full.port()) + "/x"}));
+    ADD_FAILURE() << "connected to a full listener";
+  } catch (const HttpError& e) {
+    EXPECT_EQ(e.kind(), HttpError::Kind::connect) << e.what();
+    EXPECT_STREQ(e.what(), "connect timed out");
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
 }
 
 TEST_F(HttpClientTest, ProxyRouteIsAppliedAndFallsBackToDirect) {
