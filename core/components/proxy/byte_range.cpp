@@ -1,0 +1,90 @@
+#include "core/components/proxy/byte_range.h"
+
+#include <charconv>
+
+namespace zevo::core {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+std::optional<uint64_t> number(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  uint64_t v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc{} || p != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ParsedRange parse_range_header(std::optional<std::string_view> value) {
+  ParsedRange out;
+  if (!value) return out;
+  out.status = RangeParse::Malformed;
+  std::string_view v = trim(*value);
+  auto eq = v.find('=');
+  if (eq == std::string_view::npos || !iequals(trim(v.substr(0, eq)), "bytes")) return out;
+  std::string_view set = trim(v.substr(eq + 1));
+  if (set.find(',') != std::string_view::npos) {
+    out.status = RangeParse::MultiRange;
+    return out;
+  }
+  auto dash = set.find('-');
+  if (dash == std::string_view::npos) return out;
+  std::string_view a = trim(set.substr(0, dash));
+  std::string_view b = trim(set.substr(dash + 1));
+  if (a.empty()) {
+    auto n = number(b);
+    if (!n) return out;
+    out.spec = {RangeSpec::Kind::Suffix, 0, 0, *n};
+  } else {
+    auto first = number(a);
+    if (!first) return out;
+    if (b.empty()) {
+      out.spec = {RangeSpec::Kind::From, *first, 0, 0};
+    } else {
+      auto last = number(b);
+      if (!last || *last < *first) return out;
+      out.spec = {RangeSpec::Kind::FromTo, *first, *last, 0};
+    }
+  }
+  out.status = RangeParse::Ok;
+  return out;
+}
+
+std::optional<ByteSpan> resolve_range(const RangeSpec& spec, uint64_t total) {
+  if (total == 0) return std::nullopt;
+  switch (spec.kind) {
+    case RangeSpec::Kind::Suffix:
+      if (spec.suffix == 0) return std::nullopt;
+      return ByteSpan{spec.suffix >= total ? 0 : total - spec.suffix, total - 1};
+    case RangeSpec::Kind::From:
+      if (spec.first >= total) return std::nullopt;
+      return ByteSpan{spec.first, total - 1};
+    case RangeSpec::Kind::FromTo:
+      if (spec.first >= total) return std::nullopt;
+      return ByteSpan{spec.first, spec.last >= total ? total - 1 : spec.last};
+  }
+  return std::nullopt;
+}
+
+}  // namespace zevo::core

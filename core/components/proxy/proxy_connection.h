@@ -1,0 +1,92 @@
+#pragma once
+// One client connection of the stream proxy. Owned by the shared pointers in
+// its pending handlers; every handler runs on the connection's strand, and
+// one request is served at a time (each step starts the next), so the job
+// state needs no lock. Blocking work (upstream pieces, resolution, cache
+// commits) runs on the runtime's blocking threads and posts its outcome back
+// to the strand.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/parser.hpp>
+
+#include "core/components/proxy/byte_range.h"
+#include "core/components/proxy/cache_fill.h"
+#include "core/components/proxy/proxy_request.h"
+#include "core/components/proxy/stream_resolution_cache.h"
+#include "core/components/proxy/upstream_fetch.h"
+#include "core/components/shared/runtime.h"
+
+namespace zevo::core {
+
+class ProxyConnection : public std::enable_shared_from_this<ProxyConnection> {
+ public:
+  // `socket` must be bound to a strand of the runtime's io_context.
+  ProxyConnection(boost::asio::ip::tcp::socket socket, Runtime& rt);
+  ~ProxyConnection();
+  void start();
+
+ private:
+  enum class PieceUse { Probe, First, Next };
+
+  // The request being served.
+  struct Job {
+    bool keep_alive = false;
+    bool head_only = false;
+    bool prewarm = false;
+    bool no_cache = false;
+    std::string source, id;
+    ParsedRange range;
+    bool partial = false;            // 206 with Content-Range
+    std::optional<ByteSpan> span;    // the answer's bytes; absent for an empty body
+    uint64_t next = 0;               // next byte to send
+    uint64_t total = 0;              // the stream's length
+    bool head_sent = false;
+    bool re_resolved = false;
+    std::string content_type;
+    StreamPtr stream;
+    std::shared_ptr<CacheFill> fill;
+  };
+
+  void read_request();
+  void on_request(boost::beast::error_code ec);
+  void send_status(int status, std::string extra_headers = {});
+  void write_then(std::string data, std::function<void()> then);
+  void finish();
+  void close();
+  std::string audio_head(int status, uint64_t length, const std::string& content_type,
+                         std::optional<ByteSpan> span, uint64_t total);
+  bool choose_span(uint64_t total);
+
+  void serve_loudness();
+  void serve_file(const std::filesystem::path& path);
+  void send_file_piece(std::string prefix);
+  void serve_upstream();
+  void start_stream();
+  uint64_t piece_end(uint64_t first) const;
+  void fetch_piece(uint64_t first, uint64_t last, PieceUse use);
+  void on_piece(Result<UpstreamPiece> piece, PieceUse use);
+  void send_head_and_piece(std::optional<std::string> body);
+  void commit_fill();
+  void fetch_whole();
+  void serve_memory(std::shared_ptr<std::string> body, std::string content_type);
+
+  boost::beast::tcp_stream stream_;
+  boost::beast::flat_buffer buffer_;
+  std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> parser_;
+  Runtime& rt_;
+  Job job_;
+  std::string out_;  // the bytes of the write in flight
+  int fd_ = -1;      // the file being served, if any
+  bool closed_ = false;
+};
+
+}  // namespace zevo::core

@@ -1,0 +1,49 @@
+#include "core/components/proxy/stream_proxy.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/strand.hpp>
+
+#include "core/components/proxy/proxy_connection.h"
+#include "core/components/shared/runtime_asio.h"
+
+namespace zevo::core {
+
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+namespace {
+
+// Accepts for the life of the process; each connection on its own strand.
+void accept_loop(std::shared_ptr<tcp::acceptor> acceptor, Runtime& rt) {
+  auto& ioc = io_context(rt);
+  acceptor->async_accept(net::make_strand(ioc), [acceptor, &rt](boost::system::error_code ec, tcp::socket socket) {
+    if (!ec) {
+      boost::system::error_code peer_ec;
+      auto peer = socket.remote_endpoint(peer_ec);
+      if (!peer_ec && peer.address().is_loopback()) {
+        std::make_shared<ProxyConnection>(std::move(socket), rt)->start();
+      }
+    }
+    if (ec == net::error::operation_aborted) return;
+    accept_loop(acceptor, rt);
+  });
+}
+
+}  // namespace
+
+Result<uint16_t> start_stream_proxy(Runtime& rt) {
+  auto& ioc = io_context(rt);
+  auto acceptor = std::make_shared<tcp::acceptor>(ioc);
+  boost::system::error_code ec;
+  tcp::endpoint ep(net::ip::address_v4::loopback(), 0);
+  acceptor->open(ep.protocol(), ec);
+  if (!ec) acceptor->bind(ep, ec);
+  if (!ec) acceptor->listen(net::socket_base::max_listen_connections, ec);
+  if (ec) return fail(error_from_io(std::error_code(ec.value(), std::generic_category())));
+  auto local = acceptor->local_endpoint(ec);
+  if (ec) return fail(error_from_io(std::error_code(ec.value(), std::generic_category())));
+  net::post(ioc, [acceptor, &rt] { accept_loop(acceptor, rt); });
+  return local.port();
+}
+
+}  // namespace zevo::core
