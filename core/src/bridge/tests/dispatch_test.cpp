@@ -216,7 +216,15 @@ TEST_F(Dispatch, AfterTheLastShutdownCallbackRepliesVanishSilently) {
   ReplyCollector::instance().install();  // posting again for later tests
 }
 
-using DispatchDeath = Dispatch;
+// The bridge's worker threads are running: the child re-executes the test
+// binary instead of forking a threaded process.
+class DispatchDeath : public Dispatch {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Dispatch::SetUp();
+  }
+};
 
 TEST_F(DispatchDeath, IdsOutsideTheTableAbort) {
   for (int32_t id : {0, 83, -1, 22}) {
