@@ -94,10 +94,15 @@ TEST_F(EngineFaults, PausedDeckMovedToANamedDeviceStaysPausedWhereItWas) {
   ASSERT_TRUE(engine_->send_status(std::move(c)));
   EXPECT_FALSE(poll(0).playing);
   EXPECT_NEAR(poll(0).position_sec, 4.2, 0.03);
+  auto t0 = std::chrono::steady_clock::now();
   ASSERT_TRUE(cmd(AudioCommand::Kind::Play, 0));
   std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(cmd(AudioCommand::Kind::Pause, 0));
-  EXPECT_NEAR(poll(0).position_sec, 4.5, 0.12);
+  double played = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  // Played on from 4.2 s for about as long as it was allowed to (the count
+  // runs up to one device queue, 0.1 s, ahead of the wall clock).
+  EXPECT_GT(poll(0).position_sec, 4.2 + played - 0.15);
+  EXPECT_LT(poll(0).position_sec, 4.2 + played + 0.16);
   EXPECT_EQ(backend_->opened().back()->name, "fake_b");
   EXPECT_GT(backend_->opened().back()->writes.load(), 0u);
 }
