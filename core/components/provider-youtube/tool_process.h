@@ -1,0 +1,39 @@
+#pragma once
+// Runs an external tool with an argument vector (never a shell), stdin from
+// /dev/null, stdout and stderr captured up to a limit, under a time limit.
+// Blocks the calling thread.
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zevo::core::youtube {
+
+struct ToolOutput {
+  int exit_code = -1;  // -1 when killed by a signal
+  std::string out;
+  std::string err;
+};
+
+struct ToolLimits {
+  std::chrono::milliseconds timeout{60'000};
+  size_t max_output = 4u << 20;  // per stream; the rest is read and dropped
+};
+
+// argv[0] is `program` itself; `args` follow. Fails with a text when the
+// tool can't be started or ran past the time limit (it is then killed).
+std::expected<ToolOutput, std::string> run_tool(const std::filesystem::path& program,
+                                                const std::vector<std::string>& args, ToolLimits limits = {});
+
+// The tools the YouTube provider can use: base_dir/bin first, then PATH.
+struct YtTools {
+  std::optional<std::filesystem::path> yt_dlp;
+  std::optional<std::filesystem::path> ffmpeg;
+};
+std::optional<std::filesystem::path> lookup_tool(const std::filesystem::path& base_dir, std::string_view name);
+YtTools lookup_yt_tools(const std::filesystem::path& base_dir);
+
+}  // namespace zevo::core::youtube
