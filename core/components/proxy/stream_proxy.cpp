@@ -21,6 +21,8 @@ void accept_loop(std::shared_ptr<tcp::acceptor> acceptor, Runtime& rt) {
       boost::system::error_code peer_ec;
       auto peer = socket.remote_endpoint(peer_ec);
       if (!peer_ec && peer.address().is_loopback()) {
+        // Heads and short answers go out at once rather than waiting on Nagle.
+        socket.set_option(tcp::no_delay(true), peer_ec);
         std::make_shared<ProxyConnection>(std::move(socket), rt)->start();
       }
     }

@@ -140,7 +140,11 @@ ProviderPtr make_bandcamp_provider(const std::filesystem::path& base_dir);
 ProviderPtr make_youtube_provider(const std::filesystem::path& base_dir);
 
 // The process-wide providers, in the order SoundCloud, Bandcamp, YouTube.
-// Built on first use from the factories with `provider_base_dir()`; any
+// Built on first use from the factories with `provider_base_dir()`, unless
+// the process defines the C symbol
+//   void zevo_core_provider_override(zevo::core::ProviderList* out)
+// (exported from the executable; test programs that drive the real core
+// library with scripted providers), which then fills the list instead. Any
 // thread may read it. The answer is a snapshot that stays valid after a
 // later install.
 std::shared_ptr<const ProviderList> providers();
