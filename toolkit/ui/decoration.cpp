@@ -46,11 +46,17 @@ void paintDecoration(cairo_t* cr, const BoxDecoration& d, const Rect& rect, doub
   }
 }
 
+double surfaceScale(cairo_t* cr) {
+  double sx = 1, sy = 1;
+  cairo_surface_get_device_scale(cairo_get_group_target(cr), &sx, &sy);
+  return sx > 0 ? sx : 1.0;
+}
+
 double deviceScale(cairo_t* cr) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   const double det = std::abs(m.xx * m.yy - m.xy * m.yx);
-  return det > 0 ? std::sqrt(det) : 1.0;
+  return (det > 0 ? std::sqrt(det) : 1.0) * surfaceScale(cr);
 }
 
 }  // namespace zevo::kit

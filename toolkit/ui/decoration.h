@@ -35,7 +35,10 @@ struct BoxDecoration {
 
 void paintDecoration(cairo_t* cr, const BoxDecoration& d, const Rect& rect, double scale);
 
-// Device pixels per user unit of `cr`'s current transformation.
+// Device pixels per user unit of `cr`: its transformation times the target
+// surface's device scale (HiDPI windows).
 double deviceScale(cairo_t* cr);
+// The target surface's device scale alone.
+double surfaceScale(cairo_t* cr);
 
 }  // namespace zevo::kit

@@ -238,12 +238,16 @@ void RenderNode::paint(PaintContext& ctx, Offset offset) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   if (m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0) {
-    // Blit at a whole device pixel so cached text stays sharp.
+    // Blit at a whole device pixel so cached text stays sharp. The CTM does
+    // not hold the surface's device scale, so pixels are CTM units × ds.
+    const double ds = surfaceScale(cr);
     double dx = offset.x, dy = offset.y;
     cairo_user_to_device(cr, &dx, &dy);
+    const double px = std::round(dx * ds), py = std::round(dy * ds);
     cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, cache_->surface.get(), std::round(dx), std::round(dy));
-    cairo_rectangle(cr, std::round(dx), std::round(dy), w, h);
+    cairo_scale(cr, 1 / ds, 1 / ds);
+    cairo_set_source_surface(cr, cache_->surface.get(), px, py);
+    cairo_rectangle(cr, px, py, w, h);
     if (ctx.alpha() < 1) {
       cairo_clip(cr);
       cairo_paint_with_alpha(cr, ctx.alpha());

@@ -1,0 +1,123 @@
+// The UI layer hosted in the engine's real view widget under a display:
+// frames reach the root, GDK input reaches gestures and scrollables, and
+// changes ask GTK for a new frame.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include "toolkit/engine/kit_view.h"
+#include "toolkit/engine/view_host.h"
+#include "toolkit/ui/gestures.h"
+#include "toolkit/ui/scrollable.h"
+#include "toolkit/ui/tests/golden.h"
+#include "toolkit/ui/view_binding.h"
+#include "toolkit/ui/views.h"
+
+namespace zevo::kit {
+namespace {
+
+class ViewBindingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 300, 200);
+    view = kit_view_new();
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    binding = std::make_unique<ViewBinding>(root, *kit_view_host(view));
+  }
+  void TearDown() override {
+    binding.reset();
+    if (window) gtk_widget_destroy(window);
+    while (gtk_events_pending()) gtk_main_iteration();
+  }
+  void showAndWait() {
+    gtk_widget_show_all(window);
+    waitFrames(kit_view_host(view)->frame_count() + 1);
+  }
+  void waitFrames(long n) {
+    const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    while (kit_view_host(view)->frame_count() < n && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, TRUE);
+  }
+  void send(GdkEventType type, double x, double y, guint button = 1) {
+    GdkEvent* e = gdk_event_new(type);
+    GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(view));
+    e->any.window = GDK_WINDOW(g_object_ref(w));
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(w));
+    gdk_event_set_device(e, gdk_seat_get_pointer(seat));
+    if (type == GDK_BUTTON_PRESS || type == GDK_BUTTON_RELEASE) {
+      e->button.x = x;
+      e->button.y = y;
+      e->button.button = button;
+      e->button.time = guint32(++clock);
+      e->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+    } else if (type == GDK_SCROLL) {
+      e->scroll.x = x;
+      e->scroll.y = y;
+      e->scroll.direction = GDK_SCROLL_DOWN;
+      e->scroll.time = guint32(++clock);
+    }
+    gtk_widget_event(GTK_WIDGET(view), e);
+    gdk_event_free(e);
+  }
+  CairoSurface snapshot() {
+    CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 200));
+    CairoContext cr(cairo_create(img.get()));
+    gtk_widget_draw(GTK_WIDGET(view), cr.get());
+    cairo_surface_flush(img.get());
+    return img;
+  }
+
+  UiRoot root;
+  GtkWidget* window = nullptr;
+  KitView* view = nullptr;
+  std::unique_ptr<ViewBinding> binding;
+  int clock = 1000;
+};
+
+class Toggle : public StatefulView {
+ public:
+  class S : public State<Toggle> {
+   public:
+    ViewPtr build(BuildContext&) override {
+      return gestureDetector({.onTap = [this] { setState([this] { on = !on; }); }},
+                             colored(on ? Color{0, 1, 0, 1} : Color{1, 0, 0, 1}));
+    }
+    bool on = false;
+  };
+  std::unique_ptr<StateBase> createState() const override { return std::make_unique<S>(); }
+};
+
+TEST_F(ViewBindingTest, TapThroughGtkRebuildsAndRedraws) {
+  root.setView(std::make_shared<Toggle>());
+  showAndWait();
+  EXPECT_EQ(testing::pixelAt(snapshot().get(), 150, 100).r, 255);
+  const long frames = kit_view_host(view)->frame_count();
+  send(GDK_BUTTON_PRESS, 150, 100);
+  send(GDK_BUTTON_RELEASE, 150, 100);
+  EXPECT_TRUE(root.needsFrame());
+  waitFrames(frames + 1);
+  EXPECT_GT(kit_view_host(view)->frame_count(), frames);
+  const auto px = testing::pixelAt(snapshot().get(), 150, 100);
+  EXPECT_EQ(px.g, 255);
+  EXPECT_EQ(px.r, 0);
+  // Nothing changes any more: no frame is asked for.
+  EXPECT_FALSE(root.needsFrame());
+}
+
+TEST_F(ViewBindingTest, WheelOverAListScrollsIt) {
+  auto controller = std::make_shared<ScrollController>();
+  root.setView(listView(10000, 40, [](BuildContext&, int i) {
+    return colored(i % 2 ? Color{0, 0, 1, 1} : Color{1, 1, 0, 1});
+  }, {.controller = controller}));
+  showAndWait();
+  send(GDK_SCROLL, 100, 100);
+  EXPECT_EQ(controller->pixels(), ViewBinding::kWheelStep);
+  waitFrames(kit_view_host(view)->frame_count() + 1);
+  // Row 1 (blue) now starts at y = 40 - 50 = -10: y 5 is blue.
+  const auto px = testing::pixelAt(snapshot().get(), 100, 5);
+  EXPECT_EQ(px.b, 255);
+  EXPECT_EQ(px.r, 0);
+}
+
+}  // namespace
+}  // namespace zevo::kit
