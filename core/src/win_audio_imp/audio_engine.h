@@ -29,6 +29,8 @@ struct EngineOptions {
   std::chrono::milliseconds reply_limit{20'000};
   // Longest wait of an in-place seek for the output thread.
   std::chrono::milliseconds seek_wait{300};
+  // Longest wait of a download for the answer's head and for each piece.
+  std::chrono::milliseconds piece_wait{25'000};
 };
 
 class AudioEngine {

@@ -37,7 +37,6 @@ namespace zevo::core::audio {
 
 namespace {
 
-constexpr auto kPieceWait = std::chrono::seconds(25);
 
 bool usable(std::optional<double> d) { return d && std::isfinite(*d) && *d > 0; }
 
@@ -141,7 +140,8 @@ double duration_estimate(const std::string& path) {
 Result<std::string> fetch_stream_to_deck_file(const std::string& url, int deck, uint64_t generation,
                                               const std::filesystem::path& dir,
                                               const std::function<bool()>& superseded,
-                                              const std::atomic<bool>* cancel) {
+                                              const std::atomic<bool>* cancel,
+                                              std::chrono::milliseconds piece_wait) {
   if (superseded()) return fail("load superseded");
   if (auto r = ensure_deck_dir(dir); !r) return fail(std::move(r.error()));
   const auto part = dir / fmt::format("deck_{}_{}.part", deck, generation);
@@ -169,8 +169,8 @@ Result<std::string> fetch_stream_to_deck_file(const std::string& url, int deck, 
 
   HttpRequest req;
   req.url = url;
-  req.head_timeout = kPieceWait;
-  req.read_timeout = kPieceWait;
+  req.head_timeout = piece_wait;
+  req.read_timeout = piece_wait;
   req.cancel = cancel;
   HttpBodySink sink;
   sink.on_head = [&](const HttpResponseHead& h) {
@@ -272,7 +272,8 @@ Result<double> AudioEngine::load_track(int32_t handle, const std::string& locati
       Result<std::string> r = fail("load superseded");
       try {
         r = fetch_stream_to_deck_file(job->url, job->deck, job->generation, job->dir,
-                                      [&] { return job->superseded(); }, &job->cancel);
+                                      [&] { return job->superseded(); }, &job->cancel,
+                                      job->engine->options().piece_wait);
       } catch (const std::exception& e) {
         r = fail(std::string("download failed: ") + e.what());
       }

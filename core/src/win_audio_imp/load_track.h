@@ -3,6 +3,7 @@
 // track into a deck file.
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -19,10 +20,11 @@ double duration_estimate(const std::string& path);
 
 // Downloads `url` into "deck_<deck>_<generation>.<ext>" in `dir`; the part
 // file is removed on every failure. Each wait for the head and for each
-// piece is limited to 25 s.
+// piece is limited to `piece_wait` (25 s in the engine).
 Result<std::string> fetch_stream_to_deck_file(const std::string& url, int deck, uint64_t generation,
                                               const std::filesystem::path& dir,
                                               const std::function<bool()>& superseded,
-                                              const std::atomic<bool>* cancel);
+                                              const std::atomic<bool>* cancel,
+                                              std::chrono::milliseconds piece_wait);
 
 }  // namespace zevo::core::audio

@@ -1,7 +1,7 @@
 // Fuzz target over the source builders: the content probes, both frame
-// scans, the FFmpeg source opened from the start and at an offset, seeking,
-// and the processing stage. Any input must give an error or samples, never
-// a fault.
+// scans, the duration estimate (tag reader included), the FFmpeg source
+// opened from the start and at an offset, seeking, and the processing
+// stage. Any input must give an error or samples, never a fault.
 
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include "core/components/audio/mp3_seek.h"
 #include "core/components/audio/mp4_source.h"
 #include "core/components/audio/processing_source.h"
+#include "core/src/win_audio_imp/load_track.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(f);
 
   (void)is_mp4_file(path);
+  // The duration estimate: the scans, the tag reader, the container.
+  (void)duration_estimate(path);
   bool adts = is_adts_file(path);
   bool mp3 = is_mp3_file(path);
   std::vector<FrameIndexEntry> index;

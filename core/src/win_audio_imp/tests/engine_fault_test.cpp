@@ -10,6 +10,7 @@
 #include "core/components/audio/tests/fake_output.h"
 #include "core/src/win_audio_imp/audio_engine.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_server.h"
 
 namespace zevo::core::audio {
 namespace {
@@ -27,6 +28,7 @@ class EngineFaults : public ::testing::Test {
     backend_ = std::make_shared<FakeBackend>();
     EngineOptions o;
     o.backend = backend_;
+    o.piece_wait = 400ms;
     engine_ = std::make_unique<AudioEngine>(o);
   }
   ~EngineFaults() override { engine_.reset(); }
@@ -149,6 +151,44 @@ TEST_F(EngineFaults, WithoutAnyOutputALoadFailsWithTheDeviceErrorAndTriesAgain) 
             std::string::npos);
   backend_->default_fails.store(false);
   EXPECT_TRUE(engine_->load_track(0, file.string(), 0));
+}
+
+TEST_F(EngineFaults, SilentServersTimeOutAndLeaveNoPartFile) {
+  auto file = make_chirp(dir_.path(), "a.mp3", 1, "-c:a libmp3lame -b:a 128k");
+  test::TestServer server;
+  server.route("GET", "/mute", test::Reply::bytes("x", "audio/mpeg").with_delay(2s));
+  server.route("GET", "/stalls",
+               test::Reply::bytes(test::read_file(file), "audio/mpeg").in_chunks(2000, 2s));
+  auto head = engine_->load_track(0, server.url("/mute"), 0);
+  ASSERT_FALSE(head);
+  EXPECT_EQ(head.error().display(), "download timed out");
+  auto piece = engine_->load_track(0, server.url("/stalls"), 0);
+  ASSERT_FALSE(piece);
+  EXPECT_EQ(piece.error().display(), "stream chunk timed out");
+  EXPECT_EQ(poll(0).error, "stream chunk timed out");
+  auto decks = dir_ / "zevo-decks";
+  if (std::filesystem::exists(decks))
+    for (auto& e : std::filesystem::directory_iterator(decks)) ADD_FAILURE() << e.path();
+}
+
+TEST_F(EngineFaults, TracksWithCoverArtPlayTheirAudio) {
+  auto cover = dir_ / "cover.png";
+  ASSERT_TRUE(test::audio::run_quiet("ffmpeg -nostdin -y -f lavfi -i color=c=red:s=64x64:d=1 -frames:v 1 '" +
+                                     cover.string() + "'"));
+  auto chirp = make_chirp(dir_.path(), "plain.wav", 1.5, "-c:a pcm_s16le");
+  for (const char* name : {"art.mp3", "art.m4a"}) {
+    auto out = dir_ / name;
+    ASSERT_TRUE(test::audio::run_quiet(
+        "ffmpeg -nostdin -y -i '" + cover.string() + "' -i '" + chirp.string() +
+        "' -map 0 -map 1 -c:v copy -disposition:v attached_pic -c:a " +
+        (std::string(name) == "art.mp3" ? "libmp3lame -id3v2_version 3 '" : "aac '") + out.string() + "'"))
+        << name;
+    auto d = engine_->load_track(0, out.string(), 0);
+    ASSERT_TRUE(d) << name << ": " << d.error().display();
+    EXPECT_NEAR(*d, 1.5, 0.08) << name;
+    ASSERT_TRUE(cmd(AudioCommand::Kind::Play, 0));
+    EXPECT_TRUE(wait_until([&] { return poll(0).ended; }, 4s)) << name;
+  }
 }
 
 }  // namespace
