@@ -239,7 +239,7 @@ TEST_F(HostDesktop, MprisServesBothInterfacesAndFollowsUpdateTrayState) {
     BusClient client;
     client.watch_properties_changed();
     ui.call("registerHotkeys", EncodableMap{{"enabled", true}});
-    ASSERT_TRUE(pump_until([&] { return ui.state->mpris_player_id != 0; }));
+    ASSERT_TRUE(pump_until([&] { return ui.state->mpris_player_id != 0 && client.name_has_owner(kMprisBusName); }));
     EXPECT_TRUE(client.name_has_owner(kMprisBusName));
 
     std::string xml = introspect_with_gdbus();
@@ -294,7 +294,7 @@ TEST_F(HostDesktop, MprisMethodsReachTheUiAsMediaActions) {
   harness.run({"zevo_music"}, [](TestUi& ui) {
     BusClient client;
     ui.call("registerHotkeys", true);
-    ASSERT_TRUE(pump_until([&] { return ui.state->mpris_player_id != 0; }));
+    ASSERT_TRUE(pump_until([&] { return ui.state->mpris_player_id != 0 && client.name_has_owner(kMprisBusName); }));
     ui.call("updateTrayState", EncodableMap{{"title", "Song"}, {"playing", true}});
     for (const char* m : {"PlayPause", "Next", "Previous", "Stop", "Play", "Pause"}) {
       GVariant* r = client.mpris(kMprisPlayerInterface, m);
@@ -336,7 +336,7 @@ TEST_F(HostDesktop, MprisErrorsCarryTheirDBusNames) {
   harness.run({"zevo_music"}, [](TestUi& ui) {
     BusClient client;
     ui.call("registerHotkeys", true);
-    ASSERT_TRUE(pump_until([&] { return ui.state->mpris_player_id != 0; }));
+    ASSERT_TRUE(pump_until([&] { return ui.state->mpris_player_id != 0 && client.name_has_owner(kMprisBusName); }));
     std::string name;
     EXPECT_EQ(client.mpris(kMprisPlayerInterface, "Seek", nullptr, &name), nullptr);
     EXPECT_EQ(name, "org.freedesktop.DBus.Error.UnknownMethod");
@@ -388,7 +388,7 @@ TEST_F(HostDesktop, NameIsOwnedOnlyWhileHotkeysAreOnAndRegainedAfterItWasLost) {
     BusClient client;
     AppState& s = *ui.state;
     ui.call("registerHotkeys", true);
-    ASSERT_TRUE(pump_until([&] { return s.mpris_player_id != 0; }));
+    ASSERT_TRUE(pump_until([&] { return s.mpris_player_id != 0 && client.name_has_owner(kMprisBusName); }));
     EXPECT_TRUE(client.name_has_owner(kMprisBusName));
     ui.call("registerHotkeys", false);
     EXPECT_TRUE(pump_until([&] { return !client.name_has_owner(kMprisBusName); }));
@@ -411,7 +411,7 @@ TEST_F(HostDesktop, NameIsOwnedOnlyWhileHotkeysAreOnAndRegainedAfterItWasLost) {
 
     // Enabling again owns the name and registers the objects again.
     ui.call("registerHotkeys", EncodableMap{{"enabled", true}});
-    ASSERT_TRUE(pump_until([&] { return s.mpris_player_id != 0; }));
+    ASSERT_TRUE(pump_until([&] { return s.mpris_player_id != 0 && client.name_has_owner(kMprisBusName); }));
     EXPECT_TRUE(client.name_has_owner(kMprisBusName));
     EXPECT_EQ(client.get_string(kMprisRootInterface, "Identity"), "Zevo Music");
   });
@@ -422,7 +422,7 @@ TEST_F(HostDesktop, MprisQuitAnswersThenQuitsAfterTheUiSaved) {
     ui.quit_answer_delay_ms = 100;
     BusClient client;
     ui.call("registerHotkeys", true);
-    ASSERT_TRUE(pump_until([&] { return ui.state->mpris_player_id != 0; }));
+    ASSERT_TRUE(pump_until([&] { return ui.state->mpris_player_id != 0 && client.name_has_owner(kMprisBusName); }));
     GVariant* r = client.mpris(kMprisRootInterface, "Quit");
     ASSERT_NE(r, nullptr);
     g_variant_unref(r);

@@ -2,8 +2,12 @@
 // application with a test UI in process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "host/deep_links.h"
 #include "host/tests/host_harness.h"
+#include "host/tests/private_display.h"
 #include "host/window_channel.h"
 
 namespace zevo::host::test {
@@ -32,6 +36,11 @@ class HostWindow : public ::testing::Test {
 };
 
 TEST_F(HostWindow, ShownUndecoratedAt1280x820OnTheFirstFrameWithItsBackground) {
+  // A screen of its own when GTK has not opened one yet (ctest runs each test
+  // in its own process): windows of tests running beside it cannot cover it.
+  // It lives until the process ends, since GTK keeps its connection open.
+  static std::optional<PrivateDisplay> display;
+  if (!gdk_display_get_default() && !display) display.emplace();
   int status = harness.run({"zevo_music", "--flag"}, [](TestUi& ui) {
     EXPECT_FALSE(ui.window_visible_at_entry) << "built hidden, shown on the first frame";
     EXPECT_EQ(ui.entry_arguments, std::vector<std::string>{"--flag"});
@@ -190,9 +199,9 @@ TEST_F(HostWindow, ChannelMethodsAnswerAsSpecifiedIncludingInvalidArgs) {
     for (const auto& e : ui.events) {
       if (e.kind == "call") host_calls.push_back(e.method);
     }
-    ASSERT_GE(host_calls.size(), 2u);
-    EXPECT_EQ(host_calls[host_calls.size() - 2], "onWindowStateChanged") << "forced, first";
-    EXPECT_EQ(host_calls.back(), "onTrayShow");
+    auto last_show = std::find(host_calls.rbegin(), host_calls.rend(), "onTrayShow");
+    ASSERT_NE(last_show + 1, host_calls.rend());
+    EXPECT_EQ(*(last_show + 1), "onWindowStateChanged") << "a forced report comes first";
   });
 }
 
@@ -200,9 +209,11 @@ TEST_F(HostWindow, WindowStateReportsAreDeDuplicatedUnlessForced) {
   harness.run({"zevo_music"}, [](TestUi& ui) {
     AppState& s = *ui.state;
     ASSERT_TRUE(ui.wait_for("onWindowStateChanged"));
-    // Let the window settle: mapping and activation report real changes.
     ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(s.window); }));
-    pump_for(200);
+    // Other tests' windows share the display and move the focus around; keep
+    // their real state events out of this check of the reports alone.
+    g_signal_handlers_block_matched(s.window, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, ui.app);
+    pump_for(50);
     size_t n = ui.count("onWindowStateChanged");
     emit_window_state_changed(s, false);
     emit_window_state_changed(s, false);

@@ -1,0 +1,67 @@
+// The real executable with the real UI library, on the test's own session
+// bus: it starts, loads libzevo_ui.so from beside itself (not from the
+// current directory), serves MPRIS2 once the UI enabled it, and ends with
+// status 0 on MPRIS2 Quit.
+#include <gtest/gtest.h>
+
+#include <gio/gio.h>
+
+#include "host/mpris.h"
+#include "host/tests/host_harness.h"
+#include "tests/support/temp_dir.h"
+
+namespace zevo::host::test {
+namespace {
+
+bool name_has_owner(GDBusConnection* bus, const char* name) {
+  GVariant* r = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                            "org.freedesktop.DBus", "NameHasOwner",
+                                            g_variant_new("(s)", name), nullptr,
+                                            G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  gboolean has = FALSE;
+  if (r) {
+    g_variant_get(r, "(b)", &has);
+    g_variant_unref(r);
+  }
+  return has;
+}
+
+TEST(HostProgram, StartsFromAnyDirectoryServesMprisAndQuitsOnRequest) {
+  if (!g_getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
+  // A decoy in the current directory must not be what gets loaded.
+  zevo::test::TempDir cwd;
+  zevo::test::write_file(cwd / "libzevo_ui.so", "not a library");
+  GError* error = nullptr;
+  GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_NONE);
+  g_subprocess_launcher_set_cwd(launcher, cwd.path().c_str());
+  const char* argv[] = {ZEVO_BIN_DIR "/zevo_music", nullptr};
+  GSubprocess* child = g_subprocess_launcher_spawnv(launcher, argv, &error);
+  g_object_unref(launcher);
+  ASSERT_NE(child, nullptr) << (error ? error->message : "");
+
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  ASSERT_NE(bus, nullptr);
+  bool owned = pump_until([&] { return name_has_owner(bus, kMprisBusName); }, 15000);
+  EXPECT_TRUE(owned) << "the UI enables MPRIS2 at start";
+  if (owned) {
+    GVariant* r = g_dbus_connection_call_sync(bus, kMprisBusName, kMprisObjectPath,
+                                              kMprisRootInterface, "Quit", nullptr, nullptr,
+                                              G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+    EXPECT_NE(r, nullptr) << (error ? error->message : "");
+    if (r) g_variant_unref(r);
+  } else {
+    g_subprocess_force_exit(child);
+  }
+  bool exited = false;
+  g_subprocess_wait_async(child, nullptr, [](GObject*, GAsyncResult*, gpointer done) {
+    *static_cast<bool*>(done) = true;
+  }, &exited);
+  ASSERT_TRUE(pump_until([&] { return exited; }, 10000));
+  EXPECT_TRUE(g_subprocess_get_if_exited(child));
+  EXPECT_EQ(g_subprocess_get_exit_status(child), 0);
+  g_object_unref(child);
+  g_object_unref(bus);
+}
+
+}  // namespace
+}  // namespace zevo::host::test
