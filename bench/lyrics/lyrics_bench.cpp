@@ -17,8 +17,8 @@ using namespace zevo::core::lyrics;
 
 namespace {
 
-const char* kWords[] = {"morning", "comes", "over", "the", "hill", "we", "walk", "until",
-                        "road", "is", "still", "утро", "приходит", "снова", "домой", "ёлка"};
+const char* kWords[] = {"morning", "comes", "over",  "the",  "hill",     "we",    "walk",  "until",
+                        "road",    "is",    "still", "утро", "приходит", "снова", "домой", "ёлка"};
 
 std::string lyric_row(int i, std::size_t len) {
   std::string row;
@@ -60,13 +60,15 @@ std::string long_lrc() {
 std::string synced_5kb(int seed) {
   std::string s;
   double t = 8;
-  for (int i = 0; s.size() < 5 * 1024; ++i, t += 2.9) s += time_tag(t) + lyric_row(seed + i, 58) + "\n";
+  for (int i = 0; s.size() < 5 * 1024; ++i, t += 2.9)
+    s += time_tag(t) + lyric_row(seed + i, 58) + "\n";
   return s;
 }
 
 std::vector<Record> candidates() {
-  const char* titles[] = {"Song", "Song (Live)", "Song - Remastered 2011", "Song (Remix)", "Songs",
-                          "Song Part 2", "The Song", "Song (Acoustic Version)", "Another", "Song feat. X"};
+  const char* titles[] = {
+      "Song",        "Song (Live)", "Song - Remastered 2011",  "Song (Remix)", "Songs",
+      "Song Part 2", "The Song",    "Song (Acoustic Version)", "Another",      "Song feat. X"};
   const char* artists[] = {"Band", "Band feat. Singer", "The Band", "Band - Topic", "Someone"};
   std::vector<Record> out;
   for (int i = 0; i < 100; ++i) {
@@ -92,7 +94,8 @@ const std::vector<Record>& candidate_list() {
 }
 
 const LyricsQuery& query() {
-  static const LyricsQuery q = lyrics_query_variants("Band - Song (Official Video)", std::string("Band VEVO"));
+  static const LyricsQuery q =
+      lyrics_query_variants("Band - Song (Official Video)", std::string("Band VEVO"));
   return q;
 }
 
@@ -119,7 +122,8 @@ void BM_ReferenceSplitLines40KB(benchmark::State& state) {
 BENCHMARK(BM_ReferenceSplitLines40KB);
 
 void BM_Score100Candidates5KB(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(score_lyrics_candidates(candidate_list(), query(), 187.5));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(score_lyrics_candidates(candidate_list(), query(), 187.5));
 }
 BENCHMARK(BM_Score100Candidates5KB);
 
@@ -152,14 +156,25 @@ int main(int argc, char** argv) {
 
   const auto lines = parse_synced_lyrics(lrc_text(), false);
   const auto ranked = score_lyrics_candidates(candidate_list(), query(), 187.5);
-  const double parse = best_micros([] { benchmark::DoNotOptimize(parse_synced_lyrics(lrc_text(), false)); }, 200);
+  const double parse =
+      best_micros([] { benchmark::DoNotOptimize(parse_synced_lyrics(lrc_text(), false)); }, 200);
   const double split = best_micros([] { benchmark::DoNotOptimize(split_lines(lrc_text())); }, 200);
-  const double score =
-      best_micros([] { benchmark::DoNotOptimize(score_lyrics_candidates(candidate_list(), query(), 187.5)); }, 50);
-  const double copy = best_micros([] { std::vector<Record> c = candidate_list(); benchmark::DoNotOptimize(c.data()); }, 50);
-  std::printf("\nparse LRC: %zu bytes, %zu lines in, %zu lines out: %.1f us (goal < 1000 us) = %.1fx a line split\n",
-              lrc_text().size(), split_lines(lrc_text()), lines.size(), parse, parse / split);
-  std::printf("score 100 candidates of ~5 KB (%zu accepted): %.1f us (goal < 5000 us) = %.1fx copying them\n",
-              ranked.size(), score, score / copy);
+  const double score = best_micros(
+      [] { benchmark::DoNotOptimize(score_lyrics_candidates(candidate_list(), query(), 187.5)); },
+      50);
+  const double copy = best_micros(
+      [] {
+        std::vector<Record> c = candidate_list();
+        benchmark::DoNotOptimize(c.data());
+      },
+      50);
+  std::printf(
+      "\nparse LRC: %zu bytes, %zu lines in, %zu lines out: %.1f us (goal < 1000 us) = %.1fx a "
+      "line split\n",
+      lrc_text().size(), split_lines(lrc_text()), lines.size(), parse, parse / split);
+  std::printf(
+      "score 100 candidates of ~5 KB (%zu accepted): %.1f us (goal < 5000 us) = %.1fx copying "
+      "them\n",
+      ranked.size(), score, score / copy);
   return parse < 1000 && score < 5000 ? 0 : 1;
 }

@@ -20,7 +20,9 @@ constexpr std::array<std::uint32_t, 8> kIv = {0x6A09E667, 0xBB67AE85, 0x3C6EF372
 constexpr std::array<std::size_t, 16> kPermutation = {2, 6,  3,  10, 7, 0,  4,  13,
                                                       1, 11, 12, 5,  9, 14, 15, 8};
 
-constexpr std::uint32_t rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+constexpr std::uint32_t rotr(std::uint32_t x, int n) {
+  return (x >> n) | (x << (32 - n));
+}
 
 inline void g(std::array<std::uint32_t, 16>& s, int a, int b, int c, int d, std::uint32_t mx,
               std::uint32_t my) {
@@ -49,12 +51,22 @@ std::array<std::uint32_t, 16> compress(const std::array<std::uint32_t, 8>& cv,
                                        const std::array<std::uint32_t, 16>& block,
                                        std::uint64_t counter, std::uint32_t block_len,
                                        std::uint32_t flags) {
-  std::array<std::uint32_t, 16> s = {cv[0],  cv[1],  cv[2],  cv[3],
-                                     cv[4],  cv[5],  cv[6],  cv[7],
-                                     kIv[0], kIv[1], kIv[2], kIv[3],
+  std::array<std::uint32_t, 16> s = {cv[0],
+                                     cv[1],
+                                     cv[2],
+                                     cv[3],
+                                     cv[4],
+                                     cv[5],
+                                     cv[6],
+                                     cv[7],
+                                     kIv[0],
+                                     kIv[1],
+                                     kIv[2],
+                                     kIv[3],
                                      static_cast<std::uint32_t>(counter),
                                      static_cast<std::uint32_t>(counter >> 32),
-                                     block_len, flags};
+                                     block_len,
+                                     flags};
   std::array<std::uint32_t, 16> m = block;
   for (int r = 0; r < 7; ++r) {
     round_fn(s, m);
@@ -101,7 +113,9 @@ void Blake3::Output::root_bytes(std::span<std::uint8_t> out) const {
   }
 }
 
-Blake3::Blake3() { init(kIv, 0); }
+Blake3::Blake3() {
+  init(kIv, 0);
+}
 
 Blake3::Blake3(const std::array<std::uint8_t, kKeyLen>& key) {
   std::array<std::uint8_t, 64> padded{};
@@ -132,7 +146,8 @@ void Blake3::chunk_update(ChunkState& c, const std::uint8_t* in, std::size_t n) 
       // A full block is only compressed once more input follows: the last
       // block of a chunk carries the end flag.
       const std::uint32_t start = c.blocks_compressed == 0 ? kChunkStart : 0;
-      c.cv = first8(compress(c.cv, words_of(c.block.data()), c.counter, kBlockLen, c.flags | start));
+      c.cv =
+          first8(compress(c.cv, words_of(c.block.data()), c.counter, kBlockLen, c.flags | start));
       ++c.blocks_compressed;
       c.block.fill(0);
       c.block_len = 0;
@@ -147,7 +162,8 @@ void Blake3::chunk_update(ChunkState& c, const std::uint8_t* in, std::size_t n) 
 
 Blake3::Output Blake3::chunk_output(const ChunkState& c) {
   const std::uint32_t start = c.blocks_compressed == 0 ? kChunkStart : 0;
-  return Output{c.cv, words_of(c.block.data()), c.counter, c.block_len, c.flags | start | kChunkEnd};
+  return Output{c.cv, words_of(c.block.data()), c.counter, c.block_len,
+                c.flags | start | kChunkEnd};
 }
 
 Blake3::Output Blake3::parent_output(const std::array<std::uint32_t, 8>& left,

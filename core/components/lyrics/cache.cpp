@@ -72,7 +72,8 @@ std::string random_suffix() {
 
 }  // namespace
 
-std::string lyrics_cache_key_source(std::string_view title, const std::optional<std::string>& artist,
+std::string lyrics_cache_key_source(std::string_view title,
+                                    const std::optional<std::string>& artist,
                                     std::optional<double> duration_sec) {
   const LyricsQuery q = lyrics_query_variants(title, artist);
   std::string tags;
@@ -105,14 +106,15 @@ std::uint64_t unix_now_sec() {
 }
 
 bool cache_entry_fresh(const CacheEntry& e, std::uint64_t now_sec) {
-  const std::uint64_t age = now_sec >= e.fetched_at ? now_sec - e.fetched_at : e.fetched_at - now_sec;
+  const std::uint64_t age =
+      now_sec >= e.fetched_at ? now_sec - e.fetched_at : e.fetched_at - now_sec;
   if (!e.lyrics) return age <= kNegativeLifetimeSec;
   if (!e.lyrics->instrumental && e.lyrics->synced.empty()) return age <= kPlainOnlyLifetimeSec;
   return true;
 }
 
-std::optional<CacheEntry> read_lyrics_cache_at(const std::filesystem::path& base, std::string_view key,
-                                               std::uint64_t now_sec) {
+std::optional<CacheEntry> read_lyrics_cache_at(const std::filesystem::path& base,
+                                               std::string_view key, std::uint64_t now_sec) {
   if (base.empty()) return std::nullopt;
   const auto data = read_small_file(lyrics_cache_path(base, key));
   if (!data) return std::nullopt;
@@ -121,7 +123,8 @@ std::optional<CacheEntry> read_lyrics_cache_at(const std::filesystem::path& base
   return entry;
 }
 
-std::optional<CacheEntry> read_lyrics_cache(const std::filesystem::path& base, std::string_view key) {
+std::optional<CacheEntry> read_lyrics_cache(const std::filesystem::path& base,
+                                            std::string_view key) {
   return read_lyrics_cache_at(base, key, unix_now_sec());
 }
 
@@ -134,8 +137,9 @@ void write_lyrics_cache(const std::filesystem::path& base, std::string_view key,
   CacheEntry entry;
   if (!candidates.empty()) {
     entry.lyrics = candidates.front();
-    entry.alternates.assign(candidates.begin(),
-                            candidates.begin() + static_cast<long>(std::min<std::size_t>(candidates.size(), 4)));
+    entry.alternates.assign(
+        candidates.begin(),
+        candidates.begin() + static_cast<long>(std::min<std::size_t>(candidates.size(), 4)));
   }
   entry.fetched_at = unix_now_sec();
   const std::string data = encode_cache_entry(entry);

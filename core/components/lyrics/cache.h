@@ -28,15 +28,17 @@ inline constexpr std::uint64_t kPlainOnlyLifetimeSec = 2592000;  // 30 days
 std::string lyrics_cache_key(std::string_view title, const std::optional<std::string>& artist,
                              std::optional<double> duration_sec);
 // The source text that the key hashes ("v2|artist|title|tempo|tags|bucket").
-std::string lyrics_cache_key_source(std::string_view title, const std::optional<std::string>& artist,
+std::string lyrics_cache_key_source(std::string_view title,
+                                    const std::optional<std::string>& artist,
                                     std::optional<double> duration_sec);
 
 std::filesystem::path lyrics_cache_path(const std::filesystem::path& base, std::string_view key);
 
 // A hit that passed its lifetime test, or nothing. An empty base is no cache.
-std::optional<CacheEntry> read_lyrics_cache(const std::filesystem::path& base, std::string_view key);
-std::optional<CacheEntry> read_lyrics_cache_at(const std::filesystem::path& base, std::string_view key,
-                                               std::uint64_t now_sec);
+std::optional<CacheEntry> read_lyrics_cache(const std::filesystem::path& base,
+                                            std::string_view key);
+std::optional<CacheEntry> read_lyrics_cache_at(const std::filesystem::path& base,
+                                               std::string_view key, std::uint64_t now_sec);
 
 // Stores the first candidate as the lyrics (none for an empty list) and the
 // first four as alternates.

@@ -19,8 +19,12 @@ struct Segment {
 bool is_quote(char32_t c) {
   return c == 0x22 || c == 0xAB || c == 0xBB || c == 0x201C || c == 0x201D;
 }
-bool is_open_bracket(char32_t c) { return c == '(' || c == '[' || c == 0x3010; }
-bool is_close_bracket(char32_t c) { return c == ')' || c == ']' || c == 0x3011; }
+bool is_open_bracket(char32_t c) {
+  return c == '(' || c == '[' || c == 0x3010;
+}
+bool is_close_bracket(char32_t c) {
+  return c == ')' || c == ']' || c == 0x3011;
+}
 
 std::vector<Segment> segments_of(std::string_view text) {
   std::vector<Segment> out;
@@ -110,25 +114,40 @@ std::string_view strip_start(std::string_view s, CharList chars) {
 }
 
 constexpr std::string_view kAfterMarker[] = {",", "-", "/", ";", "\u2013", "\u2014", "|"};
-constexpr std::string_view kAfterSuffix[] = {" ", "(", ")", "-", "/", "[", "]", "\u2013", "\u2014", "|"};
+constexpr std::string_view kAfterSuffix[] = {" ", "(", ")",      "-",      "/",
+                                             "[", "]", "\u2013", "\u2014", "|"};
 constexpr std::string_view kFinal[] = {" ", "-", "/", "\u2013", "\u2014", "|"};
 
 constexpr std::string_view kFeaturing[] = {
-    " feat. ", " feat ", " ft. ", " ft ", " featuring ", " prod. by ", " prod by ",
-    " produced by ", " prod. ", " prod ", " при участии ", " при уч. ", " при уч ", " уч. "};
+    " feat. ",       " feat ",  " ft. ",  " ft ",          " featuring ", " prod. by ", " prod by ",
+    " produced by ", " prod. ", " prod ", " при участии ", " при уч. ",   " при уч ",   " уч. "};
 constexpr std::string_view kDashes[] = {" - ", " \u2013 ", " \u2014 ", " | "};
-constexpr std::string_view kNoiseSuffixes[] = {
-    "official music video", "official lyric video", "official video", "official audio",
-    "lyrics video", "lyric video", "music video", "visualizer", "премьера клипа", "текст песни",
-    "премьера", "official", "lyrics", "audio", "клип", "4k", "hd", "hq"};
+constexpr std::string_view kNoiseSuffixes[] = {"official music video",
+                                               "official lyric video",
+                                               "official video",
+                                               "official audio",
+                                               "lyrics video",
+                                               "lyric video",
+                                               "music video",
+                                               "visualizer",
+                                               "премьера клипа",
+                                               "текст песни",
+                                               "премьера",
+                                               "official",
+                                               "lyrics",
+                                               "audio",
+                                               "клип",
+                                               "4k",
+                                               "hd",
+                                               "hq"};
 constexpr std::string_view kNoisePhrases[] = {
-    " feat.", " feat ", " ft.", " ft ", " featuring ", " prod.", " prod ", " при уч",
-    " уч.", "official", "video", "audio", "lyric", "visualizer", "remaster", "deluxe",
-    "edition", "explicit", "clean", "bonus", "клип", "премьер", "текст"};
+    " feat.",  " feat ",   " ft.",  " ft ",  " featuring ", " prod.",     " prod ",   " при уч",
+    " уч.",    "official", "video", "audio", "lyric",       "visualizer", "remaster", "deluxe",
+    "edition", "explicit", "clean", "bonus", "клип",        "премьер",    "текст"};
 constexpr std::string_view kNoiseWords[] = {"ost", "hd", "hq", "4k", "mv", "pv"};
 constexpr std::string_view kNoiseNameWords[] = {
-    "upload", "reupload", "channel", "archive", "records", "label", "lyrics", "audio",
-    "vibes", "edits", "musik", "канал", "архив", "музыка", "релиз"};
+    "upload", "reupload", "channel", "archive", "records", "label",  "lyrics", "audio",
+    "vibes",  "edits",    "musik",   "канал",   "архив",   "музыка", "релиз"};
 constexpr std::string_view kPartWords[] = {"part", "pt", "часть", "ч"};
 
 int part_number(std::string_view w) {
@@ -288,12 +307,18 @@ void collect_version_tags(std::string_view text, bool in_brackets, TagSet& tags)
     if (in(kPartWords, words[i]))
       if (int n = part_number(words[i + 1])) tags.insert("part:" + std::to_string(n));
   for (const auto& w : words) {
-    if (w == "ii") tags.insert("part:2");
-    else if (w == "iii") tags.insert("part:3");
-    else if (w == "remix" || w == "rmx" || w == "ремикс") tags.insert("remix");
-    else if (w == "vip") tags.insert("vip");
-    else if (w == "acoustic" || w == "unplugged" || w.starts_with("акустик")) tags.insert("acoustic");
-    else if (in_brackets && (w == "live" || w == "концерт")) tags.insert("live");
+    if (w == "ii")
+      tags.insert("part:2");
+    else if (w == "iii")
+      tags.insert("part:3");
+    else if (w == "remix" || w == "rmx" || w == "ремикс")
+      tags.insert("remix");
+    else if (w == "vip")
+      tags.insert("vip");
+    else if (w == "acoustic" || w == "unplugged" || w.starts_with("акустик"))
+      tags.insert("acoustic");
+    else if (in_brackets && (w == "live" || w == "концерт"))
+      tags.insert("live");
   }
 }
 
@@ -332,7 +357,8 @@ TitleTags title_tags(std::string_view title, const std::optional<std::string>& a
 
   for (std::string_view sep : {" - ", " \u2013 ", " \u2014 "}) {
     const std::size_t at = title.rfind(sep);
-    if (at != std::string_view::npos) collect_version_tags(title.substr(at + sep.size()), true, out.tags);
+    if (at != std::string_view::npos)
+      collect_version_tags(title.substr(at + sep.size()), true, out.tags);
   }
   return out;
 }

@@ -76,18 +76,19 @@ double title_similarity(std::string_view a, std::string_view b) {
 
 std::vector<std::string> artist_name_parts(std::string_view text) {
   std::string t = clean_channel_name(text);
-  for (std::string_view bracket : {"(", ")", "[", "]", "\u3010", "\u3011"}) replace_all(t, bracket, " , ");
+  for (std::string_view bracket : {"(", ")", "[", "]", "\u3010", "\u3011"})
+    replace_all(t, bracket, " , ");
   t = yo_to_e(to_lower(t));
   struct Sep {
     std::string_view text;
     bool cut;
   };
   static constexpr Sep kSeps[] = {
-      {" featuring ", false}, {" feat. ", false}, {" feat ", false},   {" ft. ", false},
+      {" featuring ", false}, {" feat. ", false},       {" feat ", false},    {" ft. ", false},
       {" ft ", false},        {" при участии ", false}, {" при уч. ", false}, {" при уч ", false},
-      {" уч. ", false},       {" prod. by ", true}, {" prod by ", true},  {" with ", false},
-      {" and ", false},       {" vs. ", false},     {" vs ", false},      {" x ", false},
-      {" \u00D7 ", false},    {" и ", false},       {" + ", false}};
+      {" уч. ", false},       {" prod. by ", true},     {" prod by ", true},  {" with ", false},
+      {" and ", false},       {" vs. ", false},         {" vs ", false},      {" x ", false},
+      {" \u00D7 ", false},    {" и ", false},           {" + ", false}};
   for (const auto& sep : kSeps) {
     if (sep.cut) {
       const std::size_t at = t.find(sep.text);

@@ -12,7 +12,7 @@ bool is_credit_line(std::string_view text, std::size_t line_index, double time_s
   if (sep == std::string_view::npos) return false;
   const std::string_view key = trim(text.substr(0, sep));
   static constexpr std::string_view kWords[] = {"作词", "作曲", "编曲", "制作人", "录音", "混音",
-                                                "母带", "监制", "演唱", "词",   "曲",   "和声"};
+                                                "母带", "监制", "演唱", "词",     "曲",   "和声"};
   for (auto w : kWords)
     if (key.find(w) != std::string_view::npos) return true;
   return false;

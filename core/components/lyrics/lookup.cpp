@@ -39,7 +39,8 @@ std::optional<std::filesystem::path> own_dir(const std::filesystem::path& dir) {
     if (::mkdir(cur.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
   }
   struct stat st;
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return std::nullopt;
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+    return std::nullopt;
   return dir;
 }
 
@@ -55,9 +56,12 @@ std::optional<std::filesystem::path> env_path(const char* name) {
 
 namespace {
 
-Result<std::optional<Lyrics>> lookup_impl(const LrclibEndpoint* endpoint, const std::filesystem::path& base,
-                                          std::string_view raw_title, const std::optional<std::string>& raw_artist,
-                                          std::optional<double> raw_duration, unsigned variant, bool refresh);
+Result<std::optional<Lyrics>> lookup_impl(const LrclibEndpoint* endpoint,
+                                          const std::filesystem::path& base,
+                                          std::string_view raw_title,
+                                          const std::optional<std::string>& raw_artist,
+                                          std::optional<double> raw_duration, unsigned variant,
+                                          bool refresh);
 
 }  // namespace
 
@@ -66,7 +70,8 @@ std::filesystem::path private_lyrics_base() {
   if (!cache) {
     std::optional<std::filesystem::path> home = env_path("HOME");
     if (!home) {
-      if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir && *pw->pw_dir) home = pw->pw_dir;
+      if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir && *pw->pw_dir)
+        home = pw->pw_dir;
     }
     if (home && home->is_absolute()) cache = *home / ".cache";
   }
@@ -77,7 +82,8 @@ std::filesystem::path private_lyrics_base() {
   return {};
 }
 
-bool same_track(std::string_view title_key, std::string_view artist_key, std::string_view candidate_title,
+bool same_track(std::string_view title_key, std::string_view artist_key,
+                std::string_view candidate_title,
                 const std::optional<std::string>& candidate_artist) {
   const auto [ca, ct] = normalize_title_artist(candidate_title, candidate_artist);
   if (compact_key(ct) != title_key) return false;
@@ -87,9 +93,12 @@ bool same_track(std::string_view title_key, std::string_view artist_key, std::st
 
 namespace {
 
-Result<std::optional<Lyrics>> lookup_impl(const LrclibEndpoint* endpoint, const std::filesystem::path& base,
-                                          std::string_view raw_title, const std::optional<std::string>& raw_artist,
-                                          std::optional<double> raw_duration, unsigned variant, bool refresh) {
+Result<std::optional<Lyrics>> lookup_impl(const LrclibEndpoint* endpoint,
+                                          const std::filesystem::path& base,
+                                          std::string_view raw_title,
+                                          const std::optional<std::string>& raw_artist,
+                                          std::optional<double> raw_duration, unsigned variant,
+                                          bool refresh) {
   const std::string title = make_valid_utf8(raw_title);
   const std::optional<std::string> artist = valid_artist(raw_artist);
   const std::optional<double> duration = usable_duration(raw_duration);
@@ -110,18 +119,20 @@ Result<std::optional<Lyrics>> lookup_impl(const LrclibEndpoint* endpoint, const 
 
 }  // namespace
 
-Result<std::optional<Lyrics>> find_lyrics_variant(const std::filesystem::path& base, std::string_view title,
+Result<std::optional<Lyrics>> find_lyrics_variant(const std::filesystem::path& base,
+                                                  std::string_view title,
                                                   const std::optional<std::string>& artist,
-                                                  std::optional<double> duration_sec, unsigned variant,
-                                                  bool refresh) {
+                                                  std::optional<double> duration_sec,
+                                                  unsigned variant, bool refresh) {
   return lookup_impl(nullptr, base, title, artist, duration_sec, variant, refresh);
 }
 
 Result<std::optional<Lyrics>> find_lyrics_variant(const LrclibEndpoint& endpoint,
-                                                  const std::filesystem::path& base, std::string_view title,
+                                                  const std::filesystem::path& base,
+                                                  std::string_view title,
                                                   const std::optional<std::string>& artist,
-                                                  std::optional<double> duration_sec, unsigned variant,
-                                                  bool refresh) {
+                                                  std::optional<double> duration_sec,
+                                                  unsigned variant, bool refresh) {
   return lookup_impl(&endpoint, base, title, artist, duration_sec, variant, refresh);
 }
 

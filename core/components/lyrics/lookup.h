@@ -24,21 +24,24 @@ Result<std::optional<Lyrics>> find_lyrics(const std::filesystem::path& base, std
 // stores nothing; one that completes stores its list, also an empty one,
 // unless a request of it failed and nothing was found (then nothing is
 // stored, so the next lookup searches again).
-Result<std::optional<Lyrics>> find_lyrics_variant(const std::filesystem::path& base, std::string_view title,
+Result<std::optional<Lyrics>> find_lyrics_variant(const std::filesystem::path& base,
+                                                  std::string_view title,
                                                   const std::optional<std::string>& artist,
-                                                  std::optional<double> duration_sec, unsigned variant,
-                                                  bool refresh);
+                                                  std::optional<double> duration_sec,
+                                                  unsigned variant, bool refresh);
 // The same against a given LRCLIB endpoint.
 Result<std::optional<Lyrics>> find_lyrics_variant(const LrclibEndpoint& endpoint,
-                                                  const std::filesystem::path& base, std::string_view title,
+                                                  const std::filesystem::path& base,
+                                                  std::string_view title,
                                                   const std::optional<std::string>& artist,
-                                                  std::optional<double> duration_sec, unsigned variant,
-                                                  bool refresh);
+                                                  std::optional<double> duration_sec,
+                                                  unsigned variant, bool refresh);
 
 // Whether a stored track (candidate title and artist) is the track whose
 // compact primary title and artist are given; an empty artist key matches
 // any artist.
-bool same_track(std::string_view title_key, std::string_view artist_key, std::string_view candidate_title,
+bool same_track(std::string_view title_key, std::string_view artist_key,
+                std::string_view candidate_title,
                 const std::optional<std::string>& candidate_artist);
 
 // The base folder for lookups made before the library is open: a private

@@ -37,7 +37,7 @@ bool equals_ci(std::string_view a, std::string_view b) {
 }
 
 bool header_key(std::string_view key) {
-  static constexpr std::string_view kKeys[] = {"ar", "ti", "al", "by", "re", "ve",
+  static constexpr std::string_view kKeys[] = {"ar", "ti", "al", "by",   "re",    "ve",
                                                "id", "au", "la", "tool", "length"};
   for (auto k : kKeys)
     if (equals_ci(key, k)) return true;
@@ -56,7 +56,9 @@ std::optional<long> offset_value(std::string_view value) {
   return static_cast<long>(ms);
 }
 
-double to_millis_grid(double t) { return round_half_away(std::max(t, 0.0) * 1000) / 1000; }
+double to_millis_grid(double t) {
+  return round_half_away(std::max(t, 0.0) * 1000) / 1000;
+}
 
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -241,13 +243,15 @@ std::vector<LrcLine> parse_synced_lyrics(std::string_view lrc_input, bool hour_f
 
     if (all_times.size() > times_start) {
       std::string text = clean_lyric_text(rest);
-      const double earliest = *std::min_element(all_times.begin() + static_cast<long>(times_start), all_times.end());
+      const double earliest =
+          *std::min_element(all_times.begin() + static_cast<long>(times_start), all_times.end());
       if (is_credit_line(text, index, earliest)) {
         all_times.resize(times_start);
         continue;
       }
       entries.push_back({static_cast<std::uint32_t>(times_start),
-                         static_cast<std::uint32_t>(all_times.size() - times_start), std::move(text)});
+                         static_cast<std::uint32_t>(all_times.size() - times_start),
+                         std::move(text)});
       ++timed_count;
       continue;
     }

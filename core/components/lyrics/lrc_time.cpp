@@ -46,7 +46,9 @@ std::optional<double> read_with_comma(std::string_view s) {
 }
 
 // 10^n for the fraction written after the last separator.
-double fraction_divisor(std::size_t n) { return std::pow(10.0, static_cast<double>(n)); }
+double fraction_divisor(std::size_t n) {
+  return std::pow(10.0, static_cast<double>(n));
+}
 
 std::optional<double> checked(double v) {
   if (!std::isfinite(v) || v < 0 || v > kMaxLrcTimeSec) return std::nullopt;

@@ -84,7 +84,9 @@ class Search {
     return counted();
   }
 
-  std::vector<ScoredLyrics> ranked() const { return score_lyrics_candidates(candidates_, query_, duration_); }
+  std::vector<ScoredLyrics> ranked() const {
+    return score_lyrics_candidates(candidates_, query_, duration_);
+  }
 
   Result<LrclibOutcome> finish() {
     auto r = ranked();
@@ -94,7 +96,9 @@ class Search {
     return fail("LRCLIB lookup failed");
   }
 
-  LrclibOutcome done(std::vector<ScoredLyrics> r) { return {lyrics_of(std::move(r)), !any_failed_}; }
+  LrclibOutcome done(std::vector<ScoredLyrics> r) {
+    return {lyrics_of(std::move(r)), !any_failed_};
+  }
 
  private:
   static BoxedError decoding_error(const std::string& url) {
@@ -137,8 +141,8 @@ std::string form_encode(const Pairs& pairs) {
     if (!out.empty()) out += '&';
     for (int part = 0; part < 2; ++part) {
       for (unsigned char c : part == 0 ? k : v) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*' ||
-            c == '-' || c == '.' || c == '_') {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '*' || c == '-' || c == '.' || c == '_') {
           out += static_cast<char>(c);
         } else if (c == ' ') {
           out += '+';
@@ -159,12 +163,13 @@ Result<std::shared_ptr<const LyricsHttp>> make_lyrics_http() {
     HttpLimits limits = HttpLimits::standard();
     limits.read = std::chrono::milliseconds{0};
     limits.total = kRequestLimit;
-    return std::make_shared<const LyricsHttp>(LyricsHttp{HttpClient("lyrics http client", limits),
-                                                         lrclib_user_agent()});
+    return std::make_shared<const LyricsHttp>(
+        LyricsHttp{HttpClient("lyrics http client", limits), lrclib_user_agent()});
   } catch (const std::exception&) {
   }
   try {
-    return std::make_shared<const LyricsHttp>(LyricsHttp{HttpClient("lyrics http client", HttpLimits{}), {}});
+    return std::make_shared<const LyricsHttp>(
+        LyricsHttp{HttpClient("lyrics http client", HttpLimits{}), {}});
   } catch (const std::exception& e) {
     return fail(std::string(e.what()));
   }
@@ -186,7 +191,8 @@ Result<LrclibOutcome> fetch_lrclib(std::string_view title, const std::optional<s
                                    std::optional<double> duration_sec, unsigned variant) {
   auto http = lyrics_http_client();
   if (!http) return fail(std::move(http.error()));
-  return fetch_lrclib(LrclibEndpoint{lrclib_api_base(), std::move(*http)}, title, artist, duration_sec, variant);
+  return fetch_lrclib(LrclibEndpoint{lrclib_api_base(), std::move(*http)}, title, artist,
+                      duration_sec, variant);
 }
 
 Result<LrclibOutcome> fetch_lrclib(const LrclibEndpoint& endpoint, std::string_view title,
@@ -211,11 +217,13 @@ Result<LrclibOutcome> fetch_lrclib(const LrclibEndpoint& endpoint, std::string_v
   }
 
   std::vector<Pairs> sets;
-  if (!primary_artist.empty()) sets.push_back({{"track_name", primary_title}, {"artist_name", primary_artist}});
+  if (!primary_artist.empty())
+    sets.push_back({{"track_name", primary_title}, {"artist_name", primary_artist}});
   const std::string q1(trim(primary_artist + " " + primary_title));
   sets.push_back({{"q", q1}});
   if (const std::string folded = yo_to_e(q1); folded != q1) sets.push_back({{"q", folded}});
-  if (const std::string stripped = strip_dash_suffix(primary_title); !stripped.empty() && stripped != primary_title)
+  if (const std::string stripped = strip_dash_suffix(primary_title);
+      !stripped.empty() && stripped != primary_title)
     sets.push_back({{"q", std::string(trim(primary_artist + " " + stripped))}});
   sets.push_back({{"track_name", primary_title}});
 

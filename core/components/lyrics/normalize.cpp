@@ -11,12 +11,12 @@ namespace zevo::core::lyrics {
 namespace {
 
 constexpr std::string_view kCompoundPrefixes[] = {
-    "lo", "hi", "sci", "non", "anti", "pre", "post", "re", "co", "ex", "de", "un",
-    "self", "all", "one", "two", "sub", "mid", "hip", "k", "j", "g", "x", "e",
-    "по", "из", "во", "ко", "не", "пол", "экс", "санкт", "ростов", "комсомольск"};
+    "lo",   "hi",  "sci", "non", "anti", "pre", "post", "re",    "co",     "ex",         "de", "un",
+    "self", "all", "one", "two", "sub",  "mid", "hip",  "k",     "j",      "g",          "x",  "e",
+    "по",   "из",  "во",  "ко",  "не",   "пол", "экс",  "санкт", "ростов", "комсомольск"};
 constexpr std::string_view kCompoundEndings[] = {
-    "с", "fi", "up", "in", "on", "by", "pop", "hop", "out", "off", "ray", "men", "man",
-    "то", "ка", "де", "либо", "таки", "нибудь"};
+    "с",   "fi",  "up",  "in", "on", "by", "pop",  "hop",  "out",   "off",
+    "ray", "men", "man", "то", "ка", "де", "либо", "таки", "нибудь"};
 
 template <class Table>
 bool in(const Table& table, std::string_view w) {
@@ -50,7 +50,9 @@ std::vector<std::string_view> space_words(std::string_view s) {
   return words;
 }
 
-bool starts_with_white_space(std::string_view s) { return !s.empty() && is_white_space(utf8_at(s, 0).cp); }
+bool starts_with_white_space(std::string_view s) {
+  return !s.empty() && is_white_space(utf8_at(s, 0).cp);
+}
 
 // Drops a leading track number: "01. Song", "#3) Song", "07 - Song".
 std::string_view strip_track_number(std::string_view title) {
@@ -79,8 +81,7 @@ std::string_view strip_track_number(std::string_view title) {
   return title;
 }
 
-constexpr std::string_view kAroundPrefix[] = {"-", "\u2013", "\u2014", "|",
-                                                                   "/", ":",      " "};
+constexpr std::string_view kAroundPrefix[] = {"-", "\u2013", "\u2014", "|", "/", ":", " "};
 
 std::string_view strip_both(std::string_view s, std::span<const std::string_view> chars) {
   for (bool again = true; again && !s.empty();) {
@@ -115,7 +116,8 @@ bool dash_split_plausible(std::string_view left, std::string_view right) {
   return true;
 }
 
-LyricsQuery lyrics_query_variants(std::string_view title, const std::optional<std::string>& artist) {
+LyricsQuery lyrics_query_variants(std::string_view title,
+                                  const std::optional<std::string>& artist) {
   LyricsQuery q;
   TitleTags traits = title_tags(title, artist);
   q.tags = std::move(traits.tags);
@@ -171,7 +173,8 @@ LyricsQuery lyrics_query_variants(std::string_view title, const std::optional<st
         !trim(std::string_view(lt.text).substr(la.size())).empty()) {
       const std::size_t orig = lt.original_offset(la.size());
       if (orig != std::string_view::npos) {
-        const std::string_view p = strip_both(trim(std::string_view(q.title).substr(orig)), kAroundPrefix);
+        const std::string_view p =
+            strip_both(trim(std::string_view(q.title).substr(orig)), kAroundPrefix);
         if (!p.empty()) q.title = std::string(p);
       }
     }
@@ -184,8 +187,8 @@ LyricsQuery lyrics_query_variants(std::string_view title, const std::optional<st
   return q;
 }
 
-std::pair<std::string, std::string> normalize_title_artist(std::string_view title,
-                                                           const std::optional<std::string>& artist) {
+std::pair<std::string, std::string> normalize_title_artist(
+    std::string_view title, const std::optional<std::string>& artist) {
   LyricsQuery q = lyrics_query_variants(title, artist);
   return {std::move(q.artist), std::move(q.title)};
 }

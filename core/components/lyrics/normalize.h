@@ -14,10 +14,10 @@
 namespace zevo::core::lyrics {
 
 struct LyricsQuery {
-  std::string artist;               // primary artist; may be empty
-  std::string title;                // primary title; may be empty
-  std::string alt_artist;           // the artist field as given, cleaned
-  std::vector<std::string> artists; // artist name variants
+  std::string artist;                // primary artist; may be empty
+  std::string title;                 // primary title; may be empty
+  std::string alt_artist;            // the artist field as given, cleaned
+  std::vector<std::string> artists;  // artist name variants
   TagSet tags;
   std::optional<std::uint16_t> speed_percent;
   TempoTag tempo = TempoTag::Normal;
@@ -27,8 +27,8 @@ struct LyricsQuery {
 LyricsQuery lyrics_query_variants(std::string_view title, const std::optional<std::string>& artist);
 
 // (primary artist, primary title), in this order.
-std::pair<std::string, std::string> normalize_title_artist(std::string_view title,
-                                                           const std::optional<std::string>& artist);
+std::pair<std::string, std::string> normalize_title_artist(
+    std::string_view title, const std::optional<std::string>& artist);
 
 // Whether a dash without spaces separates an artist from a title rather than
 // joining a compound word ("Hi-Fi", "Санкт-Петербург").

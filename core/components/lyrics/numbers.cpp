@@ -3,7 +3,6 @@
 #include <glib.h>
 
 #include <charconv>
-
 #include <cmath>
 #include <limits>
 #include <string>
@@ -12,7 +11,9 @@ namespace zevo::core::lyrics {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 bool equals_ascii_ci(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -87,7 +88,9 @@ std::optional<double> read_decimal(std::string_view text) {
   return sign * g_ascii_strtod(buf.c_str(), nullptr);
 }
 
-double round_half_away(double v) { return std::round(v); }
+double round_half_away(double v) {
+  return std::round(v);
+}
 
 std::uint64_t whole_seconds(double v) {
   if (!(v > 0)) return 0;

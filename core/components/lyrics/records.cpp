@@ -36,8 +36,10 @@ std::optional<LrcLine> line_from(const json& j) {
   const json* time = nullptr;
   const json* text = nullptr;
   for (const auto& [k, v] : j.items()) {
-    if (k == "time_sec") time = &v;
-    else if (k == "text") text = &v;
+    if (k == "time_sec")
+      time = &v;
+    else if (k == "text")
+      text = &v;
   }
   if (!time || !text || !time->is_number() || !text->is_string()) return std::nullopt;
   const double t = time->get<double>();
@@ -51,12 +53,16 @@ std::optional<Lyrics> lyrics_from(const json& j) {
   const json* synced = nullptr;
   const json* instrumental = nullptr;
   for (const auto& [k, v] : j.items()) {
-    if (k == "plain") plain = &v;
-    else if (k == "synced") synced = &v;
-    else if (k == "instrumental") instrumental = &v;
+    if (k == "plain")
+      plain = &v;
+    else if (k == "synced")
+      synced = &v;
+    else if (k == "instrumental")
+      instrumental = &v;
   }
   if (!plain || !synced || !instrumental) return std::nullopt;
-  if (!plain->is_string() || !synced->is_array() || !instrumental->is_boolean()) return std::nullopt;
+  if (!plain->is_string() || !synced->is_array() || !instrumental->is_boolean())
+    return std::nullopt;
   Lyrics out;
   out.plain = plain->get<std::string>();
   out.instrumental = instrumental->get<bool>();
@@ -95,7 +101,9 @@ std::optional<Record> record_from(const json& j) {
 
 }  // namespace
 
-std::string encode_lyrics(const Lyrics& l) { return dump(lyrics_json(l)); }
+std::string encode_lyrics(const Lyrics& l) {
+  return dump(lyrics_json(l));
+}
 
 std::string encode_cache_entry(const CacheEntry& e) {
   json alternates = json::array();

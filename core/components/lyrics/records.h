@@ -14,9 +14,9 @@
 namespace zevo::core::lyrics {
 
 struct CacheEntry {
-  std::optional<Lyrics> lyrics;   // absent: the lookup found nothing
-  std::vector<Lyrics> alternates; // best first, at most 4, lyrics first
-  std::uint64_t fetched_at = 0;   // seconds since the Unix epoch
+  std::optional<Lyrics> lyrics;    // absent: the lookup found nothing
+  std::vector<Lyrics> alternates;  // best first, at most 4, lyrics first
+  std::uint64_t fetched_at = 0;    // seconds since the Unix epoch
   bool operator==(const CacheEntry&) const = default;
 };
 

@@ -13,7 +13,9 @@ namespace zevo::core::lyrics {
 
 namespace {
 
-bool has_text(const std::optional<std::string>& s) { return s && !trim(*s).empty(); }
+bool has_text(const std::optional<std::string>& s) {
+  return s && !trim(*s).empty();
+}
 
 std::vector<std::string> part_tags(const TagSet& tags) {
   std::vector<std::string> out;
@@ -106,7 +108,8 @@ std::vector<ScoredLyrics> score_lyrics_candidates(std::vector<Record> candidates
     }
 
     const double s1 = title_similarity(clean_title(c.trackName, true), query.title);
-    const double s2 = title_similarity(strip_dash_suffix(c.trackName), query_stripped) - 0.5 * penalty;
+    const double s2 =
+        title_similarity(strip_dash_suffix(c.trackName), query_stripped) - 0.5 * penalty;
     const double title = std::isnan(s2) ? s1 : std::max(s1, s2);
     if (title < 0.65 || (query.artist.empty() && title < 0.9)) continue;
 
@@ -115,10 +118,12 @@ std::vector<ScoredLyrics> score_lyrics_candidates(std::vector<Record> candidates
       const std::string ca = clean_channel_name(c.artistName);
       const auto cand_artist_parts = artist_name_parts(ca);
       artist = title_similarity(query.artist, ca);
-      if (!query.alt_artist.empty()) artist = std::max(artist, title_similarity(query.alt_artist, ca));
+      if (!query.alt_artist.empty())
+        artist = std::max(artist, title_similarity(query.alt_artist, ca));
       if (!wanted_parts.empty() && !cand_artist_parts.empty()) {
         for (const auto& w : wanted_parts)
-          for (const auto& p : cand_artist_parts) artist = std::max(artist, 0.98 * title_similarity(w, p));
+          for (const auto& p : cand_artist_parts)
+            artist = std::max(artist, 0.98 * title_similarity(w, p));
         if (wanted_parts.size() >= 2 && cand_artist_parts.size() >= 2) {
           std::size_t matched = 0;
           for (const auto& w : wanted_parts)
@@ -228,7 +233,8 @@ std::vector<ScoredLyrics> score_lyrics_candidates(std::vector<Record> candidates
     if (score < 1.25) continue;
 
     std::string key = duplicate_key(!lines.empty(), lines.size(), plain);
-    items.push_back({Lyrics{std::move(plain), std::move(lines), c.instrumental}, std::move(key), score});
+    items.push_back(
+        {Lyrics{std::move(plain), std::move(lines), c.instrumental}, std::move(key), score});
   }
 
   std::stable_sort(items.begin(), items.end(),

@@ -15,8 +15,8 @@ namespace zevo::core::lyrics {
 
 struct ScoredLyrics {
   Lyrics lyrics;
-  std::string key;     // duplicate key
-  double score = 0;    // at least 1.25; higher is better
+  std::string key;   // duplicate key
+  double score = 0;  // at least 1.25; higher is better
 };
 
 // Never fails; rejected candidates are left out. Best first; of equal

@@ -4,7 +4,6 @@
 // nested arrays and objects. Objects keep their keys in text order.
 
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string_view>
 

@@ -15,30 +15,58 @@ namespace {
 
 using Pair = std::pair<std::string_view, std::string_view>;
 
-constexpr Pair kSpedUpPairs[] = {{"sped", "up"},     {"speed", "up"},     {"fast", "version"},
-                                 {"fast", "ver"},    {"pitched", "up"},   {"high", "pitch"},
-                                 {"спид", "ап"},     {"быстрая", "версия"}};
-constexpr std::string_view kSpedUpWords[] = {"spedup", "speedup", "chipmunk",
-                                             "nightcore", "спидап", "найткор"};
+constexpr Pair kSpedUpPairs[] = {{"sped", "up"},  {"speed", "up"},      {"fast", "version"},
+                                 {"fast", "ver"}, {"pitched", "up"},    {"high", "pitch"},
+                                 {"спид", "ап"},  {"быстрая", "версия"}};
+constexpr std::string_view kSpedUpWords[] = {"spedup",    "speedup", "chipmunk",
+                                             "nightcore", "спидап",  "найткор"};
 constexpr Pair kSlowedPairsFirst[] = {{"slow", "down"}, {"slow", "version"}, {"slow", "ver"}};
-constexpr Pair kSlowedPairsSecond[] = {{"super", "slow"},      {"ultra", "slow"},
-                                       {"mega", "slow"},       {"extra", "slow"},
-                                       {"pitched", "down"},    {"low", "pitch"},
-                                       {"медленная", "версия"}};
+constexpr Pair kSlowedPairsSecond[] = {
+    {"super", "slow"},   {"ultra", "slow"}, {"mega", "slow"},       {"extra", "slow"},
+    {"pitched", "down"}, {"low", "pitch"},  {"медленная", "версия"}};
 constexpr std::string_view kSlowedWords[] = {"slowed", "daycore", "chopped", "screwed",
                                              "слоу",   "слоуд",   "слоуед",  "реверб"};
 constexpr std::string_view kSigns[] = {"x", "\u0445", "\u00D7"};
 
-constexpr std::string_view kWholePhrases[] = {
-    "4k", "hd", "hq", "audio", "explicit", "clean version", "fast version",
-    "lyrics", "lyric video", "lyrics video", "music video", "official", "official video",
-    "official audio", "official music video", "official lyric video", "visualizer", "клип",
-    "премьера", "премьера клипа", "текст песни",
-    "slowed", "sped up", "speed up", "daycore", "nightcore", "chopped", "chopped and screwed",
-    "slowed reverb", "slowed + reverb", "slowed & reverb", "slowed and reverb",
-    "remaster", "remastered", "radio edit", "extended mix", "original mix"};
-constexpr std::string_view kVersionWords[] = {"slowed",    "reverb",   "spedup",    "speedup",
-                                              "daycore",   "nightcore", "karaoke",  "remaster",
+constexpr std::string_view kWholePhrases[] = {"4k",
+                                              "hd",
+                                              "hq",
+                                              "audio",
+                                              "explicit",
+                                              "clean version",
+                                              "fast version",
+                                              "lyrics",
+                                              "lyric video",
+                                              "lyrics video",
+                                              "music video",
+                                              "official",
+                                              "official video",
+                                              "official audio",
+                                              "official music video",
+                                              "official lyric video",
+                                              "visualizer",
+                                              "клип",
+                                              "премьера",
+                                              "премьера клипа",
+                                              "текст песни",
+                                              "slowed",
+                                              "sped up",
+                                              "speed up",
+                                              "daycore",
+                                              "nightcore",
+                                              "chopped",
+                                              "chopped and screwed",
+                                              "slowed reverb",
+                                              "slowed + reverb",
+                                              "slowed & reverb",
+                                              "slowed and reverb",
+                                              "remaster",
+                                              "remastered",
+                                              "radio edit",
+                                              "extended mix",
+                                              "original mix"};
+constexpr std::string_view kVersionWords[] = {"slowed",     "reverb",      "spedup",  "speedup",
+                                              "daycore",    "nightcore",   "karaoke", "remaster",
                                               "remastered", "instrumental"};
 
 template <class Table>
@@ -58,7 +86,15 @@ bool has_pair(const std::vector<std::string>& words, const Table& table) {
 
 bool is_stripped(char32_t c) {
   switch (c) {
-    case '(': case ')': case '-': case '/': case '[': case ']': case 0x2013: case 0x2014: case '|':
+    case '(':
+    case ')':
+    case '-':
+    case '/':
+    case '[':
+    case ']':
+    case 0x2013:
+    case 0x2014:
+    case '|':
       return true;
     default:
       return false;
@@ -76,7 +112,9 @@ std::optional<double> read_factor(std::string_view text) {
   return v;
 }
 
-bool is_token_char(char32_t c) { return is_alphanumeric(c) || c == ',' || c == '.' || c == 0xD7; }
+bool is_token_char(char32_t c) {
+  return is_alphanumeric(c) || c == ',' || c == '.' || c == 0xD7;
+}
 
 }  // namespace
 

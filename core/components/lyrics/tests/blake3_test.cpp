@@ -54,8 +54,8 @@ TEST(Blake3, WellKnownDigests) {
 
 TEST(Blake3, MatchesB3sumAcrossChunkAndTreeBoundaries) {
   zevo::test::TempDir dir;
-  for (std::size_t n : {0, 1, 63, 64, 65, 1023, 1024, 1025, 2048, 2049, 3072, 3073, 4096, 4097,
-                        5000, 8192, 8193, 16384, 31744, 102400}) {
+  for (std::size_t n : {0,    1,    63,   64,   65,   1023, 1024, 1025,  2048,  2049,
+                        3072, 3073, 4096, 4097, 5000, 8192, 8193, 16384, 31744, 102400}) {
     const std::string input = vector_input(n);
     const auto file = dir / ("in" + std::to_string(n));
     zevo::test::write_file(file, input);

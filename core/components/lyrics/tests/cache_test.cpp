@@ -15,7 +15,9 @@ using namespace zevo::core::lyrics;
 namespace {
 
 const std::optional<std::string> kNone;
-std::optional<std::string> a(const char* s) { return std::string(s); }
+std::optional<std::string> a(const char* s) {
+  return std::string(s);
+}
 
 std::string bucket_of(std::optional<double> d) {
   const std::string src = lyrics_cache_key_source("Song", a("Band"), d);
@@ -51,9 +53,17 @@ TEST(LyricsCacheKey, DurationBuckets) {
   struct Case {
     std::optional<double> d;
     const char* want;
-  } cases[] = {{std::nullopt, "0"}, {0.0, "0"},   {-5.0, "0"},   {nan, "0"},
-               {2.4, "0"},          {2.5, "0"},   {4.99, "1"},   {187.4, "37"},
-               {187.5, "37"},       {189.5, "38"}, {inf, "3689348814741910323"}};
+  } cases[] = {{std::nullopt, "0"},
+               {0.0, "0"},
+               {-5.0, "0"},
+               {nan, "0"},
+               {2.4, "0"},
+               {2.5, "0"},
+               {4.99, "1"},
+               {187.4, "37"},
+               {187.5, "37"},
+               {189.5, "38"},
+               {inf, "3689348814741910323"}};
   for (const auto& c : cases) EXPECT_EQ(bucket_of(c.d), c.want) << (c.d ? *c.d : -1);
 }
 
@@ -66,7 +76,8 @@ TEST(LyricsCacheKey, HashAndPathShape) {
     EXPECT_EQ(k.find_first_not_of("0123456789abcdef", 3), std::string::npos);
     EXPECT_EQ(lyrics_cache_path("/b", k).filename().string().size(), 32u);
   }
-  EXPECT_EQ(lyrics_cache_path("/base", "v2:abc"), std::filesystem::path("/base/lyrics/v2_abc.json"));
+  EXPECT_EQ(lyrics_cache_path("/base", "v2:abc"),
+            std::filesystem::path("/base/lyrics/v2_abc.json"));
 }
 
 TEST(LyricsCache, Lifetimes) {
@@ -80,17 +91,19 @@ TEST(LyricsCache, Lifetimes) {
     std::int64_t age;
     bool hit;
   } cases[] = {
-      {std::nullopt, 604800, true},     {std::nullopt, 604801, false},
-      {plain, 2592000, true},           {plain, 2592001, false},
-      {synced, 400000000, true},        {instrumental, 400000000, true},
-      {std::nullopt, -3600, true},      // a little in the future: a hit
-      {std::nullopt, -604801, false},   // far in the future: not fresh for ever
-      {plain, -2592001, false},         {synced, -400000000, true},
+      {std::nullopt, 604800, true},   {std::nullopt, 604801, false},
+      {plain, 2592000, true},         {plain, 2592001, false},
+      {synced, 400000000, true},      {instrumental, 400000000, true},
+      {std::nullopt, -3600, true},     // a little in the future: a hit
+      {std::nullopt, -604801, false},  // far in the future: not fresh for ever
+      {plain, -2592001, false},       {synced, -400000000, true},
   };
   int i = 0;
   for (const auto& c : cases) {
     const std::string key = "v2:case" + std::to_string(i++);
-    put(dir.path(), key, CacheEntry{c.lyrics, {}, static_cast<std::uint64_t>(static_cast<std::int64_t>(now) - c.age)});
+    put(dir.path(), key,
+        CacheEntry{
+            c.lyrics, {}, static_cast<std::uint64_t>(static_cast<std::int64_t>(now) - c.age)});
     EXPECT_EQ(read_lyrics_cache_at(dir.path(), key, now).has_value(), c.hit) << key;
   }
 }
@@ -99,7 +112,8 @@ TEST(LyricsCache, UnreadableFilesAreMisses) {
   zevo::test::TempDir dir;
   EXPECT_FALSE(read_lyrics_cache(dir.path(), "v2:none"));
   std::filesystem::create_directories(dir / "lyrics");
-  zevo::test::write_file(lyrics_cache_path(dir.path(), "v2:a"), R"({"lyrics":null,"alternates":[]})");
+  zevo::test::write_file(lyrics_cache_path(dir.path(), "v2:a"),
+                         R"({"lyrics":null,"alternates":[]})");
   EXPECT_FALSE(read_lyrics_cache(dir.path(), "v2:a"));
   zevo::test::write_file(lyrics_cache_path(dir.path(), "v2:b"), "not json");
   EXPECT_FALSE(read_lyrics_cache(dir.path(), "v2:b"));
@@ -115,7 +129,8 @@ TEST(LyricsCache, WriteStoresFirstAndFourAlternates) {
   EXPECT_NE(empty.back(), '\n');
 
   std::vector<Lyrics> six;
-  for (int i = 0; i < 6; ++i) six.push_back(Lyrics{"v" + std::to_string(i), {{1.0 * i, "l"}}, false});
+  for (int i = 0; i < 6; ++i)
+    six.push_back(Lyrics{"v" + std::to_string(i), {{1.0 * i, "l"}}, false});
   write_lyrics_cache(base, "v2:six", six);
   auto e = read_lyrics_cache(base, "v2:six");
   ASSERT_TRUE(e);

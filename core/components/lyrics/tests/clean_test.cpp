@@ -39,7 +39,8 @@ TEST(CleanTitle, Table) {
       {"Song - Live", true, "Song - Live"},
       {"\"Song\" (Official Audio) - Lyrics", true, "Song"},
   };
-  for (const auto& c : cases) EXPECT_EQ(clean_title(c.text, c.keep), c.want) << c.text << " keep=" << c.keep;
+  for (const auto& c : cases)
+    EXPECT_EQ(clean_title(c.text, c.keep), c.want) << c.text << " keep=" << c.keep;
 }
 
 TEST(IsNoiseName, Table) {
@@ -47,10 +48,10 @@ TEST(IsNoiseName, Table) {
     const char* text;
     bool want;
   } cases[] = {
-      {"", true},           {"   ", true},        {"Some Channel", true}, {"Artist Name", false},
-      {"dj_mix", true},     {"artist", true},     {"Artist", false},      {"Band2024", true},
-      {"ABC12", false},     {"123", true},        {"12", false},          {"Архив Песен", true},
-      {"ёлка", true},       {"Ёлка", false},
+      {"", true},       {"   ", true},    {"Some Channel", true}, {"Artist Name", false},
+      {"dj_mix", true}, {"artist", true}, {"Artist", false},      {"Band2024", true},
+      {"ABC12", false}, {"123", true},    {"12", false},          {"Архив Песен", true},
+      {"ёлка", true},   {"Ёлка", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_noise_name(c.text), c.want) << c.text;
 }

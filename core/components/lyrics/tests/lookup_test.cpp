@@ -16,10 +16,13 @@ using zevo::test::TestServer;
 namespace {
 
 std::string fixture_text(const char* name) {
-  return zevo::test::read_file(std::filesystem::path(ZEVO_SOURCE_DIR) / "core/components/lyrics/tests/fixtures" / name);
+  return zevo::test::read_file(std::filesystem::path(ZEVO_SOURCE_DIR) /
+                               "core/components/lyrics/tests/fixtures" / name);
 }
 
-std::optional<std::string> a(const char* s) { return std::string(s); }
+std::optional<std::string> a(const char* s) {
+  return std::string(s);
+}
 
 class LookupTest : public ::testing::Test {
  protected:
@@ -32,12 +35,14 @@ class LookupTest : public ::testing::Test {
   }
 
   Result<std::optional<Lyrics>> find(std::string_view title, std::optional<std::string> artist,
-                                     std::optional<double> duration, unsigned variant = 0, bool refresh = false) {
+                                     std::optional<double> duration, unsigned variant = 0,
+                                     bool refresh = false) {
     return find_lyrics_variant(endpoint_, dir_.path(), title, artist, duration, variant, refresh);
   }
 
   bool cached(std::string_view title, std::optional<std::string> artist, std::optional<double> d) {
-    return std::filesystem::exists(lyrics_cache_path(dir_.path(), lyrics_cache_key(title, artist, d)));
+    return std::filesystem::exists(
+        lyrics_cache_path(dir_.path(), lyrics_cache_key(title, artist, d)));
   }
 
   zevo::test::TempDir dir_;

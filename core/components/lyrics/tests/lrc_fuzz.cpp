@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::size_t start = 0;
         for (;;) {
           const std::size_t at = l.text.find('\n', start);
-          const std::string_view row = std::string_view(l.text).substr(start, at == std::string::npos ? at : at - start);
+          const std::string_view row =
+              std::string_view(l.text).substr(start, at == std::string::npos ? at : at - start);
           check(!is_credit_line(row, 0, 0.0));
           if (at == std::string::npos) break;
           start = at + 1;

@@ -17,7 +17,8 @@ const std::string kFrame = "[00:01.00]a\n[00:02.00]b\n[00:03.00]c\n";
 }  // namespace
 
 TEST(ParseSyncedLyrics, HeadersAndSeveralTags) {
-  EXPECT_EQ(parse("[ti:Song]\n[ar:Band]\n[00:12.00]Hello"), (std::vector<LrcLine>{{12.0, "Hello"}}));
+  EXPECT_EQ(parse("[ti:Song]\n[ar:Band]\n[00:12.00]Hello"),
+            (std::vector<LrcLine>{{12.0, "Hello"}}));
   EXPECT_EQ(parse("[00:12.00][00:45.50]La la"),
             (std::vector<LrcLine>{{12.0, "La la"}, {45.5, "La la"}}));
   EXPECT_EQ(parse("[length: 3:20]\n[TOOL:x]\n[00:01.00]x"), (std::vector<LrcLine>{{1.0, "x"}}));
@@ -37,7 +38,8 @@ TEST(ParseSyncedLyrics, Offset) {
 
 TEST(ParseSyncedLyrics, MergesLinesThatStartTogether) {
   EXPECT_EQ(parse("[00:05.00]\n[00:05.03]words"), (std::vector<LrcLine>{{5.0, "words"}}));
-  EXPECT_EQ(parse("[00:10.00]Hello\n[00:10.03]Привет"), (std::vector<LrcLine>{{10.0, "Hello\nПривет"}}));
+  EXPECT_EQ(parse("[00:10.00]Hello\n[00:10.03]Привет"),
+            (std::vector<LrcLine>{{10.0, "Hello\nПривет"}}));
   EXPECT_EQ(parse("[00:10.00]Hello\n[00:10.03]HELLO"), (std::vector<LrcLine>{{10.0, "Hello"}}));
   EXPECT_EQ(parse("[00:10.00]Hello\n[00:10.05]Привет"),
             (std::vector<LrcLine>{{10.0, "Hello"}, {10.05, "Привет"}}));
@@ -55,8 +57,9 @@ TEST(ParseSyncedLyrics, InlineTimingsAndBrackets) {
 }
 
 TEST(ParseSyncedLyrics, UntimedLinesBetweenTimedOnes) {
-  EXPECT_EQ(parse(kFrame + "[00:10.00]d\nmid\n[00:14.00]e"),
-            (std::vector<LrcLine>{{1, "a"}, {2, "b"}, {3, "c"}, {10, "d"}, {12, "mid"}, {14, "e"}}));
+  EXPECT_EQ(
+      parse(kFrame + "[00:10.00]d\nmid\n[00:14.00]e"),
+      (std::vector<LrcLine>{{1, "a"}, {2, "b"}, {3, "c"}, {10, "d"}, {12, "mid"}, {14, "e"}}));
   auto two = parse(kFrame + "[00:10.00]d\nm1\nm2\n[00:14.00]e");
   ASSERT_EQ(two.size(), 7u);
   EXPECT_DOUBLE_EQ(two[4].time_sec, 11.33);
@@ -79,7 +82,8 @@ TEST(ParseSyncedLyrics, CreditsBomCrLfAndHours) {
   EXPECT_EQ(parse("[1:02:03]x", true), (std::vector<LrcLine>{{3723.0, "x"}}));
   EXPECT_EQ(parse("[1:02:03]x", false), (std::vector<LrcLine>{{62.03, "x"}}));
   EXPECT_TRUE(parse("[abc]Text").empty());  // a bracket pair over the whole line
-  EXPECT_EQ(parse(kFrame + "[00:04.00]d\n[abc]Text here\n[00:05.00]e")[4], (LrcLine{4.5, "[abc]Text here"}));
+  EXPECT_EQ(parse(kFrame + "[00:04.00]d\n[abc]Text here\n[00:05.00]e")[4],
+            (LrcLine{4.5, "[abc]Text here"}));
 }
 
 TEST(ParseSyncedLyrics, EmptyAndUnreadable) {

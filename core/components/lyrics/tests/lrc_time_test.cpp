@@ -44,8 +44,9 @@ TEST(ParseLrcTime, NoValue) {
 
 TEST(ParseLrcTime, NeverGivesAnInfiniteOrAbsurdTime) {
   const std::string digits(400, '9');
-  for (const std::string& text : std::vector<std::string>{digits + ":00", "0:" + digits, digits + ".1.1", "1." + digits + ".1", "0:inf", "0:nan",
-        "1:nan:00", "1:inf:00", "0:1e400", "1:02:1e309", "0:1e300", "99999:00"}) {
+  for (const std::string& text : std::vector<std::string>{
+           digits + ":00", "0:" + digits, digits + ".1.1", "1." + digits + ".1", "0:inf", "0:nan",
+           "1:nan:00", "1:inf:00", "0:1e400", "1:02:1e309", "0:1e300", "99999:00"}) {
     auto got = parse_lrc_time(text, true);
     EXPECT_FALSE(got.has_value()) << text;
   }
@@ -65,16 +66,11 @@ TEST(CreditLine, Table) {
     double time;
     bool want;
   } cases[] = {
-      {"作词 : 某人", 0, 0.0, true},
-      {"作词 : 某人", 20, 30.0, false},
-      {"作词 : 某人", 20, 10.0, true},
-      {"编曲：某人", 14, 300.0, true},
-      {"作词 某人", 0, 0.0, false},
-      {"Lyrics: 作词", 0, 0.0, false},
-      {"词曲: 某人", 0, 0.0, true},
-      {"和声：某人", 3, 1.0, true},
-      {"I said: hello", 0, 0.0, false},
-      {"作曲: x", 15, 25.0, true},
+      {"作词 : 某人", 0, 0.0, true},    {"作词 : 某人", 20, 30.0, false},
+      {"作词 : 某人", 20, 10.0, true},  {"编曲：某人", 14, 300.0, true},
+      {"作词 某人", 0, 0.0, false},     {"Lyrics: 作词", 0, 0.0, false},
+      {"词曲: 某人", 0, 0.0, true},     {"和声：某人", 3, 1.0, true},
+      {"I said: hello", 0, 0.0, false}, {"作曲: x", 15, 25.0, true},
       {"作曲: x", 15, 25.01, false},
   };
   for (const auto& c : cases)

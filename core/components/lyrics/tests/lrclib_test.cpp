@@ -15,10 +15,13 @@ using zevo::test::TestServer;
 namespace {
 
 std::string fixture_text(const char* name) {
-  return zevo::test::read_file(std::filesystem::path(ZEVO_SOURCE_DIR) / "core/components/lyrics/tests/fixtures" / name);
+  return zevo::test::read_file(std::filesystem::path(ZEVO_SOURCE_DIR) /
+                               "core/components/lyrics/tests/fixtures" / name);
 }
 
-std::optional<std::string> a(const char* s) { return std::string(s); }
+std::optional<std::string> a(const char* s) {
+  return std::string(s);
+}
 
 class LrclibTest : public ::testing::Test {
  protected:
@@ -167,7 +170,8 @@ TEST_F(LrclibTest, UndecodableExactMatchIsAFailureAndTheSearchesGoOn) {
   server_.route("GET", "/api/search", Reply::text(200, "<html>busy</html>", "text/html"));
   auto bad = fetch("Song", a("Band"), 187.5);
   ASSERT_FALSE(bad);
-  EXPECT_NE(bad.error().report().find("error decoding response body"), std::string::npos) << bad.error().report();
+  EXPECT_NE(bad.error().report().find("error decoding response body"), std::string::npos)
+      << bad.error().report();
 }
 
 TEST_F(LrclibTest, OneBadElementSpoilsOnlyThatAnswer) {
@@ -190,7 +194,8 @@ TEST_F(LrclibTest, TransportFailureCarriesTheClientsDescription) {
   }
   auto got = fetch_lrclib(dead, "Song", a("Band"), 187.5, 0);
   ASSERT_FALSE(got);
-  EXPECT_NE(got.error().display().find("error sending request"), std::string::npos) << got.error().report();
+  EXPECT_NE(got.error().display().find("error sending request"), std::string::npos)
+      << got.error().report();
 }
 
 TEST(LrclibSettings, AddressAndUserAgent) {
@@ -207,6 +212,7 @@ TEST(LrclibSettings, AddressAndUserAgent) {
 }
 
 TEST(FormEncode, Rules) {
-  EXPECT_EQ(form_encode({{"q", "a b*-._~!/&="}, {"k y", "ё"}}), "q=a+b*-._%7E%21%2F%26%3D&k+y=%D1%91");
+  EXPECT_EQ(form_encode({{"q", "a b*-._~!/&="}, {"k y", "ё"}}),
+            "q=a+b*-._%7E%21%2F%26%3D&k+y=%D1%91");
   EXPECT_EQ(form_encode({}), "");
 }

@@ -6,7 +6,9 @@ using namespace zevo::core::lyrics;
 
 namespace {
 const std::optional<std::string> kNone;
-std::optional<std::string> a(const char* s) { return std::string(s); }
+std::optional<std::string> a(const char* s) {
+  return std::string(s);
+}
 }  // namespace
 
 TEST(LyricsQueryVariants, TrackNumbers) {
@@ -80,8 +82,10 @@ TEST(LyricsQueryVariants, TagsComeFromTheRawPair) {
 }
 
 TEST(NormalizeTitleArtist, ArtistFirst) {
-  EXPECT_EQ(normalize_title_artist("Artist - Song", kNone), (std::pair<std::string, std::string>{"Artist", "Song"}));
-  EXPECT_EQ(normalize_title_artist("Song", a("Band VEVO")), (std::pair<std::string, std::string>{"Band", "Song"}));
+  EXPECT_EQ(normalize_title_artist("Artist - Song", kNone),
+            (std::pair<std::string, std::string>{"Artist", "Song"}));
+  EXPECT_EQ(normalize_title_artist("Song", a("Band VEVO")),
+            (std::pair<std::string, std::string>{"Band", "Song"}));
 }
 
 TEST(DashSplitPlausible, Table) {

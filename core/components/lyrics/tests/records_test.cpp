@@ -25,9 +25,10 @@ TEST(LyricsJson, NonFiniteTimeIsNullAndThenUndecodable) {
 }
 
 TEST(LyricsJson, RoundTrip) {
-  CacheEntry e{Lyrics{"plain\nline", {{1.5, "a\nb"}, {187.123456789, "c"}}, false},
-               {Lyrics{"plain\nline", {{1.5, "a\nb"}, {187.123456789, "c"}}, false}, Lyrics{"x", {}, true}},
-               18446744073709551615ull};
+  CacheEntry e{
+      Lyrics{"plain\nline", {{1.5, "a\nb"}, {187.123456789, "c"}}, false},
+      {Lyrics{"plain\nline", {{1.5, "a\nb"}, {187.123456789, "c"}}, false}, Lyrics{"x", {}, true}},
+      18446744073709551615ull};
   EXPECT_EQ(decode_cache_entry(encode_cache_entry(e)), e);
 }
 
@@ -51,10 +52,14 @@ TEST(CacheEntryDecode, Table) {
       {R"({"lyrics":{"plain":"","synced":[],"instrumental":false},"fetched_at":1})", true},
       {R"({"lyrics":{"plain":"","synced":[]},"fetched_at":1})", false},
       {R"({"lyrics":{"plain":null,"synced":[],"instrumental":false},"fetched_at":1})", false},
-      {R"({"lyrics":{"plain":"","synced":[{"time_sec":5,"text":"a"}],"instrumental":false},"fetched_at":1})", true},
-      {R"({"lyrics":{"plain":"","synced":[{"time_sec":"5","text":"a"}],"instrumental":false},"fetched_at":1})", false},
-      {R"({"lyrics":{"plain":"","synced":[{"time_sec":1e999,"text":"a"}],"instrumental":false},"fetched_at":1})", false},
-      {R"({"lyrics":{"plain":"","plain":"","synced":[],"instrumental":false},"fetched_at":1})", false},
+      {R"({"lyrics":{"plain":"","synced":[{"time_sec":5,"text":"a"}],"instrumental":false},"fetched_at":1})",
+       true},
+      {R"({"lyrics":{"plain":"","synced":[{"time_sec":"5","text":"a"}],"instrumental":false},"fetched_at":1})",
+       false},
+      {R"({"lyrics":{"plain":"","synced":[{"time_sec":1e999,"text":"a"}],"instrumental":false},"fetched_at":1})",
+       false},
+      {R"({"lyrics":{"plain":"","plain":"","synced":[],"instrumental":false},"fetched_at":1})",
+       false},
       {R"({"alternates":{},"fetched_at":1})", false},
       {R"([{"fetched_at":1}])", false},
       {"", false},
@@ -72,13 +77,15 @@ TEST(CacheEntryDecode, Table) {
 }
 
 TEST(CacheEntryDecode, DeepNestingFailsInsteadOfRecursing) {
-  std::string deep = R"({"fetched_at":1,"x":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  std::string deep =
+      R"({"fetched_at":1,"x":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
   EXPECT_FALSE(decode_cache_entry(deep));
 }
 
 TEST(RecordDecode, Table) {
-  auto full = decode_record(R"({"id":1,"trackName":"T","artistName":"A","albumName":"X",)"
-                            R"("duration":187.5,"instrumental":true,"plainLyrics":"p","syncedLyrics":"[00:01.00]s"})");
+  auto full = decode_record(
+      R"({"id":1,"trackName":"T","artistName":"A","albumName":"X",)"
+      R"("duration":187.5,"instrumental":true,"plainLyrics":"p","syncedLyrics":"[00:01.00]s"})");
   ASSERT_TRUE(full);
   EXPECT_EQ(full->trackName, "T");
   EXPECT_EQ(full->artistName, "A");
@@ -95,8 +102,9 @@ TEST(RecordDecode, Table) {
   EXPECT_EQ(sparse->trackName, "");
   EXPECT_EQ(decode_record(R"({"duration":200})")->duration, 200.0);
 
-  for (const char* bad : {R"({"trackName":null})", R"({"instrumental":null})", R"({"duration":"1"})",
-                          R"({"plainLyrics":5})", R"({"a":1,"a":2})", R"([])", R"({} {})"})
+  for (const char* bad :
+       {R"({"trackName":null})", R"({"instrumental":null})", R"({"duration":"1"})",
+        R"({"plainLyrics":5})", R"({"a":1,"a":2})", R"([])", R"({} {})"})
     EXPECT_FALSE(decode_record(bad)) << bad;
 
   EXPECT_EQ(decode_records("[]")->size(), 0u);

@@ -1,15 +1,17 @@
 #include "core/components/lyrics/score.h"
 
-#include "core/components/lyrics/compare.h"
-
 #include <gtest/gtest.h>
+
+#include "core/components/lyrics/compare.h"
 
 using namespace zevo::core;
 using namespace zevo::core::lyrics;
 
 namespace {
 
-std::optional<std::string> a(const char* s) { return std::string(s); }
+std::optional<std::string> a(const char* s) {
+  return std::string(s);
+}
 
 // Synced text of n lines, one every 10 s from 10 s on.
 std::string synced_text(int n, int step = 10) {
@@ -29,8 +31,8 @@ Record rec(const char* title, const char* artist, std::optional<double> duration
   return Record{title, artist, duration, instrumental, std::move(plain), std::move(synced)};
 }
 
-std::vector<ScoredLyrics> score(std::vector<Record> r, const char* title, std::optional<std::string> artist,
-                                std::optional<double> d) {
+std::vector<ScoredLyrics> score(std::vector<Record> r, const char* title,
+                                std::optional<std::string> artist, std::optional<double> d) {
   return score_lyrics_candidates(std::move(r), lyrics_query_variants(title, artist), d);
 }
 
@@ -38,11 +40,12 @@ std::vector<ScoredLyrics> score(std::vector<Record> r, const char* title, std::o
 
 TEST(ScoreCandidates, EmptyAndContentGate) {
   EXPECT_TRUE(score({}, "Song", a("Band"), 200.0).empty());
-  EXPECT_TRUE(score({rec("Song", "Band", 200.0, std::nullopt, "   \n")}, "Song", a("Band"), 200.0).empty());
+  EXPECT_TRUE(
+      score({rec("Song", "Band", 200.0, std::nullopt, "   \n")}, "Song", a("Band"), 200.0).empty());
   EXPECT_TRUE(score({rec("Song", "Band", 200.0, " ", " ")}, "Song", a("Band"), 200.0).empty());
   // An instrumental candidate passes without text: 1.0 + 1.0 without a duration.
-  auto inst = score({rec("Song", "Band", std::nullopt, std::nullopt, std::nullopt, true)}, "Song", a("Band"),
-                    std::nullopt);
+  auto inst = score({rec("Song", "Band", std::nullopt, std::nullopt, std::nullopt, true)}, "Song",
+                    a("Band"), std::nullopt);
   ASSERT_EQ(inst.size(), 1u);
   EXPECT_DOUBLE_EQ(inst[0].score, 2.0);
   EXPECT_TRUE(inst[0].lyrics.instrumental);
@@ -61,8 +64,12 @@ TEST(ScoreCandidates, PerfectSyncedMatchScores345) {
 TEST(ScoreCandidates, PartNumbers) {
   const auto synced = synced_text(5);
   EXPECT_TRUE(score({rec("Song", "Band", 200.0, synced)}, "Song Part 2", a("Band"), 200.0).empty());
-  EXPECT_TRUE(score({rec("Song Part 2 (Part 3)", "Band", 200.0, synced)}, "Song Part 2", a("Band"), 200.0).empty());
-  EXPECT_EQ(score({rec("Song Part 2", "Band", 200.0, synced)}, "Song Pt. 2", a("Band"), 200.0).size(), 1u);
+  EXPECT_TRUE(
+      score({rec("Song Part 2 (Part 3)", "Band", 200.0, synced)}, "Song Part 2", a("Band"), 200.0)
+          .empty());
+  EXPECT_EQ(
+      score({rec("Song Part 2", "Band", 200.0, synced)}, "Song Pt. 2", a("Band"), 200.0).size(),
+      1u);
   // A query without parts only charges 0.55 to a candidate with one.
   auto charged = score({rec("Song Part 2", "Band", 200.0, synced)}, "Song", a("Band"), 200.0);
   ASSERT_EQ(charged.size(), 1u);
@@ -89,11 +96,13 @@ TEST(ScoreCandidates, VersionPenalties) {
 }
 
 TEST(ScoreCandidates, EmptyArtistNeedsA09Title) {
-  auto ok = score({rec("Song", "Whoever", std::nullopt, std::nullopt, "words")}, "Song", std::nullopt, std::nullopt);
+  auto ok = score({rec("Song", "Whoever", std::nullopt, std::nullopt, "words")}, "Song",
+                  std::nullopt, std::nullopt);
   ASSERT_EQ(ok.size(), 1u);
   EXPECT_DOUBLE_EQ(ok[0].score, 1.5);  // title 1.0 + artist 0.5
-  EXPECT_TRUE(score({rec("Songs", "Whoever", std::nullopt, std::nullopt, "words")}, "Song", std::nullopt,
-                    std::nullopt).empty());
+  EXPECT_TRUE(score({rec("Songs", "Whoever", std::nullopt, std::nullopt, "words")}, "Song",
+                    std::nullopt, std::nullopt)
+                  .empty());
 }
 
 TEST(ScoreCandidates, DurationFit) {
@@ -103,8 +112,8 @@ TEST(ScoreCandidates, DurationFit) {
     bool kept_lines;
     double fit;
   } cases[] = {
-      {208, 200, true, 0.0},      // exactly 8 s apart
-      {230, 200, true, 0.0375},   // 30 s longer than the candidate
+      {208, 200, true, 0.0},     // exactly 8 s apart
+      {230, 200, true, 0.0375},  // 30 s longer than the candidate
       {195, 200, true, 0.35 * (1 - 5.0 / 8)},
   };
   for (const auto& c : cases) {
@@ -161,15 +170,16 @@ TEST(ScoreCandidates, Coverage) {
   std::string plain;
   for (int i = 0; i < 20; ++i) plain += "row " + std::to_string(i) + "\n";
   auto with = [&](int synced_lines) {
-    auto got = score({rec("Song", "Band", std::nullopt, synced_text(synced_lines, 1), plain)}, "Song", a("Band"),
-                     std::nullopt);
+    auto got = score({rec("Song", "Band", std::nullopt, synced_text(synced_lines, 1), plain)},
+                     "Song", a("Band"), std::nullopt);
     return !got.empty() && !got[0].lyrics.synced.empty();
   };
   EXPECT_FALSE(with(8));
   EXPECT_TRUE(with(9));
   // Seven real rows are never compared.
-  auto seven = score({rec("Song", "Band", std::nullopt, synced_text(1), "a\nb\nc\nd\ne\nf\ng\n[x]\n[y]")},
-                     "Song", a("Band"), std::nullopt);
+  auto seven =
+      score({rec("Song", "Band", std::nullopt, synced_text(1), "a\nb\nc\nd\ne\nf\ng\n[x]\n[y]")},
+            "Song", a("Band"), std::nullopt);
   ASSERT_EQ(seven.size(), 1u);
   EXPECT_FALSE(seven[0].lyrics.synced.empty());
 }
@@ -179,8 +189,9 @@ TEST(ScoreCandidates, OrderAndDuplicates) {
   std::vector<Record> r = {
       rec("Song", "Band", std::nullopt, std::nullopt, "Same words here"),
       rec("Song", "Band", 200.0, synced),
-      rec("Song", "Band", std::nullopt, std::nullopt, "same, WORDS here!"),  // same key, lower or equal score
-      rec("Song", "Band", 200.0, synced, "Same words here"),                // lines: another key
+      rec("Song", "Band", std::nullopt, std::nullopt,
+          "same, WORDS here!"),                               // same key, lower or equal score
+      rec("Song", "Band", 200.0, synced, "Same words here"),  // lines: another key
   };
   auto got = score(std::move(r), "Song", a("Band"), 200.0);
   ASSERT_EQ(got.size(), 3u);
@@ -196,14 +207,23 @@ TEST(ScoreCandidates, OrderAndDuplicates) {
 TEST(ScoreCandidates, ArtistGateForSplitTitles) {
   const auto synced = synced_text(5);
   // Artist taken from the title: the candidate's artist must resemble it...
-  EXPECT_EQ(score({rec("Song", "Artist", 200.0, synced)}, "Artist - Song", std::nullopt, 200.0).size(), 1u);
-  EXPECT_TRUE(score({rec("Song", "Zzzzzz", 200.0, synced)}, "Artist - Song", std::nullopt, 200.0).empty());
+  EXPECT_EQ(
+      score({rec("Song", "Artist", 200.0, synced)}, "Artist - Song", std::nullopt, 200.0).size(),
+      1u);
+  EXPECT_TRUE(
+      score({rec("Song", "Zzzzzz", 200.0, synced)}, "Artist - Song", std::nullopt, 200.0).empty());
   // ...or the channel when it is a real name.
-  EXPECT_EQ(score({rec("Song", "Real Singer", 200.0, synced)}, "Artist - Song", a("Real Singer"), 200.0).size(), 1u);
+  EXPECT_EQ(
+      score({rec("Song", "Real Singer", 200.0, synced)}, "Artist - Song", a("Real Singer"), 200.0)
+          .size(),
+      1u);
   // A noise channel cannot vouch for the candidate.
-  EXPECT_TRUE(score({rec("Song", "Uploader Name", 200.0, synced)}, "Artist - Song", a("Uploader Name"), 200.0).empty());
+  EXPECT_TRUE(score({rec("Song", "Uploader Name", 200.0, synced)}, "Artist - Song",
+                    a("Uploader Name"), 200.0)
+                  .empty());
   // Several artists on both sides, all matched: 1.0.
-  auto duo = score({rec("Song", "Bob & Alice", 200.0, synced)}, "Song", a("Alice feat. Bob"), 200.0);
+  auto duo =
+      score({rec("Song", "Bob & Alice", 200.0, synced)}, "Song", a("Alice feat. Bob"), 200.0);
   ASSERT_EQ(duo.size(), 1u);
   EXPECT_DOUBLE_EQ(duo[0].score, 3.45);
 }

@@ -22,8 +22,9 @@ TEST(Text, LowercaseWithOffsets) {
   EXPECT_EQ(ab.text, "äb");
   EXPECT_EQ(ab.table, (OffsetTable{{0, 0}, {2, 2}, {3, 3}}));
   auto dotted = lowercase_with_offsets("İa");
-  EXPECT_EQ(dotted.text, "i\xCC\x87"
-                         "a");
+  EXPECT_EQ(dotted.text,
+            "i\xCC\x87"
+            "a");
   EXPECT_EQ(dotted.table, (OffsetTable{{0, 0}, {3, 2}, {4, 3}}));
   auto empty = lowercase_with_offsets("");
   EXPECT_EQ(empty.text, "");

@@ -37,7 +37,8 @@ std::optional<double> local_file_duration(const std::string& path) {
   }
 }
 
-std::optional<double> known_duration(std::string_view title, const std::optional<std::string>& artist) {
+std::optional<double> known_duration(std::string_view title,
+                                     const std::optional<std::string>& artist) {
   const auto [a, t] = lyrics::normalize_title_artist(title, artist);
   const std::string title_key = lyrics::compact_key(t);
   const std::string artist_key = lyrics::compact_key(a);
@@ -50,7 +51,8 @@ std::optional<double> known_duration(std::string_view title, const std::optional
   if (auto lib = db::lock_library()) {
     if (auto rows = lib->db().list_favorites()) {
       for (const auto& row : *rows)
-        if (row.duration_sec && *row.duration_sec > 0 && same(row.title, row.artist)) return row.duration_sec;
+        if (row.duration_sec && *row.duration_sec > 0 && same(row.title, row.artist))
+          return row.duration_sec;
     }
   }
 
@@ -66,7 +68,8 @@ std::optional<double> known_duration(std::string_view title, const std::optional
   }
 
   for (const auto& track : lists::load_cached_wave_tracks())
-    if (track.duration_sec > 0 && same(track.title, non_empty(track.artist))) return track.duration_sec;
+    if (track.duration_sec > 0 && same(track.title, non_empty(track.artist)))
+      return track.duration_sec;
   return std::nullopt;
 }
 

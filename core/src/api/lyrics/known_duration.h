@@ -13,7 +13,8 @@ namespace zevo::core::api::lyrics_body {
 // compact key empty nothing is looked up, since a bare title or a bare
 // artist would lend the duration of another song to the cache key and the
 // scoring. A library that is not open or cannot be read finds nothing.
-std::optional<double> known_duration(std::string_view title, const std::optional<std::string>& artist);
+std::optional<double> known_duration(std::string_view title,
+                                     const std::optional<std::string>& artist);
 
 // The playing time of a local audio file; nothing when it is no regular
 // file or cannot be read.

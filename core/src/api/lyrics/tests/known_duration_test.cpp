@@ -17,7 +17,9 @@ using zevo::core::api::lyrics_body::local_file_duration;
 
 namespace {
 
-std::optional<std::string> a(const char* s) { return std::string(s); }
+std::optional<std::string> a(const char* s) {
+  return std::string(s);
+}
 
 // A PCM WAV file of the given length: 8 kHz, mono, 16-bit silence.
 void write_wav(const std::filesystem::path& p, double seconds) {
@@ -26,13 +28,14 @@ void write_wav(const std::filesystem::path& p, double seconds) {
   std::ofstream f(p, std::ios::binary);
   auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
   auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-  f.write("RIFF", 4), u32(36 + data), f.write("WAVEfmt ", 8), u32(16), u16(1), u16(1), u32(rate), u32(rate * 2),
-      u16(2), u16(16), f.write("data", 4), u32(data);
+  f.write("RIFF", 4), u32(36 + data), f.write("WAVEfmt ", 8), u32(16), u16(1), u16(1), u32(rate),
+      u32(rate * 2), u16(2), u16(16), f.write("data", 4), u32(data);
   std::string silence(data, '\0');
   f.write(silence.data(), static_cast<std::streamsize>(silence.size()));
 }
 
-Track track(const char* source, std::string id, const char* title, const char* artist, double duration) {
+Track track(const char* source, std::string id, const char* title, const char* artist,
+            double duration) {
   return Track{source, std::move(id), title, artist, std::nullopt, duration, ""};
 }
 
@@ -50,7 +53,8 @@ class KnownDuration : public ::testing::Test {
   static void favourite(const char* title, const char* artist, std::optional<double> d) {
     auto lib = db::lock_library();
     ASSERT_TRUE(lib);
-    ASSERT_TRUE(lib->db().insert_favorite({"youtube", title, title, std::string(artist), d, std::nullopt}));
+    ASSERT_TRUE(
+        lib->db().insert_favorite({"youtube", title, title, std::string(artist), d, std::nullopt}));
   }
   static void wave(const std::vector<Track>& tracks) {
     auto lib = db::lock_library();
@@ -83,17 +87,20 @@ TEST_F(KnownDuration, PlaylistTracksThenTheirFilesThenTheWave) {
   favourite("Song", "Band", std::nullopt);  // no duration: not a candidate
   const auto present = dir_ / "present.wav";
   write_wav(present, 3.0);
-  ASSERT_TRUE(lists::save_playlists({Playlist{"p1", "One", {track("local", (dir_ / "missing.wav").string(), "Song",
-                                                                     "Band", 0)}},
-                                     Playlist{"p2", "Two", {track("youtube", "x", "Song", "Band", 0),
-                                                            track("local", present.string(), "Song", "Band", 0)}}}));
+  ASSERT_TRUE(lists::save_playlists(
+      {Playlist{"p1", "One", {track("local", (dir_ / "missing.wav").string(), "Song", "Band", 0)}},
+       Playlist{"p2",
+                "Two",
+                {track("youtube", "x", "Song", "Band", 0),
+                 track("local", present.string(), "Song", "Band", 0)}}}));
   auto d = known_duration("Song", a("Band"));
   ASSERT_TRUE(d);
   EXPECT_NEAR(*d, 3.0, 0.01);
 
   // Without the file the search goes on to the cached wave.
   std::filesystem::remove(present);
-  wave({track("youtube", "w1", "Song", "Somebody", 99), track("youtube", "w2", "Song (Lyrics)", "Band", 201)});
+  wave({track("youtube", "w1", "Song", "Somebody", 99),
+        track("youtube", "w2", "Song (Lyrics)", "Band", 201)});
   EXPECT_EQ(known_duration("Song", a("Band")), 201.0);
 }
 

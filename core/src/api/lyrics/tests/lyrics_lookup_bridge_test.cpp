@@ -22,7 +22,8 @@ using test::TestServer;
 const std::string kCorePath = std::string(ZEVO_BIN_DIR) + "/libzevo_core.so";
 
 std::string fixture_text(const char* name) {
-  return test::read_file(std::filesystem::path(ZEVO_SOURCE_DIR) / "core/components/lyrics/tests/fixtures" / name);
+  return test::read_file(std::filesystem::path(ZEVO_SOURCE_DIR) /
+                         "core/components/lyrics/tests/fixtures" / name);
 }
 
 // Runs the task on the main context until it ends (or 30 s pass).
@@ -54,7 +55,8 @@ Answer lookup(std::string title, std::string artist, double duration) {
 
 kit::Task<void> setup_library(bool& liked, std::string dir) {
   co_await ui::native::initLibrary(dir);
-  core::Track fav{"youtube", "abc123", "Ёлка (Official Video)", "Band - Topic", std::nullopt, 215.0, ""};
+  core::Track fav{"youtube", "abc123", "Ёлка (Official Video)", "Band - Topic", std::nullopt,
+                  215.0,     ""};
   liked = co_await ui::native::toggleFavorite(fav);
 }
 
@@ -71,7 +73,8 @@ class LyricsLookupBridge : public ::testing::Test {
   static void SetUpTestSuite() {
     home_ = new test::TempDir();
     server_ = new TestServer();
-    for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) setenv(var, home_->path().c_str(), 1);
+    for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+      setenv(var, home_->path().c_str(), 1);
     setenv("XDG_CACHE_HOME", (home_->path() / "cache").c_str(), 1);
     setenv("ZEVO_CORE_PATH", kCorePath.c_str(), 1);
     setenv("ZEVO_LRCLIB_URL", server_->base_url().c_str(), 1);
