@@ -132,6 +132,21 @@ TEST_F(AudioBridge, DevicesErrorsAndTheStubStatus) {
   auto stub = call(82, {});
   ASSERT_EQ(stub.code, 0);
   EXPECT_EQ(stub.value<PlayerStatus>(), PlayerStatus{});
+  // Deck 1 on the chosen device, with its own volume, speed and equaliser.
+  ASSERT_EQ(call(77, args(std::optional<std::string>("zevo_second"))).code, 0);
+  auto file = make_chirp(dir_.path(), "b.flac", 1.0, "-c:a flac");
+  auto ref = decode_reference(file);
+  ASSERT_EQ(call(80, args(int32_t{3}, 0.5)).code, 0);
+  ASSERT_EQ(call(79, args(int32_t{3}, 1.0)).code, 0);
+  ASSERT_EQ(call(78, args(int32_t{3}, 0.0, 0.0, 0.0)).code, 0);
+  ASSERT_EQ(call(72, args(int32_t{3}, "file://" + file.string(), 0.0)).code, 0);
+  ASSERT_EQ(call(74, args(int32_t{3})).code, 0);
+  ASSERT_TRUE(wait_until([&] { return poll(1).ended; }, 4s));
+  ASSERT_TRUE(wait_until([&] { return read_s16(alsa_.second()).size() >= ref.size(); }, 3s));
+  auto got = read_s16(alsa_.second());
+  for (size_t i = 0; i < ref.size(); ++i)
+    ASSERT_NEAR(got[i], ref[i] * 0.5, 1.0) << i;  // half the volume, sample for sample
+  EXPECT_EQ(poll(0), PlayerStatus{});  // deck 0 untouched
 }
 
 }  // namespace
