@@ -70,8 +70,13 @@ std::filesystem::path private_lyrics_base() {
   if (!cache) {
     std::optional<std::filesystem::path> home = env_path("HOME");
     if (!home) {
-      if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir && *pw->pw_dir)
-        home = pw->pw_dir;
+      // getpwuid_r: lookups run on several threads at once.
+      passwd pw{};
+      passwd* found = nullptr;
+      char buf[4096];
+      if (::getpwuid_r(::geteuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir &&
+          *found->pw_dir)
+        home = found->pw_dir;
     }
     if (home && home->is_absolute()) cache = *home / ".cache";
   }
