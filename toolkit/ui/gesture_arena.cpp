@@ -50,8 +50,11 @@ void GestureArena::resolve(int pointer, GestureArenaMember* member, GestureDispo
   if (d == GestureDisposition::rejected) {
     auto keep = *m;
     a.members.erase(m);
+    const bool closed = !a.open;
+    // The callback may resolve, sweep or release this arena: `a` is not
+    // used after it.
     keep->rejectGesture(pointer);
-    if (!a.open) tryResolve(pointer);
+    if (closed) tryResolve(pointer);
     return;
   }
   if (a.open) {
