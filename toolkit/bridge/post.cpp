@@ -1,6 +1,7 @@
 #include "toolkit/bridge/post.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -39,6 +40,11 @@ void post_to_ui_port(int64_t port, uint8_t* data, int32_t len) noexcept {
 }
 
 void post_to_ui_port(int64_t port, core::wire::HeapWriter& reply) noexcept {
+  if (reply.size() > static_cast<size_t>(INT32_MAX)) {
+    std::free(reply.release());
+    post_fault_report(port, "the reply is larger than 2 GiB");
+    return;
+  }
   const auto len = static_cast<int32_t>(reply.size());
   post_to_ui_port(port, reply.release(), len);
 }

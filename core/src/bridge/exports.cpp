@@ -1,6 +1,8 @@
 // The core's entry points: the two dispatchers, the API contract hash and its
 // text stamp, and the callback-output export.
+#include <climits>
 #include <cstdio>
+#include <stdexcept>
 #include <cstdlib>
 
 #include "core/src/bridge/wire_function.h"
@@ -31,6 +33,7 @@ constexpr WireFn kWireFunctions[kApiFunctionCount] = {ZEVO_API_TABLE(ZEVO_API_WI
 }
 
 ZevoSyncResult finish_sync(wire::HeapWriter& out) {
+  if (out.size() > static_cast<size_t>(INT32_MAX)) throw std::length_error("the reply is larger than 2 GiB");
   const auto len = static_cast<int32_t>(out.size());
   return ZevoSyncResult{out.release(), len};
 }
