@@ -5,6 +5,7 @@
 //
 //   bench_audio_engine [seconds]     (default 300: five-minute tracks)
 
+#include <fmt/format.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -15,8 +16,6 @@
 #include <fstream>
 #include <string>
 #include <thread>
-
-#include <fmt/format.h>
 
 #include "core/components/audio/output_device.h"
 #include "core/src/win_audio_imp/audio_engine.h"
@@ -30,15 +29,19 @@ using Clock = std::chrono::steady_clock;
 double cpu_seconds(int who) {
   rusage u{};
   getrusage(who, &u);
-  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec +
+         u.ru_stime.tv_usec / 1e6;
 }
 
-bool sh(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1 </dev/null").c_str()) == 0; }
+bool sh(const std::string& cmd) {
+  return std::system((cmd + " >/dev/null 2>&1 </dev/null").c_str()) == 0;
+}
 
 // Forwards to a real device and notes when the first sound reaches it.
 class TimedDevice final : public PcmDevice {
  public:
-  TimedDevice(std::unique_ptr<PcmDevice> d, std::atomic<int64_t>* first) : d_(std::move(d)), first_(first) {}
+  TimedDevice(std::unique_ptr<PcmDevice> d, std::atomic<int64_t>* first)
+      : d_(std::move(d)), first_(first) {}
   const std::string& name() const override { return d_->name(); }
   DeviceConfig config() const override { return d_->config(); }
   PcmWrite write(const int16_t* s, size_t frames) override {
@@ -165,24 +168,27 @@ int main(int argc, char** argv) {
                  {"aac_256k.m4a", "-c:a aac -b:a 256k", false},
                  {"flac.flac", "-c:a flac", false},
                  {"mp3_320k.mp3", nullptr, true}};
-  std::printf("%-14s %8s %12s %12s %8s %8s\n", "file", "audio s", "ffmpeg cpu", "engine cpu", "ratio",
-              "goal");
+  std::printf("%-14s %8s %12s %12s %8s %8s\n", "file", "audio s", "ffmpeg cpu", "engine cpu",
+              "ratio", "goal");
   bool ok = true;
   for (auto& f : formats) {
     auto file = dir / f.name;
-    if (f.encode && !sh(fmt::format("ffmpeg -nostdin -y {} {} '{}'", src, f.encode, file.string()))) {
+    if (f.encode &&
+        !sh(fmt::format("ffmpeg -nostdin -y {} {} '{}'", src, f.encode, file.string()))) {
       std::fprintf(stderr, "could not make %s\n", f.name);
       return 1;
     }
     auto m = measure(file, seconds, f.eq);
     double ratio = m.engine_cpu / std::max(m.ffmpeg_cpu, 1e-9);
     ok = ok && ratio <= 1.3;
-    std::printf("%-14s %8.0f %10.3f s %10.3f s %7.2fx %8s   (engine %.2f ms CPU per s of audio%s)\n", f.name,
-                m.seconds, m.ffmpeg_cpu, m.engine_cpu, ratio, "<=1.30x", m.engine_cpu / m.seconds * 1000,
-                f.eq ? ", equaliser on" : "");
+    std::printf(
+        "%-14s %8.0f %10.3f s %10.3f s %7.2fx %8s   (engine %.2f ms CPU per s of audio%s)\n",
+        f.name, m.seconds, m.ffmpeg_cpu, m.engine_cpu, ratio, "<=1.30x",
+        m.engine_cpu / m.seconds * 1000, f.eq ? ", equaliser on" : "");
   }
   double ms = load_to_first_sample_ms(dir / "mp3_320k.mp3");
-  std::printf("load-to-first-sample (local 320k MP3, %0.0f s): %.2f ms (goal < 30 ms)\n", seconds, ms);
+  std::printf("load-to-first-sample (local 320k MP3, %0.0f s): %.2f ms (goal < 30 ms)\n", seconds,
+              ms);
   std::filesystem::remove_all(dir);
   return ok && ms < 30 ? 0 : 2;
 }

@@ -6,7 +6,9 @@ namespace zevo::core::audio {
 
 namespace {
 
-std::string alsa_text(int err) { return snd_strerror(err); }
+std::string alsa_text(int err) {
+  return snd_strerror(err);
+}
 
 // Frees a hw-params block on every path out.
 struct HwParams {

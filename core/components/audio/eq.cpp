@@ -157,9 +157,15 @@ void EqBand::process_chain(EqBand* const* bands, const float* gains, int count, 
     }
   }
   switch (n) {
-    case 1: chain_dispatch<1>(active, s, frames, ch, co, st); break;
-    case 2: chain_dispatch<2>(active, s, frames, ch, co, st); break;
-    default: chain_dispatch<3>(active, s, frames, ch, co, st); break;
+    case 1:
+      chain_dispatch<1>(active, s, frames, ch, co, st);
+      break;
+    case 2:
+      chain_dispatch<2>(active, s, frames, ch, co, st);
+      break;
+    default:
+      chain_dispatch<3>(active, s, frames, ch, co, st);
+      break;
   }
   for (int k = 0; k < n; ++k) {
     EqBand& b = *active[k];
@@ -183,7 +189,9 @@ void EqBand::resize(uint32_t channels) {
   y2_.assign(n, 0);
 }
 
-void EqBand::clear_history() { resize(history_len()); }
+void EqBand::clear_history() {
+  resize(history_len());
+}
 
 int nearest_eq_band(float hz) {
   int best = std::fabs(hz - kEqCentres[0]) <= std::fabs(hz - kEqCentres[1]) ? 0 : 1;

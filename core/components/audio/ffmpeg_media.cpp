@@ -13,11 +13,21 @@ extern "C" {
 
 namespace zevo::core::audio {
 
-void FormatCloser::operator()(AVFormatContext* f) const noexcept { avformat_close_input(&f); }
-void CodecCloser::operator()(AVCodecContext* c) const noexcept { avcodec_free_context(&c); }
-void PacketCloser::operator()(AVPacket* p) const noexcept { av_packet_free(&p); }
-void FrameCloser::operator()(AVFrame* f) const noexcept { av_frame_free(&f); }
-void SwrCloser::operator()(SwrContext* s) const noexcept { swr_free(&s); }
+void FormatCloser::operator()(AVFormatContext* f) const noexcept {
+  avformat_close_input(&f);
+}
+void CodecCloser::operator()(AVCodecContext* c) const noexcept {
+  avcodec_free_context(&c);
+}
+void PacketCloser::operator()(AVPacket* p) const noexcept {
+  av_packet_free(&p);
+}
+void FrameCloser::operator()(AVFrame* f) const noexcept {
+  av_frame_free(&f);
+}
+void SwrCloser::operator()(SwrContext* s) const noexcept {
+  swr_free(&s);
+}
 
 PacketPtr make_packet() {
   PacketPtr p(av_packet_alloc());
@@ -64,10 +74,17 @@ int64_t seek_cb(void* opaque, int64_t offset, int whence) noexcept {
     }
     SeekFrom from = SeekFrom::Start;
     switch (whence & ~AVSEEK_FORCE) {
-      case SEEK_SET: from = SeekFrom::Start; break;
-      case SEEK_CUR: from = SeekFrom::Current; break;
-      case SEEK_END: from = SeekFrom::End; break;
-      default: return -1;
+      case SEEK_SET:
+        from = SeekFrom::Start;
+        break;
+      case SEEK_CUR:
+        from = SeekFrom::Current;
+        break;
+      case SEEK_END:
+        from = SeekFrom::End;
+        break;
+      default:
+        return -1;
     }
     auto pos = r->seek(from, offset);
     if (!pos) return -1;
@@ -97,7 +114,9 @@ MediaContainer& MediaContainer::operator=(MediaContainer&& o) noexcept {
   return *this;
 }
 
-MediaContainer::~MediaContainer() { reset(); }
+MediaContainer::~MediaContainer() {
+  reset();
+}
 
 void MediaContainer::reset() noexcept {
   if (fmt_) avformat_close_input(&fmt_);

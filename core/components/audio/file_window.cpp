@@ -11,7 +11,9 @@
 namespace zevo::core::audio {
 
 namespace {
-BoxedError os_error(int err) { return error_from_io(std::error_code(err, std::generic_category())); }
+BoxedError os_error(int err) {
+  return error_from_io(std::error_code(err, std::generic_category()));
+}
 constexpr uint64_t kWindow = 65536;
 }  // namespace
 

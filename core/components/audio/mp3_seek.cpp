@@ -46,8 +46,7 @@ std::optional<MpegAudioHeader> parse_mpeg_audio_header(std::span<const uint8_t> 
   unsigned sr_index = (b[2] >> 2) & 3;
   if (br_index < 1 || br_index > 14 || sr_index == 3) return std::nullopt;
   uint32_t padding = (b[2] >> 1) & 1;
-  static constexpr uint32_t kRates[3][3] = {
-      {11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}};
+  static constexpr uint32_t kRates[3][3] = {{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}};
   static constexpr uint32_t kRates1[3] = {44100, 48000, 32000};
   bool mpeg1 = version == 3;
   uint32_t rate = mpeg1 ? kRates1[sr_index] : kRates[version][sr_index];
@@ -89,12 +88,13 @@ uint32_t lame_leading_skip(std::span<const uint8_t> f, const MpegAudioHeader& h)
   size_t n = h.mpeg1 ? (h.mono ? 17 : 32) : (h.mono ? 9 : 17);
   size_t x = 4 + n;
   if (!(is_magic(f, x, "Xing") || is_magic(f, x, "Info")) || f.size() < x + 8) return 0;
-  uint32_t flags = uint32_t{f[x + 4]} << 24 | uint32_t{f[x + 5]} << 16 | uint32_t{f[x + 6]} << 8 | f[x + 7];
+  uint32_t flags =
+      uint32_t{f[x + 4]} << 24 | uint32_t{f[x + 5]} << 16 | uint32_t{f[x + 6]} << 8 | f[x + 7];
   size_t lame = x + 8 + ((flags & 1) ? 4 : 0) + ((flags & 2) ? 4 : 0) + ((flags & 4) ? 100 : 0) +
                 ((flags & 8) ? 4 : 0);
   // The LAME extension: 9 bytes of encoder name, then 12 bytes, then delay and padding.
-  if (f.size() < lame + 24 || !(is_magic(f, lame, "LAME") || is_magic(f, lame, "Lavc") ||
-                                is_magic(f, lame, "Lavf")))
+  if (f.size() < lame + 24 ||
+      !(is_magic(f, lame, "LAME") || is_magic(f, lame, "Lavc") || is_magic(f, lame, "Lavf")))
     return 0;
   uint32_t delay = (uint32_t{f[lame + 21]} << 4) | (f[lame + 22] >> 4);
   return delay + 529;
@@ -200,7 +200,8 @@ std::optional<ScanSummary> scan_mp3_frames(const std::string& path,
         if (info && frames == 0) {
           auto lb = win->get(r, 256);
           if (!lb) return std::nullopt;
-          skip = lame_leading_skip(lb->first(std::min<size_t>({lb->size(), size_t{256}, size_t{h->frame_length}})), *h);
+          skip = lame_leading_skip(
+              lb->first(std::min<size_t>({lb->size(), size_t{256}, size_t{h->frame_length}})), *h);
         }
       }
       if (!info) {

@@ -25,7 +25,9 @@ void quiet_ffmpeg() {
   std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
-AVFormatContext* fmt_of(const std::optional<MediaContainer>& c) { return c->get(); }
+AVFormatContext* fmt_of(const std::optional<MediaContainer>& c) {
+  return c->get();
+}
 
 }  // namespace
 
@@ -85,7 +87,8 @@ Result<std::unique_ptr<Mp4Source>> Mp4Source::from_reader(std::unique_ptr<ByteRe
     if (d > 0.5 && std::isfinite(d)) s->duration_ = d;
   }
   const AVCodec* dec = avcodec_find_decoder(st->codecpar->codec_id);
-  if (!dec) return fail(std::string("no decoder for codec ") + avcodec_get_name(st->codecpar->codec_id));
+  if (!dec)
+    return fail(std::string("no decoder for codec ") + avcodec_get_name(st->codecpar->codec_id));
   s->codec_.reset(avcodec_alloc_context3(dec));
   if (!s->codec_) return fail("out of memory");
   int r = avcodec_parameters_to_context(s->codec_.get(), st->codecpar);

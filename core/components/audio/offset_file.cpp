@@ -10,7 +10,9 @@
 namespace zevo::core::audio {
 
 namespace {
-BoxedError os_error(int err) { return error_from_io(std::error_code(err, std::generic_category())); }
+BoxedError os_error(int err) {
+  return error_from_io(std::error_code(err, std::generic_category()));
+}
 }  // namespace
 
 Result<OffsetFile> OffsetFile::open(const std::string& path, uint64_t offset) {
@@ -68,9 +70,15 @@ Result<size_t> OffsetFile::read(uint8_t* buf, size_t n) {
 Result<uint64_t> OffsetFile::seek(SeekFrom from, int64_t offset) {
   __int128 base = 0;
   switch (from) {
-    case SeekFrom::Start: base = 0; break;
-    case SeekFrom::End: base = len_; break;
-    case SeekFrom::Current: base = pos_; break;
+    case SeekFrom::Start:
+      base = 0;
+      break;
+    case SeekFrom::End:
+      base = len_;
+      break;
+    case SeekFrom::Current:
+      base = pos_;
+      break;
   }
   __int128 target = base + offset;
   if (target < 0 || target > static_cast<__int128>(std::numeric_limits<int64_t>::max()))

@@ -22,7 +22,10 @@ int16_t to_s16(float x) {
 }  // namespace
 
 OutputStream::OutputStream(std::unique_ptr<PcmDevice> device, Pacing pacing)
-    : device_(std::move(device)), name_(device_->name()), cfg_(device_->config()), pacing_(pacing) {}
+    : device_(std::move(device)),
+      name_(device_->name()),
+      cfg_(device_->config()),
+      pacing_(pacing) {}
 
 std::shared_ptr<OutputStream> OutputStream::start(std::unique_ptr<PcmDevice> device,
                                                   Pacing pacing) {
@@ -122,13 +125,11 @@ void OutputStream::run() {
     written += kPeriodFrames;
     if (pacing_ == Pacing::RealTime) {
       // Stay at most one device queue ahead of the wall clock.
-      double elapsed =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       double ahead = static_cast<double>(written) / rate - elapsed;
       if (ahead > queue_sec + 0.02) {
         std::unique_lock lock(mu_);
-        cv_.wait_for(lock, std::chrono::duration<double>(ahead - queue_sec),
-                     [&] { return stop_; });
+        cv_.wait_for(lock, std::chrono::duration<double>(ahead - queue_sec), [&] { return stop_; });
       }
     }
   }

@@ -60,7 +60,7 @@ class OutputStream : public std::enable_shared_from_this<OutputStream> {
   mutable std::mutex mu_;
   std::condition_variable cv_;
   std::vector<std::shared_ptr<SinkCore>> sinks_;  // guarded by mu_
-  bool stop_ = false;                              // guarded by mu_
+  bool stop_ = false;                             // guarded by mu_
   std::atomic<bool> lost_{false};
   std::atomic<uint64_t> loops_{0};
   std::thread thread_;

@@ -40,7 +40,9 @@ void map_add(const float* in, size_t frames, uint32_t s, float* out, uint32_t d)
 
 }  // namespace
 
-SinkCore::~SinkCore() { drop_converter(); }
+SinkCore::~SinkCore() {
+  drop_converter();
+}
 
 void SinkCore::drop_converter() {
   if (swr_) swr_free(&swr_);

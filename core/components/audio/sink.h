@@ -31,9 +31,7 @@ class SinkCore {
   std::atomic<bool> detached{false};  // the handle is gone: never pull again
   std::atomic<double> position{0};    // seconds of playing time
 
-  bool active() const {
-    return !paused.load() && !ended.load() && !detached.load();
-  }
+  bool active() const { return !paused.load() && !ended.load() && !detached.load(); }
 
   // Output thread: adds up to `frames` frames into `mix` (device layout);
   // answers the frames produced. Caller holds source_mu.

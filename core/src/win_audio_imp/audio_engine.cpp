@@ -46,9 +46,12 @@ Result<AudioReply> AudioEngine::send(AudioCommand cmd) {
   queue_cv_.notify_one();
   AudioReply reply;
   switch (slot->wait(options_.reply_limit, reply)) {
-    case ReplySlot::Wait::Ready: return reply;
-    case ReplySlot::Wait::Closed: return fail("audio worker dropped reply");
-    case ReplySlot::Wait::TimedOut: return fail("audio worker did not answer in time");
+    case ReplySlot::Wait::Ready:
+      return reply;
+    case ReplySlot::Wait::Closed:
+      return fail("audio worker dropped reply");
+    case ReplySlot::Wait::TimedOut:
+      return fail("audio worker did not answer in time");
   }
   return fail("audio worker dropped reply");
 }

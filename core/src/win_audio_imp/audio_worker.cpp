@@ -50,7 +50,9 @@ double seek_target(double requested, double duration) {
   return t;
 }
 
-BoxedError boxed(const AudioError& e) { return error_from_audio(e); }
+BoxedError boxed(const AudioError& e) {
+  return error_from_audio(e);
+}
 
 }  // namespace
 
@@ -164,12 +166,18 @@ AudioReply AudioWorker::handle(AudioCommand& c) {
   const int d = c.deck == 1 ? 1 : 0;
   c.deck = d;
   switch (c.kind) {
-    case AudioCommand::Kind::BeginLoad: return begin_load(c);
-    case AudioCommand::Kind::Load: return load(c);
-    case AudioCommand::Kind::Play: return play(d);
-    case AudioCommand::Kind::Pause: return pause(d);
-    case AudioCommand::Kind::Stop: return stop(c);
-    case AudioCommand::Kind::Seek: return seek(d, c.position);
+    case AudioCommand::Kind::BeginLoad:
+      return begin_load(c);
+    case AudioCommand::Kind::Load:
+      return load(c);
+    case AudioCommand::Kind::Play:
+      return play(d);
+    case AudioCommand::Kind::Pause:
+      return pause(d);
+    case AudioCommand::Kind::Stop:
+      return stop(c);
+    case AudioCommand::Kind::Seek:
+      return seek(d, c.position);
     case AudioCommand::Kind::SetVolume:
       if (players_[d]) players_[d]->set_volume(engine_.params().read(d).volume);
       return {};
@@ -184,8 +192,10 @@ AudioReply AudioWorker::handle(AudioCommand& c) {
         players_[d]->eq->high.store(v.high_db);
       }
       return {};
-    case AudioCommand::Kind::ListDevices: return list_output_devices(hub_);
-    case AudioCommand::Kind::SetDevice: return set_device(c.device);
+    case AudioCommand::Kind::ListDevices:
+      return list_output_devices(hub_);
+    case AudioCommand::Kind::SetDevice:
+      return set_device(c.device);
   }
   return {};
 }
@@ -227,8 +237,9 @@ AudioReply AudioWorker::load(AudioCommand& c) {
   }
   purge_deck_files(deck_temp_dir(), d, c.owned_file ? std::optional(c.generation) : std::nullopt);
   apply_params(p, d);
-  double start = c.duration > 0 ? std::min(std::max(c.duration - 0.1, 0.0), std::max(c.position, 0.0))
-                                : std::max(c.position, 0.0);
+  double start = c.duration > 0
+                     ? std::min(std::max(c.duration - 0.1, 0.0), std::max(c.position, 0.0))
+                     : std::max(c.position, 0.0);
   if (start > 0.05) build_track_source(p, start);
   p.pause();
   DeckInfo info;

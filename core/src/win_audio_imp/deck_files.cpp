@@ -1,6 +1,7 @@
 #include "core/src/win_audio_imp/deck_files.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,13 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <fmt/format.h>
-
 namespace zevo::core::audio {
 
 namespace {
 
-BoxedError os_error(int err) { return error_from_io(std::error_code(err, std::generic_category())); }
+BoxedError os_error(int err) {
+  return error_from_io(std::error_code(err, std::generic_category()));
+}
 
 bool valid_utf8(std::string_view s) {
   size_t i = 0;
@@ -74,7 +75,8 @@ std::filesystem::path deck_temp_dir() {
   std::string user = user_part();
   std::string name = user.empty() ? "zevo-decks" : "zevo-decks-" + user;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime == '/' && private_dir(runtime)) return std::filesystem::path(runtime) / name;
+  if (runtime && *runtime == '/' && private_dir(runtime))
+    return std::filesystem::path(runtime) / name;
   const char* tmp = std::getenv("TMPDIR");
   return std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / name;
 }
@@ -146,7 +148,8 @@ std::optional<std::pair<uint64_t, uint64_t>> parse_range_header(std::optional<st
                                                                 uint64_t n) {
   if (n == 0) return std::nullopt;
   std::string v = h ? trim(*h) : std::string();
-  if (!h || v.size() < 6 || !v.starts_with("bytes=")) return std::pair<uint64_t, uint64_t>{0, n - 1};
+  if (!h || v.size() < 6 || !v.starts_with("bytes="))
+    return std::pair<uint64_t, uint64_t>{0, n - 1};
   std::string_view spec = std::string_view(v).substr(6);
   spec = spec.substr(0, spec.find(','));
   auto dash = spec.find('-');

@@ -1,10 +1,10 @@
 #include "core/src/win_audio_imp/deck_player.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-
-#include <fmt/format.h>
 
 namespace zevo::core::audio {
 
@@ -12,11 +12,21 @@ std::string debug_form(const AudioError& e) {
   std::string out = e.kind == AudioError::Kind::Load ? "Load(\"" : "Device(\"";
   for (unsigned char c : e.text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20 || c == 0x7F)
           out += fmt::format("\\u{{{:x}}}", c);
@@ -27,7 +37,9 @@ std::string debug_form(const AudioError& e) {
   return out + "\")";
 }
 
-void audio_log(const std::string& line) { std::fprintf(stderr, "audio: %s\n", line.c_str()); }
+void audio_log(const std::string& line) {
+  std::fprintf(stderr, "audio: %s\n", line.c_str());
+}
 
 DeckPlayer::DeckPlayer(OutputHub& h) : hub(h) {
   auto s = hub.open_default();
@@ -58,7 +70,9 @@ void DeckPlayer::set_volume(float v) {
 AudioResult<std::shared_ptr<OutputStream>> ensure_output_stream(DeckPlayer& p) {
   if (p.output) return p.output;
   auto s = p.hub.open_default();
-  if (!s) return std::unexpected(AudioError::device("failed to open audio device: " + s.error().display()));
+  if (!s)
+    return std::unexpected(
+        AudioError::device("failed to open audio device: " + s.error().display()));
   p.output = *s;
   return p.output;
 }
@@ -127,9 +141,15 @@ void set_playback_speed(DeckPlayer& p, float s) {
 void set_eq_gains(DeckPlayer& p, const std::vector<std::pair<float, float>>& pairs) {
   for (auto [hz, db] : pairs) {
     switch (nearest_eq_band(hz)) {
-      case 0: p.eq->low.store(db); break;
-      case 1: p.eq->mid.store(db); break;
-      default: p.eq->high.store(db); break;
+      case 0:
+        p.eq->low.store(db);
+        break;
+      case 1:
+        p.eq->mid.store(db);
+        break;
+      default:
+        p.eq->high.store(db);
+        break;
     }
   }
 }

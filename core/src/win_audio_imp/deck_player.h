@@ -102,7 +102,8 @@ Status play_deck(DeckPlayer& p);
 // Source building and seeking.
 AudioResult<std::unique_ptr<Sink>> open_track_source(DeckPlayer& p, const std::string& path,
                                                      VolumeCell cell);
-AudioResult<void> load_deck_source(DeckPlayer& p, const std::string& path, const std::string& label);
+AudioResult<void> load_deck_source(DeckPlayer& p, const std::string& path,
+                                   const std::string& label);
 void build_track_source(DeckPlayer& p, double target);
 
 // Output switching and recovery.

@@ -13,7 +13,9 @@
 namespace zevo::core::audio {
 
 // A handle greater than 0 selects deck 1, every other handle deck 0.
-inline int deck_index(int32_t handle) { return handle > 0 ? 1 : 0; }
+inline int deck_index(int32_t handle) {
+  return handle > 0 ? 1 : 0;
+}
 
 // One lock per deck; a writer changes a snapshot only while its generation
 // is the deck's present load generation (except a load's first write).

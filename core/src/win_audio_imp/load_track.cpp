@@ -5,16 +5,11 @@
 // when the deck's generation changes, so a superseded load answers at once
 // instead of holding a bridge pool thread until the next piece arrives.
 
+#include "core/src/win_audio_imp/load_track.h"
+
 #include <fcntl.h>
-#include <pthread.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cmath>
-#include <cstring>
-#include <thread>
-
 #include <fmt/format.h>
+#include <pthread.h>
 #include <taglib/aifffile.h>
 #include <taglib/fileref.h>
 #include <taglib/flacfile.h>
@@ -23,6 +18,12 @@
 #include <taglib/opusfile.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <thread>
 
 #include "core/components/audio/adts.h"
 #include "core/components/audio/mp3_seek.h"
@@ -30,15 +31,15 @@
 #include "core/components/shared/http_client.h"
 #include "core/src/win_audio_imp/audio_engine.h"
 #include "core/src/win_audio_imp/deck_files.h"
-#include "core/src/win_audio_imp/load_track.h"
 #include "core/src/win_audio_imp/track_location.h"
 
 namespace zevo::core::audio {
 
 namespace {
 
-
-bool usable(std::optional<double> d) { return d && std::isfinite(*d) && *d > 0; }
+bool usable(std::optional<double> d) {
+  return d && std::isfinite(*d) && *d > 0;
+}
 
 // The audio properties' length of a file whose type is told by its content
 // (TagLib 1.13 itself only looks at the extension), else by its extension.
@@ -50,7 +51,8 @@ std::optional<double> tag_reader_duration(const std::string& path) {
     ssize_t n = ::read(fd, head, sizeof head);
     ::close(fd);
     if (n < 0) n = 0;
-    std::string_view ext = extension_for_content(std::span<const uint8_t>(head, static_cast<size_t>(n)), "");
+    std::string_view ext =
+        extension_for_content(std::span<const uint8_t>(head, static_cast<size_t>(n)), "");
     std::unique_ptr<TagLib::File> f;
     const char* p = path.c_str();
     auto props = TagLib::AudioProperties::Average;
@@ -86,7 +88,7 @@ struct FetchJob {
   std::filesystem::path dir;
   std::atomic<bool> cancel{false};
   std::mutex mu;
-  bool done = false;                    // guarded by mu
+  bool done = false;                          // guarded by mu
   std::optional<Result<std::string>> result;  // guarded by mu
 
   bool superseded() const {
@@ -177,7 +179,8 @@ Result<std::string> fetch_stream_to_deck_file(const std::string& url, int deck, 
     status = h.status;
     if (status < 200 || status > 299) return false;
     if (auto ct = h.headers.get("Content-Type")) {
-      bool visible = std::all_of(ct->begin(), ct->end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+      bool visible =
+          std::all_of(ct->begin(), ct->end(), [](char c) { return c >= 0x20 && c < 0x7F; });
       if (visible) content_type = std::string(*ct);
     }
     auto f = create_private_file(part);
@@ -194,7 +197,8 @@ Result<std::string> fetch_stream_to_deck_file(const std::string& url, int deck, 
       was_superseded = true;
       return false;
     }
-    for (size_t i = 0; head_len < sizeof head && i < piece.size(); ++i) head[head_len++] = static_cast<uint8_t>(piece[i]);
+    for (size_t i = 0; head_len < sizeof head && i < piece.size(); ++i)
+      head[head_len++] = static_cast<uint8_t>(piece[i]);
     const char* p = piece.data();
     size_t left = piece.size();
     while (left > 0) {
@@ -213,14 +217,16 @@ Result<std::string> fetch_stream_to_deck_file(const std::string& url, int deck, 
   auto res = http_client().send(req, sink);
   if (was_superseded || superseded()) return fail("load superseded");
   if (io_error) return fail(std::move(*io_error));
-  if (status != 0 && (status < 200 || status > 299)) return fail("HTTP " + http_status_text(status));
+  if (status != 0 && (status < 200 || status > 299))
+    return fail("HTTP " + http_status_text(status));
   if (!res) {
     if (res.error().kind == HttpError::Kind::HeadTimeout) return fail("download timed out");
     if (res.error().kind == HttpError::Kind::ReadTimeout)
       return fail(res.error().head_received ? "stream chunk timed out" : "download timed out");
     return fail(error_from_http(res.error()));
   }
-  if (fd >= 0 && ::fsync(fd) != 0) return fail(error_from_io(std::error_code(errno, std::generic_category())));
+  if (fd >= 0 && ::fsync(fd) != 0)
+    return fail(error_from_io(std::error_code(errno, std::generic_category())));
   if (fd >= 0 && ::close(fd) != 0) {
     fd = -1;
     return fail(error_from_io(std::error_code(errno, std::generic_category())));
@@ -236,7 +242,8 @@ Result<std::string> fetch_stream_to_deck_file(const std::string& url, int deck, 
   return final_path.string();
 }
 
-Result<double> AudioEngine::load_track(int32_t handle, const std::string& location, double start_sec) {
+Result<double> AudioEngine::load_track(int32_t handle, const std::string& location,
+                                       double start_sec) {
   const int deck = deck_index(handle);
   const double start = std::isfinite(start_sec) && start_sec >= 0 ? start_sec : 0.0;
   const uint64_t gen = generations_.next(deck);
@@ -271,9 +278,9 @@ Result<double> AudioEngine::load_track(int32_t handle, const std::string& locati
       pthread_setname_np(pthread_self(), "zevo-audio-get");
       Result<std::string> r = fail("load superseded");
       try {
-        r = fetch_stream_to_deck_file(job->url, job->deck, job->generation, job->dir,
-                                      [&] { return job->superseded(); }, &job->cancel,
-                                      job->engine->options().piece_wait);
+        r = fetch_stream_to_deck_file(
+            job->url, job->deck, job->generation, job->dir, [&] { return job->superseded(); },
+            &job->cancel, job->engine->options().piece_wait);
       } catch (const std::exception& e) {
         r = fail(std::string("download failed: ") + e.what());
       }

@@ -1,10 +1,10 @@
 // Moving a deck's player to another output while it keeps its place, and the
 // watch that notices a lost device and moves the player to the default output.
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "core/src/win_audio_imp/deck_player.h"
 

@@ -28,7 +28,11 @@ std::string to_valid_utf8(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
     auto c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >> 4) == 0xE ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+    size_t n = c < 0x80                   ? 1
+               : (c >= 0xC2 && c <= 0xDF) ? 2
+               : (c >> 4) == 0xE          ? 3
+               : (c >= 0xF0 && c <= 0xF4) ? 4
+                                          : 0;
     bool ok = n > 0 && i + n <= s.size();
     for (size_t k = 1; ok && k < n; ++k) {
       auto b = static_cast<unsigned char>(s[i + k]);
@@ -44,8 +48,7 @@ std::string to_valid_utf8(std::string_view s) {
       out += "\xEF\xBF\xBD";
       // One replacement per maximal invalid prefix: skip continuation bytes.
       ++i;
-      while (n > 1 && i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80 &&
-             --n > 1)
+      while (n > 1 && i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80 && --n > 1)
         ++i;
     }
   }

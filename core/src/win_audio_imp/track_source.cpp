@@ -94,7 +94,8 @@ bool frame_index_seek(DeckPlayer& p, double t, bool keep_paused) {
   const double target = t > 0.02 ? t : 0.0;
   size_t start = 0;
   if (t > 0.02) {
-    size_t u = mp3 ? (q > 45 ? q - 38 : (q >= 2 ? q - 2 : 0)) : (q > 55 ? q - 55 : (q >= 2 ? q - 2 : 0));
+    size_t u =
+        mp3 ? (q > 45 ? q - 38 : (q >= 2 ? q - 2 : 0)) : (q > 55 ? q - 55 : (q >= 2 ? q - 2 : 0));
     // k = candidates 0..u with time ≤ t.
     size_t lo = 0, hi = u + 1;
     while (lo < hi) {
@@ -173,7 +174,8 @@ AudioResult<std::unique_ptr<Sink>> open_track_source(DeckPlayer& p, const std::s
   return build_processing_source(p, std::move(src), std::move(cell));
 }
 
-AudioResult<void> load_deck_source(DeckPlayer& p, const std::string& path, const std::string& label) {
+AudioResult<void> load_deck_source(DeckPlayer& p, const std::string& path,
+                                   const std::string& label) {
   p.reset_clock();
   auto cell = std::make_shared<std::atomic<float>>(p.volume);
   auto sink = open_track_source(p, path, cell);

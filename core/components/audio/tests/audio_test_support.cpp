@@ -1,5 +1,7 @@
 #include "core/components/audio/tests/audio_test_support.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,12 +11,12 @@
 #include <stdexcept>
 #include <thread>
 
-#include <fmt/format.h>
-
 namespace zevo::test::audio {
 
 namespace {
-std::string quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+std::string quote(const std::filesystem::path& p) {
+  return "'" + p.string() + "'";
+}
 }  // namespace
 
 bool run_quiet(const std::string& cmd) {
@@ -53,8 +55,8 @@ std::vector<int16_t> read_s16(const std::filesystem::path& file) {
 
 std::vector<int16_t> decode_reference(const std::filesystem::path& file) {
   auto raw = file.string() + ".ref.raw";
-  std::string cmd = fmt::format("ffmpeg -nostdin -y -i {} -f s16le -ac 2 -ar 44100 {}", quote(file),
-                                quote(raw));
+  std::string cmd =
+      fmt::format("ffmpeg -nostdin -y -i {} -f s16le -ac 2 -ar 44100 {}", quote(file), quote(raw));
   if (!run_quiet(cmd)) throw std::runtime_error("ffmpeg could not decode " + file.string());
   return read_s16(raw);
 }

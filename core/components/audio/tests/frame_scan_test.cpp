@@ -18,7 +18,9 @@ using test::TempDir;
 using test::audio::make_chirp;
 using test::audio::probe_packet_count;
 
-std::string slurp(const std::filesystem::path& p) { return test::read_file(p); }
+std::string slurp(const std::filesystem::path& p) {
+  return test::read_file(p);
+}
 
 struct ScanCase {
   const char* name;
@@ -37,7 +39,8 @@ TEST_P(FrameScan, TotalsAgreeWithFfprobePacketCounts) {
   long packets = probe_packet_count(file);
   ASSERT_GT(packets, 0);
   std::vector<FrameIndexEntry> index;
-  auto s = c.adts ? scan_adts_frames(file.string(), &index) : scan_mp3_frames(file.string(), &index);
+  auto s =
+      c.adts ? scan_adts_frames(file.string(), &index) : scan_mp3_frames(file.string(), &index);
   ASSERT_TRUE(s.has_value());
   EXPECT_EQ(c.adts, is_adts_file(file.string()));
   EXPECT_EQ(!c.adts, is_mp3_file(file.string()));
@@ -55,7 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, FrameScan,
     ::testing::Values(ScanCase{"cbr.mp3", "-c:a libmp3lame -b:a 320k", false, 1152},
                       ScanCase{"vbr.mp3", "-c:a libmp3lame -q:a 4", false, 1152},
-                      ScanCase{"plain.mp3", "-c:a libmp3lame -b:a 128k -write_xing 0 -id3v2_version 0", false, 1152},
+                      ScanCase{"plain.mp3",
+                               "-c:a libmp3lame -b:a 128k -write_xing 0 -id3v2_version 0", false,
+                               1152},
                       ScanCase{"low.mp3", "-c:a libmp3lame -b:a 64k -ar 22050", false, 576, 22050},
                       ScanCase{"a.aac", "-c:a aac -b:a 128k -f adts", true, 1024}),
     [](const auto& info) {
@@ -68,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FrameScan, XingFrameIsNeitherIndexedNorCounted) {
   TempDir dir;
   auto vbr = make_chirp(dir.path(), "v.mp3", 3, "-c:a libmp3lame -q:a 4 -id3v2_version 0");
-  auto plain = make_chirp(dir.path(), "p.mp3", 3, "-c:a libmp3lame -q:a 4 -id3v2_version 0 -write_xing 0");
+  auto plain =
+      make_chirp(dir.path(), "p.mp3", 3, "-c:a libmp3lame -q:a 4 -id3v2_version 0 -write_xing 0");
   std::vector<FrameIndexEntry> a, b;
   ASSERT_TRUE(scan_mp3_frames(vbr.string(), &a));
   ASSERT_TRUE(scan_mp3_frames(plain.string(), &b));
@@ -80,7 +86,8 @@ TEST(FrameScan, XingFrameIsNeitherIndexedNorCounted) {
 
 TEST(FrameScan, Id3TagsTrailerAndJunkAreSkipped) {
   TempDir dir;
-  auto src = make_chirp(dir.path(), "s.mp3", 2, "-c:a libmp3lame -b:a 128k -id3v2_version 0 -write_xing 0");
+  auto src = make_chirp(dir.path(), "s.mp3", 2,
+                        "-c:a libmp3lame -b:a 128k -id3v2_version 0 -write_xing 0");
   std::vector<FrameIndexEntry> plain_index;
   auto plain = scan_mp3_frames(src.string(), &plain_index);
   ASSERT_TRUE(plain);
@@ -142,7 +149,10 @@ TEST(FrameScan, OneAdtsFrameAfterTagsIsAdts) {
 TEST(FrameScan, FtypFileIsMp4AndNotMp3) {
   TempDir dir;
   auto f = dir / "x.m4a";
-  test::write_file(f, std::string("\0\0\0\x18" "ftypM4A \0\0\0\0", 16) + std::string(64, '\xff'));
+  test::write_file(f, std::string("\0\0\0\x18"
+                                  "ftypM4A \0\0\0\0",
+                                  16) +
+                          std::string(64, '\xff'));
   EXPECT_TRUE(is_mp4_file(f.string()));
   EXPECT_FALSE(is_mp3_file(f.string()));
 }

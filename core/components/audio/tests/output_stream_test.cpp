@@ -1,12 +1,13 @@
 // The mixing output stream and its sinks over a fake device.
 
+#include "core/components/audio/output_stream.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <condition_variable>
 #include <thread>
 
-#include "core/components/audio/output_stream.h"
 #include "core/components/audio/tests/audio_test_support.h"
 #include "core/components/audio/tests/fake_output.h"
 

@@ -30,7 +30,8 @@ const std::string& scratch_dir() {
     if (!::mkdtemp(t->data())) std::abort();
     std::atexit([] {
       std::string cmd = "rm -rf '" + scratch_dir() + "'";
-      if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", scratch_dir().c_str());
+      if (std::system(cmd.c_str()) != 0)
+        std::fprintf(stderr, "could not remove %s\n", scratch_dir().c_str());
     });
     return t;
   }();

@@ -113,6 +113,8 @@ Result<void> win_audio_stop(int32_t handle) {
   return engine.send_status(std::move(c));
 }
 
-Result<PlayerStatus> win_audio_stub_status() { return PlayerStatus{}; }
+Result<PlayerStatus> win_audio_stub_status() {
+  return PlayerStatus{};
+}
 
 }  // namespace zevo::core::api

@@ -1,12 +1,13 @@
 // Deck directory and files, content extensions, range headers, locations.
 
+#include "core/src/win_audio_imp/deck_files.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <set>
 
-#include "core/src/win_audio_imp/deck_files.h"
 #include "core/src/win_audio_imp/track_location.h"
 #include "tests/support/temp_dir.h"
 
@@ -79,7 +80,8 @@ TEST(DeckFiles, PurgeKeepsOnlyTheNamedGenerationOfThatDeck) {
   purge_deck_files(dir.path(), 0, 1);
   std::set<std::string> left;
   for (auto& e : std::filesystem::directory_iterator(dir.path())) left.insert(e.path().filename());
-  EXPECT_EQ(left, (std::set<std::string>{"deck_0_1.part", "deck_0_1.mp3", "deck_1_3.aac", "other.txt"}));
+  EXPECT_EQ(left,
+            (std::set<std::string>{"deck_0_1.part", "deck_0_1.mp3", "deck_1_3.aac", "other.txt"}));
   purge_deck_files(dir.path(), 1, std::nullopt);
   EXPECT_FALSE(std::filesystem::exists(dir / "deck_1_3.aac"));
   purge_deck_files(dir / "missing", 0, std::nullopt);
@@ -88,14 +90,19 @@ TEST(DeckFiles, PurgeKeepsOnlyTheNamedGenerationOfThatDeck) {
 TEST(DeckFiles, ExtensionFromContentThenMediaType) {
   auto ext = [](std::string bytes, std::string type) {
     return std::string(extension_for_content(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), type));
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+        type));
   };
   EXPECT_EQ(ext("\xFF\xF1", "audio/mpeg"), "aac");
   EXPECT_EQ(ext("ID3\x04", "audio/mp4"), "mp3");
   EXPECT_EQ(ext("ID3\x04", "audio/aac"), "aac");
   EXPECT_EQ(ext("zzzz", "audio/vorbis; rate=44100"), "ogg");
   EXPECT_EQ(ext("", ""), "m4a");
-  EXPECT_EQ(ext(std::string("\0\0\0\x20" "ftypM4A ", 12), ""), "m4a");
+  EXPECT_EQ(ext(std::string("\0\0\0\x20"
+                            "ftypM4A ",
+                            12),
+                ""),
+            "m4a");
   EXPECT_EQ(ext("fLaC", ""), "flac");
   EXPECT_EQ(ext("OggS", ""), "ogg");
   EXPECT_EQ(ext(std::string("RIFF\0\0\0\0WAVE", 12), ""), "wav");
@@ -109,7 +116,9 @@ TEST(DeckFiles, ExtensionFromContentThenMediaType) {
 
 TEST(RangeHeader, FirstRangeOfTheHeader) {
   using R = std::optional<std::pair<uint64_t, uint64_t>>;
-  auto p = [](std::optional<std::string_view> h, uint64_t n = 1000) { return parse_range_header(h, n); };
+  auto p = [](std::optional<std::string_view> h, uint64_t n = 1000) {
+    return parse_range_header(h, n);
+  };
   EXPECT_EQ(p("bytes=0-"), R({0, 999}));
   EXPECT_EQ(p("bytes=100-199, 300-"), R({100, 199}));
   EXPECT_EQ(p("bytes=-100"), R({900, 999}));

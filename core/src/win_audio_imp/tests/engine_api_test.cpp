@@ -112,22 +112,21 @@ TEST_P(AudioFormats, CaptureMatchesTheDecodedSource) {
   EXPECT_LE(worst, GetParam().tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, AudioFormats,
-    ::testing::Values(FormatCase{"cbr.mp3", "-c:a libmp3lame -b:a 320k", 2},
-                      FormatCase{"vbr.mp3", "-c:a libmp3lame -q:a 2", 2},
-                      FormatCase{"a.aac", "-c:a aac -b:a 192k -f adts", 2},
-                      FormatCase{"a.m4a", "-c:a aac -b:a 192k", 2},
-                      FormatCase{"a.flac", "-c:a flac", 0},
-                      FormatCase{"a.ogg", "-c:a libvorbis -q:a 6", 2},
-                      FormatCase{"a.opus", "-c:a libopus -b:a 160k", 400},
-                      FormatCase{"a.webm", "-c:a libopus -b:a 160k", 400}),
-    [](const auto& info) {
-      std::string n = info.param.name;
-      for (auto& ch : n)
-        if (ch == '.') ch = '_';
-      return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Files, AudioFormats,
+                         ::testing::Values(FormatCase{"cbr.mp3", "-c:a libmp3lame -b:a 320k", 2},
+                                           FormatCase{"vbr.mp3", "-c:a libmp3lame -q:a 2", 2},
+                                           FormatCase{"a.aac", "-c:a aac -b:a 192k -f adts", 2},
+                                           FormatCase{"a.m4a", "-c:a aac -b:a 192k", 2},
+                                           FormatCase{"a.flac", "-c:a flac", 0},
+                                           FormatCase{"a.ogg", "-c:a libvorbis -q:a 6", 2},
+                                           FormatCase{"a.opus", "-c:a libopus -b:a 160k", 400},
+                                           FormatCase{"a.webm", "-c:a libopus -b:a 160k", 400}),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (auto& ch : n)
+                             if (ch == '.') ch = '_';
+                           return n;
+                         });
 
 struct SeekCase {
   const char* name;
@@ -227,7 +226,8 @@ TEST_F(AudioApi, StartPositionAndSeekTargetsAreClamped) {
 TEST_F(AudioApi, MissingAndCorruptFilesAreClearErrors) {
   auto missing = api::win_audio_load(0, (dir_ / "none.mp3").string(), 0);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().display(), "failed to load track: No such file or directory (os error 2)");
+  EXPECT_EQ(missing.error().display(),
+            "failed to load track: No such file or directory (os error 2)");
   auto st = poll();
   EXPECT_FALSE(st.buffering);
   ASSERT_TRUE(st.error);
@@ -294,16 +294,18 @@ TEST_F(AudioApi, VolumeAndSpeedShapeWhatIsPlayed) {
 
 TEST_F(AudioApi, EqualiserGainReachesTheOutput) {
   auto file = dir_ / "k.wav";
-  ASSERT_TRUE(test::audio::run_quiet(
-      "ffmpeg -nostdin -y -f lavfi -i 'sine=f=1000:r=44100:d=1.5' -af volume=-34dB -ac 2 -c:a pcm_s16le '" +
-      file.string() + "'"));
+  ASSERT_TRUE(
+      test::audio::run_quiet("ffmpeg -nostdin -y -f lavfi -i 'sine=f=1000:r=44100:d=1.5' -af "
+                             "volume=-34dB -ac 2 -c:a pcm_s16le '" +
+                             file.string() + "'"));
   auto ref = decode_reference(file);
   ASSERT_TRUE(api::win_audio_set_eq(0, 0, 12, 0));
   ASSERT_TRUE(api::win_audio_load(0, file.string(), 0));
   ASSERT_TRUE(api::win_audio_play(0));
   ASSERT_TRUE(wait_ended());
   auto got = capture(ref.size());
-  double gain = 20 * std::log10(test::audio::rms(got, 8820, 44100) / test::audio::rms(ref, 8820, 44100));
+  double gain =
+      20 * std::log10(test::audio::rms(got, 8820, 44100) / test::audio::rms(ref, 8820, 44100));
   EXPECT_NEAR(gain, 12.0, 0.2);
 }
 
@@ -351,7 +353,8 @@ TEST_F(AudioApi, RemoteTrackIsFetchedIntoAPrivateDeckFile) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   auto names = [&] {
     std::vector<std::string> out;
-    for (auto& e : std::filesystem::directory_iterator(deck_dir())) out.push_back(e.path().filename());
+    for (auto& e : std::filesystem::directory_iterator(deck_dir()))
+      out.push_back(e.path().filename());
     return out;
   };
   EXPECT_EQ(names(), std::vector<std::string>{"deck_0_1.mp3"});
@@ -371,7 +374,8 @@ TEST_F(AudioApi, RemoteFailuresAreReportedAndLeaveNoFiles) {
   EXPECT_EQ(r.error().display(), "HTTP 404 Not Found");
   EXPECT_EQ(poll().error, "HTTP 404 Not Found");
   EXPECT_FALSE(poll().buffering);
-  EXPECT_EQ(api::win_audio_load(0, server.url("/502"), 0).error().display(), "HTTP 502 Bad Gateway");
+  EXPECT_EQ(api::win_audio_load(0, server.url("/502"), 0).error().display(),
+            "HTTP 502 Bad Gateway");
   EXPECT_EQ(api::win_audio_load(0, server.url("/empty"), 0).error().display(),
             "downloaded audio stream was empty");
   for (auto& e : std::filesystem::directory_iterator(deck_dir())) ADD_FAILURE() << e.path();
@@ -395,17 +399,20 @@ TEST_F(AudioApi, ANewerLoadSupersedesADownloadAtOnce) {
   ASSERT_FALSE(*first);
   EXPECT_EQ(first->error().display(), "load superseded");
   EXPECT_FALSE(poll().error);
-  ASSERT_TRUE(wait_until([&] {
-    auto it = std::filesystem::directory_iterator(deck_dir());
-    return std::distance(it, std::filesystem::directory_iterator()) == 1;
-  }, 3s));
+  ASSERT_TRUE(wait_until(
+      [&] {
+        auto it = std::filesystem::directory_iterator(deck_dir());
+        return std::distance(it, std::filesystem::directory_iterator()) == 1;
+      },
+      3s));
   EXPECT_TRUE(std::filesystem::exists(deck_dir() / "deck_0_2.mp3"));
 }
 
 TEST_F(AudioApi, PollAnswersWhileALoadWaitsOnItsDownload) {
   auto file = make_chirp(dir_.path(), "a.mp3", 1.0, "-c:a libmp3lame -b:a 128k");
   test::TestServer server;
-  server.route("GET", "/slow", test::Reply::bytes(test::read_file(file), "audio/mpeg").in_chunks(4000, 150ms));
+  server.route("GET", "/slow",
+               test::Reply::bytes(test::read_file(file), "audio/mpeg").in_chunks(4000, 150ms));
   std::thread t([&] { (void)api::win_audio_load(0, server.url("/slow"), 0); });
   ASSERT_TRUE(wait_until([&] { return poll().buffering; }, 2s));
   auto start = std::chrono::steady_clock::now();

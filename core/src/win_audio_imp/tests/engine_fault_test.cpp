@@ -69,7 +69,8 @@ TEST_F(EngineFaults, LostDeviceStallsThenRecoversToTheDefaultKeepingPositionAndP
   backend_->default_fails.store(false);
   ASSERT_TRUE(wait_until([&] { return backend_->default_opens.load() >= 2; }, 2s));
   std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("audio: output device unavailable, retrying: No such device\n"), std::string::npos)
+  EXPECT_NE(log.find("audio: output device unavailable, retrying: No such device\n"),
+            std::string::npos)
       << log;
   // Playing on from where it stopped, on the new default output.
   ASSERT_TRUE(wait_until([&] { return poll(0).position_sec > stalled.position_sec + 0.2; }, 2s));
@@ -173,15 +174,17 @@ TEST_F(EngineFaults, SilentServersTimeOutAndLeaveNoPartFile) {
 
 TEST_F(EngineFaults, TracksWithCoverArtPlayTheirAudio) {
   auto cover = dir_ / "cover.png";
-  ASSERT_TRUE(test::audio::run_quiet("ffmpeg -nostdin -y -f lavfi -i color=c=red:s=64x64:d=1 -frames:v 1 '" +
-                                     cover.string() + "'"));
+  ASSERT_TRUE(test::audio::run_quiet(
+      "ffmpeg -nostdin -y -f lavfi -i color=c=red:s=64x64:d=1 -frames:v 1 '" + cover.string() +
+      "'"));
   auto chirp = make_chirp(dir_.path(), "plain.wav", 1.5, "-c:a pcm_s16le");
   for (const char* name : {"art.mp3", "art.m4a"}) {
     auto out = dir_ / name;
     ASSERT_TRUE(test::audio::run_quiet(
         "ffmpeg -nostdin -y -i '" + cover.string() + "' -i '" + chirp.string() +
         "' -map 0 -map 1 -c:v copy -disposition:v attached_pic -c:a " +
-        (std::string(name) == "art.mp3" ? "libmp3lame -id3v2_version 3 '" : "aac '") + out.string() + "'"))
+        (std::string(name) == "art.mp3" ? "libmp3lame -id3v2_version 3 '" : "aac '") +
+        out.string() + "'"))
         << name;
     auto d = engine_->load_track(0, out.string(), 0);
     ASSERT_TRUE(d) << name << ": " << d.error().display();

@@ -120,14 +120,16 @@ TEST_F(AudioBridge, LoadPlaySeekAndStopThroughTheDispatcher) {
 TEST_F(AudioBridge, DevicesErrorsAndTheStubStatus) {
   auto list = call(71, {});
   ASSERT_EQ(list.code, 0);
-  EXPECT_EQ(list.value<std::vector<std::string>>(), (std::vector<std::string>{"zevo_capture", "zevo_second"}));
+  EXPECT_EQ(list.value<std::vector<std::string>>(),
+            (std::vector<std::string>{"zevo_capture", "zevo_second"}));
   auto bad = call(77, args(std::optional<std::string>("nope")));
   EXPECT_EQ(bad.code, 1);
   EXPECT_EQ(bad.value<std::string>(), "device error: устройство «nope» не найдено");
   EXPECT_EQ(call(77, args(std::optional<std::string>())).code, 0);
   auto missing = call(72, args(int32_t{1}, (dir_ / "nothing.flac").string(), 0.0));
   EXPECT_EQ(missing.code, 1);
-  EXPECT_EQ(missing.value<std::string>(), "failed to load track: No such file or directory (os error 2)");
+  EXPECT_EQ(missing.value<std::string>(),
+            "failed to load track: No such file or directory (os error 2)");
   EXPECT_EQ(poll(1).error, "failed to load track: No such file or directory (os error 2)");
   auto stub = call(82, {});
   ASSERT_EQ(stub.code, 0);
@@ -146,7 +148,7 @@ TEST_F(AudioBridge, DevicesErrorsAndTheStubStatus) {
   auto got = read_s16(alsa_.second());
   for (size_t i = 0; i < ref.size(); ++i)
     ASSERT_NEAR(got[i], ref[i] * 0.5, 1.0) << i;  // half the volume, sample for sample
-  EXPECT_EQ(poll(0), PlayerStatus{});  // deck 0 untouched
+  EXPECT_EQ(poll(0), PlayerStatus{});             // deck 0 untouched
 }
 
 }  // namespace
