@@ -305,15 +305,20 @@ std::vector<LrcLine> parse_synced_lyrics(std::string_view lrc_input, bool hour_f
   std::stable_sort(emitted.begin(), emitted.end(),
                    [](const Emitted& a, const Emitted& b) { return a.time_sec < b.time_sec; });
 
+  // Uses left per entry: the last use may take the text instead of a copy.
+  std::vector<std::uint32_t> uses(entries.size(), 0);
+  for (const auto& line : emitted) ++uses[line.entry];
+
   std::vector<LrcLine> result;
   result.reserve(emitted.size());
   for (const auto& line : emitted) {
-    const std::string_view text = trim(entries[line.entry].text);
+    std::string& own = entries[line.entry].text;  // already trimmed by clean_lyric_text
+    const bool last_use = --uses[line.entry] == 0;
     if (!result.empty() && std::abs(line.time_sec - result.back().time_sec) <= kMergeWindowSec) {
-      merge_into(result.back().text, text);
+      merge_into(result.back().text, own);
       continue;
     }
-    result.push_back({line.time_sec, std::string(text)});
+    result.push_back({line.time_sec, last_use ? std::move(own) : own});
   }
   return result;
 }

@@ -1,5 +1,6 @@
 #include "core/components/lyrics/lrc_time.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -84,7 +85,7 @@ std::optional<double> parse_lrc_time(std::string_view text, bool hours_allowed) 
     const auto b = read_decimal(trim(parts[1]));
     if (!a || !b || *a < 0 || *b < 0) return std::nullopt;
     const std::string_view c = trim(parts[2]);
-    if (c.find_first_of(".,") != std::string_view::npos) {
+    if (std::any_of(c.begin(), c.end(), [](char ch) { return ch == '.' || ch == ','; })) {
       const auto s = read_with_comma(c);
       if (!s || !std::isfinite(*s) || *s < 0) return std::nullopt;
       return checked(*a * 3600 + *b * 60 + *s);

@@ -49,7 +49,8 @@ std::optional<double> read_decimal(std::string_view text) {
     while (i < t.size() && is_digit(t[i])) ++i, ++mantissa_digits;
   }
   if (mantissa_digits == 0) return std::nullopt;
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+  const bool exponent = i < t.size() && (t[i] == 'e' || t[i] == 'E');
+  if (exponent) {
     ++i;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
     std::size_t exp_digits = 0;
@@ -61,7 +62,7 @@ std::optional<double> read_decimal(std::string_view text) {
   // Short plain decimals ("12", "05.25"): the digits as an exact integer
   // divided by an exact power of ten is the correctly rounded value, as a
   // full reading would give.
-  if (mantissa_digits <= 15 && t.find_first_of("eE") == std::string_view::npos) {
+  if (mantissa_digits <= 15 && !exponent) {
     static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     std::uint64_t digits = 0;

@@ -56,14 +56,22 @@ std::string duplicate_key(bool has_lines, std::size_t count, std::string_view pl
 
 }  // namespace
 
-double artist_similarity(std::string_view a, std::string_view b) {
+namespace {
+
+// artist_similarity with the parts of a worked out once per call.
+double artist_similarity_parts(std::string_view a, const std::vector<std::string>& pa, std::string_view b) {
   const std::string cb = clean_channel_name(b);
   double best = title_similarity(a, cb);
-  const auto pa = artist_name_parts(a);
   const auto pb = artist_name_parts(cb);
   for (const auto& x : pa)
     for (const auto& y : pb) best = std::max(best, 0.98 * title_similarity(x, y));
   return best;
+}
+
+}  // namespace
+
+double artist_similarity(std::string_view a, std::string_view b) {
+  return artist_similarity_parts(a, artist_name_parts(a), b);
 }
 
 std::vector<ScoredLyrics> score_lyrics_candidates(std::vector<Record> candidates,
@@ -80,6 +88,9 @@ std::vector<ScoredLyrics> score_lyrics_candidates(std::vector<Record> candidates
   }
   const auto query_parts = part_tags(query.tags);
   const std::string query_stripped = strip_dash_suffix(query.title);
+
+  const auto artist_parts = artist_name_parts(query.artist);
+  const auto alt_artist_parts = artist_name_parts(query.alt_artist);
 
   // Wanted artist parts, in order, without repeats.
   std::vector<std::string> wanted_parts;
@@ -138,9 +149,9 @@ std::vector<ScoredLyrics> score_lyrics_candidates(std::vector<Record> candidates
       }
       if (!query.artist.empty()) {
         if (query.artist_from_title) {
-          if (artist_similarity(query.artist, c.artistName) < 0.65) {
+          if (artist_similarity_parts(query.artist, artist_parts, c.artistName) < 0.65) {
             if (query.alt_artist.empty() || is_noise_name(query.alt_artist)) continue;
-            if (artist_similarity(query.alt_artist, c.artistName) < 0.55) continue;
+            if (artist_similarity_parts(query.alt_artist, alt_artist_parts, c.artistName) < 0.55) continue;
           }
         } else if (artist < 0.55) {
           continue;

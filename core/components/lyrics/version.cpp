@@ -1,5 +1,6 @@
 #include "core/components/lyrics/version.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -102,7 +103,7 @@ bool is_stripped(char32_t c) {
 }
 
 std::optional<double> read_factor(std::string_view text) {
-  if (text.find_first_of(".,") == std::string_view::npos) return std::nullopt;
+  if (std::none_of(text.begin(), text.end(), [](char c) { return c == '.' || c == ','; })) return std::nullopt;
   std::string t(text);
   for (char& c : t)
     if (c == ',') c = '.';
