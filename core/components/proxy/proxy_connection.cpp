@@ -1,6 +1,9 @@
 #include "core/components/proxy/proxy_connection.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +26,6 @@ namespace {
 
 constexpr auto kIdleTimeout = std::chrono::seconds(60);
 constexpr auto kWriteTimeout = std::chrono::seconds(60);
-constexpr size_t kFileChunk = 1 << 20;
 
 const char* status_line(int status) {
   switch (status) {
@@ -212,29 +214,62 @@ void ProxyConnection::serve_file(const std::filesystem::path& path) {
                                 job_.partial ? job_.span : std::nullopt, total);
   job_.next = job_.span ? job_.span->first : 0;
   if (job_.head_only || !job_.span) return write_then(std::move(head), [this] { finish(); });
-  // The first piece travels with the head.
-  send_file_piece(std::move(head));
+  write_then(std::move(head), [this] { send_file_body(); });
 }
 
-void ProxyConnection::send_file_piece(std::string prefix) {
-  uint64_t left = job_.span->last + 1 - job_.next;
-  size_t want = static_cast<size_t>(std::min<uint64_t>(left, kFileChunk));
-  std::string data = std::move(prefix);
-  size_t base = data.size();
-  data.resize(base + want);
-  size_t got = 0;
-  while (got < want) {
-    ssize_t n = ::pread(fd_, data.data() + base + got, want - got, static_cast<off_t>(job_.next + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return close();  // the file shrank under us: never send a short body as whole
-    got += static_cast<size_t>(n);
+// The body goes from the page cache to the socket with sendfile, as long
+// as the socket takes it; then the strand waits until it is writable again.
+// sendfile has no MSG_NOSIGNAL: SIGPIPE is held back on this thread around
+// the call and a pending one taken away, so a vanished client ends only its
+// connection.
+void ProxyConnection::send_file_body() {
+  auto& sock = stream_.socket();
+  boost::system::error_code ec;
+  sock.native_non_blocking(true, ec);
+  if (ec) return close();
+  sigset_t pipe_set, old_set;
+  sigemptyset(&pipe_set);
+  sigaddset(&pipe_set, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_set, &old_set);
+  enum { More, Wait, Done, Broken } state = More;
+  uint64_t sent_now = 0;
+  while (state == More) {
+    uint64_t left = job_.span->last + 1 - job_.next;
+    if (left == 0) {
+      state = Done;
+      break;
+    }
+    if (sent_now >= (64u << 20)) break;  // let other connections of this worker run
+    off_t off = static_cast<off_t>(job_.next);
+    ssize_t n = ::sendfile(sock.native_handle(), fd_, &off, static_cast<size_t>(std::min<uint64_t>(left, 4u << 20)));
+    if (n > 0) {
+      job_.next += static_cast<uint64_t>(n);
+      sent_now += static_cast<uint64_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      state = Wait;
+    } else {
+      state = Broken;  // a failure, or the file shrank: never pass a short body off as whole
+    }
   }
-  job_.next += want;
-  bool last = job_.next > job_.span->last;
-  write_then(std::move(data), [this, last] {
-    if (last) return finish();
-    send_file_piece({});
-  });
+  if (state == Broken) {
+    struct timespec zero{};
+    while (sigtimedwait(&pipe_set, nullptr, &zero) == SIGPIPE) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old_set, nullptr);
+  switch (state) {
+    case Done: return finish();
+    case Broken: return close();
+    case Wait:
+      return sock.async_wait(net::ip::tcp::socket::wait_write, [self = shared_from_this()](boost::system::error_code e) {
+        if (e) return self->close();
+        self->send_file_body();
+      });
+    case More:
+      return net::post(stream_.get_executor(), [self = shared_from_this()] { self->send_file_body(); });
+  }
 }
 
 // ---- upstream ----

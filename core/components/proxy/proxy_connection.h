@@ -68,7 +68,7 @@ class ProxyConnection : public std::enable_shared_from_this<ProxyConnection> {
 
   void serve_loudness();
   void serve_file(const std::filesystem::path& path);
-  void send_file_piece(std::string prefix);
+  void send_file_body();
   void serve_upstream();
   void start_stream();
   uint64_t piece_end(uint64_t first) const;
