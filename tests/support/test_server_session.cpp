@@ -337,6 +337,9 @@ asio::awaitable<void> accept_loop(TestServer::Impl& srv) {
       std::lock_guard lock(srv.log_mutex);
       ++srv.connections;
     }
+    // Answers are written head then body; without this, Nagle holds the body
+    // until the client's delayed ACK (about 40 ms a request on loopback).
+    sock.set_option(asio::ip::tcp::no_delay(true), ec);
     auto ex = sock.get_executor();
     asio::co_spawn(ex, serve_connection(srv, std::move(sock)), asio::detached);
   }
