@@ -10,6 +10,7 @@
 #include "core/src/bridge/tests/bridge_harness.h"
 #include "core/src/bridge/tests/golden_wire.h"
 #include "toolkit/bridge/bridge_abi.h"
+#include "toolkit/bridge/bridge_handler.h"
 
 namespace zevo::core::bridge {
 namespace {
@@ -162,6 +163,29 @@ TEST_F(Dispatch, GreetWithAMalformedNameAnswersAFaultReport) {
 }
 
 TEST_F(Dispatch, ContentHashIsConstant) { EXPECT_EQ(core_content_hash(), -658656941); }
+
+TEST_F(Dispatch, AsyncRowsRunOnTheExecutor) {
+  // search_provider (async): two texts; the stand-in answers an error.
+  Bytes args = text("youtube");
+  Bytes q = text("query");
+  args.insert(args.end(), q.begin(), q.end());
+  EXPECT_EQ(call(51, args), reply_text(1, "не реализовано"));
+  EXPECT_EQ(call(51, text("youtube"))[0], 3);  // the second text is missing
+}
+
+TEST_F(Dispatch, CallbackOutputReachesItsWaiterOnce) {
+  Bytes got;
+  int calls = 0;
+  zevo::kit::bridge::BridgeHandler::get().await_callback(5, [&](uint8_t* data, int32_t len) {
+    ++calls;
+    got.assign(data, data + len);
+    std::free(data);
+  });
+  core_deliver_callback_output(5, argument_buffer({7, 8, 9}, 8), 8, 3);
+  core_deliver_callback_output(5, argument_buffer({1}), 1, 1);  // nobody waits any more
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(got, (Bytes{7, 8, 9}));
+}
 
 TEST_F(Dispatch, CallbackOutputWithoutAWaiterIsFreed) {
   uint8_t* buf = argument_buffer({1, 2, 3});
