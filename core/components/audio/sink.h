@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -19,6 +20,43 @@ extern "C" struct SwrContext;
 namespace zevo::core::audio {
 
 class OutputStream;
+
+// A lock that can be waited for with a time limit, built on a plain mutex
+// and a condition variable (std::timed_mutex's timed wait goes through a
+// call that thread checkers do not follow). Meets TimedLockable.
+class SourceLock {
+ public:
+  void lock() {
+    std::unique_lock l(mu_);
+    cv_.wait(l, [&] { return !held_; });
+    held_ = true;
+  }
+  bool try_lock() {
+    std::lock_guard l(mu_);
+    if (held_) return false;
+    held_ = true;
+    return true;
+  }
+  template <class Rep, class Period>
+  bool try_lock_for(const std::chrono::duration<Rep, Period>& limit) {
+    std::unique_lock l(mu_);
+    if (!cv_.wait_for(l, limit, [&] { return !held_; })) return false;
+    held_ = true;
+    return true;
+  }
+  void unlock() {
+    {
+      std::lock_guard l(mu_);
+      held_ = false;
+    }
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool held_ = false;  // guarded by mu_
+};
 
 class SinkCore {
  public:
@@ -37,7 +75,7 @@ class SinkCore {
   // answers the frames produced. Caller holds source_mu.
   size_t pull_locked(float* mix, size_t frames, const DeviceConfig& dev);
 
-  std::timed_mutex source_mu;  // guards everything below
+  SourceLock source_mu;  // guards everything below
   std::unique_ptr<FloatSource> source_;
   SwrContext* swr_ = nullptr;
   int swr_key_[4] = {0, 0, 0, 0};  // in rate, out rate, channels, flushed
