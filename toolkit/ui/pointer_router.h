@@ -19,23 +19,29 @@ class UiRoot;
 class RenderPointerListener;
 
 // Wheel and other signals: several handlers may want one signal; the first
-// claim made while the event travels the hit path is the one that runs.
+// claim made while the event travels the hit path (innermost first) is the
+// one that runs, unless an outer handler claims with a higher priority (a
+// wrapper that must see every wheel signal before the scrollables inside).
 class PointerSignalResolver {
  public:
-  void claim(std::function<void()> fn) {
-    if (!fn_) fn_ = std::move(fn);
+  void claim(std::function<void()> fn, int priority = 0) {
+    if (fn_ && priority <= priority_) return;
+    fn_ = std::move(fn);
+    priority_ = priority;
   }
   bool claimed() const { return static_cast<bool>(fn_); }
   bool resolve() {
     if (!fn_) return false;
     auto fn = std::move(fn_);
     fn_ = nullptr;
+    priority_ = 0;
     fn();
     return true;
   }
 
  private:
   std::function<void()> fn_;
+  int priority_ = 0;
 };
 
 struct PointerContext {

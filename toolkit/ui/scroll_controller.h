@@ -33,7 +33,7 @@ class ScrollController : public ChangeNotifier {
 
   // Moves to `v` clamped to the extents and returns the overscroll: the part
   // of the move that was refused (signed, 0 when all of it applied).
-  double setPixels(double v);
+  virtual double setPixels(double v);
   // Stops any activity and moves.
   void jumpTo(double v);
   void animateTo(double v, Duration duration, CurvePtr curve = nullptr);

@@ -6,6 +6,8 @@
 
 #include "toolkit/ui/element.h"
 #include "toolkit/ui/gestures.h"
+#include "toolkit/ui/smooth_wheel.h"
+#include "toolkit/ui/views.h"
 
 namespace zevo::kit {
 namespace {
@@ -174,7 +176,12 @@ class ScrollableView : public StatefulView {
         if (std::abs(target - c->pixels()) <= 0.01) return;
         r.claim([c, target] { c->jumpTo(target); });
       };
-      return listener(std::move(h), body, HitBehavior::opaque);
+      ViewPtr wheel = listener(std::move(h), body, HitBehavior::opaque);
+      // Just outside its own wheel handler, for the smooth-wheel wrapper.
+      std::weak_ptr<ScrollController> weak = c;
+      return std::make_shared<NodeView<RenderScrollableMarker, SingleChildRenderView>>(
+          [weak, axis] { return makeNode<RenderScrollableMarker>(weak, axis); },
+          [weak, axis](RenderScrollableMarker& m) { m.set(weak, axis, false); }, wheel);
     }
 
    private:
