@@ -75,25 +75,47 @@ namespace {
 
 template <int N, int CH>
 void chain_kernel(EqBand* const* b, float* s, size_t frames, float (*co)[5], float (*st)[4][2]) {
+  (void)b;
+  // Local copies so that coefficients and states live in registers.
+  float c0[N], c1[N], c2[N], c3[N], c4[N];
+  float x1[N][CH], x2[N][CH], y1[N][CH], y2[N][CH];
+  for (int k = 0; k < N; ++k) {
+    c0[k] = co[k][0];
+    c1[k] = co[k][1];
+    c2[k] = co[k][2];
+    c3[k] = co[k][3];
+    c4[k] = co[k][4];
+    for (int c = 0; c < CH; ++c) {
+      x1[k][c] = st[k][0][c];
+      x2[k][c] = st[k][1][c];
+      y1[k][c] = st[k][2][c];
+      y2[k][c] = st[k][3][c];
+    }
+  }
   for (size_t f = 0; f < frames; ++f) {
+#pragma GCC unroll 2
     for (int c = 0; c < CH; ++c) {
       float x = s[f * CH + c];
+#pragma GCC unroll 3
       for (int k = 0; k < N; ++k) {
-        float& x1 = st[k][0][c];
-        float& x2 = st[k][1][c];
-        float& y1 = st[k][2][c];
-        float& y2 = st[k][3][c];
-        float y = co[k][0] * x + (co[k][1] * x1 - co[k][3] * y1) + (co[k][2] * x2 - co[k][4] * y2);
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
+        float y = c0[k] * x + (c1[k] * x1[k][c] - c3[k] * y1[k][c]) +
+                  (c2[k] * x2[k][c] - c4[k] * y2[k][c]);
+        x2[k][c] = x1[k][c];
+        x1[k][c] = x;
+        y2[k][c] = y1[k][c];
+        y1[k][c] = y;
         x = y;
       }
       s[f * CH + c] = x;
     }
   }
-  (void)b;
+  for (int k = 0; k < N; ++k)
+    for (int c = 0; c < CH; ++c) {
+      st[k][0][c] = x1[k][c];
+      st[k][1][c] = x2[k][c];
+      st[k][2][c] = y1[k][c];
+      st[k][3][c] = y2[k][c];
+    }
 }
 
 template <int N>

@@ -225,8 +225,8 @@ Result<std::string> fetch_stream_to_deck_file(const std::string& url, int deck, 
       return fail(res.error().head_received ? "stream chunk timed out" : "download timed out");
     return fail(error_from_http(res.error()));
   }
-  if (fd >= 0 && ::fsync(fd) != 0)
-    return fail(error_from_io(std::error_code(errno, std::generic_category())));
+  // Every piece went out with write(2): closing is all the flushing a deck
+  // file needs (it is scratch and never outlives a crash in use).
   if (fd >= 0 && ::close(fd) != 0) {
     fd = -1;
     return fail(error_from_io(std::error_code(errno, std::generic_category())));
