@@ -44,10 +44,15 @@ bool ThreadPool::execute(std::unique_ptr<Job> job) {
   if (closed_) return false;
   jobs_.push_back(std::move(job));
   queued_.fetch_add(1, std::memory_order_release);  // after the push: a claim finds its job
-  if (jobs_.size() > idle_ && workers_.size() < max_threads_) start_worker_locked();
-  // A spinning worker will claim the job itself; it re-checks under the
-  // lock before it sleeps, so skipping the wake-up loses nothing.
-  const bool wake = idle_ > 0 && spinning_.load(std::memory_order_acquire) == 0;
+  const std::size_t unclaimed = queued_.load(std::memory_order_relaxed);
+  const auto spinning =
+      static_cast<std::size_t>(std::max(0, spinning_.load(std::memory_order_acquire)));
+  // Grow only when the unclaimed jobs outnumber the workers free to take
+  // them (asleep or spinning).
+  if (unclaimed > idle_ + spinning && workers_.size() < max_threads_) start_worker_locked();
+  // Spinning workers claim jobs themselves (and re-check under the lock
+  // before they sleep), so a sleeper is woken only for the jobs beyond them.
+  const bool wake = idle_ > 0 && unclaimed > spinning;
   lock.unlock();
   if (wake) wake_.notify_one();
   return true;

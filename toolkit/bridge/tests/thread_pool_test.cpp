@@ -94,3 +94,37 @@ TEST(ThreadPool, FixedPoolDoesNotGrow) {
 
 }  // namespace
 }  // namespace zevo::kit::bridge
+
+namespace zevo::kit::bridge {
+namespace {
+
+TEST(ThreadPool, ABurstReachesSleepingWorkersToo) {
+  // Six blocking jobs on a fixed pool of six: all must start, whether the
+  // workers were spinning or asleep when the burst came.
+  ThreadPool pool(6, 6);
+  std::atomic<int> warm{0};
+  pool.execute(std::make_unique<CountJob>(&warm));
+  while (warm.load() == 0) std::this_thread::yield();
+  // Some workers spin for the next job now, the others sleep.
+  std::latch release(1);
+  std::atomic<int> started{0};
+  for (int i = 0; i < 6; ++i) pool.execute(std::make_unique<BlockJob>(&release, &started));
+  for (int i = 0; i < 500 && started.load() < 6; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(started.load(), 6);
+  release.count_down();
+}
+
+TEST(ThreadPool, ExecutorGrowsOnlyPastItsFreeWorkers) {
+  ThreadPool pool(4, 64);
+  std::atomic<int> done{0};
+  for (int round = 0; round < 200; ++round) {
+    pool.execute(std::make_unique<CountJob>(&done));
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  pool.close();
+  EXPECT_LE(pool.threads(), 8u);  // short jobs one at a time never need many threads
+}
+
+}  // namespace
+}  // namespace zevo::kit::bridge
