@@ -84,6 +84,27 @@ void RenderTransform::performPaint(PaintContext& ctx, Offset offset) {
   RenderNode::performPaint(ctx, {0, 0});
 }
 
+void RenderFractionalTranslation::setFraction(Offset f) {
+  if (f == fraction_) return;
+  fraction_ = f;
+  markNeedsPaint();
+}
+
+Transform2D RenderFractionalTranslation::childTransform(const RenderNode& c) const {
+  const Offset o = c.parentData().offset;
+  return Transform2D::translation(o.x + fraction_.x * size().width, o.y + fraction_.y * size().height);
+}
+
+bool RenderFractionalTranslation::hitTest(HitTestResult& result, Offset position) {
+  if (!hitTestChildren(result, position)) return false;
+  result.add(*this);
+  return true;
+}
+
+void RenderFractionalTranslation::performPaint(PaintContext& ctx, Offset offset) {
+  RenderNode::performPaint(ctx, offset + Offset{fraction_.x * size().width, fraction_.y * size().height});
+}
+
 void RenderClip::setRadius(const BorderRadius& r) {
   if (r == radius_) return;
   radius_ = r;

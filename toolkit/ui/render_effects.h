@@ -65,6 +65,21 @@ class RenderTransform : public RenderNode {
   Alignment origin_;
 };
 
+// Moves the child by a fraction of its own size (paint and hit tests).
+class RenderFractionalTranslation : public RenderNode {
+ public:
+  explicit RenderFractionalTranslation(Offset f = {}) : fraction_(f) {}
+  void setFraction(Offset f);
+  Transform2D childTransform(const RenderNode& child) const override;
+  bool hitTest(HitTestResult& result, Offset position) override;
+
+ protected:
+  void performPaint(PaintContext& ctx, Offset offset) override;
+
+ private:
+  Offset fraction_;
+};
+
 enum class ClipShape { rect, rrect, path };
 
 class RenderClip : public RenderNode {

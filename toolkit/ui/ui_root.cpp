@@ -1,5 +1,6 @@
 #include "toolkit/ui/ui_root.h"
 
+#include "toolkit/ui/media.h"
 #include "toolkit/ui/pointer_router.h"
 #include "toolkit/ui/render_box.h"
 
@@ -30,7 +31,28 @@ UiRoot::~UiRoot() {
 }
 
 void UiRoot::setView(ViewPtr app) {
-  auto view = std::make_shared<RootView>(std::move(app));
+  app_ = std::move(app);
+  mountOrUpdate();
+}
+
+void UiRoot::setPixelRatio(double ratio) {
+  if (ratio == pixelRatio_) return;
+  pixelRatio_ = ratio;
+  if (app_) mountOrUpdate();
+}
+
+void UiRoot::setDisableAnimations(bool off) {
+  if (off == disableAnimations_) return;
+  disableAnimations_ = off;
+  if (app_) mountOrUpdate();
+}
+
+void UiRoot::mountOrUpdate() {
+  MediaData media;
+  media.size = size_;
+  media.pixelRatio = pixelRatio_;
+  media.disableAnimations = disableAnimations_;
+  auto view = std::make_shared<RootView>(mediaScope(media, app_));
   if (root_) {
     root_->update(view);
   } else {
@@ -43,7 +65,10 @@ void UiRoot::setView(ViewPtr app) {
 
 void UiRoot::layoutFrame(Size size) {
   frameRequested_ = false;
-  size_ = size;
+  if (!(size == size_)) {
+    size_ = size;
+    if (app_) mountOrUpdate();
+  }
   router_->beginFrame();
   buildOwner_.buildScope();
   pipeline_.flushLayout(size);
@@ -56,6 +81,17 @@ void UiRoot::render(cairo_t* cr, Size size) {
 }
 
 bool UiRoot::dispatch(const PointerEvent& e) { return router_->dispatch(e); }
+
+namespace {
+void markTreeDirty(RenderNode* n) {
+  n->markNeedsPaint();
+  for (auto& c : n->children()) markTreeDirty(c.get());
+}
+}  // namespace
+
+void UiRoot::markNeedsFullRepaint() {
+  if (RenderNode* r = renderRoot()) markTreeDirty(r);
+}
 
 const std::string& UiRoot::cursor() const { return router_->cursor(); }
 

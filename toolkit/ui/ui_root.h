@@ -26,7 +26,12 @@ class UiRoot {
   UiRoot(const UiRoot&) = delete;
   UiRoot& operator=(const UiRoot&) = delete;
 
+  // The app's view; it sees a media scope with the frame's size.
   void setView(ViewPtr app);
+  // Device pixels per logical pixel, and the animations switch the media
+  // scope reports.
+  void setPixelRatio(double ratio);
+  void setDisableAnimations(bool off);
   // Start of a display frame: runs tickers and frame callbacks with the frame
   // clock's time. Call before render().
   void beginFrame(FrameTime timestamp) { scheduler_.beginFrame(timestamp); }
@@ -38,6 +43,9 @@ class UiRoot {
   // False for a wheel event nothing claimed (the host may handle it).
   bool dispatch(const PointerEvent& e);
   bool needsFrame() const;
+  // Drops every layer cache: the next render paints everything (theme
+  // changes, tests that inspect a fresh picture).
+  void markNeedsFullRepaint();
   // The named cursor under the mouse ("default" when nothing sets one).
   const std::string& cursor() const;
   // Called (once per change burst) when a frame becomes needed.
@@ -53,6 +61,7 @@ class UiRoot {
 
  private:
   void requestFrame();
+  void mountOrUpdate();
 
   FrameScheduler scheduler_;  // outlives the elements that hold tickers
   BuildOwner buildOwner_;
@@ -62,6 +71,9 @@ class UiRoot {
   std::function<void()> onNeedsFrame_;
   Size size_;
   bool frameRequested_ = false;
+  ViewPtr app_;
+  double pixelRatio_ = 1;
+  bool disableAnimations_ = false;
 };
 
 }  // namespace zevo::kit

@@ -180,6 +180,11 @@ ViewPtr transform(Transform2D t, ViewPtr child, Alignment origin) {
                                  [t, origin](RenderTransform& n) { n.setTransform(t, origin); });
 }
 
+ViewPtr fractionalTranslation(Offset fraction, ViewPtr child) {
+  return single<RenderFractionalTranslation>(std::move(child), maker<RenderFractionalTranslation>(),
+                                             [fraction](RenderFractionalTranslation& n) { n.setFraction(fraction); });
+}
+
 ViewPtr clipRect(ViewPtr child) {
   return single<RenderClip>(std::move(child), [] { return makeNode<RenderClip>(ClipShape::rect); },
                             [](RenderClip&) {});

@@ -58,6 +58,7 @@ ViewPtr decorated(BoxDecoration d, ViewPtr child = nullptr);
 ViewPtr colored(Color c, ViewPtr child = nullptr);
 ViewPtr opacity(double o, ViewPtr child);
 ViewPtr transform(Transform2D t, ViewPtr child, Alignment origin = Alignment::center());
+ViewPtr fractionalTranslation(Offset fraction, ViewPtr child);
 ViewPtr clipRect(ViewPtr child);
 ViewPtr clipRRect(BorderRadius r, ViewPtr child);
 ViewPtr clipPath(RenderClip::PathFn path, ViewPtr child);
