@@ -9,6 +9,7 @@
 #include "core/src/api/bodies.h"
 #include "core/src/api/services/core_services.h"
 #include "core/src/api/services/heatmap_shape.h"
+#include "core/src/api/services/waiting_task.h"
 
 namespace zevo::core {
 
@@ -57,14 +58,14 @@ Result<void> download_track(Text source, Text id) {
   std::string url = stream_url(source, id);
   std::filesystem::path part = *target;
   part.replace_extension("part");
-  auto task = core_runtime().spawn_blocking(
+  auto task = spawn_waiting(
       [url = std::move(url), part, final_path = *target] { return download_task(url, part, final_path); });
   return task.join();  // a fault in the task arrives as its error
 }
 
 Result<std::optional<TrackHeatmap>> song_heatmap(Text source, Text id, double duration_sec) {
   if (!(duration_sec >= 45.0)) return std::optional<TrackHeatmap>{};
-  auto task = core_runtime().spawn_blocking(
+  auto task = spawn_waiting(
       [source = std::move(source), id = std::move(id), duration_sec] { return heatmap_task(source, id, duration_sec); });
   auto joined = task.join();
   if (!joined || !*joined) return std::optional<TrackHeatmap>{};

@@ -7,6 +7,7 @@
 #include <utime.h>
 
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "core/components/db/library.h"
@@ -16,6 +17,7 @@
 #include "core/src/api/bodies.h"
 #include "core/src/api/library/codecs.h"
 #include "core/src/api/services/core_services.h"
+#include "core/src/api/services/local_wave.h"
 #include "tests/support/fake_provider.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
@@ -47,6 +49,7 @@ struct Env {
   test::TempDir dir;
   test::TestServer upstream;
   std::shared_ptr<FakeProvider> sc = std::make_shared<FakeProvider>("soundcloud", "SoundCloud");
+  std::shared_ptr<FakeProvider> yt = std::make_shared<FakeProvider>("youtube", "YouTube");
   fs::path offline() const { return dir / "app/offline"; }
   fs::path cache() const { return dir / "app/cache"; }
   static Env& get() {
@@ -56,7 +59,7 @@ struct Env {
 
  private:
   Env() {
-    install_providers({sc});
+    install_providers({sc, yt});
     EXPECT_TRUE(api::set_offline_dir(offline().string()));
     EXPECT_TRUE(api::start_engine());
   }
@@ -221,7 +224,7 @@ TEST_F(Storage, StreamKbpsDropsYoutubeResolutionsOnly) {
 }
 
 TEST_F(Storage, DownloadsIndexKeepsLinesWithAFile) {
-  ASSERT_TRUE(api::init_library((env.dir / "data").string()));
+  ASSERT_TRUE(api::init_library((env.dir / "data").string()));  // later calls change nothing
   auto line = [](const std::string& id) { return lists::encode_track_line(Track{"youtube", id, "T", "A", std::nullopt, 60, ""}); };
   write_file(*download_file_path("youtube", "empty"), 0);
   write_file(*download_file_path("youtube", "four"), 4);
@@ -230,6 +233,49 @@ TEST_F(Storage, DownloadsIndexKeepsLinesWithAFile) {
   ASSERT_TRUE(api::remove_download_file("youtube", "four"));
   EXPECT_EQ(*api::downloads_index(), "");
   EXPECT_TRUE(api::remove_download_file("youtube", "never"));
+}
+
+std::vector<ProviderTrack> yt_tracks(std::vector<std::string> ids) {
+  std::vector<ProviderTrack> out;
+  for (auto& id : ids) out.push_back(FakeProvider::track("youtube", id, "t " + id, "a"));
+  return out;
+}
+
+TEST(LocalWave, MergeTakesRanksInSeedOrder) {
+  auto t = [](std::string id) { return Track{"youtube", std::move(id)}; };
+  auto merged = merge_wave_lists({{t("a1"), t("a2"), t("a3")}, {t("b1")}}, {});
+  std::vector<std::string> ids;
+  for (const auto& x : merged) ids.push_back(x.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"a1", "b1", "a2", "a3"}));
+  auto shared = merge_wave_lists({{t("s"), t("x")}, {t("y"), t("s")}}, {"youtube:x"});
+  ids.clear();
+  for (const auto& x : shared) ids.push_back(x.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"s", "y"}));
+}
+
+TEST_F(Storage, WaveFromFavouritesWithoutFavouritesOrNotInterested) {
+  ASSERT_TRUE(api::init_library((env.dir / "data").string()));
+  std::vector<ProviderTrack> charts;
+  for (int i = 0; i < 10; ++i) charts.push_back(FakeProvider::track("soundcloud", "c" + std::to_string(i), "c"));
+  env.sc->set_charts(charts);
+  auto none = api::make_wave();  // no favourites yet: the charts
+  ASSERT_TRUE(none) << none.error().display();
+  EXPECT_EQ(none->size(), 10u);
+  EXPECT_FALSE(db::settings_get("wave_cache_v1"));
+
+  ASSERT_TRUE(api::like_tracks({Track{"youtube", "fa", "A", "X", std::nullopt, 1, ""},
+                                Track{"youtube", "fb", "B", "Y", std::nullopt, 1, ""}}));
+  ASSERT_TRUE(api::mark_not_interested("youtube", "bad"));
+  env.yt->set_related("fa", yt_tracks({"x", "fb", "bad", "p1", "p2"}));
+  env.yt->set_related("fb", yt_tracks({"x", "z", "q1", "q2", "q3"}));
+  auto wave = api::make_wave();
+  ASSERT_TRUE(wave) << wave.error().display();
+  std::multiset<std::string> ids;
+  for (const auto& t : *wave) ids.insert(t.id);
+  EXPECT_EQ(ids, (std::multiset<std::string>{"x", "z", "q1", "q2", "q3", "p1", "p2"}));
+  auto cached = api::cached_wave_tracks();
+  ASSERT_TRUE(cached);
+  EXPECT_EQ(cached->size(), 7u);
 }
 
 }  // namespace
