@@ -52,7 +52,7 @@ std::optional<std::string_view> header_of(const http::request<http::empty_body>&
 }  // namespace
 
 ProxyConnection::ProxyConnection(net::ip::tcp::socket socket, Runtime& rt)
-    : stream_(std::move(socket)), rt_(rt) {}
+    : stream_(std::move(socket)), stall_timer_(stream_.get_executor()), rt_(rt) {}
 
 ProxyConnection::~ProxyConnection() {
   if (fd_ >= 0) ::close(fd_);
@@ -134,6 +134,7 @@ void ProxyConnection::finish() {
 
 void ProxyConnection::close() {
   closed_ = true;
+  stall_timer_.cancel();
   boost::beast::error_code ec;
   stream_.socket().shutdown(net::ip::tcp::socket::shutdown_both, ec);
   stream_.socket().close(ec);
@@ -263,8 +264,14 @@ void ProxyConnection::send_file_body() {
     case Done: return finish();
     case Broken: return close();
     case Wait:
+      // A client that stops reading is dropped after the write limit.
+      stall_timer_.expires_after(kWriteTimeout);
+      stall_timer_.async_wait([self = shared_from_this()](boost::system::error_code e) {
+        if (!e) self->close();
+      });
       return sock.async_wait(net::ip::tcp::socket::wait_write, [self = shared_from_this()](boost::system::error_code e) {
-        if (e) return self->close();
+        self->stall_timer_.cancel();
+        if (e || self->closed_) return self->close();
         self->send_file_body();
       });
     case More:

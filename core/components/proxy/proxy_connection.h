@@ -13,6 +13,7 @@
 #include <string>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
@@ -80,6 +81,7 @@ class ProxyConnection : public std::enable_shared_from_this<ProxyConnection> {
   void serve_memory(std::shared_ptr<std::string> body, std::string content_type);
 
   boost::beast::tcp_stream stream_;
+  boost::asio::steady_timer stall_timer_;  // bounds a wait for a full socket to drain
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> parser_;
   Runtime& rt_;

@@ -234,7 +234,7 @@ TEST_F(StreamProxy, UpstreamDroppedMidStreamLeavesNoCacheFileAndTheClientSeesAnE
   for (const auto& name : cache_entries()) EXPECT_FALSE(name.starts_with(hex_bytes("soundcloud:drop"))) << name;
 }
 
-TEST_F(StreamProxy, UpstreamFailureBeforeTheHeadIs502AndAnUnknownTrackIs404) {
+TEST_F(StreamProxy, UpstreamOrResolutionFailureBeforeTheHeadIs502) {
   env.upstream.route("GET", "/audio/broken", test::Reply::status_only(500));
   env.soundcloud->set_stream("broken", test::FakeProvider::ranged(env.upstream.url("/audio/broken")));
   auto res = get(env.url("broken"));
@@ -330,6 +330,50 @@ TEST_F(StreamProxy, CompletedFillTrimsTheCacheOldestFirst) {
   ASSERT_TRUE(get(env.url("fresh")));
   auto fresh = cache_path("soundcloud", "fresh");
   ASSERT_TRUE(wait_for([&] { return fs::exists(*fresh) && !fs::exists(old1) && !fs::exists(old2); }));
+}
+
+TEST_F(StreamProxy, StreamsWrittenByTheProviderAreServedWholeAndInRanges) {
+  const std::string body = pattern(300000, 23);
+  ResolvedStream custom;
+  custom.kind = ResolvedStream::Kind::Custom;
+  custom.content_type = "audio/mp4";
+  custom.write_to = [body](const std::function<bool(std::string_view)>& sink) -> ProviderResult<void> {
+    for (size_t at = 0; at < body.size(); at += 70000)
+      if (!sink(std::string_view(body).substr(at, 70000))) break;
+    return {};
+  };
+  env.soundcloud->set_stream("custom", custom);
+  auto part = get(env.url("custom"), {{"Range", "bytes=69990-70009"}});
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->status, 206);
+  EXPECT_EQ(part->body, body.substr(69990, 20));
+  auto whole = get(env.url("custom"));
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->headers.get("Content-Type"), "audio/mp4");
+  EXPECT_TRUE(whole->body == body);
+  ASSERT_TRUE(wait_for([] { return cache_file_path("soundcloud", "custom").has_value(); }));
+
+  ResolvedStream failing;
+  failing.kind = ResolvedStream::Kind::Custom;
+  failing.write_to = [](const std::function<bool(std::string_view)>& sink) -> ProviderResult<void> {
+    sink("partial");
+    return std::unexpected(ProviderError::network("segment 2 failed"));
+  };
+  env.soundcloud->set_stream("custom-broken", failing);
+  auto broken = get(env.url("custom-broken"));
+  ASSERT_TRUE(broken);
+  EXPECT_EQ(broken->status, 502);
+  EXPECT_FALSE(cache_file_path("soundcloud", "custom-broken"));
+}
+
+TEST_F(StreamProxy, LoopbackTrafficBypassesTheEnvironmentsProxy) {
+  env.add_track("envproxy", pattern(2000, 29));
+  test::EnvGuard a("http_proxy", "http://127.0.0.1:9"), b("HTTP_PROXY", "http://127.0.0.1:9"),
+      c("all_proxy", "http://127.0.0.1:9"), d("no_proxy", std::nullopt), e("NO_PROXY", std::nullopt);
+  auto res = get(env.url("envproxy"));
+  ASSERT_TRUE(res) << res.error().text;
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->body.size(), 2000u);
 }
 
 }  // namespace
