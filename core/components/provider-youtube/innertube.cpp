@@ -69,8 +69,11 @@ json client_context(const ClientProfile& p, std::string_view visitor_id) {
 
 json music_client_context(std::string_view visitor_id) { return client_context(kMusicWebClient, visitor_id); }
 
-ProviderResult<json> innertube_request(const HttpClient& http, std::string_view base, const ClientProfile& profile,
-                                       std::string_view endpoint, const json& body, int* status_out) {
+namespace {
+
+// The POST and its status check; answers the body text.
+ProviderResult<std::string> innertube_post(const HttpClient& http, std::string_view base, const ClientProfile& profile,
+                                           std::string_view endpoint, const json& body, int* status_out) {
   if (status_out) *status_out = 0;
   HttpRequest req;
   req.method = "POST";
@@ -79,13 +82,10 @@ ProviderResult<json> innertube_request(const HttpClient& http, std::string_view 
   req.headers.add("Content-Type", "application/json");
   req.headers.add("X-YouTube-Client-Name", std::string(profile.header_id));
   req.headers.add("X-YouTube-Client-Version", std::string(profile.version));
-  if (const json* visitor = body.contains("context") ? &body["context"] : nullptr) {
-    if (visitor->is_object() && visitor->contains("client")) {
-      const json& client = (*visitor)["client"];
-      if (client.is_object()) {
-        if (auto it = client.find("visitorData"); it != client.end() && it->is_string())
-          req.headers.add("X-Goog-Visitor-Id", it->get<std::string>());
-      }
+  if (auto ctx = body.find("context"); ctx != body.end() && ctx->is_object()) {
+    if (auto client = ctx->find("client"); client != ctx->end() && client->is_object()) {
+      if (auto v = client->find("visitorData"); v != client->end() && v->is_string())
+        req.headers.add("X-Goog-Visitor-Id", v->get<std::string>());
     }
   }
   if (profile.name == kMusicWebClient.name) {
@@ -100,14 +100,39 @@ ProviderResult<json> innertube_request(const HttpClient& http, std::string_view 
   if (res->status < 200 || res->status > 299)
     return std::unexpected(
         ProviderError::network(fmt::format("InnerTube {} answered {}", endpoint, http_status_text(res->status))));
-  auto parsed = parse_bounded_json(res->body);
+  return std::move(res->body);
+}
+
+}  // namespace
+
+ProviderResult<json> innertube_request(const HttpClient& http, std::string_view base, const ClientProfile& profile,
+                                       std::string_view endpoint, const json& body, int* status_out) {
+  auto text = innertube_post(http, base, profile, endpoint, body, status_out);
+  if (!text) return std::unexpected(text.error());
+  auto parsed = parse_bounded_json(*text);
   if (!parsed) return std::unexpected(ProviderError::network(fmt::format("InnerTube {}: {}", endpoint, parsed.error())));
   return std::move(*parsed);
+}
+
+ProviderResult<std::unique_ptr<JsonDoc>> innertube_request_doc(const HttpClient& http, std::string_view base,
+                                                               const ClientProfile& profile, std::string_view endpoint,
+                                                               const json& body, int* status_out) {
+  auto text = innertube_post(http, base, profile, endpoint, body, status_out);
+  if (!text) return std::unexpected(text.error());
+  auto doc = JsonDoc::parse(std::move(*text));
+  if (!doc) return std::unexpected(ProviderError::network(fmt::format("InnerTube {}: {}", endpoint, doc.error())));
+  return std::move(*doc);
 }
 
 ProviderResult<json> innertube_music_request(const HttpClient& http, std::string_view endpoint, const json& body,
                                              const YouTubeEndpoints& ep, int* status_out) {
   return innertube_request(http, ep.music_base, kMusicWebClient, endpoint, body, status_out);
+}
+
+ProviderResult<std::unique_ptr<JsonDoc>> innertube_music_request_doc(const HttpClient& http, std::string_view endpoint,
+                                                                     const json& body, const YouTubeEndpoints& ep,
+                                                                     int* status_out) {
+  return innertube_request_doc(http, ep.music_base, kMusicWebClient, endpoint, body, status_out);
 }
 
 }  // namespace zevo::core::youtube

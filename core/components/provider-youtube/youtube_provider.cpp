@@ -77,20 +77,22 @@ void collect_markers(const json& v, std::vector<ReplayMarker>& out) {
 }
 
 // The first "browseId" of an artist channel ("UC...") in a search answer.
-const std::string* first_artist_browse_id(const json& v) {
+JsonRef first_artist_browse_id(JsonRef v) {
   if (v.is_object()) {
-    if (auto it = v.find("browseId"); it != v.end() && it->is_string() &&
-                                      it->get_ref<const std::string&>().starts_with("UC"))
-      return it->get_ptr<const std::string*>();
-    for (const auto& [name, member] : v.get_ref<const json::object_t&>())
-      if (member.is_structured())
-        if (auto hit = first_artist_browse_id(member)) return hit;
+    if (auto id = v.find("browseId"); id.is_string() && id.str().starts_with("UC")) return id;
+    for (size_t i = 0; i < v.size(); ++i) {
+      JsonRef member = v.value_at(i);
+      if (!member.is_structured()) continue;
+      if (auto hit = first_artist_browse_id(member)) return hit;
+    }
   } else if (v.is_array()) {
-    for (const auto& e : v)
-      if (e.is_structured())
-        if (auto hit = first_artist_browse_id(e)) return hit;
+    for (size_t i = 0; i < v.size(); ++i) {
+      JsonRef e = v.element(i);
+      if (!e.is_structured()) continue;
+      if (auto hit = first_artist_browse_id(e)) return hit;
+    }
   }
-  return nullptr;
+  return {};
 }
 
 bool is_valid_browse_id(std::string_view id) {
@@ -145,13 +147,13 @@ void YouTubeProvider::forget_visitor_id() {
   visitor_.reset();
 }
 
-ProviderResult<json> YouTubeProvider::music_request(std::string_view endpoint, json body) {
+ProviderResult<std::unique_ptr<JsonDoc>> YouTubeProvider::music_request(std::string_view endpoint, json body) {
   for (int attempt = 0;; ++attempt) {
     auto visitor = visitor_id();
     if (!visitor) return std::unexpected(visitor.error());
     body["context"] = music_client_context(*visitor);
     int status = 0;
-    auto answer = innertube_music_request(http(), endpoint, body, options_.endpoints, &status);
+    auto answer = innertube_music_request_doc(http(), endpoint, body, options_.endpoints, &status);
     if (answer || attempt > 0 || (status != 400 && status != 403)) return answer;
     forget_visitor_id();
   }
@@ -163,7 +165,7 @@ ProviderResult<std::vector<ProviderTrack>> YouTubeProvider::search(std::string_v
   if (!answer) return std::unexpected(answer.error());
   std::vector<ProviderTrack> items;
   std::unordered_set<std::string> seen;
-  parse_yt_item(*answer, items, seen);
+  parse_yt_item((*answer)->root(), items, seen);
   return items;
 }
 
@@ -204,7 +206,7 @@ ProviderResult<std::vector<ProviderTrack>> YouTubeProvider::related(std::string_
   if (!answer) return std::unexpected(answer.error());
   std::vector<ProviderTrack> items;
   std::unordered_set<std::string> seen;
-  parse_yt_item(*answer, items, seen);
+  parse_yt_item((*answer)->root(), items, seen);
   return items;
 }
 
@@ -230,25 +232,26 @@ ProviderResult<ArtistPage> YouTubeProvider::artist_page(std::string_view name,
   } else {
     auto found = music_request("search", json{{"query", name}, {"params", kArtistsFilter}});
     if (!found) return std::unexpected(found.error());
-    const std::string* id = first_artist_browse_id(*found);
+    JsonRef id = first_artist_browse_id((*found)->root());
     if (!id) return std::unexpected(ProviderError::not_found(fmt::format("YouTube Music: no artist named {}", name)));
-    browse_id = *id;
+    browse_id = std::string(id.str());
   }
   auto answer = music_request("browse", json{{"browseId", browse_id}});
   if (!answer) return std::unexpected(answer.error());
-  const json* header = find_json_key(*answer, "header");
+  JsonRef root = (*answer)->root();
+  JsonRef header = find_json_key(root, "header");
   ArtistPage page;
   if (header) {
-    if (const json* title = find_json_key(*header, "title"))
-      if (auto text = yt_text(*title)) page.name = *text;
-    page.avatar_url = last_thumbnail_url(*header);
-    if (const json* subs = find_json_key(*header, "subscriberCountText")) page.subtitle = yt_text(*subs);
+    if (JsonRef title = find_json_key(header, "title"))
+      if (auto text = yt_text(title)) page.name = *text;
+    page.avatar_url = last_thumbnail_url(header);
+    if (JsonRef subs = find_json_key(header, "subscriberCountText")) page.subtitle = yt_text(subs);
   }
   if (page.name.empty())
     return std::unexpected(ProviderError::not_found(fmt::format("YouTube Music: no artist page for {}", browse_id)));
-  if (const json* shelf = find_json_key(*answer, "musicShelfRenderer")) {
+  if (JsonRef shelf = find_json_key(root, "musicShelfRenderer")) {
     std::unordered_set<std::string> seen;
-    parse_yt_item(*shelf, page.tracks, seen);
+    parse_yt_item(shelf, page.tracks, seen);
   }
   return page;
 }

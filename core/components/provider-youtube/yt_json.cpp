@@ -3,57 +3,16 @@
 #include <array>
 #include <charconv>
 
+#include "core/components/provider-youtube/json_access.h"
 #include "core/components/provider-youtube/youtube_endpoints.h"
 
 namespace zevo::core::youtube {
 
 using nlohmann::json;
-
-const json* find_json_key(const json& value, std::string_view key) {
-  if (value.is_object()) {
-    if (auto it = value.find(key); it != value.end()) return &*it;
-    for (const auto& [name, member] : value.get_ref<const json::object_t&>()) {
-      if (!member.is_structured()) continue;
-      if (const json* hit = find_json_key(member, key)) return hit;
-    }
-  } else if (value.is_array()) {
-    for (const auto& element : value) {
-      if (!element.is_structured()) continue;
-      if (const json* hit = find_json_key(element, key)) return hit;
-    }
-  }
-  return nullptr;
-}
+using detail::DocAccess;
+using detail::NlohmannAccess;
 
 namespace {
-
-// The first member `key` that is a string, depth-first.
-const std::string* find_text_key(const json& value, std::string_view key) {
-  if (value.is_object()) {
-    if (auto it = value.find(key); it != value.end() && it->is_string()) return it->get_ptr<const std::string*>();
-    for (const auto& [name, member] : value.get_ref<const json::object_t&>()) {
-      if (!member.is_structured()) continue;
-      if (const std::string* hit = find_text_key(member, key)) return hit;
-    }
-  } else if (value.is_array()) {
-    for (const auto& element : value) {
-      if (!element.is_structured()) continue;
-      if (const std::string* hit = find_text_key(element, key)) return hit;
-    }
-  }
-  return nullptr;
-}
-
-const json* at_path(const json& value, std::initializer_list<std::string_view> path) {
-  const json* cur = &value;
-  for (auto name : path) {
-    if (!cur->is_object()) return nullptr;
-    auto it = cur->find(name);
-    if (it == cur->end()) return nullptr;
-    cur = &*it;
-  }
-  return cur;
-}
 
 std::string_view trim(std::string_view s) {
   // ASCII white space and whole no-break spaces (two bytes in UTF-8).
@@ -97,21 +56,157 @@ bool is_song_word(std::string_view part) {
   return part == "Song" || part == "Songs" || part == "Песня" || part == "Трек";
 }
 
+// The first member `key` that is a string, depth-first.
+template <class A>
+std::optional<std::string_view> find_text_key(typename A::H v, std::string_view key) {
+  using H = typename A::H;
+  std::optional<std::string_view> found;
+  auto visit = [&](H child) {
+    if (!A::is_structured(child)) return false;
+    found = find_text_key<A>(child, key);
+    return found.has_value();
+  };
+  if (A::is_object(v)) {
+    if (auto t = A::text(A::find(v, key))) return t;
+    A::each_member(v, [&](std::string_view, H member) { return visit(member); });
+  } else if (A::is_array(v)) {
+    A::each_element(v, visit);
+  }
+  return found;
+}
+
+template <class A>
+typename A::H at_path(typename A::H v, std::initializer_list<std::string_view> path) {
+  for (auto name : path) {
+    v = A::find(v, name);
+    if (!A::present(v)) return v;
+  }
+  return v;
+}
+
+template <class A>
+std::optional<std::string> text_of(typename A::H v) {
+  using H = typename A::H;
+  if (!A::is_object(v)) return std::nullopt;
+  if (auto simple = A::text(A::find(v, "simpleText"))) return std::string(*simple);
+  H runs = at_path<A>(v, {"runs"});
+  if (!A::present(runs)) runs = at_path<A>(v, {"text", "runs"});
+  if (!A::present(runs)) runs = at_path<A>(v, {"musicResponsiveListItemFlexColumnRenderer", "text", "runs"});
+  if (!A::is_array(runs)) return std::nullopt;
+  std::string out;
+  A::each_element(runs, [&](H run) {
+    if (auto t = A::text(A::find(run, "text"))) out += *t;
+    return false;
+  });
+  return out;
+}
+
+template <class A>
+std::optional<std::string> thumbnail_of(typename A::H v) {
+  auto thumbs = detail::find_key<A>(v, "thumbnails");
+  if (!A::is_array(thumbs)) return std::nullopt;
+  for (size_t i = A::size(thumbs); i-- > 0;) {
+    auto url = A::text(A::find(A::element(thumbs, i), "url"));
+    if (url && !url->empty()) {
+      std::string out(*url);
+      if (out.starts_with("//")) out.insert(0, "https:");
+      return out;
+    }
+  }
+  return std::nullopt;
+}
+
+template <class A>
+std::optional<ProviderTrack> list_item(typename A::H item) {
+  using H = typename A::H;
+  auto video_id = find_text_key<A>(item, "videoId");
+  if (!video_id || video_id->empty()) return std::nullopt;
+  ProviderTrack t;
+  t.provider_id = "youtube";
+  t.external_id = std::string(*video_id);
+
+  H columns = A::find(item, "flexColumns");
+  size_t column_count = A::is_array(columns) ? A::size(columns) : 0;
+  if (column_count > 0) {
+    if (auto title = text_of<A>(A::element(columns, 0))) t.title = std::move(*title);
+  }
+  if (t.title.empty()) {
+    if (auto title = text_of<A>(A::find(item, "title"))) t.title = std::move(*title);
+  }
+
+  std::optional<std::string> byline;
+  if (column_count > 1) byline = text_of<A>(A::element(columns, 1));
+  if (!byline) byline = text_of<A>(A::find(item, "longBylineText"));
+  if (!byline) byline = text_of<A>(A::find(item, "shortBylineText"));
+  if (byline) {
+    auto parts = byline_parts(*byline);
+    size_t first = (!parts.empty() && is_song_word(parts.front())) ? 1 : 0;
+    for (size_t i = first; i < parts.size(); ++i) {
+      if (auto d = parse_duration_text(parts[i])) {
+        if (!t.duration_sec) t.duration_sec = *d;
+      } else if (!t.artist) {
+        t.artist = std::string(parts[i]);
+      }
+    }
+  }
+  if (!t.duration_sec) {
+    if (auto text = text_of<A>(A::find(item, "lengthText"))) t.duration_sec = parse_duration_text(*text);
+  }
+
+  t.artwork_url = thumbnail_of<A>(item);
+  if (is_valid_video_id(t.external_id)) {
+    const auto& ep = youtube_endpoints();
+    if (!t.artwork_url) t.artwork_url = ep.image_base + "/vi/" + t.external_id + "/hqdefault.jpg";
+    t.permalink_url = ep.music_base + "/watch?v=" + t.external_id;
+  }
+  return t;
+}
+
+template <class A>
+void walk_items(typename A::H v, std::vector<ProviderTrack>& items, std::unordered_set<std::string>& seen) {
+  using H = typename A::H;
+  if (A::is_object(v)) {
+    A::each_member(v, [&](std::string_view name, H member) {
+      if (!A::is_structured(member)) return false;
+      if ((name == "musicResponsiveListItemRenderer" || name == "playlistPanelVideoRenderer") &&
+          A::is_object(member)) {
+        if (auto track = list_item<A>(member)) {
+          if (seen.insert(track->external_id).second) items.push_back(std::move(*track));
+          return false;
+        }
+      }
+      walk_items<A>(member, items, seen);
+      return false;
+    });
+  } else if (A::is_array(v)) {
+    A::each_element(v, [&](H element) {
+      if (A::is_structured(element)) walk_items<A>(element, items, seen);
+      return false;
+    });
+  }
+}
+
 }  // namespace
 
-std::optional<std::string> yt_text(const json& value) {
-  if (!value.is_object()) return std::nullopt;
-  if (auto it = value.find("simpleText"); it != value.end() && it->is_string()) return it->get<std::string>();
-  const json* runs = at_path(value, {"runs"});
-  if (!runs) runs = at_path(value, {"text", "runs"});
-  if (!runs) runs = at_path(value, {"musicResponsiveListItemFlexColumnRenderer", "text", "runs"});
-  if (!runs || !runs->is_array()) return std::nullopt;
-  std::string out;
-  for (const auto& run : *runs) {
-    if (!run.is_object()) continue;
-    if (auto it = run.find("text"); it != run.end() && it->is_string()) out += it->get_ref<const std::string&>();
-  }
-  return out;
+const json* find_json_key(const json& value, std::string_view key) {
+  return detail::find_key<NlohmannAccess>(&value, key);
+}
+JsonRef find_json_key(JsonRef value, std::string_view key) { return detail::find_key<DocAccess>(value, key); }
+
+std::optional<std::string> yt_text(const json& value) { return text_of<NlohmannAccess>(&value); }
+std::optional<std::string> yt_text(JsonRef value) { return text_of<DocAccess>(value); }
+
+std::optional<std::string> last_thumbnail_url(const json& value) { return thumbnail_of<NlohmannAccess>(&value); }
+std::optional<std::string> last_thumbnail_url(JsonRef value) { return thumbnail_of<DocAccess>(value); }
+
+std::optional<ProviderTrack> track_from_list_item(const json& item) { return list_item<NlohmannAccess>(&item); }
+std::optional<ProviderTrack> track_from_list_item(JsonRef item) { return list_item<DocAccess>(item); }
+
+void parse_yt_item(const json& answer, std::vector<ProviderTrack>& items, std::unordered_set<std::string>& seen) {
+  walk_items<NlohmannAccess>(&answer, items, seen);
+}
+void parse_yt_item(JsonRef answer, std::vector<ProviderTrack>& items, std::unordered_set<std::string>& seen) {
+  walk_items<DocAccess>(answer, items, seen);
 }
 
 std::optional<double> parse_duration_text(std::string_view text) {
@@ -137,20 +232,6 @@ std::optional<double> parse_duration_text(std::string_view text) {
   return total;
 }
 
-std::optional<std::string> last_thumbnail_url(const json& value) {
-  const json* thumbs = find_json_key(value, "thumbnails");
-  if (!thumbs || !thumbs->is_array()) return std::nullopt;
-  for (auto it = thumbs->rbegin(); it != thumbs->rend(); ++it) {
-    if (!it->is_object()) continue;
-    if (auto u = it->find("url"); u != it->end() && u->is_string() && !u->get_ref<const std::string&>().empty()) {
-      std::string url = u->get<std::string>();
-      if (url.starts_with("//")) url.insert(0, "https:");
-      return url;
-    }
-  }
-  return std::nullopt;
-}
-
 bool is_valid_video_id(std::string_view id) {
   if (id.size() < 6 || id.size() > 20) return false;
   for (char c : id) {
@@ -158,76 +239,6 @@ bool is_valid_video_id(std::string_view id) {
     if (!ok) return false;
   }
   return true;
-}
-
-std::optional<ProviderTrack> track_from_list_item(const json& item) {
-  const std::string* video_id = find_text_key(item, "videoId");
-  if (!video_id || video_id->empty()) return std::nullopt;
-  ProviderTrack t;
-  t.provider_id = "youtube";
-  t.external_id = *video_id;
-
-  const json* columns = at_path(item, {"flexColumns"});
-  bool has_columns = columns && columns->is_array();
-  if (has_columns && !columns->empty()) {
-    if (auto title = yt_text((*columns)[0])) t.title = *title;
-  }
-  if (t.title.empty()) {
-    if (const json* title = at_path(item, {"title"})) {
-      if (auto text = yt_text(*title)) t.title = *text;
-    }
-  }
-
-  std::optional<std::string> byline;
-  if (has_columns && columns->size() > 1) byline = yt_text((*columns)[1]);
-  if (!byline) {
-    if (const json* b = at_path(item, {"longBylineText"})) byline = yt_text(*b);
-  }
-  if (!byline) {
-    if (const json* b = at_path(item, {"shortBylineText"})) byline = yt_text(*b);
-  }
-  if (byline) {
-    auto parts = byline_parts(*byline);
-    size_t first = (!parts.empty() && is_song_word(parts.front())) ? 1 : 0;
-    for (size_t i = first; i < parts.size(); ++i) {
-      if (auto d = parse_duration_text(parts[i])) {
-        if (!t.duration_sec) t.duration_sec = *d;
-      } else if (!t.artist) {
-        t.artist = std::string(parts[i]);
-      }
-    }
-  }
-  if (!t.duration_sec) {
-    if (const json* length = at_path(item, {"lengthText"})) {
-      if (auto text = yt_text(*length)) t.duration_sec = parse_duration_text(*text);
-    }
-  }
-
-  t.artwork_url = last_thumbnail_url(item);
-  if (!t.artwork_url && is_valid_video_id(t.external_id))
-    t.artwork_url = youtube_endpoints().image_base + "/vi/" + t.external_id + "/hqdefault.jpg";
-  if (is_valid_video_id(t.external_id))
-    t.permalink_url = youtube_endpoints().music_base + "/watch?v=" + t.external_id;
-  return t;
-}
-
-void parse_yt_item(const json& answer, std::vector<ProviderTrack>& items, std::unordered_set<std::string>& seen) {
-  if (answer.is_object()) {
-    for (const auto& [name, member] : answer.get_ref<const json::object_t&>()) {
-      if (!member.is_structured()) continue;
-      if ((name == "musicResponsiveListItemRenderer" || name == "playlistPanelVideoRenderer") && member.is_object()) {
-        if (auto track = track_from_list_item(member)) {
-          if (seen.insert(track->external_id).second) items.push_back(std::move(*track));
-          continue;
-        }
-      }
-      parse_yt_item(member, items, seen);
-    }
-  } else if (answer.is_array()) {
-    for (const auto& element : answer) {
-      if (element.is_structured()) parse_yt_item(element, items, seen);
-    }
-  }
 }
 
 }  // namespace zevo::core::youtube
