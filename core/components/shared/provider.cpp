@@ -175,6 +175,8 @@ namespace {
 struct Registry {
   std::mutex mutex;
   std::shared_ptr<const ProviderList> list;  // guarded by mutex; null until built
+  bool from_factories = false;                    // guarded by mutex: list came from the factories
+  std::filesystem::path built_with;               // guarded by mutex: the folder they were given
   std::optional<std::filesystem::path> base_dir;  // guarded by mutex
 };
 
@@ -215,6 +217,8 @@ std::shared_ptr<const ProviderList> providers() {
       if (auto p = make_safely(factory, dir)) list.push_back(std::move(p));
     }
     r.list = std::make_shared<const ProviderList>(std::move(list));
+    r.from_factories = true;
+    r.built_with = dir;
   }
   return r.list;
 }
@@ -231,11 +235,15 @@ void install_providers(ProviderList list) {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
   r.list = std::make_shared<const ProviderList>(std::move(list));
+  r.from_factories = false;
 }
 
 void set_provider_base_dir(std::filesystem::path dir) {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
+  // Providers made before the folder was known are made again on next use;
+  // snapshots already handed out keep the old ones alive.
+  if (r.list && r.from_factories && r.built_with != dir) r.list.reset();
   r.base_dir = std::move(dir);
 }
 

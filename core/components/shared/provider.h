@@ -153,8 +153,9 @@ ProviderPtr find_provider(std::string_view id);
 // Replaces the registry (tests, or a core that builds its own list).
 void install_providers(ProviderList list);
 // The folder given to the factories: set_provider_base_dir's value, else
-// $ZEVO_PROVIDERS_DIR, else empty. Only a build that has not happened yet
-// sees a change.
+// $ZEVO_PROVIDERS_DIR, else empty. init_library sets it to the data folder;
+// providers the factories made with another folder are made again on the
+// next use (an installed list is kept).
 void set_provider_base_dir(std::filesystem::path dir);
 std::filesystem::path provider_base_dir();
 

@@ -47,6 +47,14 @@ TEST(ProviderRegistry, WithoutProviderModulesItIsEmptyAndInstallReplacesIt) {
   EXPECT_EQ(find_provider("youtube"), nullptr);
 }
 
+TEST(ProviderRegistry, InstalledListSurvivesANewBaseFolder) {
+  auto sc = std::make_shared<test::FakeProvider>("soundcloud");
+  install_providers({sc});
+  set_provider_base_dir("/data");
+  EXPECT_EQ(provider_base_dir(), "/data");
+  EXPECT_EQ(find_provider("soundcloud"), sc);
+}
+
 TEST(ProviderDefaults, RelatedAndExtrasAnswerNothing) {
   PlainProvider p("http://127.0.0.1:1/");
   EXPECT_TRUE(p.related("x")->empty());

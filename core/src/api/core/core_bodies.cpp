@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/components/db/library.h"
+#include "core/components/shared/provider.h"
 #include "core/components/tracks/normalize_track.h"
 #include "core/src/api/bodies.h"
 #include "core/src/api/core/apk_patch.h"
@@ -48,6 +49,7 @@ Result<void> init_library(Text data_dir) {
   auto state = db::build_core_state(data_dir, db::library_dir_for(data_dir));
   if (!state) return fail(std::move(state.error()));
   db::set_library_folder(data_dir);
+  set_provider_base_dir(db::library_folder().value_or(data_dir));  // the providers look for their tools there
   db::install_library(std::move(*state));  // a state that lost the race is closed
   return {};
 }
