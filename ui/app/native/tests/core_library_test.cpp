@@ -132,6 +132,28 @@ TEST_F(CoreLibrary, EveryRowIsAnsweredOnceThroughTheMainLoop) {
   EXPECT_EQ(ReplyPorts::instance().open_count(), 0u);
 }
 
+kit::Task<void> poll_many(int n, int& answered) {
+  for (int i = 0; i < n; ++i) {
+    PlayerStatus s = co_await winAudioStubStatus();
+    (void)s;
+    ++answered;
+  }
+}
+
+TEST_F(CoreLibrary, ConcurrentCallersOnTheMainLoopAreEachAnswered) {
+  init_once();
+  constexpr int kCallers = 8;
+  constexpr int kEach = 500;
+  std::vector<int> answered(kCallers, 0);
+  std::vector<kit::Future<void>> done;
+  for (int c = 0; c < kCallers; ++c) done.push_back(kit::start(poll_many(kEach, answered[c])));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (auto& f : done)
+    while (!f.ready() && std::chrono::steady_clock::now() < deadline) kit::drain_main_context();
+  for (int c = 0; c < kCallers; ++c) EXPECT_EQ(answered[c], kEach) << "caller " << c;
+  EXPECT_EQ(ReplyPorts::instance().open_count(), 0u);
+}
+
 TEST_F(CoreLibrary, GreetThroughTheSyncDispatcher) {
   init_once();
   const CoreWire& w = core_api().wire();
