@@ -18,6 +18,7 @@ namespace zevo::kit {
 class BuildOwner;
 class RenderElement;
 class FrameScheduler;
+class FocusManager;
 
 class Element {
  public:
@@ -270,6 +271,8 @@ class BuildOwner {
   // The frame scheduler of the tree (tickers, animation controllers).
   void setScheduler(FrameScheduler* s) { scheduler_ = s; }
   FrameScheduler* scheduler() const { return scheduler_; }
+  void setFocusManager(FocusManager* f) { focus_ = f; }
+  FocusManager* focusManager() const { return focus_; }
 
  private:
   friend class Element;
@@ -278,6 +281,7 @@ class BuildOwner {
   bool building_ = false;
   std::function<void()> onNeedsBuild_;
   FrameScheduler* scheduler_ = nullptr;
+  FocusManager* focus_ = nullptr;
 };
 
 // The scheduler of the tree `ctx` belongs to; the tree must have one (every

@@ -18,6 +18,7 @@ class RootView : public SingleChildRenderView {
 UiRoot::UiRoot() : router_(std::make_unique<PointerRouter>(*this)) {
   buildOwner_.setOnNeedsBuild([this] { requestFrame(); });
   buildOwner_.setScheduler(&scheduler_);
+  buildOwner_.setFocusManager(&focus_);
   scheduler_.setOnNeedsFrame([this] { requestFrame(); });
   pipeline_.setOnNeedsVisualUpdate([this] { requestFrame(); });
 }

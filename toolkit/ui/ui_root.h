@@ -11,6 +11,7 @@
 #include <string>
 
 #include "toolkit/ui/element.h"
+#include "toolkit/ui/focus.h"
 #include "toolkit/ui/frame_scheduler.h"
 
 typedef struct _cairo cairo_t;
@@ -40,6 +41,9 @@ class UiRoot {
   // A whole frame into `cr` (user space = logical pixels; scale it for the
   // pixel ratio before calling).
   void render(cairo_t* cr, Size size);
+  // A key for the focused node; false when nothing handled it.
+  bool dispatchKey(const KeyEvent& e) { return focus_.dispatchKey(e); }
+  FocusManager& focusManager() { return focus_; }
   // False for a wheel event nothing claimed (the host may handle it).
   bool dispatch(const PointerEvent& e);
   bool needsFrame() const;
@@ -64,6 +68,7 @@ class UiRoot {
   void mountOrUpdate();
 
   FrameScheduler scheduler_;  // outlives the elements that hold tickers
+  FocusManager focus_;        // and the focus nodes they attach
   BuildOwner buildOwner_;
   PipelineOwner pipeline_;
   std::unique_ptr<Element> root_;

@@ -2,7 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace zevo::kit {
 namespace {
@@ -48,7 +50,36 @@ int touchId(GdkEventSequence* seq) { return 1 + int(reinterpret_cast<std::uintpt
 
 }  // namespace
 
-ViewBinding::ViewBinding(UiRoot& root, ViewHost& host) : root_(root), host_(host) {
+// The system clipboard; reads are asynchronous so paste never blocks.
+class ViewBinding::GtkClipboardAdapter : public Clipboard {
+ public:
+  void setText(const std::string& text) override {
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.data(), gint(text.size()));
+  }
+  void requestText(std::function<void(std::optional<std::string>)> done) override {
+    auto* fn = new std::function<void(std::optional<std::string>)>(std::move(done));
+    gtk_clipboard_request_text(
+        gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
+        [](GtkClipboard*, const gchar* text, gpointer data) {
+          std::unique_ptr<std::function<void(std::optional<std::string>)>> f(
+              static_cast<std::function<void(std::optional<std::string>)>*>(data));
+          try {
+            (*f)(text ? std::optional<std::string>(text) : std::nullopt);
+          } catch (...) {
+            // A GTK callback lets nothing escape.
+          }
+        },
+        fn);
+  }
+};
+
+ViewBinding::ViewBinding(UiRoot& root, ViewHost& host)
+    : root_(root), host_(host), clipboard_(std::make_unique<GtkClipboardAdapter>()) {
+  im_ = gtk_im_multicontext_new();
+  g_signal_connect(im_, "commit", G_CALLBACK(onCommit), this);
+  g_signal_connect(im_, "preedit-changed", G_CALLBACK(onPreedit), this);
+  root_.focusManager().setClipboard(clipboard_.get());
+  root_.focusManager().setOnTextInputChanged([this] { updateInputMethod(); });
   root_.setOnNeedsFrame([this] { host_.schedule_frame(); });
   host_.set_delegate(this);
 }
@@ -56,6 +87,75 @@ ViewBinding::ViewBinding(UiRoot& root, ViewHost& host) : root_(root), host_(host
 ViewBinding::~ViewBinding() {
   host_.set_delegate(nullptr);
   root_.setOnNeedsFrame(nullptr);
+  root_.focusManager().setOnTextInputChanged(nullptr);
+  root_.focusManager().setClipboard(nullptr);
+  g_signal_handlers_disconnect_by_data(im_, this);
+  gtk_im_context_set_client_window(im_, nullptr);
+  g_object_unref(im_);
+}
+
+void ViewBinding::setWindow(GdkWindow* w) {
+  if (!w || w == window_) return;
+  window_ = w;
+  gtk_im_context_set_client_window(im_, w);
+  updateInputMethod();
+}
+
+void ViewBinding::updateInputMethod() {
+  TextInputClient* client = root_.focusManager().textInput();
+  if (client && window_) {
+    if (!imFocused_) {
+      gtk_im_context_focus_in(im_);
+      imFocused_ = true;
+    }
+    const Rect r = client->caretRect();
+    GdkRectangle area{int(r.left), int(r.top), std::max(1, int(r.width())), std::max(1, int(r.height()))};
+    gtk_im_context_set_cursor_location(im_, &area);
+  } else if (imFocused_) {
+    gtk_im_context_reset(im_);
+    gtk_im_context_focus_out(im_);
+    imFocused_ = false;
+  }
+}
+
+void ViewBinding::onCommit(GtkIMContext*, const char* text, void* self) {
+  auto* b = static_cast<ViewBinding*>(self);
+  try {
+    if (TextInputClient* c = b->root_.focusManager().textInput(); c && text) c->commitText(text);
+  } catch (...) {
+  }
+}
+
+void ViewBinding::onPreedit(GtkIMContext* ctx, void* self) {
+  auto* b = static_cast<ViewBinding*>(self);
+  gchar* text = nullptr;
+  gtk_im_context_get_preedit_string(ctx, &text, nullptr, nullptr);
+  try {
+    if (TextInputClient* c = b->root_.focusManager().textInput()) c->setPreedit(text ? text : "");
+  } catch (...) {
+  }
+  g_free(text);
+}
+
+bool ViewBinding::handleKey(const GdkEvent* event) {
+  setWindow(event->any.window);
+  const GdkEventKey& k = event->key;
+  // The input method sees keys first while a field has focus: it composes
+  // and commits text (dead keys, layouts, CJK).
+  if (root_.focusManager().textInput() &&
+      gtk_im_context_filter_keypress(im_, const_cast<GdkEventKey*>(&k)))
+    return true;
+  KeyEvent e;
+  e.phase = event->type == GDK_KEY_RELEASE ? KeyPhase::up : KeyPhase::down;
+  e.key = gdk_keyval_to_lower(k.keyval);
+  e.modifiers = modifiersOf(k.state);
+  const gunichar ch = gdk_keyval_to_unicode(k.keyval);
+  if (ch >= 0x20 && ch != 0x7f && !(e.modifiers & (kModControl | kModAlt | kModMeta))) {
+    char buf[8];
+    const int n = g_unichar_to_utf8(ch, buf);
+    e.text.assign(buf, size_t(n));
+  }
+  return root_.dispatchKey(e);
 }
 
 void ViewBinding::paint(cairo_t* cr, int width, int height) {
@@ -67,6 +167,8 @@ void ViewBinding::paint(cairo_t* cr, int width, int height) {
 }
 
 bool ViewBinding::handle_event(const GdkEvent* event) {
+  if (event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE) return handleKey(event);
+  setWindow(event->any.window);
   PointerEvent p;
   p.kind = kindOf(event);
   guint32 time = gdk_event_get_time(event);

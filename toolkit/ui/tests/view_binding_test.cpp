@@ -8,6 +8,7 @@
 #include "toolkit/engine/view_host.h"
 #include "toolkit/ui/gestures.h"
 #include "toolkit/ui/scrollable.h"
+#include "toolkit/ui/text_field.h"
 #include "toolkit/ui/tests/golden.h"
 #include "toolkit/ui/view_binding.h"
 #include "toolkit/ui/views.h"
@@ -58,6 +59,19 @@ class ViewBindingTest : public ::testing::Test {
     }
     gtk_widget_event(GTK_WIDGET(view), e);
     gdk_event_free(e);
+  }
+  void key(guint keyval) {
+    GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(view));
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(w));
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+      GdkEvent* e = gdk_event_new(type);
+      e->any.window = GDK_WINDOW(g_object_ref(w));
+      gdk_event_set_device(e, gdk_seat_get_keyboard(seat));
+      e->key.keyval = keyval;
+      e->key.time = guint32(++clock);
+      gtk_widget_event(GTK_WIDGET(view), e);
+      gdk_event_free(e);
+    }
   }
   CairoSurface snapshot() {
     CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 200));
@@ -117,6 +131,35 @@ TEST_F(ViewBindingTest, WheelOverAListScrollsIt) {
   const auto px = testing::pixelAt(snapshot().get(), 100, 5);
   EXPECT_EQ(px.b, 255);
   EXPECT_EQ(px.r, 0);
+}
+
+TEST_F(ViewBindingTest, TypedLatinAndCyrillicReachTheFocusedField) {
+  auto text = std::make_shared<TextEditingController>();
+  root.setView(padding(20, textField({.controller = text,
+                                      .style = {.family = "DejaVu Sans", .size = 16, .color = kWhite},
+                                      .autofocus = true, .caretColor = kWhite})));
+  showAndWait();
+  // Through the view's event handler and the GTK input method.
+  for (guint k : {guint(GDK_KEY_Z), guint(GDK_KEY_e), guint(GDK_KEY_space), guint(GDK_KEY_Cyrillic_ZHE),
+                  guint(GDK_KEY_Cyrillic_u), guint(GDK_KEY_Cyrillic_ka)})
+    key(k);
+  EXPECT_EQ(text->text(), "Ze Жук");
+  key(GDK_KEY_BackSpace);
+  key(GDK_KEY_Left);
+  key(GDK_KEY_Cyrillic_o);
+  EXPECT_EQ(text->text(), "Ze Жоу");
+  waitFrames(kit_view_host(view)->frame_count() + 1);
+  // The screenshot shows white text on the view's black background, and
+  // nothing right of it.
+  CairoSurface img = snapshot();
+  auto inked = [&](int x0, int x1) {
+    int n = 0;
+    for (int x = x0; x < x1; ++x)
+      for (int y = 20; y < 180; ++y) n += testing::pixelAt(img.get(), x, y).r > 128;
+    return n;
+  };
+  EXPECT_GT(inked(20, 120), 40);
+  EXPECT_EQ(inked(150, 280), 0);
 }
 
 }  // namespace
