@@ -4,12 +4,10 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -130,40 +128,6 @@ std::expected<ToolOutput, std::string> run_tool(const std::filesystem::path& pro
   if (timed_out) return std::unexpected(fmt::format("{} ran longer than {} s", prog, limits.timeout.count() / 1000));
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
-}
-
-namespace {
-
-bool is_executable_file(const std::filesystem::path& p) {
-  struct stat st {};
-  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
-}
-
-}  // namespace
-
-std::optional<std::filesystem::path> lookup_tool(const std::filesystem::path& base_dir, std::string_view name) {
-  if (!base_dir.empty()) {
-    auto candidate = base_dir / "bin" / name;
-    if (is_executable_file(candidate)) return candidate;
-  }
-  const char* path = std::getenv("PATH");
-  if (!path) return std::nullopt;
-  std::string_view rest = path;
-  while (!rest.empty()) {
-    size_t colon = rest.find(':');
-    std::string_view dir = rest.substr(0, colon);
-    rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
-    // Only absolute entries: an empty or relative one would mean the
-    // current directory.
-    if (dir.empty() || dir.front() != '/') continue;
-    auto candidate = std::filesystem::path(dir) / name;
-    if (is_executable_file(candidate)) return candidate;
-  }
-  return std::nullopt;
-}
-
-YtTools lookup_yt_tools(const std::filesystem::path& base_dir) {
-  return {lookup_tool(base_dir, "yt-dlp"), lookup_tool(base_dir, "ffmpeg")};
 }
 
 }  // namespace zevo::core::youtube

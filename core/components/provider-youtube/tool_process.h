@@ -28,12 +28,4 @@ struct ToolLimits {
 std::expected<ToolOutput, std::string> run_tool(const std::filesystem::path& program,
                                                 const std::vector<std::string>& args, ToolLimits limits = {});
 
-// The tools the YouTube provider can use: base_dir/bin first, then PATH.
-struct YtTools {
-  std::optional<std::filesystem::path> yt_dlp;
-  std::optional<std::filesystem::path> ffmpeg;
-};
-std::optional<std::filesystem::path> lookup_tool(const std::filesystem::path& base_dir, std::string_view name);
-YtTools lookup_yt_tools(const std::filesystem::path& base_dir);
-
 }  // namespace zevo::core::youtube

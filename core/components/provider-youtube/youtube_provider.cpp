@@ -384,7 +384,7 @@ namespace zevo::core {
 
 ProviderPtr make_youtube_provider(const std::filesystem::path& base_dir) {
   youtube::YouTubeOptions options;
-  options.tools = youtube::lookup_yt_tools(base_dir);
+  options.tools = find_yt_tools(base_dir);
   options.base_dir = base_dir;
   return std::make_shared<youtube::YouTubeProvider>(std::move(options));
 }

@@ -17,6 +17,7 @@
 
 #include "core/components/provider-youtube/innertube.h"
 #include "core/components/provider-youtube/tool_process.h"
+#include "core/components/shared/tools.h"
 #include "core/components/provider-youtube/youtube_endpoints.h"
 #include "core/components/shared/provider.h"
 
@@ -28,7 +29,7 @@ inline constexpr std::string_view kArtistsFilter = "EgWKAQIgAWoMEA4QChADEAQQCRAF
 
 struct YouTubeOptions {
   YouTubeEndpoints endpoints = youtube_endpoints();
-  YtTools tools;
+  ToolPaths tools;
   // Where yt-dlp was looked for ("<base_dir>/bin"), for error texts.
   std::filesystem::path base_dir;
   // The HTTP client; youtube_http_client() when null. Must outlive the provider.

@@ -166,7 +166,7 @@ TEST_F(StreamResolutionTest, YtDlpLastWithExactArguments) {
   server.route("GET", "/local/youtube/stream", Reply::status_only(503));
   TempDir dir;
   auto script = fake_yt_dlp(dir, "https://rr5.googlevideo.com/videoplayback?from=ytdlp\n");
-  auto tools = lookup_yt_tools(dir.path());
+  auto tools = find_yt_tools(dir.path());
   ASSERT_EQ(tools.yt_dlp, script);  // "<base>/bin" comes before PATH
   KbpsGuard kbps(160);
   auto yt = provider_for(server, tools, dir.path());
@@ -200,7 +200,7 @@ TEST_F(StreamResolutionTest, YtDlpFailureKeepsItsMessage) {
   serve_player(server, {});
   TempDir dir;
   fake_yt_dlp(dir, "", 1, "ERROR: [youtube] dQw4w9WgXcQ: Video unavailable\nmore detail");
-  auto yt = provider_for(server, lookup_yt_tools(dir.path()), dir.path());
+  auto yt = provider_for(server, find_yt_tools(dir.path()), dir.path());
   auto s = yt->stream_from_yt_dlp(kId);
   ASSERT_FALSE(s.has_value());
   EXPECT_EQ(s.error().kind, ProviderError::Kind::ExternalTool);
@@ -276,18 +276,19 @@ TEST(RunTool, TimeLimitKillsTheTool) {
   EXPECT_NE(missing.error().find("cannot start"), std::string::npos);
 }
 
+// The lookup the provider is made with.
 TEST(ToolLookup, InstallBinThenAbsolutePathEntries) {
   TempDir base, path_dir;
   zevo::test::EnvGuard path("PATH", path_dir.path().string() + "::relative/bin");
-  EXPECT_FALSE(lookup_tool(base.path(), "yt-dlp").has_value());
+  EXPECT_FALSE(find_tool(base.path(), "yt-dlp").has_value());
   zevo::test::write_file(path_dir.path() / "yt-dlp", "#!/bin/sh\n");
-  EXPECT_FALSE(lookup_tool(base.path(), "yt-dlp").has_value());  // not executable
+  EXPECT_FALSE(find_tool(base.path(), "yt-dlp").has_value());  // not executable
   ::chmod((path_dir.path() / "yt-dlp").c_str(), 0700);
-  EXPECT_EQ(lookup_tool(base.path(), "yt-dlp"), path_dir.path() / "yt-dlp");
+  EXPECT_EQ(find_tool(base.path(), "yt-dlp"), path_dir.path() / "yt-dlp");
   std::filesystem::create_directories(base.path() / "bin");
   zevo::test::write_file(base.path() / "bin" / "yt-dlp", "#!/bin/sh\n");
   ::chmod((base.path() / "bin" / "yt-dlp").c_str(), 0700);
-  EXPECT_EQ(lookup_tool(base.path(), "yt-dlp"), base.path() / "bin" / "yt-dlp");
+  EXPECT_EQ(find_tool(base.path(), "yt-dlp"), base.path() / "bin" / "yt-dlp");
 }
 
 }  // namespace

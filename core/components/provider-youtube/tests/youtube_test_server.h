@@ -41,7 +41,7 @@ inline void serve_youtube_sites(zevo::test::TestServer& server) {
   server.route("POST", "/youtubei/v1/next", Reply::json(fixture_text("web_next_heatmap.json")));
 }
 
-inline std::shared_ptr<YouTubeProvider> provider_for(const zevo::test::TestServer& server, YtTools tools = {},
+inline std::shared_ptr<YouTubeProvider> provider_for(const zevo::test::TestServer& server, ToolPaths tools = {},
                                                      std::filesystem::path base_dir = {}) {
   YouTubeOptions o;
   o.endpoints = YouTubeEndpoints::all_at(server.base_url());
