@@ -180,6 +180,16 @@ bool is_http_url(std::string_view url) { return url.starts_with("https://") || u
 
 std::string resolve_url(std::string_view base, std::string_view ref) {
   if (is_http_url(ref)) return std::string(ref);
+  // Another scheme ("file:", "data:") stays as it is, so callers drop it.
+  if (auto colon = ref.find(':'); colon != std::string_view::npos && colon > 0 &&
+                                  ref.find_first_of("/?#") > colon) {
+    bool scheme = true;
+    for (char c : ref.substr(0, colon)) {
+      scheme = scheme && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+                          c == '-' || c == '.');
+    }
+    if (scheme) return std::string(ref);
+  }
   auto scheme_end = base.find("://");
   if (scheme_end == std::string_view::npos) return std::string(ref);
   if (ref.starts_with("//")) return std::string(base.substr(0, scheme_end + 1)) + std::string(ref);
