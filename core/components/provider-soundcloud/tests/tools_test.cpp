@@ -1,0 +1,112 @@
+// Lookup of the external tools and the local music API probe.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "core/components/shared/tools.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_server.h"
+
+namespace zevo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+void make_tool(const fs::path& p, mode_t mode = 0755, const std::string& body = "#!/bin/sh\nexit 0\n") {
+  fs::create_directories(p.parent_path());
+  write_file(p, body);
+  ::chmod(p.c_str(), mode);
+}
+
+TEST(Tools, BaseBinFirstThenAbsolutePathFoldersNeverTheCurrentDirectory) {
+  TempDir base, sys, cwd;
+  make_tool(sys / "yt-dlp");
+  make_tool(sys / "ffmpeg");
+  make_tool(cwd / "ffmpeg");
+  EnvGuard path("PATH", std::string(":.:relative/bin:") + sys.path().string());
+  // The current directory holds an ffmpeg, and PATH names it only relatively.
+  auto old = fs::current_path();
+  fs::current_path(cwd.path());
+  EXPECT_EQ(core::find_tool(base.path(), "ffmpeg"), sys / "ffmpeg");
+
+  make_tool(base / "bin/ffmpeg");
+  EXPECT_EQ(core::find_tool(base.path(), "ffmpeg"), base / "bin/ffmpeg");
+  auto tools = core::find_sc_tools(base.path());
+  EXPECT_EQ(tools.ffmpeg, base / "bin/ffmpeg");
+  EXPECT_EQ(tools.yt_dlp, sys / "yt-dlp");
+  fs::current_path(old);
+}
+
+TEST(Tools, NonExecutablesFoldersAndPathLikeNamesAreNotTools) {
+  TempDir base;
+  EnvGuard path("PATH", std::string("/nonexistent"));
+  make_tool(base / "bin/yt-dlp", 0644);
+  fs::create_directories(base / "bin/ffmpeg");
+  EXPECT_FALSE(core::find_tool(base.path(), "yt-dlp"));
+  EXPECT_FALSE(core::find_tool(base.path(), "ffmpeg"));
+  make_tool(base / "evil");
+  for (const char* name : {"../evil", "bin/../../evil", "", ".", ".."}) EXPECT_FALSE(core::find_tool(base.path(), name)) << name;
+  EXPECT_EQ(core::find_sc_tools(base.path()), core::ToolPaths{});
+}
+
+TEST(Tools, DefaultBaseIsTheFolderOfTheCoreCode) {
+  // Linked statically into this test, the core's code lives in the test binary.
+  auto dir = core::install_dir();
+  ASSERT_FALSE(dir.empty());
+  EXPECT_TRUE(fs::exists(dir / "provider_soundcloud_tools_test")) << dir;
+  EXPECT_EQ(core::tool_base_dir({}), dir);
+  EXPECT_EQ(core::tool_base_dir("/x"), fs::path("/x"));
+}
+
+TEST(Tools, LocalMusicApiUrlFromTheEnvironment) {
+  {
+    EnvGuard api("QUORVANE_API_URL", std::nullopt);
+    EXPECT_EQ(core::local_music_api_url(), "http://127.0.0.1:8000");
+  }
+  EnvGuard api("QUORVANE_API_URL", std::string("http://127.0.0.1:9999/"));
+  EXPECT_EQ(core::local_music_api_url(), "http://127.0.0.1:9999");
+}
+
+TEST(Tools, ProbeSeesAnAnsweringServiceAndStartsNothing) {
+  TestServer server;
+  server.route("GET", "/", Reply::json("{}"));
+  TempDir base;
+  fs::path marker = base / "started";
+  make_tool(base / "bin/zevo-music-api", 0755, "#!/bin/sh\ntouch '" + marker.string() + "'\n");
+  EnvGuard api("QUORVANE_API_URL", server.base_url());
+  EXPECT_TRUE(core::ensure_local_music_api(base.path()));
+  EXPECT_TRUE(core::local_music_api_available());
+  EXPECT_EQ(server.request_count(), 1u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST(Tools, SilentServiceIsStartedOnceFromTheBaseBin) {
+  TempDir base;
+  fs::path marker = base / "started";
+  make_tool(base / "bin/zevo-music-api", 0755, "#!/bin/sh\necho x >> '" + marker.string() + "'\n");
+  EnvGuard api("QUORVANE_API_URL", std::string("http://127.0.0.1:1"));
+  EXPECT_FALSE(core::ensure_local_music_api(base.path()));
+  EXPECT_FALSE(core::ensure_local_music_api(base.path()));
+  EXPECT_FALSE(core::local_music_api_available());
+  for (int i = 0; i < 100 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(read_file(marker), "x\n");
+}
+
+TEST(Tools, RemoteServiceIsNeverStarted) {
+  TempDir base;
+  fs::path marker = base / "started";
+  make_tool(base / "bin/zevo-music-api", 0755, "#!/bin/sh\ntouch '" + marker.string() + "'\n");
+  EnvGuard api("QUORVANE_API_URL", std::string("http://192.0.2.1:8000"));
+  // A documentation address: nothing answers, nothing is started.
+  EXPECT_FALSE(core::ensure_local_music_api(base.path()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(fs::exists(marker));
+}
+
+}  // namespace
+}  // namespace zevo::test
