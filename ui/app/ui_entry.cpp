@@ -1,16 +1,28 @@
-// The UI library's entry point. Until the app's start-up sequence lands this
-// UI only paints the window background and keeps the window channel
-// answered: it sets the host up the way the window controller will (tray,
-// close-to-tray, media keys) and answers every host call with success.
+// The UI library's entry point: runs the start-up sequence inside the
+// engine's view and keeps the window channel answered from the first moment
+// (a quit request from the host saves playback before it is answered).
 #include <cairo.h>
+#include <fmt/format.h>
 
-#include "toolkit/channel/method_channel.h"
+#include <exception>
+#include <filesystem>
+
 #include "toolkit/engine/ui_entry.h"
 #include "toolkit/engine/view_host.h"
+#include "toolkit/plugins/app_dirs.h"
+#include "ui/app/app_ports.h"
+#include "ui/app/memory_profile.h"
+#include "ui/app/native/core_api.h"
+#include "ui/app/native/native_core.h"
+#include "ui/app/startup.h"
+#include "ui/app/ui_preferences.h"
+#include "ui/app/window_channel.h"
+#include "ui/app/window_controller.h"
 
 namespace zevo::ui {
 namespace {
 
+// Until the root view exists the window shows the app's background colour.
 class BackgroundPainter : public kit::ViewDelegate {
  public:
   void paint(cairo_t* cr, int, int) override {
@@ -19,26 +31,83 @@ class BackgroundPainter : public kit::ViewDelegate {
   }
 };
 
-class MinimalUi {
+void logLine(const std::string& line) { fmt::print(stderr, "[app] {}\n", line); }
+
+kit::Task<void> openLibraryPhase() {
+  std::filesystem::path dir;
+  try {
+    dir = kit::AppDirs::ensure_private(kit::AppDirs::support());
+  } catch (const std::exception& e) {
+    throw std::runtime_error(std::string("Unable to get application support directory: ") + e.what());
+  }
+  co_await native::initLibrary(dir.string());
+  co_await native::setOfflineDir((dir / "offline").string());
+  co_await loadUiPreferences(uiPreferences(), nativeSettings(), nativePreferenceSinks());
+}
+
+class AppUi {
  public:
-  explicit MinimalUi(kit::UiEntry& entry)
-      : view_(*entry.view), windows_(*entry.messenger, "zevo/windows") {}
+  explicit AppUi(kit::UiEntry& entry)
+      : view_(*entry.view),
+        channel_(*entry.messenger),
+        controller_(channel_, nativeSettings(), appPorts()),
+        saver_(appPorts()) {}
 
   void start() {
+    WindowController::install(&controller_);
     view_.set_delegate(&painter_);
-    view_.schedule_frame();
-    windows_.set_method_call_handler(
-        [](const kit::MethodCall&, kit::MethodResult result) { result.success(); });
-    windows_.invoke_method("initTray", kit::EncodableMap{{"tooltip", "Zevo Music"}});
-    windows_.invoke_method("setCloseToTray", kit::EncodableMap{{"enabled", true}});
-    windows_.invoke_method("registerHotkeys", kit::EncodableMap{{"enabled", true}});
-    windows_.invoke_method("getWindowState");
+    // Answer host calls at once; init() installs the same handler again.
+    channel_.setHostCallHandler(
+        [this](kit::MethodCall call) { return controller_.handleHostCall(std::move(call)); });
+    kit::spawn(run());
   }
 
  private:
+  kit::Task<void> run() {
+    StartupSteps s;
+    s.initCore = [] { return native::NativeCore::instance().init(); };
+    s.startProxy = []() -> kit::Task<void> { (void)co_await native::startEngine(); };
+    s.restoreSession = []() -> kit::Task<bool> {
+      auto* session = appPorts().session;
+      co_return session ? co_await session->restore() : false;
+    };
+    s.openLibrary = openLibraryPhase;
+    s.createPlayer = []() -> kit::Task<PlayerPort*> {
+      auto& factory = playerFactory();
+      PlayerPort* player = factory ? co_await factory() : nullptr;
+      appPorts().player = player;
+      co_return player;
+    };
+    s.hasBearerToken = [] { return appPorts().session && appPorts().session->hasBearerToken(); };
+    s.signedInUserId = [] { return appPorts().session ? appPorts().session->currentUserId() : 0; };
+    s.settings = &nativeSettings();
+    s.startWindowController = [this] {
+      kit::spawn(controller_.init());
+      controller_.attachPlayer();
+    };
+    s.applyMemoryProfile = [] { applyMemoryProfile(); };
+    s.attachRootView = [this] { view_.schedule_frame(); };
+    s.afterNextFrame = [this](std::function<void()> fn) {
+      view_.add_post_frame_callback(std::move(fn));
+      view_.schedule_frame();
+    };
+    s.afterFirstFrame = [this] { controller_.consumePendingDeepLink(); };
+    s.onSummaryComplete = [](const std::string& summary) { logLine("startup: " + summary); };
+    try {
+      co_await startup_.run(std::move(s));
+    } catch (const std::exception& e) {
+      logLine(std::string("start-up failed: ") + e.what());
+    } catch (...) {
+      logLine("start-up failed");
+    }
+  }
+
   kit::ViewHost& view_;
-  kit::MethodChannel windows_;
+  MessengerWindowChannel channel_;
+  WindowController controller_;
+  AppLifecycleSaver saver_;
   BackgroundPainter painter_;
+  Startup startup_;
 };
 
 }  // namespace
@@ -51,7 +120,7 @@ extern "C" __attribute__((visibility("default"))) int zevo_ui_main(zevo::kit::Ui
   }
   try {
     // Lives for the rest of the process, like the UI it stands for.
-    static zevo::ui::MinimalUi ui(*entry);
+    static zevo::ui::AppUi ui(*entry);
     ui.start();
     return 0;
   } catch (...) {

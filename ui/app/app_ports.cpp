@@ -1,0 +1,15 @@
+#include "ui/app/app_ports.h"
+
+namespace zevo::ui {
+
+AppPorts& appPorts() {
+  static AppPorts ports;
+  return ports;
+}
+
+PlayerFactory& playerFactory() {
+  static auto* factory = new PlayerFactory();
+  return *factory;
+}
+
+}  // namespace zevo::ui

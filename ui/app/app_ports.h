@@ -1,0 +1,81 @@
+#pragma once
+// What start-up and the window controller need from subsystems built
+// elsewhere (the player, the service client, the root view). Each is a small
+// interface; the program installs the real ones as they exist, tests install
+// fakes. Main thread only.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "toolkit/async/subscription.h"
+#include "toolkit/async/task.h"
+#include "ui/app/native/core_api.h"
+
+namespace zevo::ui {
+
+struct TrayState {
+  std::string title;
+  std::string artist;
+  bool playing = false;
+  bool operator==(const TrayState&) const = default;
+};
+
+// The process-wide player, once the "audio" phase created it.
+class PlayerPort {
+ public:
+  virtual ~PlayerPort() = default;
+  // Title, artist and playing flag of the current item.
+  virtual TrayState trayState() const = 0;
+  // Runs `fn` on each change of the current item or the playing flag.
+  [[nodiscard]] virtual kit::Subscription onTrayStateChanged(std::function<void()> fn) = 0;
+  // Saves the playback snapshot (queue, position) to the store.
+  virtual kit::Task<void> persistSnapshot() = 0;
+  virtual kit::Task<void> handleMediaAction(std::string action) = 0;
+  virtual kit::Task<void> playSingle(native::Track track) = 0;
+  virtual void setCrossfadeSeconds(int seconds) = 0;
+  virtual kit::Task<void> restorePlayback() = 0;
+};
+
+// The service client's session.
+class SessionPort {
+ public:
+  virtual ~SessionPort() = default;
+  // Restores a stored session; true when one was restored.
+  virtual kit::Task<bool> restore() = 0;
+  virtual bool hasBearerToken() const = 0;
+  // The signed-in user's id, 0 when absent.
+  virtual long long currentUserId() const = 0;
+  virtual std::optional<std::string> currentUsername() const = 0;
+  // Tells the realtime connection the app came back to the foreground.
+  virtual void onAppResumed() = 0;
+  struct Share {
+    std::string source, id, title, artist;
+    std::optional<std::string> artwork;
+  };
+  // Looks up a short share code; throws when unknown or unreachable.
+  virtual kit::Task<Share> getShare(std::string code) = 0;
+};
+
+// The root view's navigator, once it exists.
+class NavigatorPort {
+ public:
+  virtual ~NavigatorPort() = default;
+  virtual bool ready() const = 0;
+  virtual void openSharedPlaylist(const std::string& code) = 0;
+  virtual void openProfileByHandle(const std::string& handle) = 0;
+};
+
+// The ports in use; null until installed.
+struct AppPorts {
+  PlayerPort* player = nullptr;
+  SessionPort* session = nullptr;
+  NavigatorPort* navigator = nullptr;
+};
+AppPorts& appPorts();
+
+// Makes the player in the start-up's "audio" phase; installed by the player
+// module. Without one the phase yields no player.
+using PlayerFactory = std::function<kit::Task<PlayerPort*>()>;
+PlayerFactory& playerFactory();
+
+}  // namespace zevo::ui

@@ -1,0 +1,113 @@
+#pragma once
+// Where the desktop main window is: the page shown and its argument, the
+// page to go back to, the shared search query, the side panel and the
+// sidebar. Each operation that changes something notifies once, after all
+// its fields are set. Main thread only.
+#include <any>
+#include <optional>
+#include <string>
+
+#include "toolkit/async/listenable.h"
+#include "toolkit/async/task.h"
+#include "ui/app/native/core_api.h"
+#include "ui/app/settings_store.h"
+
+namespace zevo::ui {
+
+// Declaration order is the index.
+enum class DesktopNavTab {
+  home, search, library, favorites, week, history, profile, settings, account, notifications,
+  together, player, userProfile, artist, sharedPlaylist, album, collection
+};
+enum class DesktopSideMode { none, queue, lyrics, related };
+
+inline constexpr double kNavWidthMin = 180, kNavWidthMax = 360, kNavWidthDefault = 236;
+inline constexpr double kSideWidthMin = 260, kSideWidthMax = 540, kSideWidthDefault = 340;
+// The settings section of storage and updates.
+inline constexpr int kSettingsUpdatesSection = 4;
+
+class DesktopNavState : public kit::ChangeNotifier {
+ public:
+  // Preferences are read and written through `settings` (not owned).
+  explicit DesktopNavState(SettingsStore& settings) : settings_(&settings) {}
+
+  DesktopNavTab tab = DesktopNavTab::home;
+  DesktopNavTab previousTab = DesktopNavTab::home;
+  std::optional<std::string> collectionId;  // a playlist id or "__downloads__"
+  std::optional<std::string> userHandle;    // a handle or "id:" and a user id
+  std::optional<std::string> artistName;
+  std::optional<native::Track> artistSeed;
+  std::optional<std::string> sharedPlaylistId;
+  std::optional<native::Track> albumTrack;
+  std::any album;       // the album record of the search subsystem
+  std::any collection;  // the home page's generated mix
+  std::string searchQuery;
+  DesktopSideMode sideMode = DesktopSideMode::none;
+  DesktopSideMode lastSideMode = DesktopSideMode::queue;
+  bool playerExpanded = false;
+  bool sideOverPlayer = false;
+  bool navHidden = false;
+  bool rightSideEnabled = true;
+  double navWidth = kNavWidthDefault;
+  double sideWidth = kSideWidthDefault;
+  int settingsSection = 0;
+  int settingsRequest = 0;
+
+  // Whether the side panel shows now.
+  bool sidePanelVisible() const;
+
+  void select(DesktopNavTab t);
+  void openUserProfile(std::string handle);
+  void openSharedPlaylist(std::string id);
+  void openArtist(std::string name, std::optional<native::Track> seed = std::nullopt);
+  void openLibraryCollection(std::string id);
+  void openAlbumForTrack(native::Track track);
+  void openAlbum(std::any album);
+  void openCollection(std::any mix);
+  // The settings page at `section`, with a new request so that it switches
+  // even when it already showed that section once.
+  void openSettingsSection(int section = kSettingsUpdatesSection);
+  void setSearchQuery(std::string q);
+  void goBack();
+  void setPlayerExpanded(bool expanded);
+  void togglePlayerExpanded() { setPlayerExpanded(!playerExpanded); }
+  // The toggle rule: none on a closed panel opens the last mode; the open
+  // mode (or none) closes it; another mode switches.
+  void setSideMode(DesktopSideMode m);
+  // Shows a mode without the toggle rule (none closes).
+  void setSideTab(DesktopSideMode m);
+  void toggleSideOverPlayer();
+
+  // Stored preferences; each read or write failure is swallowed.
+  kit::Task<void> loadPrefs();
+  kit::Task<void> setNavHidden(bool hidden);
+  kit::Task<void> toggleNavHidden() { return setNavHidden(!navHidden); }
+  kit::Task<void> setRightSideEnabled(bool enabled);
+  kit::Task<void> setNavWidth(double width, bool persist = false);
+  kit::Task<void> setSideWidth(double width, bool persist = false);
+
+ private:
+  void rememberUnless(DesktopNavTab t) {
+    if (tab != t) previousTab = tab;
+  }
+  void leavePlayer() {
+    playerExpanded = false;
+    sideOverPlayer = false;
+  }
+  kit::Task<void> write(std::string key, std::string value);
+
+  SettingsStore* settings_;
+};
+
+// The user card's handle: its username, else "id:" and its id (from 1), else "".
+std::string profileHandleOf(const std::optional<std::string>& username, long long id);
+
+// "236.0": one digit after the point.
+std::string formatWidth(double w);
+
+// The UI zoom factor, snapped to one of 0.9, 1.0, 1.1, 1.25.
+kit::ValueNotifier<double>& uiZoom();
+double nearestUiZoom(double z);
+kit::Task<void> loadUiZoom(SettingsStore& settings);
+
+}  // namespace zevo::ui

@@ -1,0 +1,48 @@
+#include "ui/app/memory_profile.h"
+
+#include "ui/app/ui_preferences.h"
+
+namespace zevo::ui {
+
+namespace {
+bool gTestBinding = false;
+}
+
+MemoryProfile memoryProfileFor(kit::AnimationQuality quality, bool testBinding) {
+  switch (quality) {
+    case kit::AnimationQuality::smooth:
+      return testBinding ? MemoryProfile{720, 112 * kMiB, 96 * kMiB}
+                         : MemoryProfile{960, 160 * kMiB, 96 * kMiB};
+    case kit::AnimationQuality::reduced:
+      return testBinding ? MemoryProfile{480, 72 * kMiB, 56 * kMiB}
+                         : MemoryProfile{600, 96 * kMiB, 56 * kMiB};
+    case kit::AnimationQuality::off:
+      break;
+  }
+  return MemoryProfile{360, 48 * kMiB, 20 * kMiB};
+}
+
+CacheLimits& cacheLimits() {
+  static auto* limits = new CacheLimits();
+  return *limits;
+}
+
+bool isTestBinding() { return gTestBinding; }
+void setTestBinding(bool on) { gTestBinding = on; }
+
+void applyMemoryProfile(std::optional<kit::AnimationQuality> quality) {
+  const auto q = quality.value_or(uiPreferences().animationQuality.value());
+  const bool test = isTestBinding();
+  const MemoryProfile p = memoryProfileFor(q, test);
+  auto& limits = cacheLimits();
+  limits.imageCacheEntries.set(p.imageCacheEntries);
+  limits.imageCacheBytes.set(p.imageCacheBytes);
+  if (!test) setGraphicsCacheBytes(p.graphicsCacheBytes);
+}
+
+void setGraphicsCacheBytes(std::int64_t bytes) {
+  if (isTestBinding()) return;
+  cacheLimits().graphicsCacheBytes.set(bytes);
+}
+
+}  // namespace zevo::ui

@@ -1,0 +1,67 @@
+#pragma once
+// The notification set-up of the main shell: click routing, the 20-second
+// poll while signed in, the poll on return to the foreground and on user
+// changes, the desktop notification plugin, and the background-task entry.
+// Main thread only.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "toolkit/async/subscription.h"
+#include "toolkit/async/task.h"
+#include "toolkit/async/timer.h"
+#include "ui/app/notification_payloads.h"
+
+namespace zevo::ui {
+
+inline constexpr kit::Duration kNotificationPollPeriod = std::chrono::seconds(20);
+
+class NotificationCenter {
+ public:
+  struct Deps {
+    std::function<bool()> signedIn;  // the service client holds a bearer token
+    std::function<kit::Subscription(std::function<void()>)> onCurrentUserChanged;
+    // pollNotifications; `foreground` also shows in-app messages.
+    std::function<kit::Task<void>(bool foreground)> poll;
+    std::function<void(int)> setUnreadCount;
+    // Sets the notification plugin up with the click callback; throws when
+    // the desktop service is unavailable.
+    std::function<void(std::function<void(const std::string& payload)>)> initPlugin;
+    std::function<void()> startSelfUpdater;
+    FeedbackOpener feedback;
+  };
+
+  explicit NotificationCenter(Deps deps) : deps_(std::move(deps)) {}
+
+  // The process-wide centre; null until the program installs one.
+  static NotificationCenter* installed();
+  static void install(NotificationCenter* center);
+
+  // Called by each new main shell with its payload router. A second call
+  // replaces the timer and listeners instead of adding more.
+  void init(std::function<void(const std::string&)> shellRouter);
+  // A click (or the launch payload): support payloads first, then the shell.
+  void routeClick(const std::string& payload);
+  // A payload the program was started from, run once by init().
+  void notePendingLaunchPayload(std::string payload);
+  bool pollTimerActive() const { return pollTimer_.active(); }
+
+ private:
+  void pollIfSignedIn();
+  Deps deps_;
+  std::function<void(const std::string&)> shellRouter_;
+  std::optional<std::string> pendingLaunch_;
+  kit::Timer pollTimer_;
+  kit::Subscription userSub_;
+  kit::Subscription lifecycleSub_;
+  kit::TaskScope tasks_;
+};
+
+// The marker of the last background start, in the private cache folder.
+std::filesystem::path backgroundTaskMarkerPath();
+// The background-task entry: writes the marker and runs one poll without
+// in-app messages. Failures of the marker write are ignored.
+kit::Task<bool> runBackgroundTask(const std::function<kit::Task<void>(bool)>& poll);
+
+}  // namespace zevo::ui

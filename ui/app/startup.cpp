@@ -1,0 +1,111 @@
+#include "ui/app/startup.h"
+
+#include <fmt/format.h>
+
+#include "toolkit/async/combinators.h"
+#include "ui/app/ui_preferences.h"
+
+namespace zevo::ui {
+
+std::string& startupSummary() {
+  static auto* summary = new std::string();
+  return *summary;
+}
+
+void Startup::record(const std::string& label) {
+  timings_.push_back(fmt::format("{} {}", label, stopwatch_.elapsed_ms()));
+}
+
+kit::Task<void> Startup::run(StartupSteps steps) {
+  stopwatch_ = kit::Stopwatch();
+  timings_.clear();
+
+  auto orNothing = [](const std::function<kit::Task<void>()>& fn) -> kit::Task<void> {
+    if (fn) co_await fn();
+  };
+
+  co_await runTimedPhase("core", orNothing(steps.initCore));
+  if (steps.registerAudioPlatform) steps.registerAudioPlatform();
+  if (steps.installSignOutHook) steps.installSignOutHook();
+  if (steps.wireSyncHooks) steps.wireSyncHooks();
+
+  auto account = [](StartupSteps* s) -> kit::Task<void> {
+    if (s->restoreSession) (void)co_await s->restoreSession();
+  };
+  auto audio = [](StartupSteps* s, Startup* self) -> kit::Task<void> {
+    if (s->createPlayer) self->player_ = co_await s->createPlayer();
+  };
+  std::vector<kit::Task<void>> together;
+  together.push_back(runTimedPhase("proxy", orNothing(steps.startProxy)));
+  together.push_back(runTimedPhase("account", account(&steps)));
+  together.push_back(runTimedPhase("library", orNothing(steps.openLibrary)));
+  together.push_back(runTimedPhase("audio", audio(&steps, this)));
+  co_await kit::when_all(std::move(together));
+
+  if (steps.installAvatarResolver) steps.installAvatarResolver();
+  const bool token = steps.hasBearerToken && steps.hasBearerToken();
+  const long long userId = token && steps.signedInUserId ? steps.signedInUserId() : 0;
+
+  auto crossfade = [](StartupSteps* s, Startup* self) -> kit::Task<void> {
+    try {
+      if (!s->settings || !self->player_) co_return;
+      auto stored = co_await s->settings->get("audio_fade");
+      self->player_->setCrossfadeSeconds(parseCrossfadeSeconds(stored));
+    } catch (...) {
+    }
+  };
+  std::vector<kit::Task<void>> second;
+  second.push_back(crossfade(&steps, this));
+  second.push_back(orNothing(steps.restoreAudioPrefs));
+  second.push_back(orNothing(steps.restoreWavePrefs));
+  if (userId > 0 && steps.initialSync) second.push_back(steps.initialSync(userId));
+  co_await kit::when_all(std::move(second));
+
+  // The summary covers the awaited phases only, even when restoring the
+  // playback finishes at once.
+  const std::size_t awaited = timings_.size();
+  if (token && player_) {
+    background_.spawn([](Startup* self) -> kit::Task<void> {
+      try {
+        co_await self->runTimedPhase("restore_playback", self->player_->restorePlayback());
+      } catch (...) {
+      }
+    }(this));
+  }
+  if (steps.startOfflineStore) steps.startOfflineStore();
+
+  std::string summary;
+  for (std::size_t i = 0; i < awaited; ++i) summary += (summary.empty() ? "" : " · ") + timings_[i];
+  startupSummary() = summary;
+  if (steps.afterNextFrame) {
+    steps.afterNextFrame([this, done = steps.onSummaryComplete] {
+      startupSummary() += fmt::format(" · кадр {}", stopwatch_.elapsed_ms());
+      if (done) done(startupSummary());
+    });
+  }
+  if (steps.startRealtime) steps.startRealtime();
+  if (steps.startWindowController) steps.startWindowController();
+  if (steps.applyMemoryProfile) steps.applyMemoryProfile();
+  if (steps.attachRootView) steps.attachRootView();
+  if (steps.afterNextFrame && steps.afterFirstFrame) steps.afterNextFrame(steps.afterFirstFrame);
+}
+
+AppLifecycleSaver::AppLifecycleSaver(AppPorts& ports) : ports_(ports) {
+  subscription_ = kit::Lifecycle::instance().observe(
+      [this](kit::AppLifecycleState s) { onLifecycleChanged(s); });
+}
+
+void AppLifecycleSaver::onLifecycleChanged(kit::AppLifecycleState state) {
+  last_ = state;
+  using S = kit::AppLifecycleState;
+  if (state != S::paused && state != S::hidden && state != S::detached) return;
+  if (!ports_.player) return;
+  tasks_.spawn([](PlayerPort* player) -> kit::Task<void> {
+    try {
+      co_await player->persistSnapshot();
+    } catch (...) {
+    }
+  }(ports_.player));
+}
+
+}  // namespace zevo::ui

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "toolkit/async/clock.h"
+#include "toolkit/async/lifecycle.h"
+#include "toolkit/async/timer.h"
+#include "ui/app/startup.h"
+#include "ui/app/tests/fakes.h"
+
+namespace zevo::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+kit::Task<void> after(kit::Duration d) { co_await kit::delay(d); }
+
+kit::Task<void> failAfter(kit::Duration d, const char* what) {
+  co_await kit::delay(d);
+  throw std::runtime_error(what);
+}
+
+kit::Task<void> capture(kit::Task<void> t, std::string& error, bool& done) {
+  try {
+    co_await std::move(t);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  done = true;
+}
+
+class StartupSequence : public ::testing::Test {
+ protected:
+  StartupSequence() : override_(clock_) {
+    steps.initCore = [] { return after(40ms); };
+    steps.startProxy = [] { return after(300ms); };
+    steps.restoreSession = [this]() -> kit::Task<bool> {
+      co_await kit::delay(100ms);
+      co_return session.token;
+    };
+    steps.openLibrary = [] { return after(200ms); };
+    steps.createPlayer = [this]() -> kit::Task<PlayerPort*> {
+      co_await kit::delay(250ms);
+      co_return &player;
+    };
+    steps.hasBearerToken = [this] { return session.token; };
+    steps.signedInUserId = [this] { return session.userId; };
+    steps.settings = &settings;
+    steps.initialSync = [this](long long id) -> kit::Task<void> {
+      syncedUser = id;
+      co_return;
+    };
+    steps.startWindowController = [this] { order.push_back("window"); };
+    steps.attachRootView = [this] { order.push_back("root"); };
+    steps.afterNextFrame = [this](std::function<void()> fn) { frameCallbacks.push_back(std::move(fn)); };
+    steps.afterFirstFrame = [this] { order.push_back("first-frame"); };
+  }
+
+  void runToEnd() {
+    kit::spawn(capture(startup.run(steps), error, done));
+    clock_.advance(2s);
+  }
+  void drawFrame() {
+    auto callbacks = std::move(frameCallbacks);
+    frameCallbacks.clear();
+    for (auto& cb : callbacks) cb();
+  }
+
+  kit::VirtualClock clock_;
+  kit::ClockOverride override_;
+  StartupSteps steps;
+  Startup startup;
+  test::FakePlayer player;
+  test::FakeSession session;
+  MemorySettings settings;
+  std::vector<std::string> order;
+  std::vector<std::function<void()>> frameCallbacks;
+  long long syncedUser = -1;
+  std::string error;
+  bool done = false;
+};
+
+TEST_F(StartupSequence, SummaryListsCoreThenPhasesInFinishingOrderAndOneFrameSuffix) {
+  session.token = false;
+  runToEnd();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(startupSummary(), "core 40 · account 140 · library 240 · audio 290 · proxy 340");
+  ASSERT_EQ(frameCallbacks.size(), 2u);
+  clock_.advance(16ms);
+  drawFrame();
+  EXPECT_EQ(startupSummary(),
+            "core 40 · account 140 · library 240 · audio 290 · proxy 340 · кадр 2016");
+  drawFrame();  // no second suffix
+  EXPECT_EQ(startupSummary().find("кадр"), startupSummary().rfind("кадр"));
+  EXPECT_EQ(order, (std::vector<std::string>{"window", "root", "first-frame"}));
+  EXPECT_EQ(player.restores, 0);
+  EXPECT_EQ(syncedUser, -1);
+  EXPECT_EQ(startup.player(), &player);
+}
+
+TEST_F(StartupSequence, SignedInUserRestoresPlaybackOutsideTheSummaryAndSyncs) {
+  session.token = true;
+  session.userId = 42;
+  runToEnd();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(player.restores, 1);
+  EXPECT_EQ(syncedUser, 42);
+  EXPECT_EQ(startupSummary().find("restore_playback"), std::string::npos);
+  ASSERT_EQ(startup.timings().size(), 6u);
+  EXPECT_TRUE(startup.timings().back().starts_with("restore_playback "));
+}
+
+TEST_F(StartupSequence, TokenWithoutUserIdRestoresButDoesNotSync) {
+  session.token = true;
+  session.userId = 0;
+  runToEnd();
+  EXPECT_EQ(player.restores, 1);
+  EXPECT_EQ(syncedUser, -1);
+}
+
+TEST_F(StartupSequence, CrossfadeFromTheStoredSetting) {
+  for (auto [stored, want] : {std::pair{"5", 5}, {"abc", 0}, {"", 0}}) {
+    settings.values["audio_fade"] = stored;
+    Startup s;
+    bool finished = false;
+    std::string err;
+    kit::spawn(capture(s.run(steps), err, finished));
+    clock_.advance(2s);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(player.crossfade, want) << stored;
+  }
+}
+
+TEST_F(StartupSequence, CoreFailureEndsStartUpBeforeAnythingElse) {
+  steps.initCore = [] { return failAfter(10ms, "content hash mismatch"); };
+  bool libraryOpened = false;
+  steps.openLibrary = [&libraryOpened]() -> kit::Task<void> {
+    libraryOpened = true;
+    co_return;
+  };
+  runToEnd();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(error, "content hash mismatch");
+  EXPECT_FALSE(libraryOpened);
+  EXPECT_TRUE(order.empty());
+  EXPECT_TRUE(frameCallbacks.empty());
+}
+
+TEST_F(StartupSequence, FailedPhaseLeavesNoTimingAndEndsAfterTheOthersSettle) {
+  steps.openLibrary = [] { return failAfter(50ms, "disk full"); };
+  runToEnd();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(error, "disk full");
+  for (const auto& t : startup.timings()) EXPECT_FALSE(t.starts_with("library")) << t;
+  EXPECT_EQ(startup.timings().size(), 4u);  // core and the three that succeeded
+  EXPECT_TRUE(order.empty());
+}
+
+TEST(TimedPhase, AppendsLabelAndWholeMillisecondsOnSuccessOnly) {
+  kit::VirtualClock clock;
+  kit::ClockOverride o(clock);
+  Startup s;
+  bool doneOk = false, doneBad = false;
+  std::string err;
+  kit::spawn(capture(s.runTimedPhase("proxy", after(412ms)), err, doneOk));
+  kit::spawn(capture(s.runTimedPhase("account", failAfter(5ms, "offline")), err, doneBad));
+  clock.advance(1s);
+  EXPECT_TRUE(doneOk && doneBad);
+  EXPECT_EQ(s.timings(), std::vector<std::string>{"proxy 412"});
+}
+
+TEST(LifecycleSaver, SavesOnPausedHiddenDetachedAndIsQuietWithoutPlayer) {
+  kit::Lifecycle::instance().reset_for_test();
+  AppPorts ports;
+  AppLifecycleSaver saver(ports);
+  kit::Lifecycle::instance().set_state(kit::AppLifecycleState::hidden);  // no player: nothing
+  EXPECT_EQ(saver.lastState(), kit::AppLifecycleState::hidden);
+  test::FakePlayer player;
+  player.snapshotFails = true;
+  ports.player = &player;
+  kit::Lifecycle::instance().set_state(kit::AppLifecycleState::resumed);
+  EXPECT_EQ(player.snapshots, 0);
+  kit::Lifecycle::instance().set_state(kit::AppLifecycleState::paused);  // inactive, hidden, paused
+  EXPECT_EQ(player.snapshots, 2);
+  kit::Lifecycle::instance().notify_detached();
+  EXPECT_EQ(player.snapshots, 3);
+  kit::Lifecycle::instance().reset_for_test();
+}
+
+}  // namespace
+}  // namespace zevo::ui
