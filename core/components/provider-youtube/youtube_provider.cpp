@@ -1,5 +1,6 @@
 #include "core/components/provider-youtube/youtube_provider.h"
 
+#include <algorithm>
 #include <charconv>
 #include <unordered_set>
 
@@ -373,9 +374,54 @@ ProviderResult<ResolvedStream> YouTubeProvider::stream_source(std::string_view i
                   api.error().text, tool.error().text)});
 }
 
+std::vector<std::string> YouTubeProvider::yt_dlp_download_args(std::string_view id,
+                                                                const std::filesystem::path& out) const {
+  auto args = yt_dlp_url_args(id);
+  // "-o" takes an output template: a literal "%" is written "%%".
+  std::string templ;
+  for (char c : out.string()) {
+    templ += c;
+    if (c == '%') templ += '%';
+  }
+  auto get_url = std::find(args.begin(), args.end(), "--get-url");
+  *get_url = "--no-part";
+  args.insert(get_url + 1, {"--no-continue", "-o", templ});
+  return args;
+}
+
 ProviderResult<void> YouTubeProvider::download(std::string_view id, const std::filesystem::path& dest) {
   if (!is_valid_video_id(id)) return std::unexpected(bad_id());
-  return Provider::download(id, dest);
+  auto streamed = Provider::download(id, dest);
+  if (streamed || !options_.tools.yt_dlp) return streamed;
+  // The resolved stream could not be fetched: yt-dlp writes the audio
+  // itself, beside the target, and the whole file is renamed into place.
+  auto part = dest;
+  part += ".yt-dlp.part";
+  std::error_code ec;
+  std::filesystem::remove(part, ec);
+  auto out = run_tool(*options_.tools.yt_dlp, yt_dlp_download_args(id, part), options_.tool_limits);
+  auto cleanup = [&] { std::filesystem::remove(part, ec); };
+  if (!out) {
+    cleanup();
+    return std::unexpected(ProviderError::external_tool(fmt::format("{}; yt-dlp: {}", streamed.error().text, out.error())));
+  }
+  if (out->exit_code != 0 || !std::filesystem::is_regular_file(part, ec) || std::filesystem::file_size(part, ec) == 0) {
+    cleanup();
+    std::string detail = first_line(out->err);
+    return std::unexpected(ProviderError::external_tool(fmt::format(
+        "{}; yt-dlp exited with {}{}{}", streamed.error().text, out->exit_code, detail.empty() ? "" : ": ", detail)));
+  }
+  std::filesystem::rename(part, dest, ec);
+  if (ec) {
+    cleanup();
+    return std::unexpected(ProviderError::network(fmt::format("rename {}: {}", part.string(), ec.message())));
+  }
+  return {};
+}
+
+ProviderResult<std::vector<ProviderTrack>> youtube_music_search(std::string_view query) {
+  static YouTubeProvider* shared = new YouTubeProvider(YouTubeOptions{});  // lives for the process
+  return shared->search(query);
 }
 
 }  // namespace zevo::core::youtube

@@ -62,8 +62,10 @@ class YouTubeProvider final : public Provider {
   ProviderResult<ResolvedStream> stream_from_music_api(std::string_view id);
   ProviderResult<ResolvedStream> stream_from_yt_dlp(std::string_view id);
 
-  // yt-dlp's arguments (after the program path) for the stream URL of a video.
+  // yt-dlp's arguments (after the program path) for the stream URL of a
+  // video, and for writing its audio to `out` (a path of ours).
   std::vector<std::string> yt_dlp_url_args(std::string_view id) const;
+  std::vector<std::string> yt_dlp_download_args(std::string_view id, const std::filesystem::path& out) const;
 
  private:
   const HttpClient& http() const { return *http_; }
@@ -76,6 +78,11 @@ class YouTubeProvider final : public Provider {
   std::optional<std::string> visitor_;                    // guarded by visitor_mutex_
   std::chrono::steady_clock::time_point visitor_time_{};  // guarded by visitor_mutex_
 };
+
+// The YouTube Music song search of the process-wide client (environment
+// addresses, the shared HTTP client, one visitor id cache); what the playlist
+// import's matching asks. Blocks; any thread.
+ProviderResult<std::vector<ProviderTrack>> youtube_music_search(std::string_view query);
 
 // Most-replayed markers in a "next" answer of the web client (the entity
 // list and the older heat-marker renderers), in seconds.

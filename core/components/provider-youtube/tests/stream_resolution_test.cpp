@@ -3,6 +3,8 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "core/components/provider-youtube/stream_format.h"
 #include "core/components/provider-youtube/tests/youtube_test_server.h"
 #include "core/components/provider-youtube/tool_process.h"
@@ -247,6 +249,68 @@ TEST_F(StreamResolutionTest, DownloadWritesTheResolvedAudio) {
   EXPECT_EQ(zevo::test::read_file(dest), audio);
   EXPECT_FALSE(yt->download("bad id!", dir.path() / "x.audio").has_value());
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.audio"));
+}
+
+TEST_F(StreamResolutionTest, DownloadFallsBackToYtDlpWritingTheFile) {
+  serve_player(server, {});
+  server.route("GET", "/audio/denied", Reply::status_only(403));
+  server.route("GET", "/local/youtube/stream", Reply::json(fmt::format(R"({{"url": "{}"}})", server.url("/audio/denied"))));
+  TempDir dir;
+  auto bin = dir.path() / "bin";
+  std::filesystem::create_directories(bin);
+  auto args_file = dir.path() / "args.txt";
+  // Writes its arguments, then "audio" to the path after "-o".
+  zevo::test::write_file(bin / "yt-dlp", fmt::format("#!/bin/sh\n"
+                                                     "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '{}'; done\n"
+                                                     "prev=; for a in \"$@\"; do [ \"$prev\" = -o ] && out=$a; prev=$a; done\n"
+                                                     "printf 'yt-dlp audio' > \"$(printf '%s' \"$out\" | sed 's/%%/%/g')\"\n",
+                                                     args_file.string()));
+  ::chmod((bin / "yt-dlp").c_str(), 0700);
+  auto yt = provider_for(server, ToolPaths{bin / "yt-dlp", std::nullopt}, dir.path());
+  auto folder = dir.path() / "50% off";
+  std::filesystem::create_directories(folder);
+  auto dest = folder / "track.audio";
+  auto r = yt->download(kId, dest);
+  ASSERT_TRUE(r.has_value()) << r.error().text;
+  EXPECT_EQ(zevo::test::read_file(dest), "yt-dlp audio");
+  EXPECT_FALSE(std::filesystem::exists(folder / "track.audio.yt-dlp.part"));
+  std::string templ = (folder / "track.audio.yt-dlp.part").string();
+  templ.replace(templ.find('%'), 1, "%%");
+  EXPECT_EQ(lines_of(args_file), (std::vector<std::string>{"--no-playlist", "--no-warnings", "--quiet", "--no-config",
+                                                           "-f", "bestaudio", "--no-part", "--no-continue", "-o",
+                                                           templ, "--", server.base_url() + "/watch?v=" + kId}));
+
+  // Without yt-dlp the stream's own failure is the answer, and nothing is left.
+  auto bare = provider_for(server);
+  auto failed = bare->download(kId, folder / "other.audio");
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().text, "HTTP 403 Forbidden");
+  EXPECT_FALSE(std::filesystem::exists(folder / "other.audio"));
+}
+
+TEST_F(StreamResolutionTest, NoVisitorIdStillResolves) {
+  server.route("GET", "/sw.js_data", Reply::status_only(500));
+  serve_player(server, {{"ANDROID_VR", "player_ok.json"}});
+  auto yt = provider_for(server);
+  auto s = yt->stream_source(kId);
+  ASSERT_TRUE(s.has_value()) << s.error().text;
+  auto body = body_of(server.requests().back());
+  EXPECT_FALSE(body["context"]["client"].contains("visitorData"));
+}
+
+TEST_F(StreamResolutionTest, ManyCallersAtOnceShareOneProvider) {
+  serve_player(server, {{"ANDROID_VR", "player_ok.json"}});
+  auto yt = provider_for(server);
+  std::atomic<int> ok{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&, i] {
+      bool good = (i % 2 ? yt->search("q").has_value() : yt->stream_source(kId).has_value());
+      ok += good;
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(ok.load(), 8);
 }
 
 TEST(RunTool, ArgumentsAreNotInterpretedByAShell) {
