@@ -1,6 +1,7 @@
 #include "core/components/proxy/proxy_connection.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/sendfile.h>
@@ -215,7 +216,10 @@ void ProxyConnection::serve_file(const std::filesystem::path& path) {
                                 job_.partial ? job_.span : std::nullopt, total);
   job_.next = job_.span ? job_.span->first : 0;
   if (job_.head_only || !job_.span) return write_then(std::move(head), [this] { finish(); });
-  write_then(std::move(head), [this] { send_file_body(); });
+  write_then(std::move(head), [this] {
+    last_progress_ = std::chrono::steady_clock::now();
+    send_file_body();
+  });
 }
 
 // The body goes from the page cache to the socket with sendfile, as long
@@ -246,9 +250,15 @@ void ProxyConnection::send_file_body() {
     if (n > 0) {
       job_.next += static_cast<uint64_t>(n);
       sent_now += static_cast<uint64_t>(n);
+      last_progress_ = std::chrono::steady_clock::now();
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A reading client frees room within a moment: a short direct wait
+      // costs far less than a round through the reactor for every socket
+      // buffer of the track. A slow one goes to the reactor.
+      struct pollfd pfd{sock.native_handle(), POLLOUT, 0};
+      if (::poll(&pfd, 1, 1) == 1 && (pfd.revents & POLLOUT) != 0) continue;
       state = Wait;
     } else {
       state = Broken;  // a failure, or the file shrank: never pass a short body off as whole
@@ -264,19 +274,28 @@ void ProxyConnection::send_file_body() {
     case Done: return finish();
     case Broken: return close();
     case Wait:
-      // A client that stops reading is dropped after the write limit.
-      stall_timer_.expires_after(kWriteTimeout);
-      stall_timer_.async_wait([self = shared_from_this()](boost::system::error_code e) {
-        if (!e) self->close();
-      });
+      if (!stall_armed_) arm_stall_check();
       return sock.async_wait(net::ip::tcp::socket::wait_write, [self = shared_from_this()](boost::system::error_code e) {
-        self->stall_timer_.cancel();
         if (e || self->closed_) return self->close();
         self->send_file_body();
       });
     case More:
       return net::post(stream_.get_executor(), [self = shared_from_this()] { self->send_file_body(); });
   }
+}
+
+// A client that stops reading is dropped once nothing has moved for the
+// write limit. One timer per connection, re-armed only when it fires, so the
+// waits for a full socket cost no timer work.
+void ProxyConnection::arm_stall_check() {
+  stall_armed_ = true;
+  stall_timer_.expires_after(kWriteTimeout);
+  stall_timer_.async_wait([self = shared_from_this()](boost::system::error_code e) {
+    self->stall_armed_ = false;
+    if (e || self->closed_) return;
+    if (std::chrono::steady_clock::now() - self->last_progress_ >= kWriteTimeout) return self->close();
+    if (self->fd_ >= 0) self->arm_stall_check();
+  });
 }
 
 // ---- upstream ----

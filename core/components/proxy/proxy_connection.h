@@ -6,6 +6,7 @@
 // commits) runs on the runtime's blocking threads and posts its outcome back
 // to the strand.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -70,6 +71,7 @@ class ProxyConnection : public std::enable_shared_from_this<ProxyConnection> {
   void serve_loudness();
   void serve_file(const std::filesystem::path& path);
   void send_file_body();
+  void arm_stall_check();
   void serve_upstream();
   void start_stream();
   uint64_t piece_end(uint64_t first) const;
@@ -89,6 +91,8 @@ class ProxyConnection : public std::enable_shared_from_this<ProxyConnection> {
   std::string out_;  // the bytes of the write in flight
   int fd_ = -1;      // the file being served, if any
   bool closed_ = false;
+  bool stall_armed_ = false;
+  std::chrono::steady_clock::time_point last_progress_;
 };
 
 }  // namespace zevo::core
