@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include "core/components/provider-youtube/yt_json.h"
 
 namespace zevo::core::youtube {
 

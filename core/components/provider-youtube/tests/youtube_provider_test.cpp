@@ -250,6 +250,16 @@ TEST_F(YouTubeProviderTest, BadIdsSendNothing) {
   EXPECT_EQ(server.request_count(), 0u);
 }
 
+TEST(YouTubeOverTls, SearchOnAnHttpsSite) {
+  TestServer tls(TestServer::Options{.tls = true});
+  serve_youtube_sites(tls);
+  zevo::test::EnvGuard ca("ZEVO_TEST_CA_FILE", tls.ca_file().string());
+  auto yt = provider_for(tls);
+  auto found = yt->search("never gonna");
+  ASSERT_TRUE(found.has_value()) << found.error().text;
+  EXPECT_EQ(found->size(), 3u);
+}
+
 TEST(YouTubeEndpointsEnv, OverridesAndDefaults) {
   using zevo::test::EnvGuard;
   {
