@@ -229,7 +229,10 @@ TEST_F(StreamProxy, UpstreamDroppedMidStreamLeavesNoCacheFileAndTheClientSeesAnE
     return reply;
   });
   auto res = get(env.url("drop"));
-  EXPECT_FALSE(res && res->status == 200 && res->body == body);
+  // The head (200, whole length) went out with the first piece; the cut
+  // shows as a transfer error, never as a short body taken for whole.
+  ASSERT_FALSE(res);
+  EXPECT_TRUE(res.error().head_received);
   std::this_thread::sleep_for(200ms);
   for (const auto& name : cache_entries()) EXPECT_FALSE(name.starts_with(hex_bytes("soundcloud:drop"))) << name;
 }
