@@ -68,13 +68,16 @@ class AppUi {
     s.initCore = [] { return native::NativeCore::instance().init(); };
     s.startProxy = []() -> kit::Task<void> { (void)co_await native::startEngine(); };
     s.restoreSession = []() -> kit::Task<bool> {
+      // No co_await inside ?: — g++ 12 miscompiles it.
       auto* session = appPorts().session;
-      co_return session ? co_await session->restore() : false;
+      if (!session) co_return false;
+      co_return co_await session->restore();
     };
     s.openLibrary = openLibraryPhase;
     s.createPlayer = []() -> kit::Task<PlayerPort*> {
       auto& factory = playerFactory();
-      PlayerPort* player = factory ? co_await factory() : nullptr;
+      PlayerPort* player = nullptr;
+      if (factory) player = co_await factory();
       appPorts().player = player;
       co_return player;
     };
