@@ -1,0 +1,258 @@
+#include "ui/service/api_client.h"
+
+#include <glib.h>
+
+#include <vector>
+
+#include "ui/service/client_id.h"
+#include "ui/service/service_log.h"
+#include "ui/service/text_util.h"
+
+namespace zevo::ui {
+namespace {
+
+using kit::net::HttpError;
+
+std::string failure_text(std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& x) {
+    return x.what();
+  } catch (...) {
+    return "unknown failure";
+  }
+}
+
+bool is_connect_failure(std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const HttpError& x) {
+    return x.kind() == HttpError::Kind::connect;
+  } catch (...) {
+    return false;
+  }
+}
+
+// Whether a second attempt may be sent. A request that may have reached the
+// service is not sent twice unless repeating it is harmless: reads always,
+// PUT and DELETE unless a time-out on an unchanged route, POST and PATCH
+// only after failures that prove nothing was sent (refused, DNS).
+bool may_retry(const std::string& method, std::exception_ptr e, const std::string& cls, bool route_changed) {
+  if (method == "GET" || method == "HEAD" || method == "OPTIONS") return true;
+  if (is_connect_failure(e) || cls == "dns" || cls == "refused") return true;
+  if (method == "PUT" || method == "DELETE") return !(cls == "timeout" && !route_changed);
+  return false;
+}
+
+std::string body_as_utf8(const kit::net::HttpResponse& resp) {
+  const auto type = resp.header("content-type");
+  if (!type) return resp.body;
+  const std::string lower = text::lower(*type);
+  const auto at = lower.find("charset=");
+  if (at == std::string::npos) return resp.body;  // JSON without a charset is UTF-8
+  std::string charset(text::trim(lower.substr(at + 8)));
+  if (auto semi = charset.find(';'); semi != std::string::npos) charset = charset.substr(0, semi);
+  std::erase(charset, '"');
+  if (charset.empty() || charset == "utf-8" || charset == "utf8") return resp.body;
+  gsize written = 0;
+  char* out = g_convert(resp.body.data(), static_cast<gssize>(resp.body.size()), "UTF-8", charset.c_str(), nullptr,
+                        &written, nullptr);
+  if (!out) return resp.body;
+  std::string s(out, written);
+  g_free(out);
+  return s;
+}
+
+}  // namespace
+
+struct ApiClient::Pending {
+  int generation = -1;
+  bool settled = false;
+  std::optional<Json> value;
+  std::exception_ptr error;
+  std::vector<kit::Completer<Json>> waiters;
+};
+
+ApiClient::ApiClient(Options options)
+    : options_(std::move(options)),
+      http_(std::make_shared<kit::net::HttpClient>()),
+      etag_(EtagCache::Options{options_.etagDirectory, [this] { return currentUserId(); }}),
+      store_(options_.secrets, options_.sessionFallbackFile) {}
+
+ApiClient::~ApiClient() = default;
+
+kit::net::Headers ApiClient::authHeaders() const {
+  if (!token_) return {};
+  return {{"Authorization", "Bearer " + *token_}};
+}
+
+void ApiClient::resetHttpClient() {
+  auto old = std::exchange(http_, std::make_shared<kit::net::HttpClient>());
+  try {
+    old->abort_all();  // requests still running keep the old client alive until they fail
+  } catch (...) {
+  }
+}
+
+kit::Task<Json> ApiClient::request(std::string method, std::string path, RequestOptions options) {
+  return pipeline(std::move(method), std::move(path), std::move(options), false);
+}
+
+kit::Task<Json> ApiClient::pipeline(std::string method, std::string path, RequestOptions o, bool repeated) {
+  if (!isConfigured()) throw ApiException(kNotConfigured);
+  const int generation = generation_;
+  const std::string url = options_.config.base_url + path;
+  {
+    GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (!uri) throw std::invalid_argument("not a valid service URL: " + redactForLog(url));
+    g_uri_unref(uri);
+  }
+
+  kit::net::Headers headers;
+  headers.emplace_back("Content-Type", "application/json");
+  headers.emplace_back("X-Zevo-Client", clientId());
+  if (token_) headers.emplace_back("Authorization", "Bearer " + *token_);
+  if (o.noCache) headers.emplace_back("Cache-Control", "no-cache");
+
+  std::optional<Json> cached;
+  if (method == "GET" && !o.noCache) {
+    cached = co_await etag_.readBody(path);
+    if (cached) {
+      const auto etag = co_await etag_.readEtag(path);
+      if (etag && !etag->empty()) headers.emplace_back("If-None-Match", *etag);
+    }
+  }
+
+  std::optional<kit::net::HttpResponse> resp;
+  std::exception_ptr failure;
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    kit::net::HttpRequest req;
+    req.method = method;
+    req.url = url;
+    req.headers = headers;
+    req.content_type = "application/json";
+    if (o.body) req.body = o.body->dump(-1, ' ', false, Json::error_handler_t::replace);
+    req.timeout = o.timeout;
+    auto client = http_;  // held for the exchange: a reset must not free it under us
+    failure = nullptr;
+    try {
+      resp = co_await client->send(std::move(req));
+      break;
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (attempt == 2) break;
+    const std::string before = options_.proxy ? options_.proxy->describe() : "direct";
+    if (options_.proxy) co_await options_.proxy->refresh(true);
+    const std::string after = options_.proxy ? options_.proxy->describe() : "direct";
+    resetHttpClient();
+    if (!may_retry(method, failure, classifyNetworkError(failure), before != after)) break;
+  }
+
+  if (!resp) {
+    const std::string cls = classifyNetworkError(failure);
+    serviceLog("[Api] " + method + " " + path + " failed: " + cls + " (" +
+               (options_.proxy ? options_.proxy->describe() : std::string("direct")) +
+               "): " + failure_text(failure));
+    if (options_.status) options_.status->markOffline();
+    if (o.allowStale && cached) co_return *cached;
+    throw ApiException("network", Json{{"detail", cls}});
+  }
+
+  const int status = resp->status;
+  if (status == 304) {
+    if (options_.status) options_.status->markOnline();
+    if (cached) co_return *cached;
+    // A 304 to an unconditional request: ask once more without the cache.
+    // A second 304 has nothing to answer with.
+    if (repeated) throw ApiException("network");
+    RequestOptions again = o;
+    again.noCache = true;
+    co_return co_await pipeline(method, path, std::move(again), true);
+  }
+
+  Json object = Json::object();
+  bool well_formed = true;
+  const std::string text = body_as_utf8(*resp);
+  if (!text::trim(text).empty()) {
+    Json parsed = Json::parse(text, nullptr, false);
+    if (parsed.is_object())
+      object = std::move(parsed);
+    else
+      well_formed = false;
+  }
+
+  if (status >= 500 && options_.status) options_.status->reportServerError(status);
+  if (status == 401 && token_ && generation_ == generation) co_await logout();
+  if (status >= 400) {
+    auto err = object.find("error");
+    std::string code = err != object.end() && err->is_string() ? err->get<std::string>() : "http_" + std::to_string(status);
+    throw ApiException(std::move(code), std::move(object));
+  }
+  if (well_formed) {
+    if (options_.status) options_.status->markOnline(&object);
+    if (method == "GET" && !o.noCache && generation_ == generation) {
+      try {
+        co_await etag_.store(path, object, resp->header("etag"));
+      } catch (...) {
+      }
+    }
+    co_return object;
+  }
+  if (o.allowStale && cached) co_return *cached;
+  throw ApiException("network");
+}
+
+kit::Task<Json> ApiClient::get(std::string path, kit::Duration timeout, bool noCache) {
+  if (path != kWaveStatePath) co_return co_await request("GET", std::move(path), {std::nullopt, noCache, timeout, true});
+  if (!pendingWaveState_ || pendingWaveState_->generation != generation_) {
+    pendingWaveState_ = std::make_shared<Pending>();
+    pendingWaveState_->generation = generation_;
+    scope_.spawn([](ApiClient* self, std::shared_ptr<Pending> p, kit::Duration t, bool nc) -> kit::Task<void> {
+      try {
+        p->value = co_await self->request("GET", kWaveStatePath, {std::nullopt, nc, t, true});
+      } catch (...) {
+        p->error = std::current_exception();
+      }
+      p->settled = true;
+      if (self->pendingWaveState_ == p) self->pendingWaveState_.reset();
+      for (auto& w : p->waiters) {
+        if (p->error)
+          w.fail(p->error);
+        else
+          w.complete(*p->value);
+      }
+      p->waiters.clear();
+    }(this, pendingWaveState_, timeout, noCache));
+  }
+  co_return co_await awaitShared(pendingWaveState_);
+}
+
+kit::Task<Json> ApiClient::awaitShared(std::shared_ptr<Pending> p) {
+  if (p->settled) {
+    if (p->error) std::rethrow_exception(p->error);
+    co_return *p->value;
+  }
+  kit::Completer<Json> mine;
+  auto f = mine.future();
+  p->waiters.push_back(std::move(mine));
+  co_return co_await std::move(f);
+}
+
+kit::Task<Json> ApiClient::post(std::string path, Json body) {
+  return request("POST", std::move(path), {std::move(body), true, std::chrono::seconds(20), true});
+}
+
+kit::Task<Json> ApiClient::fetchMe(bool noCache) {
+  const int generation = generation_;
+  Json answer = co_await request("GET", "/api/me", {std::nullopt, noCache, std::chrono::seconds(5), true});
+  auto user = answer.find("user");
+  if (generation_ == generation && user != answer.end() && user->is_object()) setUser(*user);
+  co_return answer;
+}
+
+kit::Task<Json> ApiClient::fetchAppStatus() {
+  return request("GET", "/api/app/status", {std::nullopt, true, std::chrono::seconds(6), false});
+}
+
+}  // namespace zevo::ui

@@ -1,0 +1,97 @@
+// ApiClient's session: sign-in, user updates, sign-out and the restore at
+// start (the keys live in the SessionStore).
+#include "ui/service/api_client.h"
+
+namespace zevo::ui {
+namespace {
+
+long long id_of(const Json& user) { return SessionUser{user.is_object() ? user : Json::object()}.id(); }
+
+}  // namespace
+
+kit::Task<void> ApiClient::setSession(std::string token, Json user) {
+  ++generation_;
+  const long long id = id_of(user);
+  try {
+    co_await etag_.clear();
+  } catch (...) {
+  }
+  if (sessionChangedHook) {
+    try {
+      co_await sessionChangedHook(id);
+    } catch (...) {
+    }
+  }
+  token_ = token;
+  pendingWaveState_.reset();
+  try {
+    co_await store_.writeSecure(kSessionTokenKey, token);
+  } catch (...) {
+  }
+  setUser(std::move(user));
+}
+
+void ApiClient::setUser(Json user) {
+  if (!user.is_object()) return;
+  Json published = user;
+  const auto& current = currentUser_.value();
+  if (current && current->id() > 0 && current->id() == id_of(user)) {
+    auto local = current->object.find("avatar_local");
+    auto avatar = user.find("avatar");
+    if (local != current->object.end() && avatar != user.end() && avatar->is_string())
+      published["avatar_local"] = *local;
+  }
+  currentUser_.set(SessionUser{std::move(published)});
+  // Written without the kept local path, not awaited; failures stay silent.
+  (void)store_.writeSecure(kSessionUserKey, user.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+kit::Task<void> ApiClient::logout() {
+  ++generation_;
+  token_.reset();
+  pendingWaveState_.reset();
+  try {
+    co_await etag_.clear();
+  } catch (...) {
+  }
+  try {
+    co_await store_.remove(kSessionTokenKey);
+    co_await store_.remove(kSessionUserKey);
+  } catch (...) {
+  }
+  if (loggedOutHook) {
+    try {
+      co_await loggedOutHook();
+    } catch (...) {
+    }
+  }
+  currentUser_.set(std::nullopt);
+}
+
+kit::Task<bool> ApiClient::restore() {
+  try {
+    auto token = co_await store_.readSecure(kSessionTokenKey);
+    auto user = co_await store_.readSecure(kSessionUserKey);
+    token_ = token;
+    if (token && user) {
+      Json parsed = Json::parse(*user, nullptr, false);
+      if (!parsed.is_object()) throw std::runtime_error("the stored user is not an object");
+      currentUser_.set(SessionUser{std::move(parsed)});
+    }
+  } catch (...) {
+    token_.reset();  // signed out; the stored keys stay
+  }
+  if (!token_) co_return false;
+  if (!currentUser_.value()) currentUser_.set(SessionUser{Json{{"id", 0}}});
+  if (isConfigured()) {
+    scope_.spawn([](ApiClient* self) -> kit::Task<void> {
+      try {
+        (void)co_await self->fetchMe(false);
+      } catch (...) {
+      }
+    }(this));
+  }
+  co_return true;
+}
+
+}  // namespace zevo::ui

@@ -1,0 +1,30 @@
+#pragma once
+// The process-wide service client and its parts, created at first use from
+// the environment (ZEVO_SERVICE_URL) and the XDG folders. Main thread only.
+//
+//   initHttpOverrides();                  // before the first connection
+//   co_await apiClient().restore();       // the start-up's "account" phase
+
+#include "toolkit/async/task.h"
+#include "ui/service/api_client.h"
+#include "ui/service/cover_cache.h"
+#include "ui/service/service_status.h"
+#include "ui/service/system_proxy.h"
+
+namespace zevo::ui {
+
+SystemProxy& systemProxy();
+ServiceStatusMonitor& serviceStatusMonitor();
+ApiClient& apiClient();
+CoverCache& coverCache();
+
+// Installs the proxy rule for every UI connection and waits for a forced
+// detection.
+kit::Task<void> initHttpOverrides();
+
+// Set by the start-up before the service parts are first used: under the
+// UI's test harness no timer or background work starts.
+void setUnderTestHarness(bool under);
+bool underTestHarness();
+
+}  // namespace zevo::ui
