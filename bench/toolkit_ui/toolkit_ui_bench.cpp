@@ -5,11 +5,14 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "toolkit/ui/blur.h"
+#include "toolkit/ui/headless.h"
 #include "toolkit/ui/scrollable.h"
 #include "toolkit/ui/ui_root.h"
 #include "toolkit/ui/views.h"
@@ -187,4 +190,21 @@ BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// ZEVO_BENCH_PNG=path writes the scene's first frame, to look at.
+int main(int argc, char** argv) {
+  if (const char* png = std::getenv("ZEVO_BENCH_PNG")) {
+    Scene scene;
+    Frame f;
+    UiRoot root;
+    root.setView(scene.build());
+    root.render(f.cr.get(), kWindow);
+    cairo_surface_flush(f.target.get());
+    std::remove(png);
+    writePng(f.target.get(), png);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -169,6 +169,12 @@ void RenderBlur::setSigma(double s) {
   markNeedsPaint();
 }
 
+void RenderBlur::setEdge(BlurEdge e) {
+  if (e == edge_) return;
+  edge_ = e;
+  markNeedsPaint();
+}
+
 void RenderBlur::performPaint(PaintContext& ctx, Offset offset) {
   cairo_t* cr = ctx.cr();
   const double device = deviceScale(cr);
@@ -188,13 +194,32 @@ void RenderBlur::performPaint(PaintContext& ctx, Offset offset) {
   CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
   {
     CairoContext sub(cairo_create(img.get()));
-    cairo_translate(sub.get(), pad, pad);
-    cairo_scale(sub.get(), scale, scale);
-    PaintContext inner(sub.get());
-    RenderNode::performPaint(inner, {0, 0});
+    if (edge_ == BlurEdge::clamp) {
+      // Paint the child unpadded, then spread its edge pixels into the pad.
+      const int iw = w - 2 * pad, ih = h - 2 * pad;
+      CairoSurface inner(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(iw, 1), std::max(ih, 1)));
+      {
+        CairoContext ic(cairo_create(inner.get()));
+        cairo_scale(ic.get(), scale, scale);
+        PaintContext innerCtx(ic.get());
+        RenderNode::performPaint(innerCtx, {0, 0});
+      }
+      cairo_set_source_surface(sub.get(), inner.get(), pad, pad);
+      cairo_pattern_set_extend(cairo_get_source(sub.get()), CAIRO_EXTEND_PAD);
+      cairo_paint(sub.get());
+    } else {
+      cairo_translate(sub.get(), pad, pad);
+      cairo_scale(sub.get(), scale, scale);
+      PaintContext inner(sub.get());
+      RenderNode::performPaint(inner, {0, 0});
+    }
   }
   gaussianBlur(img.get(), sigma);
   CairoSave save(cr);
+  if (edge_ == BlurEdge::clamp) {
+    cairo_rectangle(cr, offset.x, offset.y, size().width, size().height);
+    cairo_clip(cr);
+  }
   cairo_translate(cr, offset.x, offset.y);
   cairo_scale(cr, 1 / scale, 1 / scale);
   cairo_set_source_surface(cr, img.get(), -pad, -pad);

@@ -103,11 +103,17 @@ class RenderClip : public RenderNode {
   bool antialias_ = true;
 };
 
+// How a blur treats what lies outside its box: `clamp` repeats the edge
+// pixels (a full-window backdrop keeps its edges), `transparent` fades out
+// past the box (a glow around a shape).
+enum class BlurEdge { clamp, transparent };
+
 // Blurs what its child paints (sigma in logical pixels).
 class RenderBlur : public RenderNode {
  public:
-  explicit RenderBlur(double sigma) : sigma_(sigma) {}
+  explicit RenderBlur(double sigma, BlurEdge edge = BlurEdge::clamp) : sigma_(sigma), edge_(edge) {}
   void setSigma(double s);
+  void setEdge(BlurEdge e);
   bool paintsWithAlpha() const override { return true; }
 
  protected:
@@ -115,6 +121,7 @@ class RenderBlur : public RenderNode {
 
  private:
   double sigma_;
+  BlurEdge edge_;
 };
 
 // An immutable drawing. The box repaints on a rebuild when shouldRepaint

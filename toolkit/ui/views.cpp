@@ -200,9 +200,12 @@ ViewPtr clipPath(RenderClip::PathFn path, ViewPtr child) {
                             [path = std::move(path)](RenderClip& n) { n.setPath(path); });
 }
 
-ViewPtr blur(double sigma, ViewPtr child) {
-  return single<RenderBlur>(std::move(child), [sigma] { return makeNode<RenderBlur>(sigma); },
-                            [sigma](RenderBlur& n) { n.setSigma(sigma); });
+ViewPtr blur(double sigma, ViewPtr child, BlurEdge edge) {
+  return single<RenderBlur>(std::move(child), [sigma, edge] { return makeNode<RenderBlur>(sigma, edge); },
+                            [sigma, edge](RenderBlur& n) {
+                              n.setSigma(sigma);
+                              n.setEdge(edge);
+                            });
 }
 
 ViewPtr customPaint(std::shared_ptr<const Painter> painter, Size size, ViewPtr child) {

@@ -62,7 +62,7 @@ ViewPtr fractionalTranslation(Offset fraction, ViewPtr child);
 ViewPtr clipRect(ViewPtr child);
 ViewPtr clipRRect(BorderRadius r, ViewPtr child);
 ViewPtr clipPath(RenderClip::PathFn path, ViewPtr child);
-ViewPtr blur(double sigma, ViewPtr child);
+ViewPtr blur(double sigma, ViewPtr child, BlurEdge edge = BlurEdge::clamp);
 ViewPtr customPaint(std::shared_ptr<const Painter> painter, Size size, ViewPtr child = nullptr);
 ViewPtr repaintBoundary(ViewPtr child);
 ViewPtr image(ImageRef img, ImageOptions options = {});

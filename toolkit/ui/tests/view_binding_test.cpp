@@ -7,6 +7,7 @@
 #include "toolkit/engine/kit_view.h"
 #include "toolkit/engine/view_host.h"
 #include "toolkit/ui/gestures.h"
+#include "toolkit/ui/navigator.h"
 #include "toolkit/ui/scrollable.h"
 #include "toolkit/ui/text_field.h"
 #include "toolkit/ui/tests/golden.h"
@@ -160,6 +161,44 @@ TEST_F(ViewBindingTest, TypedLatinAndCyrillicReachTheFocusedField) {
   };
   EXPECT_GT(inked(20, 120), 40);
   EXPECT_EQ(inked(150, 280), 0);
+}
+
+TEST_F(ViewBindingTest, OpensADialogAMenuAndASnackBar) {
+  BuildContext* home = nullptr;
+  root.setView(navigator([&](BuildContext& ctx) {
+    home = &ctx;
+    return colored(kWhite);
+  }));
+  showAndWait();
+  auto settle = [&] {
+    const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    while ((root.needsFrame() || g_main_context_pending(nullptr)) && g_get_monotonic_time() < deadline)
+      g_main_context_iteration(nullptr, TRUE);
+  };
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(testing::pixelAt(snapshot().get(), 5, 5).r, 255);
+
+  showDialog(*home, [](BuildContext&) { return sizedBox(120, 60, colored(Color{0, 0, 1, 1})); });
+  settle();
+  CairoSurface dialog = snapshot();
+  EXPECT_LT(testing::pixelAt(dialog.get(), 5, 5).r, 120);  // the barrier darkens the page
+  EXPECT_EQ(testing::pixelAt(dialog.get(), 150, 100).b, 255);
+  navigatorOf(*home)->pop();
+  settle();
+  EXPECT_EQ(testing::pixelAt(snapshot().get(), 5, 5).r, 255);
+
+  showMenu(*home, Rect::fromLTWH(20, 20, 40, 20), {{.label = "Play"}, {.label = "Share"}},
+           {.style = {.family = "DejaVu Sans", .color = kWhite}});
+  settle();
+  const auto menuPx = testing::pixelAt(snapshot().get(), 30, 50);
+  EXPECT_EQ(menuPx.r, 0x2A);  // menu background below the anchor
+  navigatorOf(*home)->pop();
+  settle();
+
+  showSnackBar(*home, "Готово", {.style = {.family = "DejaVu Sans", .color = kWhite}});
+  settle();
+  const auto snackPx = testing::pixelAt(snapshot().get(), 30, 200 - 16 - 4);
+  EXPECT_EQ(snackPx.r, 0x32);
 }
 
 }  // namespace
