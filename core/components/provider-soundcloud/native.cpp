@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 
 #include "core/components/provider-soundcloud/adts.h"
+#include "core/components/provider-soundcloud/fmp4_audio.h"
 #include "core/components/provider-soundcloud/outside_text.h"
 #include "core/components/provider-soundcloud/tool_run.h"
 #include "core/components/shared/http_client.h"
@@ -80,7 +81,15 @@ std::expected<HlsPlaylist, std::string> parse_hls_playlist(std::string_view text
     if (line.empty()) continue;
     if (line.starts_with("#")) {
       if (line.starts_with("#EXT-X-KEY:") && line.find("METHOD=NONE") == std::string_view::npos) out.encrypted = true;
-      if (line.starts_with("#EXT-X-MAP:")) out.fragmented_mp4 = true;
+      if (line.starts_with("#EXT-X-MAP:")) {
+        out.fragmented_mp4 = true;
+        auto uri = line.find("URI=\"");
+        if (uri != std::string_view::npos && line.find("BYTERANGE") == std::string_view::npos) {
+          auto rest = line.substr(uri + 5);
+          auto url = outside::resolve_url(playlist_url, rest.substr(0, rest.find('"')));
+          if (outside::is_http_url(url)) out.init_url = std::move(url);
+        }
+      }
       if (line.starts_with("#EXT-X-STREAM-INF:")) next_is_variant = true;
       continue;
     }
@@ -108,22 +117,45 @@ ProviderResult<ResolvedStream> hls_stream(const std::string& playlist_url, bool 
   auto list = fetch_playlist(playlist_url, options);
   if (!list) return std::unexpected(list.error());
   if (list->encrypted) return std::unexpected(ProviderError::not_found("SoundCloud: the stream is encrypted"));
+  std::optional<AacConfig> fmp4;
   if (list->fragmented_mp4) {
-    if (!options.ffmpeg)
-      return std::unexpected(ProviderError::external_tool("SoundCloud: fragmented MP4 stream needs ffmpeg, which was not found"));
-    return ffmpeg_stream(*options.ffmpeg, playlist_url, options.timeout);
+    std::string why = "no init section address";
+    if (!list->init_url.empty()) {
+      auto init = fetch(list->init_url, options.timeout, kMaxPlaylistBytes);
+      if (!init) {
+        why = init.error().text;
+      } else if (init->status < 200 || init->status > 299) {
+        why = fmt::format("init section answered HTTP {}", init->status);
+      } else if (auto config = read_fmp4_init(init->body)) {
+        fmp4 = *config;
+      } else {
+        why = config.error();
+      }
+    }
+    if (!fmp4) {
+      if (!options.ffmpeg)
+        return std::unexpected(ProviderError::external_tool(
+            fmt::format("SoundCloud: fragmented MP4 stream ({}) needs ffmpeg, which was not found", why)));
+      return ffmpeg_stream(*options.ffmpeg, playlist_url, options.timeout);
+    }
   }
   ResolvedStream s;
   s.kind = ResolvedStream::Kind::Custom;
-  s.content_type = mp3 ? "audio/mpeg" : "audio/aac";
+  s.content_type = mp3 && !fmp4 ? "audio/mpeg" : "audio/aac";
   auto segments = std::make_shared<const std::vector<std::string>>(std::move(list->segments));
   auto timeout = options.timeout;
-  s.write_to = [segments, timeout](const std::function<bool(std::string_view)>& sink) -> ProviderResult<void> {
+  s.write_to = [segments, timeout, fmp4](const std::function<bool(std::string_view)>& sink) -> ProviderResult<void> {
     for (size_t i = 0; i < segments->size(); ++i) {
       auto res = fetch((*segments)[i], timeout, kMaxSegmentBytes);
       if (!res) return std::unexpected(sc_network(fmt::format("segment {}: {}", i + 1, res.error().text)));
       if (res->status < 200 || res->status > 299)
         return std::unexpected(sc_network(fmt::format("segment {} answered HTTP {}", i + 1, res->status)));
+      if (fmp4) {
+        auto adts = fmp4_segment_to_adts(res->body, *fmp4);
+        if (!adts) return std::unexpected(sc_network(fmt::format("segment {}: {}", i + 1, adts.error())));
+        if (!sink(*adts)) return {};
+        continue;
+      }
       auto audio = segment_to_stream(res->body);
       if (!audio) return std::unexpected(sc_network(fmt::format("segment {}: {}", i + 1, audio.error())));
       if (!sink(audio->bytes)) return {};

@@ -2,8 +2,9 @@
 // SoundCloud streams without outside tools: a track object's chosen
 // transcoding is resolved through the API into a progressive MP3 address
 // (served in ranges) or an HLS playlist whose segments are fetched and
-// rewrapped as one ADTS (or MP3) stream. Fragmented-MP4 playlists go to the
-// ffmpeg step when ffmpeg is there; encrypted playlists are refused.
+// rewrapped as one ADTS (or MP3) stream, fragmented-MP4 AAC included. What
+// the native rewrap cannot read goes to the ffmpeg step when ffmpeg is
+// there; encrypted playlists are refused.
 //
 // Threads: blocking; the stream's write_to runs on the caller of the proxy.
 
@@ -26,6 +27,7 @@ struct HlsPlaylist {
   std::vector<std::string> variants;  // of a master playlist, best listed first as given
   bool encrypted = false;             // an EXT-X-KEY other than METHOD=NONE
   bool fragmented_mp4 = false;        // EXT-X-MAP (an init section)
+  std::string init_url;               // its URI, resolved; empty with a BYTERANGE
 };
 
 inline constexpr size_t kMaxPlaylistBytes = 1u << 20;
@@ -43,8 +45,9 @@ struct HlsOptions {
 };
 
 // The stream of an HLS playlist: a Custom stream that fetches and rewraps
-// the segments, or (fragmented MP4 with ffmpeg present) one that runs ffmpeg
-// to copy the audio into ADTS. `mp3` names MP3 segments (content type).
+// the segments, or (a fragmented-MP4 init section the rewrap cannot read,
+// with ffmpeg present) one that runs ffmpeg to copy the audio into ADTS.
+// `mp3` names MP3 segments (content type).
 ProviderResult<ResolvedStream> hls_stream(const std::string& playlist_url, bool mp3, const HlsOptions& options);
 
 // The stream of a track object through its chosen transcoding.

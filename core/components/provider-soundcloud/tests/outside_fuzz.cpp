@@ -1,5 +1,5 @@
 // Fuzz target over the readers of outside bytes of the SoundCloud and
-// Bandcamp providers: segment rewrapping (TS, packed ADTS/MP3), HLS
+// Bandcamp providers: segment rewrapping (TS, packed ADTS/MP3, fragmented MP4), HLS
 // playlists, bounded JSON with the track readers, and Bandcamp pages and
 // search answers. Any input gives a value or an error, never a fault.
 #include <cstdint>
@@ -7,6 +7,7 @@
 
 #include "core/components/provider-bandcamp/bandcamp_provider.h"
 #include "core/components/provider-soundcloud/adts.h"
+#include "core/components/provider-soundcloud/fmp4_audio.h"
 #include "core/components/provider-soundcloud/lib.h"
 #include "core/components/provider-soundcloud/native.h"
 #include "core/components/provider-soundcloud/outside_text.h"
@@ -17,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view in(reinterpret_cast<const char*>(data), size);
   (void)soundcloud::segment_to_stream(in);
   (void)soundcloud::whole_adts_frames(in);
+  if (auto config = soundcloud::read_fmp4_init(in)) (void)soundcloud::fmp4_segment_to_adts(in, *config);
+  (void)soundcloud::fmp4_segment_to_adts(in, soundcloud::AacConfig{2, 4, 2});
   (void)soundcloud::parse_hls_playlist(in, "https://cdn.example/a/list.m3u8");
   if (auto json = outside::parse_json(in)) {
     (void)soundcloud::sc_json_to_tracks(*json);

@@ -238,11 +238,11 @@ TEST(ScStream, PackedAdtsSegmentsBehindId3TagsComeOutFrameForFrame) {
   expect_playable_adts(out, 3.0);
 }
 
-TEST(ScStream, FragmentedMp4GoesThroughFfmpegOrSaysItNeedsIt) {
-  StreamEnv env;
+// ffmpeg's fragmented-MP4 HLS of a sine, served under /fmp4/.
+void serve_fmp4(StreamEnv& env, int seconds) {
   fs::path hls = env.dir / "fmp4";
   fs::create_directories(hls);
-  auto args = sine_input(3);
+  auto args = sine_input(seconds);
   for (std::string a : {"-f", "hls", "-hls_time", "1", "-hls_list_size", "0", "-hls_segment_type", "fmp4",
                         "-hls_fmp4_init_filename", "init.mp4", "-hls_segment_filename"})
     args.push_back(a);
@@ -251,11 +251,37 @@ TEST(ScStream, FragmentedMp4GoesThroughFfmpegOrSaysItNeedsIt) {
   ffmpeg(args);
   env.server.serve_dir("/fmp4/", hls);
   env.track_route(3);
+}
+
+TEST(ScStream, FragmentedMp4AacIsRewrappedWithoutTools) {
+  StreamEnv env;
+  serve_fmp4(env, 3);
   env.hls_answer("/fmp4/index.m3u8");
+  auto s = env.provider()->stream_source("1004");
+  ASSERT_TRUE(s) << s.error().display();
+  EXPECT_EQ(s->content_type, "audio/aac");
+  fs::path out = env.dir / "deck.aac";
+  write_stream(*s, out);
+  expect_playable_adts(out, 3.0);
+  EXPECT_EQ(env.requests_to("/fmp4/init.mp4").size(), 1u);
+}
+
+TEST(ScStream, InitSectionTheRewrapCannotReadGoesThroughFfmpegOrSaysItNeedsIt) {
+  StreamEnv env;
+  serve_fmp4(env, 3);
+  // The init section as a byte range of a file: left to ffmpeg.
+  auto list = read_file(env.dir / "fmp4/index.m3u8");
+  auto init_size = fs::file_size(env.dir / "fmp4/init.mp4");
+  auto map = list.find("#EXT-X-MAP:URI=\"init.mp4\"");
+  ASSERT_NE(map, std::string::npos) << list;
+  list.insert(map + std::string("#EXT-X-MAP:URI=\"init.mp4\"").size(), fmt::format(",BYTERANGE=\"{}@0\"", init_size));
+  env.server.route("GET", "/fmp4/ranged.m3u8", Reply::text(200, list, "application/vnd.apple.mpegurl"));
+  env.hls_answer("/fmp4/ranged.m3u8");
 
   auto without = env.provider()->stream_source("1004");
   ASSERT_FALSE(without);
   EXPECT_EQ(without.error().kind, ProviderError::Kind::ExternalTool);
+  EXPECT_NE(without.error().text.find("needs ffmpeg, which was not found"), std::string::npos) << without.error().text;
 
   core::ToolPaths tools;
   tools.ffmpeg = kFfmpeg;
