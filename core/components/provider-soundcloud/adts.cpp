@@ -138,38 +138,61 @@ size_t id3_tag_length(std::string_view b) {
   return total <= b.size() ? total : b.size();
 }
 
-std::string whole_adts_frames(std::string_view b) {
-  size_t i = 0;
-  // First header that is followed by another header (or ends the data exactly).
-  for (; i + 7 <= b.size(); ++i) {
+namespace {
+
+// The first ADTS header within the first kMaxSkip bytes that is followed by
+// another header (or ends the data exactly).
+constexpr size_t kMaxSkip = 4096;
+
+std::optional<size_t> first_adts(std::string_view b) {
+  for (size_t i = 0; i + 7 <= b.size() && i < kMaxSkip; ++i) {
     auto len = adts_frame_length(b, i);
     if (!len) continue;
-    if (i + *len == b.size() || adts_frame_length(b, i + *len)) break;
+    if (i + *len == b.size() || adts_frame_length(b, i + *len)) return i;
   }
-  size_t start = i;
+  return std::nullopt;
+}
+
+std::optional<size_t> first_mp3(std::string_view b) {
+  for (size_t i = 0; i + 4 <= b.size() && i < kMaxSkip; ++i) {
+    if (looks_like_mp3(b, i)) return i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string whole_adts_frames(std::string_view b) {
+  auto start = first_adts(b);
+  if (!start) return {};
+  size_t i = *start;
   while (i + 7 <= b.size()) {
     auto len = adts_frame_length(b, i);
     if (!len || i + *len > b.size()) break;
     i += *len;
   }
-  return std::string(b.substr(start, i > start ? i - start : 0));
+  return std::string(b.substr(*start, i - *start));
 }
 
 std::expected<SegmentOutput, std::string> segment_to_stream(std::string_view segment) {
   if (is_ts(segment)) return demux_ts(segment);
   if (is_fmp4(segment)) return std::unexpected(std::string("fragmented MP4 segment"));
-  // Packed audio: several ID3 tags may lead (HLS timestamps).
+  // Packed audio: several ID3 tags may lead (HLS timestamps). Whichever
+  // frame kind starts first decides, so MP3 data that happens to hold an
+  // ADTS-like pattern further on is still read as MP3.
   std::string_view rest = segment;
   while (size_t tag = id3_tag_length(rest)) rest.remove_prefix(tag);
+  auto adts = first_adts(rest);
+  auto mp3 = first_mp3(rest);
   SegmentOutput out;
-  out.bytes = whole_adts_frames(rest);
-  if (!out.bytes.empty()) return out;
-  for (size_t i = 0; i + 4 <= rest.size() && i < 4096; ++i) {
-    if (looks_like_mp3(rest, i)) {
-      out.audio = SegmentAudio::Mp3;
-      out.bytes.assign(rest.substr(i));
-      return out;
-    }
+  if (adts && (!mp3 || *adts <= *mp3)) {
+    out.bytes = whole_adts_frames(rest);
+    return out;
+  }
+  if (mp3) {
+    out.audio = SegmentAudio::Mp3;
+    out.bytes.assign(rest.substr(*mp3));
+    return out;
   }
   return std::unexpected(std::string("no ADTS or MP3 frames"));
 }

@@ -26,8 +26,8 @@ std::expected<SegmentOutput, std::string> segment_to_stream(std::string_view seg
 // The ID3v2 tag length at the start of `b` (header and footer included), or 0.
 size_t id3_tag_length(std::string_view b);
 
-// Keeps the whole ADTS frames of `b` from its first valid header on; stops
-// at the first byte that does not start a frame.
+// Keeps the whole ADTS frames of `b` from its first valid header (within its
+// first 4 KiB) on; stops at the first byte that does not start a frame.
 std::string whole_adts_frames(std::string_view b);
 
 }  // namespace zevo::core::soundcloud

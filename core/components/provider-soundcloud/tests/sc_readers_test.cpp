@@ -134,6 +134,23 @@ TEST(ScReaders, WholeAdtsFramesDropLeadingJunkAndACutLastFrame) {
   EXPECT_EQ(sc::whole_adts_frames("no frames"), "");
 }
 
+TEST(ScReaders, PackedMp3WithAnAdtsLikePatternLaterStaysMp3) {
+  // An MPEG-1 Layer III header (128 kbit/s, 44.1 kHz), then payload that
+  // holds two chained ADTS-looking headers.
+  std::string frame("\xFF\xFB\x90\x64", 4);
+  frame += std::string(413, '\x11');
+  std::string fake_adts("\xFF\xF1\x50\x80\x01\x3F\xFC\xAA\xBB", 9);
+  std::string data = frame + fake_adts + fake_adts + frame;
+  auto out = core::soundcloud::segment_to_stream(data);
+  ASSERT_TRUE(out) << out.error();
+  EXPECT_EQ(out->audio, core::soundcloud::SegmentAudio::Mp3);
+  EXPECT_EQ(out->bytes, data);
+  // ADTS first: ADTS.
+  auto adts = core::soundcloud::segment_to_stream(fake_adts + fake_adts);
+  ASSERT_TRUE(adts);
+  EXPECT_EQ(adts->audio, core::soundcloud::SegmentAudio::Adts);
+}
+
 TEST(ScReaders, BoundedJsonLimits) {
   EXPECT_TRUE(outside::parse_json(R"({"a":[1,2,{"b":"[[[[["}]})"));
   EXPECT_EQ(outside::parse_json(std::string(200, '[') + std::string(200, ']')).error(), "answer nested too deeply");
