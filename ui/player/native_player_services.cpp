@@ -1,0 +1,30 @@
+#include "ui/app/native/core_api.h"
+#include "ui/player/player_services.h"
+
+namespace zevo::ui {
+
+kit::Task<std::optional<std::string>> NativePlayerServices::getSetting(std::string key) {
+  co_return co_await native::getSetting(std::move(key));
+}
+kit::Task<void> NativePlayerServices::setSetting(std::string key, std::string value) {
+  co_await native::setSetting(std::move(key), std::move(value));
+}
+kit::Task<std::vector<Track>> NativePlayerServices::relatedTracks(Track t) {
+  co_return co_await native::relatedTracks(t.source, t.id);
+}
+kit::Task<std::vector<Track>> NativePlayerServices::importedTracks() {
+  co_return co_await native::importedTracks();
+}
+kit::Task<Track> NativePlayerServices::trackFromLink(Track r) {
+  co_return co_await native::trackFromLink(r.source, r.id, r.title, r.artist, r.artwork);
+}
+void NativePlayerServices::recordListen(const Track& track, double seconds) {
+  kit::spawn([](std::string artist, double s) -> kit::Task<void> {
+    try {
+      co_await native::recordListen(std::move(artist), s);
+    } catch (...) {
+    }
+  }(track.artist, seconds));
+}
+
+}  // namespace zevo::ui

@@ -1,0 +1,55 @@
+#pragma once
+// What the playback controller needs from its neighbours, behind one seam.
+// The defaults here are honest "not available" answers (no My Wave, no
+// loudness lookup, nothing recorded); NativePlayerServices answers from the
+// native core. Main thread only.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "toolkit/async/task.h"
+#include "ui/player/player_rules.h"
+
+namespace zevo::ui {
+
+struct WaveFeedback {
+  std::string source, id, title, artist, outcome;
+  bool inWave = false;
+  std::optional<double> listenedSeconds;
+};
+
+class PlayerServices {
+ public:
+  virtual ~PlayerServices() = default;
+  virtual kit::Task<std::optional<std::string>> getSetting(std::string key);
+  virtual kit::Task<void> setSetting(std::string key, std::string value);
+  // Tracks related to `track` (automatic continuation); failures throw.
+  virtual kit::Task<std::vector<Track>> relatedTracks(Track track);
+  // The default My Wave batch; empty until My Wave is there.
+  virtual kit::Task<std::vector<Track>> fetchWave();
+  // The on-device library (restore of local entries).
+  virtual kit::Task<std::vector<Track>> importedTracks();
+  // A playable track from a saved reference; throws when it is not valid.
+  virtual kit::Task<Track> trackFromLink(Track reference);
+  // The stream proxy's loudness answer for a proxy URL; none when unknown.
+  virtual kit::Task<std::optional<double>> fetchGainDb(std::string url);
+  virtual void queueWaveFeedback(WaveFeedback feedback);
+  virtual void recordListen(const Track& track, double seconds);
+  // A transient notice; nothing before the root view exists.
+  virtual void toast(const std::string& text);
+  virtual bool incognito() const { return false; }
+};
+
+// The same seam answered by libzevo_core.so through the native binding.
+class NativePlayerServices : public PlayerServices {
+ public:
+  kit::Task<std::optional<std::string>> getSetting(std::string key) override;
+  kit::Task<void> setSetting(std::string key, std::string value) override;
+  kit::Task<std::vector<Track>> relatedTracks(Track track) override;
+  kit::Task<std::vector<Track>> importedTracks() override;
+  kit::Task<Track> trackFromLink(Track reference) override;
+  void recordListen(const Track& track, double seconds) override;
+};
+
+}  // namespace zevo::ui
