@@ -138,3 +138,23 @@ TEST(Bandcamp, OneMegabytePageWithoutDataIsAnErrorNotACrash) {
 
 }  // namespace
 }  // namespace zevo::test
+
+namespace zevo::test {
+namespace {
+
+TEST(ProviderFactories, BuildTheRealProvidersWithTheirNames) {
+  auto sc = core::make_soundcloud_provider({});
+  auto bc = core::make_bandcamp_provider({});
+  ASSERT_TRUE(sc && bc);
+  EXPECT_EQ(sc->id(), "soundcloud");
+  EXPECT_EQ(sc->display_name(), "SoundCloud");
+  EXPECT_EQ(bc->id(), "bandcamp");
+  EXPECT_EQ(bc->display_name(), "Bandcamp");
+  // Bandcamp keeps the interface's related list: empty at once.
+  auto related = bc->related("https://a.bandcamp.com/track/x");
+  ASSERT_TRUE(related);
+  EXPECT_TRUE(related->empty());
+}
+
+}  // namespace
+}  // namespace zevo::test
