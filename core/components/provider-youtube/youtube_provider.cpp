@@ -240,7 +240,8 @@ ProviderResult<ArtistPage> YouTubeProvider::artist_page(std::string_view name,
   auto answer = music_request("browse", json{{"browseId", browse_id}});
   if (!answer) return std::unexpected(answer.error());
   JsonRef root = (*answer)->root();
-  JsonRef header = find_json_key(root, "header");
+  // Only the page's own header: shelves further down have headers too.
+  JsonRef header = root.find("header");
   ArtistPage page;
   if (header) {
     if (JsonRef title = find_json_key(header, "title"))

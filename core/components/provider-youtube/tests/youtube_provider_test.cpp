@@ -184,6 +184,8 @@ TEST_F(YouTubeProviderTest, ArtistPageByIdAndNotFound) {
   EXPECT_EQ(page->tracks.size(), 3u);
   for (const auto& r : server.requests()) EXPECT_NE(r.path, "/music/youtubei/v1/search");
 
+  server.route("POST", "/music/youtubei/v1/browse", Reply::json(R"({"contents": {"sectionListRenderer": {"contents": [
+      {"musicCarouselShelfRenderer": {"header": {"musicCarouselShelfBasicHeaderRenderer": {"title": {"runs": [{"text": "Albums"}]}}}}}]}}})"));
   auto missing = yt->artist_page("x", std::string("UCnobodyhere"));
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().kind, ProviderError::Kind::NotFound);
