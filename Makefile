@@ -41,9 +41,11 @@ bench: deps
 	@$(MAKE) --no-print-directory build BUILD_DIR=build-release BUILD_TYPE=Release
 	scripts/run-bench build-release
 
+# libFuzzer targets (clang 16), built into build-fuzz/fuzz/; run one with
+# build-fuzz/fuzz/NAME -max_total_time=60 CORPUS_DIR
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZEVO_FUZZ=ON -DZEVO_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build build-fuzz -j $(JOBS)
+	CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DZEVO_FUZZ=ON -DZEVO_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
 
 clean:
 	rm -rf build build-asan build-tsan build-release build-fuzz

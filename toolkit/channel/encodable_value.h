@@ -37,10 +37,11 @@ class EncodableMap {
   const EncodableValue* find(std::string_view text_key) const;
   const EncodableValue* find(const char* text_key) const { return find(std::string_view(text_key)); }
 
-  size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
-  auto begin() const { return entries_.begin(); }
-  auto end() const { return entries_.end(); }
+  // Defined below EncodableValue: the entries' type must be complete first.
+  size_t size() const;
+  bool empty() const;
+  std::vector<Entry>::const_iterator begin() const;
+  std::vector<Entry>::const_iterator end() const;
 
   bool operator==(const EncodableMap& other) const;
 
@@ -87,6 +88,11 @@ class EncodableValue : public EncodableVariant {
            static_cast<const EncodableVariant&>(other);
   }
 };
+
+inline size_t EncodableMap::size() const { return entries_.size(); }
+inline bool EncodableMap::empty() const { return entries_.empty(); }
+inline std::vector<EncodableMap::Entry>::const_iterator EncodableMap::begin() const { return entries_.begin(); }
+inline std::vector<EncodableMap::Entry>::const_iterator EncodableMap::end() const { return entries_.end(); }
 
 // A short human-readable rendering for logs and test failure messages.
 std::string describe(const EncodableValue& value);
