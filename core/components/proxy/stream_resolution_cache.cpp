@@ -1,5 +1,7 @@
 #include "core/components/proxy/stream_resolution_cache.h"
 
+#include <condition_variable>
+
 #include <fmt/core.h>
 
 namespace zevo::core {
@@ -46,16 +48,75 @@ std::string key_of(std::string_view source, std::string_view id) {
 }
 }  // namespace
 
+namespace {
+
+// One resolution in progress: every request for the same track waits for
+// it instead of asking the provider again (a resolution may run an
+// external tool).
+struct Flight {
+  std::mutex mutex;
+  std::condition_variable done_cv;
+  bool done = false;       // guarded by mutex
+  StreamPtr stream;        // guarded by mutex; set on success
+  std::string error_text;  // guarded by mutex; set on failure
+};
+
+std::mutex g_flights_mutex;
+std::map<std::string, std::shared_ptr<Flight>, std::less<>> g_flights;  // guarded by g_flights_mutex
+
+}  // namespace
+
 Result<StreamPtr> resolve_stream(std::string_view source, std::string_view id) {
   std::string key = key_of(source, id);
   if (auto hit = stream_resolution_cache().find(key)) return hit;
-  auto provider = find_provider(source);
-  if (!provider) return fail(fmt::format("no provider for {}", source));
-  auto stream = provider->stream_source(id);
-  if (!stream) return fail(error_from_provider(stream.error()));
-  auto shared = std::make_shared<const ResolvedStream>(std::move(*stream));
-  stream_resolution_cache().insert(std::move(key), shared);
-  return shared;
+  std::shared_ptr<Flight> flight;
+  bool leader = false;
+  {
+    std::lock_guard lock(g_flights_mutex);
+    auto& slot = g_flights[key];
+    if (!slot) {
+      slot = std::make_shared<Flight>();
+      leader = true;
+    }
+    flight = slot;
+  }
+  if (!leader) {
+    std::unique_lock lock(flight->mutex);
+    flight->done_cv.wait(lock, [&] { return flight->done; });
+    if (flight->stream) return flight->stream;
+    return fail(flight->error_text);
+  }
+
+  Result<StreamPtr> out = fail("stream resolution failed");
+  try {
+    auto provider = find_provider(source);
+    if (!provider) {
+      out = fail(fmt::format("no provider for {}", source));
+    } else if (auto stream = provider->stream_source(id); !stream) {
+      out = fail(error_from_provider(stream.error()));
+    } else {
+      auto shared = std::make_shared<const ResolvedStream>(std::move(*stream));
+      stream_resolution_cache().insert(key, shared);
+      out = shared;
+    }
+  } catch (const std::exception& e) {
+    out = fail(fmt::format("stream resolution failed: {}", e.what()));
+  }
+  {
+    std::lock_guard lock(g_flights_mutex);
+    g_flights.erase(key);
+  }
+  {
+    std::lock_guard lock(flight->mutex);
+    if (out) {
+      flight->stream = *out;
+    } else {
+      flight->error_text = out.error().report();
+    }
+    flight->done = true;
+  }
+  flight->done_cv.notify_all();
+  return out;
 }
 
 Result<StreamPtr> resolve_stream_again(std::string_view source, std::string_view id) {

@@ -315,6 +315,27 @@ TEST_F(StreamProxy, HundredConcurrentRangeRequestsAreAllAnswered) {
   for (int i = 0; i < kClients; ++i) EXPECT_EQ(failures[i], "") << i;
 }
 
+TEST_F(StreamProxy, ConcurrentRequestsResolveATrackOnce) {
+  const std::string body = pattern(5000, 31);
+  env.upstream.route("GET", "/audio/once", test::Reply::bytes(body, "audio/mpeg").with_ranges());
+  auto slow = std::make_shared<test::FakeProvider>("youtube");
+  slow->set_stream("once", test::FakeProvider::ranged(env.upstream.url("/audio/once")));
+  slow->set_latency("stream_source", 150ms);
+  install_providers({env.soundcloud, slow});
+  std::vector<std::thread> threads;
+  std::atomic<int> good{0};
+  for (int i = 0; i < 10; ++i) {
+    threads.emplace_back([&] {
+      auto res = get(stream_url("youtube", "once"), {{"Range", "bytes=0-9"}});
+      if (res && res->status == 206 && res->body == body.substr(0, 10)) ++good;
+    });
+  }
+  for (auto& t : threads) t.join();
+  install_providers({env.soundcloud});
+  EXPECT_EQ(good.load(), 10);
+  EXPECT_EQ(slow->calls("stream_source"), 1);
+}
+
 TEST_F(StreamProxy, CompletedFillTrimsTheCacheOldestFirst) {
   const fs::path dir = env.cache();
   auto old1 = dir / track_file_name("soundcloud", "old1");
