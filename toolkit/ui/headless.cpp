@@ -34,6 +34,18 @@ CairoSurface renderToImage(const RenderNodePtr& root, Size size, HeadlessOptions
   return img;
 }
 
+CairoSurface captureNode(RenderNode& node, double pixelRatio) {
+  const Size s = node.size();
+  const int w = std::max(1, int(std::ceil(s.width * pixelRatio))), h = std::max(1, int(std::ceil(s.height * pixelRatio)));
+  CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+  CairoContext cr(cairo_create(img.get()));
+  cairo_scale(cr.get(), pixelRatio, pixelRatio);
+  PaintContext ctx(cr.get());
+  ctx.paintChild(node, {0, 0});
+  cairo_surface_flush(img.get());
+  return img;
+}
+
 namespace {
 cairo_status_t writeToFd(void* closure, const unsigned char* data, unsigned int length) {
   const int fd = *static_cast<int*>(closure);

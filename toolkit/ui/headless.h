@@ -21,6 +21,11 @@ CairoSurface renderToImage(const RenderNodePtr& root, Size size, HeadlessOptions
 // Paints an already laid-out owner's tree.
 CairoSurface paintToImage(PipelineOwner& owner, Size size, HeadlessOptions options = {});
 
+// Captures a laid-out node (a poster, a thumbnail) as an image at
+// `pixelRatio` device pixels per logical pixel; its own layer only, as if it
+// stood alone at the origin.
+CairoSurface captureNode(RenderNode& node, double pixelRatio);
+
 // Writes the image as PNG via "<path>.tmp" and a rename; false on failure.
 bool writePng(cairo_surface_t* image, const std::string& path);
 

@@ -109,6 +109,11 @@ ViewPtr column(Children children, FlexOptions o) {
                                              std::move(children));
 }
 
+ViewPtr wrap(Children children, WrapOptions o) {
+  return std::make_shared<Multi<RenderWrap>>(maker<RenderWrap>(), [o](RenderWrap& w) { w.setOptions(o); },
+                                             std::move(children));
+}
+
 ViewPtr expanded(ViewPtr child, int flex) { return std::make_shared<FlexDataView>(std::move(child), flex, FlexFit::tight); }
 ViewPtr flexible(ViewPtr child, int flex) { return std::make_shared<FlexDataView>(std::move(child), flex, FlexFit::loose); }
 ViewPtr spacer(int flex) { return expanded(sizedBox(0, 0), flex); }

@@ -17,6 +17,7 @@
 #include "toolkit/ui/render_flex.h"
 #include "toolkit/ui/render_image.h"
 #include "toolkit/ui/render_stack.h"
+#include "toolkit/ui/render_wrap.h"
 #include "toolkit/ui/text_style.h"
 
 namespace zevo::kit {
@@ -33,6 +34,7 @@ ViewPtr column(Children children, FlexOptions options = {});
 ViewPtr expanded(ViewPtr child, int flex = 1);
 ViewPtr flexible(ViewPtr child, int flex = 1);
 ViewPtr spacer(int flex = 1);
+ViewPtr wrap(Children children, WrapOptions options = {});
 
 // One-child wrappers.
 ViewPtr padding(EdgeInsets insets, ViewPtr child);
