@@ -11,6 +11,7 @@
 #include "toolkit/engine/view_host.h"
 #include "toolkit/plugins/app_dirs.h"
 #include "ui/app/app_ports.h"
+#include "ui/app/i18n/translate.h"
 #include "ui/app/memory_profile.h"
 #include "ui/app/native/core_api.h"
 #include "ui/app/native/native_core.h"
@@ -43,6 +44,10 @@ kit::Task<void> openLibraryPhase() {
   co_await native::initLibrary(dir.string());
   co_await native::setOfflineDir((dir / "offline").string());
   co_await loadUiPreferences(uiPreferences(), nativeSettings(), nativePreferenceSinks());
+  const auto& p = uiPreferences();
+  logLine(fmt::format("preferences: language {}, accent {}, theme {}, animations {}",
+                      i18n::uiLanguage().value(), p.accentName.value(), p.themePresetId.value(),
+                      kit::toString(p.animationQuality.value())));
 }
 
 class AppUi {
