@@ -80,7 +80,9 @@ std::expected<ToolRun, std::string> run_tool(const std::filesystem::path& progra
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  // Its own process group, so a kill also reaches what the tool started.
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
   std::string prog = program.string();
   std::vector<std::string> storage;
@@ -133,9 +135,10 @@ std::expected<ToolRun, std::string> run_tool(const std::filesystem::path& progra
       }
     }
   }
-  if (timed_out || run.stopped) ::kill(pid, SIGKILL);
+  if (timed_out || run.stopped) ::kill(-pid, SIGKILL);
   run.exit_code = wait_child(pid);
-  if (timed_out) return std::unexpected(fmt::format("{} ran longer than {} s", program.filename().string(), limit.count() / 1000));
+  if (timed_out)
+    return std::unexpected(fmt::format("{} ran longer than {:g} s", program.filename().string(), limit.count() / 1000.0));
   return run;
 }
 

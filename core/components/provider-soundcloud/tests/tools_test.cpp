@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/components/provider-soundcloud/tool_run.h"
 #include "core/components/shared/tools.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
@@ -106,6 +107,39 @@ TEST(Tools, RemoteServiceIsNeverStarted) {
   EXPECT_FALSE(core::ensure_local_music_api(base.path()));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST(ToolRun, ArgumentsGoAsTheyAreAndOutputIsCollected) {
+  auto run = core::soundcloud::run_tool_collect("/bin/echo", {"-n", "$HOME", "a b", ";", "|x"}, std::chrono::seconds(5));
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->first.exit_code, 0);
+  EXPECT_EQ(run->second, "$HOME a b ; |x");
+}
+
+TEST(ToolRun, TimeLimitKillsTheToolAndWhatItStarted) {
+  TempDir t;
+  fs::path pid_file = t / "child.pid";
+  make_tool(t / "slow", 0755, "#!/bin/sh\nsleep 30 &\necho $! > '" + pid_file.string() + "'\nwait\n");
+  auto start = std::chrono::steady_clock::now();
+  auto run = core::soundcloud::run_tool(t / "slow", {}, [](std::string_view) { return true; }, std::chrono::milliseconds(500));
+  ASSERT_FALSE(run);
+  EXPECT_EQ(run.error(), "slow ran longer than 0.5 s");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  pid_t child = std::stoi(read_file(pid_file));
+  bool gone = false;
+  for (int i = 0; i < 100 && !gone; ++i) {
+    gone = ::kill(child, 0) != 0;
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(gone);
+}
+
+TEST(ToolRun, StoppingTheOutputEndsTheToolAndMissingToolsAreErrors) {
+  auto run = core::soundcloud::run_tool("/usr/bin/yes", {}, [](std::string_view) { return false; }, std::chrono::seconds(5));
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_TRUE(run->stopped);
+  auto missing = core::soundcloud::run_tool_collect("/nonexistent/tool", {}, std::chrono::seconds(1));
+  EXPECT_FALSE(missing);
 }
 
 }  // namespace
