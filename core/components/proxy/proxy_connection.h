@@ -38,6 +38,8 @@ class ProxyConnection : public std::enable_shared_from_this<ProxyConnection> {
 
  private:
   enum class PieceUse { Probe, First, Next };
+  // The longest a write, or a wait for socket room, may take.
+  static constexpr std::chrono::seconds kWriteTimeout{60};
 
   // The request being served.
   struct Job {
