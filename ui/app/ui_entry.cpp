@@ -11,6 +11,7 @@
 #include "toolkit/engine/view_host.h"
 #include "toolkit/plugins/app_dirs.h"
 #include "ui/app/app_ports.h"
+#include "ui/app/artist_avatars.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/memory_profile.h"
 #include "ui/app/native/core_api.h"
@@ -56,7 +57,8 @@ class AppUi {
       : view_(*entry.view),
         channel_(*entry.messenger),
         controller_(channel_, nativeSettings(), appPorts()),
-        saver_(appPorts()) {}
+        saver_(appPorts()),
+        avatars_(nativeSettings(), nativeAvatarSources()) {}
 
   void start() {
     WindowController::install(&controller_);
@@ -86,6 +88,7 @@ class AppUi {
       appPorts().player = player;
       co_return player;
     };
+    s.installAvatarResolver = [this] { installArtistAvatarResolver(&avatars_); };
     s.hasBearerToken = [] { return appPorts().session && appPorts().session->hasBearerToken(); };
     s.signedInUserId = [] { return appPorts().session ? appPorts().session->currentUserId() : 0; };
     s.settings = &nativeSettings();
@@ -114,6 +117,7 @@ class AppUi {
   MessengerWindowChannel channel_;
   WindowController controller_;
   AppLifecycleSaver saver_;
+  ArtistAvatars avatars_;
   BackgroundPainter painter_;
   Startup startup_;
 };
