@@ -15,12 +15,11 @@
 // Threads: stateless apart from fixed settings; every call blocks.
 
 #include <expected>
+#include <nlohmann/json.hpp>
 #include <optional>
-#include <vector>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
+#include <vector>
 
 #include "core/components/shared/provider.h"
 
@@ -42,10 +41,12 @@ struct BandcampPage {
 
 // Reads the embedded track data of a track page; fails with a text when the
 // page holds none or it is not readable.
-std::expected<BandcampPage, std::string> parse_track_page(std::string_view html, std::string_view page_url,
+std::expected<BandcampPage, std::string> parse_track_page(std::string_view html,
+                                                          std::string_view page_url,
                                                           const BandcampEndpoints& endpoints);
 // The track rows ("type" "t") of a search answer.
-std::vector<ProviderTrack> parse_search_answer(const nlohmann::json& answer, const BandcampEndpoints& endpoints);
+std::vector<ProviderTrack> parse_search_answer(const nlohmann::json& answer,
+                                               const BandcampEndpoints& endpoints);
 
 class BandcampProvider final : public Provider {
  public:

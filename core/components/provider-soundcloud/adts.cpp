@@ -9,14 +9,17 @@ namespace {
 
 constexpr size_t kTsPacket = 188;
 
-uint8_t at(std::string_view b, size_t i) { return static_cast<uint8_t>(b[i]); }
+uint8_t at(std::string_view b, size_t i) {
+  return static_cast<uint8_t>(b[i]);
+}
 
 // An ADTS header at i: sync, layer 0, a sane length and sampling index.
 std::optional<size_t> adts_frame_length(std::string_view b, size_t i) {
   if (i + 7 > b.size()) return std::nullopt;
   if (at(b, i) != 0xFF || (at(b, i + 1) & 0xF6) != 0xF0) return std::nullopt;
   if (((at(b, i + 2) >> 2) & 0x0F) > 12) return std::nullopt;
-  size_t len = ((at(b, i + 3) & 0x03u) << 11) | (static_cast<size_t>(at(b, i + 4)) << 3) | (at(b, i + 5) >> 5);
+  size_t len = ((at(b, i + 3) & 0x03u) << 11) | (static_cast<size_t>(at(b, i + 4)) << 3) |
+               (at(b, i + 5) >> 5);
   size_t header = (at(b, i + 1) & 0x01) ? 7 : 9;
   if (len < header) return std::nullopt;
   return len;
@@ -109,14 +112,16 @@ std::expected<SegmentOutput, std::string> demux_ts(std::string_view b) {
       if (!s.audio_pid || pid != *s.audio_pid || payload.empty()) continue;
       if (unit_start) {
         // PES header: start code, stream id, length, flags, header length.
-        if (payload.size() < 9 || at(payload, 0) != 0 || at(payload, 1) != 0 || at(payload, 2) != 1) continue;
+        if (payload.size() < 9 || at(payload, 0) != 0 || at(payload, 1) != 0 || at(payload, 2) != 1)
+          continue;
         size_t skip = 9 + at(payload, 8);
         if (skip > payload.size()) continue;
         payload.remove_prefix(skip);
       }
       es.append(payload);
     }
-    if (pass == 0 && !s.audio_pid) return std::unexpected(std::string("no audio stream in the transport stream"));
+    if (pass == 0 && !s.audio_pid)
+      return std::unexpected(std::string("no audio stream in the transport stream"));
   }
   SegmentOutput out;
   out.audio = s.audio;

@@ -10,13 +10,15 @@ namespace {
 constexpr size_t kMaxSamples = 1u << 20;
 
 uint32_t be32(std::string_view b, size_t i) {
-  return (static_cast<uint32_t>(static_cast<uint8_t>(b[i])) << 24) | (static_cast<uint32_t>(static_cast<uint8_t>(b[i + 1])) << 16) |
-         (static_cast<uint32_t>(static_cast<uint8_t>(b[i + 2])) << 8) | static_cast<uint8_t>(b[i + 3]);
+  return (static_cast<uint32_t>(static_cast<uint8_t>(b[i])) << 24) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(b[i + 1])) << 16) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(b[i + 2])) << 8) |
+         static_cast<uint8_t>(b[i + 3]);
 }
 
 struct Box {
   std::string_view type;
-  size_t start = 0;    // of the header, within the parent's bytes
+  size_t start = 0;  // of the header, within the parent's bytes
   std::string_view body;
 };
 
@@ -35,7 +37,8 @@ std::vector<Box> boxes(std::string_view b) {
       size = b.size() - i;
     }
     if (size < header || size > b.size() - i) break;
-    out.push_back({b.substr(i + 4, 4), i, b.substr(i + header, static_cast<size_t>(size) - header)});
+    out.push_back(
+        {b.substr(i + 4, 4), i, b.substr(i + header, static_cast<size_t>(size) - header)});
     i += static_cast<size_t>(size);
   }
   return out;
@@ -69,7 +72,8 @@ std::expected<AacConfig, std::string> config_from_esds(std::string_view esds) {
   if (esds.size() < 4) return std::unexpected(std::string("short esds"));
   size_t i = 4;  // version and flags
   auto es = descriptor(esds, i);
-  if (!es || es->first != 0x03 || es->second.size() < 3) return std::unexpected(std::string("no ES descriptor"));
+  if (!es || es->first != 0x03 || es->second.size() < 3)
+    return std::unexpected(std::string("no ES descriptor"));
   std::string_view e = es->second;
   uint8_t flags = static_cast<uint8_t>(e[2]);
   size_t j = 3;
@@ -80,19 +84,23 @@ std::expected<AacConfig, std::string> config_from_esds(std::string_view esds) {
   }
   if (flags & 0x20) j += 2;
   auto dc = descriptor(e, j);
-  if (!dc || dc->first != 0x04 || dc->second.size() < 13) return std::unexpected(std::string("no decoder config"));
+  if (!dc || dc->first != 0x04 || dc->second.size() < 13)
+    return std::unexpected(std::string("no decoder config"));
   size_t k = 13;
   auto dsi = descriptor(dc->second, k);
-  if (!dsi || dsi->first != 0x05 || dsi->second.size() < 2) return std::unexpected(std::string("no AudioSpecificConfig"));
+  if (!dsi || dsi->first != 0x05 || dsi->second.size() < 2)
+    return std::unexpected(std::string("no AudioSpecificConfig"));
   auto asc = dsi->second;
   uint8_t b0 = static_cast<uint8_t>(asc[0]), b1 = static_cast<uint8_t>(asc[1]);
   AacConfig c;
   c.object_type = b0 >> 3;
   c.frequency_index = static_cast<uint8_t>(((b0 & 7) << 1) | (b1 >> 7));
   c.channels = (b1 >> 3) & 0x0F;
-  if (c.object_type < 1 || c.object_type > 4) return std::unexpected(std::string("AAC object type ADTS cannot carry"));
+  if (c.object_type < 1 || c.object_type > 4)
+    return std::unexpected(std::string("AAC object type ADTS cannot carry"));
   if (c.frequency_index > 12) return std::unexpected(std::string("explicit sampling rate"));
-  if (c.channels < 1 || c.channels > 7) return std::unexpected(std::string("channel layout ADTS cannot carry"));
+  if (c.channels < 1 || c.channels > 7)
+    return std::unexpected(std::string("channel layout ADTS cannot carry"));
   return c;
 }
 
@@ -103,7 +111,8 @@ std::string adts_header(const AacConfig& c, size_t payload) {
   std::string h(7, '\0');
   h[0] = static_cast<char>(0xFF);
   h[1] = static_cast<char>(0xF1);
-  h[2] = static_cast<char>(((c.object_type - 1) << 6) | (c.frequency_index << 2) | ((c.channels >> 2) & 1));
+  h[2] = static_cast<char>(((c.object_type - 1) << 6) | (c.frequency_index << 2) |
+                           ((c.channels >> 2) & 1));
   h[3] = static_cast<char>(((c.channels & 3) << 6) | ((len >> 11) & 3));
   h[4] = static_cast<char>((len >> 3) & 0xFF);
   h[5] = static_cast<char>(((len & 7) << 5) | 0x1F);
@@ -131,7 +140,8 @@ std::expected<AacConfig, std::string> read_fmp4_init(std::string_view init) {
   return std::unexpected(std::string("init section has no AAC track"));
 }
 
-std::expected<std::string, std::string> fmp4_segment_to_adts(std::string_view seg, const AacConfig& config) {
+std::expected<std::string, std::string> fmp4_segment_to_adts(std::string_view seg,
+                                                             const AacConfig& config) {
   std::string out;
   auto top = boxes(seg);
   for (size_t n = 0; n < top.size(); ++n) {
@@ -183,13 +193,16 @@ std::expected<std::string, std::string> fmp4_segment_to_adts(std::string_view se
           if (!mdat_payload) return std::unexpected(std::string("no sample data"));
           pos = *mdat_payload;
         }
-        size_t per = ((flags & 0x100) ? 4 : 0) + ((flags & 0x200) ? 4 : 0) + ((flags & 0x400) ? 4 : 0) + ((flags & 0x800) ? 4 : 0);
+        size_t per = ((flags & 0x100) ? 4 : 0) + ((flags & 0x200) ? 4 : 0) +
+                     ((flags & 0x400) ? 4 : 0) + ((flags & 0x800) ? 4 : 0);
         if (q + per * count > t.size()) return std::unexpected(std::string("short trun"));
         for (uint32_t s = 0; s < count; ++s) {
           size_t r = q + per * s + ((flags & 0x100) ? 4 : 0);
           uint32_t size = (flags & 0x200) ? be32(t, r) : default_size.value_or(0);
-          if (size == 0 || size > (1u << 13) - 8) return std::unexpected(std::string("bad sample size"));
-          if (*pos > seg.size() || size > seg.size() - *pos) return std::unexpected(std::string("sample past the segment"));
+          if (size == 0 || size > (1u << 13) - 8)
+            return std::unexpected(std::string("bad sample size"));
+          if (*pos > seg.size() || size > seg.size() - *pos)
+            return std::unexpected(std::string("sample past the segment"));
           out += adts_header(config, size);
           out.append(seg.substr(static_cast<size_t>(*pos), size));
           *pos += size;

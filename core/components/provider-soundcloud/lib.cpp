@@ -1,13 +1,12 @@
 #include "core/components/provider-soundcloud/lib.h"
 
 #include <fcntl.h>
+#include <fmt/core.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-
-#include <fmt/core.h>
 
 #include "core/components/provider-soundcloud/outside_text.h"
 #include "core/components/shared/http_client.h"
@@ -20,7 +19,8 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kBrowserAgent =
-    "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36";
+    "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 "
+    "Safari/537.36";
 constexpr size_t kMaxScripts = 8;
 
 std::string trimmed(std::string s) {
@@ -33,7 +33,9 @@ std::string env_or(const char* name, std::string fallback) {
   return v && *v ? trimmed(v) : fallback;
 }
 
-ProviderError sc_network(std::string_view what) { return ProviderError::network(fmt::format("SoundCloud: {}", what)); }
+ProviderError sc_network(std::string_view what) {
+  return ProviderError::network(fmt::format("SoundCloud: {}", what));
+}
 
 // Script addresses the client id may be read from: SoundCloud's asset CDN,
 // or the site's own origin. Anything else a page names is not fetched.
@@ -47,7 +49,8 @@ bool script_allowed(const std::string& url, const std::string& site_base) {
 }  // namespace
 
 SoundCloudEndpoints SoundCloudEndpoints::defaults() {
-  return {"https://api-v2.soundcloud.com", "https://soundcloud.com", "http://127.0.0.1:8000/soundcloud"};
+  return {"https://api-v2.soundcloud.com", "https://soundcloud.com",
+          "http://127.0.0.1:8000/soundcloud"};
 }
 
 SoundCloudEndpoints SoundCloudEndpoints::from_environment() {
@@ -89,28 +92,31 @@ bool ClientIdCache::ensure_dir() const {
   if (::mkdir(dir_.c_str(), 0700) != 0 && errno != EEXIST) return false;
   struct stat st {};
   // A link, another user's folder or a folder others can enter is refused.
-  if (::lstat(dir_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+  if (::lstat(dir_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+    return false;
   if ((st.st_mode & 077) != 0 && ::chmod(dir_.c_str(), 0700) != 0) return false;
   return true;
 }
 
 std::optional<std::string> ClientIdCache::load() const {
   struct stat dst {};
-  if (::lstat(dir_.c_str(), &dst) != 0 || !S_ISDIR(dst.st_mode) || dst.st_uid != ::getuid() || (dst.st_mode & 077))
+  if (::lstat(dir_.c_str(), &dst) != 0 || !S_ISDIR(dst.st_mode) || dst.st_uid != ::getuid() ||
+      (dst.st_mode & 077))
     return std::nullopt;
   fs::path file = dir_ / "client_id";
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return std::nullopt;
   struct stat st {};
   std::string text;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0 &&
-      st.st_size <= 256) {
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
+      (st.st_mode & 077) == 0 && st.st_size <= 256) {
     char buf[257];
     ssize_t n = ::read(fd, buf, sizeof buf - 1);
     if (n > 0) text.assign(buf, static_cast<size_t>(n));
   }
   ::close(fd);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    text.pop_back();
   if (!is_client_id(text)) return std::nullopt;
   return text;
 }
@@ -123,17 +129,21 @@ void ClientIdCache::store(std::string_view id) const {
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
   std::string text = std::string(id) + "\n";
-  bool ok = ::fchmod(fd, 0600) == 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  bool ok = ::fchmod(fd, 0600) == 0 &&
+            ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   ok = ::fsync(fd) == 0 && ok;
   ::close(fd);
   if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) ::unlink(tmp.c_str());
 }
 
-void ClientIdCache::clear() const { ::unlink((dir_ / "client_id").c_str()); }
+void ClientIdCache::clear() const {
+  ::unlink((dir_ / "client_id").c_str());
+}
 
 // ---- SoundCloudClient ----------------------------------------------------
 
-SoundCloudClient::SoundCloudClient(Options options) : options_(std::move(options)), cache_(options_.cache_dir) {}
+SoundCloudClient::SoundCloudClient(Options options)
+    : options_(std::move(options)), cache_(options_.cache_dir) {}
 
 ProviderResult<std::string> SoundCloudClient::client_id() {
   std::lock_guard lock(mutex_);
@@ -191,7 +201,8 @@ ProviderResult<std::string> SoundCloudClient::discover_client_id_locked() {
   return std::unexpected(sc_network("no client_id in the site's scripts"));
 }
 
-ProviderResult<json> SoundCloudClient::get_with_client_id(std::string base_url, const QueryPairs& query) {
+ProviderResult<json> SoundCloudClient::get_with_client_id(std::string base_url,
+                                                          const QueryPairs& query) {
   auto id = client_id();
   if (!id) return std::unexpected(id.error());
   for (int attempt = 0;; ++attempt) {
@@ -212,7 +223,8 @@ ProviderResult<json> SoundCloudClient::get_with_client_id(std::string base_url, 
       continue;
     }
     if (status == 404) return std::unexpected(ProviderError::not_found("SoundCloud: HTTP 404"));
-    if (status < 200 || status > 299) return std::unexpected(sc_network(fmt::format("HTTP {}", status)));
+    if (status < 200 || status > 299)
+      return std::unexpected(sc_network(fmt::format("HTTP {}", status)));
     auto parsed = outside::parse_json(res->body);
     if (!parsed) return std::unexpected(sc_network(parsed.error()));
     return std::move(*parsed);
@@ -242,8 +254,9 @@ ProviderResult<json> sc_api_get(std::string_view path, const QueryPairs& query) 
 // ---- track objects -------------------------------------------------------
 
 std::string artwork_500(std::string url) {
-  static constexpr std::string_view kSizes[] = {"-large.", "-t300x300.", "-crop.", "-t200x200.",
-                                                "-badge.", "-small.",     "-tiny.", "-mini.", "-t67x67."};
+  static constexpr std::string_view kSizes[] = {"-large.",    "-t300x300.", "-crop.",
+                                                "-t200x200.", "-badge.",    "-small.",
+                                                "-tiny.",     "-mini.",     "-t67x67."};
   for (auto size : kSizes) {
     auto pos = url.rfind(size);
     if (pos != std::string::npos) {
@@ -282,11 +295,14 @@ std::optional<ProviderTrack> sc_track_record(const json& t) {
 
 namespace {
 
-bool is_encrypted(const std::string& protocol) { return protocol.find("encrypted") != std::string::npos; }
+bool is_encrypted(const std::string& protocol) {
+  return protocol.find("encrypted") != std::string::npos;
+}
 
 int transcoding_rank(const json& tc) {
   if (!tc.is_object() || outside::text_of(tc, "url").empty()) return -1;
-  if (const json* snipped = outside::member(tc, "snipped"); snipped && snipped->is_boolean() && snipped->get<bool>())
+  if (const json* snipped = outside::member(tc, "snipped");
+      snipped && snipped->is_boolean() && snipped->get<bool>())
     return -1;
   const json* format = outside::member(tc, "format");
   if (!format) return -1;
@@ -294,7 +310,8 @@ int transcoding_rank(const json& tc) {
   std::string mime = outside::text_of(*format, "mime_type");
   if (is_encrypted(protocol)) return -1;
   bool mp3 = mime.starts_with("audio/mpeg");
-  bool aac = mime.starts_with("audio/aac") || mime.find("mp4a") != std::string::npos || mime.starts_with("audio/mp4");
+  bool aac = mime.starts_with("audio/aac") || mime.find("mp4a") != std::string::npos ||
+             mime.starts_with("audio/mp4");
   if (protocol == "progressive" && mp3) return 3;
   if (protocol == "hls" && mp3) return 2;
   if (protocol == "hls" && aac) return 1;

@@ -1,8 +1,8 @@
 #include "core/components/provider-soundcloud/native.h"
 
-#include <memory>
-
 #include <fmt/core.h>
+
+#include <memory>
 
 #include "core/components/provider-soundcloud/adts.h"
 #include "core/components/provider-soundcloud/fmp4_audio.h"
@@ -16,10 +16,12 @@ using nlohmann::json;
 
 namespace {
 
-ProviderError sc_network(std::string_view what) { return ProviderError::network(fmt::format("SoundCloud: {}", what)); }
+ProviderError sc_network(std::string_view what) {
+  return ProviderError::network(fmt::format("SoundCloud: {}", what));
+}
 
-HttpResult<HttpResponse> fetch(const std::string& url, std::chrono::milliseconds timeout, uint64_t max_bytes,
-                               const std::atomic<bool>* cancel = nullptr) {
+HttpResult<HttpResponse> fetch(const std::string& url, std::chrono::milliseconds timeout,
+                               uint64_t max_bytes, const std::atomic<bool>* cancel = nullptr) {
   HttpRequest req;
   req.url = url;
   req.total_timeout = timeout;
@@ -28,7 +30,8 @@ HttpResult<HttpResponse> fetch(const std::string& url, std::chrono::milliseconds
   return http_client().send(req);
 }
 
-ProviderResult<HlsPlaylist> fetch_playlist(const std::string& url, const HlsOptions& options, int depth = 0) {
+ProviderResult<HlsPlaylist> fetch_playlist(const std::string& url, const HlsOptions& options,
+                                           int depth = 0) {
   auto res = fetch(url, options.timeout, kMaxPlaylistBytes);
   if (!res) return std::unexpected(sc_network(res.error().text));
   if (res->status < 200 || res->status > 299)
@@ -47,11 +50,14 @@ ResolvedStream ffmpeg_stream(const std::filesystem::path& ffmpeg, const std::str
   ResolvedStream s;
   s.kind = ResolvedStream::Kind::Custom;
   s.content_type = "audio/aac";
-  s.write_to = [ffmpeg, playlist_url, timeout](const std::function<bool(std::string_view)>& sink) -> ProviderResult<void> {
+  s.write_to = [ffmpeg, playlist_url, timeout](
+                   const std::function<bool(std::string_view)>& sink) -> ProviderResult<void> {
     // A whole track copies in well under its play time; the limit only
     // stops a hung tool.
-    auto run = run_tool(ffmpeg, ffmpeg_hls_args(playlist_url), sink, std::max(timeout * 20, std::chrono::milliseconds(600'000)));
-    if (!run) return std::unexpected(ProviderError::external_tool(fmt::format("ffmpeg: {}", run.error())));
+    auto run = run_tool(ffmpeg, ffmpeg_hls_args(playlist_url), sink,
+                        std::max(timeout * 20, std::chrono::milliseconds(600'000)));
+    if (!run)
+      return std::unexpected(ProviderError::external_tool(fmt::format("ffmpeg: {}", run.error())));
     if (run->stopped) return {};
     if (run->exit_code != 0)
       return std::unexpected(ProviderError::external_tool(
@@ -63,7 +69,8 @@ ResolvedStream ffmpeg_stream(const std::filesystem::path& ffmpeg, const std::str
 
 }  // namespace
 
-std::expected<HlsPlaylist, std::string> parse_hls_playlist(std::string_view text, std::string_view playlist_url) {
+std::expected<HlsPlaylist, std::string> parse_hls_playlist(std::string_view text,
+                                                           std::string_view playlist_url) {
   if (text.size() > kMaxPlaylistBytes) return std::unexpected(std::string("playlist too large"));
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   HlsPlaylist out;
@@ -80,7 +87,8 @@ std::expected<HlsPlaylist, std::string> parse_hls_playlist(std::string_view text
     }
     if (line.empty()) continue;
     if (line.starts_with("#")) {
-      if (line.starts_with("#EXT-X-KEY:") && line.find("METHOD=NONE") == std::string_view::npos) out.encrypted = true;
+      if (line.starts_with("#EXT-X-KEY:") && line.find("METHOD=NONE") == std::string_view::npos)
+        out.encrypted = true;
       if (line.starts_with("#EXT-X-MAP:")) {
         out.fragmented_mp4 = true;
         auto uri = line.find("URI=\"");
@@ -99,7 +107,8 @@ std::expected<HlsPlaylist, std::string> parse_hls_playlist(std::string_view text
       out.variants.push_back(std::move(url));
       next_is_variant = false;
     } else {
-      if (out.segments.size() >= kMaxSegments) return std::unexpected(std::string("playlist lists too many segments"));
+      if (out.segments.size() >= kMaxSegments)
+        return std::unexpected(std::string("playlist lists too many segments"));
       out.segments.push_back(std::move(url));
     }
   }
@@ -108,15 +117,30 @@ std::expected<HlsPlaylist, std::string> parse_hls_playlist(std::string_view text
 }
 
 std::vector<std::string> ffmpeg_hls_args(const std::string& playlist_url) {
-  return {"-nostdin", "-hide_banner", "-loglevel", "error", "-protocol_whitelist", "http,https,tcp,tls,crypto",
-          "-i", playlist_url, "-vn", "-c:a", "copy", "-f", "adts", "pipe:1"};
+  return {"-nostdin",
+          "-hide_banner",
+          "-loglevel",
+          "error",
+          "-protocol_whitelist",
+          "http,https,tcp,tls,crypto",
+          "-i",
+          playlist_url,
+          "-vn",
+          "-c:a",
+          "copy",
+          "-f",
+          "adts",
+          "pipe:1"};
 }
 
-ProviderResult<ResolvedStream> hls_stream(const std::string& playlist_url, bool mp3, const HlsOptions& options) {
-  if (!outside::is_http_url(playlist_url)) return std::unexpected(sc_network("playlist address is not http(s)"));
+ProviderResult<ResolvedStream> hls_stream(const std::string& playlist_url, bool mp3,
+                                          const HlsOptions& options) {
+  if (!outside::is_http_url(playlist_url))
+    return std::unexpected(sc_network("playlist address is not http(s)"));
   auto list = fetch_playlist(playlist_url, options);
   if (!list) return std::unexpected(list.error());
-  if (list->encrypted) return std::unexpected(ProviderError::not_found("SoundCloud: the stream is encrypted"));
+  if (list->encrypted)
+    return std::unexpected(ProviderError::not_found("SoundCloud: the stream is encrypted"));
   std::optional<AacConfig> fmp4;
   if (list->fragmented_mp4) {
     std::string why = "no init section address";
@@ -134,8 +158,8 @@ ProviderResult<ResolvedStream> hls_stream(const std::string& playlist_url, bool 
     }
     if (!fmp4) {
       if (!options.ffmpeg)
-        return std::unexpected(ProviderError::external_tool(
-            fmt::format("SoundCloud: fragmented MP4 stream ({}) needs ffmpeg, which was not found", why)));
+        return std::unexpected(ProviderError::external_tool(fmt::format(
+            "SoundCloud: fragmented MP4 stream ({}) needs ffmpeg, which was not found", why)));
       return ffmpeg_stream(*options.ffmpeg, playlist_url, options.timeout);
     }
   }
@@ -144,20 +168,25 @@ ProviderResult<ResolvedStream> hls_stream(const std::string& playlist_url, bool 
   s.content_type = mp3 && !fmp4 ? "audio/mpeg" : "audio/aac";
   auto segments = std::make_shared<const std::vector<std::string>>(std::move(list->segments));
   auto timeout = options.timeout;
-  s.write_to = [segments, timeout, fmp4](const std::function<bool(std::string_view)>& sink) -> ProviderResult<void> {
+  s.write_to = [segments, timeout,
+                fmp4](const std::function<bool(std::string_view)>& sink) -> ProviderResult<void> {
     for (size_t i = 0; i < segments->size(); ++i) {
       auto res = fetch((*segments)[i], timeout, kMaxSegmentBytes);
-      if (!res) return std::unexpected(sc_network(fmt::format("segment {}: {}", i + 1, res.error().text)));
+      if (!res)
+        return std::unexpected(sc_network(fmt::format("segment {}: {}", i + 1, res.error().text)));
       if (res->status < 200 || res->status > 299)
-        return std::unexpected(sc_network(fmt::format("segment {} answered HTTP {}", i + 1, res->status)));
+        return std::unexpected(
+            sc_network(fmt::format("segment {} answered HTTP {}", i + 1, res->status)));
       if (fmp4) {
         auto adts = fmp4_segment_to_adts(res->body, *fmp4);
-        if (!adts) return std::unexpected(sc_network(fmt::format("segment {}: {}", i + 1, adts.error())));
+        if (!adts)
+          return std::unexpected(sc_network(fmt::format("segment {}: {}", i + 1, adts.error())));
         if (!sink(*adts)) return {};
         continue;
       }
       auto audio = segment_to_stream(res->body);
-      if (!audio) return std::unexpected(sc_network(fmt::format("segment {}: {}", i + 1, audio.error())));
+      if (!audio)
+        return std::unexpected(sc_network(fmt::format("segment {}: {}", i + 1, audio.error())));
       if (!sink(audio->bytes)) return {};
     }
     return {};
@@ -165,15 +194,18 @@ ProviderResult<ResolvedStream> hls_stream(const std::string& playlist_url, bool 
   return s;
 }
 
-ProviderResult<ResolvedStream> native_stream(SoundCloudClient& client, const json& track, const HlsOptions& options) {
+ProviderResult<ResolvedStream> native_stream(SoundCloudClient& client, const json& track,
+                                             const HlsOptions& options) {
   const json* tc = choose_transcoding(track);
   if (!tc) return std::unexpected(ProviderError::not_found("SoundCloud: no playable transcoding"));
   QueryPairs query;
-  if (auto auth = outside::text_of(track, "track_authorization"); !auth.empty()) query.emplace_back("track_authorization", auth);
+  if (auto auth = outside::text_of(track, "track_authorization"); !auth.empty())
+    query.emplace_back("track_authorization", auth);
   auto answer = client.api_get_url(outside::text_of(*tc, "url"), query);
   if (!answer) return std::unexpected(answer.error());
   std::string url = outside::text_of(*answer, "url");
-  if (!outside::is_http_url(url)) return std::unexpected(sc_network("transcoding answer has no stream URL"));
+  if (!outside::is_http_url(url))
+    return std::unexpected(sc_network("transcoding answer has no stream URL"));
   const json& format = (*tc)["format"];
   std::string protocol = outside::text_of(format, "protocol");
   bool mp3 = outside::text_of(format, "mime_type").starts_with("audio/mpeg");

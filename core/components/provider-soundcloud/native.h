@@ -11,12 +11,11 @@
 #include <chrono>
 #include <expected>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/components/provider-soundcloud/lib.h"
 
@@ -37,7 +36,8 @@ inline constexpr size_t kMaxSegmentBytes = 32u << 20;
 // Lines are split at LF (a CR before it dropped); relative URIs are resolved
 // against `playlist_url`; non-http(s) URIs are dropped. Fails when the text
 // is not an "#EXTM3U" playlist or lists too many segments.
-std::expected<HlsPlaylist, std::string> parse_hls_playlist(std::string_view text, std::string_view playlist_url);
+std::expected<HlsPlaylist, std::string> parse_hls_playlist(std::string_view text,
+                                                           std::string_view playlist_url);
 
 struct HlsOptions {
   std::chrono::milliseconds timeout{15'000};  // per playlist or segment request
@@ -48,7 +48,8 @@ struct HlsOptions {
 // the segments, or (a fragmented-MP4 init section the rewrap cannot read,
 // with ffmpeg present) one that runs ffmpeg to copy the audio into ADTS.
 // `mp3` names MP3 segments (content type).
-ProviderResult<ResolvedStream> hls_stream(const std::string& playlist_url, bool mp3, const HlsOptions& options);
+ProviderResult<ResolvedStream> hls_stream(const std::string& playlist_url, bool mp3,
+                                          const HlsOptions& options);
 
 // The stream of a track object through its chosen transcoding.
 ProviderResult<ResolvedStream> native_stream(SoundCloudClient& client, const nlohmann::json& track,

@@ -1,12 +1,11 @@
 #include "core/components/provider-soundcloud/outside_text.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
+#include <fmt/core.h>
 #include <pcre2.h>
 
 #include <charconv>
 #include <stdexcept>
-
-#include <fmt/core.h>
 
 namespace zevo::core::outside {
 
@@ -60,7 +59,8 @@ void append_utf8(std::string& out, uint32_t cp) {
 
 std::expected<nlohmann::json, std::string> parse_json(std::string_view text, size_t max_bytes) {
   if (text.size() > max_bytes) return std::unexpected(std::string("answer too large"));
-  if (nesting_depth(text, kMaxJsonDepth) < 0) return std::unexpected(std::string("answer nested too deeply"));
+  if (nesting_depth(text, kMaxJsonDepth) < 0)
+    return std::unexpected(std::string("answer nested too deeply"));
   auto value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return std::unexpected(std::string("malformed JSON"));
   return value;
@@ -106,11 +106,13 @@ std::optional<std::string> id_of(const nlohmann::json& obj, std::string_view key
 Regex::Regex(std::string_view pattern) {
   int err = 0;
   PCRE2_SIZE offset = 0;
-  code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), 0, &err, &offset, nullptr);
+  code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), 0, &err,
+                        &offset, nullptr);
   if (!code_) {
     PCRE2_UCHAR msg[256];
     pcre2_get_error_message(err, msg, sizeof msg);
-    throw std::invalid_argument(fmt::format("bad pattern at {}: {}", offset, reinterpret_cast<const char*>(msg)));
+    throw std::invalid_argument(
+        fmt::format("bad pattern at {}: {}", offset, reinterpret_cast<const char*>(msg)));
   }
 }
 
@@ -118,7 +120,8 @@ Regex::~Regex() {
   if (code_) pcre2_code_free(code_);
 }
 
-std::vector<std::string_view> Regex::find_all(std::string_view subject, int group, size_t limit) const {
+std::vector<std::string_view> Regex::find_all(std::string_view subject, int group,
+                                              size_t limit) const {
   std::vector<std::string_view> out;
   pcre2_match_data* md = pcre2_match_data_create_from_pattern(code_, nullptr);
   if (!md) return out;
@@ -127,7 +130,8 @@ std::vector<std::string_view> Regex::find_all(std::string_view subject, int grou
   if (mc) pcre2_set_match_limit(mc, 10'000'000);
   PCRE2_SIZE start = 0;
   while (start <= subject.size() && out.size() < limit) {
-    int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start, 0, md, mc);
+    int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start,
+                         0, md, mc);
     if (rc < 0) break;
     PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
     if (rc > group && ov[2 * group] != PCRE2_UNSET) {
@@ -151,8 +155,8 @@ std::string percent_encode(std::string_view s) {
   std::string out;
   out.reserve(s.size() * 3);
   for (unsigned char c : s) {
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                 c == '_' || c == '.' || c == '~';
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                 c == '-' || c == '_' || c == '.' || c == '~';
     if (plain) {
       out += static_cast<char>(c);
     } else {
@@ -164,7 +168,8 @@ std::string percent_encode(std::string_view s) {
   return out;
 }
 
-std::string with_query(std::string base, const std::vector<std::pair<std::string, std::string>>& query) {
+std::string with_query(std::string base,
+                       const std::vector<std::pair<std::string, std::string>>& query) {
   bool first = base.find('?') == std::string::npos;
   for (const auto& [k, v] : query) {
     base += first ? '?' : '&';
@@ -176,17 +181,19 @@ std::string with_query(std::string base, const std::vector<std::pair<std::string
   return base;
 }
 
-bool is_http_url(std::string_view url) { return url.starts_with("https://") || url.starts_with("http://"); }
+bool is_http_url(std::string_view url) {
+  return url.starts_with("https://") || url.starts_with("http://");
+}
 
 std::string resolve_url(std::string_view base, std::string_view ref) {
   if (is_http_url(ref)) return std::string(ref);
   // Another scheme ("file:", "data:") stays as it is, so callers drop it.
-  if (auto colon = ref.find(':'); colon != std::string_view::npos && colon > 0 &&
-                                  ref.find_first_of("/?#") > colon) {
+  if (auto colon = ref.find(':');
+      colon != std::string_view::npos && colon > 0 && ref.find_first_of("/?#") > colon) {
     bool scheme = true;
     for (char c : ref.substr(0, colon)) {
-      scheme = scheme && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
-                          c == '-' || c == '.');
+      scheme = scheme && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.');
     }
     if (scheme) return std::string(ref);
   }
@@ -194,11 +201,13 @@ std::string resolve_url(std::string_view base, std::string_view ref) {
   if (scheme_end == std::string_view::npos) return std::string(ref);
   if (ref.starts_with("//")) return std::string(base.substr(0, scheme_end + 1)) + std::string(ref);
   auto path_start = base.find('/', scheme_end + 3);
-  std::string_view origin = path_start == std::string_view::npos ? base : base.substr(0, path_start);
+  std::string_view origin =
+      path_start == std::string_view::npos ? base : base.substr(0, path_start);
   if (ref.starts_with("/")) return std::string(origin) + std::string(ref);
   std::string_view dir = base.substr(0, base.find_first_of("?#"));
   auto slash = dir.rfind('/');
-  if (slash == std::string_view::npos || slash < scheme_end + 3) return std::string(origin) + "/" + std::string(ref);
+  if (slash == std::string_view::npos || slash < scheme_end + 3)
+    return std::string(origin) + "/" + std::string(ref);
   return std::string(dir.substr(0, slash + 1)) + std::string(ref);
 }
 
@@ -209,7 +218,8 @@ std::optional<std::string> url_host(std::string_view url) {
   auto end = rest.find_first_of("/?#");
   auto host = rest.substr(0, end);
   if (host.empty() || host.find_first_of("@\\") != std::string_view::npos) return std::nullopt;
-  if (auto colon = host.rfind(':'); colon != std::string_view::npos && host.front() != '[') host = host.substr(0, colon);
+  if (auto colon = host.rfind(':'); colon != std::string_view::npos && host.front() != '[')
+    host = host.substr(0, colon);
   std::string out(host);
   for (auto& c : out) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -220,7 +230,8 @@ std::optional<std::string> url_host(std::string_view url) {
 
 bool host_is(std::string_view host, std::string_view domain) {
   if (host == domain) return true;
-  return host.size() > domain.size() && host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.';
+  return host.size() > domain.size() && host.ends_with(domain) &&
+         host[host.size() - domain.size() - 1] == '.';
 }
 
 std::string html_unescape(std::string_view s) {
@@ -237,11 +248,16 @@ std::string html_unescape(std::string_view s) {
       continue;
     }
     auto name = s.substr(i + 1, semi - i - 1);
-    if (name == "quot") out += '"';
-    else if (name == "amp") out += '&';
-    else if (name == "lt") out += '<';
-    else if (name == "gt") out += '>';
-    else if (name == "apos" || name == "#39") out += '\'';
+    if (name == "quot")
+      out += '"';
+    else if (name == "amp")
+      out += '&';
+    else if (name == "lt")
+      out += '<';
+    else if (name == "gt")
+      out += '>';
+    else if (name == "apos" || name == "#39")
+      out += '\'';
     else if (name.size() > 1 && name[0] == '#') {
       uint32_t cp = 0;
       bool hex = name[1] == 'x' || name[1] == 'X';

@@ -6,13 +6,12 @@
 
 #include <cstddef>
 #include <expected>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 struct pcre2_real_code_8;
 
@@ -24,7 +23,8 @@ inline constexpr int kMaxJsonDepth = 128;
 
 // Parses `text`; fails with a short reason ("answer too large", "answer
 // nested too deeply", "malformed JSON").
-std::expected<nlohmann::json, std::string> parse_json(std::string_view text, size_t max_bytes = kMaxJsonBytes);
+std::expected<nlohmann::json, std::string> parse_json(std::string_view text,
+                                                      size_t max_bytes = kMaxJsonBytes);
 
 // Member helpers that never throw.
 std::string text_of(const nlohmann::json& obj, std::string_view key);  // "" unless a text member
@@ -46,7 +46,8 @@ class Regex {
 
   // Capture group `group` of every non-overlapping match, in order; at most
   // `limit` matches.
-  std::vector<std::string_view> find_all(std::string_view subject, int group = 0, size_t limit = 10000) const;
+  std::vector<std::string_view> find_all(std::string_view subject, int group = 0,
+                                         size_t limit = 10000) const;
   std::optional<std::string_view> find_first(std::string_view subject, int group = 0) const;
 
  private:
@@ -56,7 +57,8 @@ class Regex {
 // "%XX" for every byte outside the URL-unreserved set.
 std::string percent_encode(std::string_view s);
 // base + "?" (or "&") + the encoded pairs.
-std::string with_query(std::string base, const std::vector<std::pair<std::string, std::string>>& query);
+std::string with_query(std::string base,
+                       const std::vector<std::pair<std::string, std::string>>& query);
 // True for "http://" and "https://" addresses.
 bool is_http_url(std::string_view url);
 // `ref` resolved against `base` (absolute, "//host", "/path" or relative).

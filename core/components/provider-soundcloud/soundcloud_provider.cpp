@@ -18,7 +18,9 @@ namespace {
 constexpr int kCommentPage = 200;
 constexpr int kCommentPages = 3;
 
-ProviderError bad_id() { return ProviderError::not_found("bad soundcloud id"); }
+ProviderError bad_id() {
+  return ProviderError::not_found("bad soundcloud id");
+}
 
 const json& collection_of(const json& answer) {
   static const json kEmpty = json::array();
@@ -64,10 +66,12 @@ ProviderResult<std::string> SoundCloudProvider::track_id_of(std::string_view id_
   std::string link(id_or_link);
   auto host = outside::url_host(link);
   bool ours = link.starts_with("https://") && host && outside::host_is(*host, "soundcloud.com");
-  if (!ours && !link.starts_with(client().endpoints().site_base + "/")) return std::unexpected(bad_id());
+  if (!ours && !link.starts_with(client().endpoints().site_base + "/"))
+    return std::unexpected(bad_id());
   auto answer = client().api_get("/resolve", {{"url", link}});
   if (!answer) return std::unexpected(answer.error());
-  if (outside::text_of(*answer, "kind") != "track") return std::unexpected(ProviderError::not_found(link));
+  if (outside::text_of(*answer, "kind") != "track")
+    return std::unexpected(ProviderError::not_found(link));
   auto id = outside::id_of(*answer, "id");
   if (!id) return std::unexpected(ProviderError::not_found(link));
   return *id;
@@ -91,7 +95,8 @@ ProviderResult<ProviderTrack> SoundCloudProvider::track_details(std::string_view
   auto answer = client().api_get("/tracks/" + *tid, {});
   if (!answer) return std::unexpected(answer.error());
   auto rec = sc_track_record(*answer);
-  if (!rec) return std::unexpected(ProviderError::not_found(fmt::format("SoundCloud: no track {}", *tid)));
+  if (!rec)
+    return std::unexpected(ProviderError::not_found(fmt::format("SoundCloud: no track {}", *tid)));
   return *rec;
 }
 
@@ -127,17 +132,19 @@ ProviderResult<HeatmapData> SoundCloudProvider::heatmap_data(std::string_view id
   HeatmapData data;
   size_t read = 0;
   for (int page = 0; page < kCommentPages; ++page) {
-    auto answer = client().api_get("/tracks/" + *tid + "/comments", {{"limit", std::to_string(kCommentPage)},
-                                                                     {"offset", std::to_string(read)},
-                                                                     {"threaded", "0"},
-                                                                     {"filter_replies", "1"}});
+    auto answer =
+        client().api_get("/tracks/" + *tid + "/comments", {{"limit", std::to_string(kCommentPage)},
+                                                           {"offset", std::to_string(read)},
+                                                           {"threaded", "0"},
+                                                           {"filter_replies", "1"}});
     if (!answer) {
       if (page == 0) return std::unexpected(answer.error());
       break;  // what the earlier pages gave stands
     }
     const json& list = collection_of(*answer);
     for (const auto& c : list) {
-      if (auto ms = outside::number_of(c, "timestamp")) data.comment_times_sec.push_back(*ms / 1000.0);
+      if (auto ms = outside::number_of(c, "timestamp"))
+        data.comment_times_sec.push_back(*ms / 1000.0);
     }
     read += list.size();
     bool more = outside::text_of(*answer, "next_href").size() > 0;
@@ -146,22 +153,25 @@ ProviderResult<HeatmapData> SoundCloudProvider::heatmap_data(std::string_view id
   return data;
 }
 
-ProviderResult<ArtistPage> SoundCloudProvider::artist_page(std::string_view name,
-                                                          const std::optional<std::string>& artist_id) {
+ProviderResult<ArtistPage> SoundCloudProvider::artist_page(
+    std::string_view name, const std::optional<std::string>& artist_id) {
   json user;
   if (artist_id && is_soundcloud_id(*artist_id)) {
     auto answer = client().api_get("/users/" + *artist_id, {});
     if (!answer) {
       if (answer.error().kind == ProviderError::Kind::NotFound)
-        return std::unexpected(ProviderError::not_found(fmt::format("SoundCloud: no user {}", *artist_id)));
+        return std::unexpected(
+            ProviderError::not_found(fmt::format("SoundCloud: no user {}", *artist_id)));
       return std::unexpected(answer.error());
     }
     user = std::move(*answer);
-  } else if (std::string link = artist_id ? *artist_id : std::string(name); outside::is_http_url(link)) {
+  } else if (std::string link = artist_id ? *artist_id : std::string(name);
+             outside::is_http_url(link)) {
     auto answer = client().api_get("/resolve", {{"url", link}});
     if (!answer) return std::unexpected(answer.error());
     if (outside::text_of(*answer, "kind") != "user")
-      return std::unexpected(ProviderError::not_found(fmt::format("SoundCloud: {} is no artist page", link)));
+      return std::unexpected(
+          ProviderError::not_found(fmt::format("SoundCloud: {} is no artist page", link)));
     user = std::move(*answer);
   } else {
     auto answer = client().api_get("/search/users", {{"q", std::string(name)}, {"limit", "10"}});
@@ -176,16 +186,21 @@ ProviderResult<ArtistPage> SoundCloudProvider::artist_page(std::string_view name
         break;
       }
     }
-    if (!best) return std::unexpected(ProviderError::not_found(fmt::format("SoundCloud: no artist named {}", name)));
+    if (!best)
+      return std::unexpected(
+          ProviderError::not_found(fmt::format("SoundCloud: no artist named {}", name)));
     user = *best;
   }
   auto uid = outside::id_of(user, "id");
-  if (!uid) return std::unexpected(ProviderError::not_found(fmt::format("SoundCloud: no artist named {}", name)));
+  if (!uid)
+    return std::unexpected(
+        ProviderError::not_found(fmt::format("SoundCloud: no artist named {}", name)));
 
   ArtistPage page;
   page.name = outside::text_of(user, "username");
   if (page.name.empty()) page.name = std::string(name);
-  if (auto avatar = outside::text_of(user, "avatar_url"); !avatar.empty()) page.avatar_url = artwork_500(avatar);
+  if (auto avatar = outside::text_of(user, "avatar_url"); !avatar.empty())
+    page.avatar_url = artwork_500(avatar);
   if (auto followers = outside::id_of(user, "followers_count")) page.subtitle = *followers;
   std::set<std::string> seen;
   for (const char* list : {"/toptracks", "/tracks"}) {
@@ -203,8 +218,15 @@ ProviderResult<ArtistPage> SoundCloudProvider::artist_page(std::string_view name
 }
 
 std::vector<std::string> SoundCloudProvider::yt_dlp_args(const std::string& page_url) {
-  return {"--no-playlist", "--no-warnings", "--quiet", "--no-progress", "-f",
-          "bestaudio[protocol^=http][acodec=mp3]/bestaudio[protocol^=http]/bestaudio", "-g", "--", page_url};
+  return {"--no-playlist",
+          "--no-warnings",
+          "--quiet",
+          "--no-progress",
+          "-f",
+          "bestaudio[protocol^=http][acodec=mp3]/bestaudio[protocol^=http]/bestaudio",
+          "-g",
+          "--",
+          page_url};
 }
 
 ProviderResult<ResolvedStream> SoundCloudProvider::stream_from_music_api(std::string_view id) {
@@ -215,11 +237,13 @@ ProviderResult<ResolvedStream> SoundCloudProvider::stream_from_music_api(std::st
   auto res = http_client().send(req);
   if (!res) return std::unexpected(ProviderError::network(res.error().text));
   if (res->status < 200 || res->status > 299)
-    return std::unexpected(ProviderError::network(fmt::format("answered {}", http_status_text(res->status))));
+    return std::unexpected(
+        ProviderError::network(fmt::format("answered {}", http_status_text(res->status))));
   auto parsed = outside::parse_json(res->body, 1u << 20);
   if (!parsed) return std::unexpected(ProviderError::network(parsed.error()));
   std::string url = outside::text_of(*parsed, "url");
-  if (!outside::is_http_url(url)) return std::unexpected(ProviderError::network("answer has no stream url"));
+  if (!outside::is_http_url(url))
+    return std::unexpected(ProviderError::network("answer has no stream url"));
   ResolvedStream s;
   s.kind = ResolvedStream::Kind::Ranged;
   s.url = url;
@@ -228,15 +252,18 @@ ProviderResult<ResolvedStream> SoundCloudProvider::stream_from_music_api(std::st
 }
 
 ProviderResult<ResolvedStream> SoundCloudProvider::stream_from_yt_dlp(const std::string& page_url) {
-  if (!options_.tools.yt_dlp) return std::unexpected(ProviderError::external_tool("yt-dlp not found"));
+  if (!options_.tools.yt_dlp)
+    return std::unexpected(ProviderError::external_tool("yt-dlp not found"));
   auto run = run_tool_collect(*options_.tools.yt_dlp, yt_dlp_args(page_url), options_.tool_timeout);
-  if (!run) return std::unexpected(ProviderError::external_tool(fmt::format("yt-dlp: {}", run.error())));
+  if (!run)
+    return std::unexpected(ProviderError::external_tool(fmt::format("yt-dlp: {}", run.error())));
   const auto& [info, out] = *run;
   if (info.exit_code != 0)
     return std::unexpected(ProviderError::external_tool(
         fmt::format("yt-dlp exited with {}: {}", info.exit_code, trim(info.err.substr(0, 300)))));
   std::string url = trim(out.substr(0, out.find('\n')));
-  if (!outside::is_http_url(url)) return std::unexpected(ProviderError::external_tool("yt-dlp printed no stream URL"));
+  if (!outside::is_http_url(url))
+    return std::unexpected(ProviderError::external_tool("yt-dlp printed no stream URL"));
   if (url.find(".m3u8") != std::string::npos) {
     return hls_stream(url, false, HlsOptions{client().timeout(), options_.tools.ffmpeg});
   }
@@ -254,9 +281,12 @@ ProviderResult<ResolvedStream> SoundCloudProvider::stream_source(std::string_vie
   auto track = client().api_get("/tracks/" + tid, {});
   if (track) {
     if (outside::text_of(*track, "policy") == "SNIP")
-      return std::unexpected(ProviderError::not_found(fmt::format("SoundCloud: track {} is a preview only", tid)));
-    if (auto link = outside::text_of(*track, "permalink_url"); link.starts_with("https://")) page_url = link;
-    auto native = native_stream(client(), *track, HlsOptions{client().timeout(), options_.tools.ffmpeg});
+      return std::unexpected(
+          ProviderError::not_found(fmt::format("SoundCloud: track {} is a preview only", tid)));
+    if (auto link = outside::text_of(*track, "permalink_url"); link.starts_with("https://"))
+      page_url = link;
+    auto native =
+        native_stream(client(), *track, HlsOptions{client().timeout(), options_.tools.ffmpeg});
     if (native) return native;
     native_error = native.error().display();
   } else {
@@ -268,8 +298,8 @@ ProviderResult<ResolvedStream> SoundCloudProvider::stream_source(std::string_vie
   auto tool = stream_from_yt_dlp(page_url);
   if (tool) return tool;
   return std::unexpected(ProviderError{
-      tool.error().kind, fmt::format("no playable stream for {}: {}; local music API: {}; {}", tid, native_error,
-                                     api.error().text, tool.error().text)});
+      tool.error().kind, fmt::format("no playable stream for {}: {}; local music API: {}; {}", tid,
+                                     native_error, api.error().text, tool.error().text)});
 }
 
 ProviderResult<std::vector<ProviderTrack>> soundcloud_search_tracks(std::string_view query) {

@@ -30,7 +30,8 @@ class SoundCloudProvider final : public Provider {
   ProviderResult<std::vector<ProviderTrack>> related(std::string_view id) override;
   ProviderResult<ResolvedStream> stream_source(std::string_view id) override;
   ProviderResult<std::vector<ProviderTrack>> charts() override;
-  ProviderResult<ArtistPage> artist_page(std::string_view name, const std::optional<std::string>& artist_id) override;
+  ProviderResult<ArtistPage> artist_page(std::string_view name,
+                                         const std::optional<std::string>& artist_id) override;
   ProviderResult<std::vector<std::string>> suggestions(std::string_view query) override;
   ProviderResult<HeatmapData> heatmap_data(std::string_view id) override;
 

@@ -1,6 +1,7 @@
 #include "core/components/provider-soundcloud/tool_run.h"
 
 #include <fcntl.h>
+#include <fmt/core.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,8 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
-
-#include <fmt/core.h>
 
 extern char** environ;
 
@@ -60,7 +59,8 @@ int wait_child(pid_t pid) {
 
 }  // namespace
 
-std::expected<ToolRun, std::string> run_tool(const std::filesystem::path& program, const std::vector<std::string>& args,
+std::expected<ToolRun, std::string> run_tool(const std::filesystem::path& program,
+                                             const std::vector<std::string>& args,
                                              const std::function<bool(std::string_view)>& on_out,
                                              std::chrono::milliseconds limit) {
   Fd out_r, out_w, err_r, err_w;
@@ -82,7 +82,8 @@ std::expected<ToolRun, std::string> run_tool(const std::filesystem::path& progra
   posix_spawnattr_setsigmask(&attr, &none);
   // Its own process group, so a kill also reaches what the tool started.
   posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setflags(&attr,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
   std::string prog = program.string();
   std::vector<std::string> storage;
@@ -105,7 +106,8 @@ std::expected<ToolRun, std::string> run_tool(const std::filesystem::path& progra
   bool out_open = true, err_open = true, timed_out = false;
   char buf[1 << 16];
   while (out_open || err_open) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       timed_out = true;
       break;
@@ -138,14 +140,14 @@ std::expected<ToolRun, std::string> run_tool(const std::filesystem::path& progra
   if (timed_out || run.stopped) ::kill(-pid, SIGKILL);
   run.exit_code = wait_child(pid);
   if (timed_out)
-    return std::unexpected(fmt::format("{} ran longer than {:g} s", program.filename().string(), limit.count() / 1000.0));
+    return std::unexpected(fmt::format("{} ran longer than {:g} s", program.filename().string(),
+                                       limit.count() / 1000.0));
   return run;
 }
 
-std::expected<std::pair<ToolRun, std::string>, std::string> run_tool_collect(const std::filesystem::path& program,
-                                                                             const std::vector<std::string>& args,
-                                                                             std::chrono::milliseconds limit,
-                                                                             size_t max_out) {
+std::expected<std::pair<ToolRun, std::string>, std::string> run_tool_collect(
+    const std::filesystem::path& program, const std::vector<std::string>& args,
+    std::chrono::milliseconds limit, size_t max_out) {
   std::string out;
   auto run = run_tool(
       program, args,

@@ -15,21 +15,21 @@
 namespace zevo::core::soundcloud {
 
 struct ToolRun {
-  int exit_code = -1;  // -1 when it ended by a signal
-  std::string err;     // the start of its stderr
+  int exit_code = -1;    // -1 when it ended by a signal
+  std::string err;       // the start of its stderr
   bool stopped = false;  // the callback asked to stop (the tool was killed)
 };
 
 // argv[0] is `program`. `on_out` gets stdout as it arrives; false stops the
 // tool. Fails with a text when it cannot start or passes `limit`.
-std::expected<ToolRun, std::string> run_tool(const std::filesystem::path& program, const std::vector<std::string>& args,
+std::expected<ToolRun, std::string> run_tool(const std::filesystem::path& program,
+                                             const std::vector<std::string>& args,
                                              const std::function<bool(std::string_view)>& on_out,
                                              std::chrono::milliseconds limit);
 
 // The same, collecting stdout (at most `max_out` bytes; more stops the tool).
-std::expected<std::pair<ToolRun, std::string>, std::string> run_tool_collect(const std::filesystem::path& program,
-                                                                             const std::vector<std::string>& args,
-                                                                             std::chrono::milliseconds limit,
-                                                                             size_t max_out = 1u << 20);
+std::expected<std::pair<ToolRun, std::string>, std::string> run_tool_collect(
+    const std::filesystem::path& program, const std::vector<std::string>& args,
+    std::chrono::milliseconds limit, size_t max_out = 1u << 20);
 
 }  // namespace zevo::core::soundcloud

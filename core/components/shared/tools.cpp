@@ -89,14 +89,17 @@ void launch_detached(const fs::path& program) {
 
 fs::path install_dir() {
   Dl_info info{};
-  if (::dladdr(reinterpret_cast<const void*>(&install_dir), &info) == 0 || !info.dli_fname) return {};
+  if (::dladdr(reinterpret_cast<const void*>(&install_dir), &info) == 0 || !info.dli_fname)
+    return {};
   std::error_code ec;
   fs::path file = fs::canonical(info.dli_fname, ec);
   if (ec) return {};
   return file.parent_path();
 }
 
-fs::path tool_base_dir(const fs::path& base_dir) { return base_dir.empty() ? install_dir() : base_dir; }
+fs::path tool_base_dir(const fs::path& base_dir) {
+  return base_dir.empty() ? install_dir() : base_dir;
+}
 
 std::optional<fs::path> find_tool(const fs::path& base_dir, std::string_view name) {
   if (!is_plain_name(name)) return std::nullopt;
@@ -159,6 +162,8 @@ bool ensure_local_music_api(const fs::path& base_dir) {
   return false;
 }
 
-bool local_music_api_available() { return g_api_available.load(std::memory_order_relaxed); }
+bool local_music_api_available() {
+  return g_api_available.load(std::memory_order_relaxed);
+}
 
 }  // namespace zevo::core

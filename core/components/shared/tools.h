@@ -37,7 +37,8 @@ std::filesystem::path tool_base_dir(const std::filesystem::path& base_dir);
 // `name` as an executable regular file in tool_base_dir(base_dir)/"bin",
 // else in the first absolute folder of PATH that has it; nothing when none
 // has it. `name` must be a plain file name (no "/"), else nothing.
-std::optional<std::filesystem::path> find_tool(const std::filesystem::path& base_dir, std::string_view name);
+std::optional<std::filesystem::path> find_tool(const std::filesystem::path& base_dir,
+                                               std::string_view name);
 
 // yt-dlp and ffmpeg for the SoundCloud provider; never fails.
 ToolPaths find_sc_tools(const std::filesystem::path& base_dir);

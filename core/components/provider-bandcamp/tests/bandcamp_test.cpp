@@ -19,7 +19,8 @@ using core::bandcamp::BandcampProvider;
 std::string bc_fixture(const TestServer& server, std::string_view name) {
   std::string text = read_file(fixture(std::string("bandcamp/") + std::string(name)));
   const std::string mark = "{{BASE}}";
-  for (size_t pos; (pos = text.find(mark)) != std::string::npos;) text.replace(pos, mark.size(), server.base_url());
+  for (size_t pos; (pos = text.find(mark)) != std::string::npos;)
+    text.replace(pos, mark.size(), server.base_url());
   return text;
 }
 
@@ -28,9 +29,12 @@ struct BcEnv {
   TempDir dir;
   BandcampProvider provider{BandcampEndpoints{server.base_url(), "https://img.test"}};
   BcEnv() {
-    server.route("POST", "/api/bcsearch_public_api/1/autocomplete_elastic", Reply::json(bc_fixture(server, "search.json")));
-    server.route("GET", "/track/glass-harbour", Reply::text(200, bc_fixture(server, "track_page.html"), "text/html"));
-    server.route("GET", "/track/paid-only", Reply::text(200, bc_fixture(server, "track_page_no_stream.html"), "text/html"));
+    server.route("POST", "/api/bcsearch_public_api/1/autocomplete_elastic",
+                 Reply::json(bc_fixture(server, "search.json")));
+    server.route("GET", "/track/glass-harbour",
+                 Reply::text(200, bc_fixture(server, "track_page.html"), "text/html"));
+    server.route("GET", "/track/paid-only",
+                 Reply::text(200, bc_fixture(server, "track_page_no_stream.html"), "text/html"));
   }
 };
 
@@ -43,7 +47,10 @@ TEST(Bandcamp, SearchPostsTheTrackFilterAndKeepsTrackRowsOnBandcamp) {
   EXPECT_EQ(reqs[0].method, "POST");
   EXPECT_EQ(reqs[0].header("Content-Type").value_or(""), "application/json");
   EXPECT_EQ(nlohmann::json::parse(reqs[0].body),
-            (nlohmann::json{{"search_text", "glass \"harbour\""}, {"search_filter", "t"}, {"full_page", false}, {"fan_id", nullptr}}));
+            (nlohmann::json{{"search_text", "glass \"harbour\""},
+                            {"search_filter", "t"},
+                            {"full_page", false},
+                            {"fan_id", nullptr}}));
 
   // Albums, bands and a track on another host are left out.
   ASSERT_EQ(found->size(), 2u);
@@ -61,11 +68,13 @@ TEST(Bandcamp, SearchPostsTheTrackFilterAndKeepsTrackRowsOnBandcamp) {
 
 TEST(Bandcamp, SearchFailuresAreNetworkErrors) {
   BcEnv env;
-  env.server.route("POST", "/api/bcsearch_public_api/1/autocomplete_elastic", Reply::status_only(503));
+  env.server.route("POST", "/api/bcsearch_public_api/1/autocomplete_elastic",
+                   Reply::status_only(503));
   auto r = env.provider.search("x");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "network error: Bandcamp: HTTP 503");
-  env.server.route("POST", "/api/bcsearch_public_api/1/autocomplete_elastic", Reply::json(std::string(1000, '{')));
+  env.server.route("POST", "/api/bcsearch_public_api/1/autocomplete_elastic",
+                   Reply::json(std::string(1000, '{')));
   r = env.provider.search("x");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "network error: Bandcamp: answer nested too deeply");
@@ -98,14 +107,16 @@ TEST(Bandcamp, PagesWithoutStreamOrDataAndForeignUrls) {
   ASSERT_FALSE(paid);
   EXPECT_EQ(paid.error().display(), "not found: Bandcamp: the track has no free stream");
 
-  env.server.route("GET", "/track/plain", Reply::text(200, "<html><body>nothing here</body></html>", "text/html"));
+  env.server.route("GET", "/track/plain",
+                   Reply::text(200, "<html><body>nothing here</body></html>", "text/html"));
   auto plain = env.provider.track_details(env.server.url("/track/plain"));
   ASSERT_FALSE(plain);
   EXPECT_EQ(plain.error().display(), "not found: Bandcamp: the page has no track data");
 
   env.server.clear_log();
-  for (const char* bad : {"http://artist.bandcamp.com/track/x", "https://evil.example/track/x",
-                          "https://bandcamp.com.evil.example/track/x", "-o", "file:///etc/passwd"}) {
+  for (const char* bad :
+       {"http://artist.bandcamp.com/track/x", "https://evil.example/track/x",
+        "https://bandcamp.com.evil.example/track/x", "-o", "file:///etc/passwd"}) {
     auto r = env.provider.stream_source(bad);
     ASSERT_FALSE(r) << bad;
     EXPECT_EQ(r.error().display(), "not found: bad bandcamp url") << bad;
@@ -129,7 +140,8 @@ TEST(Bandcamp, DownloadWritesTheStreamWhole) {
 
 TEST(Bandcamp, OneMegabytePageWithoutDataIsAnErrorNotACrash) {
   BcEnv env;
-  std::string page = "<html>" + std::string(1 << 20, 'x') + "data-tralbum=\"" + std::string(300, '[') + "\"</html>";
+  std::string page = "<html>" + std::string(1 << 20, 'x') + "data-tralbum=\"" +
+                     std::string(300, '[') + "\"</html>";
   env.server.route("GET", "/track/huge", Reply::text(200, page, "text/html"));
   auto r = env.provider.track_details(env.server.url("/track/huge"));
   ASSERT_FALSE(r);

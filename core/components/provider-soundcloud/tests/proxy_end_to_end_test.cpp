@@ -69,8 +69,9 @@ TEST(ProvidersThroughProxy, EachProviderPlaysAFixtureTrack) {
   std::filesystem::create_directories(hls);
   auto run = core::soundcloud::run_tool_collect(
       "/usr/bin/ffmpeg",
-      {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=330:duration=3:sample_rate=44100", "-c:a",
-       "aac", "-f", "hls", "-hls_time", "1", "-hls_list_size", "0", "-hls_segment_filename", (hls / "s%d.ts").string(),
+      {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+       "sine=frequency=330:duration=3:sample_rate=44100", "-c:a", "aac", "-f", "hls", "-hls_time",
+       "1", "-hls_list_size", "0", "-hls_segment_filename", (hls / "s%d.ts").string(),
        (hls / "index.m3u8").string()},
       std::chrono::seconds(60));
   ASSERT_TRUE(run && run->first.exit_code == 0);
@@ -85,7 +86,8 @@ TEST(ProvidersThroughProxy, EachProviderPlaysAFixtureTrack) {
 
   // Bandcamp: the page's free MP3.
   std::string page = read_file(fixture("bandcamp/track_page.html"));
-  for (size_t p; (p = page.find("{{BASE}}")) != std::string::npos;) page.replace(p, 8, env.server.base_url());
+  for (size_t p; (p = page.find("{{BASE}}")) != std::string::npos;)
+    page.replace(p, 8, env.server.base_url());
   env.server.route("GET", "/track/glass-harbour", Reply::text(200, page, "text/html"));
   std::string bc = bytes_pattern(500'000);
   env.server.route("GET", "/stream/3344556677.mp3", Reply::bytes(bc, "audio/mpeg").with_ranges());

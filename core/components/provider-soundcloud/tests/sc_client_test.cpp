@@ -1,11 +1,10 @@
 // The API v2 client against the loopback server: client-id discovery from
 // the site's scripts, its private cache file, and the 401/403 refresh.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-
-#include <gtest/gtest.h>
 
 #include "core/components/provider-soundcloud/tests/sc_test_support.h"
 
@@ -31,7 +30,8 @@ TEST(ScClientId, ReadFromTheLastSiteScriptThatHoldsItOnlyFromAllowedHosts) {
   for (auto& r : env.server.requests()) fetched.push_back(r.path);
   // The page, then the bundles from the end until one holds the id; the
   // script on a foreign host is never fetched.
-  EXPECT_EQ(fetched, (std::vector<std::string>{"/site/", "/site/assets/50-lazy.js", "/site/assets/49-app.js"}));
+  EXPECT_EQ(fetched, (std::vector<std::string>{"/site/", "/site/assets/50-lazy.js",
+                                               "/site/assets/49-app.js"}));
   auto page = env.requests_to("/site/");
   ASSERT_EQ(page.size(), 1u);
   EXPECT_TRUE(page[0].header("User-Agent").value_or("").starts_with("Mozilla/5.0"));
@@ -96,7 +96,10 @@ TEST(ScClientId, DefaultFolderIsPerUserInTheTemporaryDirectory) {
 
 TEST(ScClientId, SiteWithoutAnIdIsANetworkError) {
   ScEnv env;
-  env.server.route("GET", "/site/", Reply::text(200, "<html><script src=\"/site/assets/0-vendor.js\"></script></html>", "text/html"));
+  env.server.route(
+      "GET", "/site/",
+      Reply::text(200, "<html><script src=\"/site/assets/0-vendor.js\"></script></html>",
+                  "text/html"));
   auto id = env.client->client_id();
   ASSERT_FALSE(id);
   EXPECT_EQ(id.error().kind, ProviderError::Kind::Network);

@@ -15,7 +15,8 @@ using core::ProviderTrack;
 using core::soundcloud::SoundCloudProvider;
 
 struct ProviderEnv : ScEnv {
-  SoundCloudProvider provider{core::soundcloud::SoundCloudOptions{client, {}, std::chrono::milliseconds(5000)}};
+  SoundCloudProvider provider{
+      core::soundcloud::SoundCloudOptions{client, {}, std::chrono::milliseconds(5000)}};
 
   // Query of the only request to `path`, without the client id.
   std::string query_of(std::string_view path) const {
@@ -76,7 +77,8 @@ TEST(ScProvider, ChartsAskTrendingAllMusicFifty) {
   env.json_route("/charts", "charts.json");
   auto charts = env.provider.charts();
   ASSERT_TRUE(charts) << charts.error().display();
-  EXPECT_EQ(env.query_of("/charts"), "kind=trending&genre=soundcloud%3Agenres%3Aall-music&limit=50");
+  EXPECT_EQ(env.query_of("/charts"),
+            "kind=trending&genre=soundcloud%3Agenres%3Aall-music&limit=50");
   EXPECT_EQ(ids(*charts), (std::vector<std::string>{"2001", "2002"}));
   EXPECT_EQ((*charts)[1].artist, "Runner Up");
 }
@@ -89,10 +91,12 @@ TEST(ScProvider, RelatedOfAnIdAndOfALinkResolvedFirst) {
   EXPECT_EQ(ids(*related), (std::vector<std::string>{"1001", "3001", "3002"}));
 
   env.server.clear_log();
-  env.server.route("GET", "/resolve", Reply::json(R"({"kind":"track","id":1001,"title":"Night Drive"})"));
+  env.server.route("GET", "/resolve",
+                   Reply::json(R"({"kind":"track","id":1001,"title":"Night Drive"})"));
   auto by_link = env.provider.related("https://soundcloud.com/neon-rider/night-drive");
   ASSERT_TRUE(by_link) << by_link.error().display();
-  EXPECT_EQ(env.query_of("/resolve"), "url=https%3A%2F%2Fsoundcloud.com%2Fneon-rider%2Fnight-drive");
+  EXPECT_EQ(env.query_of("/resolve"),
+            "url=https%3A%2F%2Fsoundcloud.com%2Fneon-rider%2Fnight-drive");
   EXPECT_EQ(env.requests_to("/tracks/1001/related").size(), 1u);
 
   // Anything else is refused before a request.
@@ -146,7 +150,8 @@ TEST(ScProvider, ArtistPageByNameMatchesTheUserAndKeepsPlayableTracksOnce) {
 
 TEST(ScProvider, ArtistPageByIdAndItsMisses) {
   ProviderEnv env;
-  env.server.route("GET", "/users/501", Reply::json(R"({"kind":"user","id":501,"username":"Neon Rider"})"));
+  env.server.route("GET", "/users/501",
+                   Reply::json(R"({"kind":"user","id":501,"username":"Neon Rider"})"));
   env.server.route("GET", "/users/501/toptracks", Reply::json(R"({"collection":[]})"));
   env.server.route("GET", "/users/501/tracks", Reply::json(R"({"collection":[]})"));
   auto page = env.provider.artist_page("whatever", std::string("501"));
@@ -161,7 +166,8 @@ TEST(ScProvider, ArtistPageByIdAndItsMisses) {
   EXPECT_EQ(missing.error().kind, ProviderError::Kind::NotFound);
   EXPECT_TRUE(missing.error().text.starts_with("SoundCloud: ")) << missing.error().text;
 
-  env.server.route("GET", "/search/users", Reply::json(R"({"collection":[{"id":9,"username":"Somebody Else"}]})"));
+  env.server.route("GET", "/search/users",
+                   Reply::json(R"({"collection":[{"id":9,"username":"Somebody Else"}]})"));
   auto nobody = env.provider.artist_page("Neon Rider", std::nullopt);
   ASSERT_FALSE(nobody);
   EXPECT_EQ(nobody.error().display(), "not found: SoundCloud: no artist named Neon Rider");
@@ -169,7 +175,8 @@ TEST(ScProvider, ArtistPageByIdAndItsMisses) {
 
 nlohmann::json comments(size_t n, double first_ms) {
   auto list = nlohmann::json::array();
-  for (size_t i = 0; i < n; ++i) list.push_back({{"kind", "comment"}, {"id", i}, {"timestamp", first_ms + 1000.0 * i}});
+  for (size_t i = 0; i < n; ++i)
+    list.push_back({{"kind", "comment"}, {"id", i}, {"timestamp", first_ms + 1000.0 * i}});
   return list;
 }
 
@@ -207,7 +214,8 @@ TEST(ScProvider, CommentPagingStopsAtAShortPageOrWithoutNextLink) {
     page["next_href"] = nullptr;
     return Reply::json(page.dump());
   });
-  env.server.route("GET", "/tracks/8/comments", Reply::json(R"({"collection":[{"timestamp":1500},{"body":"no time"}]})"));
+  env.server.route("GET", "/tracks/8/comments",
+                   Reply::json(R"({"collection":[{"timestamp":1500},{"body":"no time"}]})"));
   auto full_no_next = env.provider.heatmap_data("7");
   ASSERT_TRUE(full_no_next);
   EXPECT_EQ(env.requests_to("/tracks/7/comments").size(), 1u);

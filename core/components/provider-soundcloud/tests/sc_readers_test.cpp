@@ -19,12 +19,17 @@ namespace sc = core::soundcloud;
 namespace outside = core::outside;
 
 json transcoding(const char* protocol, const char* mime, bool snipped = false) {
-  return {{"url", "https://api-v2.soundcloud.com/media/x"}, {"snipped", snipped},
+  return {{"url", "https://api-v2.soundcloud.com/media/x"},
+          {"snipped", snipped},
           {"format", {{"protocol", protocol}, {"mime_type", mime}}}};
 }
 
 json track_with(std::vector<json> transcodings, const char* policy = "ALLOW") {
-  return {{"kind", "track"}, {"id", 1}, {"title", "t"}, {"policy", policy}, {"media", {{"transcodings", transcodings}}}};
+  return {{"kind", "track"},
+          {"id", 1},
+          {"title", "t"},
+          {"policy", policy},
+          {"media", {{"transcodings", transcodings}}}};
 }
 
 TEST(ScReaders, PlayableFlagFromPolicyAndTranscodings) {
@@ -37,12 +42,17 @@ TEST(ScReaders, PlayableFlagFromPolicyAndTranscodings) {
       {"progressive mp3", track_with({transcoding("progressive", "audio/mpeg")}), true},
       {"hls aac only", track_with({transcoding("hls", aac)}), true},
       {"preview", track_with({transcoding("progressive", "audio/mpeg")}, "SNIP"), false},
-      {"encrypted only", track_with({transcoding("ctr-encrypted-hls", aac), transcoding("cbc-encrypted-hls", aac)}), false},
-      {"encrypted beside plain hls", track_with({transcoding("ctr-encrypted-hls", aac), transcoding("hls", "audio/mpeg")}), true},
-      {"snipped transcodings only", track_with({transcoding("progressive", "audio/mpeg", true)}), false},
+      {"encrypted only",
+       track_with({transcoding("ctr-encrypted-hls", aac), transcoding("cbc-encrypted-hls", aac)}),
+       false},
+      {"encrypted beside plain hls",
+       track_with({transcoding("ctr-encrypted-hls", aac), transcoding("hls", "audio/mpeg")}), true},
+      {"snipped transcodings only", track_with({transcoding("progressive", "audio/mpeg", true)}),
+       false},
       {"opus only", track_with({transcoding("hls", "audio/ogg; codecs=\"opus\"")}), false},
       {"no media", json{{"kind", "track"}, {"id", 1}}, false},
-      {"transcodings not a list", json{{"kind", "track"}, {"id", 1}, {"media", {{"transcodings", "x"}}}}, false},
+      {"transcodings not a list",
+       json{{"kind", "track"}, {"id", 1}, {"media", {{"transcodings", "x"}}}}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(sc::sc_track_playable(c.track), c.playable) << c.name;
 }
@@ -78,32 +88,40 @@ TEST(ScReaders, TrackListTakesTracksAndWrappedTracksInOrder) {
 }
 
 TEST(ScReaders, ArtworkSizeRewrite) {
-  EXPECT_EQ(sc::artwork_500("https://i1.sndcdn.com/artworks-1-large.jpg"), "https://i1.sndcdn.com/artworks-1-t500x500.jpg");
-  EXPECT_EQ(sc::artwork_500("https://i1.sndcdn.com/avatars-1-t300x300.png"), "https://i1.sndcdn.com/avatars-1-t500x500.png");
-  EXPECT_EQ(sc::artwork_500("https://i1.sndcdn.com/a-original.jpg"), "https://i1.sndcdn.com/a-original.jpg");
+  EXPECT_EQ(sc::artwork_500("https://i1.sndcdn.com/artworks-1-large.jpg"),
+            "https://i1.sndcdn.com/artworks-1-t500x500.jpg");
+  EXPECT_EQ(sc::artwork_500("https://i1.sndcdn.com/avatars-1-t300x300.png"),
+            "https://i1.sndcdn.com/avatars-1-t500x500.png");
+  EXPECT_EQ(sc::artwork_500("https://i1.sndcdn.com/a-original.jpg"),
+            "https://i1.sndcdn.com/a-original.jpg");
 }
 
 TEST(ScReaders, HlsPlaylistResolvesSegmentsAndFlagsKeysAndMaps) {
   auto list = sc::parse_hls_playlist(
-      "#EXTM3U\r\n#EXT-X-TARGETDURATION:10\r\n#EXTINF:9.9,\r\nseg0.ts?sig=1\r\n#EXTINF:9.9,\r\n/abs/seg1.ts\n"
+      "#EXTM3U\r\n#EXT-X-TARGETDURATION:10\r\n#EXTINF:9.9,\r\nseg0.ts?sig=1\r\n#EXTINF:9.9,\r\n/"
+      "abs/seg1.ts\n"
       "#EXTINF:1,\nhttps://cdn.example/seg2.ts\n#EXTINF:1,\nfile:///etc/passwd\n#EXT-X-ENDLIST\n",
       "https://cf-hls.example/a/b/playlist.m3u8?x=1");
   ASSERT_TRUE(list) << list.error();
   EXPECT_EQ(list->segments, (std::vector<std::string>{"https://cf-hls.example/a/b/seg0.ts?sig=1",
-                                                      "https://cf-hls.example/abs/seg1.ts", "https://cdn.example/seg2.ts"}));
+                                                      "https://cf-hls.example/abs/seg1.ts",
+                                                      "https://cdn.example/seg2.ts"}));
   EXPECT_FALSE(list->encrypted);
   EXPECT_FALSE(list->fragmented_mp4);
 
-  auto keyed = sc::parse_hls_playlist("#EXTM3U\n#EXT-X-KEY:METHOD=SAMPLE-AES,URI=\"k\"\n#EXT-X-MAP:URI=\"init.mp4\"\ns.m4s\n",
-                                      "https://h/p.m3u8");
+  auto keyed = sc::parse_hls_playlist(
+      "#EXTM3U\n#EXT-X-KEY:METHOD=SAMPLE-AES,URI=\"k\"\n#EXT-X-MAP:URI=\"init.mp4\"\ns.m4s\n",
+      "https://h/p.m3u8");
   ASSERT_TRUE(keyed);
   EXPECT_TRUE(keyed->encrypted);
   EXPECT_TRUE(keyed->fragmented_mp4);
-  auto none_key = sc::parse_hls_playlist("#EXTM3U\n#EXT-X-KEY:METHOD=NONE\ns.ts\n", "https://h/p.m3u8");
+  auto none_key =
+      sc::parse_hls_playlist("#EXTM3U\n#EXT-X-KEY:METHOD=NONE\ns.ts\n", "https://h/p.m3u8");
   ASSERT_TRUE(none_key);
   EXPECT_FALSE(none_key->encrypted);
 
-  auto master = sc::parse_hls_playlist("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nlow/index.m3u8\n", "https://h/m.m3u8");
+  auto master = sc::parse_hls_playlist("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nlow/index.m3u8\n",
+                                       "https://h/m.m3u8");
   ASSERT_TRUE(master);
   EXPECT_TRUE(master->segments.empty());
   EXPECT_EQ(master->variants, (std::vector<std::string>{"https://h/low/index.m3u8"}));
@@ -113,7 +131,11 @@ TEST(ScReaders, HlsPlaylistResolvesSegmentsAndFlagsKeysAndMaps) {
 }
 
 TEST(ScReaders, SegmentRewrapRefusesWhatItCannotRead) {
-  EXPECT_EQ(sc::segment_to_stream(std::string("\0\0\0\x18" "ftypiso6", 12)).error(), "fragmented MP4 segment");
+  EXPECT_EQ(sc::segment_to_stream(std::string("\0\0\0\x18"
+                                              "ftypiso6",
+                                              12))
+                .error(),
+            "fragmented MP4 segment");
   EXPECT_EQ(sc::segment_to_stream("hello world").error(), "no ADTS or MP3 frames");
   std::string ts(188 * 3, '\xff');
   for (int i = 0; i < 3; ++i) ts[i * 188] = 0x47;
@@ -153,7 +175,8 @@ TEST(ScReaders, PackedMp3WithAnAdtsLikePatternLaterStaysMp3) {
 
 TEST(ScReaders, BoundedJsonLimits) {
   EXPECT_TRUE(outside::parse_json(R"({"a":[1,2,{"b":"[[[[["}]})"));
-  EXPECT_EQ(outside::parse_json(std::string(200, '[') + std::string(200, ']')).error(), "answer nested too deeply");
+  EXPECT_EQ(outside::parse_json(std::string(200, '[') + std::string(200, ']')).error(),
+            "answer nested too deeply");
   EXPECT_EQ(outside::parse_json(std::string(2000, ' '), 1000).error(), "answer too large");
   EXPECT_EQ(outside::parse_json("{\"a\":").error(), "malformed JSON");
 }
@@ -161,7 +184,8 @@ TEST(ScReaders, BoundedJsonLimits) {
 TEST(ScReaders, UrlAndHtmlHelpers) {
   EXPECT_EQ(outside::resolve_url("https://a.example/x/y.m3u8", "z.ts"), "https://a.example/x/z.ts");
   EXPECT_EQ(outside::resolve_url("https://a.example/x/y.m3u8", "/z.ts"), "https://a.example/z.ts");
-  EXPECT_EQ(outside::resolve_url("https://a.example/x/y.m3u8", "//b.example/z.ts"), "https://b.example/z.ts");
+  EXPECT_EQ(outside::resolve_url("https://a.example/x/y.m3u8", "//b.example/z.ts"),
+            "https://b.example/z.ts");
   EXPECT_EQ(outside::url_host("https://User@Evil.example/"), std::nullopt);
   EXPECT_EQ(outside::url_host("https://A-V2.SNDCDN.com:443/x"), "a-v2.sndcdn.com");
   EXPECT_TRUE(outside::host_is("a-v2.sndcdn.com", "sndcdn.com"));

@@ -3,13 +3,11 @@
 // into one ADTS file that the audio engine's source builders accept, the
 // ffmpeg step for fragmented MP4, refusals, and the fallbacks to the local
 // music API and yt-dlp.
+#include <fmt/core.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
-
-#include <fmt/core.h>
-#include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 #include "core/components/audio/adts.h"
@@ -35,12 +33,14 @@ struct StreamEnv : ScEnv {
   nlohmann::json search = nlohmann::json::parse(sc_fixture(server, "search_tracks.json"));
 
   std::unique_ptr<SoundCloudProvider> provider(core::ToolPaths tools = {}) {
-    return std::make_unique<SoundCloudProvider>(SoundCloudOptions{client, std::move(tools), std::chrono::seconds(20)});
+    return std::make_unique<SoundCloudProvider>(
+        SoundCloudOptions{client, std::move(tools), std::chrono::seconds(20)});
   }
   // Serves search row `index` as the track object /tracks/<id>.
   void track_route(size_t index) {
     auto& t = search["collection"][index];
-    std::string id = t["id"].is_string() ? t["id"].get<std::string>() : std::to_string(t["id"].get<int64_t>());
+    std::string id =
+        t["id"].is_string() ? t["id"].get<std::string>() : std::to_string(t["id"].get<int64_t>());
     server.route("GET", "/tracks/" + id, Reply::json(t.dump()));
   }
   // The transcoding answer of track 1004 (HLS AAC) names `playlist`.
@@ -58,8 +58,13 @@ void ffmpeg(const std::vector<std::string>& args) {
 }
 
 std::vector<std::string> sine_input(int seconds) {
-  return {"-nostdin", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-          fmt::format("sine=frequency=440:duration={}:sample_rate=44100", seconds), "-ac", "2", "-c:a", "aac", "-b:a", "96k"};
+  return {"-nostdin",  "-hide_banner",
+          "-loglevel", "error",
+          "-f",        "lavfi",
+          "-i",        fmt::format("sine=frequency=440:duration={}:sample_rate=44100", seconds),
+          "-ac",       "2",
+          "-c:a",      "aac",
+          "-b:a",      "96k"};
 }
 
 // Writes the stream's bytes to `path` through write_to.
@@ -140,7 +145,9 @@ TEST(ScStream, LocalMusicApiServesWhenTheNativePathCannot) {
   StreamEnv env;
   env.track_route(2);
   env.server.route("GET", "/local/soundcloud/stream",
-                   Reply::json(nlohmann::json{{"url", env.server.url("/cdn/api.mp3")}, {"content_type", "audio/mpeg"}}.dump()));
+                   Reply::json(nlohmann::json{{"url", env.server.url("/cdn/api.mp3")},
+                                              {"content_type", "audio/mpeg"}}
+                                   .dump()));
   auto s = env.provider()->stream_source("1003");
   ASSERT_TRUE(s) << s.error().display();
   EXPECT_EQ(s->url, env.server.url("/cdn/api.mp3"));
@@ -153,9 +160,10 @@ TEST(ScStream, YtDlpGetsTheTrackPageAfterDoubleDash) {
   fs::path bin = env.dir / "bin";
   fs::create_directories(bin);
   fs::path args_file = env.dir / "args.txt";
-  write_file(bin / "yt-dlp", fmt::format("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '{}'\n"
-                                         "echo '{}'\n",
-                                         args_file.string(), env.server.url("/cdn/tool.mp3")));
+  write_file(bin / "yt-dlp",
+             fmt::format("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '{}'\n"
+                         "echo '{}'\n",
+                         args_file.string(), env.server.url("/cdn/tool.mp3")));
   ::chmod((bin / "yt-dlp").c_str(), 0755);
   auto tools = core::find_sc_tools(env.dir.path());
   ASSERT_EQ(tools.yt_dlp, bin / "yt-dlp");
@@ -179,8 +187,8 @@ TEST(ScStream, HlsTransportStreamSegmentsBecomeOnePlayableAdtsFile) {
   fs::path hls = env.dir / "hls";
   fs::create_directories(hls);
   auto args = sine_input(4);
-  for (std::string a : {"-f", "hls", "-hls_time", "1", "-hls_list_size", "0", "-hls_segment_type", "mpegts",
-                        "-hls_segment_filename"})
+  for (std::string a : {"-f", "hls", "-hls_time", "1", "-hls_list_size", "0", "-hls_segment_type",
+                        "mpegts", "-hls_segment_filename"})
     args.push_back(a);
   args.push_back((hls / "seg%d.ts").string());
   args.push_back((hls / "index.m3u8").string());
@@ -211,22 +219,28 @@ TEST(ScStream, PackedAdtsSegmentsBehindId3TagsComeOutFrameForFrame) {
   // Three segments cut at frame boundaries, each behind an HLS timestamp tag.
   std::vector<size_t> cuts{0};
   for (size_t i = 0; i < adts.size();) {
-    size_t len = ((static_cast<uint8_t>(adts[i + 3]) & 3u) << 11) | (static_cast<uint8_t>(adts[i + 4]) << 3) |
+    size_t len = ((static_cast<uint8_t>(adts[i + 3]) & 3u) << 11) |
+                 (static_cast<uint8_t>(adts[i + 4]) << 3) |
                  (static_cast<uint8_t>(adts[i + 5]) >> 5);
     i += len;
     if (i < adts.size() && (i > adts.size() / 3 * cuts.size())) cuts.push_back(i);
   }
   cuts.push_back(adts.size());
   ASSERT_GE(cuts.size(), 4u);
-  std::string id3("ID3\x04\x00\x00\x00\x00\x00\x0A" "PRIVxxxxxx", 20);
+  std::string id3(
+      "ID3\x04\x00\x00\x00\x00\x00\x0A"
+      "PRIVxxxxxx",
+      20);
   std::string playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\r\n";
   for (size_t k = 0; k + 1 < cuts.size(); ++k) {
     std::string name = fmt::format("part{}.aac", k);
-    env.server.route("GET", "/packed/" + name, Reply::bytes(id3 + adts.substr(cuts[k], cuts[k + 1] - cuts[k]), "audio/aac"));
+    env.server.route("GET", "/packed/" + name,
+                     Reply::bytes(id3 + adts.substr(cuts[k], cuts[k + 1] - cuts[k]), "audio/aac"));
     playlist += "#EXTINF:1.0,\r\n" + name + "\r\n";
   }
   playlist += "#EXT-X-ENDLIST\n";
-  env.server.route("GET", "/packed/list.m3u8", Reply::text(200, playlist, "application/vnd.apple.mpegurl"));
+  env.server.route("GET", "/packed/list.m3u8",
+                   Reply::text(200, playlist, "application/vnd.apple.mpegurl"));
   env.track_route(3);
   env.hls_answer("/packed/list.m3u8");
 
@@ -243,8 +257,8 @@ void serve_fmp4(StreamEnv& env, int seconds) {
   fs::path hls = env.dir / "fmp4";
   fs::create_directories(hls);
   auto args = sine_input(seconds);
-  for (std::string a : {"-f", "hls", "-hls_time", "1", "-hls_list_size", "0", "-hls_segment_type", "fmp4",
-                        "-hls_fmp4_init_filename", "init.mp4", "-hls_segment_filename"})
+  for (std::string a : {"-f", "hls", "-hls_time", "1", "-hls_list_size", "0", "-hls_segment_type",
+                        "fmp4", "-hls_fmp4_init_filename", "init.mp4", "-hls_segment_filename"})
     args.push_back(a);
   args.push_back((hls / "seg%d.m4s").string());
   args.push_back((hls / "index.m3u8").string());
@@ -274,14 +288,17 @@ TEST(ScStream, InitSectionTheRewrapCannotReadGoesThroughFfmpegOrSaysItNeedsIt) {
   auto init_size = fs::file_size(env.dir / "fmp4/init.mp4");
   auto map = list.find("#EXT-X-MAP:URI=\"init.mp4\"");
   ASSERT_NE(map, std::string::npos) << list;
-  list.insert(map + std::string("#EXT-X-MAP:URI=\"init.mp4\"").size(), fmt::format(",BYTERANGE=\"{}@0\"", init_size));
-  env.server.route("GET", "/fmp4/ranged.m3u8", Reply::text(200, list, "application/vnd.apple.mpegurl"));
+  list.insert(map + std::string("#EXT-X-MAP:URI=\"init.mp4\"").size(),
+              fmt::format(",BYTERANGE=\"{}@0\"", init_size));
+  env.server.route("GET", "/fmp4/ranged.m3u8",
+                   Reply::text(200, list, "application/vnd.apple.mpegurl"));
   env.hls_answer("/fmp4/ranged.m3u8");
 
   auto without = env.provider()->stream_source("1004");
   ASSERT_FALSE(without);
   EXPECT_EQ(without.error().kind, ProviderError::Kind::ExternalTool);
-  EXPECT_NE(without.error().text.find("needs ffmpeg, which was not found"), std::string::npos) << without.error().text;
+  EXPECT_NE(without.error().text.find("needs ffmpeg, which was not found"), std::string::npos)
+      << without.error().text;
 
   core::ToolPaths tools;
   tools.ffmpeg = kFfmpeg;
@@ -294,19 +311,24 @@ TEST(ScStream, InitSectionTheRewrapCannotReadGoesThroughFfmpegOrSaysItNeedsIt) {
 
 TEST(ScStream, EncryptedPlaylistIsRefused) {
   StreamEnv env;
-  env.server.route("GET", "/enc/list.m3u8",
-                   Reply::text(200, "#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"key.bin\"\n#EXTINF:1,\nseg0.ts\n"));
+  env.server.route(
+      "GET", "/enc/list.m3u8",
+      Reply::text(200,
+                  "#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"key.bin\"\n#EXTINF:1,\nseg0.ts\n"));
   env.track_route(3);
   env.hls_answer("/enc/list.m3u8");
   auto s = env.provider()->stream_source("1004");
   ASSERT_FALSE(s);
-  EXPECT_NE(s.error().text.find("SoundCloud: the stream is encrypted"), std::string::npos) << s.error().text;
+  EXPECT_NE(s.error().text.find("SoundCloud: the stream is encrypted"), std::string::npos)
+      << s.error().text;
   EXPECT_TRUE(env.requests_to("/enc/seg0.ts").empty());
 }
 
 TEST(ScStream, ABrokenSegmentEndsTheStreamWithAnError) {
   StreamEnv env;
-  env.server.route("GET", "/bad/list.m3u8", Reply::text(200, "#EXTM3U\n#EXTINF:1,\n/bad/seg0.ts\n#EXTINF:1,\n/bad/seg1.ts\n"));
+  env.server.route(
+      "GET", "/bad/list.m3u8",
+      Reply::text(200, "#EXTM3U\n#EXTINF:1,\n/bad/seg0.ts\n#EXTINF:1,\n/bad/seg1.ts\n"));
   env.server.route("GET", "/bad/seg0.ts", Reply::bytes(std::string(5000, 'x')));
   env.track_route(3);
   env.hls_answer("/bad/list.m3u8");

@@ -5,12 +5,14 @@ namespace zevo::test {
 std::string sc_fixture(const TestServer& server, std::string_view relative) {
   std::string text = read_file(fixture(std::string("soundcloud/") + std::string(relative)));
   const std::string mark = "{{BASE}}";
-  for (size_t pos; (pos = text.find(mark)) != std::string::npos;) text.replace(pos, mark.size(), server.base_url());
+  for (size_t pos; (pos = text.find(mark)) != std::string::npos;)
+    text.replace(pos, mark.size(), server.base_url());
   return text;
 }
 
 ScEnv::ScEnv() {
-  server.route("GET", "/site/", Reply::text(200, read_file(fixture("soundcloud/site/index.html")), "text/html"));
+  server.route("GET", "/site/",
+               Reply::text(200, read_file(fixture("soundcloud/site/index.html")), "text/html"));
   server.serve_dir("/site/assets/", fixture("soundcloud/site/assets"));
   core::soundcloud::SoundCloudClient::Options opts;
   opts.endpoints = core::soundcloud::SoundCloudEndpoints::all_at(server.base_url());

@@ -1,13 +1,13 @@
 // Lookup of the external tools and the local music API probe.
+#include "core/components/shared/tools.h"
+
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <thread>
 
-#include <gtest/gtest.h>
-
 #include "core/components/provider-soundcloud/tool_run.h"
-#include "core/components/shared/tools.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 
@@ -16,7 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void make_tool(const fs::path& p, mode_t mode = 0755, const std::string& body = "#!/bin/sh\nexit 0\n") {
+void make_tool(const fs::path& p, mode_t mode = 0755,
+               const std::string& body = "#!/bin/sh\nexit 0\n") {
   fs::create_directories(p.parent_path());
   write_file(p, body);
   ::chmod(p.c_str(), mode);
@@ -49,7 +50,8 @@ TEST(Tools, NonExecutablesFoldersAndPathLikeNamesAreNotTools) {
   EXPECT_FALSE(core::find_tool(base.path(), "yt-dlp"));
   EXPECT_FALSE(core::find_tool(base.path(), "ffmpeg"));
   make_tool(base / "evil");
-  for (const char* name : {"../evil", "bin/../../evil", "", ".", ".."}) EXPECT_FALSE(core::find_tool(base.path(), name)) << name;
+  for (const char* name : {"../evil", "bin/../../evil", "", ".", ".."})
+    EXPECT_FALSE(core::find_tool(base.path(), name)) << name;
   EXPECT_EQ(core::find_sc_tools(base.path()), core::ToolPaths{});
 }
 
@@ -93,7 +95,8 @@ TEST(Tools, SilentServiceIsStartedOnceFromTheBaseBin) {
   EXPECT_FALSE(core::ensure_local_music_api(base.path()));
   EXPECT_FALSE(core::ensure_local_music_api(base.path()));
   EXPECT_FALSE(core::local_music_api_available());
-  for (int i = 0; i < 100 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 100 && !fs::exists(marker); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(read_file(marker), "x\n");
 }
@@ -110,7 +113,8 @@ TEST(Tools, RemoteServiceIsNeverStarted) {
 }
 
 TEST(ToolRun, ArgumentsGoAsTheyAreAndOutputIsCollected) {
-  auto run = core::soundcloud::run_tool_collect("/bin/echo", {"-n", "$HOME", "a b", ";", "|x"}, std::chrono::seconds(5));
+  auto run = core::soundcloud::run_tool_collect("/bin/echo", {"-n", "$HOME", "a b", ";", "|x"},
+                                                std::chrono::seconds(5));
   ASSERT_TRUE(run) << run.error();
   EXPECT_EQ(run->first.exit_code, 0);
   EXPECT_EQ(run->second, "$HOME a b ; |x");
@@ -119,9 +123,11 @@ TEST(ToolRun, ArgumentsGoAsTheyAreAndOutputIsCollected) {
 TEST(ToolRun, TimeLimitKillsTheToolAndWhatItStarted) {
   TempDir t;
   fs::path pid_file = t / "child.pid";
-  make_tool(t / "slow", 0755, "#!/bin/sh\nsleep 30 &\necho $! > '" + pid_file.string() + "'\nwait\n");
+  make_tool(t / "slow", 0755,
+            "#!/bin/sh\nsleep 30 &\necho $! > '" + pid_file.string() + "'\nwait\n");
   auto start = std::chrono::steady_clock::now();
-  auto run = core::soundcloud::run_tool(t / "slow", {}, [](std::string_view) { return true; }, std::chrono::milliseconds(500));
+  auto run = core::soundcloud::run_tool(
+      t / "slow", {}, [](std::string_view) { return true; }, std::chrono::milliseconds(500));
   ASSERT_FALSE(run);
   EXPECT_EQ(run.error(), "slow ran longer than 0.5 s");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
@@ -135,10 +141,12 @@ TEST(ToolRun, TimeLimitKillsTheToolAndWhatItStarted) {
 }
 
 TEST(ToolRun, StoppingTheOutputEndsTheToolAndMissingToolsAreErrors) {
-  auto run = core::soundcloud::run_tool("/usr/bin/yes", {}, [](std::string_view) { return false; }, std::chrono::seconds(5));
+  auto run = core::soundcloud::run_tool(
+      "/usr/bin/yes", {}, [](std::string_view) { return false; }, std::chrono::seconds(5));
   ASSERT_TRUE(run) << run.error();
   EXPECT_TRUE(run->stopped);
-  auto missing = core::soundcloud::run_tool_collect("/nonexistent/tool", {}, std::chrono::seconds(1));
+  auto missing =
+      core::soundcloud::run_tool_collect("/nonexistent/tool", {}, std::chrono::seconds(1));
   EXPECT_FALSE(missing);
 }
 
