@@ -1,7 +1,9 @@
 #include "toolkit/ui/text_layout.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +13,10 @@
 namespace zevo::kit {
 namespace {
 
+PangoContext* gContext = nullptr;
+
 PangoContext* sharedContext() {
-  static PangoContext* ctx = [] {
+  if (!gContext) gContext = [] {
     PangoFontMap* map = pango_cairo_font_map_get_default();
     PangoContext* c = pango_font_map_create_context(map);
     cairo_font_options_t* fo = cairo_font_options_create();
@@ -24,7 +28,7 @@ PangoContext* sharedContext() {
     pango_context_set_round_glyph_positions(c, FALSE);
     return c;
   }();
-  return ctx;
+  return gContext;
 }
 
 guint16 channel(double v) { return guint16(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); }
@@ -173,6 +177,25 @@ void TextLayout::paint(cairo_t* cr, Offset at) const {
 }
 
 const std::string& TextLayout::text() const { return impl_->text; }
+
+bool registerFontDirectory(const std::string& dir) {
+  if (!g_file_test(dir.c_str(), G_FILE_TEST_IS_DIR)) return false;
+  PangoFontMap* map = pango_cairo_font_map_get_default();
+  if (!PANGO_IS_FC_FONT_MAP(map)) return false;
+  // Pango's font map may run its own fontconfig configuration; add the
+  // folder to that one (or the current one) and tell the map.
+  FcConfig* config = pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(map));
+  if (!config) config = FcConfigGetCurrent();
+  if (!FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(dir.c_str()))) return false;
+  pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
+  pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
+  // Layouts made before keep their fonts until they are rebuilt.
+  if (gContext) {
+    g_object_unref(gContext);
+    gContext = nullptr;
+  }
+  return true;
+}
 
 double measureTextWidth(const std::string& text, const TextStyle& style) {
   ParagraphOptions o;

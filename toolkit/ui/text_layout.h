@@ -43,6 +43,14 @@ class TextLayout {
   std::unique_ptr<Impl> impl_;
 };
 
+// Makes the TrueType/OpenType fonts in `dir` available to text laid out
+// afterwards, for this process only. WOFF/WOFF2 files are indexed by
+// fontconfig but HarfBuzz cannot draw them: the install step unpacks the
+// bundled "Onest" files to TTF (woff2_decompress) and the app registers that
+// folder before its first frame. Returns false when the folder cannot be
+// added.
+bool registerFontDirectory(const std::string& dir);
+
 // One-line width of `text` in `style` (e.g. to decide on a marquee).
 double measureTextWidth(const std::string& text, const TextStyle& style);
 
