@@ -4,6 +4,7 @@
 // sidebar. Each operation that changes something notifies once, after all
 // its fields are set. Main thread only.
 #include <any>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -101,6 +102,22 @@ class DesktopNavState : public kit::ChangeNotifier {
 
 // The user card's handle: its username, else "id:" and its id (from 1), else "".
 std::string profileHandleOf(const std::optional<std::string>& username, long long id);
+
+struct UserCard {
+  std::optional<std::string> username;
+  long long id = 0;
+};
+
+// Opens a user's profile from anywhere. An empty handle takes the card's
+// handle; nothing happens when that is empty too. The signed-in user's own
+// handle (or id, or card) selects the profile tab when a navigation state
+// exists and does nothing otherwise; anyone else opens the other-user page
+// in the shell, or is pushed as a page through `pushProfilePage` outside it.
+void openProfileByHandle(DesktopNavState* nav, std::string handle,
+                         const std::optional<UserCard>& user,
+                         const std::optional<UserCard>& signedIn,
+                         const std::function<void(const std::string&, const std::optional<UserCard>&)>&
+                             pushProfilePage);
 
 // "236.0": one digit after the point.
 std::string formatWidth(double w);

@@ -260,3 +260,33 @@ TEST(NavHelpers, ProfileHandleOfAndZoom) {
 
 }  // namespace
 }  // namespace zevo::ui
+
+namespace zevo::ui {
+namespace {
+
+TEST(OpenProfileByHandle, OwnProfileOtherProfilesAndOutsideTheShell) {
+  MemorySettings s;
+  DesktopNavState nav(s);
+  std::vector<std::string> pushed;
+  auto push = [&pushed](const std::string& h, const std::optional<UserCard>&) { pushed.push_back(h); };
+  const UserCard me{std::string("me"), 7};
+
+  openProfileByHandle(&nav, "", std::nullopt, me, push);
+  EXPECT_EQ(nav.tab, DesktopNavTab::home) << "nothing to open";
+  openProfileByHandle(&nav, "me", std::nullopt, me, push);
+  EXPECT_EQ(nav.tab, DesktopNavTab::profile);
+  nav.select(DesktopNavTab::home);
+  openProfileByHandle(&nav, "id:7", std::nullopt, me, push);
+  EXPECT_EQ(nav.tab, DesktopNavTab::profile);
+  openProfileByHandle(&nav, "", UserCard{std::nullopt, 9}, me, push);
+  EXPECT_EQ(nav.tab, DesktopNavTab::userProfile);
+  EXPECT_EQ(nav.userHandle, "id:9");
+
+  openProfileByHandle(nullptr, "me", std::nullopt, me, push);
+  EXPECT_TRUE(pushed.empty()) << "own profile outside the shell does nothing";
+  openProfileByHandle(nullptr, "ann", std::nullopt, me, push);
+  EXPECT_EQ(pushed, std::vector<std::string>{"ann"});
+}
+
+}  // namespace
+}  // namespace zevo::ui

@@ -274,3 +274,38 @@ TEST(RapidSwitch, TimingAndBurst) {
 
 }  // namespace
 }  // namespace zevo::ui
+
+#include "ui/app/color_choice.h"
+
+namespace zevo::ui {
+namespace {
+
+TEST(ColorChoiceActions, ChosenColourIsAppliedOnceAndCancelChangesNothing) {
+  int ticks = 0;
+  std::vector<Argb> applied;
+  std::vector<Argb> initial;
+  ColorChoice c;
+  c.current = 0xFF102030u;
+  c.onChosen = [&](Argb a) { applied.push_back(a); };
+  c.hapticTick = [&] {
+    ++ticks;
+    throw std::runtime_error("no haptics on this desktop");
+  };
+  c.showCustomColorSheet = [&](Argb init) -> kit::Task<std::optional<Argb>> {
+    initial.push_back(init);
+    co_return std::nullopt;  // closed with "Отмена"
+  };
+  c.pickAccentColor = [&](Argb init) -> kit::Task<std::optional<Argb>> {
+    initial.push_back(init);
+    co_return 0xFFABCDEFu;
+  };
+  kit::block_on(chooseCustomColor(c));
+  EXPECT_TRUE(applied.empty());
+  kit::block_on(chooseColorByEyedropper(c));
+  EXPECT_EQ(applied, std::vector<Argb>{0xFFABCDEFu});
+  EXPECT_EQ(initial, (std::vector<Argb>{0xFF102030u, 0xFF102030u}));
+  EXPECT_EQ(ticks, 2);
+}
+
+}  // namespace
+}  // namespace zevo::ui
