@@ -204,28 +204,39 @@ kit::Task<Json> ApiClient::pipeline(std::string method, std::string path, Reques
 }
 
 kit::Task<Json> ApiClient::get(std::string path, kit::Duration timeout, bool noCache) {
-  if (path != kWaveStatePath) co_return co_await request("GET", std::move(path), {std::nullopt, noCache, timeout, true});
+  if (path != kWaveStatePath) {
+    ApiRequestOptions o;
+    o.noCache = noCache;
+    o.timeout = timeout;
+    co_return co_await request("GET", std::move(path), std::move(o));
+  }
   if (!pendingWaveState_ || pendingWaveState_->generation != generation_) {
     pendingWaveState_ = std::make_shared<Pending>();
     pendingWaveState_->generation = generation_;
-    scope_.spawn([](ApiClient* self, std::shared_ptr<Pending> p, kit::Duration t, bool nc) -> kit::Task<void> {
-      try {
-        p->value = co_await self->request("GET", kWaveStatePath, {std::nullopt, nc, t, true});
-      } catch (...) {
-        p->error = std::current_exception();
-      }
-      p->settled = true;
-      if (self->pendingWaveState_ == p) self->pendingWaveState_.reset();
-      for (auto& w : p->waiters) {
-        if (p->error)
-          w.fail(p->error);
-        else
-          w.complete(*p->value);
-      }
-      p->waiters.clear();
-    }(this, pendingWaveState_, timeout, noCache));
+    scope_.spawn(runWaveState(pendingWaveState_, timeout, noCache));
   }
   co_return co_await awaitShared(pendingWaveState_);
+}
+
+kit::Task<void> ApiClient::runWaveState(std::shared_ptr<Pending> p, kit::Duration timeout, bool noCache) {
+  try {
+    ApiRequestOptions o;
+    o.noCache = noCache;
+    o.timeout = timeout;
+    p->value = co_await request("GET", kWaveStatePath, std::move(o));
+  } catch (...) {
+    p->error = std::current_exception();
+  }
+  p->settled = true;
+  if (pendingWaveState_ == p) pendingWaveState_.reset();
+  auto waiters = std::move(p->waiters);
+  p->waiters.clear();
+  for (auto& w : waiters) {
+    if (p->error)
+      w.fail(p->error);
+    else
+      w.complete(*p->value);
+  }
 }
 
 kit::Task<Json> ApiClient::awaitShared(std::shared_ptr<Pending> p) {
@@ -245,7 +256,10 @@ kit::Task<Json> ApiClient::post(std::string path, Json body) {
 
 kit::Task<Json> ApiClient::fetchMe(bool noCache) {
   const int generation = generation_;
-  Json answer = co_await request("GET", "/api/me", {std::nullopt, noCache, std::chrono::seconds(5), true});
+  ApiRequestOptions o;
+  o.noCache = noCache;
+  o.timeout = std::chrono::seconds(5);
+  Json answer = co_await request("GET", "/api/me", std::move(o));
   auto user = answer.find("user");
   if (generation_ == generation && user != answer.end() && user->is_object()) setUser(*user);
   co_return answer;

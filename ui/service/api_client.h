@@ -98,6 +98,8 @@ class ApiClient {
   struct Pending;
   kit::Task<Json> pipeline(std::string method, std::string path, RequestOptions options, bool repeated);
   kit::Task<Json> awaitShared(std::shared_ptr<Pending> pending);
+  kit::Task<void> runWaveState(std::shared_ptr<Pending> pending, kit::Duration timeout, bool noCache);
+  kit::Task<void> refreshUserQuietly();
 
   Options options_;
   std::optional<std::string> token_;

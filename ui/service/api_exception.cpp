@@ -54,7 +54,8 @@ std::string classifyNetworkError(std::exception_ptr failure) {
   if (has(text, "failed host lookup") || has(text, "no address associated") || has(text, "name or service not known") ||
       has(text, "error resolving"))
     return "dns";
-  if (has(text, "connection reset") || has(text, "broken pipe") || has(text, "connection closed before full header"))
+  if (has(text, "connection reset") || has(text, "broken pipe") || has(text, "connection closed before full header") ||
+      has(text, "connection terminated unexpectedly"))
     return "reset";
   if (has(text, "connection refused")) return "refused";
   return "socket";

@@ -68,6 +68,13 @@ kit::Task<void> ApiClient::logout() {
   currentUser_.set(std::nullopt);
 }
 
+kit::Task<void> ApiClient::refreshUserQuietly() {
+  try {
+    (void)co_await fetchMe(false);
+  } catch (...) {
+  }
+}
+
 kit::Task<bool> ApiClient::restore() {
   try {
     auto token = co_await store_.readSecure(kSessionTokenKey);
@@ -84,12 +91,7 @@ kit::Task<bool> ApiClient::restore() {
   if (!token_) co_return false;
   if (!currentUser_.value()) currentUser_.set(SessionUser{Json{{"id", 0}}});
   if (isConfigured()) {
-    scope_.spawn([](ApiClient* self) -> kit::Task<void> {
-      try {
-        (void)co_await self->fetchMe(false);
-      } catch (...) {
-      }
-    }(this));
+    scope_.spawn(refreshUserQuietly());
   }
   co_return true;
 }

@@ -135,7 +135,13 @@ kit::Task<std::string> CoverCache::fetchCached(std::string url) {
       // Missing or unreadable: a miss.
     }
   }
-  co_return co_await downloads_.get(url, [this, url] { return download(url); });
+  co_return co_await startDownload(url);
+}
+
+// A plain function: the download's maker must not be a temporary of a
+// co_await expression.
+kit::Future<std::string> CoverCache::startDownload(const std::string& url) {
+  return downloads_.get(url, [this, url] { return download(url); });
 }
 
 kit::Task<std::string> CoverCache::download(std::string url) {

@@ -60,6 +60,7 @@ class CoverCache {
 
  private:
   kit::Task<std::string> download(std::string url);
+  kit::Future<std::string> startDownload(const std::string& url);
   kit::Task<std::string> readLocalFile(std::string url);
   bool ensureDirectory();
 

@@ -24,9 +24,7 @@ void ServiceStatusMonitor::update(ServiceStatus next) {
 void ServiceStatusMonitor::reschedule() {
   poll_.cancel();
   period_ = status_.maintenance || status_.offline ? kit::Duration(kNoticePeriod) : kit::Duration(kCalmPeriod);
-  poll_ = kit::Timer::periodic(*period_, [this](std::int64_t) { scope_.spawn([](ServiceStatusMonitor* m) -> kit::Task<void> {
-                                                                 (void)co_await m->check();
-                                                               }(this)); });
+  poll_ = kit::Timer::periodic(*period_, [this](std::int64_t) { scope_.spawn(runCheck()); });
 }
 
 void ServiceStatusMonitor::start() {
@@ -34,7 +32,7 @@ void ServiceStatusMonitor::start() {
   started_ = true;
   first_check_.cancel();
   first_check_ = kit::Timer::once(kFirstCheck, [this] {
-    scope_.spawn([](ServiceStatusMonitor* m) -> kit::Task<void> { (void)co_await m->check(); }(this));
+    scope_.spawn(runCheck());
   });
   reschedule();
 }
@@ -78,6 +76,8 @@ void ServiceStatusMonitor::dismissBanner() {
   next.dismissed = true;
   update(std::move(next));
 }
+
+kit::Task<void> ServiceStatusMonitor::runCheck() { (void)co_await check(); }
 
 kit::Task<bool> ServiceStatusMonitor::check() {
   if (checking_ || !fetch_) co_return status_.usable();

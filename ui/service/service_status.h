@@ -63,6 +63,7 @@ class ServiceStatusMonitor : public kit::ChangeNotifier {
  private:
   void update(ServiceStatus next);
   void reschedule();
+  kit::Task<void> runCheck();
 
   Options options_;
   Fetch fetch_;

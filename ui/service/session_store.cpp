@@ -3,9 +3,56 @@
 #include "toolkit/plugins/session_fallback_file.h"
 
 namespace zevo::ui {
+namespace {
+
+using Path = std::optional<std::filesystem::path>;
+
+enum class FileOp { put, remove };
+
+// One fallback-file change; errors stay here.
+kit::Task<void> change_fallback(Path fallback, FileOp op, std::string key, std::string value) {
+  if (!fallback) co_return;
+  try {
+    kit::SessionFallbackFile file(*fallback);
+    if (op == FileOp::remove)
+      file.remove(key);
+    else
+      file.put(key, value);  // the file is created 0600 before a byte is written
+  } catch (...) {
+  }
+}
+
+kit::Task<std::optional<std::string>> read_fallback(Path fallback, std::string key) {
+  if (!fallback) co_return std::nullopt;
+  try {
+    co_return kit::SessionFallbackFile(*fallback).get(key);
+  } catch (...) {
+    co_return std::nullopt;
+  }
+}
+
+}  // namespace
 
 SessionStore::SessionStore(std::shared_ptr<SecretStore> secrets, std::optional<std::filesystem::path> fallback)
     : secrets_(std::move(secrets)), fallback_(std::move(fallback)) {}
+
+// The chain tasks are queued from plain functions: the lambdas hold copies
+// of their arguments for as long as the chain keeps them.
+kit::Future<void> SessionStore::queuePut(std::string key, std::string value) {
+  return chain_.run([fallback = fallback_, key = std::move(key), value = std::move(value)] {
+    return change_fallback(fallback, FileOp::put, key, value);
+  });
+}
+
+kit::Future<void> SessionStore::queueRemove(std::string key) {
+  return chain_.run([fallback = fallback_, key = std::move(key)] {
+    return change_fallback(fallback, FileOp::remove, key, std::string());
+  });
+}
+
+kit::Future<std::optional<std::string>> SessionStore::queueRead(std::string key) {
+  return chain_.run([fallback = fallback_, key = std::move(key)] { return read_fallback(fallback, key); });
+}
 
 kit::Future<void> SessionStore::writeSecure(std::string key, std::string value) {
   return kit::start(writeTask(std::move(key), std::move(value)));
@@ -20,33 +67,13 @@ kit::Task<void> SessionStore::writeTask(std::string key, std::string value) {
     }
   } catch (...) {
   }
-  auto fallback = fallback_;
   try {
-    co_await chain_.run([fallback, key, value, stored]() -> kit::Task<void> {
-      if (!fallback) co_return;
-      try {
-        kit::SessionFallbackFile file(*fallback);
-        if (stored)
-          file.remove(key);
-        else
-          file.put(key, value);  // created 0600 before a byte is written
-      } catch (...) {
-      }
-    });
+    if (stored)
+      co_await queueRemove(key);
+    else
+      co_await queuePut(key, value);
   } catch (...) {
   }
-}
-
-kit::Task<std::optional<std::string>> SessionStore::readFallback(std::string key) {
-  auto fallback = fallback_;
-  co_return co_await chain_.run([fallback, key]() -> kit::Task<std::optional<std::string>> {
-    if (!fallback) co_return std::nullopt;
-    try {
-      co_return kit::SessionFallbackFile(*fallback).get(key);
-    } catch (...) {
-      co_return std::nullopt;
-    }
-  });
 }
 
 kit::Task<std::optional<std::string>> SessionStore::readSecure(std::string key) {
@@ -58,7 +85,7 @@ kit::Task<std::optional<std::string>> SessionStore::readSecure(std::string key) 
   }
   if (value && !value->empty()) co_return value;
   try {
-    co_return co_await readFallback(key);
+    co_return co_await queueRead(key);
   } catch (...) {
     co_return std::nullopt;
   }
@@ -71,15 +98,8 @@ kit::Task<void> SessionStore::removeTask(std::string key) {
     if (secrets_) co_await secrets_->remove(key);
   } catch (...) {
   }
-  auto fallback = fallback_;
   try {
-    co_await chain_.run([fallback, key]() -> kit::Task<void> {
-      if (!fallback) co_return;
-      try {
-        kit::SessionFallbackFile(*fallback).remove(key);
-      } catch (...) {
-      }
-    });
+    co_await queueRemove(key);
   } catch (...) {
   }
 }

@@ -36,7 +36,9 @@ class SessionStore {
  private:
   kit::Task<void> writeTask(std::string key, std::string value);
   kit::Task<void> removeTask(std::string key);
-  kit::Task<std::optional<std::string>> readFallback(std::string key);
+  kit::Future<void> queuePut(std::string key, std::string value);
+  kit::Future<void> queueRemove(std::string key);
+  kit::Future<std::optional<std::string>> queueRead(std::string key);
 
   std::shared_ptr<SecretStore> secrets_;
   std::optional<std::filesystem::path> fallback_;

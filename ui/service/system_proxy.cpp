@@ -136,18 +136,19 @@ kit::Task<std::optional<std::string>> SystemProxy::readGsetting(std::string sche
   }
 }
 
+kit::Task<std::optional<std::string>> SystemProxy::manualProxy(std::string schema) {
+  const auto host = (co_await readGsetting(schema, "host")).value_or("");
+  const auto port = (co_await readGsetting(schema, "port")).value_or("0");
+  if (host.empty()) co_return std::nullopt;
+  co_return normalizeProxyAddress(host + ":" + port);
+}
+
 kit::Task<ProxySettings> SystemProxy::fromGnome() {
   try {
     const auto mode = co_await readGsetting("org.gnome.system.proxy", "mode");
     if (mode == "manual") {
-      auto one = [this](std::string schema) -> kit::Task<std::optional<std::string>> {
-        const auto host = (co_await readGsetting(schema, "host")).value_or("");
-        const auto port = (co_await readGsetting(schema, "port")).value_or("0");
-        if (host.empty()) co_return std::nullopt;
-        co_return normalizeProxyAddress(host + ":" + port);
-      };
-      const auto http = co_await one("org.gnome.system.proxy.http");
-      const auto https = co_await one("org.gnome.system.proxy.https");
+      const auto http = co_await manualProxy("org.gnome.system.proxy.http");
+      const auto https = co_await manualProxy("org.gnome.system.proxy.https");
       if (!http && !https) co_return ProxySettings{};
       ProxySettings s;
       s.httpProxy = http ? http : https;
@@ -178,14 +179,15 @@ kit::Task<ProxySettings> SystemProxy::fetchPac(std::string url) {
     req.url = trimmed;
     req.head_timeout = std::chrono::seconds(1);
     req.read_timeout = std::chrono::seconds(1);
-    auto resp = co_await client.send_streamed(req, [&](std::string_view piece) {
+    std::function<bool(std::string_view)> sink = [&body, &cut](std::string_view piece) {
       body.append(piece);
       if (body.size() > kPacLimit) {
         cut = true;
         return false;
       }
       return true;
-    });
+    };
+    auto resp = co_await client.send_streamed(req, std::move(sink));
     if (resp.status != 200) body.clear();
   } catch (...) {
     // A body cut at the limit is used as far as it was read (only a 200

@@ -59,6 +59,8 @@ class SystemProxy {
  private:
   using SteadyTime = std::chrono::steady_clock::time_point;
   kit::Task<void> detect();
+  // host:port of one scheme's manual GNOME settings.
+  kit::Task<std::optional<std::string>> manualProxy(std::string schema);
 
   Options options_;
   mutable std::mutex mutex_;

@@ -1,0 +1,125 @@
+// Sign-in, sign-out and the restore at start, with a working and a failing
+// secure store and the owner-only fallback file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "ui/service/tests/service_fixture.h"
+
+namespace zevo::ui::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SessionTest : public ServiceTest {
+ protected:
+  fs::path fallback() const { return *client_->sessionStore().fallbackFile(); }
+  Json fallbackJson() const { return Json::parse(zevo::test::read_file(fallback())); }
+};
+
+TEST_F(SessionTest, WorkingKeyringLeavesNoFallbackAndDropsOldMembers) {
+  fs::create_directories(fallback().parent_path());
+  zevo::test::write_file(fallback(), R"({"zevo_session_v1":"old","other":"x"})");
+  run(client_->setSession("tok", Json{{"id", 3}}));
+  settle();
+  EXPECT_EQ(secrets_->values[kSessionTokenKey], "tok");
+  EXPECT_EQ(Json::parse(secrets_->values[kSessionUserKey])["id"], 3);
+  EXPECT_EQ(fallbackJson(), (Json{{"other", "x"}}));
+  EXPECT_EQ(client_->generation(), 1);
+  EXPECT_EQ(client_->currentUserId(), 3);
+}
+
+TEST_F(SessionTest, FailingKeyringWritesAnOwnerOnlyFallbackAndSignOutDeletesIt) {
+  secrets_->failing = true;
+  run(client_->setSession("tok", Json{{"id", 3}}));
+  settle();
+  ASSERT_TRUE(fs::exists(fallback()));
+  struct stat st {};
+  ASSERT_EQ(::stat(fallback().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(fallbackJson()[kSessionTokenKey], "tok");
+  EXPECT_EQ(Json::parse(fallbackJson()[kSessionUserKey].get<std::string>())["id"], 3);
+
+  // A fresh run restores from the file.
+  makeClient(fake_.base_url());
+  EXPECT_TRUE(run(client_->restore()));
+  EXPECT_EQ(client_->token(), "tok");
+  EXPECT_EQ(client_->currentUserId(), 3);
+
+  run(client_->logout());
+  EXPECT_FALSE(fs::exists(fallback()));
+  EXPECT_FALSE(client_->currentUser().value());
+}
+
+TEST_F(SessionTest, EmptyKeyringTokenFallsBackToTheFile) {
+  secrets_->values[kSessionTokenKey] = "";
+  fs::create_directories(fallback().parent_path());
+  zevo::test::write_file(fallback(), R"({"zevo_session_v1":"from-file","zevo_session_v1.user":"{\"id\":4}"})");
+  EXPECT_TRUE(run(client_->restore()));
+  EXPECT_EQ(client_->token(), "from-file");
+  EXPECT_EQ(client_->currentUserId(), 4);
+}
+
+TEST_F(SessionTest, TokenWithoutUserRunsWithAPlaceholderUntilMeAnswers) {
+  secrets_->values[kSessionTokenKey] = "tok";
+  fake_.resource("/api/me", R"({"user":{"id":11,"name":"Аня"}})");
+  bool saw_placeholder = false;
+  auto sub = client_->currentUser().listen([&] {
+    if (client_->currentUser().value() && client_->currentUserId() == 0) saw_placeholder = true;
+  });
+  EXPECT_TRUE(run(client_->restore()));
+  EXPECT_TRUE(saw_placeholder);
+  for (int i = 0; i < 200 && client_->currentUserId() != 11; ++i) kit::iterate_main_context();
+  EXPECT_EQ(client_->currentUserId(), 11);
+  EXPECT_EQ(fake_.requests_to("GET", "/api/me").at(0).header("Authorization"), "Bearer tok");
+}
+
+TEST_F(SessionTest, UserThatIsNotAnObjectRestoresNothingAndKeepsTheKeys) {
+  secrets_->values[kSessionTokenKey] = "tok";
+  secrets_->values[kSessionUserKey] = "[1,2]";
+  EXPECT_FALSE(run(client_->restore()));
+  EXPECT_FALSE(client_->token());
+  EXPECT_FALSE(client_->currentUser().value());
+  EXPECT_EQ(secrets_->values.size(), 2u);
+}
+
+TEST_F(SessionTest, SignInClearsTheCacheAndAwaitsTheHook) {
+  run(client_->etagCache().store("/api/friends", Json{{"old", 1}}, std::nullopt));
+  long long hooked = -1;
+  std::optional<std::string> token_at_hook;
+  client_->sessionChangedHook = [&](long long id) -> kit::Task<void> {
+    hooked = id;
+    token_at_hook = client_->token();
+    co_return;
+  };
+  bool logged_out = false;
+  client_->loggedOutHook = [&]() -> kit::Task<void> {
+    logged_out = true;
+    throw std::runtime_error("ignored");
+    co_return;
+  };
+  run(client_->setSession("tok", Json{{"id", 8}}));
+  EXPECT_EQ(hooked, 8);
+  EXPECT_FALSE(token_at_hook);  // the hook runs before the token is set
+  EXPECT_FALSE(run(client_->etagCache().readBody("/api/friends")));
+  run(client_->logout());
+  EXPECT_TRUE(logged_out);
+  EXPECT_FALSE(client_->currentUser().value());
+}
+
+TEST_F(SessionTest, SameAccountKeepsItsLocalAvatar) {
+  run(client_->setSession("tok", Json{{"id", 2}, {"avatar", "a.jpg"}}));
+  Json with_local = client_->currentUser().value()->object;
+  with_local["avatar_local"] = "/home/u/a.jpg";
+  client_->currentUser().set(SessionUser{with_local});
+  client_->setUser(Json{{"id", 2}, {"avatar", "b.jpg"}});
+  settle();
+  EXPECT_EQ(client_->currentUser().value()->object["avatar_local"], "/home/u/a.jpg");
+  EXPECT_FALSE(Json::parse(secrets_->values[kSessionUserKey]).contains("avatar_local"));
+  client_->setUser(Json{{"id", 3}, {"avatar", "c.jpg"}});
+  EXPECT_FALSE(client_->currentUser().value()->object.contains("avatar_local"));
+}
+
+}  // namespace
+}  // namespace zevo::ui::testing
