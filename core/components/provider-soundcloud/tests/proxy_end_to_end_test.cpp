@@ -1,11 +1,15 @@
 // The real stream proxy in front of the real SoundCloud and Bandcamp
 // providers, whose outside services are saved answers on a loopback server:
 // a progressive SoundCloud track, an HLS SoundCloud track rewrapped as ADTS
-// and a Bandcamp track each come out of the proxy whole.
+// and a Bandcamp track each come out of the proxy whole, and the audio
+// engine loads the HLS track from the proxy into a deck file and plays it.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <thread>
+
+#include "core/components/audio/tests/fake_output.h"
 #include "core/components/provider-bandcamp/bandcamp_provider.h"
 #include "core/components/provider-soundcloud/soundcloud_provider.h"
 #include "core/components/provider-soundcloud/tests/sc_test_support.h"
@@ -15,6 +19,7 @@
 #include "core/components/shared/http_client.h"
 #include "core/components/shared/runtime.h"
 #include "core/components/tracks/normalize_track.h"
+#include "core/src/win_audio_imp/audio_engine.h"
 
 namespace zevo::test {
 namespace {
@@ -92,6 +97,34 @@ TEST(ProvidersThroughProxy, EachProviderPlaysAFixtureTrack) {
   std::string bc = bytes_pattern(500'000);
   env.server.route("GET", "/stream/3344556677.mp3", Reply::bytes(bc, "audio/mpeg").with_ranges());
   EXPECT_EQ(env.through_proxy("bandcamp", env.server.url("/track/glass-harbour")), bc);
+
+  // The engine plays the HLS track from the proxy: deck file, ADTS source, samples out.
+  EnvGuard tmp("TMPDIR", env.dir.path().string());
+  EnvGuard runtime("XDG_RUNTIME_DIR", std::nullopt);
+  auto backend = std::make_shared<audio::FakeBackend>();
+  core::audio::EngineOptions options;
+  options.backend = backend;
+  core::audio::AudioEngine engine(options);
+  auto duration = engine.load_track(0, core::stream_url("soundcloud", "1004"), 0);
+  ASSERT_TRUE(duration) << duration.error().report();
+  EXPECT_NEAR(*duration, 3.0, 0.15);
+  core::audio::AudioCommand play;
+  play.kind = core::audio::AudioCommand::Kind::Play;
+  play.deck = 0;
+  ASSERT_TRUE(engine.send_status(std::move(play)));
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (engine.board().read(0).position_sec < 0.5 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  auto status = engine.board().read(0);
+  EXPECT_TRUE(status.playing);
+  EXPECT_GE(status.position_sec, 0.5);
+  EXPECT_FALSE(status.error) << *status.error;
+  int16_t loudest = 0;
+  for (auto& dev : backend->opened()) {
+    std::lock_guard lock(dev->mu);
+    for (int16_t v : dev->samples) loudest = std::max<int16_t>(loudest, static_cast<int16_t>(std::abs(v)));
+  }
+  EXPECT_GT(loudest, 1000);  // the sine, not silence
 }
 
 }  // namespace
