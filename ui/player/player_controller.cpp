@@ -189,7 +189,8 @@ void PlayerController::cancelFade() {
       }
     }(p));
   }
-  spawn(applyPlayerVolume(activeIndex_, currentTrack(), 1.0));
+  // A pending restore applies volume itself when it loads.
+  if (!restorePending_) spawn(applyPlayerVolume(activeIndex_, currentTrack(), 1.0));
 }
 
 void PlayerController::resetCrossfadePrep() {

@@ -54,8 +54,8 @@ kit::Task<void> PlayerController::setVolume(double v) {
     lastNonZeroVolume_ = value;
     muted.set(false);
   }
-  volumeSaveTimer_ = kit::Timer::once(std::chrono::milliseconds(300), [this] {
-    spawnSetting("audio_master_volume", fmt::format("{:.3f}", volume.value()));
+  volumeSaveTimer_ = kit::Timer::once(std::chrono::milliseconds(300), [this, value] {
+    spawnSetting("audio_master_volume", fmt::format("{:.3f}", value));
   });
   if (restorePending_) co_return;
   co_await applyPlayerVolume(activeIndex_, currentTrack(), activeFade_);

@@ -139,8 +139,12 @@ kit::Task<void> PlayerController::autoContinue(int i) {
   const Track last = loadedWindow_.back();
   const std::string after = trackKey(last);
   try {
-    std::vector<Track> fetched =
-        nextBatch_ ? co_await nextBatch_() : co_await services_.relatedTracks(last);
+    // (Two awaits in one conditional expression miscompile with g++ 12.)
+    std::vector<Track> fetched;
+    if (nextBatch_)
+      fetched = co_await nextBatch_();
+    else
+      fetched = co_await services_.relatedTracks(last);
     if (g != queueGeneration_) {
       autoContinuing_ = false;
       co_return;

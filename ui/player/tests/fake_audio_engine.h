@@ -32,6 +32,7 @@ class FakeAudioEngine : public AudioEngine {
   // containing "bad" fail.
   std::map<std::string, double> durations;
   kit::Duration loadDelay{0};
+  kit::Duration eqDelay{0};
   std::vector<std::string> calls;
   Deck decks[2];
 
@@ -90,6 +91,7 @@ class FakeAudioEngine : public AudioEngine {
   }
   kit::Task<void> setEq(int h, double l, double m, double hi) override {
     calls.push_back(fmt::format("eq {} {:.1f} {:.1f} {:.1f}", h, l, m, hi));
+    if (eqDelay.count() > 0) co_await kit::delay(eqDelay);
     decks[h].eq[0] = l;
     decks[h].eq[1] = m;
     decks[h].eq[2] = hi;
