@@ -94,6 +94,7 @@ class ProxyConnection : public std::enable_shared_from_this<ProxyConnection> {
   int fd_ = -1;      // the file being served, if any
   bool closed_ = false;
   bool stall_armed_ = false;
+  bool corked_ = false;  // TCP_CORK is on while a file body streams
   std::chrono::steady_clock::time_point last_progress_;
 };
 

@@ -2,6 +2,8 @@
 // complete cache files, files a provider holds): the body goes out with
 // sendfile.
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -53,6 +55,13 @@ void ProxyConnection::send_file_body() {
   boost::system::error_code ec;
   sock.native_non_blocking(true, ec);
   if (ec) return close();
+  // Corked, the kernel sends only full segments while the body streams;
+  // uncorking at the end pushes out the last one.
+  auto set_cork = [&](int on) {
+    ::setsockopt(sock.native_handle(), IPPROTO_TCP, TCP_CORK, &on, sizeof on);
+    corked_ = on != 0;
+  };
+  if (!corked_) set_cork(1);
   sigset_t pipe_set, old_set;
   sigemptyset(&pipe_set);
   sigaddset(&pipe_set, SIGPIPE);
@@ -92,7 +101,9 @@ void ProxyConnection::send_file_body() {
   }
   pthread_sigmask(SIG_SETMASK, &old_set, nullptr);
   switch (state) {
-    case Done: return finish();
+    case Done:
+      set_cork(0);
+      return finish();
     case Broken: return close();
     case Wait:
       if (!stall_armed_) arm_stall_check();
