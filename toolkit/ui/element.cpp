@@ -279,6 +279,12 @@ void StatefulElement::deactivate() {
   ComponentElement::deactivate();
 }
 
+void StatefulElement::activate() {
+  ComponentElement::activate();
+  state_->activate();
+  dependenciesChanged_ = true;  // they were dropped on deactivation
+}
+
 void StatefulElement::unmount() {
   ComponentElement::unmount();
   state_->dispose();

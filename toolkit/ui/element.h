@@ -149,6 +149,7 @@ class StatefulElement : public ComponentElement {
  public:
   void didChangeDependencies() override;
   void deactivate() override;
+  void activate() override;
   void unmount() override;
 
 

@@ -2,7 +2,9 @@
 // Paint-only wrappers: decoration, opacity, transform, clips, blur and custom
 // painters. None of them changes the child's layout.
 
+#include <cmath>
 #include <functional>
+#include <vector>
 #include <memory>
 
 #include "toolkit/ui/decoration.h"
@@ -135,6 +137,18 @@ class Painter {
   virtual const Listenable* repaint() const { return nullptr; }
   virtual bool hitTest(Offset) const { return false; }
 };
+
+// Comparisons painters use in shouldRepaint.
+// Reals by plain equality: a value that is not a number never equals
+// anything, so it always repaints.
+inline bool sameNumber(double a, double b) { return a == b; }
+// Lists of reals: same length and every pair within `tolerance`.
+inline bool listsClose(const std::vector<double>& a, const std::vector<double>& b, double tolerance = 0.005) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!(std::abs(a[i] - b[i]) <= tolerance)) return false;
+  return true;
+}
 
 class RenderCustomPaint : public RenderNode {
  public:

@@ -43,7 +43,10 @@ class StateBase : public std::enable_shared_from_this<StateBase> {
   virtual void initState() {}
   // After initState and whenever an inherited value it depends on changes.
   virtual void didChangeDependencies() {}
+  // Taken out of the tree; may come back (activate) in the same frame when a
+  // global key moves it, else it is disposed.
   virtual void deactivate() {}
+  virtual void activate() {}
   virtual void dispose() {}
   virtual ViewPtr build(BuildContext& ctx) = 0;
 

@@ -42,6 +42,8 @@ class Tag : public StatefulView {
       view().log->events.push_back("update " + first + ":" + old.name + "->" + view().name);
     }
     void dispose() override { view().log->events.push_back("dispose " + first); }
+    void deactivate() override { view().log->events.push_back("deactivate " + first); }
+    void activate() override { view().log->events.push_back("activate " + first); }
     ViewPtr build(BuildContext&) override {
       ++view().log->builds;
       return sizedBox(10, 10.0 * double(view().name.size()));
@@ -100,7 +102,8 @@ TEST(Elements, RemovedAndRetypedChildrenAreDisposed) {
   root.setView(column({tag("a", log, "a"), sizedBox(5, 5)}, kTop));
   root.layoutFrame({100, 100});
   std::sort(log.events.begin(), log.events.end());
-  EXPECT_EQ(log.events, (std::vector<std::string>{"dispose b", "dispose c", "update a:a->a"}));
+  EXPECT_EQ(log.events, (std::vector<std::string>{"deactivate b", "deactivate c", "dispose b", "dispose c",
+                                                  "update a:a->a"}));
   EXPECT_EQ(root.renderRoot()->child()->children().size(), 2u);
 }
 
@@ -128,7 +131,8 @@ TEST(Elements, GlobalKeyMovesStateToAnotherParent) {
 
   root.setView(row({column({sizedBox(1, 1)}), column({sizedBox(1, 1), tag("moved", log, k)})}));
   root.layoutFrame({200, 100});
-  EXPECT_EQ(log.events, (std::vector<std::string>{"update moved:moved->moved"}));
+  // The old parent rebuilt first: deactivated, then brought back by its key.
+  EXPECT_EQ(log.events, (std::vector<std::string>{"deactivate moved", "activate moved", "update moved:moved->moved"}));
   EXPECT_EQ(stateOf<Tag::S>(k), before);
   // The render node moved with it: the second column now has two children.
   RenderNode* second = root.renderRoot()->child()->children()[1].get();

@@ -198,6 +198,15 @@ TEST(CustomPaint, RepaintsOnChangedFieldsOrItsSourceOnly) {
   EXPECT_EQ(paints, 3);
 }
 
+TEST(CustomPaint, ComparisonHelpers) {
+  EXPECT_TRUE(listsClose({1.0, 2.0}, {1.004, 1.996}));
+  EXPECT_FALSE(listsClose({1.0, 2.0}, {1.006, 2.0}));
+  EXPECT_FALSE(listsClose({1.0}, {1.0, 1.0}));
+  EXPECT_FALSE(listsClose({std::nan("")}, {std::nan("")}));
+  EXPECT_FALSE(sameNumber(std::nan(""), std::nan("")));
+  EXPECT_TRUE(sameNumber(0.5, 0.5));
+}
+
 TEST(Text, EllipsisWithMaxLinesAndMeasuring) {
   const TextStyle style{.family = "DejaVu Sans", .size = 14};
   TextLayout twoLines({{"one two three four five six seven eight nine ten eleven twelve"}}, style,
