@@ -71,6 +71,20 @@ void NotificationCenter::init(std::function<void(const std::string&)> shellRoute
   });
 }
 
+void NotificationCenter::showUpdateReadyNotification(const std::string& version,
+                                                     bool readyToRestart) {
+  if (!deps_.showNotification) return;
+  try {
+    deps_.showNotification(updateReadyNotification(version, readyToRestart));
+  } catch (...) {
+  }
+}
+
+std::function<kit::Task<void>(bool foreground)>& notificationPoller() {
+  static auto* poller = new std::function<kit::Task<void>(bool)>();
+  return *poller;
+}
+
 std::filesystem::path backgroundTaskMarkerPath() {
   return kit::AppDirs::cache() / "wm_execute_task_marker";
 }

@@ -29,6 +29,8 @@ class NotificationCenter {
     // the desktop service is unavailable.
     std::function<void(std::function<void(const std::string& payload)>)> initPlugin;
     std::function<void()> startSelfUpdater;
+    // Shows one desktop notification; throws when it cannot.
+    std::function<void(const kit::DesktopNotification&)> showNotification;
     FeedbackOpener feedback;
   };
 
@@ -46,6 +48,8 @@ class NotificationCenter {
   // A payload the program was started from, run once by init().
   void notePendingLaunchPayload(std::string payload);
   bool pollTimerActive() const { return pollTimer_.active(); }
+  // The self-updater's "update ready" hook; failures to show are ignored.
+  void showUpdateReadyNotification(const std::string& version, bool readyToRestart);
 
  private:
   void pollIfSignedIn();
@@ -57,6 +61,10 @@ class NotificationCenter {
   kit::Subscription lifecycleSub_;
   kit::TaskScope tasks_;
 };
+
+// The poller of the social subsystem (pollNotifications); empty until that
+// subsystem installs it.
+std::function<kit::Task<void>(bool foreground)>& notificationPoller();
 
 // The marker of the last background start, in the private cache folder.
 std::filesystem::path backgroundTaskMarkerPath();

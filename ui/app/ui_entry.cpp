@@ -14,6 +14,8 @@
 #include "ui/app/artist_avatars.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/memory_profile.h"
+#include "ui/app/notification_center.h"
+#include "toolkit/plugins/desktop_notifier.h"
 #include "ui/app/native/core_api.h"
 #include "ui/app/native/native_core.h"
 #include "ui/app/startup.h"
@@ -58,10 +60,12 @@ class AppUi {
         channel_(*entry.messenger),
         controller_(channel_, nativeSettings(), appPorts()),
         saver_(appPorts()),
-        avatars_(nativeSettings(), nativeAvatarSources()) {}
+        avatars_(nativeSettings(), nativeAvatarSources()),
+        notifications_(notificationDeps()) {}
 
   void start() {
     WindowController::install(&controller_);
+    NotificationCenter::install(&notifications_);
     view_.set_delegate(&painter_);
     // Answer host calls at once; init() installs the same handler again.
     channel_.setHostCallHandler(
@@ -113,11 +117,39 @@ class AppUi {
     }
   }
 
+  NotificationCenter::Deps notificationDeps() {
+    NotificationCenter::Deps d;
+    d.signedIn = [] { return appPorts().session && appPorts().session->hasBearerToken(); };
+    d.onCurrentUserChanged = [](std::function<void()> fn) {
+      return appPorts().session ? appPorts().session->onCurrentUserChanged(std::move(fn))
+                                : kit::Subscription();
+    };
+    d.poll = [](bool foreground) -> kit::Task<void> {
+      if (auto& poll = notificationPoller()) co_await poll(foreground);
+    };
+    d.initPlugin = [this](std::function<void(const std::string&)> click) {
+      if (!notifier_) notifier_ = std::make_unique<kit::DesktopNotifier>("Zevo Music");
+      notifier_->set_on_click([click](int, const std::string& payload) { click(payload); });
+    };
+    d.showNotification = [this](const kit::DesktopNotification& n) {
+      if (!notifier_) notifier_ = std::make_unique<kit::DesktopNotifier>("Zevo Music");
+      notifier_->show(n);
+    };
+    d.feedback.rootMounted = [] { return false; };
+    d.feedback.afterNextFrame = [this](std::function<void()> fn) {
+      view_.add_post_frame_callback(std::move(fn));
+      view_.schedule_frame();
+    };
+    return d;
+  }
+
   kit::ViewHost& view_;
+  std::unique_ptr<kit::DesktopNotifier> notifier_;
   MessengerWindowChannel channel_;
   WindowController controller_;
   AppLifecycleSaver saver_;
   ArtistAvatars avatars_;
+  NotificationCenter notifications_;
   BackgroundPainter painter_;
   Startup startup_;
 };

@@ -63,6 +63,10 @@ class FakeSession final : public SessionPort {
   long long currentUserId() const override { return userId; }
   std::optional<std::string> currentUsername() const override { return std::nullopt; }
   void onAppResumed() override { ++resumed; }
+  kit::ChangeNotifier userChanged;
+  kit::Subscription onCurrentUserChanged(std::function<void()> fn) override {
+    return userChanged.listen(std::move(fn));
+  }
   kit::Task<Share> getShare(std::string code) override {
     shareLookups.push_back(code);
     if (!share) throw std::runtime_error("unknown share");
