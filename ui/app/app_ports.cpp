@@ -7,6 +7,11 @@ AppPorts& appPorts() {
   return ports;
 }
 
+StartupHooks& startupHooks() {
+  static auto* hooks = new StartupHooks();
+  return *hooks;
+}
+
 PlayerFactory& playerFactory() {
   static auto* factory = new PlayerFactory();
   return *factory;

@@ -75,6 +75,22 @@ struct AppPorts {
 };
 AppPorts& appPorts();
 
+// Start-up steps that belong to other subsystems (audio platform, sync,
+// account, offline store, realtime client). Each module installs its own
+// before the UI starts; an empty one is skipped.
+struct StartupHooks {
+  std::function<void()> registerAudioPlatform;
+  std::function<void()> installSignOutHook;
+  std::function<void()> wireSyncHooks;
+  std::function<kit::Task<void>()> restoreProfileTheme;
+  std::function<kit::Task<void>()> restoreAudioPrefs;
+  std::function<kit::Task<void>()> restoreWavePrefs;
+  std::function<kit::Task<void>(long long userId)> initialSync;
+  std::function<void()> startOfflineStore;
+  std::function<void()> startRealtime;
+};
+StartupHooks& startupHooks();
+
 // Makes the player in the start-up's "audio" phase; installed by the player
 // module. Without one the phase yields no player.
 using PlayerFactory = std::function<kit::Task<PlayerPort*>()>;

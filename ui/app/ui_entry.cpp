@@ -46,7 +46,9 @@ kit::Task<void> openLibraryPhase() {
   }
   co_await native::initLibrary(dir.string());
   co_await native::setOfflineDir((dir / "offline").string());
-  co_await loadUiPreferences(uiPreferences(), nativeSettings(), nativePreferenceSinks());
+  PreferenceSinks sinks = nativePreferenceSinks();
+  sinks.restoreProfileTheme = startupHooks().restoreProfileTheme;
+  co_await loadUiPreferences(uiPreferences(), nativeSettings(), sinks);
   const auto& p = uiPreferences();
   logLine(fmt::format("preferences: language {}, accent {}, theme {}, animations {}",
                       i18n::uiLanguage().value(), p.accentName.value(), p.themePresetId.value(),
@@ -76,6 +78,15 @@ class AppUi {
  private:
   kit::Task<void> run() {
     StartupSteps s;
+    const StartupHooks& hooks = startupHooks();
+    s.registerAudioPlatform = hooks.registerAudioPlatform;
+    s.installSignOutHook = hooks.installSignOutHook;
+    s.wireSyncHooks = hooks.wireSyncHooks;
+    s.restoreAudioPrefs = hooks.restoreAudioPrefs;
+    s.restoreWavePrefs = hooks.restoreWavePrefs;
+    s.initialSync = hooks.initialSync;
+    s.startOfflineStore = hooks.startOfflineStore;
+    s.startRealtime = hooks.startRealtime;
     s.initCore = [] { return native::NativeCore::instance().init(); };
     s.startProxy = []() -> kit::Task<void> { (void)co_await native::startEngine(); };
     s.restoreSession = []() -> kit::Task<bool> {
