@@ -41,11 +41,6 @@ MatchBackend current_backend() {
   return def;
 }
 
-Track to_track(ProviderTrack p) {
-  return normalize_track(RawTrack{std::move(p.provider_id), std::move(p.external_id), std::move(p.title),
-                                  std::move(p.artist), std::move(p.artwork_url), p.duration_sec});
-}
-
 // True when YouTube is resting now; clears a pause that has passed.
 bool youtube_skipped() {
   const auto now = import_clock().now();
@@ -57,6 +52,11 @@ bool youtube_skipped() {
 }
 
 }  // namespace
+
+Track track_from_provider(ProviderTrack p) {
+  return normalize_track(RawTrack{std::move(p.provider_id), std::move(p.external_id), std::move(p.title),
+                                  std::move(p.artist), std::move(p.artwork_url), p.duration_sec});
+}
 
 ImportClock& import_clock() { return *g_clock.load(); }
 void set_import_clock(ImportClock* clock) { g_clock.store(clock ? clock : &g_steady); }
@@ -101,7 +101,7 @@ Result<std::vector<Track>> search_import_candidates(std::string_view text, std::
   if (!**joined) return fail(error_from_provider((**joined).error()));
   std::vector<Track> out;
   out.reserve((**joined)->size());
-  for (auto& p : ***joined) out.push_back(to_track(std::move(p)));
+  for (auto& p : ***joined) out.push_back(track_from_provider(std::move(p)));
   return out;
 }
 
