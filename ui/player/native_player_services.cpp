@@ -27,4 +27,8 @@ void NativePlayerServices::recordListen(const Track& track, double seconds) {
   }(track.artist, seconds));
 }
 
+kit::Task<void> NativePlayerServices::markNotInterested(std::string source, std::string id) {
+  co_await native::markNotInterested(std::move(source), std::move(id));
+}
+
 }  // namespace zevo::ui

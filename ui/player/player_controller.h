@@ -134,6 +134,11 @@ class PlayerController {
   void removePendingWhere(const std::function<bool(const Track&)>& pred);
   kit::Task<void> toggleShuffle();
   kit::Task<void> refillWave();
+  // Follows a listen-together room's queue: the playing track goes on
+  // without a gap when it is the room's current one.
+  kit::Task<void> followRoomQueue(std::vector<Track> queue, int index);
+  // The user's not-interested action on a track.
+  kit::Task<void> hideFromWave(Track t);
   void resetForLogout();
 
   // --- Listen outcome ------------------------------------------------------

@@ -81,6 +81,16 @@ std::vector<double> sanitizeEqGains(const std::vector<double>& gains) {
   return out;
 }
 
+int artworkDecodeSize(std::optional<double> size, double ratio) {
+  if (!size) return 512;
+  if (std::isinf(*size) && *size > 0) return 1024;
+  if (!std::isfinite(*size) || *size <= 0) return 512;
+  const double px = std::ceil(*size * ratio);
+  for (int b : {64, 128, 192, 256, 384, 512, 768, 1024})
+    if (b >= px) return b;
+  return 1024;
+}
+
 std::string normalizeArtistKey(std::string_view artist) {
   gchar* lower = g_utf8_strdown(artist.data(), static_cast<gssize>(artist.size()));
   std::string s = lower ? lower : "";

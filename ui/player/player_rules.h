@@ -57,6 +57,11 @@ std::vector<double> eqGainsForPlayer(int count,
 // Non-finite gains become 0, others are clamped to -24..24 dB.
 std::vector<double> sanitizeEqGains(const std::vector<double>& gains);
 
+// The pixel width artwork is decoded at: 512 without a size, 1024 for an
+// infinite one, else the size times the pixel ratio rounded up to the first
+// of 64, 128, 192, 256, 384, 512, 768, 1024.
+int artworkDecodeSize(std::optional<double> logicalSize, double pixelRatio = 3);
+
 // Lower case, trimmed, "ё" as "е", cut at the first separator of a guest
 // or a second artist, white space collapsed.
 std::string normalizeArtistKey(std::string_view artist);

@@ -17,6 +17,7 @@ kit::Task<Track> PlayerServices::trackFromLink(Track) {
 }
 kit::Task<std::optional<double>> PlayerServices::fetchGainDb(std::string) { co_return std::nullopt; }
 void PlayerServices::queueWaveFeedback(WaveFeedback) {}
+kit::Task<void> PlayerServices::markNotInterested(std::string, std::string) { co_return; }
 void PlayerServices::recordListen(const Track&, double) {}
 void PlayerServices::toast(const std::string&) {}
 

@@ -35,6 +35,7 @@ class PlayerServices {
   // The stream proxy's loudness answer for a proxy URL; none when unknown.
   virtual kit::Task<std::optional<double>> fetchGainDb(std::string url);
   virtual void queueWaveFeedback(WaveFeedback feedback);
+  virtual kit::Task<void> markNotInterested(std::string source, std::string id);
   virtual void recordListen(const Track& track, double seconds);
   // A transient notice; nothing before the root view exists.
   virtual void toast(const std::string& text);
@@ -50,6 +51,7 @@ class NativePlayerServices : public PlayerServices {
   kit::Task<std::vector<Track>> importedTracks() override;
   kit::Task<Track> trackFromLink(Track reference) override;
   void recordListen(const Track& track, double seconds) override;
+  kit::Task<void> markNotInterested(std::string source, std::string id) override;
 };
 
 }  // namespace zevo::ui

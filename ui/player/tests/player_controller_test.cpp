@@ -594,3 +594,60 @@ TEST_F(Controller, PlaybackErrorIsLoggedAndShown) {
 
 }  // namespace
 }  // namespace zevo::ui::test
+
+namespace zevo::ui::test {
+namespace {
+
+TEST_F(Controller, RoomQueueKeepsThePlayingTrackAndRebuildsAroundIt) {
+  play({track("C"), track("X")});
+  advanceMs(20);
+  const int loads = engine_.count("load 0");
+  std::vector<Track> room = {track("A"), track("B"), track("C"), track("D")};
+  run(c_.followRoomQueue(room, 2));
+  ASSERT_EQ(c_.loadedWindow().size(), 4u);
+  EXPECT_EQ(c_.loadedWindow()[3].id, "D");
+  EXPECT_EQ(c_.windowOffset(), 0);
+  EXPECT_EQ(current(), 2);
+  EXPECT_EQ(c_.currentTrack()->id, "C");
+  EXPECT_EQ(engine_.count("load 0"), loads);  // no reload: no gap
+  EXPECT_TRUE(c_.activePlayer().playing());
+  ASSERT_EQ(c_.activePlayer().sources().size(), 4u);
+  EXPECT_EQ(c_.activePlayer().sources()[0].id, "A");
+  run(c_.followRoomQueue(room, 2));  // again: the played items stay
+  EXPECT_EQ(current(), 2);
+  EXPECT_EQ(engine_.count("load 0"), loads);
+  run(c_.followRoomQueue(room, 1));  // the room plays another track: load anew
+  EXPECT_EQ(c_.currentTrack()->id, "B");
+  EXPECT_FALSE(c_.shuffle.value());
+}
+
+TEST_F(Controller, RoomQueueLoadsAtMostTwentyFiveAhead) {
+  play({track("C")});
+  std::vector<Track> room = {track("C")};
+  for (auto& t : tracks(40)) room.push_back(t);
+  run(c_.followRoomQueue(room, 0));
+  EXPECT_EQ(c_.loadedWindow().size(), 26u);
+  EXPECT_EQ(c_.pending().size(), 15u);
+}
+
+TEST_F(Controller, HidingThePlayingTrackSendsOnlyTheDislike) {
+  play(tracks(3));
+  advanceMs(30'000);
+  run(c_.hideFromWave(c_.loadedWindow()[0]));
+  run(c_.skipNext());
+  advanceMs(20);
+  ASSERT_EQ(services_.feedback.size(), 1u);
+  EXPECT_EQ(services_.feedback[0].outcome, "dislike");
+}
+
+TEST(PlayerRulesArtwork, DecodeSizeBuckets) {
+  EXPECT_EQ(artworkDecodeSize(52, 2), 128);
+  EXPECT_EQ(artworkDecodeSize(52), 192);
+  EXPECT_EQ(artworkDecodeSize(std::nullopt), 512);
+  EXPECT_EQ(artworkDecodeSize(INFINITY), 1024);
+  EXPECT_EQ(artworkDecodeSize(-3), 512);
+  EXPECT_EQ(artworkDecodeSize(2000, 1), 1024);
+}
+
+}  // namespace
+}  // namespace zevo::ui::test

@@ -1,0 +1,181 @@
+// The playback controller end to end: the real libzevo_core.so through the
+// native binding, playing generated WAV files on an ALSA file PCM whose
+// capture shows what was heard. Real time, real engine.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "core/components/audio/tests/audio_test_support.h"
+#include "tests/support/temp_dir.h"
+#include "toolkit/async/main_context.h"
+#include "ui/app/native/native_core.h"
+#include "ui/player/playback_snapshot.h"
+#include "ui/player/player_controller.h"
+
+namespace zevo::ui {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr double kRate = 44100;
+constexpr double kTones[3] = {440, 660, 990};
+
+// The core's settings, but the on-device library holds our files.
+class CoreServices : public NativePlayerServices {
+ public:
+  std::vector<Track> library;
+  kit::Task<std::vector<Track>> importedTracks() override { co_return library; }
+};
+
+// Amplitude of `hz` in channel 0 of frames [from, from+len) (Goertzel).
+double tone(const std::vector<int16_t>& s, std::size_t from, std::size_t len, double hz) {
+  const double w = 2 * M_PI * hz / kRate;
+  double s1 = 0, s2 = 0;
+  for (std::size_t k = from; k < from + len && 2 * k < s.size(); ++k) {
+    const double x = s[2 * k] / 32768.0;
+    const double s0 = x + 2 * std::cos(w) * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  const double power = s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
+  return 2 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(len);
+}
+
+class PlayerOnCore : public ::testing::Test {
+ protected:
+  PlayerOnCore()
+      : alsa_(dir_.path()),
+        home_("HOME", dir_.path().string()),
+        cache_("XDG_CACHE_HOME", (dir_ / "cache").string()),
+        data_("XDG_DATA_HOME", (dir_ / "data").string()),
+        config_("XDG_CONFIG_HOME", (dir_ / "config").string()),
+        runtime_("XDG_RUNTIME_DIR", (dir_ / "run").string()),
+        tmp_("TMPDIR", (dir_ / "tmp").string()),
+        core_("ZEVO_CORE_PATH", std::string(ZEVO_BIN_DIR) + "/libzevo_core.so") {
+    for (const char* d : {"cache", "data", "config", "run", "tmp"}) fs::create_directories(dir_ / d);
+    fs::permissions(dir_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+  }
+
+  template <class T>
+  bool run(kit::Task<T> task, std::chrono::seconds limit = 20s) {
+    kit::Future<T> f = kit::start(std::move(task));
+    return waitFor([&] { return f.ready(); }, limit);
+  }
+  bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      kit::drain_main_context();
+      if (pred()) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return pred();
+  }
+  void sleepOnLoop(std::chrono::milliseconds d) { waitFor([] { return false; }, d); }
+
+  EngineStatus poll(int handle) {
+    EngineStatus st;
+    EXPECT_TRUE(run([](AudioEngine& e, int h, EngineStatus& out) -> kit::Task<void> {
+      out = co_await e.poll(h);
+    }(engine_, handle, st)));
+    return st;
+  }
+
+  Track makeTrack(int i, double seconds) {
+    const auto file = dir_ / fmt::format("tone{}.wav", i);
+    EXPECT_TRUE(test::audio::run_quiet(fmt::format(
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i 'sine=frequency={}:sample_rate=44100:duration={}' "
+        "-af 'volume=-6dB' -ac 2 -c:a pcm_s16le '{}'",
+        kTones[i], seconds, file.string())));
+    return Track{"local", fmt::format("tone{}", i), fmt::format("Tone {}", i), "Generator", {}, seconds,
+                 file.string()};
+  }
+
+  test::TempDir dir_;
+  test::audio::AlsaCapture alsa_;
+  test::EnvGuard home_, cache_, data_, config_, runtime_, tmp_, core_;
+  NativeAudioEngine engine_;
+  CoreServices services_;
+};
+
+TEST_F(PlayerOnCore, ThreeFilesPlayThroughWithACrossfadeAndRestoreAfterRestart) {
+  auto& core = native::NativeCore::instance();
+  if (!core.initialised()) {
+    ASSERT_TRUE(run(core.init()));
+  }
+  std::vector<Track> queue = {makeTrack(0, 10), makeTrack(1, 10), makeTrack(2, 10)};
+  services_.library = queue;
+
+  auto controller = std::make_unique<PlayerController>(engine_, services_);
+  PlayerController& c = *controller;
+  ASSERT_TRUE(run(c.init()));
+  c.setCrossfadeSeconds(3);
+  ASSERT_TRUE(run(c.playQueue(queue, 0)));
+  ASSERT_TRUE(waitFor([&] { return poll(0).playing; }, 5s)) << "deck 0 never played";
+  EXPECT_EQ(c.currentTrack()->id, "tone0");
+
+  // The fade starts 3 s before the end of the first file and lasts 3 s.
+  ASSERT_TRUE(waitFor([&] { return c.activeIndex() == 1; }, 12s)) << c.diagnostics();
+  EXPECT_EQ(c.currentTrack()->id, "tone1");
+  EXPECT_TRUE(poll(0).playing);
+  EXPECT_TRUE(poll(1).playing);
+  ASSERT_TRUE(waitFor([&] { return !c.crossfadeRunning(); }, 6s));
+  ASSERT_TRUE(waitFor([&] { return !poll(0).playing; }, 2s));
+
+  // Pause, seek and next on the incoming deck.
+  ASSERT_TRUE(run(c.pause()));
+  EXPECT_FALSE(poll(1).playing);
+  ASSERT_TRUE(run(c.seek(Micros(5'000'000))));
+  EXPECT_NEAR(poll(1).position_sec, 5.0, 0.3);
+  ASSERT_TRUE(run(c.play()));
+  ASSERT_TRUE(waitFor([&] { return poll(1).playing; }, 2s));
+  ASSERT_TRUE(run(c.skipNext()));
+  ASSERT_TRUE(waitFor([&] { return c.currentTrack() && c.currentTrack()->id == "tone2"; }, 3s));
+  EXPECT_EQ(c.activePlayer().sources()[*c.currentIndex()].id, "tone2");
+  sleepOnLoop(1500ms);
+  const double reached = poll(1).position_sec;
+  EXPECT_GT(reached, 0.8);
+  ASSERT_TRUE(run(c.persistSnapshot()));
+  ASSERT_TRUE(run(c.stop()));
+  controller.reset();
+
+  // What was heard: the first tone alone, both together during the fade,
+  // then the second alone.
+  ASSERT_TRUE(waitFor([&] { return fs::exists(alsa_.capture()) && fs::file_size(alsa_.capture()) > 4 * 44100 * 12; }, 3s));
+  const auto pcm = test::audio::read_s16(alsa_.capture());
+  const std::size_t window = 4410;
+  int onlyFirst = 0, both = 0, onlySecond = 0;
+  for (std::size_t at = 0; (at + window) * 2 <= pcm.size(); at += window) {
+    const bool a = tone(pcm, at, window, kTones[0]) > 0.05;
+    const bool b = tone(pcm, at, window, kTones[1]) > 0.05;
+    onlyFirst += a && !b;
+    both += a && b;
+    onlySecond += b && !a;
+  }
+  EXPECT_GE(onlyFirst, 50);   // about 7 s of the first tone alone
+  EXPECT_GE(both, 15);        // the two decks overlap for most of the 3 s fade
+  EXPECT_LE(both, 35);
+  EXPECT_GE(onlySecond, 20);
+
+  // A new controller (as after a restart) shows the last track at its
+  // position and plays it from there.
+  PlayerController again(engine_, services_);
+  ASSERT_TRUE(run(again.init()));
+  ASSERT_TRUE(run(again.restorePlayback()));
+  ASSERT_TRUE(again.restorePending());
+  EXPECT_EQ(again.currentTrack()->id, "tone2");
+  EXPECT_NEAR(again.position().count() / 1e6, reached, 0.5);
+  ASSERT_TRUE(run(again.play()));
+  EXPECT_FALSE(again.restorePending());
+  const int deck = again.activePlayer().handle();
+  ASSERT_TRUE(waitFor([&] { return poll(deck).playing; }, 3s));
+  EXPECT_NEAR(poll(deck).position_sec, reached, 0.8);
+  ASSERT_TRUE(run(again.stop()));
+}
+
+}  // namespace
+}  // namespace zevo::ui
