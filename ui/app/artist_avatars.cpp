@@ -35,7 +35,8 @@ AvatarMap parseAvatarCache(const std::string& text) {
 
 std::string serializeAvatarCache(const AvatarMap& cache) {
   nlohmann::json j = nlohmann::json::object();
-  for (const auto& [name, url] : cache) j[name] = url ? nlohmann::json(*url) : nlohmann::json(nullptr);
+  for (const auto& [name, url] : cache)
+    j[name] = url ? nlohmann::json(*url) : nlohmann::json(nullptr);
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -90,8 +91,12 @@ namespace {
 ArtistAvatars* gResolver = nullptr;
 }
 
-ArtistAvatars* artistAvatarResolver() { return gResolver; }
-void installArtistAvatarResolver(ArtistAvatars* resolver) { gResolver = resolver; }
+ArtistAvatars* artistAvatarResolver() {
+  return gResolver;
+}
+void installArtistAvatarResolver(ArtistAvatars* resolver) {
+  gResolver = resolver;
+}
 
 ArtistAvatars::Sources nativeAvatarSources() {
   ArtistAvatars::Sources s;

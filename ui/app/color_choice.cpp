@@ -19,7 +19,11 @@ kit::Task<void> choose(ColorChoice c, bool eyedropper) {
 
 }  // namespace
 
-kit::Task<void> chooseCustomColor(ColorChoice c) { return choose(std::move(c), false); }
-kit::Task<void> chooseColorByEyedropper(ColorChoice c) { return choose(std::move(c), true); }
+kit::Task<void> chooseCustomColor(ColorChoice c) {
+  return choose(std::move(c), false);
+}
+kit::Task<void> chooseColorByEyedropper(ColorChoice c) {
+  return choose(std::move(c), true);
+}
 
 }  // namespace zevo::ui

@@ -291,18 +291,18 @@ std::string profileHandleOf(const std::optional<std::string>& username, long lon
   return {};
 }
 
-void openProfileByHandle(DesktopNavState* nav, std::string handle,
-                         const std::optional<UserCard>& user,
-                         const std::optional<UserCard>& signedIn,
-                         const std::function<void(const std::string&, const std::optional<UserCard>&)>&
-                             pushProfilePage) {
+void openProfileByHandle(
+    DesktopNavState* nav, std::string handle, const std::optional<UserCard>& user,
+    const std::optional<UserCard>& signedIn,
+    const std::function<void(const std::string&, const std::optional<UserCard>&)>&
+        pushProfilePage) {
   if (handle.empty() && user) handle = profileHandleOf(user->username, user->id);
   if (handle.empty()) return;
   if (signedIn) {
-    const bool own = (signedIn->username && !signedIn->username->empty() &&
-                      *signedIn->username == handle) ||
-                     (signedIn->id >= 1 && handle == "id:" + std::to_string(signedIn->id)) ||
-                     (user && signedIn->id >= 1 && user->id == signedIn->id);
+    const bool own =
+        (signedIn->username && !signedIn->username->empty() && *signedIn->username == handle) ||
+        (signedIn->id >= 1 && handle == "id:" + std::to_string(signedIn->id)) ||
+        (user && signedIn->id >= 1 && user->id == signedIn->id);
     if (own) {
       if (nav) nav->select(DesktopNavTab::profile);
       return;
@@ -315,7 +315,9 @@ void openProfileByHandle(DesktopNavState* nav, std::string handle,
   }
 }
 
-std::string formatWidth(double w) { return fmt::format("{:.1f}", w); }
+std::string formatWidth(double w) {
+  return fmt::format("{:.1f}", w);
+}
 
 kit::ValueNotifier<double>& uiZoom() {
   static auto* zoom = new kit::ValueNotifier<double>(1.0);

@@ -17,8 +17,23 @@ namespace zevo::ui {
 
 // Declaration order is the index.
 enum class DesktopNavTab {
-  home, search, library, favorites, week, history, profile, settings, account, notifications,
-  together, player, userProfile, artist, sharedPlaylist, album, collection
+  home,
+  search,
+  library,
+  favorites,
+  week,
+  history,
+  profile,
+  settings,
+  account,
+  notifications,
+  together,
+  player,
+  userProfile,
+  artist,
+  sharedPlaylist,
+  album,
+  collection
 };
 enum class DesktopSideMode { none, queue, lyrics, related };
 
@@ -113,11 +128,10 @@ struct UserCard {
 // handle (or id, or card) selects the profile tab when a navigation state
 // exists and does nothing otherwise; anyone else opens the other-user page
 // in the shell, or is pushed as a page through `pushProfilePage` outside it.
-void openProfileByHandle(DesktopNavState* nav, std::string handle,
-                         const std::optional<UserCard>& user,
-                         const std::optional<UserCard>& signedIn,
-                         const std::function<void(const std::string&, const std::optional<UserCard>&)>&
-                             pushProfilePage);
+void openProfileByHandle(
+    DesktopNavState* nav, std::string handle, const std::optional<UserCard>& user,
+    const std::optional<UserCard>& signedIn,
+    const std::function<void(const std::string&, const std::optional<UserCard>&)>& pushProfilePage);
 
 // "236.0": one digit after the point.
 std::string formatWidth(double w);

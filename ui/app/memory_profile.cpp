@@ -27,8 +27,12 @@ CacheLimits& cacheLimits() {
   return *limits;
 }
 
-bool isTestBinding() { return gTestBinding; }
-void setTestBinding(bool on) { gTestBinding = on; }
+bool isTestBinding() {
+  return gTestBinding;
+}
+void setTestBinding(bool on) {
+  gTestBinding = on;
+}
 
 void applyMemoryProfile(std::optional<kit::AnimationQuality> quality) {
   const auto q = quality.value_or(uiPreferences().animationQuality.value());

@@ -13,8 +13,12 @@ namespace {
 NotificationCenter* gCenter = nullptr;
 }
 
-NotificationCenter* NotificationCenter::installed() { return gCenter; }
-void NotificationCenter::install(NotificationCenter* center) { gCenter = center; }
+NotificationCenter* NotificationCenter::installed() {
+  return gCenter;
+}
+void NotificationCenter::install(NotificationCenter* center) {
+  gCenter = center;
+}
 
 void NotificationCenter::notePendingLaunchPayload(std::string payload) {
   pendingLaunch_ = std::move(payload);
@@ -64,7 +68,8 @@ void NotificationCenter::init(std::function<void(const std::string&)> shellRoute
     }
   }
   pollTimer_.cancel();
-  pollTimer_ = kit::Timer::periodic(kNotificationPollPeriod, [this](std::int64_t) { pollIfSignedIn(); });
+  pollTimer_ =
+      kit::Timer::periodic(kNotificationPollPeriod, [this](std::int64_t) { pollIfSignedIn(); });
   pollIfSignedIn();
   lifecycleSub_ = kit::Lifecycle::instance().observe([this](kit::AppLifecycleState s) {
     if (s == kit::AppLifecycleState::resumed) pollIfSignedIn();

@@ -52,8 +52,9 @@ kit::DesktopNotification updateReadyNotification(std::string_view version, bool 
   if (readyToRestart) {
     n.title = std::string(i18n::pickByLanguage("Обновление Zevo Music " + v + " готово",
                                                "Zevo Music " + v + " update ready"));
-    n.body = std::string(i18n::pickByLanguage("Перезапусти приложение, чтобы перейти на новую версию",
-                                              "Restart the app to apply the new version"));
+    n.body =
+        std::string(i18n::pickByLanguage("Перезапусти приложение, чтобы перейти на новую версию",
+                                         "Restart the app to apply the new version"));
   } else {
     n.title = std::string(i18n::pickByLanguage("Обновление Zevo Music " + v + " загружено",
                                                "Zevo Music " + v + " downloaded"));

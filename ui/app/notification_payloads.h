@@ -56,7 +56,8 @@ class NotificationPayloadRouter {
     std::function<void()> selectTogether;
   };
 
-  NotificationPayloadRouter(DesktopNavState& nav, Hooks hooks) : nav_(nav), hooks_(std::move(hooks)) {}
+  NotificationPayloadRouter(DesktopNavState& nav, Hooks hooks)
+      : nav_(nav), hooks_(std::move(hooks)) {}
   // Routes one payload; unknown payloads are ignored.
   void open(const std::string& payload);
 

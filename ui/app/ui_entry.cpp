@@ -1,23 +1,24 @@
 // The UI library's entry point: runs the start-up sequence inside the
 // engine's view and keeps the window channel answered from the first moment
 // (a quit request from the host saves playback before it is answered).
+#include "toolkit/engine/ui_entry.h"
+
 #include <cairo.h>
 #include <fmt/format.h>
 
 #include <exception>
 #include <filesystem>
 
-#include "toolkit/engine/ui_entry.h"
 #include "toolkit/engine/view_host.h"
 #include "toolkit/plugins/app_dirs.h"
+#include "toolkit/plugins/desktop_notifier.h"
 #include "ui/app/app_ports.h"
 #include "ui/app/artist_avatars.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/memory_profile.h"
-#include "ui/app/notification_center.h"
-#include "toolkit/plugins/desktop_notifier.h"
 #include "ui/app/native/core_api.h"
 #include "ui/app/native/native_core.h"
+#include "ui/app/notification_center.h"
 #include "ui/app/startup.h"
 #include "ui/app/ui_preferences.h"
 #include "ui/app/window_channel.h"
@@ -35,14 +36,17 @@ class BackgroundPainter : public kit::ViewDelegate {
   }
 };
 
-void logLine(const std::string& line) { fmt::print(stderr, "[app] {}\n", line); }
+void logLine(const std::string& line) {
+  fmt::print(stderr, "[app] {}\n", line);
+}
 
 kit::Task<void> openLibraryPhase() {
   std::filesystem::path dir;
   try {
     dir = kit::AppDirs::ensure_private(kit::AppDirs::support());
   } catch (const std::exception& e) {
-    throw std::runtime_error(std::string("Unable to get application support directory: ") + e.what());
+    throw std::runtime_error(std::string("Unable to get application support directory: ") +
+                             e.what());
   }
   co_await native::initLibrary(dir.string());
   co_await native::setOfflineDir((dir / "offline").string());

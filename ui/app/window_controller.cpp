@@ -57,9 +57,15 @@ WindowController::WindowController(WindowChannel& channel, SettingsStore& settin
   };
 }
 
-WindowController& WindowController::instance() { return *gInstalled; }
-WindowController* WindowController::installed() { return gInstalled; }
-void WindowController::install(WindowController* controller) { gInstalled = controller; }
+WindowController& WindowController::instance() {
+  return *gInstalled;
+}
+WindowController* WindowController::installed() {
+  return gInstalled;
+}
+void WindowController::install(WindowController* controller) {
+  gInstalled = controller;
+}
 
 std::int64_t WindowController::nowMs() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(kit::clock().now()).count();
@@ -77,7 +83,8 @@ kit::Task<std::optional<kit::EncodableValue>> WindowController::send(std::string
 kit::Task<void> WindowController::init() {
   if (initialised_) co_return;
   initialised_ = true;
-  channel_.setHostCallHandler([this](kit::MethodCall call) { return handleHostCall(std::move(call)); });
+  channel_.setHostCallHandler(
+      [this](kit::MethodCall call) { return handleHostCall(std::move(call)); });
   try {
     closeToTray.set(co_await settings_.get("win_close_to_tray") != "0");
   } catch (...) {
@@ -128,13 +135,16 @@ void WindowController::onIdleTimer() {
   const std::int64_t limit =
       std::chrono::duration_cast<std::chrono::milliseconds>(kIdleAfter).count();
   if (elapsed < limit) {
-    idleTimer_ = kit::Timer::once(std::chrono::milliseconds(limit - elapsed), [this] { onIdleTimer(); });
+    idleTimer_ =
+        kit::Timer::once(std::chrono::milliseconds(limit - elapsed), [this] { onIdleTimer(); });
   } else {
     idle.set(true);
   }
 }
 
-void WindowController::cancelIdleTimer() { idleTimer_.cancel(); }
+void WindowController::cancelIdleTimer() {
+  idleTimer_.cancel();
+}
 
 void WindowController::applyHostWindowState(const kit::EncodableMap& state) {
   const bool wasActive = isActive();
@@ -296,10 +306,18 @@ kit::Task<void> WindowController::showWindow() {
   hiddenToTray.set(false);
   co_await send("showWindow");
 }
-kit::Task<void> WindowController::toggleMaximizeWindow() { co_await send("toggleMaximizeWindow"); }
-kit::Task<void> WindowController::startWindowDrag() { co_await send("startWindowDrag"); }
-kit::Task<void> WindowController::minimizeWindow() { co_await send("minimizeWindow"); }
-kit::Task<void> WindowController::closeWindow() { co_await send("closeWindow"); }
+kit::Task<void> WindowController::toggleMaximizeWindow() {
+  co_await send("toggleMaximizeWindow");
+}
+kit::Task<void> WindowController::startWindowDrag() {
+  co_await send("startWindowDrag");
+}
+kit::Task<void> WindowController::minimizeWindow() {
+  co_await send("minimizeWindow");
+}
+kit::Task<void> WindowController::closeWindow() {
+  co_await send("closeWindow");
+}
 kit::Task<void> WindowController::startWindowResize(ResizeEdge edge) {
   co_await send("startWindowResize",
                 mapOf("ht", kit::EncodableValue::integer(static_cast<int>(edge))));

@@ -24,7 +24,13 @@ inline constexpr kit::Duration kQuitSnapshotLimit = std::chrono::seconds(1);
 // Resize codes of "startWindowResize" (14, the top-right corner under the
 // caption buttons, is never sent).
 enum class ResizeEdge : int {
-  left = 10, right = 11, top = 12, topLeft = 13, bottom = 15, bottomLeft = 16, bottomRight = 17
+  left = 10,
+  right = 11,
+  top = 12,
+  topLeft = 13,
+  bottom = 15,
+  bottomLeft = 16,
+  bottomRight = 17
 };
 
 class WindowController {

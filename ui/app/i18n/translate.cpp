@@ -26,7 +26,9 @@ kit::ValueNotifier<std::string>& uiLanguage() {
   return *language;
 }
 
-std::string normalizeUiLanguage(std::string_view stored) { return stored == "en" ? "en" : "ru"; }
+std::string normalizeUiLanguage(std::string_view stored) {
+  return stored == "en" ? "en" : "ru";
+}
 
 std::optional<std::string_view> englishFor(std::string_view russian) {
   const auto& t = table();
@@ -66,6 +68,8 @@ std::string_view pickByLanguage(std::string_view russian, std::string_view engli
   return uiLanguage().value() == "en" ? english : russian;
 }
 
-std::string_view digitGroupSeparator() { return "\u2009"; }
+std::string_view digitGroupSeparator() {
+  return "\u2009";
+}
 
 }  // namespace zevo::ui::i18n

@@ -1,3 +1,5 @@
+#include "ui/app/artist_avatars.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -5,7 +7,6 @@
 #include "toolkit/async/clock.h"
 #include "toolkit/async/combinators.h"
 #include "toolkit/async/timer.h"
-#include "ui/app/artist_avatars.h"
 
 namespace zevo::ui {
 namespace {

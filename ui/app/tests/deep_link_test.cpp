@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
+#include "ui/app/deep_link.h"
 
 #include <glib.h>
-
-#include "ui/app/deep_link.h"
+#include <gtest/gtest.h>
 
 namespace zevo::ui {
 namespace {
@@ -24,10 +23,10 @@ WinDeepLink profile(std::string handle) {
 }
 
 TEST(ParseShareLink, ProfileLinksInEveryForm) {
-  for (const char* text : {"redadarur://u/alice", "redadarur:u/alice", "https://zevo.example/u/alice",
-                           "HTTPS://ZEVO.Example/u/alice", "REDADARUR://u/alice",
-                           "  \"  redadarur://u/alice \" ", "'redadarur://u/alice'",
-                           "redadarur://zevo.example/u/alice", "redadarur://u//alice/"}) {
+  for (const char* text :
+       {"redadarur://u/alice", "redadarur:u/alice", "https://zevo.example/u/alice",
+        "HTTPS://ZEVO.Example/u/alice", "REDADARUR://u/alice", "  \"  redadarur://u/alice \" ",
+        "'redadarur://u/alice'", "redadarur://zevo.example/u/alice", "redadarur://u//alice/"}) {
     auto link = parseShareLink(text, kHost);
     ASSERT_TRUE(link) << text;
     EXPECT_EQ(*link, profile("alice")) << text;
@@ -35,10 +34,11 @@ TEST(ParseShareLink, ProfileLinksInEveryForm) {
 }
 
 TEST(ParseShareLink, RejectedInputs) {
-  for (const char* text : {"", "  ", "\"\"", "https://other.example/u/alice", "ftp://zevo.example/u/a",
-                           "redadarur:P/code", "https://zevo.example/P/code", "redadarur://t/abc", "redadarur://u/a/b/c/d",
-                           "redadarur://x/y", "not a uri at all", "redadarur://t/spotify/aGk",
-                           "redadarur://t/soundcloud/%%%", "redadarur://t/soundcloud/not*base64"}) {
+  for (const char* text :
+       {"", "  ", "\"\"", "https://other.example/u/alice", "ftp://zevo.example/u/a",
+        "redadarur:P/code", "https://zevo.example/P/code", "redadarur://t/abc",
+        "redadarur://u/a/b/c/d", "redadarur://x/y", "not a uri at all", "redadarur://t/spotify/aGk",
+        "redadarur://t/soundcloud/%%%", "redadarur://t/soundcloud/not*base64"}) {
     EXPECT_FALSE(parseShareLink(text, kHost)) << text;
   }
   // Without a configured web host only the app scheme counts.
@@ -66,7 +66,9 @@ TEST(ParseShareLink, TrackReferences) {
   for (char& c : safe) c = c == '+' ? '-' : c == '/' ? '_' : c;
   while (!safe.empty() && safe.back() == '=') safe.pop_back();
 
-  auto t = parseShareLink("redadarur://t/soundcloud/" + safe + "?t=Song&title=Other&a=Artist&i=https%3A%2F%2Fimg", kHost);
+  auto t = parseShareLink(
+      "redadarur://t/soundcloud/" + safe + "?t=Song&title=Other&a=Artist&i=https%3A%2F%2Fimg",
+      kHost);
   ASSERT_TRUE(t);
   EXPECT_EQ(t->kind, WinDeepLinkKind::track);
   EXPECT_EQ(t->provider, "soundcloud");
@@ -91,7 +93,8 @@ TEST(ParseShareLink, TrackReferences) {
 
   // Base64 of bytes that are not UTF-8 does not decode.
   EXPECT_FALSE(parseShareLink("redadarur://t/bandcamp/" + b64("\xff\xfe\xfd"), kHost));
-  EXPECT_EQ(parseShareLink("redadarur://t/bandcamp/" + b64("https://x.bandcamp.com/track/a"), kHost)->trackRef,
+  EXPECT_EQ(parseShareLink("redadarur://t/bandcamp/" + b64("https://x.bandcamp.com/track/a"), kHost)
+                ->trackRef,
             "https://x.bandcamp.com/track/a");
 }
 

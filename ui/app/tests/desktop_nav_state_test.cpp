@@ -1,9 +1,9 @@
+#include "ui/app/desktop_nav_state.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "ui/app/desktop_nav_state.h"
 
 namespace zevo::ui {
 namespace {
@@ -268,7 +268,9 @@ TEST(OpenProfileByHandle, OwnProfileOtherProfilesAndOutsideTheShell) {
   MemorySettings s;
   DesktopNavState nav(s);
   std::vector<std::string> pushed;
-  auto push = [&pushed](const std::string& h, const std::optional<UserCard>&) { pushed.push_back(h); };
+  auto push = [&pushed](const std::string& h, const std::optional<UserCard>&) {
+    pushed.push_back(h);
+  };
   const UserCard me{std::string("me"), 7};
 
   openProfileByHandle(&nav, "", std::nullopt, me, push);

@@ -1,14 +1,13 @@
-#include <gtest/gtest.h>
-
 #include <glib.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 
+#include "tests/support/temp_dir.h"
 #include "toolkit/async/clock.h"
 #include "toolkit/async/lifecycle.h"
-#include "tests/support/temp_dir.h"
 #include "ui/app/desktop_nav_state.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/memory_profile.h"
@@ -25,12 +24,18 @@ TEST(TicketPayloads, Table) {
     std::optional<std::string> payload;
     std::optional<long long> id;
   };
-  const Case cases[] = {{"ticket:42", 42},       {"t:7:reply", 7},    {"ticket:", std::nullopt},
-                        {"ticket:-3", std::nullopt}, {"ticket:0", std::nullopt},
-                        {"feedback", std::nullopt},  {"ticket:abc", std::nullopt},
-                        {"x:5", std::nullopt},       {std::nullopt, std::nullopt},
+  const Case cases[] = {{"ticket:42", 42},
+                        {"t:7:reply", 7},
+                        {"ticket:", std::nullopt},
+                        {"ticket:-3", std::nullopt},
+                        {"ticket:0", std::nullopt},
+                        {"feedback", std::nullopt},
+                        {"ticket:abc", std::nullopt},
+                        {"x:5", std::nullopt},
+                        {std::nullopt, std::nullopt},
                         {"", std::nullopt}};
-  for (const auto& c : cases) EXPECT_EQ(ticketIdFromPayload(c.payload), c.id) << c.payload.value_or("<none>");
+  for (const auto& c : cases)
+    EXPECT_EQ(ticketIdFromPayload(c.payload), c.id) << c.payload.value_or("<none>");
 }
 
 TEST(HtmlToPlainText, TagsLineBreaksAndEntities) {
@@ -143,7 +148,9 @@ class Center : public ::testing::Test {
   NotificationCenter::Deps deps() {
     NotificationCenter::Deps d;
     d.signedIn = [this] { return signedIn; };
-    d.onCurrentUserChanged = [this](std::function<void()> fn) { return user.listen(std::move(fn)); };
+    d.onCurrentUserChanged = [this](std::function<void()> fn) {
+      return user.listen(std::move(fn));
+    };
     d.poll = [this](bool fg) -> kit::Task<void> {
       polls.push_back(fg);
       co_return;
@@ -178,7 +185,7 @@ TEST_F(Center, PollsEveryTwentySecondsWhileSignedIn) {
   clock_.advance(20s);
   EXPECT_EQ(polls, std::vector<bool>{true});
   c.init([](const std::string&) {});  // a rebuilt shell replaces the timer
-  EXPECT_EQ(polls.size(), 2u);       // polls once at set-up when signed in
+  EXPECT_EQ(polls.size(), 2u);        // polls once at set-up when signed in
   clock_.advance(20s);
   EXPECT_EQ(polls.size(), 3u);
   EXPECT_EQ(updaterStarts, 2);

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "toolkit/async/task.h"
-#include "ui/app/i18n/translate.h"
 #include "toolkit/theme/cam16.h"
+#include "ui/app/i18n/translate.h"
 #include "ui/app/ui_preferences.h"
 
 namespace zevo::ui {

@@ -2,9 +2,8 @@
 // session bus and private XDG folders: start-up logs its timed phases and
 // the first frame, a setting stored between two runs is read by the second,
 // and an MPRIS2 Quit ends the program with status 0.
-#include <gtest/gtest.h>
-
 #include <gio/gio.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <regex>
@@ -83,11 +82,12 @@ ProgramRun runProgram(const zevo::test::TempDir& home) {
   EXPECT_TRUE(quitSent) << "the UI enables MPRIS2 once started";
   if (!quitSent) g_subprocess_force_exit(child);
   bool exited = false;
-  g_subprocess_wait_async(child, nullptr, [](GObject*, GAsyncResult*, gpointer done) {
-    *static_cast<bool*>(done) = true;
-  }, &exited);
+  g_subprocess_wait_async(
+      child, nullptr,
+      [](GObject*, GAsyncResult*, gpointer done) { *static_cast<bool*>(done) = true; }, &exited);
   EXPECT_TRUE(pumpUntil([&] { return exited; }, 10000));
-  run.exitedCleanly = exited && g_subprocess_get_if_exited(child) && g_subprocess_get_exit_status(child) == 0;
+  run.exitedCleanly =
+      exited && g_subprocess_get_if_exited(child) && g_subprocess_get_exit_status(child) == 0;
   g_object_unref(err);
   g_object_unref(child);
   g_object_unref(bus);

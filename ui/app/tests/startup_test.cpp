@@ -1,3 +1,5 @@
+#include "ui/app/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -5,7 +7,6 @@
 #include "toolkit/async/clock.h"
 #include "toolkit/async/lifecycle.h"
 #include "toolkit/async/timer.h"
-#include "ui/app/startup.h"
 #include "ui/app/tests/fakes.h"
 
 namespace zevo::ui {
@@ -13,7 +14,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-kit::Task<void> after(kit::Duration d) { co_await kit::delay(d); }
+kit::Task<void> after(kit::Duration d) {
+  co_await kit::delay(d);
+}
 
 kit::Task<void> failAfter(kit::Duration d, const char* what) {
   co_await kit::delay(d);
@@ -52,7 +55,9 @@ class StartupSequence : public ::testing::Test {
     };
     steps.startWindowController = [this] { order.push_back("window"); };
     steps.attachRootView = [this] { order.push_back("root"); };
-    steps.afterNextFrame = [this](std::function<void()> fn) { frameCallbacks.push_back(std::move(fn)); };
+    steps.afterNextFrame = [this](std::function<void()> fn) {
+      frameCallbacks.push_back(std::move(fn));
+    };
     steps.afterFirstFrame = [this] { order.push_back("first-frame"); };
   }
 

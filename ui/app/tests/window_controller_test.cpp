@@ -1,10 +1,11 @@
+#include "ui/app/window_controller.h"
+
 #include <gtest/gtest.h>
 
 #include "toolkit/async/clock.h"
 #include "ui/app/memory_profile.h"
 #include "ui/app/tests/fakes.h"
 #include "ui/app/ui_preferences.h"
-#include "ui/app/window_controller.h"
 
 namespace zevo::ui {
 namespace {
@@ -59,14 +60,16 @@ class Window : public ::testing::Test {
 TEST_F(Window, InitSetsTheHostUpFromStoredChoices) {
   settings.values["win_close_to_tray"] = "0";
   settings.values["win_global_hotkeys"] = "no";
-  channel.answers["getWindowState"] = state({{"maximized", true}, {"minimized", false}, {"focused", true}});
+  channel.answers["getWindowState"] =
+      state({{"maximized", true}, {"minimized", false}, {"focused", true}});
   player.state = {"Song", "Band", true};
   kit::block_on(controller.init());
   clock_.settle();
   EXPECT_EQ(channel.methods(),
-            (std::vector<std::string>{"initTray", "setCloseToTray", "registerHotkeys", "getWindowState",
-                                      "updateTrayState"}));
-  EXPECT_EQ(*channel.calls[0].arguments.as_map()->find("tooltip"), kit::EncodableValue("Zevo Music"));
+            (std::vector<std::string>{"initTray", "setCloseToTray", "registerHotkeys",
+                                      "getWindowState", "updateTrayState"}));
+  EXPECT_EQ(*channel.calls[0].arguments.as_map()->find("tooltip"),
+            kit::EncodableValue("Zevo Music"));
   EXPECT_EQ(*channel.calls[1].arguments.as_map()->find("enabled"), kit::EncodableValue(false));
   EXPECT_EQ(*channel.calls[2].arguments.as_map()->find("enabled"), kit::EncodableValue(true));
   EXPECT_FALSE(controller.closeToTray.value());
@@ -187,8 +190,10 @@ TEST_F(Window, TickInterval) {
     bool focused, idle, urgent, low;
     int want;
   };
-  const Case cases[] = {{false, false, true, false, 1000}, {true, false, false, true, 500},
-                        {true, true, true, false, 500},    {true, false, true, false, 50},
+  const Case cases[] = {{false, false, true, false, 1000},
+                        {true, false, false, true, 500},
+                        {true, true, true, false, 500},
+                        {true, false, true, false, 50},
                         {true, false, false, false, 200}};
   for (const auto& c : cases) {
     controller.focused.set(c.focused);
@@ -211,7 +216,8 @@ TEST_F(Window, MemoryProfiles) {
   setTestBinding(true);
   applyMemoryProfile(Q::smooth);
   EXPECT_EQ(cacheLimits().imageCacheEntries.value(), 720);
-  EXPECT_EQ(cacheLimits().graphicsCacheBytes.value(), 20 * kMiB) << "never set under a test binding";
+  EXPECT_EQ(cacheLimits().graphicsCacheBytes.value(), 20 * kMiB)
+      << "never set under a test binding";
   setTestBinding(false);
 }
 
@@ -282,7 +288,8 @@ TEST_F(Window, WindowCommands) {
   kit::block_on(controller.showWindow());
   kit::block_on(controller.startWindowResize(ResizeEdge::bottomRight));
   kit::block_on(controller.minimizeWindow());
-  EXPECT_EQ(channel.methods(), (std::vector<std::string>{"showWindow", "startWindowResize", "minimizeWindow"}));
+  EXPECT_EQ(channel.methods(),
+            (std::vector<std::string>{"showWindow", "startWindowResize", "minimizeWindow"}));
   EXPECT_EQ(*channel.calls[1].arguments.as_map()->find("ht"), kit::EncodableValue::integer(17));
 }
 

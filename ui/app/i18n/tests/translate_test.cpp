@@ -1,3 +1,5 @@
+#include "ui/app/i18n/translate.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <set>
 #include <string>
 
-#include "ui/app/i18n/translate.h"
 #include "ui/app/i18n/translation_table.h"
 
 namespace zevo::ui::i18n {
@@ -93,9 +94,9 @@ TEST_F(Language, RussianPluralRules) {
     long n;
     const char* form;
   };
-  const Case cases[] = {{1, "one"},    {21, "one"},   {101, "one"},  {2, "few"},   {3, "few"},
-                        {4, "few"},    {22, "few"},   {104, "few"},  {0, "many"},  {5, "many"},
-                        {11, "many"},  {12, "many"},  {14, "many"},  {19, "many"}, {25, "many"},
+  const Case cases[] = {{1, "one"},    {21, "one"},  {101, "one"}, {2, "few"},   {3, "few"},
+                        {4, "few"},    {22, "few"},  {104, "few"}, {0, "many"},  {5, "many"},
+                        {11, "many"},  {12, "many"}, {14, "many"}, {19, "many"}, {25, "many"},
                         {111, "many"}, {112, "many"}};
   for (const auto& c : cases)
     EXPECT_EQ(plural(c.n, "one", "few", "many", "en1", "enN"), c.form) << c.n;
@@ -106,7 +107,8 @@ TEST_F(Language, RussianPluralRules) {
 
 TEST_F(Language, EnglishPluralIsOneOnlyForExactlyOne) {
   use("en");
-  for (long n : {0L, 2L, 11L, 21L, -1L}) EXPECT_EQ(plural(n, "a", "b", "c", "one", "other"), "other") << n;
+  for (long n : {0L, 2L, 11L, 21L, -1L})
+    EXPECT_EQ(plural(n, "a", "b", "c", "one", "other"), "other") << n;
   EXPECT_EQ(plural(1, "a", "b", "c", "one", "other"), "one");
 }
 
