@@ -45,15 +45,7 @@ std::optional<ScanSummary> scan_adts_frames(const std::string& path,
   auto win = FileWindow::open(path);
   if (!win) return std::nullopt;
   uint64_t size = win->size();
-  uint64_t off = 0;
-  for (;;) {
-    auto b = win->get(off, 10);
-    if (!b || b->size() < 10) break;
-    auto len = id3v2_tag_length(b->first(10));
-    if (!len) break;
-    off = std::min(off + *len, size);
-  }
-  const uint64_t start = off;
+  const uint64_t start = skip_leading_id3v2_tags(*win);
   uint64_t i = start, samples = 0, frames = 0;
   uint32_t rate = 0;
   while (i + 7 <= size) {

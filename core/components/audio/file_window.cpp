@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/components/audio/frame_index.h"
+
 namespace zevo::core::audio {
 
 namespace {
@@ -77,6 +79,17 @@ Result<std::span<const uint8_t>> FileWindow::get(uint64_t offset, size_t wanted)
     file_pos_ += static_cast<uint64_t>(got);
   }
   return std::span<const uint8_t>(buf_.data(), win_len_);
+}
+
+uint64_t skip_leading_id3v2_tags(FileWindow& win) {
+  uint64_t off = 0;
+  for (;;) {
+    auto b = win.get(off, 10);
+    if (!b || b->size() < 10) return off;
+    auto len = id3v2_tag_length(b->first(10));
+    if (!len) return off;
+    off = std::min(off + *len, win.size());
+  }
 }
 
 }  // namespace zevo::core::audio

@@ -36,4 +36,9 @@ class FileWindow {
   uint64_t file_pos_ = 0;
 };
 
+// The offset of the first byte after the ID3v2 tags that open the file,
+// clipped to its size; 0 when it starts with none. A read failure ends the
+// walk where it is.
+uint64_t skip_leading_id3v2_tags(FileWindow& win);
+
 }  // namespace zevo::core::audio

@@ -137,15 +137,7 @@ std::optional<ScanSummary> scan_mp3_frames(const std::string& path,
     if (!head) return std::nullopt;
     if (is_other_container(head->first(std::min<size_t>(head->size(), 12)))) return std::nullopt;
   }
-  uint64_t off = 0;
-  for (;;) {
-    auto b = win->get(off, 10);
-    if (!b || b->size() < 10) break;
-    auto len = id3v2_tag_length(b->first(10));
-    if (!len) break;
-    off = std::min(off + *len, win->size());
-  }
-  const uint64_t p0 = off;
+  const uint64_t p0 = skip_leading_id3v2_tags(*win);
   uint64_t r = p0, samples = 0, frames = 0;
   uint32_t rate = 0;
   uint32_t skip = 0;
