@@ -14,17 +14,6 @@ namespace zevo::test {
 
 namespace asio = boost::asio;
 
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x += 32;
-    if (y >= 'A' && y <= 'Z') y += 32;
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string_view reason_phrase(int s) {
   switch (s) {
     case 101: return "Switching Protocols";
@@ -76,7 +65,7 @@ std::string content_type_for(const std::filesystem::path& p) {
 
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
   for (const auto& [k, v] : headers)
-    if (iequals(k, name)) return v;
+    if (core::ascii_iequals(k, name)) return v;
   return std::nullopt;
 }
 

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/components/shared/text_helpers.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 
@@ -72,8 +73,6 @@ struct TestServer::Impl {
   std::vector<std::thread> threads;
 };
 
-// Case-insensitive ASCII comparison.
-bool iequals(std::string_view a, std::string_view b);
 // The standard reason phrase for a status, or "Unknown".
 std::string_view reason_phrase(int status);
 // Content-Type for a file name's extension.

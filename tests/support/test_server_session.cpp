@@ -140,7 +140,7 @@ void apply_range(Reply& r, const RecordedRequest& req) {
 
 bool has_header(const HeaderList& h, std::string_view name) {
   for (const auto& [k, v] : h)
-    if (iequals(k, name)) return true;
+    if (core::ascii_iequals(k, name)) return true;
   return false;
 }
 

@@ -9,22 +9,13 @@
 
 #include <fmt/format.h>
 
+#include "core/components/shared/text_helpers.h"
+
 namespace zevo::core {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x += 32;
-    if (y >= 'A' && y <= 'Z') y += 32;
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -201,20 +192,20 @@ HttpError::Kind kind_of(CURLcode rc) {
 }  // namespace
 
 void HttpHeaders::set(std::string name, std::string value) {
-  std::erase_if(items_, [&](const HttpHeader& h) { return iequals(h.name, name); });
+  std::erase_if(items_, [&](const HttpHeader& h) { return ascii_iequals(h.name, name); });
   add(std::move(name), std::move(value));
 }
 
 std::optional<std::string_view> HttpHeaders::get(std::string_view name) const {
   for (const auto& h : items_)
-    if (iequals(h.name, name)) return std::string_view(h.value);
+    if (ascii_iequals(h.name, name)) return std::string_view(h.value);
   return std::nullopt;
 }
 
 std::vector<std::string_view> HttpHeaders::get_all(std::string_view name) const {
   std::vector<std::string_view> out;
   for (const auto& h : items_)
-    if (iequals(h.name, name)) out.emplace_back(h.value);
+    if (ascii_iequals(h.name, name)) out.emplace_back(h.value);
   return out;
 }
 

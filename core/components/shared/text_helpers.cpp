@@ -177,4 +177,12 @@ bool keep_first_sync_line(std::string_view kind, std::set<std::string>& seen,
   return seen.insert(std::move(key)).second;
 }
 
+bool ascii_iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (size_t i = 0; i < a.size(); ++i)
+    if (low(a[i]) != low(b[i])) return false;
+  return true;
+}
+
 }  // namespace zevo::core

@@ -67,4 +67,8 @@ bool keep_first_sync_line(std::string_view kind, std::set<std::string>& seen,
 // The text without Unicode white space at both ends.
 std::string_view trim_white_space(std::string_view text);
 
+// Equal when ASCII letters are folded to lower case; every other byte
+// compares as itself (header names, schemes, stored search queries).
+bool ascii_iequals(std::string_view a, std::string_view b);
+
 }  // namespace zevo::core

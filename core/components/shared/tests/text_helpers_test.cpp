@@ -43,6 +43,15 @@ TEST(TextHelpers, ReplaceLineBreaks) {
   EXPECT_EQ(replace_line_breaks("a\nb\rc", ""), "abc");
 }
 
+TEST(TextHelpers, AsciiIequals) {
+  EXPECT_TRUE(ascii_iequals("Content-Length", "content-length"));
+  EXPECT_TRUE(ascii_iequals("", ""));
+  EXPECT_FALSE(ascii_iequals("abc", "abcd"));
+  EXPECT_FALSE(ascii_iequals("[", "{"));           // only letters fold
+  EXPECT_FALSE(ascii_iequals("ПРИВЕТ", "привет"));  // no folding past ASCII
+  EXPECT_TRUE(ascii_iequals("Привет", "Привет"));
+}
+
 TEST(TextHelpers, RangeFromStart) {
   EXPECT_TRUE(is_range_from_start(std::nullopt));
   EXPECT_TRUE(is_range_from_start("  bytes=0-\t"));

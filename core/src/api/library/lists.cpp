@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/components/shared/text_helpers.h"
 #include "core/components/tracks/normalize_track.h"
 #include "core/src/api/library/codecs.h"
 #include "core/src/api/library/playlists.h"
@@ -28,17 +29,6 @@ Result<R> change_value(std::string_view key, Fn&& change) {
 }
 
 struct Unit {};
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // (source, id) of a track line with six fields or more, without making the
 // track.
@@ -150,7 +140,7 @@ Status remember_search_query(std::string_view query) {
   if (q.empty()) return {};
   auto r = change_value<Unit>(kHistoryKey, [&](const std::string& stored, std::optional<std::string>& next) {
     auto list = non_empty_lines(stored);
-    std::erase_if(list, [&](const std::string& e) { return ascii_iequal(e, q); });
+    std::erase_if(list, [&](const std::string& e) { return ascii_iequals(e, q); });
     list.insert(list.begin(), q);
     if (list.size() > kHistoryLimit) list.resize(kHistoryLimit);
     next = join(list, "\n");

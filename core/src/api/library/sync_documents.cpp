@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/components/db/library.h"
+#include "core/components/shared/text_helpers.h"
 #include "core/src/api/library/codecs.h"
 #include "core/src/api/library/lists.h"
 #include "core/src/api/library/playlists.h"
@@ -36,13 +37,6 @@ bool keep_first_line(std::string_view kind, std::set<std::string>& seen, std::st
     key = std::string(line);
   }
   return seen.insert(std::move(key)).second;
-}
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto low = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-           return low(x) == low(y);
-         });
 }
 
 Result<std::string> export_favorites() {
@@ -105,7 +99,7 @@ std::string merge_history(std::string_view local, std::string_view remote) {
   for (std::string_view doc : {local, remote})
     for (auto line : split_lines(doc)) {
       if (line.empty() || kept.size() >= kHistoryLimit) continue;
-      if (std::any_of(kept.begin(), kept.end(), [&](const std::string& k) { return ascii_iequal(k, line); })) continue;
+      if (std::any_of(kept.begin(), kept.end(), [&](const std::string& k) { return ascii_iequals(k, line); })) continue;
       kept.emplace_back(line);
     }
   return join(kept, "\n");
