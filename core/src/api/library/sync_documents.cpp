@@ -160,6 +160,10 @@ Status sync_import(std::string_view kind, std::string_view document) {
   if (auto key = value_key(kind)) return db::settings_set(*key, document);
   if (kind == "playlists") {
     auto incoming = decode_playlists(document);
+    // As with favourites: text without a single playlist line is a failed
+    // or garbled fetch, and applying it would delete every playlist.
+    if (incoming.empty() && std::ranges::any_of(split_lines(document), [](auto l) { return !l.empty(); }))
+      return fail("sync document \"playlists\" has no readable playlist line");
     std::erase_if(incoming, [](const Playlist& p) { return p.id == kImportedId; });
     auto r = edit_playlists([&](std::vector<Playlist>& lists) -> Status {
       for (auto& p : lists)

@@ -81,6 +81,20 @@ TEST_F(Sync, PlaylistsExportAndImportKeepLocalImported) {
   EXPECT_EQ(stored("app_playlists_v1"), std::optional<std::string>("imported\x1eИмпорт\x1e" + line("f")));
 }
 
+TEST_F(Sync, PlaylistsDocumentWithoutPlaylistLinesIsRefused) {
+  const std::string kept = "p1\x1eOne\x1e" + line("x");
+  store("app_playlists_v1", kept);
+  for (const char* doc : {"<html>error</html>", "null\n", "{\"error\":1}"}) {
+    auto r = sync_import("playlists", doc);
+    ASSERT_FALSE(r) << doc;
+    EXPECT_EQ(r.error().report(), "sync document \"playlists\" has no readable playlist line");
+    EXPECT_EQ(stored("app_playlists_v1"), std::optional<std::string>(kept)) << doc;
+  }
+  // Blank lines alone are still the empty document.
+  ASSERT_TRUE(sync_import("playlists", "\n\n"));
+  EXPECT_EQ(*sync_export("playlists"), "");
+}
+
 TEST(SyncMerge, Table) {
   EXPECT_EQ(*sync_merge("history", "Abc", "abc\nxyz"), "Abc\nxyz");
   std::string local, remote;
