@@ -46,8 +46,12 @@ class SessionPort {
   // The signed-in user's id, 0 when absent.
   virtual long long currentUserId() const = 0;
   virtual std::optional<std::string> currentUsername() const = 0;
-  // Runs `fn` whenever the signed-in user changes (sign-in, sign-out).
-  [[nodiscard]] virtual kit::Subscription onCurrentUserChanged(std::function<void()> fn) = 0;
+  // Runs `fn` whenever the signed-in user changes (sign-in, sign-out). The
+  // default never calls it.
+  [[nodiscard]] virtual kit::Subscription onCurrentUserChanged(std::function<void()> fn) {
+    (void)fn;
+    return {};
+  }
   // Tells the realtime connection the app came back to the foreground.
   virtual void onAppResumed() = 0;
   struct Share {
