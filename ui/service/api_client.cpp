@@ -44,6 +44,13 @@ bool may_retry(const std::string& method, std::exception_ptr e, const std::strin
   return false;
 }
 
+// Sign-in state and one-time tickets are never kept in (or answered from)
+// the answer cache.
+bool is_auth_path(const std::string& path) {
+  const std::string bare = path.substr(0, path.find('?'));
+  return bare == "/api/me" || bare.starts_with("/api/auth/") || bare == "/api/ws/ticket";
+}
+
 std::string body_as_utf8(const kit::net::HttpResponse& resp) {
   const auto type = resp.header("content-type");
   if (!type) return resp.body;
@@ -100,6 +107,7 @@ kit::Task<Json> ApiClient::request(std::string method, std::string path, Request
 
 kit::Task<Json> ApiClient::pipeline(std::string method, std::string path, RequestOptions o, bool repeated) {
   if (!isConfigured()) throw ApiException(kNotConfigured);
+  if (is_auth_path(path)) o.noCache = true;
   const int generation = generation_;
   const std::string url = options_.config.base_url + path;
   {

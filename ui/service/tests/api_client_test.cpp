@@ -250,6 +250,25 @@ TEST_F(ApiClientTest, NotConfiguredFailsAtOnceWithoutTraffic) {
   EXPECT_TRUE(fake_.requests().empty());
 }
 
+TEST_F(ApiClientTest, SignInStateAndTicketsBypassTheCache) {
+  signIn("tok", Json{{"id", 9}});
+  fake_.resource("/api/me", R"({"user":{"id":9}})", "\"m1\"");
+  fake_.resource("/api/ws/ticket", R"({"ticket":"once"})", "\"t1\"");
+  for (const char* path : {"/api/me", "/api/ws/ticket", "/api/me"}) run(client_->request("GET", path));
+  settle();
+  for (auto& r : fake_.requests()) {
+    EXPECT_EQ(r.header("Cache-Control"), "no-cache") << r.target;
+    EXPECT_FALSE(r.header("If-None-Match")) << r.target;
+  }
+  EXPECT_FALSE(run(client_->etagCache().readBody("/api/me")));
+  EXPECT_FALSE(run(client_->etagCache().readBody("/api/ws/ticket")));
+}
+
+TEST_F(ApiClientTest, BodiesAreDecodedByTheirCharset) {
+  fake_.answer("GET", "/api/latin", Reply::text(200, "{\"name\":\"Caf\xe9\"}", "application/json; charset=ISO-8859-1"));
+  EXPECT_EQ(run(client_->get("/api/latin"))["name"], "Café");
+}
+
 TEST_F(ApiClientTest, FetchMePublishesTheUser) {
   signIn("tok", Json{{"id", 9}, {"name", "old"}});
   fake_.resource("/api/me", R"({"user":{"id":9,"name":"new"}})");

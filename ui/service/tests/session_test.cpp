@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "ui/service/api_session_port.h"
 #include "ui/service/tests/service_fixture.h"
 
 namespace zevo::ui::testing {
@@ -119,6 +120,25 @@ TEST_F(SessionTest, SameAccountKeepsItsLocalAvatar) {
   EXPECT_FALSE(Json::parse(secrets_->values[kSessionUserKey]).contains("avatar_local"));
   client_->setUser(Json{{"id", 3}, {"avatar", "c.jpg"}});
   EXPECT_FALSE(client_->currentUser().value()->object.contains("avatar_local"));
+}
+
+TEST_F(SessionTest, SessionPortAnswersFromTheClient) {
+  ApiSessionPort port(*client_);
+  EXPECT_FALSE(port.hasBearerToken());
+  int changes = 0;
+  auto sub = port.onCurrentUserChanged([&] { ++changes; });
+  run(client_->setSession("tok", Json{{"id", 12}, {"username", "anya"}}));
+  EXPECT_TRUE(port.hasBearerToken());
+  EXPECT_EQ(port.currentUserId(), 12);
+  EXPECT_EQ(port.currentUsername(), "anya");
+  EXPECT_EQ(changes, 1);
+  fake_.resource("/api/share/a%2Fb", R"({"source":"youtube","id":"x1","title":"T","artwork":"https://i/a.jpg"})");
+  auto share = run(port.getShare("a/b"));
+  EXPECT_EQ(share.source, "youtube");
+  EXPECT_EQ(share.id, "x1");
+  EXPECT_EQ(share.title, "T");
+  EXPECT_EQ(share.artwork, "https://i/a.jpg");
+  EXPECT_EQ(failureCode(port.getShare("nope")), "not_found");
 }
 
 }  // namespace
