@@ -19,6 +19,7 @@ class BuildOwner;
 class RenderElement;
 class FrameScheduler;
 class FocusManager;
+class PointerRouter;
 
 class Element {
  public:
@@ -274,6 +275,8 @@ class BuildOwner {
   FrameScheduler* scheduler() const { return scheduler_; }
   void setFocusManager(FocusManager* f) { focus_ = f; }
   FocusManager* focusManager() const { return focus_; }
+  void setPointerRouter(PointerRouter* r) { router_ = r; }
+  PointerRouter* pointerRouter() const { return router_; }
 
  private:
   friend class Element;
@@ -283,6 +286,7 @@ class BuildOwner {
   std::function<void()> onNeedsBuild_;
   FrameScheduler* scheduler_ = nullptr;
   FocusManager* focus_ = nullptr;
+  PointerRouter* router_ = nullptr;
 };
 
 // The scheduler of the tree `ctx` belongs to; the tree must have one (every

@@ -141,6 +141,19 @@ ViewPtr ignorePointer(bool ignoring, ViewPtr child) {
       [ignoring](RenderIgnorePointer& n) { n.setIgnoring(ignoring); }, std::move(child));
 }
 
+ViewPtr tapRegion(std::string group, std::function<void(const PointerEvent&)> onTapOutside, ViewPtr child) {
+  return builder([group, onTapOutside, child](BuildContext& ctx) -> ViewPtr {
+    PointerRouter* router = ctx.owner()->pointerRouter();
+    return std::make_shared<NodeView<RenderTapRegion, SingleChildRenderView>>(
+        [group, onTapOutside, router] {
+          auto n = makeNode<RenderTapRegion>(group, onTapOutside);
+          if (router) router->addTapRegion(n);
+          return n;
+        },
+        [group, onTapOutside](RenderTapRegion& n) { n.set(group, onTapOutside); }, child);
+  });
+}
+
 ViewPtr gestureDetector(Gestures gestures, ViewPtr child) {
   return std::make_shared<GestureView>(std::move(gestures), std::move(child));
 }

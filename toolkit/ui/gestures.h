@@ -21,6 +21,10 @@ ViewPtr mouseRegion(HoverOptions options, ViewPtr child);
 
 ViewPtr ignorePointer(bool ignoring, ViewPtr child);
 
+// Boxes with the same group count as one region: a press outside all of them
+// calls `onTapOutside` (once per group), e.g. to close a dropdown.
+ViewPtr tapRegion(std::string group, std::function<void(const PointerEvent&)> onTapOutside, ViewPtr child);
+
 struct Gestures {
   std::function<void(const TapDetails&)> onTapDown;
   std::function<void()> onTap, onTapCancel, onSecondaryTap, onDoubleTap;

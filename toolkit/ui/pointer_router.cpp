@@ -30,6 +30,7 @@ bool PointerRouter::dispatch(const PointerEvent& e) {
       downPaths_[e.pointer] = path;
       deliver(path, e);
       arena_.close(e.pointer);
+      notifyTapRegions(e, path);
       if (mouse) updateHover(e, path);
       return true;
     }
@@ -102,6 +103,32 @@ void PointerRouter::updateHover(const PointerEvent& e, const std::vector<HitTest
       cursor_ = l->cursor();
       break;
     }
+}
+
+void PointerRouter::addTapRegion(const std::shared_ptr<RenderTapRegion>& region) {
+  std::erase_if(tapRegions_, [](auto& w) { return w.expired(); });
+  tapRegions_.push_back(region);
+}
+
+void PointerRouter::notifyTapRegions(const PointerEvent& e, const std::vector<HitTestEntry>& path) {
+  std::erase_if(tapRegions_, [](auto& w) { return w.expired(); });
+  if (tapRegions_.empty()) return;
+  std::vector<std::string> inside;
+  for (const auto& entry : path)
+    if (auto* r = dynamic_cast<RenderTapRegion*>(entry.target.get())) inside.push_back(r->group());
+  std::vector<std::shared_ptr<RenderTapRegion>> outside;
+  for (auto& w : tapRegions_) {
+    auto r = w.lock();
+    if (!r || !r->owner() || !r->onTapOutside()) continue;  // not in the tree now
+    if (std::find(inside.begin(), inside.end(), r->group()) != inside.end()) continue;
+    // One call per group.
+    if (std::any_of(outside.begin(), outside.end(), [&](auto& o) { return o->group() == r->group(); })) continue;
+    outside.push_back(std::move(r));
+  }
+  for (auto& r : outside) {
+    auto fn = r->onTapOutside();
+    fn(e);
+  }
 }
 
 void PointerRouter::reset() {

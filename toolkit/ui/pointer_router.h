@@ -17,6 +17,7 @@ namespace zevo::kit {
 
 class UiRoot;
 class RenderPointerListener;
+class RenderTapRegion;
 
 // Wheel and other signals: several handlers may want one signal; the first
 // claim made while the event travels the hit path (innermost first) is the
@@ -58,6 +59,8 @@ class PointerRouter {
   // The named cursor of the innermost hovered listener that sets one.
   const std::string& cursor() const { return cursor_; }
   GestureArena& arena() { return arena_; }
+  // Tap regions hear of presses outside every region of their group.
+  void addTapRegion(const std::shared_ptr<RenderTapRegion>& region);
   void reset();
   void beginFrame() {}
   bool needsFrame() const { return false; }
@@ -66,12 +69,14 @@ class PointerRouter {
   std::vector<HitTestEntry> hitTest(Offset position) const;
   void deliver(const std::vector<HitTestEntry>& path, const PointerEvent& e);
   void updateHover(const PointerEvent& e, const std::vector<HitTestEntry>& path);
+  void notifyTapRegions(const PointerEvent& e, const std::vector<HitTestEntry>& path);
 
   UiRoot& root_;
   GestureArena arena_;
   PointerSignalResolver signals_;
   std::map<int, std::vector<HitTestEntry>> downPaths_;
   std::vector<std::shared_ptr<RenderPointerListener>> hovered_;
+  std::vector<std::weak_ptr<RenderTapRegion>> tapRegions_;
   std::string cursor_ = "default";
 };
 

@@ -49,6 +49,31 @@ class RenderPointerListener : public RenderProxy {
   std::string cursor_;
 };
 
+// Part of a group of boxes (a field and its dropdown) that together count as
+// "inside": a press outside all of them calls onTapOutside. It never takes
+// events itself.
+class RenderTapRegion : public RenderProxy {
+ public:
+  RenderTapRegion(std::string group, std::function<void(const PointerEvent&)> onTapOutside)
+      : group_(std::move(group)), onTapOutside_(std::move(onTapOutside)) {}
+  void set(std::string group, std::function<void(const PointerEvent&)> onTapOutside) {
+    group_ = std::move(group);
+    onTapOutside_ = std::move(onTapOutside);
+  }
+  const std::string& group() const { return group_; }
+  const std::function<void(const PointerEvent&)>& onTapOutside() const { return onTapOutside_; }
+  bool hitTest(HitTestResult& result, Offset position) override {
+    if (!size().contains(position)) return false;
+    const bool hit = hitTestChildren(result, position);
+    result.add(*this);
+    return hit;
+  }
+
+ private:
+  std::string group_;
+  std::function<void(const PointerEvent&)> onTapOutside_;
+};
+
 // Takes no pointer events itself or below while `ignoring`.
 class RenderIgnorePointer : public RenderProxy {
  public:

@@ -19,6 +19,7 @@ UiRoot::UiRoot() : router_(std::make_unique<PointerRouter>(*this)) {
   buildOwner_.setOnNeedsBuild([this] { requestFrame(); });
   buildOwner_.setScheduler(&scheduler_);
   buildOwner_.setFocusManager(&focus_);
+  buildOwner_.setPointerRouter(router_.get());
   scheduler_.setOnNeedsFrame([this] { requestFrame(); });
   pipeline_.setOnNeedsVisualUpdate([this] { requestFrame(); });
 }

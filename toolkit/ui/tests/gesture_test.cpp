@@ -243,6 +243,19 @@ TEST_F(GestureTest, WheelGoesToTheFirstClaim) {
   EXPECT_FALSE(mouse.scroll({150, 150}, {0, 40}));  // nothing there claims it
 }
 
+TEST_F(GestureTest, TapRegionGroupsTreatAFieldAndItsDropdownAsOne) {
+  int closed = 0;
+  auto region = [&](double w) { return tapRegion("search", [&](const PointerEvent&) { ++closed; }, box(w, 40)); };
+  show(column({region(100), sizedBox({}, 20), region(60), sizedBox({}, 20), box(100, 40)},
+              {.crossAxisAlignment = CrossAxisAlignment::start}));
+  FakePointer finger(root);
+  finger.tap({50, 20});   // the field
+  finger.tap({30, 80});   // its dropdown
+  EXPECT_EQ(closed, 0);
+  finger.tap({50, 140});  // elsewhere: one call for the group
+  EXPECT_EQ(closed, 1);
+}
+
 TEST_F(GestureTest, GestureInProgressSurvivesARebuild) {
   int taps = 0;
   ValueNotifier<int> tick(0);
