@@ -9,6 +9,7 @@
 #include "core/components/db/library.h"
 #include "core/src/api/library/lists.h"
 #include "core/src/api/library/playlists.h"
+#include "core/src/api/library/tests/library_fixture.h"
 #include "tests/support/temp_dir.h"
 
 using namespace zevo::core;
@@ -39,17 +40,8 @@ Track track(const char* source, std::string id, const char* title, const char* a
   return Track{source, std::move(id), title, artist, std::nullopt, duration, ""};
 }
 
-class KnownDuration : public ::testing::Test {
+class KnownDuration : public lists::testing::OpenLibrary {
  protected:
-  void SetUp() override {
-    db::reset_library_for_tests();
-    const std::string data = dir_.path().string();
-    auto state = db::build_core_state(data, db::library_dir_for(data));
-    ASSERT_TRUE(state) << state.error().display();
-    ASSERT_TRUE(db::install_library(std::move(*state)));
-  }
-  void TearDown() override { db::reset_library_for_tests(); }
-
   static void favourite(const char* title, const char* artist, std::optional<double> d) {
     auto lib = db::lock_library();
     ASSERT_TRUE(lib);
@@ -61,8 +53,6 @@ class KnownDuration : public ::testing::Test {
     ASSERT_TRUE(lib);
     ASSERT_TRUE(lib->write(lists::kWaveCacheKey, lists::encode_wave_cache(tracks)));
   }
-
-  zevo::test::TempDir dir_;
 };
 
 }  // namespace
