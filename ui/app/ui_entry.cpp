@@ -14,6 +14,7 @@
 #include "toolkit/plugins/desktop_notifier.h"
 #include "ui/app/app_ports.h"
 #include "ui/app/artist_avatars.h"
+#include "ui/app/controller_player_port.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/memory_profile.h"
 #include "ui/app/native/core_api.h"
@@ -102,6 +103,7 @@ class AppUi {
     s.openLibrary = openLibraryPhase;
     s.createPlayer = []() -> kit::Task<PlayerPort*> {
       auto& factory = playerFactory();
+      if (!factory) factory = createNativePlayer;
       PlayerPort* player = nullptr;
       if (factory) player = co_await factory();
       appPorts().player = player;
