@@ -7,15 +7,6 @@
 
 namespace zevo::host::test {
 
-bool pump_until(const std::function<bool()>& done, int timeout_ms) {
-  gint64 deadline = g_get_monotonic_time() + gint64{timeout_ms} * 1000;
-  while (!done()) {
-    if (g_get_monotonic_time() >= deadline) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-  }
-  return true;
-}
-
 void pump_for(int ms) {
   gint64 end = g_get_monotonic_time() + gint64{ms} * 1000;
   while (g_get_monotonic_time() < end) {

@@ -17,13 +17,14 @@
 
 #include "host/app_state.h"
 #include "host/my_application.h"
+#include "tests/support/main_loop.h"
 #include "toolkit/channel/method_channel.h"
 #include "toolkit/engine/view_host.h"
 
 namespace zevo::host::test {
 
 // Runs the default main context until `done` or `timeout_ms`.
-bool pump_until(const std::function<bool()>& done, int timeout_ms = 5000);
+using zevo::test::pump_until;
 void pump_for(int ms);
 
 class TestUi {

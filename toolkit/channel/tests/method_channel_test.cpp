@@ -5,19 +5,14 @@
 #include <memory>
 #include <optional>
 
+#include "tests/support/main_loop.h"
 #include "toolkit/channel/local_messenger.h"
 #include "toolkit/channel/method_channel.h"
 
 namespace zevo::kit {
 namespace {
 
-// Runs the default main context until `done` or a 5 s safety limit.
-template <class Pred>
-bool pump_until(Pred done) {
-  gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
-  while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
-  return done();
-}
+using zevo::test::pump_until;
 
 void pump_idle() {
   while (g_main_context_iteration(nullptr, FALSE)) {

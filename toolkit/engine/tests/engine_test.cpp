@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 
+#include "tests/support/main_loop.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/channel/method_channel.h"
 #include "toolkit/engine/ui_entry.h"
@@ -15,12 +16,7 @@
 namespace zevo::kit {
 namespace {
 
-template <class Pred>
-bool pump_until(Pred done) {
-  gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
-  while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
-  return done();
-}
+using zevo::test::pump_until;
 
 TEST(EngineProject, EnvironmentSwitchesCountOnlyExactlyOne) {
   struct Case {

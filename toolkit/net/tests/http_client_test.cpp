@@ -12,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/support/main_loop.h"
 #include "tests/support/test_server.h"
 #include "toolkit/net/proxy_routes.h"
 
@@ -190,7 +191,7 @@ TEST_F(HttpClientTest, RangesStreamsAndBodyLimits) {
 TEST_F(HttpClientTest, AbortAllClosesExchangesInProgress) {
   server_.route("GET", "/hang", Reply::text(200, "never").with_delay(5000ms));
   Future<HttpResponse> pending = start(client_.send({.url = server_.url("/hang")}));
-  while (server_.request_count() == 0) g_main_context_iteration(nullptr, FALSE);
+  ASSERT_TRUE(zevo::test::pump_until([&] { return server_.request_count() > 0; }));
   client_.abort_all();
   auto wait = [](Future<HttpResponse> f) -> Task<int> {
     try {

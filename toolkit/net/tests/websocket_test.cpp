@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "tests/support/main_loop.h"
 #include "tests/support/test_server.h"
 
 namespace zevo::kit::net {
@@ -17,13 +18,7 @@ using zevo::test::WsScript;
 using zevo::test::WsStep;
 using namespace std::chrono_literals;
 
-// Iterates the main context until `done` or five seconds passed.
-template <class F>
-bool spin_until(F done) {
-  auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (!done() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, FALSE);
-  return done();
-}
+using zevo::test::pump_until;
 
 class WebSocketTest : public ::testing::Test {
  protected:
@@ -50,9 +45,9 @@ TEST_F(WebSocketTest, HandshakeHeadersMessagesAndServerCloseCode) {
     closed_code = code;
     closed_reason = reason;
   });
-  ASSERT_TRUE(spin_until([&] { return got.size() == 1; }));
+  ASSERT_TRUE(pump_until([&] { return got.size() == 1; }));
   EXPECT_TRUE(ws->send_text(R"({"type":"ping"})"));
-  ASSERT_TRUE(spin_until([&] { return got.size() == 2; }));
+  ASSERT_TRUE(pump_until([&] { return got.size() == 2; }));
   EXPECT_EQ(got, (std::vector<std::string>{R"({"type":"hello"})", R"({"type":"pong"})"}));
 
   auto log = server_.requests();
@@ -61,7 +56,7 @@ TEST_F(WebSocketTest, HandshakeHeadersMessagesAndServerCloseCode) {
   EXPECT_EQ(log[0].header("Authorization"), "Bearer tok-1");
 
   server_.ws_close("/api/ws", 4001, "replaced");
-  ASSERT_TRUE(spin_until([&] { return closed_code != 0; }));
+  ASSERT_TRUE(pump_until([&] { return closed_code != 0; }));
   EXPECT_EQ(closed_code, 4001);
   EXPECT_EQ(closed_reason, "replaced");
   EXPECT_FALSE(ws->send_text("late"));
@@ -73,7 +68,7 @@ TEST_F(WebSocketTest, ClientCloseSendsItsCodeAndWaits) {
   EXPECT_TRUE(block_on(ws->close_and_wait(1000, "bye", 2s)));
   EXPECT_TRUE(ws->closed());
   // The server logs the code on its own thread, a moment after our handshake.
-  EXPECT_TRUE(spin_until([&] { return !server_.ws_client_close_codes().empty(); }));
+  EXPECT_TRUE(pump_until([&] { return !server_.ws_client_close_codes().empty(); }));
   EXPECT_EQ(server_.ws_client_close_codes(), (std::vector<uint16_t>{1000}));
 }
 
