@@ -11,6 +11,11 @@ bool& harness_flag() {
   return flag;
 }
 
+ArtworkUpgrade& artwork_upgrade() {
+  static ArtworkUpgrade fn;
+  return fn;
+}
+
 std::filesystem::path cache_root() {
   try {
     return kit::AppDirs::cache();
@@ -20,6 +25,8 @@ std::filesystem::path cache_root() {
 }
 
 }  // namespace
+
+void setArtworkUpgrade(ArtworkUpgrade upgrade) { artwork_upgrade() = std::move(upgrade); }
 
 void setUnderTestHarness(bool under) { harness_flag() = under; }
 bool underTestHarness() { return harness_flag(); }
@@ -59,6 +66,9 @@ CoverCache& coverCache() {
     CoverCache::Options o;
     o.directory = cache_root() / "covers";
     o.serviceBaseUrl = apiClient().config().base_url;
+    o.upgrade = [](const std::string& url, int size) {
+      return artwork_upgrade() ? artwork_upgrade()(url, size) : url;
+    };
     try {
       o.fileRoots = {kit::AppDirs::data(), kit::AppDirs::cache()};
     } catch (...) {

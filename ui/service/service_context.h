@@ -5,6 +5,9 @@
 //   initHttpOverrides();                  // before the first connection
 //   co_await apiClient().restore();       // the start-up's "account" phase
 
+#include <functional>
+#include <string>
+
 #include "toolkit/async/task.h"
 #include "ui/service/api_client.h"
 #include "ui/service/cover_cache.h"
@@ -21,6 +24,11 @@ CoverCache& coverCache();
 // Installs the proxy rule for every UI connection and waits for a forced
 // detection.
 kit::Task<void> initHttpOverrides();
+
+// The catalogue's artwork-variant rule (`upgradeArtworkUrl`) for the cover
+// cache; until one is installed covers are fetched at the URL given.
+using ArtworkUpgrade = std::function<std::string(const std::string& url, int size)>;
+void setArtworkUpgrade(ArtworkUpgrade upgrade);
 
 // Set by the start-up before the service parts are first used: under the
 // UI's test harness no timer or background work starts.
