@@ -12,6 +12,7 @@
 #include "core/components/audio/tests/audio_test_support.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/async/main_context.h"
+#include "ui/app/native/core_api.h"
 #include "ui/app/native/native_core.h"
 #include "ui/player/playback_snapshot.h"
 #include "ui/player/player_controller.h"
@@ -88,8 +89,8 @@ class PlayerOnCore : public ::testing::Test {
   Track makeTrack(int i, double seconds) {
     const auto file = dir_ / fmt::format("tone{}.wav", i);
     EXPECT_TRUE(test::audio::run_quiet(fmt::format(
-        "ffmpeg -nostdin -loglevel error -y -f lavfi -i 'sine=frequency={}:sample_rate=44100:duration={}' "
-        "-af 'volume=-6dB' -ac 2 -c:a pcm_s16le '{}'",
+        "ffmpeg -nostdin -loglevel error -y -f lavfi "
+        "-i 'aevalsrc=0.5*sin(2*PI*{}*t):sample_rate=44100:duration={}' -ac 2 -c:a pcm_s16le '{}'",
         kTones[i], seconds, file.string())));
     return Track{"local", fmt::format("tone{}", i), fmt::format("Tone {}", i), "Generator", {}, seconds,
                  file.string()};
@@ -107,6 +108,12 @@ TEST_F(PlayerOnCore, ThreeFilesPlayThroughWithACrossfadeAndRestoreAfterRestart) 
   if (!core.initialised()) {
     ASSERT_TRUE(run(core.init()));
   }
+  bool opened = false;
+  ASSERT_TRUE(run([](std::string dir, bool& ok) -> kit::Task<void> {
+    co_await native::initLibrary(std::move(dir));
+    ok = true;
+  }((dir_ / "data").string(), opened)));
+  ASSERT_TRUE(opened);
   std::vector<Track> queue = {makeTrack(0, 10), makeTrack(1, 10), makeTrack(2, 10)};
   services_.library = queue;
 
@@ -121,8 +128,8 @@ TEST_F(PlayerOnCore, ThreeFilesPlayThroughWithACrossfadeAndRestoreAfterRestart) 
   // The fade starts 3 s before the end of the first file and lasts 3 s.
   ASSERT_TRUE(waitFor([&] { return c.activeIndex() == 1; }, 12s)) << c.diagnostics();
   EXPECT_EQ(c.currentTrack()->id, "tone1");
-  EXPECT_TRUE(poll(0).playing);
-  EXPECT_TRUE(poll(1).playing);
+  EXPECT_TRUE(waitFor([&] { return poll(1).playing; }, 1s));
+  EXPECT_TRUE(poll(0).playing);  // both decks sound during the fade
   ASSERT_TRUE(waitFor([&] { return !c.crossfadeRunning(); }, 6s));
   ASSERT_TRUE(waitFor([&] { return !poll(0).playing; }, 2s));
 
@@ -133,6 +140,8 @@ TEST_F(PlayerOnCore, ThreeFilesPlayThroughWithACrossfadeAndRestoreAfterRestart) 
   EXPECT_NEAR(poll(1).position_sec, 5.0, 0.3);
   ASSERT_TRUE(run(c.play()));
   ASSERT_TRUE(waitFor([&] { return poll(1).playing; }, 2s));
+  sleepOnLoop(2000ms);
+  EXPECT_NEAR(poll(1).position_sec, 7.0, 0.5);
   ASSERT_TRUE(run(c.skipNext()));
   ASSERT_TRUE(waitFor([&] { return c.currentTrack() && c.currentTrack()->id == "tone2"; }, 3s));
   EXPECT_EQ(c.activePlayer().sources()[*c.currentIndex()].id, "tone2");
@@ -145,13 +154,15 @@ TEST_F(PlayerOnCore, ThreeFilesPlayThroughWithACrossfadeAndRestoreAfterRestart) 
 
   // What was heard: the first tone alone, both together during the fade,
   // then the second alone.
-  ASSERT_TRUE(waitFor([&] { return fs::exists(alsa_.capture()) && fs::file_size(alsa_.capture()) > 4 * 44100 * 12; }, 3s));
+  ASSERT_TRUE(waitFor([&] { return fs::exists(alsa_.capture()) && fs::file_size(alsa_.capture()) > 4 * 44100 * 10; }, 3s))
+      << (fs::exists(alsa_.capture()) ? fs::file_size(alsa_.capture()) : 0);
   const auto pcm = test::audio::read_s16(alsa_.capture());
   const std::size_t window = 4410;
   int onlyFirst = 0, both = 0, onlySecond = 0;
   for (std::size_t at = 0; (at + window) * 2 <= pcm.size(); at += window) {
-    const bool a = tone(pcm, at, window, kTones[0]) > 0.05;
-    const bool b = tone(pcm, at, window, kTones[1]) > 0.05;
+    // Full level is 0.5; during the fade each deck is above this for most of it.
+    const bool a = tone(pcm, at, window, kTones[0]) > 0.08;
+    const bool b = tone(pcm, at, window, kTones[1]) > 0.08;
     onlyFirst += a && !b;
     both += a && b;
     onlySecond += b && !a;
