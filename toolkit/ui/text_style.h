@@ -32,7 +32,7 @@ struct TextStyle {
   TextStyle withColor(Color c) const { auto t = *this; t.color = c; return t; }
 };
 
-// One styled piece of a paragraph; fields left unset inherit the paragraph's.
+// One styled run of a paragraph; fields left unset inherit the paragraph's.
 struct TextSpan {
   std::string text;
   std::optional<Color> color;

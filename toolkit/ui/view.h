@@ -1,5 +1,5 @@
 #pragma once
-// Views: light immutable descriptions of a piece of UI (a type, a key and
+// Views: light immutable descriptions of some UI (a type, a key and
 // inputs). The element tree (element.h) keeps the live instances and their
 // state; render views make and update render nodes.
 
