@@ -1,0 +1,38 @@
+#pragma once
+// Small rules several screens share: the statistics showcase tile order, the
+// effective lyrics time, the remote key of a track and the header glow clip.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/components/shared/track.h"
+#include "toolkit/ui/geometry.h"
+
+namespace zevo::ui {
+
+// Known showcase tiles in their default order.
+const std::vector<std::string>& defaultShowcaseOrder();
+// The stored order filtered to known ids (stored order and repeats kept),
+// then every known id it lacks, in the default order.
+std::vector<std::string> showcaseBlockOrder(const std::vector<std::string>& storedOrder);
+
+// (position + lead - offset) * tempo, seconds; the tempo clamped to 0.5..1.8
+// (a non-finite tempo counts as 1).
+double lyricsEffectiveTime(double position, double lead, double offset, double tempo);
+
+// source ":" id; none for no track and for local files.
+std::optional<std::string> remoteTrackKey(const core::Track* track);
+inline std::optional<std::string> remoteTrackKey(const std::optional<core::Track>& track) {
+  return remoteTrackKey(track ? &*track : nullptr);
+}
+
+// Clips the header glow layer to what lies below its first `height` px.
+struct HeaderGlowClip {
+  double height = 58;
+  // From (0, min(height, h)) to (w, h); empty when h <= height.
+  kit::Rect getClip(kit::Size size) const;
+  bool shouldReclip(const HeaderGlowClip&) const { return false; }
+};
+
+}  // namespace zevo::ui
