@@ -266,7 +266,9 @@ Status record_listen(std::string_view artist, double seconds) {
     Listens l = parse_listens_text(stored);
     l.artists = merged_artists(l);
     l.listens += 1;  // wraps past the 32-bit limit
-    if (seconds > 0) l.seconds += seconds;
+    // An infinite or overflowing amount would be stored as "inf" and stay
+    // there: the total listening time would be lost for good.
+    if (std::isfinite(seconds) && seconds > 0 && std::isfinite(l.seconds + seconds)) l.seconds += seconds;
     if (!trim_unicode(artist).empty()) {
       std::string name(artist);
       for (char& c : name)

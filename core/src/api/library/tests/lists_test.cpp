@@ -132,6 +132,20 @@ TEST_F(Lists, RecordListenAndSummary) {
   EXPECT_EQ(stored("app_listens_v1"), std::optional<std::string>("0\n1"));
 }
 
+TEST_F(Lists, RecordListenKeepsTheTotalFinite) {
+  ASSERT_TRUE(record_listen("A", 60));
+  ASSERT_TRUE(record_listen("A", std::numeric_limits<double>::infinity()));
+  ASSERT_TRUE(record_listen("A", std::numeric_limits<double>::max()));
+  ASSERT_TRUE(record_listen("A", std::numeric_limits<double>::max()));  // the sum would overflow
+  ASSERT_TRUE(record_listen("A", 30));
+  const auto summary = *stats_summary();
+  EXPECT_EQ(summary.listens, 5);
+  EXPECT_TRUE(std::isfinite(summary.hours));
+  store("app_listens_v1", "1\n60");
+  ASSERT_TRUE(record_listen("A", std::numeric_limits<double>::infinity()));
+  EXPECT_EQ(stored("app_listens_v1"), std::optional<std::string>("2\n60\nA\t1"));
+}
+
 TEST_F(Lists, SummaryOnAbsentAndTopArtists) {
   EXPECT_EQ(*stats_summary(), (ListenTotals{0, 0.0, std::nullopt}));
   store("app_listens_v1", "9\n1\nx\t3\ny\t9\nz\t3\nno tab line\nx\t1");
