@@ -10,7 +10,9 @@
 namespace zevo::test {
 namespace {
 
-std::string key(const std::string& method, const std::string& target) { return method + " " + target; }
+std::string key(const std::string& method, const std::string& target) {
+  return method + " " + target;
+}
 
 std::string json_text(const std::string& s) {
   std::string out = "\"";
@@ -51,7 +53,8 @@ void FakeService::answer(const std::string& method, const std::string& target, R
   answers_.insert_or_assign(key(method, target), std::move(reply));
 }
 
-void FakeService::queue(const std::string& method, const std::string& target, std::vector<Reply> replies) {
+void FakeService::queue(const std::string& method, const std::string& target,
+                        std::vector<Reply> replies) {
   std::lock_guard lock(mutex_);
   auto& q = queued_[key(method, target)];
   for (auto& r : replies) q.push_back(std::move(r));
@@ -73,7 +76,8 @@ void FakeService::require_token(std::string token) {
   token_ = std::move(token);
 }
 
-std::vector<RecordedRequest> FakeService::requests_to(const std::string& method, const std::string& target) const {
+std::vector<RecordedRequest> FakeService::requests_to(const std::string& method,
+                                                      const std::string& target) const {
   std::vector<RecordedRequest> out;
   for (auto& r : server_.requests())
     if (r.method == method && r.target == target) out.push_back(r);

@@ -53,7 +53,8 @@ class FakeService {
 
   std::vector<RecordedRequest> requests() const { return server_.requests(); }
   // Requests with this method and target (path and query) so far.
-  std::vector<RecordedRequest> requests_to(const std::string& method, const std::string& target) const;
+  std::vector<RecordedRequest> requests_to(const std::string& method,
+                                           const std::string& target) const;
   void clear_log() { server_.clear_log(); }
 
   // Scripted failures.
@@ -64,7 +65,8 @@ class FakeService {
   static Reply non_object(std::string body = "[1,2,3]") { return Reply::json(std::move(body)); }
   static Reply slow(Reply r, std::chrono::milliseconds delay) { return r.with_delay(delay); }
   // {"maintenance":{"active":..,"message":..}} as a status body.
-  static std::string maintenance_body(bool active, std::optional<std::string> message = std::nullopt);
+  static std::string maintenance_body(bool active,
+                                      std::optional<std::string> message = std::nullopt);
 
   // An address on 127.0.0.1 where nothing listens (connections are refused).
   static std::string refusing_base_url();
@@ -77,12 +79,12 @@ class FakeService {
   struct Resource {
     std::string json, etag;
   };
-  std::map<std::string, Resource> resources_;                 // guarded by mutex_
-  std::map<std::string, Reply> answers_;                      // "METHOD target", guarded
-  std::map<std::string, std::deque<Reply>> queued_;           // "METHOD target", guarded
-  std::map<std::string, std::pair<std::string, int>> covers_; // guarded
-  std::map<std::string, int> cover_hits_;                     // guarded
-  std::string token_;                                         // guarded
+  std::map<std::string, Resource> resources_;                  // guarded by mutex_
+  std::map<std::string, Reply> answers_;                       // "METHOD target", guarded
+  std::map<std::string, std::deque<Reply>> queued_;            // "METHOD target", guarded
+  std::map<std::string, std::pair<std::string, int>> covers_;  // guarded
+  std::map<std::string, int> cover_hits_;                      // guarded
+  std::string token_;                                          // guarded
 };
 
 }  // namespace zevo::test

@@ -37,7 +37,8 @@ bool is_connect_failure(std::exception_ptr e) {
 // service is not sent twice unless repeating it is harmless: reads always,
 // PUT and DELETE unless a time-out on an unchanged route, POST and PATCH
 // only after failures that prove nothing was sent (refused, DNS).
-bool may_retry(const std::string& method, std::exception_ptr e, const std::string& cls, bool route_changed) {
+bool may_retry(const std::string& method, std::exception_ptr e, const std::string& cls,
+               bool route_changed) {
   if (method == "GET" || method == "HEAD" || method == "OPTIONS") return true;
   if (is_connect_failure(e) || cls == "dns" || cls == "refused") return true;
   if (method == "PUT" || method == "DELETE") return !(cls == "timeout" && !route_changed);
@@ -62,8 +63,8 @@ std::string body_as_utf8(const kit::net::HttpResponse& resp) {
   std::erase(charset, '"');
   if (charset.empty() || charset == "utf-8" || charset == "utf8") return resp.body;
   gsize written = 0;
-  char* out = g_convert(resp.body.data(), static_cast<gssize>(resp.body.size()), "UTF-8", charset.c_str(), nullptr,
-                        &written, nullptr);
+  char* out = g_convert(resp.body.data(), static_cast<gssize>(resp.body.size()), "UTF-8",
+                        charset.c_str(), nullptr, &written, nullptr);
   if (!out) return resp.body;
   std::string s(out, written);
   g_free(out);
@@ -105,7 +106,8 @@ kit::Task<Json> ApiClient::request(std::string method, std::string path, Request
   return pipeline(std::move(method), std::move(path), std::move(options), false);
 }
 
-kit::Task<Json> ApiClient::pipeline(std::string method, std::string path, RequestOptions o, bool repeated) {
+kit::Task<Json> ApiClient::pipeline(std::string method, std::string path, RequestOptions o,
+                                    bool repeated) {
   if (!isConfigured()) throw ApiException(kNotConfigured);
   if (is_auth_path(path)) o.noCache = true;
   const int generation = generation_;
@@ -194,7 +196,8 @@ kit::Task<Json> ApiClient::pipeline(std::string method, std::string path, Reques
   if (status == 401 && token_ && generation_ == generation) co_await logout();
   if (status >= 400) {
     auto err = object.find("error");
-    std::string code = err != object.end() && err->is_string() ? err->get<std::string>() : "http_" + std::to_string(status);
+    std::string code = err != object.end() && err->is_string() ? err->get<std::string>()
+                                                               : "http_" + std::to_string(status);
     throw ApiException(std::move(code), std::move(object));
   }
   if (well_formed) {
@@ -226,7 +229,8 @@ kit::Task<Json> ApiClient::get(std::string path, kit::Duration timeout, bool noC
   co_return co_await awaitShared(pendingWaveState_);
 }
 
-kit::Task<void> ApiClient::runWaveState(std::shared_ptr<Pending> p, kit::Duration timeout, bool noCache) {
+kit::Task<void> ApiClient::runWaveState(std::shared_ptr<Pending> p, kit::Duration timeout,
+                                        bool noCache) {
   try {
     ApiRequestOptions o;
     o.noCache = noCache;

@@ -34,9 +34,9 @@ inline constexpr const char* kWaveStatePath = "/api/music/wave/state";
 
 struct ApiRequestOptions {
   std::optional<Json> body;
-  bool noCache = false;          // skip the ETag cache, send "Cache-Control: no-cache"
+  bool noCache = false;  // skip the ETag cache, send "Cache-Control: no-cache"
   kit::Duration timeout = std::chrono::seconds(20);  // per attempt
-  bool allowStale = true;        // a failed GET may answer the cached body
+  bool allowStale = true;                            // a failed GET may answer the cached body
 };
 
 class ApiClient {
@@ -64,7 +64,8 @@ class ApiClient {
   kit::Task<Json> request(std::string method, std::string path, RequestOptions options = {});
   // Bypasses the cache unless told otherwise; the wave state is shared by
   // concurrent callers of one session.
-  kit::Task<Json> get(std::string path, kit::Duration timeout = std::chrono::seconds(20), bool noCache = true);
+  kit::Task<Json> get(std::string path, kit::Duration timeout = std::chrono::seconds(20),
+                      bool noCache = true);
   kit::Task<Json> post(std::string path, Json body);
   // GET /api/me (5 s); its "user" object becomes the current user.
   kit::Task<Json> fetchMe(bool noCache = false);
@@ -96,9 +97,11 @@ class ApiClient {
 
  private:
   struct Pending;
-  kit::Task<Json> pipeline(std::string method, std::string path, RequestOptions options, bool repeated);
+  kit::Task<Json> pipeline(std::string method, std::string path, RequestOptions options,
+                           bool repeated);
   kit::Task<Json> awaitShared(std::shared_ptr<Pending> pending);
-  kit::Task<void> runWaveState(std::shared_ptr<Pending> pending, kit::Duration timeout, bool noCache);
+  kit::Task<void> runWaveState(std::shared_ptr<Pending> pending, kit::Duration timeout,
+                               bool noCache);
   kit::Task<void> refreshUserQuietly();
 
   Options options_;

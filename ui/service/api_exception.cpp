@@ -9,7 +9,9 @@
 namespace zevo::ui {
 namespace {
 
-bool has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+bool has(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
+}
 
 ApiErrorMessageFn& message_fn() {
   static ApiErrorMessageFn fn;
@@ -44,17 +46,20 @@ std::string classifyNetworkError(std::exception_ptr failure) {
   } catch (...) {
   }
   if (timed_out) return "timeout";
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   // libsoup reports TLS failures as text only ("Unacceptable TLS certificate").
   const bool tls = has(text, "tls") || has(text, "certificate") || has(text, "handshake") ||
                    has(text, "certificate_verify_failed");
   if (tls) {
-    return has(text, "not yet valid") || has(text, "expired") || has(text, "validity") ? "tls_clock" : "tls";
+    return has(text, "not yet valid") || has(text, "expired") || has(text, "validity") ? "tls_clock"
+                                                                                       : "tls";
   }
-  if (has(text, "failed host lookup") || has(text, "no address associated") || has(text, "name or service not known") ||
-      has(text, "error resolving"))
+  if (has(text, "failed host lookup") || has(text, "no address associated") ||
+      has(text, "name or service not known") || has(text, "error resolving"))
     return "dns";
-  if (has(text, "connection reset") || has(text, "broken pipe") || has(text, "connection closed before full header") ||
+  if (has(text, "connection reset") || has(text, "broken pipe") ||
+      has(text, "connection closed before full header") ||
       has(text, "connection terminated unexpectedly"))
     return "reset";
   if (has(text, "connection refused")) return "refused";
@@ -71,6 +76,8 @@ std::string apiErrorMessage(const ApiException& e) {
   return "Что-то пошло не так";
 }
 
-void setApiErrorMessage(ApiErrorMessageFn fn) { message_fn() = std::move(fn); }
+void setApiErrorMessage(ApiErrorMessageFn fn) {
+  message_fn() = std::move(fn);
+}
 
 }  // namespace zevo::ui

@@ -5,7 +5,9 @@
 namespace zevo::ui {
 namespace {
 
-long long id_of(const Json& user) { return SessionUser{user.is_object() ? user : Json::object()}.id(); }
+long long id_of(const Json& user) {
+  return SessionUser{user.is_object() ? user : Json::object()}.id();
+}
 
 }  // namespace
 
@@ -43,7 +45,8 @@ void ApiClient::setUser(Json user) {
   }
   currentUser_.set(SessionUser{std::move(published)});
   // Written without the kept local path, not awaited; failures stay silent.
-  (void)store_.writeSecure(kSessionUserKey, user.dump(-1, ' ', false, Json::error_handler_t::replace));
+  (void)store_.writeSecure(kSessionUserKey,
+                           user.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 kit::Task<void> ApiClient::logout() {

@@ -52,7 +52,8 @@ bool under(const fs::path& file, const fs::path& root) {
 }  // namespace
 
 CoverCache::CoverCache(Options options) : options_(std::move(options)) {
-  while (!options_.serviceBaseUrl.empty() && options_.serviceBaseUrl.back() == '/') options_.serviceBaseUrl.pop_back();
+  while (!options_.serviceBaseUrl.empty() && options_.serviceBaseUrl.back() == '/')
+    options_.serviceBaseUrl.pop_back();
 }
 
 std::string CoverCache::absoluteServiceUrl(const std::string& url) const {
@@ -70,7 +71,9 @@ bool CoverCache::isAllowedRemote(const std::string& url) const {
   return service && *service == *o;
 }
 
-fs::path CoverCache::fileFor(const std::string& url) const { return options_.directory / fnv1a64Hex(url); }
+fs::path CoverCache::fileFor(const std::string& url) const {
+  return options_.directory / fnv1a64Hex(url);
+}
 
 bool CoverCache::ensureDirectory() {
   if (!dir_ready_) {
@@ -151,7 +154,8 @@ kit::Task<std::string> CoverCache::download(std::string url) {
   req.timeout = std::chrono::seconds(20);
   req.max_body_bytes = options_.maxBodyBytes;
   auto resp = co_await http_->send(std::move(req));
-  if (resp.status != 200 || resp.body.empty()) throw std::runtime_error("cover http " + std::to_string(resp.status));
+  if (resp.status != 200 || resp.body.empty())
+    throw std::runtime_error("cover http " + std::to_string(resp.status));
   if (ensureDirectory()) {
     const fs::path target = fileFor(url);
     const fs::path part = target.string() + "." + std::to_string(part_counter_++) + ".part";
@@ -184,7 +188,8 @@ void CoverCache::prune() {
       total += size;
     }
     if (total <= kLimitBytes) return;
-    std::sort(files.begin(), files.end(), [](const Entry& a, const Entry& b) { return a.mtime < b.mtime; });
+    std::sort(files.begin(), files.end(),
+              [](const Entry& a, const Entry& b) { return a.mtime < b.mtime; });
     for (const auto& f : files) {
       if (total <= kTrimToBytes) break;
       std::error_code ec;

@@ -25,8 +25,8 @@ namespace zevo::ui {
 
 class CoverCache {
  public:
-  static constexpr std::uint64_t kLimitBytes = 314572800;  // 300 MiB
-  static constexpr std::uint64_t kTrimToBytes = 251658240; // 240 MiB
+  static constexpr std::uint64_t kLimitBytes = 314572800;   // 300 MiB
+  static constexpr std::uint64_t kTrimToBytes = 251658240;  // 240 MiB
   static constexpr auto kPruneDelay = std::chrono::seconds(15);
 
   struct Options {

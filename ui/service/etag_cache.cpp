@@ -67,7 +67,8 @@ kit::Future<void> EtagCache::store(std::string path, Json body, std::optional<st
   std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
   rememberBody(key, std::move(body));
   rememberEtag(key, etag);
-  return chain_.run([this, key, text = std::move(text), etag]() { return storeTask(key, text, etag); });
+  return chain_.run(
+      [this, key, text = std::move(text), etag]() { return storeTask(key, text, etag); });
 }
 
 kit::Future<void> EtagCache::clear() {
@@ -85,7 +86,8 @@ void EtagCache::writeFile(const fs::path& target, const std::string& data) {
   }
 }
 
-kit::Task<void> EtagCache::storeTask(std::string key, std::string text, std::optional<std::string> etag) {
+kit::Task<void> EtagCache::storeTask(std::string key, std::string text,
+                                     std::optional<std::string> etag) {
   try {
     if (!dir_ready_) {
       ensurePrivateDir(options_.directory);
@@ -130,7 +132,8 @@ void EtagCache::prune() {
     bodies.push_back({p, mtime});
   }
   if (bodies.size() <= kDiskBodies) return;
-  std::sort(bodies.begin(), bodies.end(), [](const Entry& a, const Entry& b) { return a.mtime < b.mtime; });
+  std::sort(bodies.begin(), bodies.end(),
+            [](const Entry& a, const Entry& b) { return a.mtime < b.mtime; });
   const std::size_t drop = bodies.size() - kDiskBodiesAfterPrune;
   for (std::size_t i = 0; i < drop; ++i) {
     std::error_code fe;

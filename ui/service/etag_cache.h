@@ -25,8 +25,8 @@ class EtagCache {
   static constexpr int kStoresPerPrune = 16;
 
   struct Options {
-    std::filesystem::path directory;     // created (0700) at first store
-    std::function<long long()> userId;   // the signed-in user; 0 when none
+    std::filesystem::path directory;    // created (0700) at first store
+    std::function<long long()> userId;  // the signed-in user; 0 when none
   };
   explicit EtagCache(Options options);
 

@@ -24,7 +24,8 @@ struct Fd {
 
 }  // namespace
 
-void writeFileVia(const std::filesystem::path& target, const std::filesystem::path& temp, std::string_view data) {
+void writeFileVia(const std::filesystem::path& target, const std::filesystem::path& temp,
+                  std::string_view data) {
   Fd f{::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
   if (f.fd < 0) fail("create " + temp.string(), errno);
   auto remove_temp = [&] { ::unlink(temp.c_str()); };
@@ -58,8 +59,10 @@ void ensurePrivateDir(const std::filesystem::path& dir) {
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) fail("mkdir " + dir.string(), errno);
   struct stat st {};
   if (::lstat(dir.c_str(), &st) != 0) fail("stat " + dir.string(), errno);
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) fail("not our folder: " + dir.string(), EPERM);
-  if ((st.st_mode & 0077) != 0 && ::chmod(dir.c_str(), 0700) != 0) fail("chmod " + dir.string(), errno);
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+    fail("not our folder: " + dir.string(), EPERM);
+  if ((st.st_mode & 0077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
+    fail("chmod " + dir.string(), errno);
 }
 
 std::string readWholeFile(const std::filesystem::path& file) {

@@ -10,7 +10,8 @@
 namespace zevo::ui {
 
 // `temp` must be in the target's folder. Throws std::system_error.
-void writeFileVia(const std::filesystem::path& target, const std::filesystem::path& temp, std::string_view data);
+void writeFileVia(const std::filesystem::path& target, const std::filesystem::path& temp,
+                  std::string_view data);
 
 // Creates `dir` with its parents; the last component is made (or narrowed
 // to) mode 0700 and must be a real folder owned by us. Throws

@@ -82,11 +82,13 @@ std::optional<std::string> normalizeProxyAddress(std::optional<std::string_view>
 }
 
 bool isLocalDestination(std::string_view host) {
-  if (host == "localhost" || host == "127.0.0.1" || host == "::1" || host == "[::1]" || host == "0.0.0.0")
+  if (host == "localhost" || host == "127.0.0.1" || host == "::1" || host == "[::1]" ||
+      host == "0.0.0.0")
     return true;
   if (host.ends_with(".local") || host.ends_with(".localhost")) return true;
   if (!is_ip_literal(host)) return false;
-  if (host.starts_with("127.") || host.starts_with("10.") || host.starts_with("192.168.")) return true;
+  if (host.starts_with("127.") || host.starts_with("10.") || host.starts_with("192.168."))
+    return true;
   if (host.starts_with("172.")) {
     const auto parts = split_dots(host);
     if (parts.size() != 4) return false;
@@ -122,13 +124,15 @@ std::optional<std::string> parsePacProxy(std::string_view pac) {
   static constexpr char kPattern[] = R"(\b(?:PROXY|HTTPS)\s+([A-Za-z0-9.\-\[\]:]+:\d{1,5})\b)";
   int err = 0;
   PCRE2_SIZE off = 0;
-  pcre2_code* re = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPattern), PCRE2_ZERO_TERMINATED, 0, &err, &off, nullptr);
+  pcre2_code* re = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPattern), PCRE2_ZERO_TERMINATED, 0,
+                                 &err, &off, nullptr);
   if (!re) return std::nullopt;
   pcre2_match_data* md = pcre2_match_data_create_from_pattern(re, nullptr);
   std::optional<std::string> found;
   PCRE2_SIZE start = 0;
   while (start <= pac.size()) {
-    const int rc = pcre2_match(re, reinterpret_cast<PCRE2_SPTR>(pac.data()), pac.size(), start, 0, md, nullptr);
+    const int rc = pcre2_match(re, reinterpret_cast<PCRE2_SPTR>(pac.data()), pac.size(), start, 0,
+                               md, nullptr);
     if (rc < 2) break;
     const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
     if (auto p = normalizeProxyAddress(pac.substr(ov[2], ov[3] - ov[2]))) {

@@ -22,7 +22,9 @@ class SecretStore {
 
 class KeyringSecretStore final : public SecretStore {
  public:
-  kit::Task<std::optional<std::string>> read(std::string key) override { return storage_.read(std::move(key)); }
+  kit::Task<std::optional<std::string>> read(std::string key) override {
+    return storage_.read(std::move(key));
+  }
   kit::Task<void> write(std::string key, std::string value) override {
     return storage_.write(std::move(key), std::move(value));
   }

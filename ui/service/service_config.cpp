@@ -28,11 +28,15 @@ bool isLoopbackHost(std::string_view host) {
 
 std::string ServiceConfig::describe() const {
   switch (state) {
-    case State::configured: return "service " + base_url;
-    case State::missing: return "service not configured (ZEVO_SERVICE_URL is not set)";
-    case State::invalid: return "service not configured (ZEVO_SERVICE_URL is not an http(s) address)";
+    case State::configured:
+      return "service " + base_url;
+    case State::missing:
+      return "service not configured (ZEVO_SERVICE_URL is not set)";
+    case State::invalid:
+      return "service not configured (ZEVO_SERVICE_URL is not an http(s) address)";
     case State::insecure:
-      return "service not configured (plain http to a remote host needs ZEVO_SERVICE_ALLOW_INSECURE=1)";
+      return "service not configured (plain http to a remote host needs "
+             "ZEVO_SERVICE_ALLOW_INSECURE=1)";
   }
   return {};
 }

@@ -26,10 +26,16 @@ std::filesystem::path cache_root() {
 
 }  // namespace
 
-void setArtworkUpgrade(ArtworkUpgrade upgrade) { artwork_upgrade() = std::move(upgrade); }
+void setArtworkUpgrade(ArtworkUpgrade upgrade) {
+  artwork_upgrade() = std::move(upgrade);
+}
 
-void setUnderTestHarness(bool under) { harness_flag() = under; }
-bool underTestHarness() { return harness_flag(); }
+void setUnderTestHarness(bool under) {
+  harness_flag() = under;
+}
+bool underTestHarness() {
+  return harness_flag();
+}
 
 SystemProxy& systemProxy() {
   static SystemProxy proxy;
@@ -37,7 +43,8 @@ SystemProxy& systemProxy() {
 }
 
 ServiceStatusMonitor& serviceStatusMonitor() {
-  static ServiceStatusMonitor monitor(ServiceStatusMonitor::Options{.under_test_harness = underTestHarness()});
+  static ServiceStatusMonitor monitor(
+      ServiceStatusMonitor::Options{.under_test_harness = underTestHarness()});
   return monitor;
 }
 

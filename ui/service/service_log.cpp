@@ -16,15 +16,20 @@ ServiceLogSink& sink() {
 }
 
 bool is_secret_key(std::string_view key) {
-  static constexpr std::array<std::string_view, 8> kKeys = {"t",    "token", "key",  "sig",
-                                                            "signature", "auth", "poll", "ticket"};
+  static constexpr std::array<std::string_view, 8> kKeys = {"t",         "token", "key",  "sig",
+                                                            "signature", "auth",  "poll", "ticket"};
   std::string lower(key);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   return std::find(kKeys.begin(), kKeys.end(), lower) != kKeys.end();
 }
 
-bool is_key_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; }
-bool ends_value(char c) { return c == '&' || c == '#' || c == ' ' || c == '"' || c == '\'' || c == ')'; }
+bool is_key_char(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+}
+bool ends_value(char c) {
+  return c == '&' || c == '#' || c == ' ' || c == '"' || c == '\'' || c == ')';
+}
 
 // "?k=v" and "&k=v" pairs whose key is secret lose their value.
 std::string redact_query_values(std::string_view in) {
@@ -63,7 +68,9 @@ std::string redact_bearer(std::string_view in) {
     out.append(in.substr(i, kBearer.size()));
     out.append("<redacted>");
     i += kBearer.size();
-    while (i < in.size() && !std::isspace(static_cast<unsigned char>(in[i])) && in[i] != '"' && in[i] != ',') ++i;
+    while (i < in.size() && !std::isspace(static_cast<unsigned char>(in[i])) && in[i] != '"' &&
+           in[i] != ',')
+      ++i;
   }
   return out;
 }
@@ -86,6 +93,8 @@ void serviceLog(std::string_view line) {
   g_log("zevo", G_LOG_LEVEL_DEBUG, "%s", clean.c_str());
 }
 
-ServiceLogSink setServiceLogSink(ServiceLogSink s) { return std::exchange(sink(), std::move(s)); }
+ServiceLogSink setServiceLogSink(ServiceLogSink s) {
+  return std::exchange(sink(), std::move(s));
+}
 
 }  // namespace zevo::ui

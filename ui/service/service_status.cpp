@@ -7,9 +7,13 @@ namespace zevo::ui {
 ServiceStatusMonitor::ServiceStatusMonitor() : ServiceStatusMonitor(Options{}) {}
 ServiceStatusMonitor::ServiceStatusMonitor(Options options) : options_(options) {}
 
-bool ServiceStatusMonitor::isGatewayStatus(int s) { return s == 502 || s == 503 || s == 504 || (s >= 520 && s <= 530); }
+bool ServiceStatusMonitor::isGatewayStatus(int s) {
+  return s == 502 || s == 503 || s == 504 || (s >= 520 && s <= 530);
+}
 
-std::optional<kit::Duration> ServiceStatusMonitor::pollPeriod() const { return period_; }
+std::optional<kit::Duration> ServiceStatusMonitor::pollPeriod() const {
+  return period_;
+}
 
 void ServiceStatusMonitor::update(ServiceStatus next) {
   if (next == status_) return;
@@ -23,7 +27,8 @@ void ServiceStatusMonitor::update(ServiceStatus next) {
 
 void ServiceStatusMonitor::reschedule() {
   poll_.cancel();
-  period_ = status_.maintenance || status_.offline ? kit::Duration(kNoticePeriod) : kit::Duration(kCalmPeriod);
+  period_ = status_.maintenance || status_.offline ? kit::Duration(kNoticePeriod)
+                                                   : kit::Duration(kCalmPeriod);
   poll_ = kit::Timer::periodic(*period_, [this](std::int64_t) { scope_.spawn(runCheck()); });
 }
 
@@ -31,9 +36,7 @@ void ServiceStatusMonitor::start() {
   if (started_ || options_.under_test_harness) return;
   started_ = true;
   first_check_.cancel();
-  first_check_ = kit::Timer::once(kFirstCheck, [this] {
-    scope_.spawn(runCheck());
-  });
+  first_check_ = kit::Timer::once(kFirstCheck, [this] { scope_.spawn(runCheck()); });
   reschedule();
 }
 
@@ -46,7 +49,9 @@ void ServiceStatusMonitor::markOnline(const Json* body) {
       auto active = it->find("active");
       next.maintenance = active != it->end() && active->is_boolean() && active->get<bool>();
       auto msg = it->find("message");
-      next.message = msg != it->end() && msg->is_string() ? std::string(text::trim(msg->get<std::string>())) : "";
+      next.message = msg != it->end() && msg->is_string()
+                         ? std::string(text::trim(msg->get<std::string>()))
+                         : "";
     }
   }
   if (!next.maintenance) next.dismissed = false;
@@ -77,7 +82,9 @@ void ServiceStatusMonitor::dismissBanner() {
   update(std::move(next));
 }
 
-kit::Task<void> ServiceStatusMonitor::runCheck() { (void)co_await check(); }
+kit::Task<void> ServiceStatusMonitor::runCheck() {
+  (void)co_await check();
+}
 
 kit::Task<bool> ServiceStatusMonitor::check() {
   if (checking_ || !fetch_) co_return status_.usable();

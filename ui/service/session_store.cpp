@@ -33,7 +33,8 @@ kit::Task<std::optional<std::string>> read_fallback(Path fallback, std::string k
 
 }  // namespace
 
-SessionStore::SessionStore(std::shared_ptr<SecretStore> secrets, std::optional<std::filesystem::path> fallback)
+SessionStore::SessionStore(std::shared_ptr<SecretStore> secrets,
+                           std::optional<std::filesystem::path> fallback)
     : secrets_(std::move(secrets)), fallback_(std::move(fallback)) {}
 
 // The chain tasks are queued from plain functions: the lambdas hold copies
@@ -51,7 +52,8 @@ kit::Future<void> SessionStore::queueRemove(std::string key) {
 }
 
 kit::Future<std::optional<std::string>> SessionStore::queueRead(std::string key) {
-  return chain_.run([fallback = fallback_, key = std::move(key)] { return read_fallback(fallback, key); });
+  return chain_.run(
+      [fallback = fallback_, key = std::move(key)] { return read_fallback(fallback, key); });
 }
 
 kit::Future<void> SessionStore::writeSecure(std::string key, std::string value) {
@@ -91,7 +93,9 @@ kit::Task<std::optional<std::string>> SessionStore::readSecure(std::string key) 
   }
 }
 
-kit::Future<void> SessionStore::remove(std::string key) { return kit::start(removeTask(std::move(key))); }
+kit::Future<void> SessionStore::remove(std::string key) {
+  return kit::start(removeTask(std::move(key)));
+}
 
 kit::Task<void> SessionStore::removeTask(std::string key) {
   try {

@@ -44,7 +44,9 @@ std::string SystemProxy::describe() const {
   return describeProxy(current_);
 }
 
-int SystemProxy::detections() const { return detections_; }
+int SystemProxy::detections() const {
+  return detections_;
+}
 
 std::string SystemProxy::findProxy(const std::string& url) {
   ProxySettings s;
@@ -117,7 +119,8 @@ kit::Task<void> SystemProxy::detect() {
   for (auto& w : waiters) w.complete();
 }
 
-kit::Task<std::optional<std::string>> SystemProxy::readGsetting(std::string schema, std::string key) {
+kit::Task<std::optional<std::string>> SystemProxy::readGsetting(std::string schema,
+                                                                std::string key) {
   try {
     kit::ProcessOptions po;
     po.time_limit = std::chrono::milliseconds(800);

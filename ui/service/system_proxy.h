@@ -64,9 +64,9 @@ class SystemProxy {
 
   Options options_;
   mutable std::mutex mutex_;
-  ProxySettings current_;              // guarded by mutex_
-  std::optional<SteadyTime> last_;     // guarded by mutex_; none: never detected
-  bool refresh_posted_ = false;        // guarded by mutex_
+  ProxySettings current_;           // guarded by mutex_
+  std::optional<SteadyTime> last_;  // guarded by mutex_; none: never detected
+  bool refresh_posted_ = false;     // guarded by mutex_
   // Main thread only.
   bool detecting_ = false;
   int detections_ = 0;

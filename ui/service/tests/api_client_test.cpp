@@ -104,7 +104,8 @@ TEST_F(ApiClientTest, NonObjectBodiesFailOrAnswerStale) {
   run(client_->etagCache().store("/api/arr", Json{{"old", true}}, std::nullopt));
   EXPECT_EQ(run(client_->request("GET", "/api/arr"))["old"], true);
   std::optional<Json> body;
-  EXPECT_EQ(failureCode(client_->request("GET", "/api/arr", {.allowStale = false}), &body), "network");
+  EXPECT_EQ(failureCode(client_->request("GET", "/api/arr", {.allowStale = false}), &body),
+            "network");
   EXPECT_FALSE(body);
   fake_.answer("GET", "/api/text", Reply::text(200, "<html>oops</html>", "text/html"));
   EXPECT_EQ(failureCode(client_->request("GET", "/api/text", {.noCache = true})), "network");
@@ -114,7 +115,8 @@ TEST_F(ApiClientTest, ErrorCodesComeFromTheBodyOrTheStatus) {
   fake_.answer("GET", "/api/missing", Reply::status_only(404));
   fake_.answer("POST", "/api/rooms/join", FakeService::error(409, "room_full"));
   std::optional<Json> body;
-  EXPECT_EQ(failureCode(client_->request("GET", "/api/missing", {.noCache = true}), &body), "http_404");
+  EXPECT_EQ(failureCode(client_->request("GET", "/api/missing", {.noCache = true}), &body),
+            "http_404");
   EXPECT_EQ(body, Json::object());
   EXPECT_EQ(failureCode(client_->post("/api/rooms/join", Json::object()), &body), "room_full");
   EXPECT_EQ((*body)["error"], "room_full");
@@ -185,10 +187,28 @@ TEST_F(ApiClientTest, PostIsNeverSentTwiceAfterResetOrTimeout) {
   EXPECT_EQ(fake_.requests_to("POST", "/api/pay").size(), 1u);
 
   fake_.answer("POST", "/api/slow", Reply::json("{}").with_delay(400ms));
-  EXPECT_EQ(failureCode(client_->request("POST", "/api/slow", {.body = Json::object(), .timeout = 100ms}), &body),
-            "network");
+  EXPECT_EQ(
+      failureCode(client_->request("POST", "/api/slow", {.body = Json::object(), .timeout = 100ms}),
+                  &body),
+      "network");
   EXPECT_EQ((*body)["detail"], "timeout");
   EXPECT_EQ(fake_.requests_to("POST", "/api/slow").size(), 1u);
+}
+
+TEST_F(ApiClientTest, AfterAResetOnlyRepeatableMethodsAreSentAgain) {
+  const std::pair<const char*, std::size_t> cases[] = {{"GET", 2},    {"HEAD", 2}, {"PUT", 2},
+                                                       {"DELETE", 2}, {"POST", 1}, {"PATCH", 1}};
+  for (auto [method, sends] : cases) {
+    const std::string path = std::string("/api/m/") + method;
+    fake_.queue(method, path, {FakeService::reset()});
+    fake_.answer(method, path, Reply::json("{}"));
+    ApiRequestOptions o;
+    o.noCache = true;
+    const std::string m = method;
+    if (m == "POST" || m == "PUT" || m == "PATCH") o.body = Json::object();
+    (void)failureCode(client_->request(method, path, std::move(o)));
+    EXPECT_EQ(fake_.requests_to(method, path).size(), sends) << method;
+  }
 }
 
 TEST_F(ApiClientTest, RefusedRequestsAreRetriedThenFailAsNetwork) {
@@ -201,7 +221,9 @@ TEST_F(ApiClientTest, RefusedRequestsAreRetriedThenFailAsNetwork) {
   EXPECT_EQ((*body)["detail"], "refused");
   EXPECT_EQ(proxy_.detections(), 1);  // the second attempt was made
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_TRUE(lines[0].starts_with("[Api] POST /api/pay?token=<redacted> failed: refused (direct): ")) << lines[0];
+  EXPECT_TRUE(
+      lines[0].starts_with("[Api] POST /api/pay?token=<redacted> failed: refused (direct): "))
+      << lines[0];
   EXPECT_EQ(lines[0].find("s3cret"), std::string::npos);
   EXPECT_EQ(monitor_.failures(), 1);
   EXPECT_FALSE(monitor_.status().offline);
@@ -254,7 +276,8 @@ TEST_F(ApiClientTest, SignInStateAndTicketsBypassTheCache) {
   signIn("tok", Json{{"id", 9}});
   fake_.resource("/api/me", R"({"user":{"id":9}})", "\"m1\"");
   fake_.resource("/api/ws/ticket", R"({"ticket":"once"})", "\"t1\"");
-  for (const char* path : {"/api/me", "/api/ws/ticket", "/api/me"}) run(client_->request("GET", path));
+  for (const char* path : {"/api/me", "/api/ws/ticket", "/api/me"})
+    run(client_->request("GET", path));
   settle();
   for (auto& r : fake_.requests()) {
     EXPECT_EQ(r.header("Cache-Control"), "no-cache") << r.target;
@@ -265,7 +288,8 @@ TEST_F(ApiClientTest, SignInStateAndTicketsBypassTheCache) {
 }
 
 TEST_F(ApiClientTest, BodiesAreDecodedByTheirCharset) {
-  fake_.answer("GET", "/api/latin", Reply::text(200, "{\"name\":\"Caf\xe9\"}", "application/json; charset=ISO-8859-1"));
+  fake_.answer("GET", "/api/latin",
+               Reply::text(200, "{\"name\":\"Caf\xe9\"}", "application/json; charset=ISO-8859-1"));
   EXPECT_EQ(run(client_->get("/api/latin"))["name"], "Café");
 }
 

@@ -45,13 +45,16 @@ class CoverCacheTest : public ::testing::Test {
 
 TEST_F(CoverCacheTest, ConcurrentRequestsShareOneDownloadAndLaterOnesReadTheFile) {
   fake_.cover("a.jpg", "JPEGDATA");
-  fake_.server().route("GET", "/covers/slow.jpg",
-                       zevo::test::Reply::bytes("SLOW", "image/jpeg").with_delay(std::chrono::milliseconds(100)));
+  fake_.server().route(
+      "GET", "/covers/slow.jpg",
+      zevo::test::Reply::bytes("SLOW", "image/jpeg").with_delay(std::chrono::milliseconds(100)));
   CoverCache cache(options());
   const std::string url = fake_.url("/covers/slow.jpg");
   auto a = kit::start(cache.loadBytes(url, 100));
   auto b = kit::start(cache.loadBytes(url, 100));
-  auto wait = [](kit::Future<std::string> f) -> kit::Task<std::string> { co_return co_await std::move(f); };
+  auto wait = [](kit::Future<std::string> f) -> kit::Task<std::string> {
+    co_return co_await std::move(f);
+  };
   EXPECT_EQ(kit::block_on(wait(std::move(a))), "SLOW");
   EXPECT_EQ(kit::block_on(wait(std::move(b))), "SLOW");
   int hits = 0;

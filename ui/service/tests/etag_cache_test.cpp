@@ -62,7 +62,8 @@ TEST_F(EtagCacheTest, UsersGetSeparateEntries) {
 }
 
 TEST_F(EtagCacheTest, SixtyFifthBodyEvictsTheFirstWithItsEtag) {
-  for (int i = 0; i < 65; ++i) wait(cache_.store("/p/" + std::to_string(i), Json{{"i", i}}, std::string("e")));
+  for (int i = 0; i < 65; ++i)
+    wait(cache_.store("/p/" + std::to_string(i), Json{{"i", i}}, std::string("e")));
   // Remove the disk copies: what still answers comes from memory.
   fs::remove(dir() / cache_.cacheKey("/p/0"));
   fs::remove(dir() / (cache_.cacheKey("/p/0") + ".etag"));
@@ -108,14 +109,16 @@ TEST_F(EtagCacheTest, SixteenthStorePrunesToTheNewest102) {
   zevo::test::write_file(dir() / "a.1.tmp", "");
   fs::last_write_time(dir() / "a.1.tmp", now - std::chrono::seconds(400));
   zevo::test::write_file(dir() / "b.2.tmp", "");
-  for (int i = 0; i < 16; ++i) wait(cache_.store("/n/" + std::to_string(i), Json::object(), std::nullopt));
+  for (int i = 0; i < 16; ++i)
+    wait(cache_.store("/n/" + std::to_string(i), Json::object(), std::nullopt));
   int bodies = 0;
   for (auto& e : fs::directory_iterator(dir())) {
     const auto name = e.path().filename().string();
     if (!name.ends_with(".etag") && !name.ends_with(".tmp")) ++bodies;
   }
   EXPECT_EQ(bodies, 102);
-  for (int i = 0; i < 16; ++i) EXPECT_TRUE(fs::exists(dir() / cache_.cacheKey("/n/" + std::to_string(i))));
+  for (int i = 0; i < 16; ++i)
+    EXPECT_TRUE(fs::exists(dir() / cache_.cacheKey("/n/" + std::to_string(i))));
   EXPECT_FALSE(fs::exists(dir() / "old43"));
   EXPECT_FALSE(fs::exists(dir() / "old43.etag"));
   EXPECT_TRUE(fs::exists(dir() / "old44"));

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)zevo::ui::isLoopbackPacUrl(text);
   (void)zevo::ui::redactForLog(text);
   const auto half = text.substr(0, size / 2);
-  zevo::ui::ProxySettings s{.httpProxy = std::string(half), .httpsProxy = std::nullopt, .noProxy = {std::string(half)}};
+  zevo::ui::ProxySettings s{
+      .httpProxy = std::string(half), .httpsProxy = std::nullopt, .noProxy = {std::string(half)}};
   (void)zevo::ui::routeFor(s, text);
   (void)zevo::ui::matchesNoProxy(text, {std::string(text.substr(size / 2))});
   return 0;

@@ -44,7 +44,8 @@ TEST(ClientId, Base36Shape) {
 TEST(Redaction, SecretsNeverReachTheLog) {
   const std::pair<const char*, const char*> cases[] = {
       {"GET /api/ws/ticket?token=abc123&x=1", "GET /api/ws/ticket?token=<redacted>&x=1"},
-      {"/a?key=K&sig=S&signature=Z&poll=P&t=9", "/a?key=<redacted>&sig=<redacted>&signature=<redacted>&poll=<redacted>&t=<redacted>"},
+      {"/a?key=K&sig=S&signature=Z&poll=P&t=9",
+       "/a?key=<redacted>&sig=<redacted>&signature=<redacted>&poll=<redacted>&t=<redacted>"},
       {"Authorization: Bearer eyJhbGciOi.x.y done", "Authorization: Bearer <redacted> done"},
       {"line\nbreak\ttab", "line break tab"},
       {"/api/me?page=2", "/api/me?page=2"},
@@ -57,12 +58,20 @@ TEST(Classification, FailureClassesInOrder) {
   EXPECT_EQ(classifyNetworkError(nullptr), "network");
   EXPECT_EQ(cls(HttpError(HttpError::Kind::timeout, "request timed out")), "timeout");
   EXPECT_EQ(cls(kit::TimeoutError{}), "timeout");
-  EXPECT_EQ(cls(HttpError(HttpError::Kind::network, "TLS handshake failed: certificate has expired")), "tls_clock");
+  EXPECT_EQ(
+      cls(HttpError(HttpError::Kind::network, "TLS handshake failed: certificate has expired")),
+      "tls_clock");
   EXPECT_EQ(cls(HttpError(HttpError::Kind::network, "Unacceptable TLS certificate")), "tls");
-  EXPECT_EQ(cls(HttpError(HttpError::Kind::connect, "Error resolving “x.invalid”: Name or service not known")), "dns");
-  EXPECT_EQ(cls(HttpError(HttpError::Kind::network, "Error receiving data: Connection reset by peer")), "reset");
+  EXPECT_EQ(cls(HttpError(HttpError::Kind::connect,
+                          "Error resolving “x.invalid”: Name or service not known")),
+            "dns");
+  EXPECT_EQ(
+      cls(HttpError(HttpError::Kind::network, "Error receiving data: Connection reset by peer")),
+      "reset");
   EXPECT_EQ(cls(std::runtime_error("Broken pipe")), "reset");
-  EXPECT_EQ(cls(HttpError(HttpError::Kind::connect, "Could not connect to 127.0.0.1: Connection refused")), "refused");
+  EXPECT_EQ(cls(HttpError(HttpError::Kind::connect,
+                          "Could not connect to 127.0.0.1: Connection refused")),
+            "refused");
   EXPECT_EQ(cls(std::runtime_error("something odd")), "socket");
 }
 
@@ -118,27 +127,42 @@ TEST(ProxyRules, NormalisedAddresses) {
       {"", std::nullopt},
       {std::nullopt, std::nullopt},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(normalizeProxyAddress(in), out) << (in ? *in : "<none>");
+  for (const auto& [in, out] : cases)
+    EXPECT_EQ(normalizeProxyAddress(in), out) << (in ? *in : "<none>");
 }
 
 TEST(ProxyRules, LocalDestinations) {
   const std::pair<const char*, bool> cases[] = {
-      {"localhost", true},      {"127.0.0.1", true},       {"::1", true},          {"[::1]", true},
-      {"0.0.0.0", true},        {"printer.local", true},   {"app.localhost", true}, {"127.3.4.5", true},
-      {"10.1.2.3", true},       {"192.168.0.7", true},     {"172.20.0.5", true},   {"172.16.0.1", true},
-      {"172.31.255.1", true},   {"172.32.0.5", false},     {"172.15.0.1", false},  {"10.example.com", false},
-      {"192.168.example.com", false}, {"172.20.example.com", false}, {"music.example", false},
+      {"localhost", true},
+      {"127.0.0.1", true},
+      {"::1", true},
+      {"[::1]", true},
+      {"0.0.0.0", true},
+      {"printer.local", true},
+      {"app.localhost", true},
+      {"127.3.4.5", true},
+      {"10.1.2.3", true},
+      {"192.168.0.7", true},
+      {"172.20.0.5", true},
+      {"172.16.0.1", true},
+      {"172.31.255.1", true},
+      {"172.32.0.5", false},
+      {"172.15.0.1", false},
+      {"10.example.com", false},
+      {"192.168.example.com", false},
+      {"172.20.example.com", false},
+      {"music.example", false},
   };
   for (auto [host, local] : cases) EXPECT_EQ(isLocalDestination(host), local) << host;
 }
 
 TEST(ProxyRules, BypassList) {
-  const std::vector<std::string> list = {" .corp.example ", "exact.example", "*.wild.example", "host.example:8080",
-                                         "10.0.0.0/8", ""};
+  const std::vector<std::string> list = {" .corp.example ",   "exact.example", "*.wild.example",
+                                         "host.example:8080", "10.0.0.0/8",    ""};
   const std::pair<const char*, bool> cases[] = {
-      {"a.corp.example", true},    {"corp.example", true},      {"exact.example", true},
-      {"sub.exact.example", false}, {"x.wild.example", true},   {"wild.example", true},
-      {"host.example", false},     {"10.1.1.1", false},         {"other.example", false},
+      {"a.corp.example", true},     {"corp.example", true},   {"exact.example", true},
+      {"sub.exact.example", false}, {"x.wild.example", true}, {"wild.example", true},
+      {"host.example", false},      {"10.1.1.1", false},      {"other.example", false},
   };
   for (auto [host, hit] : cases) EXPECT_EQ(matchesNoProxy(host, list), hit) << host;
   EXPECT_TRUE(matchesNoProxy("anything", {"*"}));
@@ -157,7 +181,8 @@ TEST(ProxyRules, EnvironmentTable) {
         },
         const_cast<Env*>(&env));
   };
-  auto s = from({{"HTTPS_PROXY", "http://u:p@proxy.corp:3128/x"}, {"NO_PROXY", "a.example, .b.example;c  d"}});
+  auto s = from({{"HTTPS_PROXY", "http://u:p@proxy.corp:3128/x"},
+                 {"NO_PROXY", "a.example, .b.example;c  d"}});
   EXPECT_EQ(s.httpsProxy, "proxy.corp:3128");
   EXPECT_EQ(s.httpProxy, "proxy.corp:3128");
   EXPECT_EQ(s.noProxy, (std::vector<std::string>{"a.example", ".b.example", "c", "d"}));
@@ -168,7 +193,8 @@ TEST(ProxyRules, EnvironmentTable) {
   // A blank variable is skipped; a first candidate that does not normalise
   // stops the list.
   EXPECT_EQ(from({{"HTTP_PROXY", "  "}, {"http_proxy", "p:1"}}).httpProxy, "p:1");
-  EXPECT_FALSE(from({{"HTTP_PROXY", "bad"}, {"HTTPS_PROXY", "bad"}, {"ALL_PROXY", "p:1"}}).hasProxy());
+  EXPECT_FALSE(
+      from({{"HTTP_PROXY", "bad"}, {"HTTPS_PROXY", "bad"}, {"ALL_PROXY", "p:1"}}).hasProxy());
   auto split = from({{"HTTP_PROXY", "h:1"}, {"HTTPS_PROXY", "s:2"}});
   EXPECT_EQ(split.httpProxy, "h:1");
   EXPECT_EQ(split.httpsProxy, "s:2");
@@ -193,8 +219,9 @@ TEST(ProxyRules, RoutesAndDescriptions) {
 }
 
 TEST(ProxyRules, PacScanTakesTheFirstUsableEntry) {
-  EXPECT_EQ(parsePacProxy(R"(function FindProxyForURL(u,h){ return "PROXY 127.0.0.1:8080; DIRECT"; })"),
-            "127.0.0.1:8080");
+  EXPECT_EQ(
+      parsePacProxy(R"(function FindProxyForURL(u,h){ return "PROXY 127.0.0.1:8080; DIRECT"; })"),
+      "127.0.0.1:8080");
   EXPECT_EQ(parsePacProxy("return 'PROXY bad:0; HTTPS good.example:443';"), "good.example:443");
   EXPECT_EQ(parsePacProxy("return 'proxy lower:1; SOCKS s:1080; DIRECT';"), std::nullopt);
   EXPECT_TRUE(isLoopbackPacUrl(" http://127.0.0.1:9/proxy.pac"));

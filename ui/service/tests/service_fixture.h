@@ -67,7 +67,8 @@ class ServiceTest : public ::testing::Test {
     return kit::block_on(std::move(t));
   }
   void run(kit::Future<void> f) {
-    kit::block_on([](kit::Future<void> f) -> kit::Task<void> { co_await std::move(f); }(std::move(f)));
+    kit::block_on(
+        [](kit::Future<void> f) -> kit::Task<void> { co_await std::move(f); }(std::move(f)));
   }
   // The code of the ApiException the task fails with ("" when it succeeds).
   template <class T>

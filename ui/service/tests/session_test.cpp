@@ -56,7 +56,8 @@ TEST_F(SessionTest, FailingKeyringWritesAnOwnerOnlyFallbackAndSignOutDeletesIt) 
 TEST_F(SessionTest, EmptyKeyringTokenFallsBackToTheFile) {
   secrets_->values[kSessionTokenKey] = "";
   fs::create_directories(fallback().parent_path());
-  zevo::test::write_file(fallback(), R"({"zevo_session_v1":"from-file","zevo_session_v1.user":"{\"id\":4}"})");
+  zevo::test::write_file(fallback(),
+                         R"({"zevo_session_v1":"from-file","zevo_session_v1.user":"{\"id\":4}"})");
   EXPECT_TRUE(run(client_->restore()));
   EXPECT_EQ(client_->token(), "from-file");
   EXPECT_EQ(client_->currentUserId(), 4);
@@ -132,7 +133,8 @@ TEST_F(SessionTest, SessionPortAnswersFromTheClient) {
   EXPECT_EQ(port.currentUserId(), 12);
   EXPECT_EQ(port.currentUsername(), "anya");
   EXPECT_EQ(changes, 1);
-  fake_.resource("/api/share/a%2Fb", R"({"source":"youtube","id":"x1","title":"T","artwork":"https://i/a.jpg"})");
+  fake_.resource("/api/share/a%2Fb",
+                 R"({"source":"youtube","id":"x1","title":"T","artwork":"https://i/a.jpg"})");
   auto share = run(port.getShare("a/b"));
   EXPECT_EQ(share.source, "youtube");
   EXPECT_EQ(share.id, "x1");

@@ -1,9 +1,8 @@
 // Status transitions and the polling periods under the virtual clock.
-#include "ui/service/service_status.h"
-
 #include <gtest/gtest.h>
 
 #include "toolkit/async/clock.h"
+#include "ui/service/service_status.h"
 
 namespace zevo::ui {
 namespace {
@@ -73,8 +72,9 @@ TEST_F(StatusMonitorTest, DismissLastsUntilTheNoticeEndsAndReturns) {
 }
 
 TEST_F(StatusMonitorTest, GatewayStatusesOnly) {
-  const std::pair<int, bool> cases[] = {{500, false}, {501, false}, {502, true}, {503, true}, {504, true},
-                                        {505, false}, {519, false}, {520, true}, {530, true}, {531, false}};
+  const std::pair<int, bool> cases[] = {{500, false}, {501, false}, {502, true},  {503, true},
+                                        {504, true},  {505, false}, {519, false}, {520, true},
+                                        {530, true},  {531, false}};
   for (auto [code, offline] : cases) {
     ServiceStatusMonitor m;
     m.reportServerError(code);

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <map>
 
-#include "tests/support/test_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_server.h"
 #include "toolkit/net/http_client.h"
 #include "toolkit/net/proxy_routes.h"
 
@@ -63,18 +63,21 @@ TEST_F(SystemProxyTest, GnomeManualSettings) {
       {{{"org.gnome.system.proxy mode", "'manual'"},
         {"org.gnome.system.proxy.http host", "'proxy.corp'"},
         {"org.gnome.system.proxy.http port", "3128"}},
-       "proxy.corp:3128", "proxy.corp:3128"},
+       "proxy.corp:3128",
+       "proxy.corp:3128"},
       {{{"org.gnome.system.proxy mode", "'manual'"},
         {"org.gnome.system.proxy.http host", "'h.corp'"},
         {"org.gnome.system.proxy.http port", "80"},
         {"org.gnome.system.proxy.https host", "'s.corp'"},
         {"org.gnome.system.proxy.https port", "443"}},
-       "h.corp:80", "s.corp:443"},
+       "h.corp:80",
+       "s.corp:443"},
       // Port 0 gives no proxy.
       {{{"org.gnome.system.proxy mode", "'manual'"},
         {"org.gnome.system.proxy.http host", "'proxy.corp'"},
         {"org.gnome.system.proxy.http port", "0"}},
-       std::nullopt, std::nullopt},
+       std::nullopt,
+       std::nullopt},
       {{{"org.gnome.system.proxy mode", "'none'"}}, std::nullopt, std::nullopt},
       {{}, std::nullopt, std::nullopt},  // gsettings fails
   };
@@ -99,11 +102,14 @@ TEST_F(SystemProxyTest, MissingProgramGivesDirect) {
 
 TEST_F(SystemProxyTest, LoopbackPacGivesADirectFirstRoute) {
   TestServer pac;
-  pac.route("GET", "/proxy.pac",
-            Reply::text(200, "function FindProxyForURL(url, host) { return \"PROXY 127.0.0.1:8080; DIRECT\"; }",
-                        "application/x-ns-proxy-autoconfig"));
-  SystemProxy p(gnome({{"org.gnome.system.proxy mode", "'auto'"},
-                       {"org.gnome.system.proxy autoconfig-url", "'" + pac.url("/proxy.pac") + "'"}}));
+  pac.route(
+      "GET", "/proxy.pac",
+      Reply::text(
+          200, "function FindProxyForURL(url, host) { return \"PROXY 127.0.0.1:8080; DIRECT\"; }",
+          "application/x-ns-proxy-autoconfig"));
+  SystemProxy p(
+      gnome({{"org.gnome.system.proxy mode", "'auto'"},
+             {"org.gnome.system.proxy autoconfig-url", "'" + pac.url("/proxy.pac") + "'"}}));
   const auto s = detect(p);
   EXPECT_TRUE(s.fromPac);
   EXPECT_EQ(p.findProxy("https://music.example/x"), "DIRECT; PROXY 127.0.0.1:8080");
@@ -114,12 +120,13 @@ TEST_F(SystemProxyTest, LoopbackPacGivesADirectFirstRoute) {
 TEST_F(SystemProxyTest, PacFailuresGiveDirect) {
   TestServer pac;
   pac.route("GET", "/missing.pac", Reply::status_only(404));
-  pac.route("GET", "/slow.pac", Reply::text(200, "PROXY 127.0.0.1:1").with_delay(std::chrono::milliseconds(1500)));
+  pac.route("GET", "/slow.pac",
+            Reply::text(200, "PROXY 127.0.0.1:1").with_delay(std::chrono::milliseconds(1500)));
   std::string big(600000, ' ');
   big += "PROXY 127.0.0.1:9";  // past the read limit
   pac.route("GET", "/big.pac", Reply::text(200, big).in_chunks(65536));
   for (const std::string& url : {pac.url("/missing.pac"), pac.url("/slow.pac"), pac.url("/big.pac"),
-                                std::string("http://wpad.corp.example/wpad.dat")}) {
+                                 std::string("http://wpad.corp.example/wpad.dat")}) {
     EXPECT_FALSE(kit::block_on(SystemProxy::fetchPac(url)).hasProxy()) << url;
   }
 }
@@ -142,7 +149,9 @@ TEST_F(SystemProxyTest, ConcurrentRefreshesShareOneDetection) {
 
 TEST_F(SystemProxyTest, InstalledRuleRoutesEveryConnection) {
   auto o = gnome({});
-  o.environment = [] { return ProxySettings{.httpProxy = "127.0.0.1:9", .httpsProxy = "127.0.0.1:9"}; };
+  o.environment = [] {
+    return ProxySettings{.httpProxy = "127.0.0.1:9", .httpsProxy = "127.0.0.1:9"};
+  };
   {
     SystemProxy p(o);
     p.install();
@@ -150,7 +159,8 @@ TEST_F(SystemProxyTest, InstalledRuleRoutesEveryConnection) {
     EXPECT_EQ(kit::net::find_proxy("http://music.example/"), "PROXY 127.0.0.1:9; DIRECT");
     EXPECT_EQ(kit::net::find_proxy("http://127.0.0.1:1/"), "DIRECT");
   }
-  EXPECT_EQ(kit::net::find_proxy("http://music.example/"), "DIRECT");  // uninstalled with the object
+  EXPECT_EQ(kit::net::find_proxy("http://music.example/"),
+            "DIRECT");  // uninstalled with the object
 }
 
 }  // namespace
