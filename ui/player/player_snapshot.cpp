@@ -442,12 +442,6 @@ kit::Task<void> PlayerController::loadPreferences() {
       }
     }
   }
-  if (auto v = co_await read("audio_fade")) {
-    try {
-      setCrossfadeSeconds(static_cast<int>(std::stod(*v)));
-    } catch (...) {
-    }
-  }
 }
 
 }  // namespace zevo::ui

@@ -651,3 +651,106 @@ TEST(PlayerRulesArtwork, DecodeSizeBuckets) {
 
 }  // namespace
 }  // namespace zevo::ui::test
+
+namespace zevo::ui::test {
+namespace {
+
+TEST_F(Controller, StartUpPreferences) {
+  services_.settings = {{"audio_master_volume", "1.7"},
+                        {"eq_gains_v1", "[3, 30, \"x\"]"},
+                        {"eq_track_overrides_v1",
+                         R"({" youtube:a ":[3,30,-30],"":[1],"youtube:b":[],"youtube:c":[1,"x"]})"}};
+  run(c_.loadPreferences());
+  EXPECT_EQ(c_.volume.value(), 1.0);
+  EXPECT_TRUE(c_.normalizeLoudness());
+  EXPECT_EQ(*c_.eqGains(), (std::vector<double>{3, 24}));
+  EXPECT_TRUE(c_.hasTrackEq(nullptr) == false);
+  Track a = track("a"), b = track("b"), cc = track("c");
+  EXPECT_TRUE(c_.hasTrackEq(&a));
+  EXPECT_FALSE(c_.hasTrackEq(&b));
+  EXPECT_FALSE(c_.hasTrackEq(&cc));
+
+  FakeServices other;
+  other.settings = {{"audio_master_volume", "0"}, {"audio_norm_loudness", "0"}};
+  PlayerController c2(engine_, other);
+  run(c2.init());
+  run(c2.loadPreferences());
+  EXPECT_EQ(c2.volume.value(), 0.0);
+  EXPECT_FALSE(c2.normalizeLoudness());
+  run(c2.toggleMute());  // unmuting a zero volume: the default last volume
+  EXPECT_EQ(c2.volume.value(), 1.0);
+  other.settings = {{"audio_master_volume", "loud"}};
+  PlayerController c3(engine_, other);
+  run(c3.loadPreferences());
+  EXPECT_EQ(c3.volume.value(), 1.0);
+}
+
+TEST_F(Controller, StallIsLoggedAfterThreeAndAHalfSeconds) {
+  play(tracks(2));
+  advanceMs(50);
+  engine_.decks[0].buffering = true;
+  advanceMs(3'700);
+  EXPECT_TRUE(logged("audio_stall buffering>3.5s youtube:t0 pos="));
+  engine_.decks[0].buffering = false;
+  advanceMs(400);
+  EXPECT_TRUE(logged("stall_recovered "));
+}
+
+TEST_F(Controller, IncognitoCountsButRecordsNothing) {
+  services_.incognitoOn = true;
+  engine_.durations["/music/t0.mp3"] = 40;
+  play({track("t0", 40), track("t1", 40)});
+  advanceMs(31'000);
+  EXPECT_TRUE(services_.listens.empty());
+  EXPECT_EQ(services_.settings.count(kPlaybackSnapshotKey), 0u);
+  run(c_.skipNext());
+  advanceMs(20);
+  EXPECT_TRUE(services_.feedback.empty());
+}
+
+TEST_F(Controller, PeriodicSnapshotWhilePlaying) {
+  play(tracks(2));
+  advanceMs(1'000);
+  const int writes = services_.writes;
+  advanceMs(31'000);
+  EXPECT_GT(services_.writes, writes);
+  auto snap = decodePlaybackSnapshot(services_.settings[kPlaybackSnapshotKey]);
+  ASSERT_TRUE(snap);
+  EXPECT_GT(snap->positionMs, 29'000);
+}
+
+TEST_F(Controller, LogoutResetsStreamsAndErasesTheSnapshot) {
+  play(tracks(3));
+  advanceMs(300);
+  ASSERT_FALSE(services_.settings[kPlaybackSnapshotKey].empty());
+  std::vector<std::optional<int>> indexes;
+  std::vector<bool> playing;
+  std::vector<RepeatMode> modes;
+  auto s1 = c_.currentIndexStream().listen([&](const std::optional<int>& i) { indexes.push_back(i); });
+  auto s2 = c_.playingStream().listen([&](const bool& p) { playing.push_back(p); });
+  auto s3 = c_.loopModeStream().listen([&](const RepeatMode& m) { modes.push_back(m); });
+  c_.scheduleSnapshot();  // queued before the reset: must not win
+  run(c_.stop());
+  c_.resetForLogout();
+  advanceMs(400);
+  EXPECT_EQ(services_.settings[kPlaybackSnapshotKey], "");
+  ASSERT_FALSE(indexes.empty());
+  EXPECT_EQ(indexes.back(), std::nullopt);
+  EXPECT_FALSE(playing.back());
+  EXPECT_EQ(modes.back(), RepeatMode::off);
+  EXPECT_TRUE(c_.queue().empty());
+  EXPECT_EQ(c_.mediaSession().state.value(), MediaSessionState{});
+}
+
+TEST_F(Controller, DiagnosticsTakeTheNewestLogLinesWithinTheBudget) {
+  for (int i = 0; i < 25; ++i) c_.logLine(std::string(100, static_cast<char>('a' + i % 26)));
+  const std::string d = c_.diagnostics();
+  const auto header = d.find("\nlogs(");
+  ASSERT_NE(header, std::string::npos);
+  EXPECT_NE(d.find("logs(6/25):\n"), std::string::npos) << d;
+  EXPECT_TRUE(d.ends_with(std::string(100, 'y')));
+  EXPECT_LE(d.size(), 850u + 40);
+}
+
+}  // namespace
+}  // namespace zevo::ui::test
