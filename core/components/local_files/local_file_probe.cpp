@@ -334,6 +334,9 @@ LocalFileInfo probe_local_file(const std::string& path) {
       return info;
   }
   if (!file || !file->isValid()) return info;
+  // TagLib takes lenient MPEG files as valid; audio needs a sample rate.
+  if (auto* props = file->audioProperties(); !props || props->sampleRate() <= 0) return info;
+  info.readable = true;
 
   if (auto* props = file->audioProperties(); props && props->lengthInMilliseconds() > 0)
     info.duration_sec = props->lengthInMilliseconds() / 1000.0;

@@ -23,6 +23,9 @@ struct LocalFileInfo {
   // Track loudness correction in dB: ReplayGain track gain, else the Opus
   // R128 track gain moved to the ReplayGain reference (+5 dB).
   std::optional<double> track_gain_db;
+  // The file opened as audio of a known kind (false for missing, empty,
+  // damaged or foreign files; every other field is then absent).
+  bool readable = false;
 };
 
 // The container kinds the probe tells apart.

@@ -56,6 +56,7 @@ TEST_F(Probe, Mp3WithId3v2TagsCoverAndReplayGain) {
       "-metadata artist='Band' -metadata album_artist='Not Me' -metadata REPLAYGAIN_TRACK_GAIN='-6.50 dB' "
       "-metadata:s:v comment='Cover (front)' '" + at("a.mp3") + "'");
   auto info = probe_local_file(at("a.mp3"));
+  EXPECT_TRUE(info.readable);
   EXPECT_EQ(info.title, "Song One");
   EXPECT_EQ(info.artist, "Band");
   ASSERT_TRUE(info.duration_sec);
@@ -161,6 +162,7 @@ TEST_F(Probe, EmptyCorruptAndMissingFilesGiveNothing) {
     EXPECT_FALSE(info.title);
     EXPECT_FALSE(info.artist);
     EXPECT_FALSE(info.cover);
+    EXPECT_FALSE(info.readable);
   }
 }
 

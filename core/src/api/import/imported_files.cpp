@@ -79,6 +79,8 @@ namespace api {
 namespace fs = std::filesystem;
 namespace L = zevo::core::lists;
 
+constexpr const char* kNotAudio = "Файл не читается как аудио";
+
 Result<Track> import_register_file(Text path, Text name) {
   auto folder = imported::import_folder();
   if (!folder) return fail(kLibraryNotOpen);
@@ -106,6 +108,12 @@ Result<Track> import_register_file(Text path, Text name) {
 
   const std::string dest_text = dest.string();
   const local::LocalFileInfo info = local::probe_local_file(dest_text);
+  // A file that does not read as audio is refused rather than listed as a
+  // track that can never play; its copy goes again.
+  if (!info.readable) {
+    fs::remove(dest, ec);
+    return fail(kNotAudio);
+  }
   std::string title;
   if (info.title)
     title = *info.title;

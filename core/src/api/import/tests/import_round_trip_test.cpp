@@ -94,16 +94,16 @@ TEST(ImportThroughTheBinding, LocalFilesAndATransfer) {
   EXPECT_EQ(plain.title, "Track 01");  // no extension: the whole name
   auto named = wait(importRegisterFile(src + "/plain.wav", "My Song.wav"));
   EXPECT_EQ(named.title, "My Song");
-  auto junk = wait(importRegisterFile(src + "/junk.mp3", "junk.mp3"));
-  EXPECT_EQ(junk.title, "junk");
-  EXPECT_EQ(junk.duration_sec, 0);
+  // A damaged file is refused with a clear error and leaves no copy.
+  EXPECT_EQ(error_of(importRegisterFile(src + "/junk.mp3", "junk.mp3")), "Файл не читается как аудио");
+  EXPECT_FALSE(fs::exists(folder + "/junk.mp3"));
   EXPECT_NE(error_of(importRegisterFile(src + "/missing.mp3", "missing.mp3")), "<no error>");
 
   auto listed = wait(importedTracks());
-  ASSERT_EQ(listed.size(), 5u);
-  EXPECT_EQ(listed[0].id, junk.id);
-  EXPECT_EQ(listed[3].id, second.id);
-  EXPECT_EQ(listed[4].id, first.id);
+  ASSERT_EQ(listed.size(), 4u);
+  EXPECT_EQ(listed[0].id, named.id);
+  EXPECT_EQ(listed[2].id, second.id);
+  EXPECT_EQ(listed[3].id, first.id);
 
   // A path outside the import folder is never deleted.
   wait(deleteImportedTrack(src + "/song.mp3"));
@@ -112,7 +112,7 @@ TEST(ImportThroughTheBinding, LocalFilesAndATransfer) {
   EXPECT_FALSE(fs::exists(first.id));
   EXPECT_FALSE(fs::exists(first.id + ".cover"));
   EXPECT_FALSE(fs::exists(first.id + ".cover.png"));
-  EXPECT_EQ(wait(importedTracks()).size(), 4u);
+  EXPECT_EQ(wait(importedTracks()).size(), 3u);
 
   // A transfer: a playable preview track is taken as it is; an entry that
   // the providers do not know is listed as missing.
