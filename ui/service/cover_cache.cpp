@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "toolkit/async/blocking.h"
 #include "ui/service/fnv.h"
 #include "ui/service/private_write.h"
 #include "ui/service/text_util.h"
@@ -47,6 +48,13 @@ bool under(const fs::path& file, const fs::path& root) {
     if (fi == f.end() || *fi != *ri) return false;
   }
   return true;
+}
+
+// Plain functions: a lambda must not be a temporary of a co_await
+// expression (g++ 12 destroys its captures twice).
+kit::Future<void> write_on_thread(fs::path target, fs::path part, std::string bytes) {
+  return kit::run_blocking([target = std::move(target), part = std::move(part),
+                            bytes = std::move(bytes)] { writeFileVia(target, part, bytes); });
 }
 
 }  // namespace
@@ -89,7 +97,9 @@ bool CoverCache::ensureDirectory() {
     if (options_.pruneAtOnce)
       prune();
     else
-      prune_timer_ = kit::Timer::once(kPruneDelay, [this] { prune(); });
+      prune_timer_ = kit::Timer::once(kPruneDelay, [dir = options_.directory] {
+        (void)kit::run_blocking([dir] { pruneFolder(dir); });
+      });
   }
   return true;
 }
@@ -159,8 +169,11 @@ kit::Task<std::string> CoverCache::download(std::string url) {
   if (ensureDirectory()) {
     const fs::path target = fileFor(url);
     const fs::path part = target.string() + "." + std::to_string(part_counter_++) + ".part";
+    // Written (and flushed) off the main thread; awaited, so a request
+    // after this answer finds the file.
+    kit::Future<void> io = write_on_thread(target, part, resp.body);
     try {
-      writeFileVia(target, part, resp.body);
+      co_await std::move(io);
     } catch (...) {
       // Not cached this time; the bytes still answer.
     }
@@ -169,6 +182,10 @@ kit::Task<std::string> CoverCache::download(std::string url) {
 }
 
 void CoverCache::prune() {
+  pruneFolder(options_.directory);
+}
+
+void CoverCache::pruneFolder(const fs::path& directory) {
   struct Entry {
     fs::path path;
     std::uint64_t size;
@@ -177,7 +194,7 @@ void CoverCache::prune() {
   try {
     std::vector<Entry> files;
     std::uint64_t total = 0;
-    for (const auto& e : fs::directory_iterator(options_.directory)) {
+    for (const auto& e : fs::directory_iterator(directory)) {
       std::error_code ec;
       if (!e.is_regular_file(ec)) continue;
       const auto size = e.file_size(ec);

@@ -50,8 +50,11 @@ class CoverCache {
   // a refused address) or the download's HttpError.
   kit::Task<std::string> loadBytes(std::string url, int size);
   kit::Task<std::string> fetchCached(std::string url);
-  // Runs the trim now (it runs by itself once per run after first use).
+  // Runs the trim now, on this thread (it runs by itself once per run,
+  // 15 s after first use, on a thread of its own).
   void prune();
+  // The trim of one folder; safe on any thread.
+  static void pruneFolder(const std::filesystem::path& directory);
 
   // "https://…", or "http://…" on the service's origin.
   bool isAllowedRemote(const std::string& url) const;

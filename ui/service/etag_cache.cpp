@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "toolkit/async/blocking.h"
 #include "ui/service/fnv.h"
 #include "ui/service/private_write.h"
 
@@ -77,40 +78,18 @@ kit::Future<void> EtagCache::clear() {
   return chain_.run([this]() { return clearTask(); });
 }
 
-void EtagCache::writeFile(const fs::path& target, const std::string& data) {
-  const fs::path temp = target.string() + "." + std::to_string(temp_counter_++) + ".tmp";
+namespace {
+
+// Writes through "<target>.<n>.tmp"; a failure leaves the old file.
+void write_entry_file(const fs::path& target, std::uint64_t n, const std::string& data) {
   try {
-    writeFileVia(target, temp, data);
+    writeFileVia(target, target.string() + "." + std::to_string(n) + ".tmp", data);
   } catch (...) {
     // writeFileVia removed its temporary file; the entry stays in memory.
   }
 }
 
-kit::Task<void> EtagCache::storeTask(std::string key, std::string text,
-                                     std::optional<std::string> etag) {
-  try {
-    if (!dir_ready_) {
-      ensurePrivateDir(options_.directory);
-      dir_ready_ = true;
-    }
-    writeFile(options_.directory / key, text);
-    const fs::path etag_file = options_.directory / (key + ".etag");
-    if (!etag) {
-      std::error_code ec;
-      fs::remove(etag_file, ec);
-    } else {
-      writeFile(etag_file, *etag);
-    }
-    if (++write_counter_ >= kStoresPerPrune) {
-      write_counter_ = 0;
-      prune();
-    }
-  } catch (...) {
-  }
-  co_return;
-}
-
-void EtagCache::prune() {
+void prune_folder(const fs::path& dir) {
   struct Entry {
     fs::path path;
     fs::file_time_type mtime;
@@ -118,7 +97,7 @@ void EtagCache::prune() {
   std::vector<Entry> bodies;
   const auto now = fs::file_time_type::clock::now();
   std::error_code ec;
-  for (fs::directory_iterator it(options_.directory, ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code fe;
     const fs::path p = it->path();
     const std::string name = p.filename().string();
@@ -131,10 +110,10 @@ void EtagCache::prune() {
     if (name.ends_with(".etag")) continue;
     bodies.push_back({p, mtime});
   }
-  if (bodies.size() <= kDiskBodies) return;
+  if (bodies.size() <= EtagCache::kDiskBodies) return;
   std::sort(bodies.begin(), bodies.end(),
             [](const Entry& a, const Entry& b) { return a.mtime < b.mtime; });
-  const std::size_t drop = bodies.size() - kDiskBodiesAfterPrune;
+  const std::size_t drop = bodies.size() - EtagCache::kDiskBodiesAfterPrune;
   for (std::size_t i = 0; i < drop; ++i) {
     std::error_code fe;
     fs::remove(bodies[i].path, fe);
@@ -142,12 +121,65 @@ void EtagCache::prune() {
   }
 }
 
+// Plain functions: a lambda must not be a temporary of a co_await
+// expression (g++ 12 destroys its captures twice).
+kit::Future<void> store_on_thread(fs::path dir, std::string key, std::string text,
+                                  std::optional<std::string> etag, std::uint64_t body_tmp,
+                                  std::uint64_t etag_tmp, bool prune) {
+  return kit::run_blocking([dir = std::move(dir), key = std::move(key), text = std::move(text),
+                            etag = std::move(etag), body_tmp, etag_tmp, prune] {
+    try {
+      ensurePrivateDir(dir);
+    } catch (...) {
+      return;  // memory only until the folder can be made
+    }
+    write_entry_file(dir / key, body_tmp, text);
+    const fs::path etag_file = dir / (key + ".etag");
+    if (!etag) {
+      std::error_code ec;
+      fs::remove(etag_file, ec);
+    } else {
+      write_entry_file(etag_file, etag_tmp, *etag);
+    }
+    if (prune) prune_folder(dir);
+  });
+}
+
+kit::Future<void> remove_on_thread(fs::path dir) {
+  return kit::run_blocking([dir = std::move(dir)] {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  });
+}
+
+}  // namespace
+
+// The disk work (with its fsyncs) runs on a thread of its own; the chain
+// keeps one task at a time, so the files see one writer.
+kit::Task<void> EtagCache::storeTask(std::string key, std::string text,
+                                     std::optional<std::string> etag) {
+  bool prune = false;
+  if (++write_counter_ >= kStoresPerPrune) {
+    write_counter_ = 0;
+    prune = true;
+  }
+  const std::uint64_t body_tmp = temp_counter_++;
+  const std::uint64_t etag_tmp = temp_counter_++;
+  kit::Future<void> io = store_on_thread(options_.directory, std::move(key), std::move(text),
+                                         std::move(etag), body_tmp, etag_tmp, prune);
+  try {
+    co_await std::move(io);
+  } catch (...) {
+  }
+}
+
 kit::Task<void> EtagCache::clearTask() {
-  std::error_code ec;
-  fs::remove_all(options_.directory, ec);
-  dir_ready_ = false;
   write_counter_ = 0;
-  co_return;
+  kit::Future<void> io = remove_on_thread(options_.directory);
+  try {
+    co_await std::move(io);
+  } catch (...) {
+  }
 }
 
 }  // namespace zevo::ui

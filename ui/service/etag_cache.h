@@ -48,11 +48,8 @@ class EtagCache {
   kit::Task<void> clearTask();
   void rememberBody(const std::string& key, Json body);
   void rememberEtag(const std::string& key, std::optional<std::string> etag);
-  void writeFile(const std::filesystem::path& target, const std::string& data);
-  void prune();
 
   Options options_;
-  bool dir_ready_ = false;
   LruMap<Json> bodies_{kMemoryBodies};
   LruMap<std::optional<std::string>> etags_{kMemoryEtags};
   std::uint64_t temp_counter_ = 0;
