@@ -239,6 +239,7 @@ class PlayerController {
 
   // Equaliser.
   kit::Task<void> applyEqTo(int index, std::vector<double> gains);
+  kit::Task<void> eqStep(std::shared_ptr<bool> alive, int index, int seq, std::vector<double> gains);
   void scheduleEqSave();
   void scheduleOverridesSave();
   void onEqBandChanged();
@@ -311,7 +312,7 @@ class PlayerController {
   BoundedMap<std::vector<double>> trackEqOverrides_{400};
   std::optional<EqualizerParameters> eqParams_[2];
   int eqSeq_[2] = {0, 0};
-  bool eqBusy_[2] = {false, false};
+  kit::SerialChain eqChains_[2];  // equaliser applications per player
   kit::Timer eqSaveTimer_;
   kit::Timer overridesSaveTimer_;
   int eqApplying_ = 0;

@@ -115,20 +115,29 @@ kit::Task<void> PlayerController::applyEq(std::optional<Track> t, int index) {
   co_await applyEqTo(index, std::move(gains));
 }
 
-// Applications of one player run one after the other; a newer one makes the
-// queued older ones do nothing and stops a running one between bands.
+// Applications of one player run one after the other (eqChains_); a newer
+// one makes the queued older ones do nothing and stops a running one between
+// bands.
 kit::Task<void> PlayerController::applyEqTo(int index, std::vector<double> gains) {
   if (index < 0 || index > 1) co_return;
   const int s = ++eqSeq_[index];
-  while (eqBusy_[index]) {
-    co_await kit::delay(std::chrono::milliseconds(1));
-    if (eqSeq_[index] != s) co_return;
+  auto step = eqChains_[index].run([this, index, s, gains, alive = alive_]() -> kit::Task<void> {
+    return eqStep(alive, index, s, gains);
+  });
+  try {
+    co_await std::move(step);
+  } catch (...) {
   }
-  if (eqSeq_[index] != s) co_return;
-  auto& p = *players_[index];
+}
+
+kit::Task<void> PlayerController::eqStep(std::shared_ptr<bool> alive, int index, int s,
+                                         std::vector<double> gains) {
+  if (!*alive || eqSeq_[index] != s || !players_[index]) co_return;
+  // This chain is not owned by the controller: keep the player alive.
+  const std::shared_ptr<NativeAudioPlayer> keep = players_[index];
+  auto& p = *keep;
   if (!eqParams_[index]) eqParams_[index] = p.equalizerParameters();
   const auto params = *eqParams_[index];
-  eqBusy_[index] = true;
   ++eqApplying_;
   if (index == 0) eqQuietUntil_ = now() + std::chrono::milliseconds(300);
   try {
@@ -139,17 +148,17 @@ kit::Task<void> PlayerController::applyEqTo(int index, std::vector<double> gains
       if (std::abs(target[j]) > 0.05) wanted = true;
     }
     if (wanted) co_await p.setEffectEnabled(AudioEffectType::equalizer, true);
-    for (std::size_t j = 0; j < target.size(); ++j) {
+    for (std::size_t j = 0; j < target.size() && *alive; ++j) {
       if (eqSeq_[index] != s) break;
       const double current = p.equalizerParameters().bands[j].gainDb;
       if (std::abs(current - target[j]) > 0.01) co_await p.setBandGain(static_cast<int>(j), target[j]);
     }
-    if (!wanted && eqSeq_[index] == s) co_await p.setEffectEnabled(AudioEffectType::equalizer, false);
+    if (*alive && !wanted && eqSeq_[index] == s) co_await p.setEffectEnabled(AudioEffectType::equalizer, false);
   } catch (...) {
   }
+  if (!*alive) co_return;
   if (index == 0) eqQuietUntil_ = now() + std::chrono::milliseconds(250);
   eqApplying_ = std::max(0, eqApplying_ - 1);
-  eqBusy_[index] = false;
 }
 
 void PlayerController::scheduleEqSave() {
