@@ -140,8 +140,12 @@ Result<ImportPreview> fetch_yandex_list(const std::vector<std::string>& raw_segm
                                          h);
     if (resp) {
       json doc = json::parse(resp->body, nullptr, false);
-      if (!doc.is_discarded() && doc.is_object() && doc.contains("playlist"))
-        kept = json{{"result", doc["playlist"]}};
+      if (!doc.is_discarded() && doc.is_object() && doc.contains("playlist")) {
+        // Moved, not copied: a copy of outside JSON recurses as deep as it nests.
+        json wrapped = json::object();
+        wrapped["result"] = std::move(doc["playlist"]);
+        kept = std::move(wrapped);
+      }
     }
   }
 

@@ -216,6 +216,47 @@ TEST_F(Preview, SoundcloudSetWithStubBatches) {
   EXPECT_EQ(www.error().display(), kBadSoundcloudLink);
 }
 
+TEST_F(Preview, SoundcloudBigSetStubsFetchedFiftyAtATimeInSetOrder) {
+  json tracks = json::array();
+  for (int i = 0; i < 1200; ++i) {
+    if (i % 2 == 0)
+      tracks.push_back({{"kind", "track"}, {"id", i}, {"title", "T" + std::to_string(i)}});
+    else
+      tracks.push_back({{"kind", "track"}, {"id", i}});
+  }
+  server().route("GET", "/sc/resolve",
+                 Reply::json(json{{"kind", "playlist"}, {"title", "Big"}, {"tracks", tracks}}.dump()));
+  std::atomic<int> batches{0};
+  server().route("GET", "/sc/tracks", [&](const test::RecordedRequest& req) {
+    ++batches;
+    std::vector<int> ids;
+    std::string list = req.query_param("ids").value_or("");
+    for (size_t at = 0; at < list.size();) {
+      size_t comma = list.find(',', at);
+      ids.push_back(std::stoi(list.substr(at, comma - at)));
+      at = comma == std::string::npos ? list.size() : comma + 1;
+    }
+    EXPECT_LE(ids.size(), 50u);
+    if (std::find(ids.begin(), ids.end(), 101) != ids.end()) return Reply::status_only(500);  // this batch is lost
+    json out = json::array();
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it)  // answered in another order
+      out.push_back({{"kind", "track"}, {"id", *it}, {"title", "T" + std::to_string(*it)}});
+    return Reply::json(out.dump());
+  });
+  auto p = preview_link("https://soundcloud.com/dj/sets/big");
+  ASSERT_TRUE(p) << p.error().display();
+  EXPECT_EQ(batches.load(), 10);  // 500 stubs among the first 1000 elements
+  ASSERT_EQ(p->entries.size(), 950u);
+  int last = -1;
+  for (auto& e : p->entries) {
+    const int id = std::stoi(e.title.substr(1));
+    EXPECT_GT(id, last);
+    EXPECT_LT(id, 1000);
+    EXPECT_FALSE(id % 2 == 1 && id >= 100 && id < 200) << id;  // the lost batch
+    last = id;
+  }
+}
+
 TEST_F(Preview, SoundcloudLikesAreCutAtTwoHundred) {
   server().route("GET", "/sc/resolve", Reply::json(fixture_text("sc_resolve_user.json")));
   json collection = json::array();

@@ -105,6 +105,21 @@ TEST(ImportThroughTheBinding, LocalFilesAndATransfer) {
   EXPECT_EQ(listed[2].id, second.id);
   EXPECT_EQ(listed[3].id, first.id);
 
+  // Listing completes tracks without artwork whose marker is gone, but only
+  // for copies inside the import folder.
+  fs::remove(plain.id + ".cover");
+  core::Track outside{"local", src + "/plain.wav", "Outside", "", std::nullopt, 0, src + "/plain.wav"};
+  auto with_outside = listed;
+  with_outside.push_back(outside);
+  wait(savePlaylistTracks("imported", with_outside));
+  listed = wait(importedTracks());
+  ASSERT_EQ(listed.size(), 5u);
+  EXPECT_TRUE(fs::exists(plain.id + ".cover"));
+  EXPECT_GT(listed[1].duration_sec, 0.5);
+  EXPECT_FALSE(fs::exists(src + "/plain.wav.cover"));
+  wait(deleteImportedTrack(outside.id));
+  EXPECT_TRUE(fs::exists(src + "/plain.wav"));
+
   // A path outside the import folder is never deleted.
   wait(deleteImportedTrack(src + "/song.mp3"));
   EXPECT_TRUE(fs::exists(src + "/song.mp3"));
