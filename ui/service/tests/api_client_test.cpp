@@ -229,6 +229,27 @@ TEST_F(ApiClientTest, RefusedRequestsAreRetriedThenFailAsNetwork) {
   EXPECT_FALSE(monitor_.status().offline);
 }
 
+TEST_F(ApiClientTest, RequestsFailingTogetherShareOneProxyDetection) {
+  // A slow "gsettings" keeps the first detection in flight while the second
+  // request fails.
+  const auto script = dir_ / "gsettings";
+  zevo::test::write_file(script, "#!/bin/sh\nsleep 0.3\necho none\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  SystemProxy slow(SystemProxy::Options{.gsettings = script.string(),
+                                        .environment = [] { return ProxySettings{}; }});
+  ApiClient::Options o;
+  o.config = ServiceConfig::parse(FakeService::refusing_base_url());
+  o.etagDirectory = dir_ / "c3";
+  o.proxy = &slow;
+  ApiClient c(std::move(o));
+  auto a = kit::start(c.get("/api/a"));
+  auto b = kit::start(c.get("/api/b"));
+  auto wait = [](kit::Future<Json> f) -> kit::Task<Json> { co_return co_await std::move(f); };
+  EXPECT_EQ(failureCode(wait(std::move(a))), "network");
+  EXPECT_EQ(failureCode(wait(std::move(b))), "network");
+  EXPECT_EQ(slow.detections(), 1);
+}
+
 TEST_F(ApiClientTest, FailedGetAnswersStaleOnlyWhenAllowed) {
   run(client_->etagCache().store("/api/feed", Json{{"stale", true}}, std::string("\"e\"")));
   makeClient(FakeService::refusing_base_url());
