@@ -1,0 +1,37 @@
+#pragma once
+// The app's one yes/no question, asked before every destructive or
+// irreversible action, and the outline every dialog shares.
+
+#include <functional>
+#include <string>
+
+#include "toolkit/async/completer.h"
+#include "toolkit/ui/decoration.h"
+#include "toolkit/ui/view.h"
+#include "ui/common/dialogs/dialog_palette.h"
+#include "ui/common/dialogs/layout_metrics.h"
+
+namespace zevo::ui {
+
+struct ConfirmDialogSpec {
+  std::string title;    // already translated by the caller
+  std::string message;  // already translated; blank leaves the message out
+  bool destructive = true;
+  std::string confirmLabel = "Да";  // passed through translate
+};
+
+// A rectangle rounded by `radius` with the kit's faint 1 px inside border.
+kit::BoxDecoration dialogBorderShape(const DialogPalette& palette, double radius = 28);
+
+// The dialog's card: badge and title, the trimmed message, and the "Нет"
+// and confirm buttons, which call `onClose` with false and true.
+kit::ViewPtr confirmDialogView(const ConfirmDialogSpec& spec, const DialogPalette& palette,
+                               const LayoutMetrics& metrics, std::function<void(bool)> onClose);
+
+// Opens the question as a modal dialog over `ctx`'s navigator. Resolves to
+// true only when the confirm button closed it; any other way out (cancel,
+// a tap on the barrier, a pop without a result) gives false.
+kit::Future<bool> showConfirmDialog(kit::BuildContext& ctx, const DialogPalette& palette,
+                                    const LayoutMetrics& metrics, ConfirmDialogSpec spec);
+
+}  // namespace zevo::ui

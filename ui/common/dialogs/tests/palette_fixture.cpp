@@ -1,0 +1,9 @@
+#include "ui/common/dialogs/tests/palette_fixture.h"
+
+#include "ui/common/dialogs/tests/theme_fixture.h"
+
+namespace zevo::ui::testing_fixture {
+
+DialogPalette violetPalette() { return dialogPalette(violetContext()); }
+
+}  // namespace zevo::ui::testing_fixture
