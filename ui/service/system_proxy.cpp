@@ -102,7 +102,7 @@ kit::Task<void> SystemProxy::detect() {
     if (env.hasProxy())
       next = std::move(env);
     else
-      next = co_await fromGnome();
+      next = co_await fromGnome(options_.gsettings);
   } catch (...) {
     // The current settings stay.
   }
@@ -119,13 +119,14 @@ kit::Task<void> SystemProxy::detect() {
   for (auto& w : waiters) w.complete();
 }
 
-kit::Task<std::optional<std::string>> SystemProxy::readGsetting(std::string schema,
+kit::Task<std::optional<std::string>> SystemProxy::readGsetting(std::string program,
+                                                                std::string schema,
                                                                 std::string key) {
   try {
     kit::ProcessOptions po;
     po.time_limit = std::chrono::milliseconds(800);
     std::vector<std::string> argv;
-    argv.push_back(options_.gsettings);
+    argv.push_back(program);
     argv.push_back("get");
     argv.push_back(schema);
     argv.push_back(key);
@@ -139,19 +140,20 @@ kit::Task<std::optional<std::string>> SystemProxy::readGsetting(std::string sche
   }
 }
 
-kit::Task<std::optional<std::string>> SystemProxy::manualProxy(std::string schema) {
-  const auto host = (co_await readGsetting(schema, "host")).value_or("");
-  const auto port = (co_await readGsetting(schema, "port")).value_or("0");
+kit::Task<std::optional<std::string>> SystemProxy::manualProxy(std::string program,
+                                                               std::string schema) {
+  const auto host = (co_await readGsetting(program, schema, "host")).value_or("");
+  const auto port = (co_await readGsetting(program, schema, "port")).value_or("0");
   if (host.empty()) co_return std::nullopt;
   co_return normalizeProxyAddress(host + ":" + port);
 }
 
-kit::Task<ProxySettings> SystemProxy::fromGnome() {
+kit::Task<ProxySettings> SystemProxy::fromGnome(std::string program) {
   try {
-    const auto mode = co_await readGsetting("org.gnome.system.proxy", "mode");
+    const auto mode = co_await readGsetting(program, "org.gnome.system.proxy", "mode");
     if (mode == "manual") {
-      const auto http = co_await manualProxy("org.gnome.system.proxy.http");
-      const auto https = co_await manualProxy("org.gnome.system.proxy.https");
+      const auto http = co_await manualProxy(program, "org.gnome.system.proxy.http");
+      const auto https = co_await manualProxy(program, "org.gnome.system.proxy.https");
       if (!http && !https) co_return ProxySettings{};
       ProxySettings s;
       s.httpProxy = http ? http : https;
@@ -159,7 +161,7 @@ kit::Task<ProxySettings> SystemProxy::fromGnome() {
       co_return s;
     }
     if (mode == "auto") {
-      const auto url = co_await readGsetting("org.gnome.system.proxy", "autoconfig-url");
+      const auto url = co_await readGsetting(program, "org.gnome.system.proxy", "autoconfig-url");
       if (url && !url->empty()) co_return co_await fetchPac(*url);
     }
   } catch (...) {

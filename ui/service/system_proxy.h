@@ -49,18 +49,20 @@ class SystemProxy {
   // Makes findProxy the process-wide rule until this object is destroyed.
   void install();
 
-  // The GNOME settings; empty settings on any failure.
-  kit::Task<ProxySettings> fromGnome();
+  // The GNOME settings read with `program`; empty settings on any failure.
+  // Static: a detection in flight never reaches back into the object.
+  static kit::Task<ProxySettings> fromGnome(std::string program);
   // A loopback auto-configuration file's first proxy; empty otherwise.
   static kit::Task<ProxySettings> fetchPac(std::string url);
   // "gsettings get schema key", trimmed and without "'"; none on failure.
-  kit::Task<std::optional<std::string>> readGsetting(std::string schema, std::string key);
+  static kit::Task<std::optional<std::string>> readGsetting(std::string program, std::string schema,
+                                                            std::string key);
 
  private:
   using SteadyTime = std::chrono::steady_clock::time_point;
   kit::Task<void> detect();
   // host:port of one scheme's manual GNOME settings.
-  kit::Task<std::optional<std::string>> manualProxy(std::string schema);
+  static kit::Task<std::optional<std::string>> manualProxy(std::string program, std::string schema);
 
   Options options_;
   mutable std::mutex mutex_;
