@@ -302,6 +302,11 @@ bool WindowController::consumePendingDeepLink() {
   return true;
 }
 
+void WindowController::setNavigator(NavigatorPort* navigator) {
+  ports_.navigator = navigator;
+  consumePendingDeepLink();
+}
+
 kit::Task<void> WindowController::showWindow() {
   hiddenToTray.set(false);
   co_await send("showWindow");

@@ -78,6 +78,9 @@ class WindowController {
   kit::Task<void> openDeepLink(WinDeepLink link);
   // Opens a stored link once the navigator exists; true when one was opened.
   bool consumePendingDeepLink();
+  // The root view hands its navigator over (null on teardown); a link that
+  // arrived before it is opened now.
+  void setNavigator(NavigatorPort* navigator);
 
   kit::Task<void> showWindow();
   kit::Task<void> toggleMaximizeWindow();

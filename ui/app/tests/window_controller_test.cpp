@@ -242,6 +242,17 @@ TEST_F(Window, DeepLinksFromTheHost) {
   EXPECT_EQ(player.played[0].title, "Song");
 }
 
+TEST_F(Window, ALinkThatCameBeforeTheNavigatorOpensWhenItArrives) {
+  controller.setNavigator(nullptr);
+  host(call("onDeepLink", "redadarur://u/early"));
+  EXPECT_TRUE(controller.pendingDeepLink.value());
+  navigator.isReady = true;
+  controller.setNavigator(&navigator);
+  clock_.settle();
+  EXPECT_EQ(navigator.profiles, std::vector<std::string>{"early"});
+  EXPECT_FALSE(controller.pendingDeepLink.value());
+}
+
 TEST_F(Window, ShortTrackLinksLookUpAnEncodedCode) {
   host(call("onDeepLink", "redadarur://s/..%2Fadmin"));
   EXPECT_EQ(session.shareLookups, std::vector<std::string>{"%2E%2E%2Fadmin"});
