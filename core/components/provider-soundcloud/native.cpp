@@ -7,7 +7,7 @@
 #include "core/components/provider-soundcloud/adts.h"
 #include "core/components/provider-soundcloud/fmp4_audio.h"
 #include "core/components/provider-soundcloud/outside_text.h"
-#include "core/components/provider-soundcloud/tool_run.h"
+#include "core/components/shared/tool_run.h"
 #include "core/components/shared/http_client.h"
 
 namespace zevo::core::soundcloud {

@@ -6,7 +6,7 @@
 
 #include "core/components/provider-soundcloud/native.h"
 #include "core/components/provider-soundcloud/outside_text.h"
-#include "core/components/provider-soundcloud/tool_run.h"
+#include "core/components/shared/tool_run.h"
 #include "core/components/shared/http_client.h"
 
 namespace zevo::core::soundcloud {

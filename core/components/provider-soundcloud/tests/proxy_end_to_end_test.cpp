@@ -13,7 +13,7 @@
 #include "core/components/provider-bandcamp/bandcamp_provider.h"
 #include "core/components/provider-soundcloud/soundcloud_provider.h"
 #include "core/components/provider-soundcloud/tests/sc_test_support.h"
-#include "core/components/provider-soundcloud/tool_run.h"
+#include "core/components/shared/tool_run.h"
 #include "core/components/proxy/audio_store.h"
 #include "core/components/proxy/stream_proxy.h"
 #include "core/components/shared/http_client.h"
@@ -72,7 +72,7 @@ TEST(ProvidersThroughProxy, EachProviderPlaysAFixtureTrack) {
   // SoundCloud, HLS AAC made by ffmpeg, out of the proxy as one ADTS stream.
   auto hls = env.dir / "hls";
   std::filesystem::create_directories(hls);
-  auto run = core::soundcloud::run_tool_collect(
+  auto run = core::run_tool_collect(
       "/usr/bin/ffmpeg",
       {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
        "sine=frequency=330:duration=3:sample_rate=44100", "-c:a", "aac", "-f", "hls", "-hls_time",

@@ -15,7 +15,7 @@
 #include "core/components/provider-soundcloud/adts.h"
 #include "core/components/provider-soundcloud/soundcloud_provider.h"
 #include "core/components/provider-soundcloud/tests/sc_test_support.h"
-#include "core/components/provider-soundcloud/tool_run.h"
+#include "core/components/shared/tool_run.h"
 #include "core/src/win_audio_imp/load_track.h"
 
 namespace zevo::test {
@@ -52,7 +52,7 @@ struct StreamEnv : ScEnv {
 
 // Runs ffmpeg with an argument vector; fails the test on error.
 void ffmpeg(const std::vector<std::string>& args) {
-  auto run = core::soundcloud::run_tool_collect(kFfmpeg, args, std::chrono::seconds(60));
+  auto run = core::run_tool_collect(kFfmpeg, args, std::chrono::seconds(60));
   ASSERT_TRUE(run) << run.error();
   ASSERT_EQ(run->first.exit_code, 0) << run->first.err;
 }

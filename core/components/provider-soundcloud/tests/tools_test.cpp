@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/components/provider-soundcloud/tool_run.h"
+#include "core/components/shared/tool_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 
@@ -113,7 +113,7 @@ TEST(Tools, RemoteServiceIsNeverStarted) {
 }
 
 TEST(ToolRun, ArgumentsGoAsTheyAreAndOutputIsCollected) {
-  auto run = core::soundcloud::run_tool_collect("/bin/echo", {"-n", "$HOME", "a b", ";", "|x"},
+  auto run = core::run_tool_collect("/bin/echo", {"-n", "$HOME", "a b", ";", "|x"},
                                                 std::chrono::seconds(5));
   ASSERT_TRUE(run) << run.error();
   EXPECT_EQ(run->first.exit_code, 0);
@@ -126,7 +126,7 @@ TEST(ToolRun, TimeLimitKillsTheToolAndWhatItStarted) {
   make_tool(t / "slow", 0755,
             "#!/bin/sh\nsleep 30 &\necho $! > '" + pid_file.string() + "'\nwait\n");
   auto start = std::chrono::steady_clock::now();
-  auto run = core::soundcloud::run_tool(
+  auto run = core::run_tool(
       t / "slow", {}, [](std::string_view) { return true; }, std::chrono::milliseconds(500));
   ASSERT_FALSE(run);
   EXPECT_EQ(run.error(), "slow ran longer than 0.5 s");
@@ -140,13 +140,35 @@ TEST(ToolRun, TimeLimitKillsTheToolAndWhatItStarted) {
   EXPECT_TRUE(gone);
 }
 
+TEST(ToolRun, ToolThatClosesItsOutputStillCountsAgainstTheLimit) {
+  TempDir t;
+  // Closes stdout and stderr at once, then keeps running.
+  make_tool(t / "quiet", 0755, "#!/bin/sh\nexec >/dev/null 2>&1\nsleep 30\n");
+  auto start = std::chrono::steady_clock::now();
+  auto run = core::run_tool(
+      t / "quiet", {}, [](std::string_view) { return true; }, std::chrono::milliseconds(400));
+  ASSERT_FALSE(run);
+  EXPECT_EQ(run.error(), "quiet ran longer than 0.4 s");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(ToolRun, ExitCodeAndStderrOfAToolThatFails) {
+  TempDir t;
+  make_tool(t / "fails", 0755, "#!/bin/sh\necho 'no such track' >&2\nexit 3\n");
+  auto run = core::run_tool_collect(t / "fails", {}, std::chrono::seconds(5));
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->first.exit_code, 3);
+  EXPECT_EQ(run->first.err, "no such track\n");
+  EXPECT_FALSE(run->first.stopped);
+}
+
 TEST(ToolRun, StoppingTheOutputEndsTheToolAndMissingToolsAreErrors) {
-  auto run = core::soundcloud::run_tool(
+  auto run = core::run_tool(
       "/usr/bin/yes", {}, [](std::string_view) { return false; }, std::chrono::seconds(5));
   ASSERT_TRUE(run) << run.error();
   EXPECT_TRUE(run->stopped);
   auto missing =
-      core::soundcloud::run_tool_collect("/nonexistent/tool", {}, std::chrono::seconds(1));
+      core::run_tool_collect("/nonexistent/tool", {}, std::chrono::seconds(1));
   EXPECT_FALSE(missing);
 }
 

@@ -1,7 +1,6 @@
-#include "core/components/provider-soundcloud/tool_run.h"
+#include "core/components/shared/tool_run.h"
 
 #include <fcntl.h>
-#include <fmt/core.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,13 +9,18 @@
 
 #include <cerrno>
 #include <cstring>
-#include <utility>
+#include <optional>
+#include <thread>
+
+#include <fmt/core.h>
 
 extern char** environ;
 
-namespace zevo::core::soundcloud {
+namespace zevo::core {
 
 namespace {
+
+constexpr size_t kMaxErrBytes = 64u << 10;
 
 class Fd {
  public:
@@ -49,12 +53,28 @@ bool make_pipe(Fd& r, Fd& w) {
   return true;
 }
 
-int wait_child(pid_t pid) {
+int exit_code_of(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+int wait_blocking(pid_t pid) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return -1;
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return exit_code_of(status);
+}
+
+// Waits for the child until `deadline`; absent when it is still running then.
+std::optional<int> wait_until(pid_t pid, std::chrono::steady_clock::time_point deadline) {
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    int status = 0;
+    pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) return exit_code_of(status);
+    if (r < 0 && errno != EINTR) return -1;
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
 }
 
 }  // namespace
@@ -82,8 +102,7 @@ std::expected<ToolRun, std::string> run_tool(const std::filesystem::path& progra
   posix_spawnattr_setsigmask(&attr, &none);
   // Its own process group, so a kill also reaches what the tool started.
   posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr,
-                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
   std::string prog = program.string();
   std::vector<std::string> storage;
@@ -103,11 +122,11 @@ std::expected<ToolRun, std::string> run_tool(const std::filesystem::path& progra
 
   ToolRun run;
   auto deadline = std::chrono::steady_clock::now() + limit;
-  bool out_open = true, err_open = true, timed_out = false;
+  bool out_open = true, err_open = true, timed_out = false, broken = false;
+  int poll_errno = 0;
   char buf[1 << 16];
   while (out_open || err_open) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       timed_out = true;
       break;
@@ -117,7 +136,12 @@ std::expected<ToolRun, std::string> run_tool(const std::filesystem::path& progra
     if (out_open) fds[n++] = {out_r.get(), POLLIN, 0};
     if (err_open) fds[n++] = {err_r.get(), POLLIN, 0};
     int pr = ::poll(fds, n, static_cast<int>(std::min<int64_t>(left.count(), 1000)));
-    if (pr < 0 && errno != EINTR) break;
+    if (pr < 0) {
+      if (errno == EINTR) continue;
+      poll_errno = errno;
+      broken = true;  // cannot watch the pipes: stop the tool rather than wait blind
+      break;
+    }
     for (int k = 0; k < n && pr > 0; ++k) {
       if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       ssize_t got = ::read(fds[k].fd, buf, sizeof buf);
@@ -132,22 +156,32 @@ std::expected<ToolRun, std::string> run_tool(const std::filesystem::path& progra
           run.stopped = true;
           out_open = err_open = false;
         }
-      } else if (run.err.size() < (64u << 10)) {
-        run.err.append(buf, static_cast<size_t>(got));
+      } else if (run.err.size() < kMaxErrBytes) {
+        run.err.append(buf, std::min(static_cast<size_t>(got), kMaxErrBytes - run.err.size()));
       }
     }
   }
-  if (timed_out || run.stopped) ::kill(-pid, SIGKILL);
-  run.exit_code = wait_child(pid);
+  if (!timed_out && !run.stopped && !broken) {
+    // Both pipes closed; a tool that lingers after closing them still counts
+    // against the limit.
+    if (auto code = wait_until(pid, deadline)) {
+      run.exit_code = *code;
+      return run;
+    }
+    timed_out = true;
+  }
+  ::kill(-pid, SIGKILL);
+  run.exit_code = wait_blocking(pid);
   if (timed_out)
-    return std::unexpected(fmt::format("{} ran longer than {:g} s", program.filename().string(),
-                                       limit.count() / 1000.0));
+    return std::unexpected(
+        fmt::format("{} ran longer than {:g} s", program.filename().string(), limit.count() / 1000.0));
+  if (broken) return std::unexpected(fmt::format("{}: cannot read its output: {}", prog, std::strerror(poll_errno)));
   return run;
 }
 
 std::expected<std::pair<ToolRun, std::string>, std::string> run_tool_collect(
-    const std::filesystem::path& program, const std::vector<std::string>& args,
-    std::chrono::milliseconds limit, size_t max_out) {
+    const std::filesystem::path& program, const std::vector<std::string>& args, std::chrono::milliseconds limit,
+    size_t max_out) {
   std::string out;
   auto run = run_tool(
       program, args,
@@ -160,4 +194,4 @@ std::expected<std::pair<ToolRun, std::string>, std::string> run_tool_collect(
   return std::make_pair(std::move(*run), std::move(out));
 }
 
-}  // namespace zevo::core::soundcloud
+}  // namespace zevo::core

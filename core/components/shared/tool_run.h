@@ -1,8 +1,9 @@
 #pragma once
-// Runs an external tool (yt-dlp, ffmpeg) with an argument vector, never a
-// shell: stdin from /dev/null, stdout handed to a callback or collected,
-// stderr kept up to 64 KiB for the error text, under a time limit after
-// which the tool is killed. Blocks the calling thread.
+// Runs an external tool (yt-dlp, ffmpeg, flac) with an argument vector, never
+// a shell: stdin from /dev/null, stdout handed to a callback or collected,
+// stderr kept up to 64 KiB for the error text, under a time limit after which
+// the tool and everything it started (its own process group) is killed.
+// Blocks the calling thread; any thread may call it.
 
 #include <chrono>
 #include <expected>
@@ -10,9 +11,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-namespace zevo::core::soundcloud {
+namespace zevo::core {
 
 struct ToolRun {
   int exit_code = -1;    // -1 when it ended by a signal
@@ -21,7 +23,8 @@ struct ToolRun {
 };
 
 // argv[0] is `program`. `on_out` gets stdout as it arrives; false stops the
-// tool. Fails with a text when it cannot start or passes `limit`.
+// tool. Fails with a text when it cannot start or passes `limit` (counted
+// until the tool has exited, not only until it closes its output).
 std::expected<ToolRun, std::string> run_tool(const std::filesystem::path& program,
                                              const std::vector<std::string>& args,
                                              const std::function<bool(std::string_view)>& on_out,
@@ -32,4 +35,4 @@ std::expected<std::pair<ToolRun, std::string>, std::string> run_tool_collect(
     const std::filesystem::path& program, const std::vector<std::string>& args,
     std::chrono::milliseconds limit, size_t max_out = 1u << 20);
 
-}  // namespace zevo::core::soundcloud
+}  // namespace zevo::core
