@@ -118,9 +118,13 @@ TEST(ThreadPool, ABurstReachesSleepingWorkersToo) {
 TEST(ThreadPool, ExecutorGrowsOnlyPastItsFreeWorkers) {
   ThreadPool pool(4, 64);
   std::atomic<int> done{0};
+  // Each job is finished before the next is queued: one at a time for sure,
+  // however slowly a loaded machine schedules the workers.
   for (int round = 0; round < 200; ++round) {
     pool.execute(std::make_unique<CountJob>(&done));
-    std::this_thread::sleep_for(std::chrono::microseconds(50));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (done.load() <= round && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_EQ(done.load(), round + 1);
   }
   pool.close();
   EXPECT_LE(pool.threads(), 8u);  // short jobs one at a time never need many threads
