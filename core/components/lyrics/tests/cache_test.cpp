@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/components/lyrics/blake3.h"
+#include "core/components/lyrics/tests/lyrics_test_data.h"
 #include "tests/support/temp_dir.h"
 
 using namespace zevo::core;
@@ -15,9 +16,7 @@ using namespace zevo::core::lyrics;
 namespace {
 
 const std::optional<std::string> kNone;
-std::optional<std::string> a(const char* s) {
-  return std::string(s);
-}
+using zevo::lyrics_test::a;
 
 std::string bucket_of(std::optional<double> d) {
   const std::string src = lyrics_cache_key_source("Song", a("Band"), d);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "core/components/lyrics/cache.h"
+#include "core/components/lyrics/tests/lyrics_test_data.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 
@@ -15,14 +16,8 @@ using zevo::test::TestServer;
 
 namespace {
 
-std::string fixture_text(const char* name) {
-  return zevo::test::read_file(std::filesystem::path(ZEVO_SOURCE_DIR) /
-                               "core/components/lyrics/tests/fixtures" / name);
-}
-
-std::optional<std::string> a(const char* s) {
-  return std::string(s);
-}
+using zevo::lyrics_test::a;
+using zevo::lyrics_test::fixture_text;
 
 class LookupTest : public ::testing::Test {
  protected:

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/components/lyrics/tests/lyrics_test_data.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 
@@ -14,14 +15,8 @@ using zevo::test::TestServer;
 
 namespace {
 
-std::string fixture_text(const char* name) {
-  return zevo::test::read_file(std::filesystem::path(ZEVO_SOURCE_DIR) /
-                               "core/components/lyrics/tests/fixtures" / name);
-}
-
-std::optional<std::string> a(const char* s) {
-  return std::string(s);
-}
+using zevo::lyrics_test::a;
+using zevo::lyrics_test::fixture_text;
 
 class LrclibTest : public ::testing::Test {
  protected:

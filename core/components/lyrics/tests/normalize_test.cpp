@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/components/lyrics/tests/lyrics_test_data.h"
+
 using namespace zevo::core::lyrics;
 
 namespace {
 const std::optional<std::string> kNone;
-std::optional<std::string> a(const char* s) {
-  return std::string(s);
-}
+using zevo::lyrics_test::a;
 }  // namespace
 
 TEST(LyricsQueryVariants, TrackNumbers) {

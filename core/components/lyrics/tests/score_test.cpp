@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "core/components/lyrics/compare.h"
+#include "core/components/lyrics/tests/lyrics_test_data.h"
 
 using namespace zevo::core;
 using namespace zevo::core::lyrics;
 
 namespace {
 
-std::optional<std::string> a(const char* s) {
-  return std::string(s);
-}
+using zevo::lyrics_test::a;
 
 // Synced text of n lines, one every 10 s from 10 s on.
 std::string synced_text(int n, int step = 10) {

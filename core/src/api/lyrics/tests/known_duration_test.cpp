@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/components/db/library.h"
+#include "core/components/lyrics/tests/lyrics_test_data.h"
 #include "core/src/api/library/lists.h"
 #include "core/src/api/library/playlists.h"
 #include "core/src/api/library/tests/library_fixture.h"
@@ -18,9 +19,7 @@ using zevo::core::api::lyrics_body::local_file_duration;
 
 namespace {
 
-std::optional<std::string> a(const char* s) {
-  return std::string(s);
-}
+using zevo::lyrics_test::a;
 
 // A PCM WAV file of the given length: 8 kHz, mono, 16-bit silence.
 void write_wav(const std::filesystem::path& p, double seconds) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "core/components/lyrics/tests/lyrics_test_data.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "toolkit/async/main_context.h"
@@ -21,10 +22,7 @@ using test::TestServer;
 
 const std::string kCorePath = std::string(ZEVO_BIN_DIR) + "/libzevo_core.so";
 
-std::string fixture_text(const char* name) {
-  return test::read_file(std::filesystem::path(ZEVO_SOURCE_DIR) /
-                         "core/components/lyrics/tests/fixtures" / name);
-}
+using zevo::lyrics_test::fixture_text;
 
 // Runs the task on the main context until it ends (or 30 s pass).
 bool run(kit::Task<void> task) {
