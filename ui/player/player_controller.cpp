@@ -277,18 +277,7 @@ kit::Task<void> PlayerController::playQueue(std::vector<Track> tracks, int start
     spawn(applyEq(currentTrack_, activeIndex_));
     eqRevision.set(eqRevision.value() + 1);
     co_await applyPlayerVolume(activeIndex_, currentTrack_, activeFade_);
-    spawn([](PlayerController& c, Track t) -> kit::Task<void> {
-      try {
-        auto g = co_await c.services_.fetchGainDb(t.url);
-        if (g) {
-          c.cacheGain(trackKey(t), std::clamp(*g, -14.0, 14.0));
-          auto cur = c.currentTrack();
-          if (cur && trackKey(*cur) == trackKey(t))
-            co_await c.applyPlayerVolume(c.activeIndex_, cur, c.activeFade_);
-        }
-      } catch (...) {
-      }
-    }(*this, *currentTrack_));
+    spawn(fetchTrackGain(*currentTrack_));
     publishCurrentItem(i);
   }
   co_await applyRepeatMode();

@@ -157,6 +157,9 @@ class PlayerController {
   double trackGainDb(const Track* t) const;
   double trackAttenuation(const Track* t) const;
   void cacheGain(const std::string& key, double db);
+  // The stream proxy's loudness of `t`, cached; re-applies the volume when
+  // `t` is still current. Never fails.
+  kit::Task<void> fetchTrackGain(Track t);
   std::optional<double> cachedGain(const std::string& key) const;
   bool hasTrackEq(const Track* t) const;
   const std::optional<std::vector<double>>& eqGains() const { return eqGains_; }

@@ -60,6 +60,7 @@ kit::Task<void> PlayerController::prepareCrossfade(int i) {
     if (g == queueGeneration_ && activePlayer().playing() && activePlayer().currentIndex() == i) {
       const Track incoming = window[i + 1 - start];
       spawn(applyEq(incoming, 1 - activeIndex_));
+      spawn(fetchTrackGain(incoming));
       xfadeGeneration_ = g;
       xfadeIndex_ = i;
       xfadeOffset_ = start;
@@ -115,6 +116,7 @@ kit::Task<void> PlayerController::crossfadeToNext(int i) {
   spawn(applyEq(incoming, activeIndex_));
   eqRevision.set(eqRevision.value() + 1);
   co_await applyPlayerVolume(activeIndex_, incoming, 0.0);
+  spawn(fetchTrackGain(incoming));
   if (!missing.empty()) {
     try {
       co_await activePlayer().addSources(std::move(missing));

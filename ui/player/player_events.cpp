@@ -61,16 +61,7 @@ void PlayerController::onIndexChanged(int index, std::optional<int> newIndex) {
     spawn(applyEq(currentTrack_, activeIndex_));
     eqRevision.set(eqRevision.value() + 1);
     spawn(applyPlayerVolume(activeIndex_, currentTrack_, activeFade_));
-    spawn([](PlayerController& c, Track t) -> kit::Task<void> {
-      try {
-        if (auto g = co_await c.services_.fetchGainDb(t.url)) {
-          c.cacheGain(trackKey(t), std::clamp(*g, -14.0, 14.0));
-          auto cur = c.currentTrack();
-          if (cur && trackKey(*cur) == trackKey(t)) co_await c.applyPlayerVolume(c.activeIndex_, cur, c.activeFade_);
-        }
-      } catch (...) {
-      }
-    }(*this, *currentTrack_));
+    spawn(fetchTrackGain(*currentTrack_));
     prewarmNext(*newIndex);
     if (previous)
       logLine(fmt::format("source_switch #{} {}{}", windowOffset_ + *newIndex, trackKey(*currentTrack_),

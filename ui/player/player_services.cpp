@@ -16,6 +16,7 @@ kit::Task<Track> PlayerServices::trackFromLink(Track) {
   co_return Track{};
 }
 kit::Task<std::optional<double>> PlayerServices::fetchGainDb(std::string) { co_return std::nullopt; }
+kit::Task<std::optional<double>> PlayerServices::prewarm(std::string) { co_return std::nullopt; }
 void PlayerServices::queueWaveFeedback(WaveFeedback) {}
 kit::Task<void> PlayerServices::markNotInterested(std::string, std::string) { co_return; }
 void PlayerServices::recordListen(const Track&, double) {}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "toolkit/async/task.h"
+#include "ui/player/gain_lookup.h"
 #include "ui/player/player_rules.h"
 
 namespace zevo::ui {
@@ -34,6 +35,8 @@ class PlayerServices {
   virtual kit::Task<Track> trackFromLink(Track reference);
   // The stream proxy's loudness answer for a proxy URL; none when unknown.
   virtual kit::Task<std::optional<double>> fetchGainDb(std::string url);
+  // Asks the stream proxy to get `url` ready; the gain its answer carries.
+  virtual kit::Task<std::optional<double>> prewarm(std::string url);
   virtual void queueWaveFeedback(WaveFeedback feedback);
   virtual kit::Task<void> markNotInterested(std::string source, std::string id);
   virtual void recordListen(const Track& track, double seconds);
@@ -52,6 +55,11 @@ class NativePlayerServices : public PlayerServices {
   kit::Task<Track> trackFromLink(Track reference) override;
   void recordListen(const Track& track, double seconds) override;
   kit::Task<void> markNotInterested(std::string source, std::string id) override;
+  kit::Task<std::optional<double>> fetchGainDb(std::string url) override { return gains_.loudness(std::move(url)); }
+  kit::Task<std::optional<double>> prewarm(std::string url) override { return gains_.prewarm(std::move(url)); }
+
+ private:
+  GainLookup gains_;
 };
 
 }  // namespace zevo::ui

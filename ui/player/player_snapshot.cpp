@@ -367,7 +367,10 @@ kit::Task<bool> PlayerController::materializeRestored(std::optional<Micros> dura
         }
         spawn(applyEq(currentTrack_, activeIndex_));
         eqRevision.set(eqRevision.value() + 1);
-        if (currentTrack_) co_await applyPlayerVolume(activeIndex_, currentTrack_, 1.0);
+        if (currentTrack_) {
+          co_await applyPlayerVolume(activeIndex_, currentTrack_, 1.0);
+          spawn(fetchTrackGain(*currentTrack_));
+        }
         co_await applyRepeatMode();
         if (generation == queueGeneration_ && !loadedWindow_.empty()) {
           syncFromActivePlayer();

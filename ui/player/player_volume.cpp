@@ -27,6 +27,18 @@ double PlayerController::trackAttenuation(const Track* t) const {
 
 void PlayerController::cacheGain(const std::string& key, double db) { gainCache_.put(key, db); }
 
+kit::Task<void> PlayerController::fetchTrackGain(Track t) {
+  if (t.url.empty() || cachedGain(trackKey(t))) co_return;
+  try {
+    auto g = co_await services_.fetchGainDb(t.url);
+    if (!g) co_return;
+    cacheGain(trackKey(t), std::clamp(*g, -14.0, 14.0));
+    auto cur = currentTrack();
+    if (cur && trackKey(*cur) == trackKey(t)) co_await applyPlayerVolume(activeIndex_, cur, activeFade_);
+  } catch (...) {
+  }
+}
+
 kit::Task<void> PlayerController::applyPlayerVolume(int index, std::optional<Track> t, double fade,
                                                     bool skipEnhancer) {
   if (index < 0 || index > 1 || !players_[index]) co_return;

@@ -261,8 +261,8 @@ kit::Task<void> PlayerController::refillWave() {
   }
 }
 
-// Prewarming asks the stream proxy to get the next track ready; with no
-// HTTP seam here it only remembers which track it would have warmed.
+// Prewarming asks the stream proxy to get the next track ready 1.6 s after
+// it became next, while playing; a track is warmed once in a row.
 void PlayerController::prewarmNext(int i) {
   cancelPrewarm();
   const Track* next = nullptr;
@@ -280,7 +280,7 @@ void PlayerController::prewarmNext(int i) {
     lastPrewarmedKey_ = key;
     spawn([](PlayerController& c, std::string k, std::string u) -> kit::Task<void> {
       try {
-        if (auto db = co_await c.services_.fetchGainDb(u)) c.cacheGain(k, std::clamp(*db, -14.0, 14.0));
+        if (auto db = co_await c.services_.prewarm(u)) c.cacheGain(k, std::clamp(*db, -14.0, 14.0));
       } catch (...) {
       }
     }(*this, key, url));
