@@ -35,6 +35,7 @@ class BadgeIconPainter : public kit::Painter {
     if (size.width <= 0 || size.height <= 0) return;
     double s = std::min(size.width, size.height) / 20.0;
     cairo_save(cr);
+    cairo_new_path(cr);  // text drawn before may leave a current point
     cairo_scale(cr, s, s);
     cairo_set_source_rgba(cr, color_.r, color_.g, color_.b, color_.a);
     cairo_set_line_width(cr, 1.9);

@@ -1,0 +1,121 @@
+#include "ui/common/controls/control_icons.h"
+
+#include <cairo.h>
+
+#include <cmath>
+
+#include "toolkit/ui/views.h"
+
+namespace zevo::ui {
+namespace {
+
+// Glyphs are drawn on a 24-unit grid.
+class IconPainter : public kit::Painter {
+ public:
+  IconPainter(ControlIcon icon, kit::Color color) : icon_(icon), color_(color) {}
+
+  void paint(cairo_t* cr, kit::Size size) const override {
+    if (size.width <= 0 || size.height <= 0) return;
+    cairo_save(cr);
+    cairo_new_path(cr);  // text drawn before may leave a current point
+    double s = std::min(size.width, size.height) / 24.0;
+    cairo_scale(cr, s, s);
+    cairo_set_source_rgba(cr, color_.r, color_.g, color_.b, color_.a);
+    cairo_set_line_width(cr, 2);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    switch (icon_) {
+      case ControlIcon::play:
+        cairo_move_to(cr, 8, 5);
+        cairo_line_to(cr, 19, 12);
+        cairo_line_to(cr, 8, 19);
+        cairo_close_path(cr);
+        cairo_fill_preserve(cr);
+        cairo_stroke(cr);
+        break;
+      case ControlIcon::pause:
+        cairo_rectangle(cr, 6, 5, 4, 14);
+        cairo_rectangle(cr, 14, 5, 4, 14);
+        cairo_fill(cr);
+        break;
+      case ControlIcon::shuffle:
+        cairo_move_to(cr, 4, 7);
+        cairo_curve_to(cr, 12, 7, 12, 17, 20, 17);
+        cairo_move_to(cr, 4, 17);
+        cairo_curve_to(cr, 12, 17, 12, 7, 20, 7);
+        cairo_move_to(cr, 17, 4);
+        cairo_line_to(cr, 20, 7);
+        cairo_line_to(cr, 17, 10);
+        cairo_move_to(cr, 17, 14);
+        cairo_line_to(cr, 20, 17);
+        cairo_line_to(cr, 17, 20);
+        cairo_stroke(cr);
+        break;
+      case ControlIcon::back:
+        cairo_move_to(cr, 19, 12);
+        cairo_line_to(cr, 5, 12);
+        cairo_move_to(cr, 11, 6);
+        cairo_line_to(cr, 5, 12);
+        cairo_line_to(cr, 11, 18);
+        cairo_stroke(cr);
+        break;
+      case ControlIcon::group:
+      case ControlIcon::people:
+        cairo_arc(cr, 9, 8, 3.2, 0, 2 * M_PI);
+        cairo_stroke(cr);
+        cairo_arc(cr, 9, 20, 6, M_PI, 2 * M_PI);
+        cairo_stroke(cr);
+        cairo_arc(cr, 16.5, 9, 2.6, 0, 2 * M_PI);
+        cairo_stroke(cr);
+        cairo_arc(cr, 17, 19.5, 4.5, M_PI * 1.25, 2 * M_PI);
+        cairo_stroke(cr);
+        break;
+      case ControlIcon::musicNote:
+        cairo_move_to(cr, 10, 17);
+        cairo_line_to(cr, 10, 5);
+        cairo_line_to(cr, 18, 3.5);
+        cairo_line_to(cr, 18, 15);
+        cairo_stroke(cr);
+        cairo_arc(cr, 7.5, 17, 2.6, 0, 2 * M_PI);
+        cairo_fill(cr);
+        cairo_arc(cr, 15.5, 15, 2.6, 0, 2 * M_PI);
+        cairo_fill(cr);
+        break;
+      case ControlIcon::image:
+        cairo_rectangle(cr, 4, 5, 16, 14);
+        cairo_stroke(cr);
+        cairo_move_to(cr, 5, 17);
+        cairo_line_to(cr, 10, 12);
+        cairo_line_to(cr, 14, 16);
+        cairo_line_to(cr, 16, 14);
+        cairo_line_to(cr, 19, 17);
+        cairo_stroke(cr);
+        break;
+      case ControlIcon::close:
+        cairo_move_to(cr, 6, 6);
+        cairo_line_to(cr, 18, 18);
+        cairo_move_to(cr, 18, 6);
+        cairo_line_to(cr, 6, 18);
+        cairo_stroke(cr);
+        break;
+    }
+    cairo_restore(cr);
+  }
+
+  bool shouldRepaint(const kit::Painter& old) const override {
+    auto& o = static_cast<const IconPainter&>(old);
+    return o.icon_ != icon_ || !(o.color_ == color_);
+  }
+
+ private:
+  ControlIcon icon_;
+  kit::Color color_;
+};
+
+}  // namespace
+
+kit::ViewPtr controlIcon(ControlIcon icon, double size, kit::Color color) {
+  return kit::customPaint(std::make_shared<IconPainter>(icon, color), {size, size});
+}
+
+}  // namespace zevo::ui

@@ -1,0 +1,14 @@
+#pragma once
+// The line and solid glyphs the shared controls draw, scaled to any size.
+
+#include "toolkit/ui/color.h"
+#include "toolkit/ui/view.h"
+
+namespace zevo::ui {
+
+enum class ControlIcon { play, pause, shuffle, back, group, people, musicNote, image, close };
+
+// A square of `size` px with the glyph in `color`.
+kit::ViewPtr controlIcon(ControlIcon icon, double size, kit::Color color);
+
+}  // namespace zevo::ui

@@ -1,0 +1,139 @@
+#include "ui/common/controls/shared_controls.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "tests/support/png_compare.h"
+#include "tests/support/temp_dir.h"
+#include "toolkit/ui/cairo_handles.h"
+#include "toolkit/ui/tests/pump.h"
+#include "toolkit/ui/ui_root.h"
+#include "toolkit/ui/views.h"
+#include "ui/common/controls/tests/palette_fixture.h"
+
+using namespace zevo::ui;
+namespace kit = zevo::kit;
+
+TEST(RoomBadge, DotCountAndCap) {
+  struct Case {
+    bool inRoom;
+    int unread;
+    RoomBadge expected;
+  } cases[] = {
+      {false, 0, {}},
+      {true, 0, {RoomBadge::Kind::dot, ""}},
+      {false, 3, {RoomBadge::Kind::count, "3"}},
+      {true, 9, {RoomBadge::Kind::count, "9"}},
+      {true, 12, {RoomBadge::Kind::count, "9+"}},
+      {false, -4, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(roomBadge(c.inRoom, c.unread), c.expected) << c.unread;
+}
+
+TEST(PlayPauseRadius, OvershootIsCutByTheClamp) {
+  EXPECT_EQ(playPauseTargetRadius(true), 14);
+  EXPECT_EQ(playPauseTargetRadius(false), 22);
+  // Paused to playing dips below 14 before settling.
+  double lowest = 22;
+  for (int i = 0; i <= 100; ++i) lowest = std::min(lowest, playPauseRadiusAt(22, 14, i / 100.0));
+  EXPECT_LT(lowest, 14);
+  EXPECT_GE(playPauseDrawnRadius(lowest), 12);
+  EXPECT_EQ(playPauseRadiusAt(22, 14, 1), 14);
+  // Playing to paused overshoots past 22; the drawn radius never does.
+  double highest = 14;
+  for (int i = 0; i <= 100; ++i) highest = std::max(highest, playPauseRadiusAt(14, 22, i / 100.0));
+  EXPECT_GT(highest, 22);
+  EXPECT_EQ(playPauseDrawnRadius(highest), 22);
+  EXPECT_EQ(playPauseDrawnRadius(std::nan("")), 22);
+  EXPECT_EQ(playPauseDrawnRadius(3), 12);
+}
+
+namespace {
+
+struct Shown {
+  kit::UiRoot root;
+  kit::Size size;
+  Shown(kit::ViewPtr v, kit::Size s) : size(s) {
+    root.setView(kit::align(kit::Alignment::topLeft(), std::move(v)));
+    kit::testing::pump(root, size);
+    kit::testing::pump(root, size);
+  }
+  kit::Size childSize() { return root.renderRoot()->children().front()->size(); }
+  void tap(kit::Offset at) {
+    kit::testing::FakePointer m(root, 1, kit::PointerDeviceKind::mouse);
+    m.tap(at);
+    kit::testing::pump(root, size);
+  }
+};
+
+}  // namespace
+
+TEST(SharedControls, DisabledButtonsIgnoreTaps) {
+  ControlPalette p = testing_fixture::violetControls();
+  int taps = 0;
+  {
+    Shown s(playRoundButton(p, false, [&] { ++taps; }), {100, 100});
+    s.tap({26, 26});
+    EXPECT_EQ(taps, 0);
+  }
+  {
+    Shown s(playRoundButton(p, true, [&] { ++taps; }), {100, 100});
+    s.tap({26, 26});
+    EXPECT_EQ(taps, 1);
+  }
+  {
+    Shown s(shuffleIconButton(p, "Перемешать", [&] { ++taps; }, false), {100, 100});
+    s.tap({22, 22});
+    EXPECT_EQ(taps, 1);
+  }
+  {
+    Shown s(hoverIconButton(p, "", ControlIcon::close, false, 32, 17, [&] { ++taps; }), {100, 100});
+    s.tap({16, 16});
+    EXPECT_EQ(taps, 2);
+  }
+}
+
+TEST(SharedControls, OverlayChipIconOnlyIsNearlyRound) {
+  Shown s(overlayChip(ControlIcon::close, std::nullopt, std::nullopt, [] {}), {200, 100});
+  kit::RenderNode* n = s.root.renderRoot();
+  while (n->children().size() == 1 && n->size() != kit::Size{32, 30}) n = n->children().front().get();
+  EXPECT_EQ(n->size(), (kit::Size{32, 30}));
+}
+
+TEST(SharedControls, GallerySheet) {
+  zevo::test::TempDir tmp;
+  ControlPalette p = testing_fixture::violetControls();
+  auto line = [&](kit::Children c) {
+    return kit::row(std::move(c), {.mainAxisSize = kit::MainAxisSize::min, .spacing = 10});
+  };
+  auto sheet = kit::column(
+      {line({hoverIconButton(p, "", ControlIcon::shuffle, false, 34, 19, [] {}),
+             hoverIconButton(p, "", ControlIcon::shuffle, true, 34, 19, [] {}),
+             hoverIconButton(p, "", ControlIcon::shuffle, false, 34, 19, nullptr),
+             listenTogetherButton(p, false, 0, [] {}), listenTogetherButton(p, true, 0, [] {}),
+             listenTogetherButton(p, true, 3, [] {}), listenTogetherButton(p, false, 12, [] {})}),
+       line({playPauseButton(p, false, false, [] {}), playPauseButton(p, true, false, [] {}),
+             playPauseButton(p, false, true, [] {}), playRoundButton(p, true, [] {}),
+             playRoundButton(p, false, [] {}), shuffleIconButton(p, "", [] {}, true)}),
+       line({backButtonBar(p, [] {}), overlayChip(ControlIcon::image, "Сменить обложку", {}, [] {}),
+             overlayChip(ControlIcon::close, {}, "Убрать аватар", [] {})}),
+       line({countFilterChip(p, ControlIcon::people, "Друзья", 12, true, [] {}),
+             countFilterChip(p, ControlIcon::musicNote, "Исполнители", 4, false, [] {})}),
+       line({countTab(p, "Друзья", 7, true, [] {}), countTab(p, "Подписчики", 31, false, [] {}),
+             countLink(p, 5, "друзей", [] {})})},
+      {.direction = kit::Axis::vertical, .crossAxisAlignment = kit::CrossAxisAlignment::start,
+       .mainAxisSize = kit::MainAxisSize::min, .spacing = 12});
+  kit::UiRoot root;
+  root.setView(kit::colored(kit::Color::fromARGB(0xFF0B0B10),
+                            kit::align(kit::Alignment::topLeft(), kit::padding(12, sheet))));
+  kit::Size size{420, 330};
+  kit::CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 420, 330));
+  kit::CairoContext cr(cairo_create(img.get()));
+  root.render(cr.get(), size);
+  root.render(cr.get(), size);
+  auto golden = std::filesystem::path(ZEVO_SOURCE_DIR) / "ui/common/controls/tests/golden/controls.png";
+  EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden, tmp.path(), {24, 200, {}}));
+}
