@@ -754,3 +754,42 @@ TEST_F(Controller, DiagnosticsTakeTheNewestLogLinesWithinTheBudget) {
 
 }  // namespace
 }  // namespace zevo::ui::test
+
+namespace zevo::ui::test {
+namespace {
+
+TEST_F(Controller, DoubleSpeedReturnsToTheSpeedBefore) {
+  play(tracks(2));
+  run(c_.activePlayerView().setSpeed(1.25));
+  run(c_.setDoubleSpeed(true));
+  EXPECT_EQ(engine_.decks[0].speed, 2.0);
+  run(c_.setDoubleSpeed(false));
+  EXPECT_EQ(engine_.decks[0].speed, 1.25);
+  EXPECT_FALSE(c_.doubleSpeed.value());
+}
+
+TEST_F(Controller, LoudnessSwitchIsSavedAndApplied) {
+  play({track("s", 200, "soundcloud")});
+  advanceMs(10);
+  run(c_.setNormalizeLoudness(false));
+  EXPECT_EQ(services_.settings["audio_norm_loudness"], "0");
+  EXPECT_EQ(engine_.decks[0].volume, 1.0);
+}
+
+TEST_F(Controller, LoudnessAnswerIsCachedAndAppliedToThePlayingTrack) {
+  Track t = track("p");
+  t.url = "http://127.0.0.1:9/t/youtube/p";
+  services_.gains[t.url] = -20;  // clamped to -14 when cached, -8 when used
+  play({t, track("q")});
+  advanceMs(20);
+  EXPECT_EQ(c_.cachedGain("youtube:p"), -14);
+  EXPECT_NEAR(engine_.decks[0].volume, std::pow(10.0, -8 / 20.0), 1e-3);
+}
+
+TEST_F(Controller, LogLinesAreRedacted) {
+  c_.logLine("playback_error [youtube:x]: GET https://cdn.example/v?sig=abc failed\nagain");
+  EXPECT_TRUE(c_.log().lines().back().ends_with("playback_error [youtube:x]: GET <url> failed again"));
+}
+
+}  // namespace
+}  // namespace zevo::ui::test
