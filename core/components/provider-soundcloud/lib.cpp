@@ -10,6 +10,7 @@
 
 #include "core/components/provider-soundcloud/outside_text.h"
 #include "core/components/shared/http_client.h"
+#include "core/components/shared/part_file.h"
 
 namespace zevo::core::soundcloud {
 
@@ -123,17 +124,10 @@ std::optional<std::string> ClientIdCache::load() const {
 
 void ClientIdCache::store(std::string_view id) const {
   if (!is_client_id(id) || !ensure_dir()) return;
-  fs::path file = dir_ / "client_id";
-  fs::path tmp = dir_ / "client_id.tmp";
-  ::unlink(tmp.c_str());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return;
-  std::string text = std::string(id) + "\n";
-  bool ok = ::fchmod(fd, 0600) == 0 &&
-            ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  ok = ::fsync(fd) == 0 && ok;
-  ::close(fd);
-  if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) ::unlink(tmp.c_str());
+  // A cache: a failure only means the id is looked up again next time.
+  auto part = PartFile::create(dir_ / "client_id", ".tmp", 0600);
+  if (!part || part->write(std::string(id) + "\n")) return;
+  (void)part->commit();
 }
 
 void ClientIdCache::clear() const {

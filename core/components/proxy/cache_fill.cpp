@@ -1,13 +1,10 @@
 #include "core/components/proxy/cache_fill.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
 #include "core/components/proxy/audio_store.h"
-#include "core/components/shared/proxy_token.h"
 
 namespace zevo::core {
 
@@ -20,41 +17,21 @@ std::unique_ptr<CacheFill> CacheFill::open(std::string_view source, std::string_
   // The cache folder holds what the user listened to: private to the user.
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return nullptr;
+    fs::create_directories(dir.parent_path(), ec);
+    if (ec || (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)) return nullptr;
   }
-  fs::path tmp = dir / (final_path->filename().native() + "." + random_hex_token().substr(0, 16) + ".tmp");
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return nullptr;
-  return std::unique_ptr<CacheFill>(new CacheFill(std::move(tmp), std::move(*final_path), fd));
+  auto part = PartFile::create(std::move(*final_path), ".tmp");
+  if (!part) return nullptr;
+  return std::unique_ptr<CacheFill>(new CacheFill(std::move(*part)));
 }
 
-CacheFill::~CacheFill() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!committed_) ::unlink(tmp_.c_str());
-}
+CacheFill::~CacheFill() = default;
 
-void CacheFill::write(std::string_view data) {
-  if (spoiled_) return;
-  while (!data.empty()) {
-    ssize_t n = ::write(fd_, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      spoiled_ = true;
-      return;
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-    written_ += static_cast<uint64_t>(n);
-  }
-}
+void CacheFill::write(std::string_view data) { (void)part_.write(data); }
 
 bool CacheFill::commit(uint64_t total) {
-  if (spoiled_ || written_ != total || total == 0) return false;
-  int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) return false;
-  if (::rename(tmp_.c_str(), final_.c_str()) != 0) return false;
-  committed_ = true;
+  if (part_.written() != total || total == 0) return false;
+  if (part_.commit()) return false;
   enforce_cache_limit();
   return true;
 }

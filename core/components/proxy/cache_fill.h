@@ -10,6 +10,8 @@
 #include <optional>
 #include <string_view>
 
+#include "core/components/shared/part_file.h"
+
 namespace zevo::core {
 
 class CacheFill {
@@ -22,20 +24,14 @@ class CacheFill {
 
   // Appends the next bytes; a failed write spoils the fill (it will not commit).
   void write(std::string_view data);
-  uint64_t written() const { return written_; }
+  uint64_t written() const { return part_.written(); }
   // Moves the file into place when `total` bytes were written without fault,
   // then trims the cache to its limit. Answers whether it moved.
   bool commit(uint64_t total);
 
  private:
-  CacheFill(std::filesystem::path tmp, std::filesystem::path final_path, int fd)
-      : tmp_(std::move(tmp)), final_(std::move(final_path)), fd_(fd) {}
-  std::filesystem::path tmp_;
-  std::filesystem::path final_;
-  int fd_ = -1;
-  uint64_t written_ = 0;
-  bool spoiled_ = false;
-  bool committed_ = false;
+  explicit CacheFill(PartFile part) : part_(std::move(part)) {}
+  PartFile part_;
 };
 
 }  // namespace zevo::core

@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
 
 #include <fmt/core.h>
+
+#include "core/components/shared/part_file.h"
+#include "core/components/shared/text_helpers.h"
 
 namespace zevo::core {
 
@@ -31,75 +33,24 @@ ProviderResult<HeatmapData> Provider::heatmap_data(std::string_view) { return He
 
 namespace {
 
-// A file being written beside its final path; removed unless committed.
-class PartFile {
- public:
-  explicit PartFile(std::filesystem::path final_path)
-      : final_(std::move(final_path)), part_(final_.string() + ".part") {}
-  ~PartFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_) {
-      std::error_code ec;
-      std::filesystem::remove(part_, ec);
-    }
-  }
-  PartFile(const PartFile&) = delete;
-  PartFile& operator=(const PartFile&) = delete;
-
-  ProviderResult<void> open() {
-    std::error_code ec;
-    std::filesystem::remove(part_, ec);
-    fd_ = ::open(part_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd_ < 0) return io_failure("create");
-    return {};
-  }
-  bool write(std::string_view data) {
-    while (!data.empty()) {
-      ssize_t n = ::write(fd_, data.data(), data.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-  }
-  ProviderResult<void> commit() {
-    if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
-      fd_ = -1;
-      return io_failure("write");
-    }
-    fd_ = -1;
-    std::error_code ec;
-    std::filesystem::rename(part_, final_, ec);
-    if (ec) return std::unexpected(ProviderError::network(fmt::format("rename {}: {}", part_.string(), ec.message())));
-    committed_ = true;
-    return {};
-  }
-  ProviderResult<void> io_failure(const char* what) const {
-    return std::unexpected(
-        ProviderError::network(fmt::format("{} {}: {}", what, part_.string(), std::generic_category().message(errno))));
-  }
-
- private:
-  std::filesystem::path final_;
-  std::filesystem::path part_;
-  int fd_ = -1;
-  bool committed_ = false;
-};
+ProviderError file_failure(const char* what, const std::filesystem::path& path, std::error_code ec) {
+  return ProviderError::network(fmt::format("{} {}: {}", what, path.string(), ec.message()));
+}
 
 }  // namespace
 
 ProviderResult<void> Provider::download(std::string_view id, const std::filesystem::path& dest) {
   auto stream = stream_source(id);
   if (!stream) return std::unexpected(stream.error());
-  PartFile part(dest);
-  if (auto r = part.open(); !r) return r;
+  auto created = PartFile::create(dest, ".part");
+  if (!created) return std::unexpected(file_failure("create", dest.string() + ".part", created.error()));
+  PartFile& part = *created;
   bool write_failed = false;
   auto sink = [&](std::string_view piece) {
-    if (!part.write(piece)) write_failed = true;
+    if (part.write(piece)) write_failed = true;
     return !write_failed;
   };
+  auto write_failure = [&] { return std::unexpected(file_failure("write", part.temp_path(), part.write({}))); };
   switch (stream->kind) {
     case ResolvedStream::Kind::Ranged:
     case ResolvedStream::Kind::Whole: {
@@ -113,10 +64,7 @@ ProviderResult<void> Provider::download(std::string_view id, const std::filesyst
           [&](const HttpResponseHead& head) {
             status = head.status;
             if (head.status < 200 || head.status > 299) return false;
-            if (auto v = head.headers.get("Content-Length")) {
-              uint64_t n = 0;
-              if (std::from_chars(v->data(), v->data() + v->size(), n).ec == std::errc{}) expected = n;
-            }
+            expected = parse_header_u64(head.headers.get("Content-Length"));
             return true;
           },
           [&](std::string_view piece) {
@@ -124,7 +72,7 @@ ProviderResult<void> Provider::download(std::string_view id, const std::filesyst
             return sink(piece);
           }};
       auto res = http_client().send(req, body);
-      if (write_failed) return part.io_failure("write");
+      if (write_failed) return write_failure();
       if (status != 0 && (status < 200 || status > 299))
         return std::unexpected(ProviderError::network(fmt::format("HTTP {}", http_status_text(status))));
       if (!res) return std::unexpected(ProviderError::network(res.error().text));
@@ -144,12 +92,12 @@ ProviderResult<void> Provider::download(std::string_view id, const std::filesyst
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
           ::close(fd);
-          if (n < 0) return part.io_failure("read");
+          if (n < 0) return std::unexpected(file_failure("read", stream->path, std::error_code(errno, std::generic_category())));
           break;
         }
         if (!sink({buf, static_cast<size_t>(n)})) {
           ::close(fd);
-          return part.io_failure("write");
+          return write_failure();
         }
       }
       break;
@@ -157,12 +105,15 @@ ProviderResult<void> Provider::download(std::string_view id, const std::filesyst
     case ResolvedStream::Kind::Custom: {
       if (!stream->write_to) return std::unexpected(ProviderError::network("stream has no source"));
       auto r = stream->write_to(sink);
-      if (write_failed) return part.io_failure("write");
+      if (write_failed) return write_failure();
       if (!r) return r;
       break;
     }
   }
-  return part.commit();
+  // An empty file would stand at dest as audio that does not play.
+  if (part.written() == 0) return std::unexpected(ProviderError::network("stream was empty"));
+  if (auto ec = part.commit()) return std::unexpected(file_failure("write", dest, ec));
+  return {};
 }
 
 // Weak defaults: a provider module that is linked defines the strong one.

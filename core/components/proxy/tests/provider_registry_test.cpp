@@ -83,7 +83,15 @@ TEST(ProviderDefaults, DownloadWritesWholeFilesOnly) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().display(), "network error: HTTP 404 Not Found");
   EXPECT_FALSE(fs::exists(cut_dest));
-  EXPECT_FALSE(fs::exists(dir / "cut.audio.part"));
+  // No part file is left beside the failed ones.
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"t.audio"});
+
+  // A stream with no bytes is not a download.
+  server.route("GET", "/a/empty", test::Reply::bytes(""));
+  EXPECT_FALSE(p.download("empty", dir / "empty.audio"));
+  EXPECT_FALSE(fs::exists(dir / "empty.audio"));
 }
 
 }  // namespace

@@ -70,12 +70,13 @@ std::optional<RawHeatmap> heatmap_task(std::string_view source, std::string_view
 std::optional<RawHeatmap> heatmap_from_markers(const std::vector<ReplayMarker>& markers, double duration_sec);
 std::optional<RawHeatmap> heatmap_from_comments(const std::vector<double>& times_sec, double duration_sec);
 
-// GET url with "X-Zevo-NoCache: 1" into part_path, then a rename to
-// final_path. A status outside 2xx fails with "HTTP 404 Not Found" before
-// the part file is made; a body short of its Content-Length, a write or a
-// move failure is an error and removes the part file.
-Status download_task(const std::string& url, const std::filesystem::path& part_path,
-                     const std::filesystem::path& final_path);
+// GET url with "X-Zevo-NoCache: 1" into a new "<final name>.<random>.part"
+// file beside final_path, then a rename onto it (two downloads of one track
+// never share a part file). A status outside 2xx fails with "HTTP 404 Not
+// Found" before the part file is made; an empty body, a body short of its
+// Content-Length, a write or a move failure is an error and removes the
+// part file.
+Status download_task(const std::string& url, const std::filesystem::path& final_path);
 
 inline constexpr const char* kNothingFound = "ничего не нашлось";
 inline constexpr const char* kSourceTimedOut = "source timed out";

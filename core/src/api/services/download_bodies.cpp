@@ -56,10 +56,7 @@ Result<void> download_track(Text source, Text id) {
     if (!ec) return {};
   }
   std::string url = stream_url(source, id);
-  std::filesystem::path part = *target;
-  part.replace_extension("part");
-  auto task = spawn_waiting(
-      [url = std::move(url), part, final_path = *target] { return download_task(url, part, final_path); });
+  auto task = spawn_waiting([url = std::move(url), final_path = *target] { return download_task(url, final_path); });
   return task.join();  // a fault in the task arrives as its error
 }
 

@@ -6,6 +6,7 @@
 
 #include <utime.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -131,27 +132,36 @@ TEST_F(Storage, FailedDownloadsLeaveNoPartFile) {
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().display(), "HTTP 502 Bad Gateway");
 
-  auto part = env.dir / "dl/x.part", final_path = env.dir / "dl/x.audio";
-  fs::create_directories(part.parent_path());
+  auto final_path = env.dir / "dl/x.audio";
+  fs::create_directories(final_path.parent_path());
+  auto folder_names = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(final_path.parent_path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
   env.upstream.route("GET", "/404", test::Reply::status_only(404));
-  auto nf = download_task(env.upstream.url("/404"), part, final_path);
+  auto nf = download_task(env.upstream.url("/404"), final_path);
   ASSERT_FALSE(nf);
   EXPECT_EQ(nf.error().display(), "HTTP 404 Not Found");
-  EXPECT_FALSE(fs::exists(part));
+  EXPECT_TRUE(folder_names().empty());
 
   env.upstream.route("GET", "/short", test::Reply::bytes(std::string(100000, 's')).drop_mid_body(5000));
-  auto cut = download_task(env.upstream.url("/short"), part, final_path);
+  auto cut = download_task(env.upstream.url("/short"), final_path);
   EXPECT_FALSE(cut);
-  EXPECT_FALSE(fs::exists(part));
-  EXPECT_FALSE(fs::exists(final_path));
+  EXPECT_TRUE(folder_names().empty());
 
   env.upstream.route("GET", "/empty", test::Reply::bytes(""));
-  EXPECT_FALSE(download_task(env.upstream.url("/empty"), part, final_path));
-  EXPECT_FALSE(fs::exists(final_path));
+  EXPECT_FALSE(download_task(env.upstream.url("/empty"), final_path));
+  EXPECT_TRUE(folder_names().empty());
 
+  // Another download's part file of the same track is neither reused nor removed.
+  write_file(final_path.parent_path() / "x.audio.part", 7);
   env.upstream.route("GET", "/ok", test::Reply::bytes("data"));
-  ASSERT_TRUE(download_task(env.upstream.url("/ok"), part, final_path));
+  ASSERT_TRUE(download_task(env.upstream.url("/ok"), final_path));
   EXPECT_EQ(read_file(final_path), "data");
+  EXPECT_EQ(folder_names(), (std::vector<std::string>{"x.audio", "x.audio.part"}));
+  EXPECT_EQ(fs::file_size(final_path.parent_path() / "x.audio.part"), 7u);
   EXPECT_EQ(env.upstream.requests().back().header("X-Zevo-NoCache"), "1");
 }
 
