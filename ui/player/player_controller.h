@@ -266,6 +266,9 @@ class PlayerController {
   std::vector<MediaItem> mediaItems_;
   std::vector<Track> loadedWindow_;
   bool trimming_ = false;
+  // While the window is rebuilt around the playing item, index moves of the
+  // player are bookkeeping, not a new current item.
+  bool rebuilding_ = false;
   bool waveMode_ = false;
   std::optional<std::vector<Track>> givenOrder_;
   std::optional<std::vector<Track>> orderBeforeShuffle_;

@@ -36,6 +36,10 @@ void PlayerController::subscribe(int i) {
 void PlayerController::onIndexChanged(int index, std::optional<int> newIndex) {
   if (!gate(index)) return;
   indexStream_.add(newIndex);
+  if (rebuilding_) {
+    lastSeenIndex_ = newIndex;
+    return;
+  }
   const bool wasSkip = userSkip_;
   const auto previous = lastSeenIndex_;
   if (newIndex && previous && *newIndex != *previous) {

@@ -20,6 +20,11 @@ kit::Task<void> PlayerController::followRoomQueue(std::vector<Track> queue, int 
   }
   const int g = ++queueGeneration_;
   upNextCount_ = 0;
+  rebuilding_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{rebuilding_};
   int c = std::clamp(*activePlayer().currentIndex(), 0, static_cast<int>(loadedWindow_.size()) - 1);
   auto removeRange = [this](int from, int to) -> kit::Task<void> {
     if (from >= to) co_return;

@@ -610,6 +610,8 @@ TEST_F(Controller, RoomQueueKeepsThePlayingTrackAndRebuildsAroundIt) {
   EXPECT_EQ(current(), 2);
   EXPECT_EQ(c_.currentTrack()->id, "C");
   EXPECT_EQ(engine_.count("load 0"), loads);  // no reload: no gap
+  EXPECT_TRUE(services_.feedback.empty());     // and no listen outcome
+  EXPECT_FALSE(logged("source_switch"));
   EXPECT_TRUE(c_.activePlayer().playing());
   ASSERT_EQ(c_.activePlayer().sources().size(), 4u);
   EXPECT_EQ(c_.activePlayer().sources()[0].id, "A");
