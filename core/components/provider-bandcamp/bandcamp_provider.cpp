@@ -18,16 +18,6 @@ constexpr const char* kBrowserAgent =
     "Safari/537.36";
 constexpr std::chrono::milliseconds kTimeout{15'000};
 
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == '/') s.pop_back();
-  return s;
-}
-
-std::string env_or(const char* name, std::string fallback) {
-  const char* v = std::getenv(name);
-  return v && *v ? trimmed(v) : fallback;
-}
-
 ProviderError bad_url() {
   return ProviderError::not_found("bad bandcamp url");
 }
@@ -52,8 +42,8 @@ BandcampEndpoints BandcampEndpoints::defaults() {
 
 BandcampEndpoints BandcampEndpoints::from_environment() {
   auto e = defaults();
-  e.site_base = env_or("ZEVO_BANDCAMP_URL", e.site_base);
-  e.image_base = env_or("ZEVO_BANDCAMP_IMAGE_URL", e.image_base);
+  e.site_base = outside::base_url_from_env("ZEVO_BANDCAMP_URL", e.site_base);
+  e.image_base = outside::base_url_from_env("ZEVO_BANDCAMP_IMAGE_URL", e.image_base);
   return e;
 }
 

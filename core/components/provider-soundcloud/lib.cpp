@@ -24,16 +24,6 @@ constexpr const char* kBrowserAgent =
     "Safari/537.36";
 constexpr size_t kMaxScripts = 8;
 
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == '/') s.pop_back();
-  return s;
-}
-
-std::string env_or(const char* name, std::string fallback) {
-  const char* v = std::getenv(name);
-  return v && *v ? trimmed(v) : fallback;
-}
-
 ProviderError sc_network(std::string_view what) {
   return ProviderError::network(fmt::format("SoundCloud: {}", what));
 }
@@ -56,18 +46,18 @@ SoundCloudEndpoints SoundCloudEndpoints::defaults() {
 
 SoundCloudEndpoints SoundCloudEndpoints::from_environment() {
   auto e = defaults();
-  e.api_base = env_or("ZEVO_SC_API_URL", e.api_base);
-  e.site_base = env_or("ZEVO_SC_SITE_URL", e.site_base);
+  e.api_base = outside::base_url_from_env("ZEVO_SC_API_URL", e.api_base);
+  e.site_base = outside::base_url_from_env("ZEVO_SC_SITE_URL", e.site_base);
   if (const char* sc = std::getenv("QUORVANE_SC_API_URL"); sc && *sc) {
-    e.music_api_base = trimmed(sc);
+    e.music_api_base = outside::without_trailing_slashes(sc);
   } else if (const char* api = std::getenv("QUORVANE_API_URL"); api && *api) {
-    e.music_api_base = trimmed(api) + "/soundcloud";
+    e.music_api_base = outside::without_trailing_slashes(api) + "/soundcloud";
   }
   return e;
 }
 
 SoundCloudEndpoints SoundCloudEndpoints::all_at(const std::string& base) {
-  auto b = trimmed(base);
+  auto b = outside::without_trailing_slashes(base);
   return {b, b + "/site", b + "/local/soundcloud"};
 }
 

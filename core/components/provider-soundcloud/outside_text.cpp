@@ -5,36 +5,14 @@
 #include <pcre2.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <stdexcept>
+
+#include "core/components/shared/bounded_json.h"
 
 namespace zevo::core::outside {
 
 namespace {
-
-// The deepest nesting of arrays and objects (strings skipped), or -1 past `limit`.
-int nesting_depth(std::string_view text, int limit) {
-  int depth = 0;
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (p < end) {
-    char c = *p++;
-    if (c == '"') {
-      while (p < end) {
-        char s = *p++;
-        if (s == '\\') {
-          if (p < end) ++p;
-        } else if (s == '"') {
-          break;
-        }
-      }
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return -1;
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return depth;
-}
 
 void append_utf8(std::string& out, uint32_t cp) {
   if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
@@ -58,12 +36,7 @@ void append_utf8(std::string& out, uint32_t cp) {
 }  // namespace
 
 std::expected<nlohmann::json, std::string> parse_json(std::string_view text, size_t max_bytes) {
-  if (text.size() > max_bytes) return std::unexpected(std::string("answer too large"));
-  if (nesting_depth(text, kMaxJsonDepth) < 0)
-    return std::unexpected(std::string("answer nested too deeply"));
-  auto value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return std::unexpected(std::string("malformed JSON"));
-  return value;
+  return parse_bounded_json(text, max_bytes, kMaxJsonDepth);
 }
 
 const nlohmann::json* member(const nlohmann::json& obj, std::string_view key) {
@@ -179,6 +152,16 @@ std::string with_query(std::string base,
     base += percent_encode(v);
   }
   return base;
+}
+
+std::string without_trailing_slashes(std::string url) {
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url;
+}
+
+std::string base_url_from_env(const char* name, std::string fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? without_trailing_slashes(v) : fallback;
 }
 
 bool is_http_url(std::string_view url) {
