@@ -10,6 +10,7 @@
 //   ZEVO_YANDEX_MUSIC_SITE_BASE  Yandex Music web site  https://music.yandex.ru/
 // A base always ends in "/" (one is added when missing).
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,19 @@ Result<ImportPreview> fetch_spotify_list(std::string_view kind, std::string_view
 // attempts), a user playlist also from the site's own handler. `segments`
 // are the link's path segments without a leading "music".
 Result<ImportPreview> fetch_yandex_list(const std::vector<std::string>& segments);
+
+// One Spotify embed page as an attempt sees it: the preview, or what the
+// page and its HTTP status say about the failure.
+struct SpotifyPage {
+  std::optional<ImportPreview> preview;
+  bool blocked = false;    // 403, 429, 451 or 5xx by the page code or the status
+  bool not_found = false;  // 404 (when not blocked)
+};
+SpotifyPage read_spotify_page(std::string_view body, long status);
+
+// The preview of a Yandex Music answer that holds "result" (the API's, or the
+// site's "playlist" under "result"), or its failure text.
+Result<ImportPreview> read_yandex_result(std::string_view answer_json);
 
 // Percent-encoding of everything but the unreserved characters.
 std::string percent_encode(std::string_view text);

@@ -122,19 +122,82 @@ std::optional<ImportEntry> read_spotify_track_item(const json& el) {
   return e;
 }
 
+SpotifyPage read_spotify_page(std::string_view body, long status) {
+  SpotifyPage out;
+  auto classify_status = [&] {
+    if (is_blocked(status))
+      out.blocked = true;
+    else if (status == 404)
+      out.not_found = true;
+  };
+  auto text = next_data_text(body);
+  if (!text) {
+    classify_status();
+    return out;
+  }
+  json doc = json::parse(*text, nullptr, false);
+  if (doc.is_discarded()) {
+    classify_status();
+    return out;
+  }
+  const json* entity = at_pointer(doc, "/props/pageProps/state/data/entity");
+  if (!entity) entity = find_playlist_entity(doc, 0);
+  if (entity) {
+    const json* name_value = nullptr;
+    if (entity->is_object()) {
+      auto it = entity->find("name");
+      if (it == entity->end()) it = entity->find("title");
+      if (it != entity->end()) name_value = &*it;
+    }
+    std::string name = "Spotify";
+    if (name_value && name_value->is_string() && has_visible_char(name_value->get_ref<const std::string&>()))
+      name = name_value->get<std::string>();
+
+    ImportPreview preview{"spotify", name, {}};
+    const json* list = nullptr;
+    if (entity->is_object()) {
+      auto it = entity->find("trackList");
+      if (it != entity->end() && it->is_array()) list = &*it;
+    }
+    if (list) {
+      for (const auto& el : *list)
+        if (auto e = read_spotify_track_item(el)) preview.entries.push_back(std::move(*e));
+      if (!preview.entries.empty()) {
+        out.preview = std::move(preview);
+        return out;
+      }
+    } else {
+      ImportEntry e;
+      e.title = name;
+      if (entity->is_object()) {
+        e.artist = artist_names(*entity);
+        if (e.artist.empty())
+          if (auto sub = text_member(*entity, "subtitle")) e.artist = std::string(*sub);
+        e.duration_sec = duration_of(*entity);
+      }
+      preview.entries.push_back(std::move(e));
+      out.preview = std::move(preview);
+      return out;
+    }
+  }
+  // Classification by the page's own code and the HTTP status.
+  long page_code = status;
+  const json* code = at_pointer(doc, "/props/pageProps/statusCode");
+  if (!code) code = at_pointer(doc, "/props/pageProps/state/data/status");
+  if (code && code->is_number_integer() && (code->is_number_unsigned() || code->get<int64_t>() >= 0))
+    page_code = static_cast<long>(std::min<uint64_t>(code->get<uint64_t>(), 1'000'000));
+  if (is_blocked(page_code) || is_blocked(status))
+    out.blocked = true;
+  else if (status == 404 || page_code == 404)
+    out.not_found = true;
+  return out;
+}
+
 Result<ImportPreview> fetch_spotify_list(std::string_view kind, std::string_view id) {
   const std::string base = import_endpoints().spotify_web;
   const std::string page_url = base + "embed/" + std::string(kind) + "/" + std::string(id);
   bool blocked = false, not_found = false;
   std::optional<HttpError> last_transport;
-
-  auto classify_status = [&](long status) {
-    if (is_blocked(status))
-      blocked = true;
-    else if (status == 404)
-      not_found = true;
-  };
-
   for (int attempt = 1; attempt <= 2; ++attempt) {
     if (attempt == 2) import_clock().sleep_for(kSecondAttemptPause);
     HttpHeaders headers;
@@ -147,63 +210,10 @@ Result<ImportPreview> fetch_spotify_list(std::string_view kind, std::string_view
       last_transport = resp.error();
       continue;
     }
-    const long status = resp->status;
-    auto text = next_data_text(resp->body);
-    if (!text) {
-      classify_status(status);
-      continue;
-    }
-    json doc = json::parse(*text, nullptr, false);
-    if (doc.is_discarded()) {
-      classify_status(status);
-      continue;
-    }
-    const json* entity = at_pointer(doc, "/props/pageProps/state/data/entity");
-    if (!entity) entity = find_playlist_entity(doc, 0);
-    if (entity) {
-      const json* name_value = nullptr;
-      if (entity->is_object()) {
-        auto it = entity->find("name");
-        if (it == entity->end()) it = entity->find("title");
-        if (it != entity->end()) name_value = &*it;
-      }
-      std::string name = "Spotify";
-      if (name_value && name_value->is_string() && has_visible_char(name_value->get_ref<const std::string&>()))
-        name = name_value->get<std::string>();
-
-      ImportPreview preview{"spotify", name, {}};
-      const json* list = nullptr;
-      if (entity->is_object()) {
-        auto it = entity->find("trackList");
-        if (it != entity->end() && it->is_array()) list = &*it;
-      }
-      if (list) {
-        for (const auto& el : *list)
-          if (auto e = read_spotify_track_item(el)) preview.entries.push_back(std::move(*e));
-        if (!preview.entries.empty()) return preview;
-      } else {
-        ImportEntry e;
-        e.title = name;
-        if (entity->is_object()) {
-          e.artist = artist_names(*entity);
-          if (e.artist.empty())
-            if (auto sub = text_member(*entity, "subtitle")) e.artist = std::string(*sub);
-          e.duration_sec = duration_of(*entity);
-        }
-        preview.entries.push_back(std::move(e));
-        return preview;
-      }
-    }
-    // Classification by the page's own code and the HTTP status.
-    long page_code = status;
-    const json* code = at_pointer(doc, "/props/pageProps/statusCode");
-    if (!code) code = at_pointer(doc, "/props/pageProps/state/data/status");
-    if (code && code->is_number_integer() && (code->is_number_unsigned() || code->get<int64_t>() >= 0))
-      page_code = static_cast<long>(std::min<uint64_t>(code->get<uint64_t>(), 1'000'000));
-    if (is_blocked(page_code) || is_blocked(status))
-      blocked = true;
-    else if (status == 404 || page_code == 404)
-      not_found = true;
+    SpotifyPage page = read_spotify_page(resp->body, resp->status);
+    if (page.preview) return std::move(*page.preview);
+    blocked = blocked || page.blocked;
+    not_found = not_found || page.not_found;
   }
   if (blocked) return fail(kSpotifyBlocked);
   if (not_found) return fail(kListClosed);

@@ -82,6 +82,33 @@ std::optional<ImportEntry> read_import_track_json(const json& item, int& budget)
   return e;
 }
 
+static Result<ImportPreview> preview_of_result(const json& result) {
+  ImportPreview preview{"yandex", "Яндекс Музыка", {}};
+  if (result.is_object()) {
+    auto t = result.find("title");
+    if (t != result.end() && t->is_string()) preview.name = t->get<std::string>();
+  }
+  std::vector<const json*> items;
+  if (result.is_object()) {
+    auto tracks = result.find("tracks");
+    auto volumes = result.find("volumes");
+    if (tracks != result.end() && tracks->is_array()) {
+      for (const auto& i : *tracks) items.push_back(&i);
+    } else if (volumes != result.end() && volumes->is_array()) {
+      for (const auto& v : *volumes)
+        if (v.is_array())
+          for (const auto& i : v) items.push_back(&i);
+    }
+  }
+  int budget = kItemBudget;
+  for (const json* item : items) {
+    if (budget <= 0) break;
+    if (auto e = read_import_track_json(*item, budget)) preview.entries.push_back(std::move(*e));
+  }
+  if (preview.entries.empty()) return fail(kYandexNoTracks);
+  return preview;
+}
+
 Result<ImportPreview> fetch_yandex_list(const std::vector<std::string>& raw_segments) {
   std::vector<std::string> segs;
   for (const auto& s : raw_segments)
@@ -154,31 +181,14 @@ Result<ImportPreview> fetch_yandex_list(const std::vector<std::string>& raw_segm
     return fail(kYandexSilent);
   }
   if (!has_result(kept)) return fail(kListClosed);
-  const json& result = (*kept)["result"];
-  ImportPreview preview{"yandex", "Яндекс Музыка", {}};
-  if (result.is_object()) {
-    auto t = result.find("title");
-    if (t != result.end() && t->is_string()) preview.name = t->get<std::string>();
-  }
-  std::vector<const json*> items;
-  if (result.is_object()) {
-    auto tracks = result.find("tracks");
-    auto volumes = result.find("volumes");
-    if (tracks != result.end() && tracks->is_array()) {
-      for (const auto& i : *tracks) items.push_back(&i);
-    } else if (volumes != result.end() && volumes->is_array()) {
-      for (const auto& v : *volumes)
-        if (v.is_array())
-          for (const auto& i : v) items.push_back(&i);
-    }
-  }
-  int budget = kItemBudget;
-  for (const json* item : items) {
-    if (budget <= 0) break;
-    if (auto e = read_import_track_json(*item, budget)) preview.entries.push_back(std::move(*e));
-  }
-  if (preview.entries.empty()) return fail(kYandexNoTracks);
-  return preview;
+  return preview_of_result((*kept)["result"]);
 }
+
+Result<ImportPreview> read_yandex_result(std::string_view answer_json) {
+  json doc = json::parse(answer_json, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object() || !doc.contains("result")) return fail(kListClosed);
+  return preview_of_result(doc["result"]);
+}
+
 
 }  // namespace zevo::core::import
