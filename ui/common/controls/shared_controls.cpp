@@ -17,7 +17,13 @@ using kit::Color;
 using namespace std::chrono_literals;
 
 Color col(std::uint32_t argb) { return Color::fromARGB(argb); }
-Color at(std::uint32_t argb, double a) { return Color::fromARGB(argb).withOpacity(a); }
+// Built field by field: the theme library has its own kit::Color whose
+// out-of-line withOpacity shares this one's symbol name.
+Color at(std::uint32_t argb, double a) {
+  Color c = Color::fromARGB(argb);
+  c.a = a;
+  return c;
+}
 
 kit::TextStyle style(double size, int weight, Color color) {
   kit::TextStyle t;
@@ -232,7 +238,7 @@ kit::ViewPtr overlayChip(ControlIcon icon, std::optional<std::string> label,
   }
   double side = label ? 12 : 8;
   auto body = kit::decorated(
-      fill(Color::fromARGB(0xFF000000).withOpacity(0.62), 999),
+      fill(at(0xFF000000u, 0.62), 999),
       kit::padding(kit::EdgeInsets{side, 7, side, 7},
                    kit::row(std::move(parts), {.mainAxisSize = kit::MainAxisSize::min})));
   return withTooltip(tooltip.value_or(""), tappable(std::move(onTap), body));
