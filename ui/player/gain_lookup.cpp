@@ -19,8 +19,8 @@ std::optional<std::string> loudnessUrlFor(const std::string& trackUrl) {
   if (scheme && (std::string(scheme) == "http" || std::string(scheme) == "https") &&
       path.rfind("/t/", 0) == 0) {
     GUri* l = g_uri_build(G_URI_FLAGS_ENCODED, scheme, g_uri_get_userinfo(uri), g_uri_get_host(uri),
-                          g_uri_get_port(uri), ("/l/" + path.substr(3)).c_str(), g_uri_get_query(uri),
-                          g_uri_get_fragment(uri));
+                          g_uri_get_port(uri), ("/l/" + path.substr(3)).c_str(),
+                          g_uri_get_query(uri), g_uri_get_fragment(uri));
     if (l) {
       gchar* text = g_uri_to_string(l);
       out = text;
@@ -79,7 +79,8 @@ kit::Task<std::optional<double>> GainLookup::prewarm(std::string trackUrl) {
   req.timeout = std::chrono::seconds(9);
   try {
     // The body is read to its end and dropped.
-    auto res = co_await client_->send_streamed(std::move(req), [](std::string_view) { return true; });
+    auto res =
+        co_await client_->send_streamed(std::move(req), [](std::string_view) { return true; });
     co_return parseGainHeader(res.header("x-zevo-gain-db"));
   } catch (...) {
     co_return std::nullopt;

@@ -6,10 +6,18 @@ namespace zevo::ui {
 kit::Task<double> NativeAudioEngine::load(int h, std::string location, double startSec) {
   co_return co_await native::winAudioLoad(h, std::move(location), startSec);
 }
-kit::Task<void> NativeAudioEngine::play(int h) { co_await native::winAudioPlay(h); }
-kit::Task<void> NativeAudioEngine::pause(int h) { co_await native::winAudioPause(h); }
-kit::Task<void> NativeAudioEngine::seek(int h, double s) { co_await native::winAudioSeek(h, s); }
-kit::Task<void> NativeAudioEngine::stop(int h) { co_await native::winAudioStop(h); }
+kit::Task<void> NativeAudioEngine::play(int h) {
+  co_await native::winAudioPlay(h);
+}
+kit::Task<void> NativeAudioEngine::pause(int h) {
+  co_await native::winAudioPause(h);
+}
+kit::Task<void> NativeAudioEngine::seek(int h, double s) {
+  co_await native::winAudioSeek(h, s);
+}
+kit::Task<void> NativeAudioEngine::stop(int h) {
+  co_await native::winAudioStop(h);
+}
 kit::Task<void> NativeAudioEngine::setVolume(int h, double v) {
   co_await native::winAudioSetVolume(h, v);
 }

@@ -22,7 +22,7 @@ bool NativeAudioPlatform::releaseDeck(int handle, const std::string& id) {
 }
 
 kit::Task<std::shared_ptr<NativeAudioPlayer>> NativeAudioPlatform::init(std::string id,
-                                                                         AudioEffects effects) {
+                                                                        AudioEffects effects) {
   if (auto it = players_.find(id); it != players_.end()) {
     auto old = it->second;
     players_.erase(it);

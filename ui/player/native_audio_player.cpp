@@ -11,8 +11,12 @@ namespace {
 using std::chrono::duration_cast;
 using std::chrono::milliseconds;
 
-kit::Duration now() { return kit::clock().now(); }
-double seconds(Micros m) { return static_cast<double>(m.count()) / 1'000'000.0; }
+kit::Duration now() {
+  return kit::clock().now();
+}
+double seconds(Micros m) {
+  return static_cast<double>(m.count()) / 1'000'000.0;
+}
 constexpr kit::Duration kToggleGrace = milliseconds(450);
 constexpr Micros kDrift{350'000};
 
@@ -30,17 +34,25 @@ std::string failure_text(std::exception_ptr e) {
 
 const char* processingStateName(ProcessingState s) {
   switch (s) {
-    case ProcessingState::loading: return "loading";
-    case ProcessingState::buffering: return "buffering";
-    case ProcessingState::ready: return "ready";
-    case ProcessingState::completed: return "completed";
-    default: return "idle";
+    case ProcessingState::loading:
+      return "loading";
+    case ProcessingState::buffering:
+      return "buffering";
+    case ProcessingState::ready:
+      return "ready";
+    case ProcessingState::completed:
+      return "completed";
+    default:
+      return "idle";
   }
 }
 
 NativeAudioPlayer::NativeAudioPlayer(std::string id, int handle, AudioEngine& engine,
                                      AudioEffects effects, PollIntervalFn interval)
-    : id_(std::move(id)), handle_(handle), engine_(engine), interval_(std::move(interval)),
+    : id_(std::move(id)),
+      handle_(handle),
+      engine_(engine),
+      interval_(std::move(interval)),
       updateTime_(now()) {
   eqEnabled_ = effects.eqEnabled;
   enhancerEnabled_ = effects.enhancerEnabled;
@@ -54,7 +66,9 @@ NativeAudioPlayer::~NativeAudioPlayer() {
   ticker_.cancel();
 }
 
-void NativeAudioPlayer::spawn(kit::Task<void> t) { scope_.spawn(std::move(t)); }
+void NativeAudioPlayer::spawn(kit::Task<void> t) {
+  scope_.spawn(std::move(t));
+}
 
 std::optional<Micros> NativeAudioPlayer::durationFromSeconds(double s) {
   if (!std::isfinite(s) || s <= 0) return std::nullopt;
@@ -74,7 +88,8 @@ std::string NativeAudioPlayer::engineLocation(const std::string& uri) {
 
 Micros NativeAudioPlayer::predictedPosition() const {
   if (!(playing_ && state_ == ProcessingState::ready)) return position_;
-  const double elapsed_us = duration_cast<std::chrono::duration<double, std::micro>>(now() - updateTime_).count();
+  const double elapsed_us =
+      duration_cast<std::chrono::duration<double, std::micro>>(now() - updateTime_).count();
   Micros p = position_ + Micros(std::llround(elapsed_us * speed_));
   if (duration_) p = std::min(p, *duration_);
   return p;
@@ -200,7 +215,7 @@ kit::Task<void> NativeAudioPlayer::applyEqualizer() {
 }
 
 kit::Task<std::optional<Micros>> NativeAudioPlayer::openAt(int index, int64_t g, Micros start,
-                                                            bool autoplay) {
+                                                           bool autoplay) {
   if (disposed_ || g != generation_ || !inRange(index)) co_return std::nullopt;
   if (start < Micros{0}) start = Micros{0};
   engineTouched_ = true;
@@ -227,8 +242,8 @@ kit::Task<std::optional<Micros>> NativeAudioPlayer::openAt(int index, int64_t g,
 }
 
 kit::Task<std::optional<Micros>> NativeAudioPlayer::load(std::vector<Track> sources,
-                                                          std::optional<Micros> initialPosition,
-                                                          std::optional<int> initialIndex) {
+                                                         std::optional<Micros> initialPosition,
+                                                         std::optional<int> initialIndex) {
   const int64_t g = ++generation_;
   sources_ = std::move(sources);
   shuffleOrder_.clear();
@@ -516,7 +531,8 @@ kit::Task<void> NativeAudioPlayer::setEnhancerGain(double db) {
 
 EqualizerParameters NativeAudioPlayer::equalizerParameters() const {
   EqualizerParameters p;
-  p.bands = {{0, 80, 250, 100, eqGains_[0]}, {1, 500, 2000, 1000, eqGains_[1]},
+  p.bands = {{0, 80, 250, 100, eqGains_[0]},
+             {1, 500, 2000, 1000, eqGains_[1]},
              {2, 4000, 12000, 8000, eqGains_[2]}};
   return p;
 }
@@ -599,7 +615,8 @@ kit::Task<void> NativeAudioPlayer::onCompleted(int64_t g) {
 }
 
 kit::Task<void> NativeAudioPlayer::pollEngine() {
-  if (disposed_ || pollBusy_ || state_ == ProcessingState::idle || !inRange(currentIndex_)) co_return;
+  if (disposed_ || pollBusy_ || state_ == ProcessingState::idle || !inRange(currentIndex_))
+    co_return;
   pollBusy_ = true;
   struct Clear {
     bool& b;
@@ -645,8 +662,7 @@ kit::Task<void> NativeAudioPlayer::pollEngine() {
     emitEvent();
     co_return;
   }
-  if (stateChanged || durationChanged ||
-      std::chrono::abs(p - predictedPosition()) > kDrift) {
+  if (stateChanged || durationChanged || std::chrono::abs(p - predictedPosition()) > kDrift) {
     position_ = p;
     emitEvent();
   }

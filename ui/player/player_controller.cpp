@@ -1,19 +1,22 @@
 #include "ui/player/player_controller.h"
-#include "ui/player/playback_snapshot.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
 #include <stdexcept>
 
-#include <fmt/format.h>
+#include "ui/player/playback_snapshot.h"
 
 namespace zevo::ui {
 namespace {
 
 PlayerController* g_controller = nullptr;
 
-kit::Duration now() { return kit::clock().now(); }
+kit::Duration now() {
+  return kit::clock().now();
+}
 
 std::string errorText(std::exception_ptr e) {
   try {
@@ -27,12 +30,16 @@ std::string errorText(std::exception_ptr e) {
 
 }  // namespace
 
-PlayerController* playerController() { return g_controller; }
+PlayerController* playerController() {
+  return g_controller;
+}
 PlayerController& requirePlayerController() {
   if (!g_controller) throw std::logic_error("the player controller is not created yet");
   return *g_controller;
 }
-void installPlayerController(PlayerController* c) { g_controller = c; }
+void installPlayerController(PlayerController* c) {
+  g_controller = c;
+}
 
 MediaItem toMediaItem(const Track& t) {
   MediaItem m;
@@ -56,7 +63,9 @@ PlayerController::~PlayerController() {
   scope_.cancel();
 }
 
-void PlayerController::spawn(kit::Task<void> t) { scope_.spawn(std::move(t)); }
+void PlayerController::spawn(kit::Task<void> t) {
+  scope_.spawn(std::move(t));
+}
 
 void PlayerController::spawnSetting(std::string key, std::string value) {
   spawn([](PlayerServices& s, std::string k, std::string v) -> kit::Task<void> {
@@ -73,7 +82,8 @@ kit::Task<void> PlayerController::init() {
     subscribe(i);
   }
   // The user's band changes on player 0 become the global gains.
-  subscriptions_.push_back(players_[0]->bandChanges().listen([this](const int&) { onEqBandChanged(); }));
+  subscriptions_.push_back(
+      players_[0]->bandChanges().listen([this](const int&) { onEqBandChanged(); }));
 }
 
 // --- Getters ----------------------------------------------------------------
@@ -90,7 +100,9 @@ std::optional<int> PlayerController::currentIndex() const {
   return activePlayer().currentIndex();
 }
 
-int PlayerController::absoluteIndex() const { return windowOffset_ + currentIndex().value_or(0); }
+int PlayerController::absoluteIndex() const {
+  return windowOffset_ + currentIndex().value_or(0);
+}
 
 std::optional<Track> PlayerController::currentTrack() const {
   if (trimming_) return currentTrack_;
@@ -126,7 +138,9 @@ RepeatMode PlayerController::repeatMode() const {
 
 // --- Publishing -------------------------------------------------------------
 
-void PlayerController::publishQueue() { media_.queue.set(mediaItems_); }
+void PlayerController::publishQueue() {
+  media_.queue.set(mediaItems_);
+}
 
 void PlayerController::publishCurrentItem(int i) {
   if (i >= 0 && i < static_cast<int>(mediaItems_.size())) media_.item.set(mediaItems_[i]);
@@ -262,7 +276,8 @@ kit::Task<void> PlayerController::playQueue(std::vector<Track> tracks, int start
   const int i = start - w.from;
   const bool inWindow = i >= 0 && i < static_cast<int>(loadedWindow_.size());
   const std::string key = inWindow ? trackKey(loadedWindow_[i]) : "empty";
-  logLine(fmt::format("queue_load len={} idx={} first={} wave={}", n, start, key, opts.wave ? 1 : 0));
+  logLine(
+      fmt::format("queue_load len={} idx={} first={} wave={}", n, start, key, opts.wave ? 1 : 0));
   try {
     co_await activePlayer().load(loadedWindow_, Micros{0}, i);
   } catch (...) {
@@ -392,7 +407,8 @@ kit::Task<void> PlayerController::seek(Micros position) {
   resetCrossfadePrep();
   if (restorePending_) {
     if (loadedWindow_.empty()) co_return;
-    const Micros p = position <= Micros{0} ? Micros{0} : clampResumePosition(position, restoredDuration_);
+    const Micros p =
+        position <= Micros{0} ? Micros{0} : clampResumePosition(position, restoredDuration_);
     restoredPosition_ = p;
     lastPositionMs_ = p.count() / 1000;
     positionStream_.add(p);
@@ -408,7 +424,8 @@ kit::Task<void> PlayerController::seek(Micros position) {
     lastSeekAt_.reset();
   if (d) {
     const Micros left = *d - p;
-    if (crossfadeSeconds_ > 0 && p > Micros{0} && left <= Micros{(crossfadeSeconds_ + 2) * 1'000'000LL})
+    if (crossfadeSeconds_ > 0 && p > Micros{0} &&
+        left <= Micros{(crossfadeSeconds_ + 2) * 1'000'000LL})
       seekNearEnd_ = true;
     else if (left > Micros{(crossfadeSeconds_ + 4) * 1'000'000LL})
       seekNearEnd_ = false;
@@ -547,9 +564,8 @@ void PlayerController::resetForLogout() {
   loopStream_.add(RepeatMode::off);
   media_.state.set(MediaSessionState{});
   // Behind the write still running, unless another reset came meanwhile.
-  (void)snapshotChain_.run([this, epoch, alive = alive_]() -> kit::Task<void> {
-    return eraseSnapshot(alive, epoch);
-  });
+  (void)snapshotChain_.run(
+      [this, epoch, alive = alive_]() -> kit::Task<void> { return eraseSnapshot(alive, epoch); });
 }
 
 kit::Task<void> PlayerController::eraseSnapshot(std::shared_ptr<bool> alive, int epoch) {
@@ -562,8 +578,12 @@ kit::Task<void> PlayerController::eraseSnapshot(std::shared_ptr<bool> alive, int
 
 // --- ActivePlayerView -------------------------------------------------------
 
-bool ActivePlayerView::playing() const { return !c_.restorePending_ && c_.activePlayer().playing(); }
-kit::Stream<bool> ActivePlayerView::playingChanges() const { return c_.playingStream(); }
+bool ActivePlayerView::playing() const {
+  return !c_.restorePending_ && c_.activePlayer().playing();
+}
+kit::Stream<bool> ActivePlayerView::playingChanges() const {
+  return c_.playingStream();
+}
 kit::Task<void> ActivePlayerView::play() {
   if (c_.restorePending_)
     co_await c_.playRestored();
@@ -587,7 +607,9 @@ kit::Task<void> ActivePlayerView::seek(Micros position, std::optional<int> index
   co_await c_.activePlayer().seek(position, index);
   c_.scheduleSnapshot();
 }
-Micros ActivePlayerView::position() const { return c_.position(); }
+Micros ActivePlayerView::position() const {
+  return c_.position();
+}
 bool ActivePlayerView::hasPrevious() const {
   if (c_.restorePending_) {
     if (!c_.restoredIndex_ || c_.loadedWindow_.empty()) return false;
@@ -601,9 +623,15 @@ ProcessingState ActivePlayerView::processingState() const {
   if (c_.restorePending_) return c_.restoreLoad_ ? ProcessingState::loading : ProcessingState::idle;
   return c_.activePlayer().state();
 }
-std::optional<Micros> ActivePlayerView::duration() const { return c_.duration(); }
-std::optional<int> ActivePlayerView::currentIndex() const { return c_.currentIndex(); }
-RepeatMode ActivePlayerView::repeatMode() const { return c_.repeatMode(); }
+std::optional<Micros> ActivePlayerView::duration() const {
+  return c_.duration();
+}
+std::optional<int> ActivePlayerView::currentIndex() const {
+  return c_.currentIndex();
+}
+RepeatMode ActivePlayerView::repeatMode() const {
+  return c_.repeatMode();
+}
 kit::Task<void> ActivePlayerView::setSpeed(double speed) {
   if (c_.fadingPlayer_) {
     c_.spawn([](NativeAudioPlayer* p, double s) -> kit::Task<void> {

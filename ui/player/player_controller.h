@@ -78,7 +78,9 @@ class PlayerController {
   std::optional<Micros> duration() const;
   RepeatMode repeatMode() const;
   std::string repeatModeName() const { return zevo::ui::repeatModeName(repeatMode()); }
-  bool isRepeatingTrack(const Track& t) const { return repeatOneKey_ && *repeatOneKey_ == trackKey(t); }
+  bool isRepeatingTrack(const Track& t) const {
+    return repeatOneKey_ && *repeatOneKey_ == trackKey(t);
+  }
   ActivePlayerView& activePlayerView() { return view_; }
   NativeAudioPlayer& activePlayer() const { return *players_[activeIndex_]; }
   NativeAudioPlayer& otherPlayer() const { return *players_[1 - activeIndex_]; }
@@ -242,7 +244,8 @@ class PlayerController {
 
   // Equaliser.
   kit::Task<void> applyEqTo(int index, std::vector<double> gains);
-  kit::Task<void> eqStep(std::shared_ptr<bool> alive, int index, int seq, std::vector<double> gains);
+  kit::Task<void> eqStep(std::shared_ptr<bool> alive, int index, int seq,
+                         std::vector<double> gains);
   void scheduleEqSave();
   void scheduleOverridesSave();
   void onEqBandChanged();

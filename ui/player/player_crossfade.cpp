@@ -1,17 +1,19 @@
 // Crossfade: the next track is prepared on the idle player shortly before
 // the current one ends, started silently, made active, and the two volumes
 // follow an equal-power ramp (cos/sin) on a 50 ms timer.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-
-#include <fmt/format.h>
 
 #include "ui/player/player_controller.h"
 
 namespace zevo::ui {
 namespace {
-kit::Duration now() { return kit::clock().now(); }
+kit::Duration now() {
+  return kit::clock().now();
+}
 std::string errorText(std::exception_ptr e) {
   try {
     std::rethrow_exception(e);
@@ -36,7 +38,8 @@ void PlayerController::checkCrossfade(int index, Micros position) {
   if (!i || *i < 0 || *i + 1 >= static_cast<int>(loadedWindow_.size())) return;
   const int64_t remaining = durMs - position.count() / 1000;
   if (remaining < 0) return;
-  const bool heldForThis = xfadePrepared_ && xfadeGeneration_ == queueGeneration_ && xfadeIndex_ == *i;
+  const bool heldForThis =
+      xfadePrepared_ && xfadeGeneration_ == queueGeneration_ && xfadeIndex_ == *i;
   if (remaining <= crossfadeSeconds_ * 1000LL + 4000 && !xfadePreparing_ && !xfadePrepared_ &&
       !crossfadeTicker_.active() && !heldForThis) {
     spawn(prepareCrossfade(*i));
@@ -140,13 +143,15 @@ kit::Task<void> PlayerController::crossfadeToNext(int i) {
   ramp->lengthMs = std::clamp<int64_t>(crossfadeSeconds_ * 1000LL, 500, 12000);
   ramp->start = now();
   ramp_ = ramp;
-  crossfadeTicker_ = kit::Timer::periodic(std::chrono::milliseconds(50), [this](int64_t) { crossfadeStep(); });
+  crossfadeTicker_ =
+      kit::Timer::periodic(std::chrono::milliseconds(50), [this](int64_t) { crossfadeStep(); });
 }
 
 void PlayerController::crossfadeStep() {
   auto ramp = ramp_;
   if (!ramp || ramp->finished) return;
-  const int64_t elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now() - ramp->start).count();
+  const int64_t elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now() - ramp->start).count();
   const double t = std::clamp(static_cast<double>(elapsed) / ramp->lengthMs, 0.0, 1.0);
   auto& fresh = *players_[ramp->newIndex];
   if (t < 1 && fresh.playing()) {
@@ -154,13 +159,14 @@ void PlayerController::crossfadeStep() {
     ramp->inFlight = true;
     otherFade_ = std::cos(t * std::numbers::pi / 2);
     activeFade_ = std::sin(t * std::numbers::pi / 2);
-    spawn([](PlayerController& c, std::shared_ptr<Ramp> r, double out, double in) -> kit::Task<void> {
-      co_await c.applyPlayerVolume(r->oldIndex, r->outgoing, out, true);
-      co_await c.applyPlayerVolume(r->newIndex, c.currentTrack(), in, true);
-      r->inFlight = false;
-      if (r->finished && c.activeIndex_ == r->newIndex)
-        co_await c.applyPlayerVolume(r->newIndex, c.currentTrack(), 1.0, true);
-    }(*this, ramp, otherFade_, activeFade_));
+    spawn(
+        [](PlayerController& c, std::shared_ptr<Ramp> r, double out, double in) -> kit::Task<void> {
+          co_await c.applyPlayerVolume(r->oldIndex, r->outgoing, out, true);
+          co_await c.applyPlayerVolume(r->newIndex, c.currentTrack(), in, true);
+          r->inFlight = false;
+          if (r->finished && c.activeIndex_ == r->newIndex)
+            co_await c.applyPlayerVolume(r->newIndex, c.currentTrack(), 1.0, true);
+        }(*this, ramp, otherFade_, activeFade_));
     return;
   }
   ramp->finished = true;

@@ -1,17 +1,21 @@
 // Handlers of the two players' events: index changes, positions and listen
 // accounting, playing flag, processing state (stall watch), errors and
 // durations. Each acts only for the active player outside a pending restore.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "ui/player/player_controller.h"
 
 namespace zevo::ui {
 namespace {
-kit::Duration now() { return kit::clock().now(); }
-int64_t ms(Micros m) { return m.count() / 1000; }
+kit::Duration now() {
+  return kit::clock().now();
+}
+int64_t ms(Micros m) {
+  return m.count() / 1000;
+}
 }  // namespace
 
 void PlayerController::subscribe(int i) {
@@ -23,14 +27,19 @@ void PlayerController::subscribe(int i) {
   subscriptions_.push_back(p.events().listen([this, i](const PlaybackEvent& e) {
     if (gate(i)) mediaProcessingState(e);
   }));
-  subscriptions_.push_back(p.playingChanges().listen([this, i](const bool& f) { onPlayingChanged(i, f); }));
+  subscriptions_.push_back(
+      p.playingChanges().listen([this, i](const bool& f) { onPlayingChanged(i, f); }));
   subscriptions_.push_back(p.loopModeChanges().listen([this, i](const RepeatMode& m) {
     if (gate(i)) loopStream_.add(m);
   }));
-  subscriptions_.push_back(p.stateChanges().listen([this, i](const ProcessingState& s) { onProcessingState(i, s); }));
-  subscriptions_.push_back(p.errors().listen([this, i](const std::string& e) { onPlaybackError(i, e); }));
-  subscriptions_.push_back(p.indexChanges().listen([this, i](const std::optional<int>& n) { onIndexChanged(i, n); }));
-  subscriptions_.push_back(p.durationChanges().listen([this, i](const std::optional<Micros>& d) { onDurationChanged(i, d); }));
+  subscriptions_.push_back(
+      p.stateChanges().listen([this, i](const ProcessingState& s) { onProcessingState(i, s); }));
+  subscriptions_.push_back(
+      p.errors().listen([this, i](const std::string& e) { onPlaybackError(i, e); }));
+  subscriptions_.push_back(
+      p.indexChanges().listen([this, i](const std::optional<int>& n) { onIndexChanged(i, n); }));
+  subscriptions_.push_back(p.durationChanges().listen(
+      [this, i](const std::optional<Micros>& d) { onDurationChanged(i, d); }));
 }
 
 void PlayerController::onIndexChanged(int index, std::optional<int> newIndex) {
@@ -43,16 +52,19 @@ void PlayerController::onIndexChanged(int index, std::optional<int> newIndex) {
   const bool wasSkip = userSkip_;
   const auto previous = lastSeenIndex_;
   if (newIndex && previous && *newIndex != *previous) {
-    const double d = durationMs_ >= 1 ? durationMs_ / 1000.0 : (currentTrack_ ? currentTrack_->duration_sec : 0);
+    const double d =
+        durationMs_ >= 1 ? durationMs_ / 1000.0 : (currentTrack_ ? currentTrack_->duration_sec : 0);
     const double heard = listenedMs_ / 1000.0;
     const double lastPos = lastPositionMs_ ? *lastPositionMs_ / 1000.0 : 0;
     const double need = naturalEndNeedSeconds(d);
     bool ended = false;
-    if (std::isfinite(d)) ended = !userSkip_ && heard >= need && (d > 0 ? lastPos >= d - 3 : heard >= 15);
+    if (std::isfinite(d))
+      ended = !userSkip_ && heard >= need && (d > 0 ? lastPos >= d - 3 : heard >= 15);
     reportListenOutcome(ended, userSkip_);
     userSkip_ = false;
   }
-  if (newIndex && newIndex != lastSeenIndex_ && *newIndex < static_cast<int>(loadedWindow_.size())) {
+  if (newIndex && newIndex != lastSeenIndex_ &&
+      *newIndex < static_cast<int>(loadedWindow_.size())) {
     currentWindowIndex_ = newIndex;
     currentTrack_ = loadedWindow_[*newIndex];
     listenedMs_ = 0;
@@ -68,8 +80,8 @@ void PlayerController::onIndexChanged(int index, std::optional<int> newIndex) {
     spawn(fetchTrackGain(*currentTrack_));
     prewarmNext(*newIndex);
     if (previous)
-      logLine(fmt::format("source_switch #{} {}{}", windowOffset_ + *newIndex, trackKey(*currentTrack_),
-                          wasSkip ? " (skip)" : ""));
+      logLine(fmt::format("source_switch #{} {}{}", windowOffset_ + *newIndex,
+                          trackKey(*currentTrack_), wasSkip ? " (skip)" : ""));
     scheduleSnapshot();
   }
   if (newIndex && lastSeenIndex_ && *newIndex != *lastSeenIndex_ && sleepAfterTracks_) {
@@ -116,7 +128,8 @@ void PlayerController::onPosition(int index, Micros position) {
       spawn(autoContinue(*idx));
   }
   if (listenCountedIndex_ == idx) return;
-  int64_t seconds = p.duration() ? p.duration()->count() / 1'000'000 : std::llround(track->duration_sec);
+  int64_t seconds =
+      p.duration() ? p.duration()->count() / 1'000'000 : std::llround(track->duration_sec);
   if (listenedMs_ < listenThresholdMs(seconds)) return;
   listenCountedIndex_ = idx;
   if (services_.incognito()) return;
@@ -143,7 +156,8 @@ void PlayerController::onProcessingState(int index, ProcessingState s) {
   stallTimer_.cancel();
   auto since = std::exchange(stallSince_, std::nullopt);
   if (since && s == ProcessingState::ready) {
-    const auto stalled = std::chrono::duration_cast<std::chrono::milliseconds>(now() - *since).count();
+    const auto stalled =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now() - *since).count();
     if (stalled >= 3500) logLine(fmt::format("stall_recovered {}ms", stalled));
   }
 }
@@ -153,13 +167,15 @@ void PlayerController::checkStall() {
   const auto s = p.state();
   if ((s == ProcessingState::buffering || s == ProcessingState::loading) && p.playing()) {
     logLine(fmt::format("audio_stall {}>3.5s {} pos={}s", processingStateName(s),
-                        currentTrack_ ? trackKey(*currentTrack_) : "none", p.position().count() / 1'000'000));
+                        currentTrack_ ? trackKey(*currentTrack_) : "none",
+                        p.position().count() / 1'000'000));
   }
 }
 
 void PlayerController::onPlaybackError(int index, const std::string& error) {
   if (!gate(index)) return;
-  logLine(fmt::format("playback_error [{}]: {}", currentTrack_ ? trackKey(*currentTrack_) : "none", error));
+  logLine(fmt::format("playback_error [{}]: {}", currentTrack_ ? trackKey(*currentTrack_) : "none",
+                      error));
   services_.toast("Трек недоступен — пропускаю");
 }
 
@@ -198,18 +214,20 @@ std::string PlayerController::diagnostics() const {
   const auto pos = position();
   std::optional<Micros> dur = duration();
   if (!dur) {
-    if (auto t = currentTrack(); t && t->duration_sec > 0) dur = Micros(std::llround(t->duration_sec * 1000) * 1000);
+    if (auto t = currentTrack(); t && t->duration_sec > 0)
+      dur = Micros(std::llround(t->duration_sec * 1000) * 1000);
   }
   auto secs = [](Micros m) { return m.count() / 1'000'000.0; };
-  std::string l1 = fmt::format("state={}/{} pos={}/{} speed={:.2f}x{}", view_.playing() ? "playing" : "paused",
-                               processingStateName(view_.processingState()), formatPlayerTime(secs(pos), true),
-                               formatPlayerTime(dur ? secs(*dur) : -1, dur.has_value()), activePlayer().speed(),
-                               restorePending_ ? " restored=1" : "");
+  std::string l1 =
+      fmt::format("state={}/{} pos={}/{} speed={:.2f}x{}", view_.playing() ? "playing" : "paused",
+                  processingStateName(view_.processingState()), formatPlayerTime(secs(pos), true),
+                  formatPlayerTime(dur ? secs(*dur) : -1, dur.has_value()), activePlayer().speed(),
+                  restorePending_ ? " restored=1" : "");
   std::string l2 = fmt::format("wave={} shuffle={} repeat={}{}", waveMode_ ? "on" : "off",
                                shuffle.value() ? "on" : "off", repeatModeName(),
                                services_.incognito() ? " incognito=on" : "");
-  std::string l3 = fmt::format("queue={}+{} idx={} global={}", loadedWindow_.size(), pending_.size(),
-                               currentIndex().value_or(-1), absoluteIndex());
+  std::string l3 = fmt::format("queue={}+{} idx={} global={}", loadedWindow_.size(),
+                               pending_.size(), currentIndex().value_or(-1), absoluteIndex());
   if (auto t = currentTrack()) l3 += " cur=" + trackKey(*t);
   std::string out = l1 + "\n" + l2 + "\n" + l3;
   const auto& lines = log_.lines();

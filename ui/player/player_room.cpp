@@ -12,7 +12,8 @@ kit::Task<void> PlayerController::followRoomQueue(std::vector<Track> queue, int 
   const int n = static_cast<int>(queue.size());
   const int target = std::clamp(index, 0, n - 1);
   auto cur = currentTrack();
-  if (restorePending_ || !cur || !activePlayer().currentIndex() || trackKey(*cur) != trackKey(queue[target])) {
+  if (restorePending_ || !cur || !activePlayer().currentIndex() ||
+      trackKey(*cur) != trackKey(queue[target])) {
     PlayQueueOptions o;
     o.keepOrder = true;
     co_await playQueue(std::move(queue), target, o);
@@ -48,7 +49,8 @@ kit::Task<void> PlayerController::followRoomQueue(std::vector<Track> queue, int 
   std::vector<Track> before(queue.begin() + from, queue.begin() + target);
   std::vector<Track> played(loadedWindow_.begin(), loadedWindow_.begin() + c);
   bool same = played.size() == before.size();
-  for (std::size_t k = 0; same && k < played.size(); ++k) same = trackKey(played[k]) == trackKey(before[k]);
+  for (std::size_t k = 0; same && k < played.size(); ++k)
+    same = trackKey(played[k]) == trackKey(before[k]);
   const Track playing = loadedWindow_[c];
   if (same) {
     windowOffset_ = target - c;
@@ -90,7 +92,8 @@ kit::Task<void> PlayerController::hideFromWave(Track t) {
     co_await services_.markNotInterested(t.source, t.id);
   } catch (...) {
   }
-  services_.queueWaveFeedback(WaveFeedback{t.source, t.id, t.title, t.artist, "dislike", waveMode_, std::nullopt});
+  services_.queueWaveFeedback(
+      WaveFeedback{t.source, t.id, t.title, t.artist, "dislike", waveMode_, std::nullopt});
 }
 
 }  // namespace zevo::ui

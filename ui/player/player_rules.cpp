@@ -9,9 +9,12 @@ namespace zevo::ui {
 
 const char* repeatModeName(RepeatMode m) {
   switch (m) {
-    case RepeatMode::all: return "all";
-    case RepeatMode::one: return "one";
-    default: return "off";
+    case RepeatMode::all:
+      return "all";
+    case RepeatMode::one:
+      return "one";
+    default:
+      return "off";
   }
 }
 
@@ -34,10 +37,13 @@ std::optional<std::string> judgeListenOutcome(bool endedNaturally, bool userSkip
   return std::nullopt;
 }
 
-double naturalEndNeedSeconds(double d) { return d > 0 ? std::clamp(d / 2, 5.0, 30.0) : 15.0; }
+double naturalEndNeedSeconds(double d) {
+  return d > 0 ? std::clamp(d / 2, 5.0, 30.0) : 15.0;
+}
 
 int64_t listenThresholdMs(int64_t seconds) {
-  if (seconds >= 1 && seconds <= 59) return static_cast<int64_t>(std::llround(seconds / 2.0 * 1000));
+  if (seconds >= 1 && seconds <= 59)
+    return static_cast<int64_t>(std::llround(seconds / 2.0 * 1000));
   return 30'000;
 }
 
@@ -109,8 +115,8 @@ std::string normalizeArtistKey(std::string_view artist) {
     c += ch;
   }
   std::size_t cut = c.size();
-  for (const char* sep : {",", ";", " & ", " feat.", " feat ", " ft.", " ft ", " featuring ", " vs.",
-                          " x ", " × "})
+  for (const char* sep :
+       {",", ";", " & ", " feat.", " feat ", " ft.", " ft ", " featuring ", " vs.", " x ", " × "})
     if (auto p = c.find(sep); p != std::string::npos) cut = std::min(cut, p);
   c.resize(cut);
   while (!c.empty() && c.back() == ' ') c.pop_back();

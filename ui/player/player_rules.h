@@ -23,7 +23,9 @@ using Micros = std::chrono::microseconds;
 enum class RepeatMode { off, one, all };
 const char* repeatModeName(RepeatMode m);
 
-inline std::string trackKey(const Track& t) { return t.source + ":" + t.id; }
+inline std::string trackKey(const Track& t) {
+  return t.source + ":" + t.id;
+}
 
 // A position not above 0 gives 0; with no duration or one of at most 3 s the
 // position itself; else at most the duration minus 1.2 s.
@@ -50,10 +52,9 @@ QueueWindow windowAround(int start, int length);
 double trackGainDb(bool normalize, const Track* track, std::optional<double> cached);
 double trackAttenuation(double gainDb);
 // Gains for `count` bands: the override of the track, else the global gains.
-std::vector<double> eqGainsForPlayer(int count,
-                                     const std::vector<std::pair<std::string, std::vector<double>>>&
-                                         overrides,
-                                     const Track* track, const std::optional<std::vector<double>>& global);
+std::vector<double> eqGainsForPlayer(
+    int count, const std::vector<std::pair<std::string, std::vector<double>>>& overrides,
+    const Track* track, const std::optional<std::vector<double>>& global);
 // Non-finite gains become 0, others are clamped to -24..24 dB.
 std::vector<double> sanitizeEqGains(const std::vector<double>& gains);
 

@@ -55,8 +55,12 @@ class NativePlayerServices : public PlayerServices {
   kit::Task<Track> trackFromLink(Track reference) override;
   void recordListen(const Track& track, double seconds) override;
   kit::Task<void> markNotInterested(std::string source, std::string id) override;
-  kit::Task<std::optional<double>> fetchGainDb(std::string url) override { return gains_.loudness(std::move(url)); }
-  kit::Task<std::optional<double>> prewarm(std::string url) override { return gains_.prewarm(std::move(url)); }
+  kit::Task<std::optional<double>> fetchGainDb(std::string url) override {
+    return gains_.loudness(std::move(url));
+  }
+  kit::Task<std::optional<double>> prewarm(std::string url) override {
+    return gains_.prewarm(std::move(url));
+  }
 
  private:
   GainLookup gains_;

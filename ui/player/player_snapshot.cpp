@@ -1,20 +1,22 @@
 // The playback snapshot (written 250 ms after a change, every 30 s of play)
 // and its restore at start-up: the restored queue is shown at once and
 // loaded into the active player on the first play.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
-
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "toolkit/async/combinators.h"
-#include "ui/player/player_controller.h"
 #include "ui/player/playback_snapshot.h"
+#include "ui/player/player_controller.h"
 
 namespace zevo::ui {
 namespace {
-kit::Duration now() { return kit::clock().now(); }
+kit::Duration now() {
+  return kit::clock().now();
+}
 std::string errorText(std::exception_ptr e) {
   try {
     std::rethrow_exception(e);
@@ -28,7 +30,8 @@ std::string errorText(std::exception_ptr e) {
 
 void PlayerController::scheduleSnapshot() {
   if (services_.incognito() || loadedWindow_.empty()) return;
-  snapshotTimer_ = kit::Timer::once(std::chrono::milliseconds(250), [this] { spawn(persistSnapshot()); });
+  snapshotTimer_ =
+      kit::Timer::once(std::chrono::milliseconds(250), [this] { spawn(persistSnapshot()); });
 }
 
 std::optional<std::string> PlayerController::buildSnapshot() const {
@@ -41,7 +44,8 @@ std::optional<std::string> PlayerController::buildSnapshot() const {
                                 shuffle.value());
 }
 
-kit::Task<void> PlayerController::writeSnapshot(std::shared_ptr<bool> alive, int epoch, std::string text) {
+kit::Task<void> PlayerController::writeSnapshot(std::shared_ptr<bool> alive, int epoch,
+                                                std::string text) {
   if (!*alive || snapshotEpoch_ != epoch) co_return;
   try {
     co_await services_.setSetting(kPlaybackSnapshotKey, text);
@@ -70,7 +74,8 @@ kit::Task<void> PlayerController::restorePlayback() {
   const int g = queueGeneration_;
   const int epoch = snapshotEpoch_;
   auto stillOk = [&] {
-    return g == queueGeneration_ && epoch == snapshotEpoch_ && loadedWindow_.empty() && !activePlayer().playing();
+    return g == queueGeneration_ && epoch == snapshotEpoch_ && loadedWindow_.empty() &&
+           !activePlayer().playing();
   };
   std::optional<std::string> text;
   try {
@@ -82,7 +87,8 @@ kit::Task<void> PlayerController::restorePlayback() {
   auto snap = decodePlaybackSnapshot(text);
   if (!snap || snap->entries.empty()) co_return;
   std::map<std::string, Track> library;
-  if (std::any_of(snap->entries.begin(), snap->entries.end(), [](const auto& e) { return e.source == "local"; })) {
+  if (std::any_of(snap->entries.begin(), snap->entries.end(),
+                  [](const auto& e) { return e.source == "local"; })) {
     try {
       for (auto& t : co_await services_.importedTracks()) library[t.id] = t;
     } catch (...) {
@@ -97,14 +103,16 @@ kit::Task<void> PlayerController::restorePlayback() {
         auto it = lib.find(e.id);
         if (it == lib.end()) co_return std::nullopt;
         Track t = it->second;
-        if (!(t.duration_sec > 0) && std::isfinite(t.duration_sec) && e.duration > 0) t.duration_sec = e.duration;
+        if (!(t.duration_sec > 0) && std::isfinite(t.duration_sec) && e.duration > 0)
+          t.duration_sec = e.duration;
         co_return t;
       }
       if (e.source == "youtube" || e.source == "soundcloud" || e.source == "bandcamp") {
         try {
           Track ref{e.source, e.id, e.title, e.artist, e.artwork, e.duration, ""};
           Track t = co_await c.services_.trackFromLink(ref);
-          if (e.duration > 0 && std::isfinite(t.duration_sec) && !(t.duration_sec > 0)) t.duration_sec = e.duration;
+          if (e.duration > 0 && std::isfinite(t.duration_sec) && !(t.duration_sec > 0))
+            t.duration_sec = e.duration;
           co_return t;
         } catch (...) {
           co_return std::nullopt;
@@ -136,7 +144,8 @@ kit::Task<void> PlayerController::restorePlayback() {
   index = std::clamp(index, 0, static_cast<int>(tracks.size()) - 1);
   const Track& cur = tracks[index];
   const int64_t durMs = cur.duration_sec > 0 ? std::llround(cur.duration_sec * 1000) : 0;
-  const Micros pos = usePosition ? Micros(restorePositionFor(snap->positionMs, durMs) * 1000) : Micros{0};
+  const Micros pos =
+      usePosition ? Micros(restorePositionFor(snap->positionMs, durMs) * 1000) : Micros{0};
   ++queueGeneration_;
   loadedWindow_ = tracks;
   pending_.clear();
@@ -192,7 +201,8 @@ void PlayerController::cancelRestoreLoad() {
   restoreLoad_.reset();
 }
 
-void PlayerController::setRestoredState(std::optional<Micros> duration, int index, Micros position) {
+void PlayerController::setRestoredState(std::optional<Micros> duration, int index,
+                                        Micros position) {
   if (loadedWindow_.empty()) return;
   const int i = std::clamp(index, 0, static_cast<int>(loadedWindow_.size()) - 1);
   restorePending_ = true;
@@ -217,7 +227,8 @@ void PlayerController::selectRestored(int index, Micros position) {
   const int i = std::clamp(index, 0, static_cast<int>(loadedWindow_.size()) - 1);
   const Track& t = loadedWindow_[i];
   const int64_t ms = t.duration_sec > 0 ? std::llround(t.duration_sec * 1000) : 0;
-  const std::optional<Micros> dur = ms >= 1 ? std::optional<Micros>(Micros(ms * 1000)) : std::nullopt;
+  const std::optional<Micros> dur =
+      ms >= 1 ? std::optional<Micros>(Micros(ms * 1000)) : std::nullopt;
   const Micros p = position <= Micros{0} ? Micros{0} : clampResumePosition(position, dur);
   restoredIndex_ = i;
   restoredPosition_ = p;
@@ -296,7 +307,8 @@ kit::Task<void> PlayerController::playRestored() {
     kit::Future<void> f = settled.future();
     restoreLoad_->waiters.push_back(settled);
     co_await std::move(f);
-    if (!restorePending_ && !activePlayer().playing() && !loadedWindow_.empty()) co_await activePlayer().play();
+    if (!restorePending_ && !activePlayer().playing() && !loadedWindow_.empty())
+      co_await activePlayer().play();
     co_return;
   }
   if (!restorePending_ || loadedWindow_.empty()) {
@@ -304,7 +316,8 @@ kit::Task<void> PlayerController::playRestored() {
     co_return;
   }
   const int g = queueGeneration_;
-  const int index = std::clamp(restoredIndex_.value_or(0), 0, static_cast<int>(loadedWindow_.size()) - 1);
+  const int index =
+      std::clamp(restoredIndex_.value_or(0), 0, static_cast<int>(loadedWindow_.size()) - 1);
   const auto dur = restoredDuration_;
   const Micros pos = restoredPosition_;
   auto load = std::make_shared<RestoreLoad>();
@@ -334,8 +347,8 @@ kit::Task<void> PlayerController::playRestored() {
   }
 }
 
-kit::Task<bool> PlayerController::materializeRestored(std::optional<Micros> duration, int generation,
-                                                      int index, Micros position) {
+kit::Task<bool> PlayerController::materializeRestored(std::optional<Micros> duration,
+                                                      int generation, int index, Micros position) {
   std::vector<Track> tracks = loadedWindow_;
   if (tracks.empty()) co_return false;
   publishMediaState(ProcessingState::loading);
@@ -348,8 +361,9 @@ kit::Task<bool> PlayerController::materializeRestored(std::optional<Micros> dura
         restoredIndex_.reset();
         restoredPosition_ = Micros{0};
         restoredDuration_.reset();
-        currentTrack_ = index < static_cast<int>(loadedWindow_.size()) ? std::optional<Track>(loadedWindow_[index])
-                                                                      : std::nullopt;
+        currentTrack_ = index < static_cast<int>(loadedWindow_.size())
+                            ? std::optional<Track>(loadedWindow_[index])
+                            : std::nullopt;
         currentWindowIndex_ = index;
         lastSeenIndex_ = index;
         lastPositionMs_ = position.count() / 1000;
@@ -386,7 +400,8 @@ kit::Task<bool> PlayerController::materializeRestored(std::optional<Micros> dura
     co_return false;
   } catch (...) {
     logLine("restore_materialize_err: " + errorText(std::current_exception()));
-    if (generation == queueGeneration_ && !loadedWindow_.empty()) setRestoredState(duration, index, position);
+    if (generation == queueGeneration_ && !loadedWindow_.empty())
+      setRestoredState(duration, index, position);
     co_return false;
   }
 }

@@ -1,15 +1,17 @@
 // Volume, mute, loudness gain, speed and the equaliser of both players.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "ui/player/player_controller.h"
 
 namespace zevo::ui {
 namespace {
-kit::Duration now() { return kit::clock().now(); }
+kit::Duration now() {
+  return kit::clock().now();
+}
 }  // namespace
 
 std::optional<double> PlayerController::cachedGain(const std::string& key) const {
@@ -25,7 +27,9 @@ double PlayerController::trackAttenuation(const Track* t) const {
   return zevo::ui::trackAttenuation(trackGainDb(t));
 }
 
-void PlayerController::cacheGain(const std::string& key, double db) { gainCache_.put(key, db); }
+void PlayerController::cacheGain(const std::string& key, double db) {
+  gainCache_.put(key, db);
+}
 
 kit::Task<void> PlayerController::fetchTrackGain(Track t) {
   if (t.url.empty() || cachedGain(trackKey(t))) co_return;
@@ -34,7 +38,8 @@ kit::Task<void> PlayerController::fetchTrackGain(Track t) {
     if (!g) co_return;
     cacheGain(trackKey(t), std::clamp(*g, -14.0, 14.0));
     auto cur = currentTrack();
-    if (cur && trackKey(*cur) == trackKey(t)) co_await applyPlayerVolume(activeIndex_, cur, activeFade_);
+    if (cur && trackKey(*cur) == trackKey(t))
+      co_await applyPlayerVolume(activeIndex_, cur, activeFade_);
   } catch (...) {
   }
 }
@@ -50,10 +55,12 @@ kit::Task<void> PlayerController::applyPlayerVolume(int index, std::optional<Tra
   } catch (...) {
   }
   if (skipEnhancer) co_return;
-  const double g = (normalizeLoudness_ && track && base > 0) ? std::clamp(trackGainDb(track), 0.0, 6.0) : 0.0;
+  const double g =
+      (normalizeLoudness_ && track && base > 0) ? std::clamp(trackGainDb(track), 0.0, 6.0) : 0.0;
   const bool wanted = g > 0.05;
   try {
-    if (wanted || p.enhancerEnabled() != wanted) co_await p.setEffectEnabled(AudioEffectType::loudnessEnhancer, wanted);
+    if (wanted || p.enhancerEnabled() != wanted)
+      co_await p.setEffectEnabled(AudioEffectType::loudnessEnhancer, wanted);
     if (wanted) co_await p.setEnhancerGain(g);
   } catch (...) {
   }
@@ -123,7 +130,8 @@ kit::Task<void> PlayerController::applyEq(std::optional<Track> t, int index) {
   const Track* track = t ? &*t : nullptr;
   std::vector<double> gains;
   if (hasTrackEq(track) || (eqGains_ && !eqGains_->empty()))
-    gains = eqGainsForPlayer(static_cast<int>(params.bands.size()), trackEqOverrides_.entries(), track, eqGains_);
+    gains = eqGainsForPlayer(static_cast<int>(params.bands.size()), trackEqOverrides_.entries(),
+                             track, eqGains_);
   co_await applyEqTo(index, std::move(gains));
 }
 
@@ -156,16 +164,19 @@ kit::Task<void> PlayerController::eqStep(std::shared_ptr<bool> alive, int index,
     std::vector<double> target(params.bands.size(), 0.0);
     bool wanted = false;
     for (std::size_t j = 0; j < target.size(); ++j) {
-      if (j < gains.size() && std::isfinite(gains[j])) target[j] = std::clamp(gains[j], params.minDb, params.maxDb);
+      if (j < gains.size() && std::isfinite(gains[j]))
+        target[j] = std::clamp(gains[j], params.minDb, params.maxDb);
       if (std::abs(target[j]) > 0.05) wanted = true;
     }
     if (wanted) co_await p.setEffectEnabled(AudioEffectType::equalizer, true);
     for (std::size_t j = 0; j < target.size() && *alive; ++j) {
       if (eqSeq_[index] != s) break;
       const double current = p.equalizerParameters().bands[j].gainDb;
-      if (std::abs(current - target[j]) > 0.01) co_await p.setBandGain(static_cast<int>(j), target[j]);
+      if (std::abs(current - target[j]) > 0.01)
+        co_await p.setBandGain(static_cast<int>(j), target[j]);
     }
-    if (*alive && !wanted && eqSeq_[index] == s) co_await p.setEffectEnabled(AudioEffectType::equalizer, false);
+    if (*alive && !wanted && eqSeq_[index] == s)
+      co_await p.setEffectEnabled(AudioEffectType::equalizer, false);
   } catch (...) {
   }
   if (!*alive) co_return;

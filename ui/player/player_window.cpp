@@ -1,17 +1,19 @@
 // Loaded window maintenance (extend, trim, automatic continuation, wave
 // refill, prewarm) and queue editing (insert, remove, shuffle).
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <random>
 #include <set>
-
-#include <fmt/format.h>
 
 #include "ui/player/player_controller.h"
 
 namespace zevo::ui {
 namespace {
 
-kit::Duration now() { return kit::clock().now(); }
+kit::Duration now() {
+  return kit::clock().now();
+}
 
 std::string errorText(std::exception_ptr e) {
   try {
@@ -86,8 +88,9 @@ kit::Task<void> PlayerController::extendLoadedWindow(int i) {
     }
     scheduleSnapshot();
   }
-  const bool canTrim = !restorePending_ && !trimming_ && !repeatAll_ && !crossfadeTicker_.active() &&
-                       !xfadePreparing_ && !xfadePrepared_ && i > 25 && loadedWindow_.size() > 80;
+  const bool canTrim = !restorePending_ && !trimming_ && !repeatAll_ &&
+                       !crossfadeTicker_.active() && !xfadePreparing_ && !xfadePrepared_ &&
+                       i > 25 && loadedWindow_.size() > 80;
   if (!restorePending_ && !repeatAll_ && !shuffleLoops() && remainingAfter(i) <= 8)
     spawn(autoContinue(i));
   if (update) co_await std::move(*update);
@@ -157,8 +160,10 @@ kit::Task<void> PlayerController::autoContinue(int i) {
     };
     auto keysOf = [&](std::size_t lastWindow) {
       std::set<std::string> keys;
-      const std::size_t from = loadedWindow_.size() > lastWindow ? loadedWindow_.size() - lastWindow : 0;
-      for (std::size_t k = from; k < loadedWindow_.size(); ++k) keys.insert(trackKey(loadedWindow_[k]));
+      const std::size_t from =
+          loadedWindow_.size() > lastWindow ? loadedWindow_.size() - lastWindow : 0;
+      for (std::size_t k = from; k < loadedWindow_.size(); ++k)
+        keys.insert(trackKey(loadedWindow_[k]));
       for (const auto& t : pending_) keys.insert(trackKey(t));
       return keys;
     };
@@ -209,7 +214,8 @@ kit::Task<void> PlayerController::autoContinue(int i) {
     }
     scheduleSnapshot();
   } catch (...) {
-    logLine(fmt::format("fallback_retry_err after={}: {}", after, errorText(std::current_exception())));
+    logLine(
+        fmt::format("fallback_retry_err after={}: {}", after, errorText(std::current_exception())));
   }
   autoContinuing_ = false;
 }
@@ -287,7 +293,9 @@ void PlayerController::prewarmNext(int i) {
   });
 }
 
-void PlayerController::cancelPrewarm() { prewarmTimer_.cancel(); }
+void PlayerController::cancelPrewarm() {
+  prewarmTimer_.cancel();
+}
 
 // --- Queue editing ------------------------------------------------------------
 
@@ -319,7 +327,8 @@ kit::Task<void> PlayerController::insertTracks(std::vector<Track> tracks, bool n
   const int c = std::clamp(currentIndex().value_or(0), 0, len - 1);
   const int base = c + 1;
   const int after = len - base;
-  const int offset = next ? 0 : std::clamp(upNextCount_, 0, static_cast<int>(pending_.size()) + after);
+  const int offset =
+      next ? 0 : std::clamp(upNextCount_, 0, static_cast<int>(pending_.size()) + after);
   const int added = static_cast<int>(tracks.size());
   if (after < offset || after + added > 50) {
     std::vector<Track> tail(loadedWindow_.begin() + base, loadedWindow_.end());
@@ -382,7 +391,8 @@ kit::Task<void> PlayerController::removeUpcoming(std::function<bool(const Track&
   bool changed = pending_.size() != before;
   const int g = queueGeneration_;
   if (!loadedWindow_.empty()) {
-    const int c = std::clamp(currentIndex().value_or(0), 0, static_cast<int>(loadedWindow_.size()) - 1);
+    const int c =
+        std::clamp(currentIndex().value_or(0), 0, static_cast<int>(loadedWindow_.size()) - 1);
     for (int j = static_cast<int>(loadedWindow_.size()) - 1; j >= c + 1; --j) {
       if (g != queueGeneration_ || j >= static_cast<int>(loadedWindow_.size())) break;
       if (!pred(loadedWindow_[j])) continue;
@@ -417,7 +427,8 @@ kit::Task<void> PlayerController::toggleShuffle() {
   if (loadedWindow_.empty()) co_return;
   const int g = ++queueGeneration_;
   upNextCount_ = 0;
-  const int r = std::clamp(currentIndex().value_or(0), 0, static_cast<int>(loadedWindow_.size()) - 1);
+  const int r =
+      std::clamp(currentIndex().value_or(0), 0, static_cast<int>(loadedWindow_.size()) - 1);
   const Track cur = loadedWindow_[r];
   auto same = [&](const Track& t) { return t.source == cur.source && t.id == cur.id; };
   std::mt19937 rng{std::random_device{}()};
@@ -483,7 +494,9 @@ void applyWaveBansToQueue(const std::vector<WaveBan>& bans) {
     if (banned->empty()) return;
     PlayerController* c = playerController();
     if (!c) return;
-    auto pred = [banned](const Track& t) { return banned->count(normalizeArtistKey(t.artist)) > 0; };
+    auto pred = [banned](const Track& t) {
+      return banned->count(normalizeArtistKey(t.artist)) > 0;
+    };
     if (c->waveMode())
       kit::spawn(c->removeUpcoming(pred));
     else

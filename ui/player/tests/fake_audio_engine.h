@@ -44,7 +44,8 @@ class FakeAudioEngine : public AudioEngine {
   kit::Task<double> load(int h, std::string location, double startSec) override {
     calls.push_back(fmt::format("load {} {} {:.1f}", h, location, startSec));
     if (loadDelay.count() > 0) co_await kit::delay(loadDelay);
-    if (location.find("bad") != std::string::npos) throw std::runtime_error("cannot open " + location);
+    if (location.find("bad") != std::string::npos)
+      throw std::runtime_error("cannot open " + location);
     Deck& d = decks[h];
     d.location = location;
     d.duration = durations.count(location) ? durations[location] : 200.0;

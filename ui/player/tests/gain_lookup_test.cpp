@@ -11,7 +11,8 @@ namespace zevo::ui {
 namespace {
 
 TEST(GainLookupRules, LoudnessUrl) {
-  EXPECT_EQ(loudnessUrlFor("http://127.0.0.1:5/t/youtube/abc?x=1"), "http://127.0.0.1:5/l/youtube/abc?x=1");
+  EXPECT_EQ(loudnessUrlFor("http://127.0.0.1:5/t/youtube/abc?x=1"),
+            "http://127.0.0.1:5/l/youtube/abc?x=1");
   EXPECT_FALSE(loudnessUrlFor("/music/a.mp3"));
   EXPECT_FALSE(loudnessUrlFor("http://127.0.0.1:5/x/t/a"));
   EXPECT_FALSE(loudnessUrlFor(""));
@@ -34,13 +35,16 @@ template <class T>
 std::optional<T> await(kit::Task<T> task) {
   kit::Future<T> f = kit::start(std::move(task));
   if (!test::pump_until([&] { return f.ready(); }, 10000)) return std::nullopt;
-  return kit::block_on([](kit::Future<T> x) -> kit::Task<T> { co_return co_await std::move(x); }(std::move(f)));
+  return kit::block_on(
+      [](kit::Future<T> x) -> kit::Task<T> { co_return co_await std::move(x); }(std::move(f)));
 }
 
 TEST(GainLookupServer, AsksTheProxyForLoudnessAndPrewarms) {
   test::TestServer server;
-  server.route("GET", "/l/youtube/a", test::Reply{200, "", {{"Content-Type", "application/json"}}, R"({"gain_db":4.5})"});
-  server.route("GET", "/t/youtube/a", test::Reply{200, "", {{"x-zevo-gain-db", "-2"}}, std::string(10000, 'x')});
+  server.route("GET", "/l/youtube/a",
+               test::Reply{200, "", {{"Content-Type", "application/json"}}, R"({"gain_db":4.5})"});
+  server.route("GET", "/t/youtube/a",
+               test::Reply{200, "", {{"x-zevo-gain-db", "-2"}}, std::string(10000, 'x')});
   GainLookup lookup;
   auto gain = await(lookup.loudness(server.url("/t/youtube/a")));
   ASSERT_TRUE(gain);

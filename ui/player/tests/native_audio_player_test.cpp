@@ -55,7 +55,9 @@ TEST_F(NativePlayer, ASecondLoadSupersedesTheFirst) {
   EXPECT_TRUE(second);
   ASSERT_TRUE(first.ready());
   try {
-    kit::block_on([](kit::Future<std::optional<Micros>> f) -> kit::Task<void> { co_await std::move(f); }(std::move(first)));
+    kit::block_on([](kit::Future<std::optional<Micros>> f) -> kit::Task<void> {
+      co_await std::move(f);
+    }(std::move(first)));
     ADD_FAILURE() << "the first load answered";
   } catch (const PlatformError& e) {
     EXPECT_EQ(e.code(), "abort");

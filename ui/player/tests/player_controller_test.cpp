@@ -2,10 +2,10 @@
 // window, repeat, previous, continuation and trim, shuffle rounds,
 // crossfade, gains and equaliser, listen accounting, snapshot and restore,
 // the sleep timer and the media session.
+#include <fmt/format.h>
+
 #include <cmath>
 #include <set>
-
-#include <fmt/format.h>
 
 #include "ui/player/playback_snapshot.h"
 #include "ui/player/tests/player_test_support.h"
@@ -58,7 +58,8 @@ TEST_F(Controller, NewQueueLoadsTheWindowAroundTheStart) {
   struct Case {
     int length, start, offset, window, pending, index;
   };
-  for (auto k : {Case{100, 20, 15, 30, 55, 5}, Case{100, 2, 0, 27, 73, 2}, Case{40, 20, 15, 25, 0, 5}}) {
+  for (auto k :
+       {Case{100, 20, 15, 30, 55, 5}, Case{100, 2, 0, 27, 73, 2}, Case{40, 20, 15, 25, 0, 5}}) {
     play(tracks(k.length), k.start);
     EXPECT_EQ(c_.windowOffset(), k.offset) << k.length << "/" << k.start;
     EXPECT_EQ(static_cast<int>(c_.loadedWindow().size()), k.window);
@@ -69,7 +70,8 @@ TEST_F(Controller, NewQueueLoadsTheWindowAroundTheStart) {
     EXPECT_EQ(c_.mediaSession().queue.value().size(), c_.loadedWindow().size());
     EXPECT_EQ(c_.activePlayer().sources().size(), c_.loadedWindow().size());
   }
-  EXPECT_TRUE(c_.log().lines().back().ends_with("queue_load len=40 idx=20 first=youtube:t20 wave=0"));
+  EXPECT_TRUE(
+      c_.log().lines().back().ends_with("queue_load len=40 idx=20 first=youtube:t20 wave=0"));
   EXPECT_TRUE(c_.activePlayer().playing());
 }
 
@@ -331,8 +333,8 @@ TEST_F(Controller, NoCrossfadeWhenBlocked) {
     bool repeatOne;
     int tracks;
   };
-  for (auto k : {Case{6, 17, false, 2}, Case{6, 18.9, false, 2}, Case{3, 20, true, 2}, Case{3, 20, false, 1},
-                 Case{0, 20, false, 2}}) {
+  for (auto k : {Case{6, 17, false, 2}, Case{6, 18.9, false, 2}, Case{3, 20, true, 2},
+                 Case{3, 20, false, 1}, Case{0, 20, false, 2}}) {
     engine_.durations = {{"/music/a.mp3", k.length}, {"/music/b.mp3", k.length}};
     c_.setCrossfadeSeconds(k.seconds);
     std::vector<Track> q = {track("a", k.length), track("b", k.length)};
@@ -476,13 +478,15 @@ TEST_F(Controller, SnapshotIsWrittenAfterChangesAndRestoredAtItsPosition) {
   EXPECT_TRUE(restored.activePlayer().playing());
   EXPECT_EQ(restored.currentTrack()->id, "t3");
   ASSERT_FALSE(engine2.calls.empty());
-  EXPECT_EQ(engine2.calls.front().rfind("load 0 http://127.0.0.1:1/t/youtube/t3 61.", 0), 0u) << engine2.calls.front();
+  EXPECT_EQ(engine2.calls.front().rfind("load 0 http://127.0.0.1:1/t/youtube/t3 61.", 0), 0u)
+      << engine2.calls.front();
 }
 
 TEST_F(Controller, RestoreDropsEntriesItCannotResolve) {
   std::vector<Track> saved = {track("gone1"), Track{"local", "L1", "x", "y", {}, 100, "/l1"},
                               track("keep"), track("next")};
-  services_.settings[kPlaybackSnapshotKey] = *encodePlaybackSnapshot(2, false, "all", 5000, saved, false);
+  services_.settings[kPlaybackSnapshotKey] =
+      *encodePlaybackSnapshot(2, false, "all", 5000, saved, false);
   run(c_.restorePlayback());
   ASSERT_EQ(c_.queue().size(), 2u);  // the missing library track and the broken link go
   EXPECT_EQ(c_.currentIndex(), 0);
@@ -499,14 +503,16 @@ TEST_F(Controller, RestoredCurrentEntryDroppedStartsTheNextAtZero) {
   services_.library = {Track{"local", "L2", "x", "y", {}, 100, "/l2"}};
   std::vector<Track> saved = {Track{"local", "L1", "x", "y", {}, 100, "/l1"},
                               Track{"local", "L2", "x", "y", {}, 100, "/l2"}};
-  services_.settings[kPlaybackSnapshotKey] = *encodePlaybackSnapshot(0, false, "off", 50'000, saved, false);
+  services_.settings[kPlaybackSnapshotKey] =
+      *encodePlaybackSnapshot(0, false, "off", 50'000, saved, false);
   run(c_.restorePlayback());
   EXPECT_EQ(c_.currentTrack()->id, "L2");
   EXPECT_EQ(c_.position(), Micros{0});
 }
 
 TEST_F(Controller, RestorePendingMovesOnlyTheSelection) {
-  services_.settings[kPlaybackSnapshotKey] = *encodePlaybackSnapshot(1, false, "off", 0, tracks(3), false);
+  services_.settings[kPlaybackSnapshotKey] =
+      *encodePlaybackSnapshot(1, false, "off", 0, tracks(3), false);
   run(c_.restorePlayback());
   run(c_.skipNext());
   EXPECT_EQ(c_.currentIndex(), 2);
@@ -588,7 +594,8 @@ TEST_F(Controller, PlaybackErrorIsLoggedAndShown) {
   advanceMs(20);
   EXPECT_EQ(services_.toasts, (std::vector<std::string>{"Трек недоступен — пропускаю"}));
   bool logged = false;
-  for (const auto& l : c_.log().lines()) logged |= l.find("playback_error [youtube:t1]: ") != std::string::npos;
+  for (const auto& l : c_.log().lines())
+    logged |= l.find("playback_error [youtube:t1]: ") != std::string::npos;
   EXPECT_TRUE(logged);
 }
 
@@ -610,7 +617,7 @@ TEST_F(Controller, RoomQueueKeepsThePlayingTrackAndRebuildsAroundIt) {
   EXPECT_EQ(current(), 2);
   EXPECT_EQ(c_.currentTrack()->id, "C");
   EXPECT_EQ(engine_.count("load 0"), loads);  // no reload: no gap
-  EXPECT_TRUE(services_.feedback.empty());     // and no listen outcome
+  EXPECT_TRUE(services_.feedback.empty());    // and no listen outcome
   EXPECT_FALSE(logged("source_switch"));
   EXPECT_TRUE(c_.activePlayer().playing());
   ASSERT_EQ(c_.activePlayer().sources().size(), 4u);
@@ -658,10 +665,11 @@ namespace zevo::ui::test {
 namespace {
 
 TEST_F(Controller, StartUpPreferences) {
-  services_.settings = {{"audio_master_volume", "1.7"},
-                        {"eq_gains_v1", "[3, 30, \"x\"]"},
-                        {"eq_track_overrides_v1",
-                         R"({" youtube:a ":[3,30,-30],"":[1],"youtube:b":[],"youtube:c":[1,"x"]})"}};
+  services_.settings = {
+      {"audio_master_volume", "1.7"},
+      {"eq_gains_v1", "[3, 30, \"x\"]"},
+      {"eq_track_overrides_v1",
+       R"({" youtube:a ":[3,30,-30],"":[1],"youtube:b":[],"youtube:c":[1,"x"]})"}};
   run(c_.loadPreferences());
   EXPECT_EQ(c_.volume.value(), 1.0);
   EXPECT_TRUE(c_.normalizeLoudness());
@@ -728,7 +736,8 @@ TEST_F(Controller, LogoutResetsStreamsAndErasesTheSnapshot) {
   std::vector<std::optional<int>> indexes;
   std::vector<bool> playing;
   std::vector<RepeatMode> modes;
-  auto s1 = c_.currentIndexStream().listen([&](const std::optional<int>& i) { indexes.push_back(i); });
+  auto s1 =
+      c_.currentIndexStream().listen([&](const std::optional<int>& i) { indexes.push_back(i); });
   auto s2 = c_.playingStream().listen([&](const bool& p) { playing.push_back(p); });
   auto s3 = c_.loopModeStream().listen([&](const RepeatMode& m) { modes.push_back(m); });
   c_.scheduleSnapshot();  // queued before the reset: must not win
@@ -790,7 +799,8 @@ TEST_F(Controller, LoudnessAnswerIsCachedAndAppliedToThePlayingTrack) {
 
 TEST_F(Controller, LogLinesAreRedacted) {
   c_.logLine("playback_error [youtube:x]: GET https://cdn.example/v?sig=abc failed\nagain");
-  EXPECT_TRUE(c_.log().lines().back().ends_with("playback_error [youtube:x]: GET <url> failed again"));
+  EXPECT_TRUE(
+      c_.log().lines().back().ends_with("playback_error [youtube:x]: GET <url> failed again"));
 }
 
 }  // namespace

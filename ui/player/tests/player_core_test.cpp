@@ -1,9 +1,8 @@
 // The playback controller end to end: the real libzevo_core.so through the
 // native binding, playing generated WAV files on an ALSA file PCM whose
 // capture shows what was heard. Real time, real engine.
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
@@ -58,7 +57,8 @@ class PlayerOnCore : public ::testing::Test {
         runtime_("XDG_RUNTIME_DIR", (dir_ / "run").string()),
         tmp_("TMPDIR", (dir_ / "tmp").string()),
         core_("ZEVO_CORE_PATH", std::string(ZEVO_BIN_DIR) + "/libzevo_core.so") {
-    for (const char* d : {"cache", "data", "config", "run", "tmp"}) fs::create_directories(dir_ / d);
+    for (const char* d : {"cache", "data", "config", "run", "tmp"})
+      fs::create_directories(dir_ / d);
     fs::permissions(dir_ / "run", fs::perms::owner_all, fs::perm_options::replace);
   }
 
@@ -76,7 +76,9 @@ class PlayerOnCore : public ::testing::Test {
     }
     return pred();
   }
-  void sleepOnLoop(std::chrono::milliseconds d) { waitFor([] { return false; }, d); }
+  void sleepOnLoop(std::chrono::milliseconds d) {
+    waitFor([] { return false; }, d);
+  }
 
   EngineStatus poll(int handle) {
     EngineStatus st;
@@ -92,8 +94,9 @@ class PlayerOnCore : public ::testing::Test {
         "ffmpeg -nostdin -loglevel error -y -f lavfi "
         "-i 'aevalsrc=0.5*sin(2*PI*{}*t):sample_rate=44100:duration={}' -ac 2 -c:a pcm_s16le '{}'",
         kTones[i], seconds, file.string())));
-    return Track{"local", fmt::format("tone{}", i), fmt::format("Tone {}", i), "Generator", {}, seconds,
-                 file.string()};
+    return Track{
+        "local",      fmt::format("tone{}", i), fmt::format("Tone {}", i), "Generator", {}, seconds,
+        file.string()};
   }
 
   test::TempDir dir_;
@@ -154,7 +157,11 @@ TEST_F(PlayerOnCore, ThreeFilesPlayThroughWithACrossfadeAndRestoreAfterRestart) 
 
   // What was heard: the first tone alone, both together during the fade,
   // then the second alone.
-  ASSERT_TRUE(waitFor([&] { return fs::exists(alsa_.capture()) && fs::file_size(alsa_.capture()) > 4 * 44100 * 10; }, 3s))
+  ASSERT_TRUE(waitFor(
+      [&] {
+        return fs::exists(alsa_.capture()) && fs::file_size(alsa_.capture()) > 4 * 44100 * 10;
+      },
+      3s))
       << (fs::exists(alsa_.capture()) ? fs::file_size(alsa_.capture()) : 0);
   const auto pcm = test::audio::read_s16(alsa_.capture());
   const std::size_t window = 4410;
@@ -167,8 +174,8 @@ TEST_F(PlayerOnCore, ThreeFilesPlayThroughWithACrossfadeAndRestoreAfterRestart) 
     both += a && b;
     onlySecond += b && !a;
   }
-  EXPECT_GE(onlyFirst, 50);   // about 7 s of the first tone alone
-  EXPECT_GE(both, 15);        // the two decks overlap for most of the 3 s fade
+  EXPECT_GE(onlyFirst, 50);  // about 7 s of the first tone alone
+  EXPECT_GE(both, 15);       // the two decks overlap for most of the 3 s fade
   EXPECT_LE(both, 35);
   EXPECT_GE(onlySecond, 20);
 

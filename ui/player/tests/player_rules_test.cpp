@@ -1,17 +1,20 @@
 // The pure rules: resume positions, listen judgement bands, window sizes,
 // gains and equaliser gains, artist keys, log redaction, snapshots.
+#include "ui/player/player_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "ui/player/playback_snapshot.h"
 #include "ui/player/player_log.h"
-#include "ui/player/player_rules.h"
 
 namespace zevo::ui {
 namespace {
 
-Micros sec(double s) { return Micros(std::llround(s * 1e6)); }
+Micros sec(double s) {
+  return Micros(std::llround(s * 1e6));
+}
 
 TEST(PlayerRules, ClampResumePosition) {
   EXPECT_EQ(clampResumePosition(sec(100), sec(100)), sec(98.8));
@@ -47,7 +50,8 @@ TEST(PlayerRules, ListenOutcomeBands) {
       {false, false, false, 0, 200, 180000, "complete"},  // track's own duration
   };
   for (const auto& c : cases) {
-    auto got = judgeListenOutcome(c.ended, c.skip, c.wave, c.durationMs, c.trackSeconds, c.listenedMs);
+    auto got =
+        judgeListenOutcome(c.ended, c.skip, c.wave, c.durationMs, c.trackSeconds, c.listenedMs);
     EXPECT_EQ(got.value_or(""), c.expected) << c.durationMs << " " << c.listenedMs;
   }
 }
@@ -62,7 +66,8 @@ TEST(PlayerRules, ThresholdsAndWindow) {
   struct W {
     int start, len, from, to;
   };
-  for (auto w : {W{20, 100, 15, 45}, W{2, 100, 0, 27}, W{20, 40, 15, 40}, W{0, 30, 0, 25}, W{0, 0, 0, 0}}) {
+  for (auto w :
+       {W{20, 100, 15, 45}, W{2, 100, 0, 27}, W{20, 40, 15, 40}, W{0, 30, 0, 25}, W{0, 0, 0, 0}}) {
     auto got = windowAround(w.start, w.len);
     EXPECT_EQ(got.from, w.from) << w.start << "/" << w.len;
     EXPECT_EQ(got.to, w.to) << w.start << "/" << w.len;
@@ -83,7 +88,8 @@ TEST(PlayerRules, LoudnessGainAndAttenuation) {
 TEST(PlayerRules, EqualiserGains) {
   Track t{"youtube", "x", "", "", {}, 0, ""};
   std::vector<std::pair<std::string, std::vector<double>>> overrides = {{"youtube:x", {1, NAN}}};
-  EXPECT_EQ(eqGainsForPlayer(3, overrides, &t, std::vector<double>{5, 5, 5}), (std::vector<double>{1, 0, 0}));
+  EXPECT_EQ(eqGainsForPlayer(3, overrides, &t, std::vector<double>{5, 5, 5}),
+            (std::vector<double>{1, 0, 0}));
   EXPECT_EQ(eqGainsForPlayer(3, {}, &t, std::vector<double>{5, 6}), (std::vector<double>{5, 6, 0}));
   EXPECT_EQ(eqGainsForPlayer(3, {}, nullptr, std::nullopt), (std::vector<double>{0, 0, 0}));
   EXPECT_TRUE(eqGainsForPlayer(0, {}, nullptr, std::nullopt).empty());
@@ -148,7 +154,8 @@ TEST(PlayerLog, KeepsTheLast25Lines) {
 std::vector<Track> numbered(int n) {
   std::vector<Track> q;
   for (int i = 0; i < n; ++i)
-    q.push_back(Track{"youtube", "id" + std::to_string(i), "T" + std::to_string(i), "A", {}, 100, "u"});
+    q.push_back(
+        Track{"youtube", "id" + std::to_string(i), "T" + std::to_string(i), "A", {}, 100, "u"});
   return q;
 }
 

@@ -54,8 +54,8 @@ class FakeServices : public PlayerServices {
   bool incognito() const override { return incognitoOn; }
 };
 
-inline Track track(const std::string& id, double seconds = 200, const std::string& source = "youtube",
-                   const std::string& artist = "Artist") {
+inline Track track(const std::string& id, double seconds = 200,
+                   const std::string& source = "youtube", const std::string& artist = "Artist") {
   return Track{source, id, "Title " + id, artist, {}, seconds, "/music/" + id + ".mp3"};
 }
 
@@ -76,7 +76,9 @@ class PlayerTest : public kit::test::VirtualTimeTest {
       if (!f.ready()) clock_.advance(std::chrono::milliseconds(1));
     }
     EXPECT_TRUE(f.ready());
-    return kit::block_on([](kit::Future<T> fut) -> kit::Task<T> { co_return co_await std::move(fut); }(std::move(f)));
+    return kit::block_on([](kit::Future<T> fut) -> kit::Task<T> {
+      co_return co_await std::move(fut);
+    }(std::move(f)));
   }
   void advance(kit::Duration d) {
     clock_.advance(d);
