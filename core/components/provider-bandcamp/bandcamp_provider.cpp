@@ -82,7 +82,7 @@ std::expected<BandcampPage, std::string> parse_track_page(std::string_view html,
   if (const json* file = outside::member(first, "file")) {
     std::string mp3 = outside::text_of(*file, "mp3-128");
     if (mp3.starts_with("//")) mp3 = "https:" + mp3;
-    if (outside::is_http_url(mp3)) page.stream_url = mp3;
+    if (outside::outside_address_allowed(mp3, endpoints.site_base)) page.stream_url = mp3;
   }
   return page;
 }

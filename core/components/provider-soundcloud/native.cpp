@@ -95,14 +95,14 @@ std::expected<HlsPlaylist, std::string> parse_hls_playlist(std::string_view text
         if (uri != std::string_view::npos && line.find("BYTERANGE") == std::string_view::npos) {
           auto rest = line.substr(uri + 5);
           auto url = outside::resolve_url(playlist_url, rest.substr(0, rest.find('"')));
-          if (outside::is_http_url(url)) out.init_url = std::move(url);
+          if (outside::outside_address_allowed(url, playlist_url)) out.init_url = std::move(url);
         }
       }
       if (line.starts_with("#EXT-X-STREAM-INF:")) next_is_variant = true;
       continue;
     }
     std::string url = outside::resolve_url(playlist_url, line);
-    if (!outside::is_http_url(url)) continue;
+    if (!outside::outside_address_allowed(url, playlist_url)) continue;
     if (next_is_variant) {
       out.variants.push_back(std::move(url));
       next_is_variant = false;
@@ -204,7 +204,7 @@ ProviderResult<ResolvedStream> native_stream(SoundCloudClient& client, const jso
   auto answer = client.api_get_url(outside::text_of(*tc, "url"), query);
   if (!answer) return std::unexpected(answer.error());
   std::string url = outside::text_of(*answer, "url");
-  if (!outside::is_http_url(url))
+  if (!outside::outside_address_allowed(url, client.endpoints().api_base))
     return std::unexpected(sc_network("transcoding answer has no stream URL"));
   const json& format = (*tc)["format"];
   std::string protocol = outside::text_of(format, "protocol");

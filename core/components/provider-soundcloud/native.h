@@ -34,7 +34,8 @@ inline constexpr size_t kMaxSegments = 20'000;
 inline constexpr size_t kMaxSegmentBytes = 32u << 20;
 
 // Lines are split at LF (a CR before it dropped); relative URIs are resolved
-// against `playlist_url`; non-http(s) URIs are dropped. Fails when the text
+// against `playlist_url`; non-http(s) URIs, and URIs on this machine or the
+// local network other than on the playlist's own host, are dropped. Fails when the text
 // is not an "#EXTM3U" playlist or lists too many segments.
 std::expected<HlsPlaylist, std::string> parse_hls_playlist(std::string_view text,
                                                            std::string_view playlist_url);

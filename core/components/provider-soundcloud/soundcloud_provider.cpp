@@ -242,7 +242,7 @@ ProviderResult<ResolvedStream> SoundCloudProvider::stream_from_music_api(std::st
   auto parsed = outside::parse_json(res->body, 1u << 20);
   if (!parsed) return std::unexpected(ProviderError::network(parsed.error()));
   std::string url = outside::text_of(*parsed, "url");
-  if (!outside::is_http_url(url))
+  if (!outside::outside_address_allowed(url, client().endpoints().music_api_base))
     return std::unexpected(ProviderError::network("answer has no stream url"));
   ResolvedStream s;
   s.kind = ResolvedStream::Kind::Ranged;
@@ -262,7 +262,8 @@ ProviderResult<ResolvedStream> SoundCloudProvider::stream_from_yt_dlp(const std:
     return std::unexpected(ProviderError::external_tool(
         fmt::format("yt-dlp exited with {}: {}", info.exit_code, trim(info.err.substr(0, 300)))));
   std::string url = trim(out.substr(0, out.find('\n')));
-  if (!outside::is_http_url(url))
+  if (!outside::outside_address_allowed(url, page_url) &&
+      !outside::outside_address_allowed(url, client().endpoints().site_base))
     return std::unexpected(ProviderError::external_tool("yt-dlp printed no stream URL"));
   if (url.find(".m3u8") != std::string::npos) {
     return hls_stream(url, false, HlsOptions{client().timeout(), options_.tools.ffmpeg});

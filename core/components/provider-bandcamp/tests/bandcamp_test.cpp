@@ -2,6 +2,7 @@
 // search request and rows, track pages, streams and download.
 #include <gtest/gtest.h>
 
+#include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
 #include "core/components/provider-bandcamp/bandcamp_provider.h"
@@ -125,6 +126,25 @@ TEST(Bandcamp, PagesWithoutStreamOrDataAndForeignUrls) {
   BandcampProvider real;
   EXPECT_TRUE(real.is_track_url("https://artist.bandcamp.com/track/x"));
   EXPECT_FALSE(real.is_track_url(env.server.url("/track/glass-harbour")));
+}
+
+TEST(Bandcamp, AStreamAddressOnTheLocalNetworkIsNoStream) {
+  BandcampEndpoints real{"https://bandcamp.com", "https://f4.bcbits.com"};
+  auto page_with = [](std::string_view mp3) {
+    return fmt::format(
+        "<div data-tralbum=\"{{&quot;current&quot;:{{&quot;title&quot;:&quot;T&quot;}},"
+        "&quot;trackinfo&quot;:[{{&quot;title&quot;:&quot;T&quot;,&quot;file&quot;:{{&quot;mp3-128&quot;:&quot;{}&quot;}}}}]}}\"></div>",
+        mp3);
+  };
+  auto pub = core::bandcamp::parse_track_page(page_with("https://t4.bcbits.com/stream/1.mp3"),
+                                              "https://a.bandcamp.com/track/t", real);
+  ASSERT_TRUE(pub) << pub.error();
+  EXPECT_EQ(pub->stream_url, std::optional<std::string>("https://t4.bcbits.com/stream/1.mp3"));
+  for (const char* local : {"http://127.0.0.1:8000/x.mp3", "//192.168.1.1/x.mp3", "http://[::1]/x.mp3"}) {
+    auto page = core::bandcamp::parse_track_page(page_with(local), "https://a.bandcamp.com/track/t", real);
+    ASSERT_TRUE(page) << page.error();
+    EXPECT_FALSE(page->stream_url) << local;
+  }
 }
 
 TEST(Bandcamp, DownloadWritesTheStreamWhole) {

@@ -194,6 +194,55 @@ TEST(ScReaders, UrlAndHtmlHelpers) {
   EXPECT_EQ(outside::percent_encode("a b&c/ж"), "a%20b%26c%2F%D0%B6");
 }
 
+TEST(ScReaders, OutsideAddressesKeepOffThisMachineAndTheLocalNetwork) {
+  struct Case {
+    const char* url;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"https://cf-media.sndcdn.com/a.mp3", true},
+      {"http://93.184.216.34/a.mp3", true},
+      {"https://[2606:4700::1]/a", true},
+      {"http://127.0.0.1:8080/a", false},
+      {"http://127.1/a", false},
+      {"http://2130706433/a", false},
+      {"http://0x7f.0.0.1/a", false},
+      {"http://0.0.0.0/a", false},
+      {"http://localhost/a", false},
+      {"http://LocalHost./a", false},
+      {"http://api.localhost/a", false},
+      {"http://10.1.2.3/a", false},
+      {"http://172.20.0.1/a", false},
+      {"http://192.168.1.1/admin", false},
+      {"http://169.254.169.254/latest/meta-data", false},
+      {"http://100.64.0.1/a", false},
+      {"http://[::1]:8000/a", false},
+      {"http://[::ffff:127.0.0.1]/a", false},
+      {"http://[fd00::1]/a", false},
+      {"http://[fe80::1]/a", false},
+      {"file:///etc/passwd", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(outside::outside_address_allowed(c.url, "https://api-v2.soundcloud.com"), c.allowed) << c.url;
+  // The host the answer came from (a loopback test server, a local service) stays reachable.
+  EXPECT_TRUE(outside::outside_address_allowed("http://127.0.0.1:9/s.mp3", "http://127.0.0.1:8000/soundcloud"));
+  EXPECT_FALSE(outside::outside_address_allowed("http://127.0.0.2/s.mp3", "http://127.0.0.1:8000/soundcloud"));
+}
+
+TEST(ScReaders, HlsPlaylistDropsEntriesOnTheLocalNetwork) {
+  auto list = sc::parse_hls_playlist(
+      "#EXTM3U\n#EXT-X-MAP:URI=\"http://10.0.0.1/init.mp4\"\nhttp://127.0.0.1:631/x.ts\n"
+      "http://192.168.0.1/y.ts\nseg1.ts\n",
+      "https://cf-hls-media.sndcdn.com/p/index.m3u8");
+  ASSERT_TRUE(list) << list.error();
+  EXPECT_EQ(list->segments, std::vector<std::string>{"https://cf-hls-media.sndcdn.com/p/seg1.ts"});
+  EXPECT_EQ(list->init_url, "");
+  // A playlist served from loopback (a test server) keeps its own segments.
+  auto local = sc::parse_hls_playlist("#EXTM3U\nhttp://127.0.0.1:9/a.ts\nb.ts\n", "http://127.0.0.1:9/p.m3u8");
+  ASSERT_TRUE(local);
+  EXPECT_EQ(local->segments, (std::vector<std::string>{"http://127.0.0.1:9/a.ts", "http://127.0.0.1:9/b.ts"}));
+}
+
 TEST(ScReaders, PatternsAreBoundedOnHugePages) {
   outside::Regex script(R"(<script[^>]*\ssrc=["']([^"'<>]+\.js)["'])");
   std::string page(1 << 20, 'a');
