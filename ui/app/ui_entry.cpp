@@ -1,17 +1,22 @@
 // The UI library's entry point: runs the start-up sequence inside the
 // engine's view and keeps the window channel answered from the first moment
-// (a quit request from the host saves playback before it is answered).
+// (a quit request from the host saves playback before it is answered). The
+// root view replaces the plain background once start-up attaches it.
 #include "toolkit/engine/ui_entry.h"
 
 #include <cairo.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 
 #include "toolkit/engine/view_host.h"
 #include "toolkit/plugins/app_dirs.h"
 #include "toolkit/plugins/desktop_notifier.h"
+#include "toolkit/ui/ui_root.h"
+#include "toolkit/ui/view_binding.h"
+#include "ui/app/app_fonts.h"
 #include "ui/app/app_ports.h"
 #include "ui/app/artist_avatars.h"
 #include "ui/app/controller_player_port.h"
@@ -20,6 +25,7 @@
 #include "ui/app/native/core_api.h"
 #include "ui/app/native/native_core.h"
 #include "ui/app/notification_center.h"
+#include "ui/app/root_app.h"
 #include "ui/app/startup.h"
 #include "ui/app/ui_preferences.h"
 #include "ui/app/window_channel.h"
@@ -74,6 +80,13 @@ class AppUi {
     WindowController::install(&controller_);
     NotificationCenter::install(&notifications_);
     view_.set_delegate(&painter_);
+    // Before any text is shaped: a paragraph laid out earlier keeps the
+    // fallback font it was given.
+    if (auto dir = registerAppFonts(currentFontSearch())) {
+      logLine("fonts: " + dir->string());
+    } else {
+      logLine("fonts: the app font folder was not found; system fonts are used");
+    }
     // Answer host calls at once; init() installs the same handler again.
     channel_.setHostCallHandler(
         [this](kit::MethodCall call) { return controller_.handleHostCall(std::move(call)); });
@@ -118,7 +131,7 @@ class AppUi {
       controller_.attachPlayer();
     };
     s.applyMemoryProfile = [] { applyMemoryProfile(); };
-    s.attachRootView = [this] { view_.schedule_frame(); };
+    s.attachRootView = [this] { attachRootView(); };
     s.afterNextFrame = [this](std::function<void()> fn) {
       view_.add_post_frame_callback(std::move(fn));
       view_.schedule_frame();
@@ -132,6 +145,16 @@ class AppUi {
     } catch (...) {
       logLine("start-up failed");
     }
+  }
+
+  void attachRootView() {
+    if (!binding_) {
+      root_.setPixelRatio(std::max(1, view_.scale_factor()));
+      root_.setView(std::make_shared<RootApp>(uiPreferences(), nativeSettings()));
+      // Installs itself as the view's delegate in place of the background.
+      binding_ = std::make_unique<kit::ViewBinding>(root_, view_);
+    }
+    view_.schedule_frame();
   }
 
   NotificationCenter::Deps notificationDeps() {
@@ -168,6 +191,8 @@ class AppUi {
   ArtistAvatars avatars_;
   NotificationCenter notifications_;
   BackgroundPainter painter_;
+  kit::UiRoot root_;
+  std::unique_ptr<kit::ViewBinding> binding_;  // after root_: unbinds first
   Startup startup_;
 };
 

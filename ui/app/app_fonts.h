@@ -1,0 +1,33 @@
+#pragma once
+// Finds and registers the app's bundled fonts ("Onest" and the icon font)
+// before the first frame. The folder is looked up from the directory of the
+// UI library itself, never from the working directory. Main thread only.
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace zevo::ui {
+
+// Where an installed or built program keeps its fonts.
+struct FontSearch {
+  std::filesystem::path libraryDir;  // the directory of libzevo_ui.so
+  // The build tree's binary directory and the source tree's font folder: the
+  // source folder is used only by a library that sits in that binary
+  // directory, so an installed copy never reads a stale source tree.
+  std::filesystem::path buildBinDir;
+  std::filesystem::path sourceFontDir;
+};
+
+// The folders to try, in order.
+std::vector<std::filesystem::path> appFontCandidates(const FontSearch& search);
+// The first candidate that holds at least one .ttf or .otf file.
+std::optional<std::filesystem::path> findAppFontDirectory(const FontSearch& search);
+// The search of this process: the library's own directory and the build
+// tree it was built in.
+FontSearch currentFontSearch();
+// Finds and registers the fonts; the folder used, or none when no folder was
+// found or fontconfig refused it (text then falls back to system fonts).
+std::optional<std::filesystem::path> registerAppFonts(const FontSearch& search);
+
+}  // namespace zevo::ui

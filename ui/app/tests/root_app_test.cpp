@@ -1,0 +1,143 @@
+// The root view drawn headless: theme surface, title, sidebar labels and
+// rebuilds on preference changes.
+#include "ui/app/root_app.h"
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <filesystem>
+
+#include "tests/support/temp_dir.h"
+#include "toolkit/ui/cairo_handles.h"
+#include "toolkit/ui/headless.h"
+#include "toolkit/ui/ui_root.h"
+#include "ui/app/app_fonts.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/app/main_shell.h"
+#include "ui/app/settings_store.h"
+#include "ui/app/ui_preferences.h"
+
+namespace zevo::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+
+Rgb rgbOf(std::uint32_t argb) { return {int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF), int(argb & 0xFF)}; }
+
+Rgb pixel(cairo_surface_t* img, int x, int y) {
+  cairo_surface_flush(img);
+  const unsigned char* data = cairo_image_surface_get_data(img);
+  const int stride = cairo_image_surface_get_stride(img);
+  std::uint32_t v;
+  std::memcpy(&v, data + y * stride + x * 4, 4);
+  return rgbOf(v);  // opaque, so premultiplication does not matter
+}
+
+// Pixels in the box that are much brighter than the dark surface: drawn text.
+int brightPixels(cairo_surface_t* img, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const Rgb p = pixel(img, x, y);
+      if (p.r + p.g + p.b > 3 * 128) ++n;
+    }
+  }
+  return n;
+}
+
+class RootAppTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const fs::path bin = ZEVO_BIN_DIR;
+    registerAppFonts({bin, bin, fs::path(ZEVO_SOURCE_DIR) / "third_party" / "assets" / "fonts"});
+  }
+  void SetUp() override { i18n::uiLanguage().set("ru"); }
+  void TearDown() override { i18n::uiLanguage().set("ru"); }
+
+  kit::CairoSurface frame(kit::UiRoot& root, kit::Size size) {
+    kit::CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height)));
+    kit::CairoContext cr(cairo_create(img.get()));
+    root.render(cr.get(), size);
+    return img;
+  }
+
+  UiPreferences prefs;
+  MemorySettings settings;
+  test::TempDir out;
+};
+
+TEST_F(RootAppTest, DefaultPresetDrawsItsSurfaceAndTheTitle) {
+  kit::UiRoot root;
+  root.setView(std::make_shared<RootApp>(prefs, settings));
+  auto img = frame(root, {1280, 820});
+  ASSERT_TRUE(kit::writePng(img.get(), (out / "shell-1280.png").string()));
+
+  // "obsidian_violet": surface #07070B in the empty centre and corners.
+  EXPECT_EQ(pixel(img.get(), 1000, 600), (Rgb{0x07, 0x07, 0x0B}));
+  EXPECT_EQ(pixel(img.get(), 1279, 819), (Rgb{0x07, 0x07, 0x0B}));
+  // "Zevo Music" in the title strip, in light text.
+  EXPECT_GT(brightPixels(img.get(), 0, 0, 138, 32), 30);
+  // The page title of the home tab and the sidebar's labels.
+  EXPECT_GT(brightPixels(img.get(), 252, 32, 600, 90), 30);
+  EXPECT_GT(brightPixels(img.get(), 16, 90, 236, 400), 30);
+  // Left of the sidebar panel is the bare surface, inside it the panel.
+  EXPECT_EQ(pixel(img.get(), 3, 500), (Rgb{0x07, 0x07, 0x0B}));
+  EXPECT_EQ(pixel(img.get(), 120, 700), (Rgb{0x0E, 0x0E, 0x15}));
+}
+
+TEST_F(RootAppTest, PresetAndAccentChangesRebuildTheTheme) {
+  kit::UiRoot root;
+  root.setView(std::make_shared<RootApp>(prefs, settings));
+  (void)frame(root, {1280, 820});
+
+  prefs.themePresetId.set("crimson_vinyl");
+  EXPECT_TRUE(root.needsFrame());
+  auto img = frame(root, {1280, 820});
+  EXPECT_EQ(pixel(img.get(), 1000, 600), (Rgb{0x09, 0x06, 0x08}));
+
+  // Without a preset the accent decides; the surface is no preset's.
+  prefs.themePresetId.set("custom");
+  prefs.accentName.set("#3FA34D");
+  img = frame(root, {1280, 820});
+  const Rgb surface = pixel(img.get(), 1000, 600);
+  EXPECT_NE(surface, (Rgb{0x09, 0x06, 0x08}));
+  EXPECT_NE(surface, (Rgb{0x07, 0x07, 0x0B}));
+}
+
+TEST_F(RootAppTest, LanguageChangeRedrawsTheLabels) {
+  kit::UiRoot root;
+  root.setView(std::make_shared<RootApp>(prefs, settings));
+  auto ru = frame(root, {1280, 820});
+  i18n::uiLanguage().set("en");
+  EXPECT_TRUE(root.needsFrame());
+  auto en = frame(root, {1280, 820});
+  ASSERT_TRUE(kit::writePng(en.get(), (out / "shell-1280-en.png").string()));
+  int differing = 0;
+  for (int y = 32; y < 90; ++y) {
+    for (int x = 252; x < 600; ++x) differing += !(pixel(ru.get(), x, y) == pixel(en.get(), x, y));
+  }
+  EXPECT_GT(differing, 30);  // "Главная" became "Home"
+  // The title strip's text is not translated.
+  EXPECT_EQ(brightPixels(ru.get(), 0, 0, 138, 32), brightPixels(en.get(), 0, 0, 138, 32));
+}
+
+TEST_F(RootAppTest, CompactWindowShowsTheNarrowSidebarWithoutLabels) {
+  kit::UiRoot root;
+  root.setView(std::make_shared<RootApp>(prefs, settings));
+  auto img = frame(root, {1000, 700});
+  ASSERT_TRUE(kit::writePng(img.get(), (out / "shell-1000.png").string()));
+  // The sidebar is 76 px plus its gap; the page title starts after it.
+  EXPECT_EQ(pixel(img.get(), 90, 400), (Rgb{0x07, 0x07, 0x0B}));
+  EXPECT_EQ(pixel(img.get(), 40, 600), (Rgb{0x0E, 0x0E, 0x15}));
+  EXPECT_GT(brightPixels(img.get(), 100, 32, 400, 90), 30);
+}
+
+}  // namespace
+}  // namespace zevo::ui
