@@ -20,11 +20,12 @@ struct ToolOutput {
 
 struct ToolLimits {
   std::chrono::milliseconds timeout{60'000};
-  size_t max_output = 4u << 20;  // per stream; the rest is read and dropped
+  size_t max_output = 4u << 20;  // stdout; the rest is read and dropped (stderr: its start)
 };
 
 // argv[0] is `program` itself; `args` follow. Fails with a text when the
-// tool can't be started or ran past the time limit (it is then killed).
+// tool can't be started or ran past the time limit, counted until it has
+// exited (it is then killed with everything it started).
 std::expected<ToolOutput, std::string> run_tool(const std::filesystem::path& program,
                                                 const std::vector<std::string>& args, ToolLimits limits = {});
 

@@ -340,6 +340,32 @@ TEST(RunTool, TimeLimitKillsTheTool) {
   EXPECT_NE(missing.error().find("cannot start"), std::string::npos);
 }
 
+TEST(RunTool, AToolThatClosesItsOutputAndLingersIsStillTimed) {
+  TempDir dir;
+  auto script = dir.path() / "lingerer";
+  zevo::test::write_file(script, "#!/bin/sh\necho started\nexec >/dev/null 2>&1\nsleep 30\n");
+  ::chmod(script.c_str(), 0700);
+  auto started = std::chrono::steady_clock::now();
+  auto out = run_tool(script, {}, ToolLimits{std::chrono::milliseconds(300)});
+  ASSERT_FALSE(out.has_value());
+  EXPECT_NE(out.error().find("ran longer than"), std::string::npos);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+TEST(RunTool, OutputPastTheLimitIsReadAndDropped) {
+  TempDir dir;
+  auto script = dir.path() / "talker";
+  zevo::test::write_file(script, "#!/bin/sh\nhead -c 100000 /dev/zero\necho done >&2\n");
+  ::chmod(script.c_str(), 0700);
+  ToolLimits limits;
+  limits.max_output = 10;
+  auto out = run_tool(script, {}, limits);
+  ASSERT_TRUE(out.has_value()) << out.error();
+  EXPECT_EQ(out->exit_code, 0);
+  EXPECT_EQ(out->out, std::string(10, '\0'));
+  EXPECT_EQ(out->err, "done\n");
+}
+
 // The lookup the provider is made with.
 TEST(ToolLookup, InstallBinThenAbsolutePathEntries) {
   TempDir base, path_dir;
