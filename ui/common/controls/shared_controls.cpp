@@ -27,7 +27,7 @@ Color at(std::uint32_t argb, double a) {
 
 kit::TextStyle style(double size, int weight, Color color) {
   kit::TextStyle t;
-  t.family = std::string("Onest, ") + kit::kDefaultFontFamily;
+  t.family = kit::kDefaultFontFamily;  // "Onest" first
   t.size = size;
   t.weight = weight;
   t.color = color;

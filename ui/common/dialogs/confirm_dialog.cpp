@@ -75,7 +75,7 @@ class BadgeIconPainter : public kit::Painter {
 
 kit::TextStyle onest(double size, int weight, Color color, std::optional<double> height = {}) {
   kit::TextStyle t;
-  t.family = std::string("Onest, ") + kit::kDefaultFontFamily;
+  t.family = kit::kDefaultFontFamily;  // "Onest" first
   t.size = size;
   t.weight = weight;
   t.color = color;

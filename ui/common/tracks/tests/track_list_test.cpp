@@ -1,0 +1,149 @@
+#include "ui/common/tracks/track_list.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "tests/support/png_compare.h"
+#include "tests/support/temp_dir.h"
+#include "toolkit/async/clock.h"
+#include "toolkit/ui/cairo_handles.h"
+#include "toolkit/ui/tests/pump.h"
+#include "toolkit/ui/ui_root.h"
+#include "toolkit/ui/views.h"
+
+namespace zevo::ui::testing_fixture {
+TrackListPalette violetTrackList();
+}
+
+using namespace zevo::ui;
+namespace kit = zevo::kit;
+using zevo::core::Track;
+
+namespace {
+
+std::vector<Track> sample() {
+  return {{"youtube", "a", "Midnight City", "M83", std::nullopt, 243.4, "u-a"},
+          {"soundcloud", "b", "Холодный свет", "Артист", std::nullopt, 61, "u-b"},
+          {"bandcamp", "c", "Roygbiv", "", std::nullopt, 0, "u-c"},
+          {"local", "d", "Very long title that will not fit on one line at all", "Someone",
+           std::nullopt, 3600, "u-d"},
+          {"youtube", "e", "Fifth", "Band", std::nullopt, 5, "u-e"}};
+}
+
+struct ListHarness {
+  zevo::kit::VirtualClock clock;
+  zevo::kit::ClockOverride use{clock};
+  kit::UiRoot root;
+  kit::Size size{420, 420};
+  std::shared_ptr<TrackSelection> selection;
+  std::vector<Track> tracks = sample();
+  std::vector<int> taps;
+  zevo::kit::Subscription sub;
+
+  explicit ListHarness(bool withSelection) {
+    if (withSelection) {
+      selection = std::make_shared<TrackSelection>([this] { return tracks; });
+      sub = selection->listen([this] { rebuild(); });
+    }
+    rebuild();
+  }
+  void rebuild() {
+    TrackListSpec spec;
+    spec.tracks = tracks;
+    spec.selection = selection;
+    spec.onTap = [this](int i) { taps.push_back(i); };
+    spec.playingUrl = "u-b";
+    spec.viewWidth = size.width;
+    root.setView(kit::colored(kit::Color::fromARGB(0xFF0B0B10),
+                              kit::align(kit::Alignment::topLeft(),
+                                         kit::padding(10, kit::sizedBox(400, std::nullopt,
+                                                                       trackListView(spec, palette()))))));
+  }
+  static const TrackListPalette& palette() {
+    static TrackListPalette p = zevo::ui::testing_fixture::violetTrackList();
+    return p;
+  }
+  void frame() {
+    kit::testing::pump(root, size);
+    kit::testing::pump(root, size);
+  }
+  // The centre of row i (rows of the fixed extent plus a 3 px gap, from y 10).
+  kit::Offset rowCentre(int i) {
+    double step = trackRowExtent(size.width, 1) + 3;
+    return {200, 10 + i * step + step / 2 - 1.5};
+  }
+};
+
+std::vector<bool> marks(const TrackSelection& s, const std::vector<Track>& list) {
+  std::vector<bool> out;
+  for (auto& t : list) out.push_back(s.isSelected(t));
+  return out;
+}
+
+}  // namespace
+
+TEST(TrackTime, RoundedMinutesAndSeconds) {
+  EXPECT_EQ(formatTrackTime(243.4), "4:03");
+  EXPECT_EQ(formatTrackTime(59.6), "1:00");
+  EXPECT_EQ(formatTrackTime(3600), "60:00");
+  EXPECT_EQ(formatTrackTime(0.9), "");
+  EXPECT_EQ(formatTrackTime(-5), "");
+}
+
+TEST(TrackList, TapPlaysWithoutSelectionAndTogglesWithOne) {
+  ListHarness plain(false);
+  plain.frame();
+  kit::testing::FakePointer m(plain.root, 1, kit::PointerDeviceKind::mouse);
+  m.tap(plain.rowCentre(2));
+  EXPECT_EQ(plain.taps, (std::vector<int>{2}));
+
+  ListHarness h(true);
+  h.selection->toggle(h.tracks[0]);
+  h.frame();
+  kit::testing::FakePointer f(h.root, 1, kit::PointerDeviceKind::mouse);
+  f.tap(h.rowCentre(3));
+  h.frame();
+  EXPECT_TRUE(h.taps.empty());
+  EXPECT_EQ(marks(*h.selection, h.tracks), (std::vector<bool>{true, false, false, true, false}));
+}
+
+TEST(TrackList, LongPressDragSelectsTheRangeUnderThePointer) {
+  ListHarness h(true);
+  h.frame();
+  kit::testing::FakePointer f(h.root, 1, kit::PointerDeviceKind::touch);
+  f.down(h.rowCentre(1));
+  h.clock.advance(std::chrono::milliseconds(520));
+  EXPECT_TRUE(h.selection->dragging());
+  h.frame();
+  f.moveTo(h.rowCentre(2));
+  f.moveTo(h.rowCentre(3));
+  EXPECT_EQ(marks(*h.selection, h.tracks), (std::vector<bool>{false, true, true, true, false}));
+  f.moveTo(h.rowCentre(2));  // back: row 3 returns to unselected
+  EXPECT_EQ(marks(*h.selection, h.tracks), (std::vector<bool>{false, true, true, false, false}));
+  f.up();
+  EXPECT_FALSE(h.selection->dragging());
+}
+
+TEST(TrackList, GoldenWithSelectionAndPlayingRow) {
+  zevo::test::TempDir tmp;
+  ListHarness h(true);
+  h.selection->toggle(h.tracks[0]);
+  h.selection->toggle(h.tracks[3]);
+  h.frame();
+  kit::CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 420, 420));
+  kit::CairoContext cr(cairo_create(img.get()));
+  h.root.render(cr.get(), h.size);
+  auto golden = std::filesystem::path(ZEVO_SOURCE_DIR) / "ui/common/tracks/tests/golden/track_list_selection.png";
+  EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden, tmp.path(), {24, 200, {}}));
+
+  ListHarness plain(false);
+  plain.frame();
+  kit::CairoSurface img2(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 420, 420));
+  kit::CairoContext cr2(cairo_create(img2.get()));
+  plain.root.render(cr2.get(), plain.size);
+  auto golden2 = std::filesystem::path(ZEVO_SOURCE_DIR) / "ui/common/tracks/tests/golden/track_list_playing.png";
+  EXPECT_TRUE(zevo::test::matches_golden(img2.get(), golden2, tmp.path(), {24, 200, {}}));
+}
