@@ -8,6 +8,7 @@
 #include "core/components/provider-soundcloud/outside_text.h"
 #include "core/components/shared/tool_run.h"
 #include "core/components/shared/http_client.h"
+#include "core/components/shared/text_helpers.h"
 
 namespace zevo::core::soundcloud {
 
@@ -32,14 +33,6 @@ std::vector<ProviderTrack> records_of(std::vector<ScTrackItem> items) {
   std::vector<ProviderTrack> out;
   out.reserve(items.size());
   for (auto& i : items) out.push_back(std::move(i.track));
-  return out;
-}
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
   return out;
 }
 
@@ -176,12 +169,12 @@ ProviderResult<ArtistPage> SoundCloudProvider::artist_page(
   } else {
     auto answer = client().api_get("/search/users", {{"q", std::string(name)}, {"limit", "10"}});
     if (!answer) return std::unexpected(answer.error());
-    std::string wanted = ascii_lower(trim(name));
+    std::string wanted = trim(name);
     const json* best = nullptr;
     for (const auto& u : collection_of(*answer)) {
       if (!u.is_object() || !outside::id_of(u, "id")) continue;
-      if (ascii_lower(trim(outside::text_of(u, "username"))) == wanted ||
-          ascii_lower(outside::text_of(u, "permalink")) == wanted) {
+      if (ascii_iequals(trim(outside::text_of(u, "username")), wanted) ||
+          ascii_iequals(outside::text_of(u, "permalink"), wanted)) {
         best = &u;
         break;
       }

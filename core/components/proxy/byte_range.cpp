@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "core/components/shared/text_helpers.h"
+
 namespace zevo::core {
 
 namespace {
@@ -12,7 +14,9 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-std::optional<uint64_t> number(std::string_view s) {
+}  // namespace
+
+std::optional<uint64_t> parse_decimal_u64(std::string_view s) {
   if (s.empty()) return std::nullopt;
   for (char c : s) {
     if (c < '0' || c > '9') return std::nullopt;
@@ -23,26 +27,13 @@ std::optional<uint64_t> number(std::string_view s) {
   return v;
 }
 
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 ParsedRange parse_range_header(std::optional<std::string_view> value) {
   ParsedRange out;
   if (!value) return out;
   out.status = RangeParse::Malformed;
   std::string_view v = trim(*value);
   auto eq = v.find('=');
-  if (eq == std::string_view::npos || !iequals(trim(v.substr(0, eq)), "bytes")) return out;
+  if (eq == std::string_view::npos || !ascii_iequals(trim(v.substr(0, eq)), "bytes")) return out;
   std::string_view set = trim(v.substr(eq + 1));
   if (set.find(',') != std::string_view::npos) {
     out.status = RangeParse::MultiRange;
@@ -53,16 +44,16 @@ ParsedRange parse_range_header(std::optional<std::string_view> value) {
   std::string_view a = trim(set.substr(0, dash));
   std::string_view b = trim(set.substr(dash + 1));
   if (a.empty()) {
-    auto n = number(b);
+    auto n = parse_decimal_u64(b);
     if (!n) return out;
     out.spec = {RangeSpec::Kind::Suffix, 0, 0, *n};
   } else {
-    auto first = number(a);
+    auto first = parse_decimal_u64(a);
     if (!first) return out;
     if (b.empty()) {
       out.spec = {RangeSpec::Kind::From, *first, 0, 0};
     } else {
-      auto last = number(b);
+      auto last = parse_decimal_u64(b);
       if (!last || *last < *first) return out;
       out.spec = {RangeSpec::Kind::FromTo, *first, *last, 0};
     }

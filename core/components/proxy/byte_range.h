@@ -31,6 +31,9 @@ struct ParsedRange {
   RangeSpec spec;
 };
 
+// Decimal digits only (no sign, no white space), within 64 bits.
+std::optional<uint64_t> parse_decimal_u64(std::string_view s);
+
 // Reads the header value (absent: Absent). A unit other than "bytes", a
 // missing or non-numeric bound, first > last, or an overflowing number is
 // Malformed; more than one range is MultiRange (the proxy then answers the

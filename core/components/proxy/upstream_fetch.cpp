@@ -3,23 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <charconv>
-
 #include <fmt/core.h>
 
+#include "core/components/proxy/byte_range.h"
 #include "core/components/shared/text_helpers.h"
 
 namespace zevo::core {
 
 namespace {
-
-std::optional<uint64_t> number(std::string_view s) {
-  uint64_t v = 0;
-  if (s.empty()) return std::nullopt;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc{} || p != s.data() + s.size()) return std::nullopt;
-  return v;
-}
 
 std::string content_type_of(const HttpResponseHead& head, const ResolvedStream& stream) {
   if (!stream.content_type.empty()) return stream.content_type;
@@ -39,14 +30,14 @@ std::optional<ContentRange> parse_content_range(std::string_view v) {
   ContentRange out;
   std::string_view span = v.substr(0, slash), total = v.substr(slash + 1);
   if (total != "*") {
-    out.total = number(total);
+    out.total = parse_decimal_u64(total);
     if (!out.total) return std::nullopt;
   }
   if (span != "*") {
     auto dash = span.find('-');
     if (dash == std::string_view::npos) return std::nullopt;
-    out.first = number(span.substr(0, dash));
-    out.last = number(span.substr(dash + 1));
+    out.first = parse_decimal_u64(span.substr(0, dash));
+    out.last = parse_decimal_u64(span.substr(dash + 1));
     if (!out.first || !out.last || *out.last < *out.first) return std::nullopt;
   }
   return out;
