@@ -83,6 +83,7 @@ class MainShellState : public kit::State<MainShell> {
                                                    {.maxLines = 1, .softWrap = false}));
     const DesktopNavTab tab = s.tab;
     kit::Gestures g;
+    g.behavior = kit::HitBehavior::opaque;  // the whole row, not just its text
     g.onTap = [this, tab] {
       if (mounted() && navState_) navState_->select(tab);
     };

@@ -7,11 +7,13 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 
 #include "tests/support/temp_dir.h"
 #include "toolkit/ui/cairo_handles.h"
 #include "toolkit/ui/headless.h"
+#include "toolkit/ui/pointer_event.h"
 #include "toolkit/ui/ui_root.h"
 #include "ui/app/app_fonts.h"
 #include "ui/app/i18n/translate.h"
@@ -126,6 +128,29 @@ TEST_F(RootAppTest, LanguageChangeRedrawsTheLabels) {
   EXPECT_GT(differing, 30);  // "Главная" became "Home"
   // The title strip's text is not translated.
   EXPECT_EQ(brightPixels(ru.get(), 0, 0, 138, 32), brightPixels(en.get(), 0, 0, 138, 32));
+}
+
+TEST_F(RootAppTest, TappingASidebarRowOpensItsSection) {
+  kit::UiRoot root;
+  root.setView(std::make_shared<RootApp>(prefs, settings));
+  auto before = frame(root, {1280, 820});
+  // The second row, "Поиск", sits 40 px below the selected first one.
+  const kit::Offset at{100, 100};
+  kit::PointerEvent e;
+  e.position = at;
+  e.buttons = kit::kButtonPrimary;
+  e.phase = kit::PointerPhase::down;
+  root.dispatch(e);
+  e.phase = kit::PointerPhase::up;
+  e.buttons = 0;
+  e.timeMs = 50;
+  root.dispatch(e);
+  ASSERT_TRUE(root.needsFrame());
+  auto after = frame(root, {1280, 820});
+  // The highlight moved from the first row to the second.
+  EXPECT_EQ(pixel(before.get(), 20, 60), rgbOf(0xFF9B7BFF));
+  EXPECT_EQ(pixel(after.get(), 20, 60), (Rgb{0x0E, 0x0E, 0x15}));
+  EXPECT_EQ(pixel(after.get(), 20, 100), rgbOf(0xFF9B7BFF));
 }
 
 TEST_F(RootAppTest, CompactWindowShowsTheNarrowSidebarWithoutLabels) {
