@@ -158,13 +158,6 @@ int part_number(std::string_view w) {
   return 0;
 }
 
-template <class Table>
-bool in(const Table& table, std::string_view w) {
-  for (auto t : table)
-    if (t == w) return true;
-  return false;
-}
-
 // Step 5: cut at featuring markers until none counts.
 std::string cut_featuring(std::string cur) {
   for (;;) {

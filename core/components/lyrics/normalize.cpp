@@ -18,13 +18,6 @@ constexpr std::string_view kCompoundEndings[] = {
     "с",   "fi",  "up",  "in", "on", "by", "pop",  "hop",  "out",   "off",
     "ray", "men", "man", "то", "ка", "де", "либо", "таки", "нибудь"};
 
-template <class Table>
-bool in(const Table& table, std::string_view w) {
-  for (auto t : table)
-    if (t == w) return true;
-  return false;
-}
-
 bool ascii_digits_only(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s)

@@ -77,4 +77,13 @@ LoweredText lowercase_with_offsets(std::string_view s);
 // Lower-cased, ё folded, alphanumeric characters only; may be empty.
 std::string compact_key(std::string_view s);
 
+// Whether `w` equals one of the words of `table` (an array or range of
+// string views), byte for byte.
+template <class Table>
+bool in(const Table& table, std::string_view w) {
+  for (auto t : table)
+    if (t == w) return true;
+  return false;
+}
+
 }  // namespace zevo::core::lyrics

@@ -71,13 +71,6 @@ constexpr std::string_view kVersionWords[] = {"slowed",     "reverb",      "sped
                                               "remastered", "instrumental"};
 
 template <class Table>
-bool in(const Table& table, std::string_view w) {
-  for (auto t : table)
-    if (t == w) return true;
-  return false;
-}
-
-template <class Table>
 bool has_pair(const std::vector<std::string>& words, const Table& table) {
   for (std::size_t i = 0; i + 1 < words.size(); ++i)
     for (const auto& [a, b] : table)
