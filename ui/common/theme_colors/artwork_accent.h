@@ -1,0 +1,52 @@
+#pragma once
+// The accent colour views take from an artwork: the vibrant dark scheme of
+// the image's best colour, primary container moved 34 % toward primary.
+// Colours are cached per address (64 newest) and each address is computed
+// at most once at a time. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "toolkit/theme/color.h"
+
+namespace zevo::ui {
+
+using kit::Color;
+
+// The accent of decoded ARGB pixels (not fully opaque ones ignored).
+Color artworkAccentFromPixels(const std::vector<uint32_t>& pixels);
+
+// Decodes a PNG file scaled to fit `size` × `size` pixels; none when the
+// file is missing or not an image.
+std::optional<std::vector<uint32_t>> decodeArtworkPixels(const std::string& path, int size = 48);
+
+class ArtworkAccents {
+ public:
+  using Pixels = std::optional<std::vector<uint32_t>>;
+  // Loads the artwork of an address at 48 px and calls back once (none on
+  // failure); may call back at once or later.
+  using Loader = std::function<void(const std::string& address, std::function<void(Pixels)> done)>;
+  static constexpr size_t kCapacity = 64;
+
+  explicit ArtworkAccents(Loader loader) : loader_(std::move(loader)) {}
+
+  std::optional<Color> cached(const std::string& address) const;
+  // A cached colour answers at once; otherwise joins or starts the one
+  // computation for the address. A failed load caches nothing.
+  void request(const std::string& address, std::function<void(std::optional<Color>)> done);
+  size_t size() const { return order_.size(); }
+  bool inFlight(const std::string& address) const { return pending_.count(address) != 0; }
+
+ private:
+  void store(const std::string& address, Color c);
+
+  Loader loader_;
+  std::vector<std::pair<std::string, Color>> order_;  // oldest first
+  std::map<std::string, std::vector<std::function<void(std::optional<Color>)>>> pending_;
+};
+
+}  // namespace zevo::ui
