@@ -190,24 +190,13 @@ Status mark_not_interested(std::string_view source, std::string_view id) {
 
 // ---- downloads index
 
-Status remember_download(const Track& track) {
-  auto r = change_value<Unit>(kDownloadsKey, [&](const std::string& stored, std::optional<std::string>& next) {
-    std::vector<std::string> lines{encode_track_line(track)};
-    for (auto l : split_lines(stored)) {
-      auto k = line_key(l);
-      if (k && k->first == track.source && k->second == track.id) continue;
-      lines.emplace_back(l);
-    }
-    next = join(lines, "\n");
-    return Unit{};
-  });
-  if (!r) return std::unexpected(std::move(r.error()));
-  return {};
-}
-
-Status forget_download(std::string_view source, std::string_view id) {
+namespace {
+// Rewrites the downloads index without the lines of (source, id), with
+// `first` on top when given.
+Status rewrite_downloads(std::string_view source, std::string_view id, std::optional<std::string> first) {
   auto r = change_value<Unit>(kDownloadsKey, [&](const std::string& stored, std::optional<std::string>& next) {
     std::vector<std::string> lines;
+    if (first) lines.push_back(std::move(*first));
     for (auto l : split_lines(stored)) {
       auto k = line_key(l);
       if (k && k->first == source && k->second == id) continue;
@@ -218,6 +207,15 @@ Status forget_download(std::string_view source, std::string_view id) {
   });
   if (!r) return std::unexpected(std::move(r.error()));
   return {};
+}
+}  // namespace
+
+Status remember_download(const Track& track) {
+  return rewrite_downloads(track.source, track.id, encode_track_line(track));
+}
+
+Status forget_download(std::string_view source, std::string_view id) {
+  return rewrite_downloads(source, id, std::nullopt);
 }
 
 std::string downloads_index(const std::function<bool(const Track&)>& file_ok) {
