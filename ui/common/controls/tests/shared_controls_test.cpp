@@ -12,6 +12,7 @@
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/ui_root.h"
 #include "toolkit/ui/views.h"
+#include "ui/common/controls/preset_swatch.h"
 #include "ui/common/controls/tests/palette_fixture.h"
 
 using namespace zevo::ui;
@@ -135,5 +136,27 @@ TEST(SharedControls, GallerySheet) {
   root.render(cr.get(), size);
   root.render(cr.get(), size);
   auto golden = std::filesystem::path(ZEVO_SOURCE_DIR) / "ui/common/controls/tests/golden/controls.png";
+  EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden, tmp.path(), {24, 200, {}}));
+}
+
+TEST(PresetSwatches, SixInPickerOrderSheet) {
+  auto swatches = presetSwatches();
+  ASSERT_EQ(swatches.size(), 6u);
+  EXPECT_EQ(swatches[0].id, "obsidian_violet");
+  EXPECT_TRUE(swatches[0].isDefault);
+  EXPECT_EQ(swatches[0].primary, 0xFF9B7BFFu);
+  kit::Children cells;
+  for (size_t i = 0; i < swatches.size(); ++i) cells.push_back(presetSwatchView(swatches[i], i == 0));
+  zevo::test::TempDir tmp;
+  kit::UiRoot root;
+  root.setView(kit::colored(kit::Color::fromARGB(0xFF000000),
+                            kit::align(kit::Alignment::topLeft(),
+                                       kit::padding(10, kit::wrap(std::move(cells), {.spacing = 8, .runSpacing = 8})))));
+  kit::Size size{400, 220};
+  kit::CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 220));
+  kit::CairoContext cr(cairo_create(img.get()));
+  root.render(cr.get(), size);
+  root.render(cr.get(), size);
+  auto golden = std::filesystem::path(ZEVO_SOURCE_DIR) / "ui/common/controls/tests/golden/preset_swatches.png";
   EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden, tmp.path(), {24, 200, {}}));
 }
