@@ -1,6 +1,7 @@
 #include "core/components/proxy/stream_proxy.h"
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
 #include "core/components/proxy/proxy_connection.h"
@@ -27,7 +28,11 @@ void accept_loop(std::shared_ptr<tcp::acceptor> acceptor, Runtime& rt) {
       }
     }
     if (ec == net::error::operation_aborted) return;
-    accept_loop(acceptor, rt);
+    if (!ec) return accept_loop(acceptor, rt);
+    // Out of descriptors or memory: the pending connection stays queued and
+    // the listener stays readable, so accepting at once again would spin.
+    auto pause = std::make_shared<net::steady_timer>(acceptor->get_executor(), std::chrono::milliseconds(50));
+    pause->async_wait([pause, acceptor, &rt](boost::system::error_code) { accept_loop(acceptor, rt); });
   });
 }
 
