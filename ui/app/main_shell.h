@@ -9,6 +9,7 @@
 
 #include "toolkit/ui/view.h"
 #include "ui/app/desktop_nav_state.h"
+#include "ui/app/window_frame.h"
 
 namespace zevo::ui {
 
@@ -26,7 +27,6 @@ const std::vector<SidebarSection>& sidebarSections();
 std::string_view tabTitle(DesktopNavTab tab);
 
 inline constexpr double kSidebarRowHeight = 40;
-inline constexpr double kTitleStripHeight = 32;
 
 class MainShell : public kit::StatefulView {
  public:

@@ -1,7 +1,7 @@
 #pragma once
 // The root view the window shows: the app theme (rebuilt when the language,
 // preset, accent or animation quality changes), the surface behind every
-// screen, the window frame and the main shell. Main thread only.
+// screen, and the main shell inside the window frame. Main thread only.
 
 #include <memory>
 
@@ -21,10 +21,5 @@ class RootApp : public kit::StatefulView {
   SettingsStore* settings;
   std::unique_ptr<kit::StateBase> createState() const override;
 };
-
-// The window frame around a screen: the child filling the window, and over
-// it the title strip (drag to move, double-click to maximise) with the
-// application title.
-kit::ViewPtr windowFrame(kit::ViewPtr child);
 
 }  // namespace zevo::ui

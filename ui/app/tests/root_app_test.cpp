@@ -20,6 +20,7 @@
 #include "ui/app/main_shell.h"
 #include "ui/app/settings_store.h"
 #include "ui/app/ui_preferences.h"
+#include "ui/app/window_frame.h"
 
 namespace zevo::ui {
 namespace {
@@ -42,13 +43,14 @@ Rgb pixel(cairo_surface_t* img, int x, int y) {
   return rgbOf(v);  // opaque, so premultiplication does not matter
 }
 
-// Pixels in the box that are much brighter than the dark surface: drawn text.
-int brightPixels(cairo_surface_t* img, int x0, int y0, int x1, int y1) {
+// Pixels in the box that are much brighter than the dark surface: drawn text
+// or glyphs (thin antialiased strokes pass a lower `level`).
+int brightPixels(cairo_surface_t* img, int x0, int y0, int x1, int y1, int level = 128) {
   int n = 0;
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
       const Rgb p = pixel(img, x, y);
-      if (p.r + p.g + p.b > 3 * 128) ++n;
+      if (p.r + p.g + p.b > 3 * level) ++n;
     }
   }
   return n;
@@ -151,6 +153,34 @@ TEST_F(RootAppTest, TappingASidebarRowOpensItsSection) {
   EXPECT_EQ(pixel(before.get(), 20, 60), rgbOf(0xFF9B7BFF));
   EXPECT_EQ(pixel(after.get(), 20, 60), (Rgb{0x0E, 0x0E, 0x15}));
   EXPECT_EQ(pixel(after.get(), 20, 100), rgbOf(0xFF9B7BFF));
+}
+
+TEST_F(RootAppTest, CaptionButtonsDrawAndHover) {
+  kit::UiRoot root;
+  root.setView(std::make_shared<RootApp>(prefs, settings));
+  auto rest = frame(root, {1280, 820});
+  // Three 46 × 32 buttons in the top-right corner; the icons are light.
+  EXPECT_GT(brightPixels(rest.get(), 1280 - 46, 0, 1280, 32, 64), 5);
+  EXPECT_GT(brightPixels(rest.get(), 1280 - 92, 0, 1280 - 46, 32, 64), 5);
+  EXPECT_GT(brightPixels(rest.get(), 1280 - 138, 0, 1280 - 92, 32, 64), 5);
+  EXPECT_EQ(pixel(rest.get(), 1280 - 4, 2), (Rgb{0x07, 0x07, 0x0B}));
+
+  kit::PointerEvent e;
+  e.phase = kit::PointerPhase::hover;
+  e.position = {1280 - 23, 16};
+  root.dispatch(e);
+  auto closeHot = frame(root, {1280, 820});
+  EXPECT_EQ(pixel(closeHot.get(), 1280 - 4, 2), rgbOf(kCloseHoverColor));
+
+  // The minimise button only takes a faint tint; the close button cools down.
+  e.position = {1280 - 115, 16};
+  root.dispatch(e);
+  auto minHot = frame(root, {1280, 820});
+  ASSERT_TRUE(kit::writePng(minHot.get(), (out / "shell-hover.png").string()));
+  EXPECT_EQ(pixel(minHot.get(), 1280 - 4, 2), (Rgb{0x07, 0x07, 0x0B}));
+  const Rgb tint = pixel(minHot.get(), 1280 - 136, 2);
+  EXPECT_NE(tint, (Rgb{0x07, 0x07, 0x0B}));
+  EXPECT_LT(tint.r + tint.g + tint.b, 3 * 64);
 }
 
 TEST_F(RootAppTest, CompactWindowShowsTheNarrowSidebarWithoutLabels) {
