@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/components/provider-soundcloud/outside_text.h"
+#include "core/components/shared/base_url.h"
 #include "core/components/shared/http_client.h"
 
 namespace zevo::core::bandcamp {
@@ -42,8 +43,8 @@ BandcampEndpoints BandcampEndpoints::defaults() {
 
 BandcampEndpoints BandcampEndpoints::from_environment() {
   auto e = defaults();
-  e.site_base = outside::base_url_from_env("ZEVO_BANDCAMP_URL", e.site_base);
-  e.image_base = outside::base_url_from_env("ZEVO_BANDCAMP_IMAGE_URL", e.image_base);
+  e.site_base = base_url_from_env("ZEVO_BANDCAMP_URL", e.site_base);
+  e.image_base = base_url_from_env("ZEVO_BANDCAMP_IMAGE_URL", e.image_base);
   return e;
 }
 

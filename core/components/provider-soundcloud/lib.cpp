@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "core/components/provider-soundcloud/outside_text.h"
+#include "core/components/shared/base_url.h"
 #include "core/components/shared/http_client.h"
 #include "core/components/shared/part_file.h"
 
@@ -46,18 +47,18 @@ SoundCloudEndpoints SoundCloudEndpoints::defaults() {
 
 SoundCloudEndpoints SoundCloudEndpoints::from_environment() {
   auto e = defaults();
-  e.api_base = outside::base_url_from_env("ZEVO_SC_API_URL", e.api_base);
-  e.site_base = outside::base_url_from_env("ZEVO_SC_SITE_URL", e.site_base);
+  e.api_base = base_url_from_env("ZEVO_SC_API_URL", e.api_base);
+  e.site_base = base_url_from_env("ZEVO_SC_SITE_URL", e.site_base);
   if (const char* sc = std::getenv("QUORVANE_SC_API_URL"); sc && *sc) {
-    e.music_api_base = outside::without_trailing_slashes(sc);
+    e.music_api_base = without_trailing_slashes(sc);
   } else if (const char* api = std::getenv("QUORVANE_API_URL"); api && *api) {
-    e.music_api_base = outside::without_trailing_slashes(api) + "/soundcloud";
+    e.music_api_base = without_trailing_slashes(api) + "/soundcloud";
   }
   return e;
 }
 
 SoundCloudEndpoints SoundCloudEndpoints::all_at(const std::string& base) {
-  auto b = outside::without_trailing_slashes(base);
+  auto b = without_trailing_slashes(base);
   return {b, b + "/site", b + "/local/soundcloud"};
 }
 

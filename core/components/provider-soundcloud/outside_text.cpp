@@ -9,7 +9,6 @@
 
 #include <charconv>
 #include <cstring>
-#include <cstdlib>
 #include <stdexcept>
 
 #include "core/components/shared/bounded_json.h"
@@ -156,16 +155,6 @@ std::string with_query(std::string base,
     base += percent_encode(v);
   }
   return base;
-}
-
-std::string without_trailing_slashes(std::string url) {
-  while (!url.empty() && url.back() == '/') url.pop_back();
-  return url;
-}
-
-std::string base_url_from_env(const char* name, std::string fallback) {
-  const char* v = std::getenv(name);
-  return v && *v ? without_trailing_slashes(v) : fallback;
 }
 
 bool is_http_url(std::string_view url) {

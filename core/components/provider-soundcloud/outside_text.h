@@ -59,11 +59,6 @@ std::string percent_encode(std::string_view s);
 // base + "?" (or "&") + the encoded pairs.
 std::string with_query(std::string base,
                        const std::vector<std::pair<std::string, std::string>>& query);
-// `url` without its trailing "/"s.
-std::string without_trailing_slashes(std::string url);
-// The base URL in the environment variable `name` without trailing "/"s, or
-// `fallback` when it is unset or empty (tests point providers at loopback).
-std::string base_url_from_env(const char* name, std::string fallback);
 // True for "http://" and "https://" addresses.
 bool is_http_url(std::string_view url);
 // `ref` resolved against `base` (absolute, "//host", "/path" or relative).

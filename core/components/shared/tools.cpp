@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/components/shared/base_url.h"
 #include "core/components/shared/http_client.h"
 
 extern char** environ;
@@ -41,11 +42,6 @@ bool is_executable_file(const fs::path& p) {
 bool is_plain_name(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
          name.find('\0') == std::string_view::npos;
-}
-
-std::string trim_slashes(std::string s) {
-  while (!s.empty() && s.back() == '/') s.pop_back();
-  return s;
 }
 
 bool is_loopback_url(std::string_view url) {
@@ -138,7 +134,7 @@ ToolPaths find_yt_tools(const fs::path& base_dir) {
 
 std::string local_music_api_url() {
   const char* env = std::getenv("QUORVANE_API_URL");
-  if (env && *env) return trim_slashes(env);
+  if (env && *env) return without_trailing_slashes(env);
   return std::string(kDefaultMusicApi);
 }
 
