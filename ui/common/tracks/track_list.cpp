@@ -31,7 +31,7 @@ kit::ParagraphOptions oneLine(double scale) {
   return o;
 }
 
-enum class Glyph { note, check, checkCircle, emptyCircle, dots, bars };
+enum class Glyph { note, check, checkCircle, emptyCircle, dots, bars, handle };
 
 class GlyphPainter : public kit::Painter {
  public:
@@ -85,6 +85,13 @@ class GlyphPainter : public kit::Painter {
         }
         cairo_fill(cr);
         break;
+      case Glyph::handle:
+        for (double y : {8.0, 12.0, 16.0}) {
+          cairo_move_to(cr, 5, y);
+          cairo_line_to(cr, 19, y);
+        }
+        cairo_stroke(cr);
+        break;
       case Glyph::bars:
         // A still frame of the now-playing bars.
         cairo_rectangle(cr, 5, 10, 3, 9);
@@ -131,6 +138,8 @@ kit::ViewPtr trackListView(const TrackListSpec& spec, const TrackListPalette& p)
   const auto& sel = spec.selection;
   const bool selecting = sel && sel->hasSelection();
   const int n = int(spec.tracks.size());
+  const bool reordering = spec.onReorder && !selecting;
+  const double step = extent + 3;
   kit::Children rows;
   for (int i = 0; i < n; ++i) {
     const core::Track& t = spec.tracks[size_t(i)];
@@ -160,13 +169,38 @@ kit::ViewPtr trackListView(const TrackListSpec& spec, const TrackListPalette& p)
 
     kit::Children line{artwork, kit::sizedBox(g.gapAfterArtwork, std::nullopt), kit::expanded(texts)};
     const std::string time = formatTrackTime(t.duration_sec);
-    if (!selecting && g.showDuration && !time.empty()) {
+    if (!selecting && !(reordering && n >= 2) && g.showDuration && !time.empty()) {
       kit::TextStyle ts = style(12, 400, col(p.onSurfaceVariant));
       ts.tabularFigures = true;
       kit::ParagraphOptions o;
       o.textScale = std::clamp(spec.textScale, 0.85, 1.08);
       line.push_back(kit::sizedBox(6.0, std::nullopt));
       line.push_back(kit::text(time, ts, o));
+    }
+    if (reordering && n >= 2) {
+      // The handle drags vertically; the drop row is the one under the
+      // pointer when it is released, found from the list's fixed steps.
+      kit::Gestures drag;
+      drag.behavior = kit::HitBehavior::opaque;  // the whole 32 × 48 area
+      auto lastY = std::make_shared<double>(0);
+      drag.onVerticalDragUpdate = [lastY](const kit::DragUpdateDetails& d) { *lastY = d.globalPosition.y; };
+      auto onReorder = spec.onReorder;
+      auto tracks = spec.tracks;
+      auto grabY = std::make_shared<double>(0);
+      const double handleTop = (extent - 48) / 2;  // centred in the row
+      drag.onVerticalDragStart = [grabY, lastY, i, step, handleTop](const kit::DragStartDetails& d) {
+        // The list's top edge in window coordinates, from this row's place.
+        *grabY = d.globalPosition.y - (i * step + handleTop + d.localPosition.y);
+        *lastY = d.globalPosition.y;
+      };
+      drag.onVerticalDragEnd = [grabY, lastY, i, step, onReorder, tracks](const kit::DragEndDetails&) {
+        const double rel = *lastY - *grabY;
+        if (rel < 0) return;
+        const int to = int(std::floor(rel / step));
+        if (auto next = reorderedTracks(tracks, i, to)) onReorder(std::move(*next));
+      };
+      line.push_back(kit::gestureDetector(
+          std::move(drag), kit::sizedBox(32, 48, kit::center(glyph(Glyph::handle, 20, col(p.onSurfaceVariant))))));
     }
     line.push_back(kit::sizedBox(2.0, std::nullopt));
     kit::ViewPtr trailing;

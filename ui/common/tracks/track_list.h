@@ -27,6 +27,9 @@ struct TrackListSpec {
   std::shared_ptr<TrackSelection> selection;      // none: no multi-selection
   std::function<void(int)> onTap;                 // none: the owner plays from the row
   std::function<void(int)> onMenu;                // the row's menu button (and long press)
+  // Reorder mode (without an active selection): rows get a drag handle and
+  // a drop calls this with the whole list in its new order.
+  std::function<void(std::vector<core::Track>)> onReorder;
   std::optional<std::string> playingUrl;          // the media item's id
   double viewWidth = 800;
   double textScale = 1;

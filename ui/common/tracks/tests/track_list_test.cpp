@@ -147,3 +147,78 @@ TEST(TrackList, GoldenWithSelectionAndPlayingRow) {
   auto golden2 = std::filesystem::path(ZEVO_SOURCE_DIR) / "ui/common/tracks/tests/golden/track_list_playing.png";
   EXPECT_TRUE(zevo::test::matches_golden(img2.get(), golden2, tmp.path(), {24, 200, {}}));
 }
+
+namespace {
+
+struct ReorderHarness {
+  kit::UiRoot root;
+  kit::Size size{420, 420};
+  std::vector<Track> tracks = sample();
+  std::vector<std::vector<Track>> drops;
+  explicit ReorderHarness(size_t count) {
+    tracks.resize(count);
+    TrackListSpec spec;
+    spec.tracks = tracks;
+    spec.onReorder = [this](std::vector<Track> next) { drops.push_back(std::move(next)); };
+    spec.viewWidth = size.width;
+    root.setView(kit::align(kit::Alignment::topLeft(),
+                            kit::padding(10, kit::sizedBox(400, std::nullopt,
+                                                           trackListView(spec, ListHarness::palette())))));
+    kit::testing::pump(root, size);
+    kit::testing::pump(root, size);
+  }
+  double rowY(int i) {
+    double step = trackRowExtent(size.width, 1) + 3;
+    return 10 + i * step + step / 2 - 1.5;
+  }
+  // The handle sits left of the menu box: 6 + 40 + 2 + 16 px from the right.
+  double handleX() { return 10 + 400 - 6 - 40 - 2 - 16; }
+  void drag(int from, int to) {
+    kit::testing::FakePointer m(root, 1, kit::PointerDeviceKind::mouse);
+    m.down({handleX(), rowY(from)});
+    double y = rowY(from);
+    const double target = rowY(to);
+    for (int k = 1; k <= 10; ++k) {
+      m.wait(10);
+      m.moveTo({handleX(), y + (target - y) * k / 10});
+    }
+    m.up();
+    kit::testing::pump(root, size);
+  }
+  std::string order(size_t k) {
+    std::string out;
+    for (auto& t : drops.at(k)) out += t.id;
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST(TrackListReorder, HandleDragsRowOntoAnotherRow) {
+  ReorderHarness h(5);
+  h.drag(3, 1);
+  ASSERT_EQ(h.drops.size(), 1u);
+  EXPECT_EQ(h.order(0), "adbce");  // fourth onto second: second
+  h.drag(1, 3);
+  EXPECT_EQ(h.order(1), "acdbe");  // second onto fourth: fourth
+  h.drag(4, 0);
+  EXPECT_EQ(h.order(2), "eabcd");  // onto the first: first
+  h.drag(2, 2);                    // onto itself: nothing
+  EXPECT_EQ(h.drops.size(), 3u);
+}
+
+TEST(TrackListReorder, HandleOnlyWithTwoOrMoreTracks) {
+  auto handles = [](ReorderHarness& h) {
+    int n = 0;
+    std::function<void(kit::RenderNode*)> walk = [&](kit::RenderNode* node) {
+      if (node->size() == kit::Size{32, 48}) ++n;
+      for (auto& c : node->children()) walk(c.get());
+    };
+    walk(h.root.renderRoot());
+    return n;
+  };
+  ReorderHarness one(1);
+  EXPECT_EQ(handles(one), 0);
+  ReorderHarness two(2);
+  EXPECT_GT(handles(two), 0);
+}
