@@ -94,7 +94,8 @@ class PlayerController {
   bool waveMode() const { return waveMode_; }
   bool restorePending() const { return restorePending_; }
   int64_t listenedMs() const { return listenedMs_; }
-  bool crossfadeRunning() const { return crossfadeTicker_.active(); }
+  // From the switch to the next item until the ramp has ended.
+  bool crossfadeRunning() const { return fadingPlayer_ != nullptr || crossfadeTicker_.active(); }
   bool crossfadePrepared() const { return xfadePrepared_; }
   double activeFade() const { return activeFade_; }
   double otherFade() const { return otherFade_; }

@@ -94,6 +94,11 @@ kit::Task<void> PlayerController::crossfadeToNext(int i) {
   ramp->oldIndex = activeIndex_;
   ramp->outgoing = currentTrack_;
   NativeAudioPlayer* oldPlayer = &activePlayer();
+  // The fading player ends with its track: it must not advance on its own
+  // (nor wrap with repeat all) into a second copy of what comes next.
+  oldPlayer->setLoopMode(RepeatMode::off);
+  if (auto oi = oldPlayer->currentIndex())
+    spawn(oldPlayer->removeSources(*oi + 1, static_cast<int>(oldPlayer->sources().size())));
   activeIndex_ = 1 - activeIndex_;
   ramp->newIndex = activeIndex_;
   fadingPlayer_ = oldPlayer;

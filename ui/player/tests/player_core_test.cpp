@@ -136,48 +136,67 @@ TEST_F(PlayerOnCore, ThreeFilesPlayThroughWithACrossfadeAndRestoreAfterRestart) 
   ASSERT_TRUE(waitFor([&] { return !c.crossfadeRunning(); }, 6s));
   ASSERT_TRUE(waitFor([&] { return !poll(0).playing; }, 2s));
 
-  // Pause, seek and next on the incoming deck.
+  // Pause and seek on the incoming deck; the second file then fades into
+  // the third the same way.
   ASSERT_TRUE(run(c.pause()));
   EXPECT_FALSE(poll(1).playing);
-  ASSERT_TRUE(run(c.seek(Micros(5'000'000))));
-  EXPECT_NEAR(poll(1).position_sec, 5.0, 0.3);
+  ASSERT_TRUE(run(c.seek(Micros(3'000'000))));
+  EXPECT_NEAR(poll(1).position_sec, 3.0, 0.3);
   ASSERT_TRUE(run(c.play()));
   ASSERT_TRUE(waitFor([&] { return poll(1).playing; }, 2s));
-  sleepOnLoop(2000ms);
-  EXPECT_NEAR(poll(1).position_sec, 7.0, 0.5);
-  ASSERT_TRUE(run(c.skipNext()));
-  ASSERT_TRUE(waitFor([&] { return c.currentTrack() && c.currentTrack()->id == "tone2"; }, 3s));
-  EXPECT_EQ(c.activePlayer().sources()[*c.currentIndex()].id, "tone2");
   sleepOnLoop(1500ms);
-  const double reached = poll(1).position_sec;
+  EXPECT_NEAR(poll(1).position_sec, 4.5, 0.5);
+  ASSERT_TRUE(waitFor([&] { return c.activeIndex() == 0; }, 6s)) << c.diagnostics();
+  EXPECT_EQ(c.currentTrack()->id, "tone2");
+  ASSERT_TRUE(waitFor([&] { return !c.crossfadeRunning(); }, 6s));
+  ASSERT_TRUE(waitFor([&] { return !poll(1).playing; }, 2s))
+      << poll(1).position_sec << " " << poll(1).ended << " state "
+      << processingStateName(c.player(1).state()) << " n=" << c.player(1).sources().size()
+      << " idx=" << c.player(1).currentIndex().value_or(-1) << " " << c.diagnostics();
+
+  sleepOnLoop(700ms);  // the third file alone for a moment
+
+  // Next past the end with repeat all comes back to the first file.
+  ASSERT_TRUE(run(c.cycleRepeat()));
+  ASSERT_TRUE(run(c.skipNext()));
+  ASSERT_TRUE(waitFor([&] { return c.currentTrack() && c.currentTrack()->id == "tone0"; }, 3s));
+  ASSERT_TRUE(waitFor([&] { return poll(0).playing; }, 3s));
+  sleepOnLoop(1500ms);
+  const double reached = poll(0).position_sec;
   EXPECT_GT(reached, 0.8);
   ASSERT_TRUE(run(c.persistSnapshot()));
   ASSERT_TRUE(run(c.stop()));
   controller.reset();
 
-  // What was heard: the first tone alone, both together during the fade,
-  // then the second alone.
+  // What was heard: each tone alone, and two tones together only during
+  // the fades.
   ASSERT_TRUE(waitFor(
       [&] {
-        return fs::exists(alsa_.capture()) && fs::file_size(alsa_.capture()) > 4 * 44100 * 10;
+        return fs::exists(alsa_.capture()) && fs::file_size(alsa_.capture()) > 4 * 44100 * 15;
       },
       3s))
       << (fs::exists(alsa_.capture()) ? fs::file_size(alsa_.capture()) : 0);
   const auto pcm = test::audio::read_s16(alsa_.capture());
   const std::size_t window = 4410;
-  int onlyFirst = 0, both = 0, onlySecond = 0;
+  int onlyFirst = 0, firstAndSecond = 0, onlySecond = 0, secondAndThird = 0, onlyThird = 0;
   for (std::size_t at = 0; (at + window) * 2 <= pcm.size(); at += window) {
-    // Full level is 0.5; during the fade each deck is above this for most of it.
+    // Full level is 0.5; during a fade each deck is above this for most of it.
     const bool a = tone(pcm, at, window, kTones[0]) > 0.08;
     const bool b = tone(pcm, at, window, kTones[1]) > 0.08;
-    onlyFirst += a && !b;
-    both += a && b;
-    onlySecond += b && !a;
+    const bool t = tone(pcm, at, window, kTones[2]) > 0.08;
+    onlyFirst += a && !b && !t;
+    firstAndSecond += a && b;
+    onlySecond += b && !a && !t;
+    secondAndThird += b && t;
+    onlyThird += t && !a && !b;
   }
-  EXPECT_GE(onlyFirst, 50);  // about 7 s of the first tone alone
-  EXPECT_GE(both, 15);       // the two decks overlap for most of the 3 s fade
-  EXPECT_LE(both, 35);
-  EXPECT_GE(onlySecond, 20);
+  EXPECT_GE(onlyFirst, 60);  // about 7 s, then again after next
+  EXPECT_GE(firstAndSecond, 15);
+  EXPECT_LE(firstAndSecond, 35);
+  EXPECT_GE(onlySecond, 30);
+  EXPECT_GE(secondAndThird, 15);
+  EXPECT_LE(secondAndThird, 35);
+  EXPECT_GE(onlyThird, 5);
 
   // A new controller (as after a restart) shows the last track at its
   // position and plays it from there.
@@ -185,7 +204,8 @@ TEST_F(PlayerOnCore, ThreeFilesPlayThroughWithACrossfadeAndRestoreAfterRestart) 
   ASSERT_TRUE(run(again.init()));
   ASSERT_TRUE(run(again.restorePlayback()));
   ASSERT_TRUE(again.restorePending());
-  EXPECT_EQ(again.currentTrack()->id, "tone2");
+  EXPECT_EQ(again.currentTrack()->id, "tone0");
+  EXPECT_EQ(again.repeatModeName(), "all");
   EXPECT_NEAR(again.position().count() / 1e6, reached, 0.5);
   ASSERT_TRUE(run(again.play()));
   EXPECT_FALSE(again.restorePending());
