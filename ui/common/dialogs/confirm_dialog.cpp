@@ -106,6 +106,17 @@ kit::BoxDecoration dialogBorderShape(const DialogPalette& palette, double radius
   return d;
 }
 
+kit::ViewPtr dialogFrame(const DialogPalette& palette, kit::Size requested, kit::Size view,
+                         kit::ViewPtr child) {
+  const kit::Size limits = dialogFrameLimits(requested, view);
+  kit::BoxDecoration d = dialogBorderShape(palette, 28);
+  d.color = col(palette.surface);
+  return kit::padding(
+      kit::EdgeInsets{24, 20, 24, 20},
+      kit::constrained({0, limits.width, 0, limits.height},
+                       kit::decorated(d, kit::clipRRect(kit::BorderRadius::circular(28), std::move(child)))));
+}
+
 kit::ViewPtr confirmDialogView(const ConfirmDialogSpec& spec, const DialogPalette& p,
                                const LayoutMetrics& metrics, std::function<void(bool)> onClose) {
   const bool bad = spec.destructive;

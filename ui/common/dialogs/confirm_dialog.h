@@ -23,6 +23,13 @@ struct ConfirmDialogSpec {
 // A rectangle rounded by `radius` with the kit's faint 1 px inside border.
 kit::BoxDecoration dialogBorderShape(const DialogPalette& palette, double radius = 28);
 
+// The frame of the larger desktop dialogs: the child laid out within
+// dialogFrameLimits of the view on the dialog surface, clipped to the
+// dialog outline (radius 28), 24 px from the view's sides and 20 px from
+// its top and bottom.
+kit::ViewPtr dialogFrame(const DialogPalette& palette, kit::Size requested, kit::Size view,
+                         kit::ViewPtr child);
+
 // The dialog's card: badge and title, the trimmed message, and the "Нет"
 // and confirm buttons, which call `onClose` with false and true.
 kit::ViewPtr confirmDialogView(const ConfirmDialogSpec& spec, const DialogPalette& palette,

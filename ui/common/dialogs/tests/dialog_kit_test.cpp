@@ -164,3 +164,21 @@ TEST_F(ConfirmRoute, CancelButtonGivesFalse) {
   EXPECT_EQ(got, false);
   EXPECT_EQ(kit::navigatorOf(*home)->routes().size(), 1u);
 }
+
+TEST(DialogFrame, ChildLaidOutWithinTheLimits) {
+  DialogPalette p = testing_fixture::violetPalette();
+  struct Case {
+    kit::Size requested, view, expected;
+  } cases[] = {{{680, 720}, {600, 500}, {552, 460}}, {{480, 640}, {1280, 900}, {480, 640}}};
+  for (const Case& c : cases) {
+    kit::UiRoot root;
+    // The child wants to be as large as it may.
+    root.setView(kit::align(kit::Alignment::topLeft(),
+                            dialogFrame(p, c.requested, c.view, kit::sizedBox(5000, 5000))));
+    kit::testing::pump(root, {2000, 2000});
+    kit::RenderNode* n = root.renderRoot();
+    while (n && n->size() != c.expected && !n->children().empty()) n = n->children().front().get();
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->size(), c.expected);
+  }
+}
