@@ -290,6 +290,7 @@ TEST_F(Controller, CrossfadeOverlapsTheTwoDecksOnAnEqualPowerRamp) {
   EXPECT_TRUE(engine_.decks[0].playing);
   EXPECT_TRUE(engine_.decks[1].playing);
   EXPECT_EQ(c_.currentTrack()->id, "b");
+  EXPECT_EQ(c_.player(0).sources().size(), 1u);  // the fading player ends with its track
   advanceMs(1'500);
   EXPECT_NEAR(c_.activeFade(), std::sin(M_PI / 4), 0.06);
   EXPECT_NEAR(c_.otherFade(), std::cos(M_PI / 4), 0.06);
@@ -298,6 +299,7 @@ TEST_F(Controller, CrossfadeOverlapsTheTwoDecksOnAnEqualPowerRamp) {
   advanceMs(2'000);
   EXPECT_FALSE(c_.crossfadeRunning());
   EXPECT_GE(engine_.count("stop 0"), 1);
+  EXPECT_EQ(engine_.count("load 0 /music/b.mp3"), 0);
   EXPECT_EQ(engine_.decks[1].volume, 1.0);
   ASSERT_FALSE(services_.feedback.empty());
   EXPECT_EQ(services_.feedback.back().outcome, "complete");
