@@ -15,7 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/components/proxy/tests/proxy_env.h"
+#include "core/components/proxy/stream_proxy.h"
+#include "core/components/shared/runtime.h"
 
 namespace zevo::core {
 namespace {
@@ -38,12 +39,14 @@ double process_cpu_ms() {
 }
 
 TEST(StreamProxyListener, NoDescriptorsLeftDoesNotSpinAndTheQueuedClientIsServedLater) {
-  auto& env = testing::ProxyEnv::get();
+  // A proxy of its own: no other server of the test shares the process.
+  auto port = start_stream_proxy(core_runtime());
+  ASSERT_TRUE(port);
   int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(client, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
-  addr.sin_port = htons(env.port);
+  addr.sin_port = htons(*port);
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
 
   rlimit old{};
