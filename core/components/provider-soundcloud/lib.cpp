@@ -74,21 +74,14 @@ bool is_client_id(std::string_view s) {
 // ---- ClientIdCache -------------------------------------------------------
 
 fs::path ClientIdCache::default_dir() {
-  // Relative values would depend on the current directory: ignored.
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg && xdg[0] == '/') return fs::path(xdg) / "zevo" / "soundcloud";
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return fs::path(home) / ".cache" / "zevo" / "soundcloud";
-  return {};
+  std::error_code ec;
+  fs::path tmp = fs::temp_directory_path(ec);
+  if (ec) tmp = "/tmp";
+  return tmp / fmt::format("zevo-sc-{}", ::getuid());
 }
 
 bool ClientIdCache::ensure_dir() const {
-  if (dir_.empty()) return false;
-  if (::mkdir(dir_.c_str(), 0700) != 0 && errno != EEXIST) {
-    std::error_code ec;
-    fs::create_directories(dir_.parent_path(), ec);
-    if (ec || (::mkdir(dir_.c_str(), 0700) != 0 && errno != EEXIST)) return false;
-  }
+  if (::mkdir(dir_.c_str(), 0700) != 0 && errno != EEXIST) return false;
   struct stat st {};
   // A link, another user's folder or a folder others can enter is refused.
   if (::lstat(dir_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
@@ -98,7 +91,6 @@ bool ClientIdCache::ensure_dir() const {
 }
 
 std::optional<std::string> ClientIdCache::load() const {
-  if (dir_.empty()) return std::nullopt;
   struct stat dst {};
   if (::lstat(dir_.c_str(), &dst) != 0 || !S_ISDIR(dst.st_mode) || dst.st_uid != ::getuid() ||
       (dst.st_mode & 077))
@@ -130,7 +122,6 @@ void ClientIdCache::store(std::string_view id) const {
 }
 
 void ClientIdCache::clear() const {
-  if (dir_.empty()) return;
   ::unlink((dir_ / "client_id").c_str());
 }
 

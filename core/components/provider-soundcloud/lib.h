@@ -49,9 +49,7 @@ using QueryPairs = std::vector<std::pair<std::string, std::string>>;
 class ClientIdCache {
  public:
   explicit ClientIdCache(std::filesystem::path dir) : dir_(std::move(dir)) {}
-  // "zevo/soundcloud" in the user's cache folder ($XDG_CACHE_HOME when
-  // absolute, else $HOME/.cache); empty (no cache) when neither is known.
-  // Never a fixed name in a shared temporary folder.
+  // "zevo-sc-" + uid in the temporary directory ($TMPDIR, else /tmp).
   static std::filesystem::path default_dir();
 
   std::optional<std::string> load() const;

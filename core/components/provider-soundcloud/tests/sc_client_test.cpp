@@ -87,30 +87,11 @@ TEST(ScClientId, CacheFileOthersCouldWriteOrALinkedFolderIsIgnored) {
   EXPECT_FALSE(cache.load());
 }
 
-TEST(ScClientId, DefaultFolderIsInTheUsersCacheFolder) {
+TEST(ScClientId, DefaultFolderIsPerUserInTheTemporaryDirectory) {
   TempDir t;
-  EnvGuard home("HOME", (t / "home").string());
-  {
-    EnvGuard xdg("XDG_CACHE_HOME", (t / "xdg").string());
-    EXPECT_EQ(ClientIdCache::default_dir(), t / "xdg/zevo/soundcloud");
-    // Made on the first store, private, with the folders above it.
-    ClientIdCache cache(ClientIdCache::default_dir());
-    cache.store("QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ");
-    EXPECT_EQ(cache.load().value_or(""), "QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ");
-    EXPECT_EQ(std::filesystem::status(t / "xdg/zevo/soundcloud").permissions(), std::filesystem::perms::owner_all);
-  }
-  {
-    EnvGuard xdg("XDG_CACHE_HOME", std::string("relative/cache"));
-    EXPECT_EQ(ClientIdCache::default_dir(), t / "home/.cache/zevo/soundcloud");
-  }
-  EnvGuard xdg("XDG_CACHE_HOME", std::nullopt);
-  EnvGuard no_home("HOME", std::nullopt);
-  EXPECT_TRUE(ClientIdCache::default_dir().empty());
-  // Without a folder nothing is read or written (not even in the current directory).
-  ClientIdCache none({});
-  none.store("RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR");
-  EXPECT_FALSE(none.load());
-  EXPECT_FALSE(std::filesystem::exists("client_id"));
+  EnvGuard tmp("TMPDIR", t.path().string());
+  auto dir = ClientIdCache::default_dir();
+  EXPECT_EQ(dir, t.path() / ("zevo-sc-" + std::to_string(::getuid())));
 }
 
 TEST(ScClientId, SiteWithoutAnIdIsANetworkError) {
