@@ -115,6 +115,34 @@ TEST_F(RootAppTest, PresetAndAccentChangesRebuildTheTheme) {
   EXPECT_NE(surface, (Rgb{0x07, 0x07, 0x0B}));
 }
 
+TEST_F(RootAppTest, EveryPresetPaintsItsOwnSurfaceAndSidebarPanel) {
+  struct Case {
+    const char* id;
+    std::uint32_t surface, containerLow, primary;
+  };
+  const Case cases[] = {
+      {"obsidian_violet", 0xFF07070B, 0xFF0E0E15, 0xFF9B7BFF},
+      {"obsidian_gold", 0xFF070708, 0xFF0F0F11, 0xFFF5C438},
+      {"amoled_mono", 0xFF000000, 0xFF0A0A0C, 0xFFF2F2F5},
+      {"studio_graphite", 0xFF111211, 0xFF171917, 0xFFDDD2B4},
+      {"midnight_cyber", 0xFF060913, 0xFF0C1222, 0xFF56B4FF},
+      {"crimson_vinyl", 0xFF090608, 0xFF120D10, 0xFFFF5263},
+  };
+  kit::UiRoot root;
+  root.setView(std::make_shared<RootApp>(prefs, settings));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    prefs.themePresetId.set(c.id);
+    auto img = frame(root, {1280, 820});
+    ASSERT_TRUE(kit::writePng(img.get(), (out / (std::string("shell-") + c.id + ".png")).string()));
+    EXPECT_EQ(pixel(img.get(), 1000, 600), rgbOf(c.surface));
+    EXPECT_EQ(pixel(img.get(), 120, 700), rgbOf(c.containerLow));
+    // The selected home row sits on the preset's primary colour.
+    EXPECT_EQ(pixel(img.get(), 20, 60), rgbOf(c.primary));
+    EXPECT_GT(brightPixels(img.get(), 0, 0, 138, 32), 30);
+  }
+}
+
 TEST_F(RootAppTest, LanguageChangeRedrawsTheLabels) {
   kit::UiRoot root;
   root.setView(std::make_shared<RootApp>(prefs, settings));
