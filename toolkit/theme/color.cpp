@@ -22,21 +22,21 @@ namespace {
 int toByte(double unit) { return int(std::lround(clampd(unit, 0, 1) * 255.0)); }
 }  // namespace
 
-Color Color::fromFloats(double a, double r, double g, double b) {
+ArgbColor ArgbColor::fromFloats(double a, double r, double g, double b) {
   return fromARGB(toByte(a), toByte(r), toByte(g), toByte(b));
 }
 
-Color Color::withOpacity(double a) const { return withAlpha(toByte(a)); }
-Color Color::withAlpha(int a) const {
-  return Color((argb & 0x00FFFFFFu) | (uint32_t(clampi(a, 0, 255)) << 24));
+ArgbColor ArgbColor::withOpacity(double a) const { return withAlpha(toByte(a)); }
+ArgbColor ArgbColor::withAlpha(int a) const {
+  return ArgbColor((argb & 0x00FFFFFFu) | (uint32_t(clampi(a, 0, 255)) << 24));
 }
 
-std::string Color::hex() const {
+std::string ArgbColor::hex() const {
   if (alpha() == 255) return fmt::format("#{:02X}{:02X}{:02X}", red(), green(), blue());
   return fmt::format("#{:08X}", argb);
 }
 
-std::optional<Color> Color::parse(std::string_view text) {
+std::optional<ArgbColor> ArgbColor::parse(std::string_view text) {
   if (!text.empty() && text.front() == '#') text.remove_prefix(1);
   if (text.size() != 3 && text.size() != 6 && text.size() != 8) return std::nullopt;
   uint32_t v = 0;
@@ -50,30 +50,30 @@ std::optional<Color> Color::parse(std::string_view text) {
   }
   if (text.size() == 3) {
     uint32_t r = (v >> 8) & 0xF, g = (v >> 4) & 0xF, b = v & 0xF;
-    return Color(0xFF000000u | (r * 0x11) << 16 | (g * 0x11) << 8 | (b * 0x11));
+    return ArgbColor(0xFF000000u | (r * 0x11) << 16 | (g * 0x11) << 8 | (b * 0x11));
   }
-  if (text.size() == 6) return Color(0xFF000000u | v);
-  return Color(v);
+  if (text.size() == 6) return ArgbColor(0xFF000000u | v);
+  return ArgbColor(v);
 }
 
-Color over(Color a, Color b) {
+ArgbColor over(ArgbColor a, ArgbColor b) {
   double aa = a.opacity(), ba = b.opacity();
   double outA = aa + ba * (1 - aa);
-  if (outA <= 0) return Color(0);
+  if (outA <= 0) return ArgbColor(0);
   auto ch = [&](int ca, int cb) { return (ca * aa + cb * ba * (1 - aa)) / outA / 255.0; };
-  return Color::fromFloats(outA, ch(a.red(), b.red()), ch(a.green(), b.green()),
+  return ArgbColor::fromFloats(outA, ch(a.red(), b.red()), ch(a.green(), b.green()),
                            ch(a.blue(), b.blue()));
 }
 
-Color mix(Color a, Color b, double t) {
+ArgbColor mix(ArgbColor a, ArgbColor b, double t) {
   t = clampd(t, 0, 1);
   auto lerp = [&](int x, int y) { return (x + (y - x) * t) / 255.0; };
-  return Color::fromFloats(lerp(a.alpha(), b.alpha()), lerp(a.red(), b.red()),
+  return ArgbColor::fromFloats(lerp(a.alpha(), b.alpha()), lerp(a.red(), b.red()),
                            lerp(a.green(), b.green()), lerp(a.blue(), b.blue()));
 }
 
 namespace {
-void hueChroma(Color c, double& h, double& maxc, double& minc) {
+void hueChroma(ArgbColor c, double& h, double& maxc, double& minc) {
   double r = c.red() / 255.0, g = c.green() / 255.0, b = c.blue() / 255.0;
   maxc = std::max({r, g, b});
   minc = std::min({r, g, b});
@@ -85,7 +85,7 @@ void hueChroma(Color c, double& h, double& maxc, double& minc) {
   if (h < 0) h += 360;
 }
 
-Color fromHueChroma(double alpha, double h, double chroma, double m) {
+ArgbColor fromHueChroma(double alpha, double h, double chroma, double m) {
   double hp = sanitizeDegrees(h) / 60.0;
   double x = chroma * (1 - std::fabs(std::fmod(hp, 2.0) - 1));
   double r = 0, g = 0, b = 0;
@@ -95,11 +95,11 @@ Color fromHueChroma(double alpha, double h, double chroma, double m) {
   else if (hp < 4) g = x, b = chroma;
   else if (hp < 5) r = x, b = chroma;
   else r = chroma, b = x;
-  return Color::fromFloats(alpha, r + m, g + m, b + m);
+  return ArgbColor::fromFloats(alpha, r + m, g + m, b + m);
 }
 }  // namespace
 
-Hsl toHsl(Color c) {
+Hsl toHsl(ArgbColor c) {
   Hsl out;
   double maxc, minc;
   hueChroma(c, out.h, maxc, minc);
@@ -111,13 +111,13 @@ Hsl toHsl(Color c) {
   return out;
 }
 
-Color fromHsl(const Hsl& hsl) {
+ArgbColor fromHsl(const Hsl& hsl) {
   double s = clampd(hsl.s, 0, 1), l = clampd(hsl.l, 0, 1);
   double chroma = (1 - std::fabs(2 * l - 1)) * s;
   return fromHueChroma(hsl.alpha, hsl.h, chroma, l - chroma / 2);
 }
 
-Hsv toHsv(Color c) {
+Hsv toHsv(ArgbColor c) {
   Hsv out;
   double maxc, minc;
   hueChroma(c, out.h, maxc, minc);
@@ -127,13 +127,13 @@ Hsv toHsv(Color c) {
   return out;
 }
 
-Color fromHsv(const Hsv& hsv) {
+ArgbColor fromHsv(const Hsv& hsv) {
   double s = clampd(hsv.s, 0, 1), v = clampd(hsv.v, 0, 1);
   double chroma = v * s;
   return fromHueChroma(hsv.alpha, hsv.h, chroma, v - chroma);
 }
 
-Color rotateHue(Color c, double degrees) {
+ArgbColor rotateHue(ArgbColor c, double degrees) {
   Hsl h = toHsl(c);
   h.h = sanitizeDegrees(h.h + degrees);
   return fromHsl(h);
@@ -146,12 +146,12 @@ double wcagChannel(int c) {
 }
 }  // namespace
 
-double relativeLuminance(Color c) {
+double relativeLuminance(ArgbColor c) {
   return 0.2126 * wcagChannel(c.red()) + 0.7152 * wcagChannel(c.green()) +
          0.0722 * wcagChannel(c.blue());
 }
 
-double contrastRatio(Color a, Color b) {
+double contrastRatio(ArgbColor a, ArgbColor b) {
   double la = relativeLuminance(a), lb = relativeLuminance(b);
   if (la < lb) std::swap(la, lb);
   return (la + 0.05) / (lb + 0.05);

@@ -16,17 +16,17 @@ namespace zevo::kit {
 double clampd(double v, double lo, double hi);
 int clampi(int v, int lo, int hi);
 
-struct Color {
+struct ArgbColor {
   uint32_t argb = 0xFF000000u;
 
-  constexpr Color() = default;
-  constexpr explicit Color(uint32_t value) : argb(value) {}
-  static constexpr Color fromARGB(int a, int r, int g, int b) {
-    return Color((uint32_t(a & 0xFF) << 24) | (uint32_t(r & 0xFF) << 16) |
+  constexpr ArgbColor() = default;
+  constexpr explicit ArgbColor(uint32_t value) : argb(value) {}
+  static constexpr ArgbColor fromARGB(int a, int r, int g, int b) {
+    return ArgbColor((uint32_t(a & 0xFF) << 24) | (uint32_t(r & 0xFF) << 16) |
                  (uint32_t(g & 0xFF) << 8) | uint32_t(b & 0xFF));
   }
   // Components as doubles in 0..1 (alpha included); clamped.
-  static Color fromFloats(double a, double r, double g, double b);
+  static ArgbColor fromFloats(double a, double r, double g, double b);
 
   constexpr int alpha() const { return int(argb >> 24); }
   constexpr int red() const { return int((argb >> 16) & 0xFF); }
@@ -35,23 +35,23 @@ struct Color {
   double opacity() const { return alpha() / 255.0; }
 
   // This colour with its alpha replaced by a (0..1).
-  Color withOpacity(double a) const;
-  Color withAlpha(int a) const;
-  Color opaque() const { return withAlpha(255); }
+  ArgbColor withOpacity(double a) const;
+  ArgbColor withAlpha(int a) const;
+  ArgbColor opaque() const { return withAlpha(255); }
 
   // "#RRGGBB" (upper-case) or "#AARRGGBB" when not opaque.
   std::string hex() const;
   // "#RGB", "#RRGGBB" or "#AARRGGBB" (the "#" optional); nothing for any other
   // text, so outside data never yields an undefined colour.
-  static std::optional<Color> parse(std::string_view text);
+  static std::optional<ArgbColor> parse(std::string_view text);
 
-  friend constexpr bool operator==(Color a, Color b) { return a.argb == b.argb; }
+  friend constexpr bool operator==(ArgbColor a, ArgbColor b) { return a.argb == b.argb; }
 };
 
 // a composited source-over on b.
-Color over(Color a, Color b);
+ArgbColor over(ArgbColor a, ArgbColor b);
 // Component-wise linear interpolation, alpha included (t clamped to 0..1).
-Color mix(Color a, Color b, double t);
+ArgbColor mix(ArgbColor a, ArgbColor b, double t);
 
 struct Hsl {
   double h = 0;  // degrees 0..360
@@ -63,17 +63,17 @@ struct Hsv {
   double h = 0, s = 0, v = 0, alpha = 1;
 };
 
-Hsl toHsl(Color c);
-Color fromHsl(const Hsl& hsl);
-Hsv toHsv(Color c);
-Color fromHsv(const Hsv& hsv);
+Hsl toHsl(ArgbColor c);
+ArgbColor fromHsl(const Hsl& hsl);
+Hsv toHsv(ArgbColor c);
+ArgbColor fromHsv(const Hsv& hsv);
 // Rotates the HSL hue by degrees.
-Color rotateHue(Color c, double degrees);
+ArgbColor rotateHue(ArgbColor c, double degrees);
 
 // WCAG relative luminance (0..1) of the colour's RGB.
-double relativeLuminance(Color c);
+double relativeLuminance(ArgbColor c);
 // WCAG contrast ratio (1..21).
-double contrastRatio(Color a, Color b);
+double contrastRatio(ArgbColor a, ArgbColor b);
 
 // sRGB transfer helpers on 0..255 components and 0..100 linear values.
 double linearized(int component);

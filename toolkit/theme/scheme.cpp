@@ -260,7 +260,7 @@ double rotatedHue(double sourceHue, const std::vector<double>& hues,
   return sourceHue;
 }
 
-Scheme makeScheme(Color seed, SchemeVariant variant) {
+Scheme makeScheme(ArgbColor seed, SchemeVariant variant) {
   Scheme s;
   s.source = Hct::fromArgb(seed.opaque().argb);
   s.variant = variant;
@@ -298,10 +298,10 @@ Scheme makeScheme(Color seed, SchemeVariant variant) {
 
 }  // namespace
 
-ColorScheme darkSchemeFromSeed(Color seed, SchemeVariant variant) {
+ColorScheme darkSchemeFromSeed(ArgbColor seed, SchemeVariant variant) {
   const Scheme s = makeScheme(seed, variant);
   const Roles& r = roles();
-  auto c = [&](const Role& role) { return Color(palette(s, role.pal).tone(roleTone(role, s))); };
+  auto c = [&](const Role& role) { return ArgbColor(palette(s, role.pal).tone(roleTone(role, s))); };
   ColorScheme out;
   out.primary = c(r.primary);
   out.onPrimary = c(r.onPrimary);
@@ -341,8 +341,8 @@ ColorScheme darkSchemeFromSeed(Color seed, SchemeVariant variant) {
   return out;
 }
 
-Color seedFromImage(const std::vector<uint32_t>& pixels) {
-  return Color(scoreColors(quantizeImage(pixels, 128)).front());
+ArgbColor seedFromImage(const std::vector<uint32_t>& pixels) {
+  return ArgbColor(scoreColors(quantizeImage(pixels, 128)).front());
 }
 
 ColorScheme darkSchemeFromImage(const std::vector<uint32_t>& pixels, SchemeVariant variant) {

@@ -33,30 +33,30 @@ enum class SchemeVariant { tonalSpot, vibrant, fidelity };
 
 // The colour roles a theme carries.
 struct ColorScheme {
-  Color primary, onPrimary, primaryContainer, onPrimaryContainer;
-  Color secondary, onSecondary, secondaryContainer, onSecondaryContainer;
-  Color tertiary, onTertiary, tertiaryContainer, onTertiaryContainer;
-  Color error, onError, errorContainer, onErrorContainer;
-  Color surface, onSurface, surfaceDim, surfaceBright;
-  Color surfaceContainerLowest, surfaceContainerLow, surfaceContainer, surfaceContainerHigh,
+  ArgbColor primary, onPrimary, primaryContainer, onPrimaryContainer;
+  ArgbColor secondary, onSecondary, secondaryContainer, onSecondaryContainer;
+  ArgbColor tertiary, onTertiary, tertiaryContainer, onTertiaryContainer;
+  ArgbColor error, onError, errorContainer, onErrorContainer;
+  ArgbColor surface, onSurface, surfaceDim, surfaceBright;
+  ArgbColor surfaceContainerLowest, surfaceContainerLow, surfaceContainer, surfaceContainerHigh,
       surfaceContainerHighest;
-  Color onSurfaceVariant, outline, outlineVariant;
-  Color inverseSurface, onInverseSurface, inversePrimary;
-  Color shadow, scrim, surfaceTint;
-  Color surfaceVariant;
+  ArgbColor onSurfaceVariant, outline, outlineVariant;
+  ArgbColor inverseSurface, onInverseSurface, inversePrimary;
+  ArgbColor shadow, scrim, surfaceTint;
+  ArgbColor surfaceVariant;
 
   bool operator==(const ColorScheme&) const = default;
 };
 
 // A dark scheme from the seed in the given variant.
-ColorScheme darkSchemeFromSeed(Color seed, SchemeVariant variant);
+ColorScheme darkSchemeFromSeed(ArgbColor seed, SchemeVariant variant);
 
 // A dark scheme seeded by the best theme colour of an image (ARGB pixels,
 // not fully opaque ones ignored); the fallback seed when it has none.
 ColorScheme darkSchemeFromImage(const std::vector<uint32_t>& pixels,
                                 SchemeVariant variant = SchemeVariant::tonalSpot);
 // The seed that darkSchemeFromImage uses.
-Color seedFromImage(const std::vector<uint32_t>& pixels);
+ArgbColor seedFromImage(const std::vector<uint32_t>& pixels);
 
 // Tone-level helpers shared with theme derivations.
 double ratioOfTones(double a, double b);

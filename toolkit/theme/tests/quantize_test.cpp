@@ -63,8 +63,8 @@ TEST(Score, RanksColourfulPopularHuesAndFallsBack) {
 
 TEST(Score, SchemeFromImageUsesTheDominantHue) {
   auto px = bands({{0xFF1565C0u, 800}, {0xFF101010u, 3000}, {0xFFFFFFFFu, 500}});
-  EXPECT_EQ(kit::seedFromImage(px), kit::Color(0xFF1565C0u));
+  EXPECT_EQ(kit::seedFromImage(px), kit::ArgbColor(0xFF1565C0u));
   auto s = kit::darkSchemeFromImage(px);
-  EXPECT_EQ(s, kit::darkSchemeFromSeed(kit::Color(0xFF1565C0u), kit::SchemeVariant::tonalSpot));
-  EXPECT_EQ(kit::seedFromImage({}), kit::Color(0xFF4285F4u));
+  EXPECT_EQ(s, kit::darkSchemeFromSeed(kit::ArgbColor(0xFF1565C0u), kit::SchemeVariant::tonalSpot));
+  EXPECT_EQ(kit::seedFromImage({}), kit::ArgbColor(0xFF4285F4u));
 }

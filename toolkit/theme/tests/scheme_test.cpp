@@ -7,12 +7,12 @@
 #include "toolkit/theme/temperature.h"
 
 namespace kit = zevo::kit;
-using kit::Color;
+using kit::ArgbColor;
 using kit::SchemeVariant;
 
 namespace {
 
-double tone(Color c) { return kit::lstarFromArgb(c.argb); }
+double tone(ArgbColor c) { return kit::lstarFromArgb(c.argb); }
 double hueDistance(double a, double b) {
   return std::fabs(kit::sanitizeDegrees(a - b + 180) - 180);
 }
@@ -39,7 +39,7 @@ TEST(TonalPalette, TonesKeepHueAndTone) {
 TEST(DarkScheme, RolesKeepTheirContrast) {
   for (uint32_t seed : kSeeds)
     for (auto variant : kVariants) {
-      auto s = kit::darkSchemeFromSeed(Color(seed), variant);
+      auto s = kit::darkSchemeFromSeed(ArgbColor(seed), variant);
       SCOPED_TRACE(testing::Message() << std::hex << seed << " variant " << int(variant));
       // 8-bit rounding can lose a little of the ratio solved on tones.
       EXPECT_GE(kit::contrastRatio(s.onPrimary, s.primary), 6.8);
@@ -55,15 +55,15 @@ TEST(DarkScheme, RolesKeepTheirContrast) {
       EXPECT_LT(tone(s.surfaceContainerLow), tone(s.surfaceContainer));
       EXPECT_LT(tone(s.surfaceContainer), tone(s.surfaceContainerHigh));
       EXPECT_LT(tone(s.surfaceContainerHigh), tone(s.surfaceContainerHighest));
-      EXPECT_EQ(s.scrim, Color(0xFF000000u));
+      EXPECT_EQ(s.scrim, ArgbColor(0xFF000000u));
     }
 }
 
 TEST(DarkScheme, TonalSpotTones) {
-  auto s = kit::darkSchemeFromSeed(Color(0xFF6750A4u), SchemeVariant::tonalSpot);
+  auto s = kit::darkSchemeFromSeed(ArgbColor(0xFF6750A4u), SchemeVariant::tonalSpot);
   double seedHue = kit::Hct::fromArgb(0xFF6750A4u).hue();
   struct Case {
-    Color c;
+    ArgbColor c;
     double tone, chroma;
   } cases[] = {
       {s.primary, 80, 36}, {s.onPrimary, 20, 36}, {s.primaryContainer, 30, 36},
@@ -90,7 +90,7 @@ TEST(DarkScheme, TonalSpotTones) {
 TEST(DarkScheme, FidelityKeepsTheSeedAsContainer) {
   // A mid-tone seed: its container keeps its chroma, moved out of the
   // 50..59 band where neither black nor white text reads well.
-  Color seed(0xFFE53935u);
+  ArgbColor seed(0xFFE53935u);
   auto src = kit::Hct::fromArgb(seed.argb);
   auto s = kit::darkSchemeFromSeed(seed, SchemeVariant::fidelity);
   auto container = kit::Hct::fromArgb(s.primaryContainer.argb);
@@ -102,7 +102,7 @@ TEST(DarkScheme, FidelityKeepsTheSeedAsContainer) {
 }
 
 TEST(DarkScheme, VibrantIsMoreColourfulThanTonalSpot) {
-  Color seed(0xFF8B6CFFu);
+  ArgbColor seed(0xFF8B6CFFu);
   auto vibrant = kit::darkSchemeFromSeed(seed, SchemeVariant::vibrant);
   auto spot = kit::darkSchemeFromSeed(seed, SchemeVariant::tonalSpot);
   auto v = kit::Hct::fromArgb(vibrant.primaryContainer.argb);

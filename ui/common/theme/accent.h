@@ -10,7 +10,7 @@
 
 namespace zevo::ui {
 
-using kit::Color;
+using Color = kit::ArgbColor;  // 8-bit ARGB theme colour
 
 inline constexpr Color kDefaultAccent{0xFF8B6CFFu};  // violet
 

@@ -9,7 +9,7 @@
 
 namespace zevo::ui {
 
-using kit::Color;
+using Color = kit::ArgbColor;  // 8-bit ARGB theme colour
 
 struct ThemePreset {
   std::string_view id;

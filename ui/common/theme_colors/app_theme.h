@@ -9,7 +9,7 @@
 
 namespace zevo::ui {
 
-using kit::Color;
+using Color = kit::ArgbColor;  // 8-bit ARGB theme colour
 using kit::ColorScheme;
 
 enum class ClipBehavior { none, hardEdge, antiAlias };

@@ -15,7 +15,7 @@
 
 namespace zevo::ui {
 
-using kit::Color;
+using Color = kit::ArgbColor;  // 8-bit ARGB theme colour
 
 // The accent of decoded ARGB pixels (not fully opaque ones ignored).
 Color artworkAccentFromPixels(const std::vector<uint32_t>& pixels);
