@@ -80,7 +80,9 @@ std::uint32_t parseStreamKbps(const std::optional<std::string>& stored) {
 std::uint64_t parseCacheLimitMb(const std::optional<std::string>& stored) {
   if (!stored) return 2048;
   auto v = parseWhole<std::int64_t>(*stored);
-  if (!v) return 2048;
+  // A negative limit is unreadable, not a huge unsigned one (which would
+  // switch the limit off).
+  if (!v || *v < 0) return 2048;
   return static_cast<std::uint64_t>(*v);
 }
 

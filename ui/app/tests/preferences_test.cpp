@@ -106,6 +106,8 @@ TEST(PreferenceParsers, Tables) {
   EXPECT_EQ(parseCacheLimitMb("512"), 512u);
   EXPECT_EQ(parseCacheLimitMb("lots"), 2048u);
   EXPECT_EQ(parseCacheLimitMb(""), 2048u);
+  EXPECT_EQ(parseCacheLimitMb("-1"), 2048u);
+  EXPECT_EQ(parseCacheLimitMb("0"), 0u);
   EXPECT_EQ(parseCrossfadeSeconds("5"), 5);
   EXPECT_EQ(parseCrossfadeSeconds("abc"), 0);
   EXPECT_EQ(parseCrossfadeSeconds(""), 0);
