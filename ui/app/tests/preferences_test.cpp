@@ -94,7 +94,7 @@ TEST_F(Preferences, StoredValuesAreParsedExactlyExceptTheTrimmedAnimationKeys) {
   EXPECT_TRUE(prefs.incognitoMode.value());
   EXPECT_FALSE(prefs.audioCacheEnabled.value());
   EXPECT_EQ(core.cacheEnabled, false);
-  EXPECT_EQ(core.cacheLimit, UINT64_MAX);  // two's-complement bits of -1
+  EXPECT_EQ(core.cacheLimit, 2048u);  // a negative limit is unreadable, never UINT64_MAX
   EXPECT_EQ(core.kbps, 64u);
 }
 
