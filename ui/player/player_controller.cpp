@@ -1,4 +1,5 @@
 #include "ui/player/player_controller.h"
+#include "ui/player/player_util.h"
 
 #include <fmt/format.h>
 
@@ -14,19 +15,8 @@ namespace {
 
 PlayerController* g_controller = nullptr;
 
-kit::Duration now() {
-  return kit::clock().now();
-}
-
-std::string errorText(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::exception& x) {
-    return x.what();
-  } catch (...) {
-    return "unknown failure";
-  }
-}
+using player_util::errorText;
+using player_util::now;
 
 }  // namespace
 

@@ -11,21 +11,12 @@
 #include "toolkit/async/combinators.h"
 #include "ui/player/playback_snapshot.h"
 #include "ui/player/player_controller.h"
+#include "ui/player/player_util.h"
 
 namespace zevo::ui {
 namespace {
-kit::Duration now() {
-  return kit::clock().now();
-}
-std::string errorText(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::exception& x) {
-    return x.what();
-  } catch (...) {
-    return "unknown failure";
-  }
-}
+using player_util::errorText;
+using player_util::now;
 }  // namespace
 
 void PlayerController::scheduleSnapshot() {
