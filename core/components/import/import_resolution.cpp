@@ -214,11 +214,9 @@ std::vector<Track> match_across_providers(std::string_view title, std::string_vi
   std::vector<std::pair<int32_t, Track>> kept;
   auto take = [&](Result<std::vector<Track>>& list) {
     if (!list) return;
-    for (auto& t : *list) {
-      if (t.source == skip_source && t.id == skip_id) continue;
-      auto s = score_import_candidate(t, title, artist, duration_sec);
-      if (s.accepted && s.score >= 3) kept.emplace_back(s.score, std::move(t));
-    }
+    for (auto& t : *list)
+      if (auto score = accept_match_candidate(skip_source, skip_id, title, artist, duration_sec, t))
+        kept.emplace_back(*score, std::move(t));
   };
   take(yt);
   take(*sc);

@@ -228,4 +228,13 @@ std::vector<Track> rank_import_candidates(std::vector<Track> candidates, std::st
   return out;
 }
 
+std::optional<int32_t> accept_match_candidate(std::string_view seed_source, std::string_view seed_id,
+                                              std::string_view title, std::string_view artist,
+                                              double duration_sec, const Track& candidate) {
+  if (candidate.source == seed_source && candidate.id == seed_id) return std::nullopt;
+  CandidateScore s = score_import_candidate(candidate, title, artist, duration_sec);
+  if (!s.accepted || s.score < 3) return std::nullopt;
+  return s.score;
+}
+
 }  // namespace zevo::core::import

@@ -6,6 +6,7 @@
 // (GLib), so Cyrillic, Greek and CJK titles compare as Latin ones do.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,12 @@ struct CandidateScore {
 // wanted title lacks reject. A duration of 0 or less counts as missing.
 CandidateScore score_import_candidate(const Track& candidate, std::string_view title,
                                       std::string_view artist, double duration_sec);
+// The test applied to cross-provider candidates: the seed itself (same
+// source and id, exact bytes) is refused, and so is a candidate the scorer
+// rejects or scores below 3. The score when accepted.
+std::optional<int32_t> accept_match_candidate(std::string_view seed_source, std::string_view seed_id,
+                                              std::string_view title, std::string_view artist,
+                                              double duration_sec, const Track& candidate);
 // Candidates accepted with 3 or more, best first; equal scores keep their
 // input order.
 std::vector<Track> rank_import_candidates(std::vector<Track> candidates, std::string_view title,

@@ -125,5 +125,19 @@ TEST(Rank, PartialTitleWithoutArtistNeedsCloseDuration) {
   EXPECT_EQ(out[0].id, "b");
 }
 
+TEST(AcceptMatch, RefusesTheSeedAndScoresBelowThree) {
+  Track seed = cand("Song", "Artist", 200, "abc");
+  // The seed itself, by exact source and id, is never its own match.
+  EXPECT_EQ(accept_match_candidate(seed.source, "abc", "Song", "Artist", 200, seed), std::nullopt);
+  // The same song elsewhere is taken with its score.
+  EXPECT_EQ(accept_match_candidate(seed.source, "xyz", "Song", "Artist", 200, seed), 8);
+  // A partial title without the artist scores 1 (below 3); a karaoke version is rejected.
+  EXPECT_EQ(accept_match_candidate("youtube", "xyz", "Song", "Other", 0, cand("Song Extended", "", 0, "p")),
+            std::nullopt);
+  EXPECT_EQ(accept_match_candidate("youtube", "xyz", "Song", "Artist", 200,
+                                   cand("Song (Karaoke)", "Artist", 200, "k")),
+            std::nullopt);
+}
+
 }  // namespace
 }  // namespace zevo::core::import
