@@ -83,9 +83,9 @@ struct RangePick {
 
 std::optional<RangePick> pick_range(std::string_view header, uint64_t size) {
   if (!header.starts_with("bytes=")) return std::nullopt;
-  std::string_view spec = header.substr(6);
-  if (spec.find(',') != std::string_view::npos) return std::nullopt;
-  size_t dash = spec.find('-');
+  std::string_view rangeSet = header.substr(6);
+  if (rangeSet.find(',') != std::string_view::npos) return std::nullopt;
+  size_t dash = rangeSet.find('-');
   if (dash == std::string_view::npos) return std::nullopt;
   auto num = [](std::string_view s) -> std::optional<uint64_t> {
     if (s.empty() || s.size() > 19) return std::nullopt;
@@ -96,7 +96,7 @@ std::optional<RangePick> pick_range(std::string_view header, uint64_t size) {
     }
     return v;
   };
-  std::string_view a = spec.substr(0, dash), b = spec.substr(dash + 1);
+  std::string_view a = rangeSet.substr(0, dash), b = rangeSet.substr(dash + 1);
   RangePick p;
   if (a.empty()) {  // suffix: the last n bytes
     auto n = num(b);

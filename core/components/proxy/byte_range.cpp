@@ -46,34 +46,34 @@ ParsedRange parse_range_header(std::optional<std::string_view> value) {
   if (a.empty()) {
     auto n = parse_decimal_u64(b);
     if (!n) return out;
-    out.spec = {RangeSpec::Kind::Suffix, 0, 0, *n};
+    out.bounds = {RangeSpec::Kind::Suffix, 0, 0, *n};
   } else {
     auto first = parse_decimal_u64(a);
     if (!first) return out;
     if (b.empty()) {
-      out.spec = {RangeSpec::Kind::From, *first, 0, 0};
+      out.bounds = {RangeSpec::Kind::From, *first, 0, 0};
     } else {
       auto last = parse_decimal_u64(b);
       if (!last || *last < *first) return out;
-      out.spec = {RangeSpec::Kind::FromTo, *first, *last, 0};
+      out.bounds = {RangeSpec::Kind::FromTo, *first, *last, 0};
     }
   }
   out.status = RangeParse::Ok;
   return out;
 }
 
-std::optional<ByteSpan> resolve_range(const RangeSpec& spec, uint64_t total) {
+std::optional<ByteSpan> resolve_range(const RangeSpec& bounds, uint64_t total) {
   if (total == 0) return std::nullopt;
-  switch (spec.kind) {
+  switch (bounds.kind) {
     case RangeSpec::Kind::Suffix:
-      if (spec.suffix == 0) return std::nullopt;
-      return ByteSpan{spec.suffix >= total ? 0 : total - spec.suffix, total - 1};
+      if (bounds.suffix == 0) return std::nullopt;
+      return ByteSpan{bounds.suffix >= total ? 0 : total - bounds.suffix, total - 1};
     case RangeSpec::Kind::From:
-      if (spec.first >= total) return std::nullopt;
-      return ByteSpan{spec.first, total - 1};
+      if (bounds.first >= total) return std::nullopt;
+      return ByteSpan{bounds.first, total - 1};
     case RangeSpec::Kind::FromTo:
-      if (spec.first >= total) return std::nullopt;
-      return ByteSpan{spec.first, spec.last >= total ? total - 1 : spec.last};
+      if (bounds.first >= total) return std::nullopt;
+      return ByteSpan{bounds.first, bounds.last >= total ? total - 1 : bounds.last};
   }
   return std::nullopt;
 }

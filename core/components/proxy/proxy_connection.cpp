@@ -156,7 +156,7 @@ bool ProxyConnection::choose_span(uint64_t total) {
     job_.span = total == 0 ? std::nullopt : std::optional(ByteSpan{0, total - 1});
     return true;
   }
-  auto span = resolve_range(job_.range.spec, total);
+  auto span = resolve_range(job_.range.bounds, total);
   if (!span) {
     send_status(416, fmt::format("Content-Range: bytes */{}\r\n", total));
     return false;
@@ -228,7 +228,7 @@ void ProxyConnection::start_stream() {
   // The first piece starts where the answer starts; a suffix needs the
   // stream's length first (known in advance, or probed with one byte).
   std::optional<uint64_t> total = s.content_length;
-  if (job_.range.status == RangeParse::Ok && job_.range.spec.kind == RangeSpec::Kind::Suffix) {
+  if (job_.range.status == RangeParse::Ok && job_.range.bounds.kind == RangeSpec::Kind::Suffix) {
     if (!total) return fetch_piece(0, 0, PieceUse::Probe);
   }
   if (total) {
@@ -236,10 +236,10 @@ void ProxyConnection::start_stream() {
     if (!job_.span) return send_head_and_piece(std::nullopt);
     return fetch_piece(job_.span->first, piece_end(job_.span->first), PieceUse::First);
   }
-  uint64_t first = job_.range.status == RangeParse::Ok ? job_.range.spec.first : 0;
+  uint64_t first = job_.range.status == RangeParse::Ok ? job_.range.bounds.first : 0;
   uint64_t last = piece_end(first);
-  if (job_.range.status == RangeParse::Ok && job_.range.spec.kind == RangeSpec::Kind::FromTo)
-    last = std::min(last, job_.range.spec.last);
+  if (job_.range.status == RangeParse::Ok && job_.range.bounds.kind == RangeSpec::Kind::FromTo)
+    last = std::min(last, job_.range.bounds.last);
   fetch_piece(first, last, PieceUse::First);
 }
 

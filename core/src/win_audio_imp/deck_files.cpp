@@ -150,11 +150,11 @@ std::optional<std::pair<uint64_t, uint64_t>> parse_range_header(std::optional<st
   std::string v = h ? trim(*h) : std::string();
   if (!h || v.size() < 6 || !v.starts_with("bytes="))
     return std::pair<uint64_t, uint64_t>{0, n - 1};
-  std::string_view spec = std::string_view(v).substr(6);
-  spec = spec.substr(0, spec.find(','));
-  auto dash = spec.find('-');
+  std::string_view rangeSet = std::string_view(v).substr(6);
+  rangeSet = rangeSet.substr(0, rangeSet.find(','));
+  auto dash = rangeSet.find('-');
   if (dash == std::string_view::npos) return std::nullopt;
-  std::string first = trim(spec.substr(0, dash)), second = trim(spec.substr(dash + 1));
+  std::string first = trim(rangeSet.substr(0, dash)), second = trim(rangeSet.substr(dash + 1));
   uint64_t start = 0, end = 0;
   if (!first.empty()) {
     auto a = parse_u64(first);

@@ -117,11 +117,11 @@ kit::ViewPtr dialogFrame(const DialogPalette& palette, kit::Size requested, kit:
                        kit::decorated(d, kit::clipRRect(kit::BorderRadius::circular(28), std::move(child)))));
 }
 
-kit::ViewPtr confirmDialogView(const ConfirmDialogSpec& spec, const DialogPalette& p,
+kit::ViewPtr confirmDialogView(const ConfirmDialogSpec& request, const DialogPalette& p,
                                const LayoutMetrics& metrics, std::function<void(bool)> onClose) {
-  const bool bad = spec.destructive;
+  const bool bad = request.destructive;
   const Color surface = col(p.surface);
-  const std::string message = trimmed(spec.message);
+  const std::string message = trimmed(request.message);
   const double textWidth = metrics.dialogWidth();
 
   // Badge: the container colour at 55 % over the dialog background.
@@ -144,7 +144,7 @@ kit::ViewPtr confirmDialogView(const ConfirmDialogSpec& spec, const DialogPalett
   auto title = kit::expanded(kit::align(
       kit::Alignment::topLeft(),
       kit::constrained({0, textWidth, 0, kit::kInfinity},
-                       kit::text(spec.title, onest(18.5, 800, col(p.onSurface), 1.22)))));
+                       kit::text(request.title, onest(18.5, 800, col(p.onSurface), 1.22)))));
 
   kit::Children rows;
   rows.push_back(kit::padding(kit::EdgeInsets{22, 22, 22, 0},
@@ -166,7 +166,7 @@ kit::ViewPtr confirmDialogView(const ConfirmDialogSpec& spec, const DialogPalett
   };
   auto cancel = pillButton(i18n::translate("Нет"), {18, 10, 18, 10}, std::nullopt, col(p.onSurfaceVariant),
                            close(false));
-  auto confirm = pillButton(i18n::translate(spec.confirmLabel), {22, 10, 22, 10},
+  auto confirm = pillButton(i18n::translate(request.confirmLabel), {22, 10, 22, 10},
                             col(bad ? p.error : p.primary), col(bad ? p.onError : p.onPrimary),
                             close(true));
   rows.push_back(kit::padding(kit::EdgeInsets{16, message.empty() ? 18.0 : 12.0, 18, 18},
@@ -188,7 +188,7 @@ kit::ViewPtr confirmDialogView(const ConfirmDialogSpec& spec, const DialogPalett
 }
 
 kit::Future<bool> showConfirmDialog(kit::BuildContext& ctx, const DialogPalette& palette,
-                                    const LayoutMetrics& metrics, ConfirmDialogSpec spec) {
+                                    const LayoutMetrics& metrics, ConfirmDialogSpec request) {
   kit::Completer<bool> done;
   auto future = done.future();
   // Filled once the route exists; the builder runs on a later frame.
@@ -198,14 +198,14 @@ kit::Future<bool> showConfirmDialog(kit::BuildContext& ctx, const DialogPalette&
   options.maxWidth = std::max(0.0, metrics.width() - 2 * side);
   kit::RoutePtr route = kit::showDialog(
       ctx,
-      [spec = std::move(spec), palette, metrics, routeCell, side](kit::BuildContext& inner) {
+      [request = std::move(request), palette, metrics, routeCell, side](kit::BuildContext& inner) {
         kit::NavigatorState* nav = kit::navigatorOf(inner);
         auto onClose = [nav, routeCell](bool v) {
           auto r = routeCell->lock();
           if (nav && r && r->isActive()) nav->removeRoute(r.get(), v);
         };
         return kit::padding(kit::EdgeInsets{side, 24, side, 24},
-                            confirmDialogView(spec, palette, metrics, onClose));
+                            confirmDialogView(request, palette, metrics, onClose));
       },
       options);
   *routeCell = route;

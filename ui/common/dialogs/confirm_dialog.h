@@ -32,13 +32,13 @@ kit::ViewPtr dialogFrame(const DialogPalette& palette, kit::Size requested, kit:
 
 // The dialog's card: badge and title, the trimmed message, and the "Нет"
 // and confirm buttons, which call `onClose` with false and true.
-kit::ViewPtr confirmDialogView(const ConfirmDialogSpec& spec, const DialogPalette& palette,
+kit::ViewPtr confirmDialogView(const ConfirmDialogSpec& request, const DialogPalette& palette,
                                const LayoutMetrics& metrics, std::function<void(bool)> onClose);
 
 // Opens the question as a modal dialog over `ctx`'s navigator. Resolves to
 // true only when the confirm button closed it; any other way out (cancel,
 // a tap on the barrier, a pop without a result) gives false.
 kit::Future<bool> showConfirmDialog(kit::BuildContext& ctx, const DialogPalette& palette,
-                                    const LayoutMetrics& metrics, ConfirmDialogSpec spec);
+                                    const LayoutMetrics& metrics, ConfirmDialogSpec request);
 
 }  // namespace zevo::ui

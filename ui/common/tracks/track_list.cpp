@@ -132,19 +132,19 @@ std::string formatTrackTime(double seconds) {
   return std::to_string(total / 60) + ":" + (s < 10 ? "0" : "") + std::to_string(s);
 }
 
-kit::ViewPtr trackListView(const TrackListSpec& spec, const TrackListPalette& p) {
-  const TrackRowGeometry g = trackRowGeometry(spec.viewWidth);
-  const double extent = trackRowExtent(spec.viewWidth, spec.textScale);
-  const auto& sel = spec.selection;
+kit::ViewPtr trackListView(const TrackListSpec& options, const TrackListPalette& p) {
+  const TrackRowGeometry g = trackRowGeometry(options.viewWidth);
+  const double extent = trackRowExtent(options.viewWidth, options.textScale);
+  const auto& sel = options.selection;
   const bool selecting = sel && sel->hasSelection();
-  const int n = int(spec.tracks.size());
-  const bool reordering = spec.onReorder && !selecting;
+  const int n = int(options.tracks.size());
+  const bool reordering = options.onReorder && !selecting;
   const double step = extent + 3;
   kit::Children rows;
   for (int i = 0; i < n; ++i) {
-    const core::Track& t = spec.tracks[size_t(i)];
+    const core::Track& t = options.tracks[size_t(i)];
     const bool selected = selecting && sel->isSelected(t);
-    const bool playing = spec.playingUrl && !t.url.empty() && *spec.playingUrl == t.url;
+    const bool playing = options.playingUrl && !t.url.empty() && *options.playingUrl == t.url;
     const double top = i == 0 ? 24 : 6, bottom = i == n - 1 ? 24 : 6;
     const kit::BorderRadius radius{top, top, bottom, bottom};
 
@@ -161,9 +161,9 @@ kit::ViewPtr trackListView(const TrackListSpec& spec, const TrackListPalette& p)
 
     auto texts = kit::column(
         {kit::text(t.title, style(15, playing ? 800 : 600, playing ? col(p.accent) : col(p.onSurface)),
-                   oneLine(spec.textScale)),
+                   oneLine(options.textScale)),
          kit::sizedBox(std::nullopt, 2.0),
-         kit::text(trackMetaLine(t), style(13, 400, col(p.onSurfaceVariant)), oneLine(spec.textScale))},
+         kit::text(trackMetaLine(t), style(13, 400, col(p.onSurfaceVariant)), oneLine(options.textScale))},
         {.direction = kit::Axis::vertical, .crossAxisAlignment = kit::CrossAxisAlignment::start,
          .mainAxisSize = kit::MainAxisSize::min});
 
@@ -173,7 +173,7 @@ kit::ViewPtr trackListView(const TrackListSpec& spec, const TrackListPalette& p)
       kit::TextStyle ts = style(12, 400, col(p.onSurfaceVariant));
       ts.tabularFigures = true;
       kit::ParagraphOptions o;
-      o.textScale = std::clamp(spec.textScale, 0.85, 1.08);
+      o.textScale = std::clamp(options.textScale, 0.85, 1.08);
       line.push_back(kit::sizedBox(6.0, std::nullopt));
       line.push_back(kit::text(time, ts, o));
     }
@@ -184,8 +184,8 @@ kit::ViewPtr trackListView(const TrackListSpec& spec, const TrackListPalette& p)
       drag.behavior = kit::HitBehavior::opaque;  // the whole 32 × 48 area
       auto lastY = std::make_shared<double>(0);
       drag.onVerticalDragUpdate = [lastY](const kit::DragUpdateDetails& d) { *lastY = d.globalPosition.y; };
-      auto onReorder = spec.onReorder;
-      auto tracks = spec.tracks;
+      auto onReorder = options.onReorder;
+      auto tracks = options.tracks;
       auto grabY = std::make_shared<double>(0);
       const double handleTop = (extent - 48) / 2;  // centred in the row
       drag.onVerticalDragStart = [grabY, lastY, i, step, handleTop](const kit::DragStartDetails& d) {
@@ -209,7 +209,7 @@ kit::ViewPtr trackListView(const TrackListSpec& spec, const TrackListPalette& p)
                        selected ? col(p.accent) : col(p.onSurfaceVariant));
     } else {
       kit::Gestures menu;
-      auto onMenu = spec.onMenu;
+      auto onMenu = options.onMenu;
       if (onMenu) menu.onTap = [onMenu, i] { onMenu(i); };
       menu.behavior = kit::HitBehavior::opaque;
       trailing = kit::gestureDetector(std::move(menu), glyph(Glyph::dots, 20, col(p.onSurfaceVariant)));
@@ -224,7 +224,7 @@ kit::ViewPtr trackListView(const TrackListSpec& spec, const TrackListPalette& p)
 
     kit::Gestures gestures;
     gestures.behavior = kit::HitBehavior::opaque;
-    auto onTap = spec.onTap;
+    auto onTap = options.onTap;
     gestures.onTap = [sel, t, onTap, i] {
       if (sel && sel->hasSelection()) sel->toggle(t);
       else if (onTap) onTap(i);
@@ -232,7 +232,7 @@ kit::ViewPtr trackListView(const TrackListSpec& spec, const TrackListPalette& p)
     if (sel) {
       // Rows are laid out at fixed steps, so the list maps a window y to a
       // row from its own top edge.
-      auto tracks = spec.tracks;
+      auto tracks = options.tracks;
       const double step = extent + 3;
       gestures.onLongPress = [sel, t, tracks, step, i](const kit::TapDetails& d) {
         DragOrigin origin;
@@ -258,7 +258,7 @@ kit::ViewPtr trackListView(const TrackListSpec& spec, const TrackListPalette& p)
       row = kit::listener(std::move(h), kit::gestureDetector(std::move(gestures), row),
                           kit::HitBehavior::translucent);
     } else {
-      auto onMenu = spec.onMenu;
+      auto onMenu = options.onMenu;
       if (onMenu) gestures.onLongPress = [onMenu, i](const kit::TapDetails&) { onMenu(i); };
       row = kit::gestureDetector(std::move(gestures), row);
     }

@@ -39,6 +39,6 @@ struct TrackListSpec {
 std::string formatTrackTime(double seconds);
 
 // All rows in a column, each of the fixed row extent and followed by 3 px.
-kit::ViewPtr trackListView(const TrackListSpec& spec, const TrackListPalette& palette);
+kit::ViewPtr trackListView(const TrackListSpec& options, const TrackListPalette& palette);
 
 }  // namespace zevo::ui

@@ -41,7 +41,7 @@ TEST(ByteRange, ReadsAndResolvesAgainstTheLength) {
     auto parsed = parse_range_header(c.header ? std::optional<std::string_view>(*c.header) : std::nullopt);
     EXPECT_EQ(parsed.status, c.status);
     if (parsed.status == RangeParse::Ok) {
-      EXPECT_EQ(resolve_range(parsed.spec, 1000), c.span);
+      EXPECT_EQ(resolve_range(parsed.bounds, 1000), c.span);
     }
   }
   EXPECT_EQ(resolve_range({RangeSpec::Kind::From, 0, 0, 0}, 0), std::nullopt);

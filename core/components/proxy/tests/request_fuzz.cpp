@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto range = parse_range_header(in);
   if (range.status == RangeParse::Ok) {
     for (uint64_t total : {uint64_t{0}, uint64_t{1}, uint64_t{1000}, uint64_t{1} << 40}) {
-      if (auto span = resolve_range(range.spec, total)) {
+      if (auto span = resolve_range(range.bounds, total)) {
         check(span->first <= span->last);
         check(span->last < total);
       }

@@ -51,16 +51,16 @@ struct ListHarness {
     rebuild();
   }
   void rebuild() {
-    TrackListSpec spec;
-    spec.tracks = tracks;
-    spec.selection = selection;
-    spec.onTap = [this](int i) { taps.push_back(i); };
-    spec.playingUrl = "u-b";
-    spec.viewWidth = size.width;
+    TrackListSpec options;
+    options.tracks = tracks;
+    options.selection = selection;
+    options.onTap = [this](int i) { taps.push_back(i); };
+    options.playingUrl = "u-b";
+    options.viewWidth = size.width;
     root.setView(kit::colored(kit::Color::fromARGB(0xFF0B0B10),
                               kit::align(kit::Alignment::topLeft(),
                                          kit::padding(10, kit::sizedBox(400, std::nullopt,
-                                                                       trackListView(spec, palette()))))));
+                                                                       trackListView(options, palette()))))));
   }
   static const TrackListPalette& palette() {
     static TrackListPalette p = zevo::ui::testing_fixture::violetTrackList();
@@ -157,13 +157,13 @@ struct ReorderHarness {
   std::vector<std::vector<Track>> drops;
   explicit ReorderHarness(size_t count) {
     tracks.resize(count);
-    TrackListSpec spec;
-    spec.tracks = tracks;
-    spec.onReorder = [this](std::vector<Track> next) { drops.push_back(std::move(next)); };
-    spec.viewWidth = size.width;
+    TrackListSpec options;
+    options.tracks = tracks;
+    options.onReorder = [this](std::vector<Track> next) { drops.push_back(std::move(next)); };
+    options.viewWidth = size.width;
     root.setView(kit::align(kit::Alignment::topLeft(),
                             kit::padding(10, kit::sizedBox(400, std::nullopt,
-                                                           trackListView(spec, ListHarness::palette())))));
+                                                           trackListView(options, ListHarness::palette())))));
     kit::testing::pump(root, size);
     kit::testing::pump(root, size);
   }
