@@ -6,6 +6,12 @@
 #     A GoogleTest binary; every test case becomes a ctest entry with the label.
 
 set(ZEVO_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  # At -O3 g++ 12 reports impossible overlaps and uninitialised members inside
+  # libstdc++ and Boost (known false positives); they stay warnings there.
+  list(APPEND ZEVO_WARNINGS -Wno-error=restrict -Wno-error=maybe-uninitialized
+       -Wno-error=stringop-overflow -Wno-error=stringop-overread -Wno-error=array-bounds)
+endif()
 if(ZEVO_FUZZ)
   # The fuzz build uses clang, whose warnings differ from g++'s; g++ builds
   # keep -Werror. libstdc++ 12 gates <expected> on the C++20 concepts level,
