@@ -14,6 +14,7 @@
 #include "toolkit/async/main_context.h"
 #include "toolkit/async/task.h"
 #include "ui/app/native/native_core.h"
+#include "ui/app/native/tests/binding_wait.h"
 
 namespace {
 
@@ -35,25 +36,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-template <class T>
-T wait(kit::Task<T> task) {
-  kit::Future<T> f = kit::start(std::move(task));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!f.ready() && std::chrono::steady_clock::now() < deadline) kit::drain_main_context();
-  if (!f.ready()) throw std::runtime_error("no answer in time");
-  auto answer = std::move(f).operator co_await();
-  return answer.await_resume();
-}
+using ::zevo::ui::native::testing::wait;
 
-template <class T>
-std::string error_of(kit::Task<T> call) {
-  try {
-    wait(std::move(call));
-  } catch (const BridgeError& e) {
-    return e.message();
-  }
-  return "<no error>";
-}
+using ::zevo::ui::native::testing::error_of;
 
 void run(const std::string& cmd) { ASSERT_EQ(std::system((cmd + " >/dev/null 2>&1").c_str()), 0) << cmd; }
 

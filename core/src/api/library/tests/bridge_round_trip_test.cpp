@@ -11,34 +11,16 @@
 #include "toolkit/async/main_context.h"
 #include "toolkit/async/task.h"
 #include "ui/app/native/native_core.h"
+#include "ui/app/native/tests/binding_wait.h"
 
 namespace zevo::ui::native {
 namespace {
 
 const std::string kCorePath = std::string(ZEVO_BIN_DIR) + "/libzevo_core.so";
 
-// Runs one call to its answer on the main context (the binding resumes
-// there) and hands back its value or rethrows its failure.
-template <class T>
-T wait(kit::Task<T> task) {
-  kit::Future<T> f = kit::start(std::move(task));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!f.ready() && std::chrono::steady_clock::now() < deadline) kit::drain_main_context();
-  if (!f.ready()) throw std::runtime_error("no answer in time");
-  auto answer = std::move(f).operator co_await();
-  return answer.await_resume();
-}
+using ::zevo::ui::native::testing::wait;
 
-// The error text of a call that must fail.
-template <class T>
-std::string error_of(kit::Task<T> call) {
-  try {
-    wait(std::move(call));
-  } catch (const BridgeError& e) {
-    return e.message();
-  }
-  return "<no error>";
-}
+using ::zevo::ui::native::testing::error_of;
 
 Track track(std::string id, std::string title = "T") {
   return Track{"youtube", std::move(id), std::move(title), "Artist", std::nullopt, 120, ""};

@@ -18,6 +18,7 @@
 #include "toolkit/async/main_context.h"
 #include "toolkit/async/task.h"
 #include "ui/app/native/native_core.h"
+#include "ui/app/native/tests/binding_wait.h"
 
 namespace {
 
@@ -39,15 +40,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-template <class T>
-T wait(kit::Task<T> task) {
-  kit::Future<T> f = kit::start(std::move(task));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!f.ready() && std::chrono::steady_clock::now() < deadline) kit::drain_main_context();
-  if (!f.ready()) throw std::runtime_error("no answer in time");
-  auto answer = std::move(f).operator co_await();
-  return answer.await_resume();
-}
+using ::zevo::ui::native::testing::wait;
 
 // Two seconds of a 440 Hz tone, 16-bit stereo at 44.1 kHz, as a WAV file.
 std::string wav_tone() {
