@@ -198,6 +198,9 @@ class PlayerController {
 
   // Queue helpers.
   void publishQueue();
+  // Moves up to 25 pending tracks to the end of the loaded window (and the
+  // media items), publishes the queue and answers the moved tracks.
+  std::vector<Track> movePendingIntoWindow();
   void publishCurrentItem(int windowIndex);
   RepeatMode effectiveModeFor(std::optional<int> windowIndex) const;
   kit::Task<void> applyRepeatMode();

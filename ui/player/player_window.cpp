@@ -17,6 +17,18 @@ using player_util::now;
 
 }  // namespace
 
+std::vector<Track> PlayerController::movePendingIntoWindow() {
+  const std::size_t take = std::min<std::size_t>(25, pending_.size());
+  std::vector<Track> moved(pending_.begin(), pending_.begin() + take);
+  pending_.erase(pending_.begin(), pending_.begin() + take);
+  for (const auto& t : moved) {
+    loadedWindow_.push_back(t);
+    mediaItems_.push_back(toMediaItem(t));
+  }
+  publishQueue();
+  return moved;
+}
+
 int PlayerController::remainingAfter(int i) const {
   return static_cast<int>(loadedWindow_.size() + pending_.size()) - i - 1;
 }
@@ -58,14 +70,7 @@ kit::Task<void> PlayerController::extendLoadedWindow(int i) {
   bool updated = false;
   std::optional<kit::Future<void>> update;
   if (!pending_.empty() && static_cast<int>(loadedWindow_.size()) - i - 1 <= 8) {
-    const std::size_t take = std::min<std::size_t>(25, pending_.size());
-    std::vector<Track> moved(pending_.begin(), pending_.begin() + take);
-    pending_.erase(pending_.begin(), pending_.begin() + take);
-    for (const auto& t : moved) {
-      loadedWindow_.push_back(t);
-      mediaItems_.push_back(toMediaItem(t));
-    }
-    publishQueue();
+    std::vector<Track> moved = movePendingIntoWindow();
     if (!restorePending_) {
       updated = true;
       update = kit::start([](PlayerController& c, std::vector<Track> m) -> kit::Task<void> {
@@ -184,14 +189,7 @@ kit::Task<void> PlayerController::autoContinue(int i) {
     pending_.insert(pending_.end(), taken.begin(), taken.end());
     const int cur = activePlayer().currentIndex().value_or(i);
     if (static_cast<int>(loadedWindow_.size()) - cur - 1 <= 8) {
-      const std::size_t take = std::min<std::size_t>(25, pending_.size());
-      std::vector<Track> moved(pending_.begin(), pending_.begin() + take);
-      pending_.erase(pending_.begin(), pending_.begin() + take);
-      for (const auto& t : moved) {
-        loadedWindow_.push_back(t);
-        mediaItems_.push_back(toMediaItem(t));
-      }
-      publishQueue();
+      std::vector<Track> moved = movePendingIntoWindow();
       if (g == queueGeneration_ && !moved.empty() && !restorePending_) {
         try {
           co_await activePlayer().addSources(std::move(moved));
