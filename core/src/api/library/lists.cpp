@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/components/shared/text_helpers.h"
 #include "core/components/tracks/normalize_track.h"
@@ -12,6 +13,12 @@
 
 namespace zevo::core::lists {
 namespace {
+
+// Stored counts are unsigned 32-bit; the records carry signed ones. A count
+// past INT32_MAX shows as the largest one instead of turning negative.
+int32_t saturated_count(uint32_t n) {
+  return static_cast<int32_t>(std::min<uint32_t>(n, std::numeric_limits<int32_t>::max()));
+}
 
 // Holds the lock, reads the key (absent as ""), lets change() make the new
 // text (nullopt: write nothing) and writes it. A failed read is the result.
@@ -295,7 +302,7 @@ Result<ListenTotals> stats_summary() {
   }
   Listens l = parse_listens_text(text);
   ListenTotals t;
-  t.listens = static_cast<int32_t>(l.listens);
+  t.listens = saturated_count(l.listens);
   t.hours = l.seconds / 3600.0;
   uint32_t best = 0;
   for (const auto& [name, plays] : l.artists)
@@ -312,7 +319,7 @@ std::vector<ArtistCount> top_artists(uint32_t limit) {
   std::vector<ArtistCount> out;
   for (const auto& [name, plays] : l.artists) {
     if (out.size() >= limit) break;
-    out.push_back({name, static_cast<int32_t>(plays)});
+    out.push_back({name, saturated_count(plays)});
   }
   return out;
 }

@@ -156,6 +156,13 @@ TEST_F(Lists, SummaryOnAbsentAndTopArtists) {
   EXPECT_EQ(stored("app_listens_v1"), std::optional<std::string>("10\n1\nx\t1\ny\t9\nz\t4"));
 }
 
+TEST_F(Lists, CountsPastTheSignedRangeStayPositive) {
+  store("app_listens_v1", "4000000000\n1\nbig\t3000000000\nsmall\t2");
+  EXPECT_EQ(stats_summary()->listens, std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(*top_artists(2),
+            (std::vector<ArtistCount>{{"big", std::numeric_limits<int32_t>::max()}, {"small", 2}}));
+}
+
 TEST(ListensText, ReadingTable) {
   EXPECT_EQ(lists::parse_listens_text(""), lists::Listens{});
   EXPECT_EQ(lists::parse_listens_text("5").listens, 5u);
