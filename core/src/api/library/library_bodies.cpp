@@ -84,6 +84,11 @@ Result<void> set_favorites_order(TextList order) { return L::save_favorite_order
 // ---- playlists
 
 namespace {
+// Adding to or saving a playlist that is gone (deleted elsewhere, synced
+// away) must not look like it worked: the tracks would be silently lost.
+// Removing and deleting stay quiet, their outcome holds either way.
+constexpr const char* kNoSuchPlaylist = "плейлист не найден";
+
 Playlist* first_with_id(std::vector<Playlist>& lists, const std::string& id) {
   auto it = std::find_if(lists.begin(), lists.end(), [&](const Playlist& p) { return p.id == id; });
   return it == lists.end() ? nullptr : &*it;
@@ -108,12 +113,12 @@ Result<void> delete_playlist(Text id) {
 
 Result<void> add_track_to_playlist(Text playlist_id, TrackInput track) {
   return L::edit_playlists([&](std::vector<Playlist>& lists) -> Status {
-    if (Playlist* p = first_with_id(lists, playlist_id)) {
-      const bool present = std::any_of(p->tracks.begin(), p->tracks.end(), [&](const Track& t) {
-        return t.source == track.source && t.id == track.id;
-      });
-      if (!present) p->tracks.push_back(track);
-    }
+    Playlist* p = first_with_id(lists, playlist_id);
+    if (p == nullptr) return fail(kNoSuchPlaylist);
+    const bool present = std::any_of(p->tracks.begin(), p->tracks.end(), [&](const Track& t) {
+      return t.source == track.source && t.id == track.id;
+    });
+    if (!present) p->tracks.push_back(track);
     return {};
   });
 }
@@ -121,7 +126,7 @@ Result<void> add_track_to_playlist(Text playlist_id, TrackInput track) {
 Result<void> add_tracks_to_playlist(Text playlist_id, TrackInputList tracks) {
   return L::edit_playlists([&](std::vector<Playlist>& lists) -> Status {
     Playlist* p = first_with_id(lists, playlist_id);
-    if (p == nullptr) return {};
+    if (p == nullptr) return fail(kNoSuchPlaylist);
     std::set<std::pair<std::string, std::string>> seen;
     for (const auto& t : p->tracks) seen.emplace(t.source, t.id);
     std::vector<Track> taken;
@@ -142,7 +147,9 @@ Result<void> remove_from_playlist(Text playlist_id, Text source, Text id) {
 
 Result<void> save_playlist_tracks(Text playlist_id, TrackInputList tracks) {
   return L::edit_playlists([&](std::vector<Playlist>& lists) -> Status {
-    if (Playlist* p = first_with_id(lists, playlist_id)) p->tracks = std::move(tracks);
+    Playlist* p = first_with_id(lists, playlist_id);
+    if (p == nullptr) return fail(kNoSuchPlaylist);
+    p->tracks = std::move(tracks);
     return {};
   });
 }

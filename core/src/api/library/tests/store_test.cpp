@@ -204,13 +204,15 @@ TEST_F(Playlists, CreateTrimsNameAndGivesUniqueIds) {
   EXPECT_EQ(create_playlist("\u2003Ночь\u00a0")->name, "Ночь");
 }
 
-TEST_F(Playlists, AddOneKeepsExistingAndIgnoresUnknownId) {
+TEST_F(Playlists, AddOneKeepsExistingAndRefusesUnknownId) {
   const auto id = make_list({track("s", "A"), track("s", "B")});
   ASSERT_TRUE(add_track_to_playlist(id, track("s", "A")));
   ASSERT_TRUE(add_track_to_playlist(id, track("s", "C")));
   EXPECT_EQ(tracks_of(id), (std::vector<std::string>{"s:A", "s:B", "s:C"}));
   const auto before = stored("app_playlists_v1");
-  ASSERT_TRUE(add_track_to_playlist("nope", track("s", "D")));
+  EXPECT_EQ(error_text(add_track_to_playlist("nope", track("s", "D"))), "плейлист не найден");
+  EXPECT_EQ(error_text(add_tracks_to_playlist("nope", {track("s", "D")})), "плейлист не найден");
+  EXPECT_EQ(error_text(save_playlist_tracks("nope", {track("s", "D")})), "плейлист не найден");
   EXPECT_EQ(stored("app_playlists_v1"), before);
 }
 
