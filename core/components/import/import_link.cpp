@@ -25,7 +25,7 @@ bool in_hosts(std::string_view host, const std::string_view (&hosts)[N]) {
 
 template <size_t N>
 bool matches_any(std::string_view host, const std::string_view (&domains)[N]) {
-  return std::any_of(std::begin(domains), std::end(domains), [&](std::string_view d) { return host_matches(host, d); });
+  return std::any_of(std::begin(domains), std::end(domains), [&](std::string_view d) { return host_is(host, d); });
 }
 
 std::optional<std::string> spotify_link_from_uri(std::string_view text) {
@@ -141,9 +141,9 @@ Result<LinkKind> classify_import_link(std::string_view link) {
   auto host_opt = url_host(link);
   if (!host_opt) return fail(kNotALink);
   const std::string& host = *host_opt;
-  if (host_matches(host, kYoutubeDomain) || host == kYoutubeShortHost) return LinkKind::youtube;
+  if (host_is(host, kYoutubeDomain) || host == kYoutubeShortHost) return LinkKind::youtube;
   if (host == kSoundcloudShortHost) return LinkKind::soundcloud_short;
-  if (host_matches(host, kSoundcloudSite)) return LinkKind::soundcloud;
+  if (host_is(host, kSoundcloudSite)) return LinkKind::soundcloud;
   if (in_hosts(host, kSpotifyWebHosts)) return LinkKind::spotify_web;
   if (in_hosts(host, kSpotifyShortHosts)) return LinkKind::spotify_short;
   if (matches_any(host, kYandexMusicDomains)) return LinkKind::yandex_music;

@@ -31,7 +31,7 @@ bool allowed_url(std::string_view url, const BandcampEndpoints& e) {
   if (e.site_base != BandcampEndpoints::defaults().site_base && url.starts_with(e.site_base + "/"))
     return true;
   if (!url.starts_with("https://")) return false;
-  auto host = outside::url_host(url);
+  auto host = outside::http_url_host(url);
   return host && outside::host_is(*host, "bandcamp.com");
 }
 

@@ -34,7 +34,7 @@ ProviderError sc_network(std::string_view what) {
 bool script_allowed(const std::string& url, const std::string& site_base) {
   if (url.starts_with(site_base + "/")) return true;
   if (!url.starts_with("https://")) return false;
-  auto host = outside::url_host(url);
+  auto host = outside::http_url_host(url);
   return host && outside::host_is(*host, "sndcdn.com");
 }
 

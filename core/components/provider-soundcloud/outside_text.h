@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/components/shared/outside_address.h"
+
 struct pcre2_real_code_8;
 
 namespace zevo::core::outside {
@@ -59,24 +61,14 @@ std::string percent_encode(std::string_view s);
 // base + "?" (or "&") + the encoded pairs.
 std::string with_query(std::string base,
                        const std::vector<std::pair<std::string, std::string>>& query);
-// True for "http://" and "https://" addresses.
-bool is_http_url(std::string_view url);
 // `ref` resolved against `base` (absolute, "//host", "/path" or relative).
 std::string resolve_url(std::string_view base, std::string_view ref);
-// The host of an http(s) URL in lower case, or nothing.
-std::optional<std::string> url_host(std::string_view url);
-// False for "localhost" and for a literal address of this machine or of a
-// private network (loopback, unspecified, RFC 1918, shared, link-local,
-// unique-local, IPv4-mapped forms of these; the short and numeric IPv4
-// forms curl accepts included); true for any other host.
-bool is_public_host(std::string_view host);
-// An http(s) address an outside answer may send us to: its host is public,
-// or the host of `trusted` (the address the answer came from, or a
-// configured base, which tests point at loopback). Keeps an answer from
-// aiming our requests at this machine or the local network.
-bool outside_address_allowed(std::string_view url, std::string_view trusted);
-// True when host equals domain or ends with "." + domain.
-bool host_is(std::string_view host, std::string_view domain);
+// The address checks are shared with the other providers.
+using core::host_is;
+using core::is_http_url;
+using core::is_public_host;
+using core::outside_address_allowed;
+using core::http_url_host;
 // Decodes the HTML entities &quot; &amp; &lt; &gt; &#39; &#NNN; &#xHH;.
 std::string html_unescape(std::string_view s);
 

@@ -57,7 +57,7 @@ SoundCloudProvider::SoundCloudProvider(SoundCloudOptions options) : options_(std
 ProviderResult<std::string> SoundCloudProvider::track_id_of(std::string_view id_or_link) {
   if (is_soundcloud_id(id_or_link)) return std::string(id_or_link);
   std::string link(id_or_link);
-  auto host = outside::url_host(link);
+  auto host = outside::http_url_host(link);
   bool ours = link.starts_with("https://") && host && outside::host_is(*host, "soundcloud.com");
   if (!ours && !link.starts_with(client().endpoints().site_base + "/"))
     return std::unexpected(bad_id());

@@ -7,6 +7,7 @@
 #include <fmt/core.h>
 
 #include "core/components/provider-youtube/bounded_json.h"
+#include "core/components/shared/outside_address.h"
 #include "core/components/provider-youtube/stream_format.h"
 #include "core/components/provider-youtube/yt_json.h"
 
@@ -274,6 +275,12 @@ ProviderResult<ResolvedStream> YouTubeProvider::stream_from_innertube(std::strin
     if (answer) {
       auto formats = direct_audio_formats(*answer);
       if (formats) {
+        // The answer names the addresses we then fetch: none may aim at
+        // this machine or the local network unless InnerTube itself is
+        // there (tests, a configured mirror).
+        std::erase_if(*formats, [&](const AudioFormat& f) {
+          return !outside_address_allowed(f.url, options_.endpoints.web_base);
+        });
         if (auto chosen = choose_audio_format(*formats, preferred_bps)) {
           ResolvedStream s;
           s.kind = ResolvedStream::Kind::Ranged;
@@ -316,6 +323,8 @@ ProviderResult<ResolvedStream> YouTubeProvider::stream_from_music_api(std::strin
   const auto& u = url->get_ref<const std::string&>();
   if (!u.starts_with("https://") && !u.starts_with("http://"))
     return std::unexpected(ProviderError::network("answer's stream url is not http(s)"));
+  if (!outside_address_allowed(u, options_.endpoints.music_api_base))
+    return std::unexpected(ProviderError::network("answer's stream url points at the local network"));
   ResolvedStream s;
   s.kind = ResolvedStream::Kind::Ranged;
   s.url = u;
@@ -351,7 +360,7 @@ ProviderResult<ResolvedStream> YouTubeProvider::stream_from_yt_dlp(std::string_v
     size_t nl = rest.find('\n');
     std::string line = first_line(rest.substr(0, nl));
     rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
-    if (line.starts_with("https://") || line.starts_with("http://")) {
+    if (outside_address_allowed(line, options_.endpoints.web_base)) {
       ResolvedStream s;
       s.kind = ResolvedStream::Kind::Ranged;
       s.url = std::move(line);

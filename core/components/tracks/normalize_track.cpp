@@ -43,7 +43,7 @@ char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c -
 
 // SoundCloud names sizes in the file name; ask for the 500x500 picture.
 std::string rewrite_size(std::string url, std::string_view host) {
-  if (host_matches(host, "sndcdn.com")) {
+  if (host_is(host, "sndcdn.com")) {
     const auto pos = url.rfind("-large.");
     if (pos != std::string::npos) url.replace(pos, 7, "-t500x500.");
   }
@@ -110,11 +110,6 @@ std::optional<std::string> url_host(std::string_view link) {
   return out;
 }
 
-bool host_matches(std::string_view host, std::string_view domain) {
-  if (host == domain) return true;
-  return host.size() > domain.size() && host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.';
-}
-
 std::optional<std::string> accepted_artwork(std::string_view source, std::string_view artwork) {
   if (artwork.empty()) return std::nullopt;
   // Covers of local files are files the core wrote beside them.
@@ -122,7 +117,7 @@ std::optional<std::string> accepted_artwork(std::string_view source, std::string
   auto host = url_host(artwork);
   if (!host) return std::nullopt;
   for (std::string_view d : kArtworkDomains)
-    if (host_matches(*host, d)) return rewrite_size(std::string(artwork), *host);
+    if (host_is(*host, d)) return rewrite_size(std::string(artwork), *host);
   return std::nullopt;
 }
 

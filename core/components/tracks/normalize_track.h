@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/components/shared/outside_address.h"
 #include "core/components/shared/track.h"
 
 namespace zevo::core {
@@ -47,8 +48,6 @@ std::string hex_bytes(std::string_view text);
 // The host of an "https://" address (scheme exact, lower case), ASCII
 // letters lowered; absent when empty or holding ':', '@' or '\\'.
 std::optional<std::string> url_host(std::string_view link);
-// The host equals the domain or ends with "." and the domain.
-bool host_matches(std::string_view host, std::string_view domain);
 // The artwork address as the core keeps it, or absent when it is not on an
 // allowed image host over https.
 std::optional<std::string> accepted_artwork(std::string_view source, std::string_view artwork);

@@ -186,8 +186,8 @@ TEST(ScReaders, UrlAndHtmlHelpers) {
   EXPECT_EQ(outside::resolve_url("https://a.example/x/y.m3u8", "/z.ts"), "https://a.example/z.ts");
   EXPECT_EQ(outside::resolve_url("https://a.example/x/y.m3u8", "//b.example/z.ts"),
             "https://b.example/z.ts");
-  EXPECT_EQ(outside::url_host("https://User@Evil.example/"), std::nullopt);
-  EXPECT_EQ(outside::url_host("https://A-V2.SNDCDN.com:443/x"), "a-v2.sndcdn.com");
+  EXPECT_EQ(outside::http_url_host("https://User@Evil.example/"), std::nullopt);
+  EXPECT_EQ(outside::http_url_host("https://A-V2.SNDCDN.com:443/x"), "a-v2.sndcdn.com");
   EXPECT_TRUE(outside::host_is("a-v2.sndcdn.com", "sndcdn.com"));
   EXPECT_FALSE(outside::host_is("evilsndcdn.com", "sndcdn.com"));
   EXPECT_EQ(outside::html_unescape("&quot;a&amp;b&#39;&#x41;&#1078;&bogus;&"), "\"a&b'Aж&bogus;&");

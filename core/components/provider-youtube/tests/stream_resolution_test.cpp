@@ -225,6 +225,8 @@ TEST_F(StreamResolutionTest, LocalMusicApiAnswersAreChecked) {
       {R"({"nourl": 1})", "answer has no stream url"},
       {R"([1, 2])", "answer is not an object"},
       {R"({"url": )", "malformed JSON"},
+      {R"({"url": "http://169.254.169.254/latest/meta-data"})", "answer's stream url points at the local network"},
+      {R"({"url": "https://[::ffff:10.0.0.7]/a"})", "answer's stream url points at the local network"},
   };
   for (const auto& c : cases) {
     server.route("GET", "/local/youtube/stream", Reply::json(c.body));
@@ -232,6 +234,26 @@ TEST_F(StreamResolutionTest, LocalMusicApiAnswersAreChecked) {
     ASSERT_FALSE(s.has_value()) << c.body;
     EXPECT_EQ(s.error().text, c.error);
   }
+}
+
+TEST_F(StreamResolutionTest, AddressesOnTheLocalNetworkAreNotStreams) {
+  // InnerTube answers whose only audio sits on a private address give no
+  // direct format; an address on InnerTube's own (test) host stays allowed.
+  server.route("POST", "/youtubei/v1/player", Reply::json(R"({"playabilityStatus": {"status": "OK"},
+      "streamingData": {"adaptiveFormats": [
+        {"itag": 251, "mimeType": "audio/webm; codecs=\"opus\"", "bitrate": 9000,
+         "url": "http://192.168.1.10/videoplayback"},
+        {"itag": 140, "mimeType": "audio/mp4", "bitrate": 100, "url": ")" + server.base_url() + R"(/own"}]}})"));
+  auto yt = provider_for(server);
+  auto s = yt->stream_from_innertube(kId);
+  ASSERT_TRUE(s.has_value()) << s.error().text;
+  EXPECT_EQ(s->url, server.base_url() + "/own");
+
+  TempDir dir;
+  fake_yt_dlp(dir, "http://10.1.2.3/videoplayback\n");
+  auto tool = provider_for(server, find_yt_tools(dir.path()), dir.path())->stream_from_yt_dlp(kId);
+  ASSERT_FALSE(tool.has_value());
+  EXPECT_EQ(tool.error().text, "yt-dlp printed no stream url");
 }
 
 TEST_F(StreamResolutionTest, DownloadWritesTheResolvedAudio) {

@@ -31,11 +31,11 @@ TEST(UrlHost, Table) {
 }
 
 TEST(HostMatches, Table) {
-  EXPECT_TRUE(host_matches("bandcamp.com", "bandcamp.com"));
-  EXPECT_TRUE(host_matches("artist.bandcamp.com", "bandcamp.com"));
-  EXPECT_FALSE(host_matches("evilbandcamp.com", "bandcamp.com"));
-  EXPECT_FALSE(host_matches("bandcamp.com.evil", "bandcamp.com"));
-  EXPECT_FALSE(host_matches("", "bandcamp.com"));
+  EXPECT_TRUE(host_is("bandcamp.com", "bandcamp.com"));
+  EXPECT_TRUE(host_is("artist.bandcamp.com", "bandcamp.com"));
+  EXPECT_FALSE(host_is("evilbandcamp.com", "bandcamp.com"));
+  EXPECT_FALSE(host_is("bandcamp.com.evil", "bandcamp.com"));
+  EXPECT_FALSE(host_is("", "bandcamp.com"));
 }
 
 TEST(Artwork, AllowedHostsOnlyOverHttps) {

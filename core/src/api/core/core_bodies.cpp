@@ -65,7 +65,7 @@ Result<Track> track_from_link(Text source, Text id, Text title, Text artist, Opt
     auto host = url_host(*artwork);
     bool allowed = false;
     if (host)
-      for (std::string_view d : kArtworkDomains) allowed = allowed || host_matches(*host, d);
+      for (std::string_view d : kArtworkDomains) allowed = allowed || host_is(*host, d);
     if (allowed) raw.artwork = std::move(*artwork);
   }
   if (std::string a = clean_text_field(artist); !a.empty()) raw.artist = std::move(a);

@@ -21,7 +21,7 @@ bool track_link_accepted(std::string_view source, std::string_view id) {
   }
   if (source == "bandcamp") {
     auto host = url_host(id);
-    return host && host_matches(*host, kBandcampDomain);
+    return host && host_is(*host, kBandcampDomain);
   }
   return false;
 }
