@@ -63,7 +63,22 @@ void FocusManager::focus(FocusNode* n) {
   }
 }
 
+int FocusManager::addGlobalKeyHandler(std::function<bool(const KeyEvent&)> handler) {
+  const int id = nextHandlerId_++;
+  globalHandlers_.emplace_back(id, std::move(handler));
+  return id;
+}
+
+void FocusManager::removeGlobalKeyHandler(int id) {
+  std::erase_if(globalHandlers_, [id](const auto& h) { return h.first == id; });
+}
+
 bool FocusManager::dispatchKey(const KeyEvent& e) {
+  // A copy: a handler may add or remove handlers.
+  const auto globals = globalHandlers_;
+  for (auto it = globals.rbegin(); it != globals.rend(); ++it) {
+    if (it->second && it->second(e)) return true;
+  }
   for (FocusNode* n = focused_; n; n = n->parent_) {
     if (n->onKey) {
       auto handler = n->onKey;  // may unfocus or destroy the node

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "toolkit/async/listenable.h"
@@ -74,8 +75,14 @@ class FocusManager {
   FocusManager();
   ~FocusManager();
   FocusNode* primaryFocus() const { return focused_; }
-  // The focused node, then its ancestors; unhandled Tab moves the focus.
+  // The window-wide handlers (newest first), then the focused node and its
+  // ancestors; unhandled Tab moves the focus.
   bool dispatchKey(const KeyEvent& e);
+  // A window-wide key handler that sees every key before the focused node
+  // (a shell's Escape while a text field has the focus); true stops the key.
+  // Returns an id for removeGlobalKeyHandler.
+  int addGlobalKeyHandler(std::function<bool(const KeyEvent&)> handler);
+  void removeGlobalKeyHandler(int id);
   void attach(FocusNode& n, FocusNode* parent);
   void detach(FocusNode& n);
   void focus(FocusNode* n);
@@ -97,6 +104,8 @@ class FocusManager {
  private:
   bool moveFocus(int step);
   std::vector<FocusNode*> order_;
+  std::vector<std::pair<int, std::function<bool(const KeyEvent&)>>> globalHandlers_;
+  int nextHandlerId_ = 1;
   FocusNode* focused_ = nullptr;
   TextInputClient* textInput_ = nullptr;
   std::function<void()> onTextInputChanged_;
