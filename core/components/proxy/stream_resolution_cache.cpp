@@ -6,27 +6,38 @@
 
 namespace zevo::core {
 
-StreamPtr StreamResolutionCache::find(std::string_view key) const {
+StreamPtr StreamResolutionCache::find(std::string_view key) {
   std::lock_guard lock(mutex_);
   auto it = entries_.find(key);
-  return it == entries_.end() ? nullptr : it->second;
+  if (it == entries_.end()) return nullptr;
+  uses_.splice(uses_.begin(), uses_, it->second.use);
+  return it->second.stream;
 }
 
 void StreamResolutionCache::insert(std::string key, StreamPtr stream) {
   std::lock_guard lock(mutex_);
-  entries_.insert_or_assign(std::move(key), std::move(stream));
+  if (auto it = entries_.find(key); it != entries_.end()) erase_entry(it);
+  uses_.push_front(key);
+  entries_.emplace(std::move(key), Entry{std::move(stream), uses_.begin()});
+  while (entries_.size() > capacity_) erase_entry(entries_.find(uses_.back()));
 }
 
 void StreamResolutionCache::erase(std::string_view key) {
   std::lock_guard lock(mutex_);
-  if (auto it = entries_.find(key); it != entries_.end()) entries_.erase(it);
+  if (auto it = entries_.find(key); it != entries_.end()) erase_entry(it);
 }
 
 void StreamResolutionCache::erase_prefix(std::string_view prefix) {
   std::lock_guard lock(mutex_);
   for (auto it = entries_.lower_bound(prefix); it != entries_.end() && it->first.starts_with(prefix);) {
+    uses_.erase(it->second.use);
     it = entries_.erase(it);
   }
+}
+
+void StreamResolutionCache::erase_entry(std::map<std::string, Entry, std::less<>>::iterator it) {
+  uses_.erase(it->second.use);
+  entries_.erase(it);
 }
 
 size_t StreamResolutionCache::size() const {

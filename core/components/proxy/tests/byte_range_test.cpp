@@ -6,6 +6,7 @@
 
 #include "core/components/proxy/audio_store.h"
 #include "core/components/proxy/byte_range.h"
+#include "core/components/proxy/stream_resolution_cache.h"
 #include "core/components/proxy/proxy_request.h"
 #include "core/components/proxy/upstream_fetch.h"
 
@@ -87,6 +88,36 @@ TEST(ProxyRequest, HexAndSniffing) {
   EXPECT_EQ(sniff_content_type("\xff\xf1"), "audio/aac");
   EXPECT_EQ(sniff_content_type("\xff\xfb"), "audio/mpeg");
   EXPECT_EQ(sniff_content_type("hello"), "application/octet-stream");
+}
+
+}  // namespace
+}  // namespace zevo::core
+
+namespace zevo::core {
+namespace {
+
+TEST(StreamResolutionCache, DropsTheLeastRecentlyUsedPastItsCapacity) {
+  StreamResolutionCache cache(3);
+  auto stream = [](const char* url) {
+    auto s = std::make_shared<ResolvedStream>();
+    s->url = url;
+    return StreamPtr(std::move(s));
+  };
+  cache.insert("youtube:a", stream("a"));
+  cache.insert("youtube:b", stream("b"));
+  cache.insert("youtube:c", stream("c"));
+  ASSERT_TRUE(cache.find("youtube:a"));  // a is now the most recent
+  cache.insert("youtube:d", stream("d"));
+  EXPECT_EQ(cache.size(), 3u);
+  EXPECT_FALSE(cache.find("youtube:b"));
+  EXPECT_TRUE(cache.find("youtube:a"));
+  // Replacing an entry keeps one of it; prefix removal keeps the order sound.
+  cache.insert("youtube:c", stream("c2"));
+  EXPECT_EQ(cache.find("youtube:c")->url, "c2");
+  cache.erase_prefix("youtube:");
+  EXPECT_EQ(cache.size(), 0u);
+  cache.insert("soundcloud:1", stream("1"));
+  EXPECT_EQ(cache.size(), 1u);
 }
 
 }  // namespace
