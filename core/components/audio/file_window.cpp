@@ -36,7 +36,7 @@ FileWindow::~FileWindow() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-Result<FileWindow> FileWindow::open(const std::string& path) {
+Result<OpenedFile> open_read_only(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail(os_error(errno));
   struct stat st {};
@@ -45,7 +45,13 @@ Result<FileWindow> FileWindow::open(const std::string& path) {
     ::close(fd);
     return fail(os_error(err));
   }
-  return FileWindow(fd, st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0);
+  return OpenedFile{fd, st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0};
+}
+
+Result<FileWindow> FileWindow::open(const std::string& path) {
+  auto file = open_read_only(path);
+  if (!file) return std::unexpected(std::move(file.error()));
+  return FileWindow(file->fd, file->size);
 }
 
 Result<std::span<const uint8_t>> FileWindow::get(uint64_t offset, size_t wanted) {

@@ -11,6 +11,14 @@
 
 namespace zevo::core::audio {
 
+// A file opened read-only (close-on-exec) and its size at that moment; the
+// caller owns the descriptor.
+struct OpenedFile {
+  int fd = -1;
+  uint64_t size = 0;
+};
+Result<OpenedFile> open_read_only(const std::string& path);
+
 class FileWindow {
  public:
   static Result<FileWindow> open(const std::string& path);

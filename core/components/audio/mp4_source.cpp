@@ -156,7 +156,6 @@ int Mp4Source::receive() {
 
 bool Mp4Source::refill() {
   if (finished_) return false;
-  AVFormatContext* fmt = fmt_of(container_);
   for (;;) {
     int got = receive();
     if (got == 1) {
@@ -169,24 +168,28 @@ bool Mp4Source::refill() {
       finished_ = true;
       return false;
     }
-    int r = av_read_frame(fmt, packet_.get());
-    if (r < 0) {
-      // The end (or a read failure): drain what the decoder still holds.
-      input_done_ = true;
-      avcodec_send_packet(codec_.get(), nullptr);
-      continue;
-    }
-    if (packet_->stream_index != stream_) {
-      av_packet_unref(packet_.get());
-      continue;
-    }
-    r = avcodec_send_packet(codec_.get(), packet_.get());
-    av_packet_unref(packet_.get());
-    if (r < 0 && r != AVERROR_INVALIDDATA && r != AVERROR(EAGAIN)) {
+    if (!feed_decoder()) {
       finished_ = true;
       return false;
     }
   }
+}
+
+bool Mp4Source::feed_decoder() {
+  int r = av_read_frame(fmt_of(container_), packet_.get());
+  if (r < 0) {
+    // The end (or a read failure): drain what the decoder still holds.
+    input_done_ = true;
+    avcodec_send_packet(codec_.get(), nullptr);
+    return true;
+  }
+  if (packet_->stream_index != stream_) {
+    av_packet_unref(packet_.get());
+    return true;
+  }
+  r = avcodec_send_packet(codec_.get(), packet_.get());
+  av_packet_unref(packet_.get());
+  return r >= 0 || r == AVERROR_INVALIDDATA || r == AVERROR(EAGAIN);
 }
 
 size_t Mp4Source::read(int16_t* out, size_t max) {
@@ -250,20 +253,8 @@ Status Mp4Source::seek_to(double seconds) {
       continue;
     }
     if (got < 0) break;
-    r = av_read_frame(fmt, packet_.get());
     ++read;
-    if (r < 0) {
-      input_done_ = true;
-      avcodec_send_packet(codec_.get(), nullptr);
-      continue;
-    }
-    if (packet_->stream_index != stream_) {
-      av_packet_unref(packet_.get());
-      continue;
-    }
-    r = avcodec_send_packet(codec_.get(), packet_.get());
-    av_packet_unref(packet_.get());
-    if (r < 0 && r != AVERROR_INVALIDDATA && r != AVERROR(EAGAIN)) break;
+    if (!feed_decoder()) break;
   }
   return {};
 }

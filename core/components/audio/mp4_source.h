@@ -48,6 +48,10 @@ class Mp4Source final : public Source {
   bool take_frame();
   // Receives one frame: 1 got one, 0 needs input, -1 end or hard error.
   int receive();
+  // Sends the next packet of the track to the decoder (at the end of the
+  // input, the flush that drains it); false on a send error that is not bad
+  // data, which ends decoding.
+  bool feed_decoder();
 
   std::optional<MediaContainer> container_;
   CodecPtr codec_;

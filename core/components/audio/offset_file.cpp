@@ -1,5 +1,7 @@
 #include "core/components/audio/offset_file.h"
 
+#include "core/components/audio/file_window.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,15 +18,10 @@ BoxedError os_error(int err) {
 }  // namespace
 
 Result<OffsetFile> OffsetFile::open(const std::string& path, uint64_t offset) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(os_error(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    int err = errno;
-    ::close(fd);
-    return fail(os_error(err));
-  }
-  uint64_t size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  auto file = open_read_only(path);
+  if (!file) return std::unexpected(std::move(file.error()));
+  const int fd = file->fd;
+  const uint64_t size = file->size;
   if (offset > size) offset = size;
   if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
     int err = errno;
