@@ -1,0 +1,40 @@
+#pragma once
+// The unified search field of the main shell's top bar and its dropdown of
+// quick results. The shell owns a QuickSearch (quick_search.h) and mounts:
+//
+//   QuickSearch search_{*navState_, nativeQuickSearchSources()};
+//   topBar: ... unifiedSearchField(search_) ...
+//   over the page area (a stack filling the content column):
+//     quickResultsLayer(search_, {.sidebarHidden = nav.navHidden,
+//                                 .sidePanelAllowed = nav.rightSideEnabled})
+//
+// Both belong to one tap-region group: a press outside them takes the focus
+// from the field, a press inside the dropdown does not. Colours come from the
+// ShellColors the root view provides. Main thread only; `search` outlives
+// the views.
+
+#include "toolkit/ui/view.h"
+#include "ui/shell/search/quick_search.h"
+
+namespace zevo::ui {
+
+inline constexpr double kSearchBoxHeight = 48;
+inline constexpr const char* kSearchTapGroup = "searchTapGroup";
+
+// The rounded box: search icon, the field, a clear button while there is
+// text, the scope chip of filter pages.
+kit::ViewPtr unifiedSearchField(QuickSearch& search);
+
+struct QuickResultsPlacement {
+  bool sidebarHidden = false;
+  bool sidePanelAllowed = true;
+};
+// A positioned child for a stack over the page area: the dropdown 70 px
+// below the top of the content column, shown while the state is open and has
+// something to show (an empty box otherwise).
+kit::ViewPtr quickResultsLayer(QuickSearch& search, QuickResultsPlacement placement);
+
+// The dropdown panel alone (headless tests and other hosts).
+kit::ViewPtr quickResultsPanel(QuickSearch& search);
+
+}  // namespace zevo::ui
