@@ -9,6 +9,7 @@
 #include "toolkit/ui/navigator.h"
 #include "toolkit/ui/views.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/common/theme/safe_clamp.h"
 
 namespace zevo::ui {
 namespace {
@@ -127,7 +128,7 @@ double playPauseTargetRadius(bool playing) { return playing ? 14 : 22; }
 
 double playPauseDrawnRadius(double animated) {
   if (!(animated == animated)) return kPlayPauseMaxRadius;  // not a number
-  return std::clamp(animated, kPlayPauseMinRadius, kPlayPauseMaxRadius);
+  return safeClamp(animated, kPlayPauseMinRadius, kPlayPauseMaxRadius);
 }
 
 double playPauseRadiusAt(double from, double to, double t) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "ui/common/theme/safe_clamp.h"
 
 namespace zevo::ui {
 
@@ -16,7 +19,7 @@ double LayoutMetrics::pagePadding() const {
 double LayoutMetrics::dialogWidth() const {
   double w = width() - 2 * pagePadding() - 32;
   if (!std::isfinite(w)) return w < 0 ? 220 : 360;
-  return std::clamp(w, 220.0, 360.0);
+  return safeClamp(w, 220.0, 360.0);
 }
 
 double LayoutMetrics::usableHeight() const {
@@ -29,8 +32,13 @@ bool isCompactWindow(const LayoutMetrics& m) {
 }
 
 kit::Size dialogFrameLimits(kit::Size requested, kit::Size view) {
-  double w = std::min(requested.width, std::max(view.width - 48, 280.0));
-  double h = std::max(std::min(requested.height, view.height - 40), 220.0);
+  // A request that is not a number asks for no limit; a view size that is
+  // not a number leaves only the floors.
+  constexpr double kNone = std::numeric_limits<double>::infinity();
+  auto orNone = [](double v) { return std::isnan(v) ? kNone : v; };
+  auto orZero = [](double v) { return std::isnan(v) ? 0.0 : v; };
+  double w = std::min(orNone(requested.width), std::max(orZero(view.width) - 48, 280.0));
+  double h = std::max(std::min(orNone(requested.height), orZero(view.height) - 40), 220.0);
   return {w, h};
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/common/theme/accent.h"
+#include "ui/common/theme/safe_clamp.h"
 
 namespace zevo::ui {
 
@@ -40,7 +41,7 @@ ColorScheme accentScheme(Color accent) {
   ColorScheme s = kit::darkSchemeFromSeed(accent, SchemeVariant::fidelity);
   Color c1 = accent.opaque();
   const kit::Hsv hsv = kit::toHsv(c1);
-  const double sat = kit::clampd(hsv.s * hsv.v, 0, 1);
+  const double sat = safeClamp(hsv.s * hsv.v, 0, 1);
   const double h = hsv.h;
   kit::Hsl lift = kit::toHsl(c1);
   if (lift.l < 0.2) {
@@ -54,7 +55,7 @@ ColorScheme accentScheme(Color accent) {
   const double h2 = std::fmod(h + 24.0, 360.0);
   const double w = sat * 0.65 + 0.35;
   auto tint = [&](double opacity, uint32_t base) {
-    return kit::over(c1.withOpacity(kit::clampd(opacity * w, 0, 1)), Color(base));
+    return kit::over(c1.withOpacity(safeClamp(opacity * w, 0, 1)), Color(base));
   };
   s.primary = s.surfaceTint = c1;
   s.onPrimary = on(c1);
@@ -99,9 +100,9 @@ GradientColors backgroundGradientColors(const ColorScheme& s, bool vivid, bool m
   const double h2 = std::fmod(h1 + 34.0, 360.0);
   // Each saturation is clamped on its own, so a grey primary gives all three floors.
   const double s1 = p.s * (vivid ? 0.8 : 0.68);
-  return {kit::fromHsl({h1, kit::clampd(s1, 0.3, 0.76), vivid ? 0.84 : 0.78, 1.0}),
-          kit::fromHsl({h2, kit::clampd(0.88 * s1, 0.24, 0.68), vivid ? 0.87 : 0.81, 1.0}),
-          kit::fromHsl({h1, kit::clampd(0.72 * s1, 0.18, 0.48), 0.30, 1.0})};
+  return {kit::fromHsl({h1, safeClamp(s1, 0.3, 0.76), vivid ? 0.84 : 0.78, 1.0}),
+          kit::fromHsl({h2, safeClamp(0.88 * s1, 0.24, 0.68), vivid ? 0.87 : 0.81, 1.0}),
+          kit::fromHsl({h1, safeClamp(0.72 * s1, 0.18, 0.48), 0.30, 1.0})};
 }
 
 }  // namespace zevo::ui
