@@ -16,8 +16,15 @@ ShellColors selectShellColors(std::string_view accentName, std::string_view pres
   c.onSurface = s.onSurface.argb;
   c.onSurfaceVariant = s.onSurfaceVariant.argb;
   c.outlineVariant = s.outlineVariant.argb;
+  c.surfaceContainerHigh = s.surfaceContainerHigh.argb;
+  c.surfaceContainerHighest = s.surfaceContainerHighest.argb;
+  c.outline = s.outline.argb;
   c.primary = s.primary.argb;
   c.onPrimary = s.onPrimary.argb;
+  c.primaryContainer = s.primaryContainer.argb;
+  c.onPrimaryContainer = s.onPrimaryContainer.argb;
+  c.error = s.error.argb;
+  c.onError = s.onError.argb;
   return c;
 }
 

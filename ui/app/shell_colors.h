@@ -16,8 +16,15 @@ struct ShellColors {
   std::uint32_t onSurface = 0xFFF3F2F8;
   std::uint32_t onSurfaceVariant = 0xFFA39FB8;
   std::uint32_t outlineVariant = 0xFF312E45;
+  std::uint32_t surfaceContainerHigh = 0xFF1C1B2A;
+  std::uint32_t surfaceContainerHighest = 0xFF262438;
+  std::uint32_t outline = 0xFF6F6A85;
   std::uint32_t primary = 0xFF9B7BFF;
   std::uint32_t onPrimary = 0xFF0D081C;
+  std::uint32_t primaryContainer = 0xFF281E4C;
+  std::uint32_t onPrimaryContainer = 0xFFE9E0FF;
+  std::uint32_t error = 0xFFFFB4AB;
+  std::uint32_t onError = 0xFF690005;
   bool operator==(const ShellColors&) const = default;
 };
 

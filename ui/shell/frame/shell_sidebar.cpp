@@ -1,0 +1,391 @@
+#include "ui/shell/frame/shell_sidebar.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "toolkit/ui/gestures.h"
+#include "toolkit/ui/navigator.h"
+#include "toolkit/ui/scrollable.h"
+#include "toolkit/ui/views.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/shell/frame/shell_widgets.h"
+
+namespace zevo::ui {
+namespace {
+
+using kit::ViewPtr;
+using i18n::translate;
+
+inline constexpr int kUnorderedRank = 9999;
+
+kit::TextStyle labelStyle(std::uint32_t color, bool selected) {
+  kit::TextStyle s;
+  s.size = 14;
+  s.weight = selected ? 700 : 500;
+  s.color = argb(color);
+  return s;
+}
+
+// A row with an opaque hit area, the hand cursor and, compact, the label as
+// its tooltip.
+ViewPtr tappableRow(ViewPtr row, std::function<void()> onTap, const std::string& tooltip) {
+  kit::Gestures g;
+  g.behavior = kit::HitBehavior::opaque;
+  g.onTap = std::move(onTap);
+  ViewPtr v = kit::mouseRegion({.cursor = "pointer"}, kit::gestureDetector(std::move(g), row));
+  return tooltip.empty() ? v : kit::tooltip(tooltip, v);
+}
+
+ViewPtr entryRow(const ShellColors& c, const SidebarEntry& e, bool selected, bool compact,
+                 std::function<void()> onTap) {
+  const std::uint32_t fg = selected ? c.onPrimary : c.onSurfaceVariant;
+  kit::BoxDecoration d;
+  if (selected) d.color = argb(c.primary);
+  d.borderRadius = kit::BorderRadius::circular(12);
+  const std::string label = translate(e.label);
+  ViewPtr content;
+  if (compact) {
+    content = kit::center(shellIcon(e.icon, 22, argb(fg)));
+  } else {
+    content = kit::padding(
+        kit::EdgeInsets::symmetric(12, 0),
+        kit::row({shellIcon(e.icon, 22, argb(fg)), kit::sizedBox(12, std::nullopt),
+                  kit::expanded(kit::text(label, labelStyle(fg, selected),
+                                          {.maxLines = 1, .softWrap = false}))},
+                 {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
+  }
+  return tappableRow(kit::sizedBox(std::nullopt, kSidebarEntryHeight, kit::decorated(d, content)),
+                     std::move(onTap), compact ? label : std::string());
+}
+
+ViewPtr divider(const ShellColors& c) {
+  return kit::padding(kit::EdgeInsets::symmetric(8, 8),
+                      kit::sizedBox(std::nullopt, 1, kit::colored(argb(c.outlineVariant))));
+}
+
+ViewPtr sectionHeader(const ShellColors& c, std::string_view title) {
+  kit::TextStyle s;
+  s.size = 11;
+  s.weight = 700;
+  s.letterSpacing = 0.8;
+  s.color = argb(c.outline);
+  return kit::padding(kit::EdgeInsets::only(12, 4, 12, 6),
+                      kit::text(sectionTitle(title), s, {.maxLines = 1, .softWrap = false}));
+}
+
+// The app mark: the primary colour's rounded square with a wave glyph.
+ViewPtr logo(const ShellColors& c) {
+  kit::BoxDecoration d;
+  d.color = argb(c.primary);
+  d.borderRadius = kit::BorderRadius::circular(10);
+  return kit::sizedBox(32, 32, kit::decorated(d, kit::center(shellIcon("graphic_eq", 20, argb(c.onPrimary)))));
+}
+
+ViewPtr header(const ShellColors& c, const SidebarModel& m) {
+  ViewPtr hide = shellToolbarButton(translate("Скрыть боковую панель"), "left_panel_close", false,
+                                    m.hideSidebar);
+  if (m.compact) {
+    return kit::column({logo(c), kit::sizedBox(std::nullopt, 6), hide},
+                       {.crossAxisAlignment = kit::CrossAxisAlignment::center});
+  }
+  kit::TextStyle t;
+  t.size = 17;
+  t.weight = 800;
+  t.letterSpacing = -0.3;
+  t.color = argb(c.onSurface);
+  return kit::padding(
+      kit::EdgeInsets::only(6, 0, 0, 0),
+      kit::row({logo(c), kit::sizedBox(10, std::nullopt),
+                kit::expanded(kit::text("Zevo Music", t, {.maxLines = 1, .softWrap = false})), hide},
+               {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
+}
+
+// One playlist row: cover, name and, while hovered or with its menu open,
+// the "Ещё" button with the playlist menu.
+class PlaylistTile : public kit::StatefulView {
+ public:
+  core::Playlist playlist;
+  bool compact = false, selected = false;
+  std::function<void()> onTap, onPlay, onRename, onShare, onDelete;
+  std::unique_ptr<kit::StateBase> createState() const override;
+};
+
+class PlaylistTileState : public kit::State<PlaylistTile> {
+ public:
+  ViewPtr build(kit::BuildContext& ctx) override {
+    const ShellColors& c = shellColorsOf(ctx);
+    const auto& v = view();
+    const std::uint32_t fg = v.selected ? c.onPrimary : c.onSurfaceVariant;
+    kit::BoxDecoration coverBox;
+    coverBox.color = withAlpha(v.selected ? c.onPrimary : c.primary, 0.16);
+    coverBox.borderRadius = kit::BorderRadius::circular(6);
+    ViewPtr cover = kit::sizedBox(24, 24, kit::decorated(coverBox, kit::center(shellIcon("queue_music", 16, argb(fg)))));
+    kit::BoxDecoration d;
+    d.borderRadius = kit::BorderRadius::circular(12);
+    if (v.selected) {
+      d.color = argb(c.primary);
+    } else if (hovered_) {
+      d.color = withAlpha(c.onSurface, 0.05);
+    }
+    ViewPtr content;
+    if (v.compact) {
+      content = kit::center(cover);
+    } else {
+      kit::Children row{cover, kit::sizedBox(12, std::nullopt),
+                        kit::expanded(kit::text(v.playlist.name, labelStyle(fg, v.selected),
+                                                {.maxLines = 1, .softWrap = false}))};
+      if (hovered_ || menuOpen_) row.push_back(moreButton(c, fg));
+      content = kit::padding(kit::EdgeInsets::only(12, 0, 4, 0),
+                             kit::row(std::move(row), {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
+    }
+    kit::HoverOptions hover;
+    hover.onEnter = [this](const kit::PointerEvent&) { setHovered(true); };
+    hover.onExit = [this](const kit::PointerEvent&) { setHovered(false); };
+    return kit::mouseRegion(
+        std::move(hover),
+        tappableRow(kit::sizedBox(std::nullopt, kSidebarPlaylistHeight, kit::decorated(d, content)),
+                    v.onTap, v.compact ? v.playlist.name : std::string()));
+  }
+
+ private:
+  ViewPtr moreButton(const ShellColors& c, std::uint32_t fg) {
+    (void)c;
+    kit::Gestures g;
+    g.behavior = kit::HitBehavior::opaque;
+    g.onTapDown = [this](const kit::TapDetails& t) { anchor_ = t.globalPosition; };
+    g.onTap = [this] { openMenu(); };
+    return kit::tooltip(translate("Ещё"),
+                        kit::mouseRegion({.cursor = "pointer"},
+                                         kit::gestureDetector(std::move(g), kit::sizedBox(32, 32, kit::center(shellIcon("more_horiz", 18, argb(fg)))))));
+  }
+
+  void openMenu() {
+    if (!mounted()) return;
+    const auto& v = view();
+    auto weak = weakThis<PlaylistTileState>();
+    auto closeThen = [weak](std::function<void()> fn) {
+      return [weak, fn = std::move(fn)] {
+        if (auto s = weak.lock(); s && s->mounted()) s->setState([&] { s->menuOpen_ = false; });
+        if (fn) fn();
+      };
+    };
+    std::vector<kit::MenuItem> items;
+    items.push_back({.label = translate("Слушать"), .onSelected = closeThen(v.onPlay)});
+    items.push_back({.label = translate("Переименовать"), .onSelected = closeThen(v.onRename)});
+    items.push_back({.label = translate("Поделиться"), .onSelected = closeThen(v.onShare)});
+    items.push_back({.divider = true});
+    items.push_back({.label = translate("Удалить"), .onSelected = closeThen(v.onDelete)});
+    setState([&] { menuOpen_ = true; });
+    auto route = kit::showMenu(context(), kit::Rect{anchor_.x, anchor_.y, anchor_.x + 1, anchor_.y + 1}, std::move(items));
+    if (route) {
+      route->onComplete = [weak](const std::any&) {
+        if (auto s = weak.lock(); s && s->mounted() && s->menuOpen_) s->setState([&] { s->menuOpen_ = false; });
+      };
+    }
+  }
+  void setHovered(bool h) {
+    if (h != hovered_) setState([&] { hovered_ = h; });
+  }
+  bool hovered_ = false;
+  bool menuOpen_ = false;
+  kit::Offset anchor_;
+};
+
+std::unique_ptr<kit::StateBase> PlaylistTile::createState() const {
+  return std::make_unique<PlaylistTileState>();
+}
+
+ViewPtr accountCard(const ShellColors& c, const SidebarModel& m, bool selected) {
+  const std::string name = m.username && !m.username->empty() ? *m.username : std::string();
+  const std::string shown = name.empty() ? translate("Аккаунт") : "@" + name;
+  kit::BoxDecoration avatarBox;
+  avatarBox.color = argb(c.primaryContainer);
+  avatarBox.shape = kit::BoxShape::circle;
+  kit::TextStyle initial;
+  initial.size = 14;
+  initial.weight = 700;
+  initial.color = argb(c.onPrimaryContainer);
+  std::string letter = "?";
+  if (!name.empty()) {
+    const char* end = g_utf8_next_char(name.c_str());
+    letter = std::string(name.c_str(), end);
+    gchar* up = g_utf8_strup(letter.c_str(), -1);
+    letter = up;
+    g_free(up);
+  }
+  ViewPtr avatar = kit::sizedBox(32, 32, kit::decorated(avatarBox, kit::center(kit::text(letter, initial))));
+  kit::BoxDecoration d;
+  d.borderRadius = kit::BorderRadius::circular(14);
+  d.color = selected ? withAlpha(c.primary, 0.18) : withAlpha(c.onSurface, 0.04);
+  ViewPtr content;
+  if (m.compact) {
+    content = kit::center(avatar);
+  } else {
+    kit::BoxDecoration dot;
+    dot.color = argb(0xFF3DDC84);
+    dot.shape = kit::BoxShape::circle;
+    kit::TextStyle t = labelStyle(c.onSurface, true);
+    t.size = 13;
+    content = kit::padding(
+        kit::EdgeInsets::symmetric(10, 0),
+        kit::row({avatar, kit::sizedBox(10, std::nullopt),
+                  kit::expanded(kit::text(shown, t, {.maxLines = 1, .softWrap = false})),
+                  kit::sizedBox(8, 8, kit::decorated(dot)), kit::sizedBox(6, std::nullopt),
+                  shellIcon("chevron_right", 18, argb(c.onSurfaceVariant))},
+                 {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
+  }
+  auto select = m.selectTab;
+  return tappableRow(kit::sizedBox(std::nullopt, 52, kit::decorated(d, content)),
+                     [select] {
+                       if (select) select(DesktopNavTab::account);
+                     },
+                     m.compact ? shown : std::string());
+}
+
+}  // namespace
+
+const std::vector<SidebarEntry>& sidebarMainEntries() {
+  static const std::vector<SidebarEntry> entries{
+      {"Главная", "home", DesktopNavTab::home},
+      {"Поиск", "search", DesktopNavTab::search},
+      {"Медиатека", "library_music", DesktopNavTab::library},
+      {"Профиль", "person", DesktopNavTab::profile},
+      {"Настройки", "settings", DesktopNavTab::settings},
+  };
+  return entries;
+}
+
+const std::vector<SidebarEntry>& sidebarMoreEntries() {
+  static const std::vector<SidebarEntry> entries{
+      {"Моя неделя", "calendar_month", DesktopNavTab::week},
+      {"История", "history", DesktopNavTab::history},
+      {"Слушать вместе", "groups", std::nullopt},
+      {"Обратная связь", "feedback", std::nullopt},
+  };
+  return entries;
+}
+
+std::string sectionTitle(std::string_view russian) {
+  const std::string t = translate(russian);
+  gchar* up = g_utf8_strup(t.c_str(), static_cast<gssize>(t.size()));
+  std::string out = up ? up : t;
+  g_free(up);
+  return out;
+}
+
+SidebarHighlight sidebarHighlight(DesktopNavTab tab, const std::optional<std::string>& collectionId,
+                                  const std::vector<core::Playlist>& playlists) {
+  SidebarHighlight h;
+  switch (tab) {
+    case DesktopNavTab::account:
+    case DesktopNavTab::notifications:
+    case DesktopNavTab::together:
+    case DesktopNavTab::favorites:
+    case DesktopNavTab::player:
+    case DesktopNavTab::userProfile:
+    case DesktopNavTab::artist:
+    case DesktopNavTab::sharedPlaylist:
+    case DesktopNavTab::album:
+    case DesktopNavTab::collection:
+      return h;
+    default:
+      break;
+  }
+  if (tab == DesktopNavTab::library && collectionId) {
+    const bool listed = std::any_of(playlists.begin(), playlists.end(),
+                                    [&](const core::Playlist& p) { return p.id == *collectionId; });
+    if (listed) {
+      h.kind = SidebarHighlight::Kind::playlist;
+      h.playlistId = *collectionId;
+      return h;
+    }
+  }
+  h.kind = SidebarHighlight::Kind::tab;
+  h.tab = tab;
+  return h;
+}
+
+std::vector<core::Playlist> orderSidebarPlaylists(std::vector<core::Playlist> playlists,
+                                                  const std::vector<std::string>& tileOrder) {
+  std::map<std::string, int> rank;
+  for (int i = 0; i < int(tileOrder.size()); ++i) rank.emplace(tileOrder[size_t(i)], i);
+  auto rankOf = [&](const core::Playlist& p) {
+    auto it = rank.find(p.id);
+    return it == rank.end() ? kUnorderedRank : it->second;
+  };
+  std::stable_sort(playlists.begin(), playlists.end(),
+                   [&](const core::Playlist& a, const core::Playlist& b) { return rankOf(a) < rankOf(b); });
+  return playlists;
+}
+
+ViewPtr shellSidebar(SidebarModel m) {
+  return kit::builder([m = std::move(m)](kit::BuildContext& ctx) -> ViewPtr {
+    const ShellColors& c = shellColorsOf(ctx);
+    const SidebarHighlight hl = sidebarHighlight(m.tab, m.collectionId, m.playlists);
+    auto isTab = [&](std::optional<DesktopNavTab> t) {
+      return t && hl.kind == SidebarHighlight::Kind::tab && hl.tab == *t;
+    };
+    kit::Children list;
+    auto entry = [&](const SidebarEntry& e, std::function<void()> tap) {
+      list.push_back(entryRow(c, e, isTab(e.tab), m.compact, std::move(tap)));
+    };
+    for (const auto& e : sidebarMainEntries()) {
+      entry(e, [select = m.selectTab, t = *e.tab] {
+        if (select) select(t);
+      });
+    }
+    list.push_back(divider(c));
+    if (!m.compact) list.push_back(sectionHeader(c, "Ещё"));
+    for (const auto& e : sidebarMoreEntries()) {
+      std::function<void()> tap;
+      if (e.tab) {
+        tap = [select = m.selectTab, t = *e.tab] {
+          if (select) select(t);
+        };
+      } else if (e.label == "Слушать вместе") {
+        tap = m.openRoom;
+      } else {
+        tap = m.openFeedback;
+      }
+      entry(e, std::move(tap));
+    }
+    list.push_back(divider(c));
+    if (!m.compact) list.push_back(sectionHeader(c, "Плейлисты"));
+    for (const auto& p : m.playlists) {
+      auto tile = std::make_shared<PlaylistTile>();
+      tile->key = kit::Key("playlist:" + p.id);
+      tile->playlist = p;
+      tile->compact = m.compact;
+      tile->selected = hl.kind == SidebarHighlight::Kind::playlist && hl.playlistId == p.id;
+      auto bind = [&p](const std::function<void(const core::Playlist&)>& fn) -> std::function<void()> {
+        if (!fn) return {};
+        return [fn, p] { fn(p); };
+      };
+      tile->onTap = bind(m.openPlaylist);
+      tile->onPlay = bind(m.playPlaylist);
+      tile->onRename = bind(m.renamePlaylist);
+      tile->onShare = bind(m.sharePlaylist);
+      tile->onDelete = bind(m.deletePlaylist);
+      list.push_back(tile);
+    }
+    entry({"Новый плейлист", "add", std::nullopt}, m.newPlaylist);
+
+    kit::BoxDecoration panel;
+    panel.color = argb(c.surfaceContainerLow);
+    panel.borderRadius = kit::BorderRadius::circular(20);
+    const bool accountSelected = m.tab == DesktopNavTab::account;
+    return kit::decorated(
+        panel,
+        kit::padding(
+            8, kit::column({header(c, m), kit::sizedBox(std::nullopt, 10),
+                            kit::expanded(kit::scrollView(kit::column(
+                                std::move(list), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch}))),
+                            kit::sizedBox(std::nullopt, 8), accountCard(c, m, accountSelected)},
+                           {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
+  });
+}
+
+}  // namespace zevo::ui

@@ -1,0 +1,70 @@
+#pragma once
+// The main shell's sidebar: the header with the hide button, the section
+// entries, the sidebar playlists with their menus, "Новый плейлист" and the
+// account card. The full form shows labels and section titles; the compact
+// rail (below 1040 logical pixels) shows icons with the labels as tooltips.
+// Main thread only.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/src/api/records.h"
+#include "toolkit/ui/view.h"
+#include "ui/app/desktop_nav_state.h"
+
+namespace zevo::ui {
+
+inline constexpr double kSidebarEntryHeight = 42;
+inline constexpr double kSidebarPlaylistHeight = 40;
+
+// One navigation entry of the sidebar; `tab` none for entries that open a
+// dialog or sheet instead of a tab.
+struct SidebarEntry {
+  std::string_view label;  // Russian, shown through translate
+  std::string_view icon;   // icon font ligature
+  std::optional<DesktopNavTab> tab;
+};
+// The entries above the first divider, then those of "Ещё" (the last two,
+// "Слушать вместе" and "Обратная связь", open a dialog and a sheet).
+const std::vector<SidebarEntry>& sidebarMainEntries();
+const std::vector<SidebarEntry>& sidebarMoreEntries();
+
+// What the highlight sits behind.
+struct SidebarHighlight {
+  enum class Kind { none, tab, playlist } kind = Kind::none;
+  DesktopNavTab tab = DesktopNavTab::home;
+  std::string playlistId;
+  bool operator==(const SidebarHighlight&) const = default;
+};
+// None on the tabs without an entry; on the library with a collection, that
+// playlist when the sidebar lists it, else the library entry; otherwise the
+// current tab's entry.
+SidebarHighlight sidebarHighlight(DesktopNavTab tab, const std::optional<std::string>& collectionId,
+                                  const std::vector<core::Playlist>& playlists);
+
+// Sorts playlists by their position in the tile order; a playlist the order
+// does not name ranks 9999, after all others; ties keep their order.
+std::vector<core::Playlist> orderSidebarPlaylists(std::vector<core::Playlist> playlists,
+                                                  const std::vector<std::string>& tileOrder);
+
+struct SidebarModel {
+  DesktopNavTab tab = DesktopNavTab::home;
+  std::optional<std::string> collectionId;
+  bool compact = false;
+  std::vector<core::Playlist> playlists;
+  std::optional<std::string> username;  // the signed-in user's, when known
+  std::function<void(DesktopNavTab)> selectTab;
+  std::function<void()> hideSidebar, openRoom, openFeedback, newPlaylist;
+  std::function<void(const core::Playlist&)> openPlaylist, playPlaylist, renamePlaylist,
+      sharePlaylist, deletePlaylist;
+};
+
+kit::ViewPtr shellSidebar(SidebarModel model);
+
+// Section titles show in capitals of the translated text.
+std::string sectionTitle(std::string_view russian);
+
+}  // namespace zevo::ui

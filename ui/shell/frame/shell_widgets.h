@@ -1,0 +1,51 @@
+#pragma once
+// Small views of the main shell: icon glyphs of the app's icon font, the
+// top bar's ShellToolbarButton with its count badge, and the colours the
+// shell reads from the root view. Main thread only.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "toolkit/ui/color.h"
+#include "toolkit/ui/view.h"
+#include "ui/app/shell_colors.h"
+
+namespace zevo::ui {
+
+inline constexpr const char* kIconFontFamily = "Material Symbols Rounded";
+
+// The shell colours the root view provides; the default preset's when none.
+const ShellColors& shellColorsOf(kit::BuildContext& ctx);
+inline kit::Color argb(std::uint32_t v) { return kit::Color::fromARGB(v); }
+// `c` at `alpha` (0..1) of its own opacity.
+kit::Color withAlpha(std::uint32_t c, double alpha);
+
+// One glyph of the icon font by its ligature name ("home", "search"),
+// centred in a `size` square.
+kit::ViewPtr shellIcon(std::string_view name, double size, kit::Color color);
+
+// The badge text of a count: "" for 0 or less, the digits below 100, "99+"
+// from 100 on.
+std::string badgeText(int count);
+
+// A 40 × 40 top-bar button: a faint on-surface tint while hovered, the
+// glyph in the primary colour when selected (on-surface while hovered,
+// on-surface-variant otherwise), a badge in the error colour 3 px in from
+// the top-right corner while badgeCount > 0, the hand cursor, 0.92 scale
+// while pressed and the tooltip.
+class ShellToolbarButton : public kit::StatefulView {
+ public:
+  std::string tooltip;  // already translated
+  std::string icon;     // icon font ligature
+  bool selected = false;
+  std::function<void()> onTap;
+  int badgeCount = 0;
+  std::unique_ptr<kit::StateBase> createState() const override;
+};
+
+kit::ViewPtr shellToolbarButton(std::string tooltip, std::string icon, bool selected,
+                                std::function<void()> onTap, int badgeCount = 0);
+
+}  // namespace zevo::ui
