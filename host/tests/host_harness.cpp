@@ -14,6 +14,19 @@ void pump_for(int ms) {
   }
 }
 
+bool wait_for_clean_exit(GSubprocess* child, int timeout_ms) {
+  bool exited = false;
+  g_subprocess_wait_async(
+      child, nullptr, [](GObject*, GAsyncResult*, gpointer done) { *static_cast<bool*>(done) = true; }, &exited);
+  const bool in_time = pump_until([&] { return exited; }, timeout_ms);
+  if (!in_time) g_subprocess_force_exit(child);
+  // A forced exit still completes the wait: the flag must not outlive it.
+  pump_until([&] { return exited; }, 2000);
+  const bool clean = in_time && g_subprocess_get_if_exited(child) && g_subprocess_get_exit_status(child) == 0;
+  g_object_unref(child);
+  return clean;
+}
+
 kit::MethodResponse TestUi::call(const std::string& method, const kit::EncodableValue& args) {
   std::optional<kit::MethodResponse> response;
   channel_->invoke_method(method, args, [&, method](kit::MethodResponse r) {

@@ -11,6 +11,8 @@
 // The body runs on the main loop once the UI has started; waits pump the
 // loop. When the body returns, the application is quit unless it already is.
 
+#include <gio/gio.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +28,9 @@ namespace zevo::host::test {
 // Runs the default main context until `done` or `timeout_ms`.
 using zevo::test::pump_until;
 void pump_for(int ms);
+// Pumps the loop until `child` exits (at most `timeout_ms`); true when it
+// exited on its own with status 0. Takes the reference to `child`.
+bool wait_for_clean_exit(GSubprocess* child, int timeout_ms = 10000);
 
 class TestUi {
  public:

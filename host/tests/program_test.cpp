@@ -52,14 +52,7 @@ TEST(HostProgram, StartsFromAnyDirectoryServesMprisAndQuitsOnRequest) {
   } else {
     g_subprocess_force_exit(child);
   }
-  bool exited = false;
-  g_subprocess_wait_async(child, nullptr, [](GObject*, GAsyncResult*, gpointer done) {
-    *static_cast<bool*>(done) = true;
-  }, &exited);
-  ASSERT_TRUE(pump_until([&] { return exited; }, 10000));
-  EXPECT_TRUE(g_subprocess_get_if_exited(child));
-  EXPECT_EQ(g_subprocess_get_exit_status(child), 0);
-  g_object_unref(child);
+  EXPECT_TRUE(wait_for_clean_exit(child));
   g_object_unref(bus);
 }
 

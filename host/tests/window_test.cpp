@@ -112,14 +112,7 @@ TEST_F(HostWindow, DeepLinksWaitForInitTrayAndSecondLaunchBringsTheWindowForward
     const char* second[] = {ZEVO_BIN_DIR "/zevo_music", "--ignored", "redadarur://s/abc", nullptr};
     GSubprocess* child = g_subprocess_newv(second, G_SUBPROCESS_FLAGS_NONE, &error);
     ASSERT_NE(child, nullptr) << (error ? error->message : "");
-    bool exited = false;
-    g_subprocess_wait_async(child, nullptr, [](GObject*, GAsyncResult*, gpointer done) {
-      *static_cast<bool*>(done) = true;
-    }, &exited);
-    ASSERT_TRUE(pump_until([&] { return exited; }, 10000));
-    EXPECT_TRUE(g_subprocess_get_if_exited(child));
-    EXPECT_EQ(g_subprocess_get_exit_status(child), 0);
-    g_object_unref(child);
+    ASSERT_TRUE(wait_for_clean_exit(child));
     ASSERT_TRUE(ui.wait_for("onDeepLink", 3));
     EXPECT_EQ(ui.calls("onDeepLink")[2], EncodableValue("redadarur://s/abc"));
     EXPECT_EQ(ui.count("onTrayShow"), shows + 1);

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -92,3 +93,19 @@ class FakeProvider : public core::Provider {
 };
 
 }  // namespace zevo::test
+
+// Defines `scripted()`, one process-wide FakeProvider with the given id and
+// name, and exports the hook through which the core's provider registry
+// takes it instead of the real provider of that id.
+#define ZEVO_TEST_SCRIPTED_PROVIDER(provider_id, display_name)                                        \
+  namespace {                                                                                         \
+  std::shared_ptr<zevo::test::FakeProvider>& scripted() {                                             \
+    static auto* p = new std::shared_ptr<zevo::test::FakeProvider>(                                   \
+        std::make_shared<zevo::test::FakeProvider>(provider_id, display_name));                       \
+    return *p;                                                                                        \
+  }                                                                                                   \
+  }                                                                                                   \
+  extern "C" __attribute__((visibility("default"))) void zevo_core_provider_override(                 \
+      zevo::core::ProviderList* out) {                                                                \
+    out->push_back(scripted());                                                                       \
+  }

@@ -16,19 +16,7 @@
 #include "ui/app/native/native_core.h"
 #include "ui/app/native/tests/binding_wait.h"
 
-namespace {
-
-std::shared_ptr<zevo::test::FakeProvider>& scripted() {
-  static auto* p = new std::shared_ptr<zevo::test::FakeProvider>(
-      std::make_shared<zevo::test::FakeProvider>("youtube", "YouTube"));
-  return *p;
-}
-
-}  // namespace
-
-extern "C" __attribute__((visibility("default"))) void zevo_core_provider_override(zevo::core::ProviderList* out) {
-  out->push_back(scripted());
-}
+ZEVO_TEST_SCRIPTED_PROVIDER("youtube", "YouTube")
 
 namespace zevo::ui::native {
 namespace {

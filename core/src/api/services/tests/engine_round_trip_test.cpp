@@ -20,20 +20,7 @@
 #include "ui/app/native/native_core.h"
 #include "ui/app/native/tests/binding_wait.h"
 
-namespace {
-
-std::shared_ptr<zevo::test::FakeProvider>& scripted() {
-  static auto* p = new std::shared_ptr<zevo::test::FakeProvider>(
-      std::make_shared<zevo::test::FakeProvider>("soundcloud", "SoundCloud"));
-  return *p;
-}
-
-}  // namespace
-
-// Looked up by the core library when it builds its provider registry.
-extern "C" __attribute__((visibility("default"))) void zevo_core_provider_override(zevo::core::ProviderList* out) {
-  out->push_back(scripted());
-}
+ZEVO_TEST_SCRIPTED_PROVIDER("soundcloud", "SoundCloud")
 
 namespace zevo::ui::native {
 namespace {
