@@ -37,7 +37,8 @@ run: deps
 test: build
 	scripts/run-tests $(BUILD_DIR) $(JOBS)
 
-bench: deps
+bench:
+	@scripts/install-deps --bench
 	@$(MAKE) --no-print-directory build BUILD_DIR=build-release BUILD_TYPE=Release
 	scripts/run-bench build-release
 

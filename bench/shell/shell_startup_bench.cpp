@@ -1,0 +1,400 @@
+// Launch to first frame and resident memory 5 s after start, for zevo_music
+// against Strawberry and Rhythmbox in the same run. Each launch gets a fresh
+// Xvfb (-displayfd), a private session bus (dbus-run-session) and private
+// HOME and XDG folders kept across that program's runs, so only the first
+// (unmeasured, warming) launch is a first start. Audio goes to ALSA's null
+// PCM and the accessibility bus is off for all three alike.
+//
+// All three are timed the same way, from exec on the X server: "window" is
+// the first top-level MapNotify, "frame" the first time that window shows
+// drawn content (see x_watch.h). Ours also logs its first frame (" · кадр"),
+// which appears before the window maps: the view draws its first frame
+// off-screen and shows the window after it.
+// Memory: Rss and Pss summed over the program's process tree from
+// /proc/<pid>/smaps_rollup, 5 s after exec.
+//
+// Usage: bench_shell_startup [--runs N] [--maps] [zevo|strawberry|rhythmbox ...]
+// Goals: ours first frame < 250 ms and <= 0.35x Strawberry's time to its
+// window; ours RSS <= 80 MB. Exit status 2 when a goal is missed.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/shell/process_memory.h"
+#include "bench/shell/x_watch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zevo::bench::XWatch;
+using Clock = std::chrono::steady_clock;
+constexpr auto kSample = std::chrono::seconds(5);
+
+double msBetween(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+struct Program {
+  std::string key;
+  std::string path;
+  fs::path home;  // private HOME, kept across this program's runs
+};
+
+struct Run {
+  std::optional<double> window_ms, frame_ms, logged_ms;
+  zevo::bench::Memory memory;   // the program and its own helpers
+  zevo::bench::Memory services;  // what the session bus started for it
+  int width = 0, height = 0;
+  bool exited_early = false;
+};
+
+// A child in its own process group, so ending it ends what it started.
+struct Child {
+  pid_t pid = -1;
+  int out = -1;  // its stdout and stderr, or -1
+
+  void stop(std::chrono::milliseconds grace) {
+    if (pid <= 0) return;
+    kill(-pid, SIGTERM);
+    const auto end = Clock::now() + grace;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (Clock::now() > end) {
+        kill(-pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(-pid, SIGKILL);  // helpers it left behind in its group
+    if (out >= 0) close(out);
+    pid = -1;
+    out = -1;
+  }
+};
+
+// Starts argv with `env`; its stdout and stderr come back on a pipe, and
+// `extraFd` (if >= 0) stays open in the child under the same number.
+Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            int extraFd = -1) {
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return {};
+  std::vector<char*> args, envp;
+  for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    dup2(pipeFds[1], 1);
+    dup2(pipeFds[1], 2);
+    if (extraFd >= 0) fcntl(extraFd, F_SETFD, 0);
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    execvpe(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  if (pid < 0) {
+    close(pipeFds[0]);
+    return {};
+  }
+  setpgid(pid, pid);
+  fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+  return Child{pid, pipeFds[0]};
+}
+
+// Reads one line from `fd` within `timeout`, or nothing.
+std::optional<std::string> readLine(int fd, std::chrono::milliseconds timeout) {
+  std::string line;
+  const auto end = Clock::now() + timeout;
+  while (Clock::now() < end) {
+    pollfd p{fd, POLLIN, 0};
+    poll(&p, 1, 50);
+    char c;
+    while (read(fd, &c, 1) == 1) {
+      if (c == '\n') return line;
+      line += c;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> findProgram(const std::string& name) {
+  if (name.find('/') != std::string::npos) {
+    if (access(name.c_str(), X_OK) == 0) return name;
+    return std::nullopt;
+  }
+  for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+    const std::string p = std::string(dir) + "/" + name;
+    if (access(p.c_str(), X_OK) == 0) return p;
+  }
+  return std::nullopt;
+}
+
+struct Session {
+  Child xvfb, bus;
+  std::string display, busAddress;
+  bool ok = false;
+
+  Session(const fs::path& home, const std::vector<std::string>& baseEnv) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24",
+                  "-nolisten", "tcp", "-noreset"},
+                 baseEnv, fds[1]);
+    close(fds[1]);
+    auto number = readLine(fds[0], std::chrono::seconds(10));
+    close(fds[0]);
+    if (!number || number->empty()) return;
+    display = ":" + *number;
+    std::vector<std::string> env = baseEnv;
+    env.push_back("HOME=" + home.string());
+    bus = spawn({"dbus-run-session", "--", "/bin/sh", "-c",
+                 "echo \"$DBUS_SESSION_BUS_ADDRESS\"; exec sleep 3600"},
+                env);
+    auto address = readLine(bus.out, std::chrono::seconds(10));
+    if (!address || address->empty()) return;
+    busAddress = *address;
+    ok = true;
+  }
+  ~Session() {
+    bus.stop(std::chrono::milliseconds(2000));
+    xvfb.stop(std::chrono::milliseconds(2000));
+  }
+};
+
+std::vector<std::string> programEnv(const Program& p, const Session& s, const fs::path& alsa) {
+  const fs::path h = p.home;
+  std::vector<std::string> env = {
+      "PATH=/usr/local/bin:/usr/bin:/bin",
+      "HOME=" + h.string(),
+      "XDG_CONFIG_HOME=" + (h / ".config").string(),
+      "XDG_DATA_HOME=" + (h / ".local/share").string(),
+      "XDG_CACHE_HOME=" + (h / ".cache").string(),
+      "XDG_STATE_HOME=" + (h / ".local/state").string(),
+      "XDG_RUNTIME_DIR=" + (h / "runtime").string(),
+      "DISPLAY=" + s.display,
+      "DBUS_SESSION_BUS_ADDRESS=" + s.busAddress,
+      "ALSA_CONFIG_PATH=" + alsa.string(),
+      "LANG=C.UTF-8",
+      "NO_AT_BRIDGE=1",
+      "GDK_BACKEND=x11",
+      "QT_QPA_PLATFORM=xcb",
+  };
+  return env;
+}
+
+Run measure(const Program& p, const fs::path& alsa, bool printMaps) {
+  Run run;
+  Session session(p.home, {"PATH=/usr/local/bin:/usr/bin:/bin"});
+  if (!session.ok) {
+    std::fprintf(stderr, "%s: no Xvfb or session bus\n", p.key.c_str());
+    return run;
+  }
+  XWatch watch(session.display);
+  if (!watch.ok()) {
+    std::fprintf(stderr, "%s: cannot open %s\n", p.key.c_str(), session.display.c_str());
+    return run;
+  }
+  const auto t0 = Clock::now();
+  Child app = spawn({p.path}, programEnv(p, session, alsa));
+  std::string log;
+  while (Clock::now() - t0 < kSample) {
+    pollfd fds[2] = {{watch.fd(), POLLIN, 0}, {app.out, POLLIN, 0}};
+    poll(fds, 2, 5);
+    watch.pump();
+    char buf[4096];
+    ssize_t n;
+    while (app.out >= 0 && (n = read(app.out, buf, sizeof buf)) > 0) {
+      log.append(buf, size_t(n));
+      if (!run.logged_ms && log.find(" · кадр ") != std::string::npos)
+        run.logged_ms = msBetween(t0, Clock::now());
+    }
+    if (!run.exited_early && waitpid(app.pid, nullptr, WNOHANG) == app.pid) {
+      run.exited_early = true;
+      app.pid = -1;
+      break;
+    }
+  }
+  if (watch.mapped()) run.window_ms = msBetween(t0, *watch.mapped());
+  if (watch.painted()) run.frame_ms = msBetween(t0, *watch.painted());
+  run.width = watch.width();
+  run.height = watch.height();
+  if (!run.exited_early) {
+    const auto own = zevo::bench::programProcesses(app.pid);
+    run.memory = zevo::bench::memoryOf(own);
+    std::vector<pid_t> services;
+    for (pid_t pid : zevo::bench::processesWithEnvironment(
+             "DBUS_SESSION_BUS_ADDRESS=" + session.busAddress, {"dbus-run-sessio", "dbus-daemon", "sh", "sleep"})) {
+      if (std::find(own.begin(), own.end(), pid) == own.end()) services.push_back(pid);
+    }
+    run.services = zevo::bench::memoryOf(services);
+    if (printMaps) {
+      auto list = [](const zevo::bench::Memory& m) {
+        std::string s;
+        for (auto& n : m.names) s += (s.empty() ? "" : ", ") + n;
+        return s.empty() ? std::string("none") : s;
+      };
+      std::printf("  %s processes: %s; bus services: %s (%.1f MB)\n", p.key.c_str(),
+                  list(run.memory).c_str(), list(run.services).c_str(), run.services.rss_kb / 1024.0);
+      std::printf("  mappings of %s (pid %d), Rss/Pss kB:\n", p.key.c_str(), app.pid);
+      for (auto& g : zevo::bench::mappingGroups(app.pid, 40))
+        std::printf("    %8ld %8ld  %3d× %s\n", g.rss_kb, g.pss_kb, g.mappings, g.name.c_str());
+    }
+  } else {
+    std::fprintf(stderr, "%s ended before the sample; its output:\n%s\n", p.key.c_str(),
+                 log.substr(log.size() > 4000 ? log.size() - 4000 : 0).c_str());
+  }
+  app.stop(std::chrono::milliseconds(3000));
+  return run;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+struct Summary {
+  double window_ms = -1, frame_ms = -1, logged_ms = -1, rss_mb = -1, pss_mb = -1, services_mb = -1;
+  int processes = 0, threads = 0;
+};
+
+Summary summarize(const std::vector<Run>& runs) {
+  std::vector<double> w, f, l, r, s, b;
+  Summary out;
+  for (auto& run : runs) {
+    if (run.window_ms) w.push_back(*run.window_ms);
+    if (run.frame_ms) f.push_back(*run.frame_ms);
+    if (run.logged_ms) l.push_back(*run.logged_ms);
+    if (run.memory.processes > 0) {
+      r.push_back(run.memory.rss_kb / 1024.0);
+      s.push_back(run.memory.pss_kb / 1024.0);
+      b.push_back(run.services.rss_kb / 1024.0);
+      out.processes = run.memory.processes;
+      out.threads = run.memory.threads;
+    }
+  }
+  out.window_ms = median(w);
+  out.frame_ms = median(f);
+  out.logged_ms = median(l);
+  out.rss_mb = median(r);
+  out.pss_mb = median(s);
+  out.services_mb = median(b);
+  return out;
+}
+
+std::string cell(double v, const char* fmt = "%.0f") {
+  if (v < 0) return "-";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, fmt, v);
+  return buf;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 5;
+  bool maps = false;
+  std::vector<std::string> wanted;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else if (!std::strcmp(argv[i], "--maps")) {
+      maps = true;
+    } else {
+      wanted.push_back(argv[i]);
+    }
+  }
+  signal(SIGPIPE, SIG_IGN);
+
+  char tmpl[] = "/tmp/zevo-shell-bench-XXXXXX";
+  if (!mkdtemp(tmpl)) return 1;
+  const fs::path dir(tmpl);
+  const fs::path alsa = dir / "asound.conf";
+  std::ofstream(alsa) << "pcm.!default { type null }\n";
+
+  std::vector<Program> programs;
+  for (auto [key, name] : {std::pair{"zevo", ZEVO_BIN_DIR "/zevo_music"},
+                           std::pair{"strawberry", "strawberry"}, std::pair{"rhythmbox", "rhythmbox"}}) {
+    if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), key) == wanted.end()) continue;
+    auto path = findProgram(name);
+    if (!path) {
+      std::printf("%-11s not installed (scripts/install-deps --bench)\n", key);
+      continue;
+    }
+    Program p{key, *path, dir / key};
+    for (const char* sub : {"", ".config", ".local/share", ".cache", ".local/state", "runtime"}) {
+      fs::create_directories(p.home / sub);
+      chmod((p.home / sub).c_str(), 0700);
+    }
+    programs.push_back(p);
+  }
+
+  // One unmeasured warming launch each, then the programs in turns.
+  std::vector<std::vector<Run>> results(programs.size());
+  for (int round = 0; round <= runs; ++round) {
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+      const bool measured = round > 0;
+      Run r = measure(programs[i], alsa, maps && measured && round == runs);
+      if (!measured) continue;
+      std::printf("  %-11s run %d: window %s ms, frame %s ms, logged frame %s ms, RSS %s MB, PSS %s MB (%d×%d)\n",
+                  programs[i].key.c_str(), round, cell(r.window_ms.value_or(-1)).c_str(),
+                  cell(r.frame_ms.value_or(-1)).c_str(), cell(r.logged_ms.value_or(-1)).c_str(),
+                  cell(r.memory.rss_kb / 1024.0, "%.1f").c_str(), cell(r.memory.pss_kb / 1024.0, "%.1f").c_str(),
+                  r.width, r.height);
+      std::fflush(stdout);
+      results[i].push_back(r);
+    }
+  }
+
+  std::printf("\nmedians of %d runs, ms from exec; memory 5 s after exec, whole process tree\n", runs);
+  std::printf("%-11s %9s %9s %12s %9s %9s %6s %8s %13s\n", "program", "window", "frame",
+              "logged frame", "RSS MB", "PSS MB", "procs", "threads", "bus svc RSS");
+  std::optional<Summary> ours, strawberry;
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    Summary s = summarize(results[i]);
+    if (programs[i].key == "zevo") ours = s;
+    if (programs[i].key == "strawberry") strawberry = s;
+    std::printf("%-11s %9s %9s %12s %9s %9s %6d %8d %13s\n", programs[i].key.c_str(),
+                cell(s.window_ms).c_str(), cell(s.frame_ms).c_str(), cell(s.logged_ms).c_str(),
+                cell(s.rss_mb, "%.1f").c_str(), cell(s.pss_mb, "%.1f").c_str(), s.processes, s.threads,
+                cell(s.services_mb, "%.1f").c_str());
+  }
+  bool ok = true;
+  if (ours) {
+    const bool fast = ours->frame_ms >= 0 && ours->frame_ms < 250;
+    const bool small = ours->rss_mb >= 0 && ours->rss_mb <= 80;
+    std::printf("\nzevo first frame on screen: %s ms (goal < 250 ms): %s\n", cell(ours->frame_ms).c_str(),
+                fast ? "met" : "MISSED");
+    std::printf("zevo RSS: %s MB (goal <= 80 MB): %s\n", cell(ours->rss_mb, "%.1f").c_str(),
+                small ? "met" : "MISSED");
+    ok = fast && small;
+    if (strawberry && strawberry->window_ms > 0 && ours->frame_ms >= 0) {
+      const double ratio = ours->frame_ms / strawberry->window_ms;
+      std::printf("zevo first frame / Strawberry window: %.2fx (goal <= 0.35x): %s\n", ratio,
+                  ratio <= 0.35 ? "met" : "MISSED");
+      ok = ok && ratio <= 0.35;
+    }
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  return ok ? 0 : 2;
+}
