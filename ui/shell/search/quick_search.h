@@ -48,8 +48,9 @@ struct QuickSearchState {
 // Where the quick search gets its data. Every function may throw; the quick
 // search turns each failure into "nothing from that source".
 struct QuickSearchSources {
+  using SearchFn = std::function<kit::Task<std::vector<core::Track>>(std::string provider, std::string query)>;
   std::function<kit::Task<std::vector<std::string>>(std::string query)> suggestions;
-  std::function<kit::Task<std::vector<core::Track>>(std::string provider, std::string query)> searchProvider;
+  SearchFn searchProvider;
   std::function<kit::Task<std::vector<core::Track>>()> favoriteTracks;
   // The listening history's tracks, newest first; unset: none.
   std::function<kit::Task<std::vector<core::Track>>()> listenHistory;
