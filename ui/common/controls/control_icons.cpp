@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <utility>
 
 #include "toolkit/ui/views.h"
 
@@ -97,6 +98,60 @@ class IconPainter : public kit::Painter {
         cairo_move_to(cr, 18, 6);
         cairo_line_to(cr, 6, 18);
         cairo_stroke(cr);
+        break;
+      case ControlIcon::check:
+        cairo_set_line_width(cr, 2.6);
+        cairo_move_to(cr, 5, 12.5);
+        cairo_line_to(cr, 10, 17.5);
+        cairo_line_to(cr, 19, 7);
+        cairo_stroke(cr);
+        break;
+      case ControlIcon::eyedropper:
+        cairo_move_to(cr, 13, 7);
+        cairo_line_to(cr, 17, 11);
+        cairo_move_to(cr, 15, 9);
+        cairo_line_to(cr, 6, 18);
+        cairo_line_to(cr, 5, 19);
+        cairo_stroke(cr);
+        cairo_arc(cr, 17.5, 6.5, 2.8, 0, 2 * M_PI);
+        cairo_fill(cr);
+        break;
+      case ControlIcon::palette:
+        cairo_move_to(cr, 12, 4);
+        cairo_curve_to(cr, 6.5, 4, 4, 8, 4, 12);
+        cairo_curve_to(cr, 4, 16.5, 7.5, 20, 12, 20);
+        cairo_curve_to(cr, 13.5, 20, 13.5, 18.5, 13, 17.5);
+        cairo_curve_to(cr, 12.5, 16, 13.5, 15, 15, 15);
+        cairo_line_to(cr, 16.5, 15);
+        cairo_curve_to(cr, 18.5, 15, 20, 13.5, 20, 11.5);
+        cairo_curve_to(cr, 20, 7.5, 16.5, 4, 12, 4);
+        cairo_stroke(cr);
+        for (auto [x, y] : {std::pair{8.0, 11.0}, {10.5, 7.5}, {14.5, 7.5}, {16.5, 10.5}}) {
+          cairo_new_sub_path(cr);
+          cairo_arc(cr, x, y, 1.3, 0, 2 * M_PI);
+        }
+        cairo_fill(cr);
+        break;
+      case ControlIcon::devices:
+        cairo_rectangle(cr, 3.5, 5, 13, 9.5);
+        cairo_stroke(cr);
+        cairo_move_to(cr, 7, 18);
+        cairo_line_to(cr, 13, 18);
+        cairo_stroke(cr);
+        cairo_rectangle(cr, 17, 9, 4, 10);
+        cairo_stroke(cr);
+        break;
+      case ControlIcon::tune:
+        for (double y : {7.0, 12.0, 17.0}) {
+          cairo_move_to(cr, 4, y);
+          cairo_line_to(cr, 20, y);
+        }
+        cairo_stroke(cr);
+        for (auto [x, y] : {std::pair{9.0, 7.0}, {15.0, 12.0}, {7.0, 17.0}}) {
+          cairo_new_sub_path(cr);
+          cairo_arc(cr, x, y, 2.2, 0, 2 * M_PI);
+        }
+        cairo_fill(cr);
         break;
     }
     cairo_restore(cr);

@@ -6,7 +6,10 @@
 
 namespace zevo::ui {
 
-enum class ControlIcon { play, pause, shuffle, back, group, people, musicNote, image, close };
+enum class ControlIcon {
+  play, pause, shuffle, back, group, people, musicNote, image, close,
+  check, eyedropper, palette, devices, tune,
+};
 
 // A square of `size` px with the glyph in `color`.
 kit::ViewPtr controlIcon(ControlIcon icon, double size, kit::Color color);
