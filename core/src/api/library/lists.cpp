@@ -239,7 +239,12 @@ Listens parse_listens_text(std::string_view text) {
   Listens l;
   auto lines = split_lines(text);
   if (lines.size() > 0) l.listens = parse_u32(lines[0]).value_or(0);
-  if (lines.size() > 1) l.seconds = parse_real(lines[1]).value_or(0);
+  // A total stored as infinity by older versions reads as none, so the
+  // summary and later totals stay finite.
+  if (lines.size() > 1) {
+    const double v = parse_real(lines[1]).value_or(0);
+    l.seconds = std::isfinite(v) ? v : 0;
+  }
   for (size_t i = 2; i < lines.size(); ++i) {
     const size_t tab = lines[i].rfind('\t');
     if (tab == std::string_view::npos) continue;

@@ -170,6 +170,8 @@ TEST(ListensText, ReadingTable) {
   EXPECT_EQ(lists::parse_listens_text("+5\r\n+2.5e1\r\n").seconds, 25.0);
   EXPECT_EQ(lists::parse_listens_text("-1\nabc").listens, 0u);
   EXPECT_EQ(lists::parse_listens_text("1\nabc").seconds, 0.0);
+  EXPECT_EQ(lists::parse_listens_text("1\ninf").seconds, 0.0);
+  EXPECT_EQ(lists::parse_listens_text("1\n1e999").seconds, 0.0);
   auto l = lists::parse_listens_text("1\n2\na\tb\t7\n\tbad");
   EXPECT_EQ(l.artists, (std::vector<std::pair<std::string, uint32_t>>{{"a\tb", 7}, {"", 0}}));
 }
