@@ -167,7 +167,8 @@ class NetworkArtworkView : public kit::StatefulView {
     }
 
     kit::ViewPtr picture() const {
-      if (failed_ || !image_) return nullptr;
+      if (failed_) return view().options.errorView;
+      if (!image_) return nullptr;
       double alpha = 1;
       if (!shown_) alpha = fade_ ? fade_->value() : 0;
       if (alpha <= 0) return nullptr;

@@ -6,6 +6,7 @@
 // is already in memory at once. A missing or failing artwork leaves the
 // place empty: the views that use it put their own placeholder behind it.
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,8 @@ struct NetworkArtworkOptions {
   // the largest place seen so far (512 px for an infinite or bad size).
   std::optional<double> size;
   ArtworkImages* images = nullptr;  // ArtworkImages::shared() when null
+  // Shown in the picture's place when loading fails; none: the empty box.
+  kit::ViewPtr errorView;
 };
 
 inline constexpr auto kArtworkFade = std::chrono::milliseconds(140);

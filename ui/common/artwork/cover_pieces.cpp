@@ -1,0 +1,92 @@
+#include "ui/common/artwork/cover_pieces.h"
+
+#include <algorithm>
+
+#include "toolkit/ui/views.h"
+#include "ui/common/artwork/piece_glyphs.h"
+
+namespace zevo::ui {
+namespace {
+
+kit::Color fromArgb(kit::ArgbColor c) { return kit::Color::fromARGB(c.argb); }
+
+const kit::Color kFaintWhite{1, 1, 1, 0.08};
+
+kit::TextStyle initialsStyle(double diameter, kit::Color color) {
+  kit::TextStyle t;
+  t.size = 0.37 * diameter;
+  t.weight = 700;
+  t.color = color;
+  return t;
+}
+
+}  // namespace
+
+PiecePalette piecePalette(const kit::ColorScheme& s) {
+  return {fromArgb(s.primaryContainer), fromArgb(s.onPrimaryContainer), fromArgb(s.onSurfaceVariant),
+          fromArgb(s.outlineVariant)};
+}
+
+double avatarContentInset(double borderWidth) { return std::max(borderWidth - 0.5, 0.0); }
+
+kit::ViewPtr avatarCircle(const AvatarCircleSpec& spec, const PiecePalette& p) {
+  const double d = spec.diameter;
+  const kit::Color bg = spec.background.value_or(p.primaryContainer);
+  const bool hasImage = spec.imageUrl && !spec.imageUrl->empty();
+  kit::ParagraphOptions one;
+  one.maxLines = 1;
+  one.align = kit::TextAlign::center;
+  kit::ViewPtr fallback = kit::decorated(
+      {.color = bg, .shape = kit::BoxShape::circle},
+      kit::center(kit::text(spec.fallbackText, initialsStyle(d, spec.textColor.value_or(p.onPrimaryContainer)), one)));
+  kit::ViewPtr content = fallback;
+  if (hasImage)
+    content = networkArtwork(*spec.imageUrl, {.size = d, .images = spec.images, .errorView = fallback});
+  const double inset = avatarContentInset(spec.borderWidth);
+  kit::Children layers{
+      kit::decorated({.color = hasImage ? kArtworkTile : bg, .shape = kit::BoxShape::circle}),
+      kit::padding(inset, kit::clipRRect(kit::BorderRadius::circular(d), content)),
+  };
+  if (spec.borderWidth > 0)
+    layers.push_back(kit::decorated(
+        {.border = kit::BorderSide{spec.borderColor.value_or(kFaintWhite), spec.borderWidth, {}},
+         .shape = kit::BoxShape::circle}));
+  return kit::sizedBox(d, d, kit::stack(std::move(layers), kit::Alignment::center(), kit::StackFit::expand));
+}
+
+kit::ViewPtr coverImage(const CoverImageSpec& spec, const PiecePalette& p) {
+  const double s = spec.size, r = spec.radius;
+  kit::ViewPtr placeholder =
+      kit::colored(kArtworkTile, kit::center(pieceGlyph(PieceGlyph::note, 0.42 * s, p.onSurfaceVariant)));
+  kit::ViewPtr content = placeholder;
+  if (spec.imageUrl && !spec.imageUrl->empty())
+    content = networkArtwork(*spec.imageUrl, {.size = s, .images = spec.images, .errorView = placeholder});
+  kit::Children layers{
+      kit::decorated({.color = kArtworkTile, .borderRadius = kit::BorderRadius::circular(r)}),
+      kit::padding(0.5, kit::clipRRect(kit::BorderRadius::circular(std::max(r - 0.5, 0.0)), content)),
+      kit::decorated({.borderRadius = kit::BorderRadius::circular(r), .border = kit::BorderSide{kFaintWhite, 1, {}}}),
+  };
+  return kit::sizedBox(s, s, kit::stack(std::move(layers), kit::Alignment::center(), kit::StackFit::expand));
+}
+
+std::vector<std::string> mosaicCovers(const std::vector<std::string>& urls) {
+  if (urls.empty()) return {};
+  if (urls.size() < 4) return {urls.front()};
+  return {urls.begin(), urls.begin() + 4};
+}
+
+kit::ViewPtr coverMosaic(const std::vector<std::string>& urls, const PiecePalette& p, ArtworkImages* images) {
+  const auto shown = mosaicCovers(urls);
+  if (shown.empty())
+    return kit::colored(kArtworkTile, kit::center(pieceGlyph(PieceGlyph::queueMusic, 40, p.onSurfaceVariant)));
+  if (shown.size() == 1)
+    return kit::sizedBox(kit::kInfinity, kit::kInfinity, networkArtwork(shown[0], {.size = 192, .images = images}));
+  auto cell = [&](size_t i) { return kit::expanded(networkArtwork(shown[i], {.size = 96, .images = images})); };
+  auto line = [&](size_t a) {
+    return kit::expanded(kit::row({cell(a), cell(a + 1)}, {.crossAxisAlignment = kit::CrossAxisAlignment::stretch}));
+  };
+  return kit::column({line(0), line(2)}, {.direction = kit::Axis::vertical,
+                                          .crossAxisAlignment = kit::CrossAxisAlignment::stretch});
+}
+
+}  // namespace zevo::ui

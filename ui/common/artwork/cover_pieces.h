@@ -1,0 +1,58 @@
+#pragma once
+// Display pieces without actions of their own that several screens share:
+// the round avatar with initials, the rounded cover with a note
+// placeholder and the four-cover mosaic of a collection. Pictures load
+// through networkArtwork at the size they are shown.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "toolkit/theme/scheme.h"
+#include "toolkit/ui/color.h"
+#include "toolkit/ui/view.h"
+#include "ui/common/artwork/network_artwork.h"
+
+namespace zevo::ui {
+
+// The theme colours the pieces draw with.
+struct PiecePalette {
+  kit::Color primaryContainer, onPrimaryContainer, onSurfaceVariant, outlineVariant;
+  bool operator==(const PiecePalette&) const = default;
+};
+PiecePalette piecePalette(const kit::ColorScheme& scheme);
+
+// The dark tile behind every picture.
+inline constexpr kit::Color kArtworkTile = kit::Color::fromARGB(0xFF2B292F);
+
+struct AvatarCircleSpec {
+  std::optional<std::string> imageUrl;  // shown when present and not empty
+  double diameter = 40;
+  std::string fallbackText;             // the initials
+  std::optional<kit::Color> background;  // default: primary container
+  std::optional<kit::Color> textColor;   // default: on-primary container
+  std::optional<kit::Color> borderColor;  // default: white at 0.08
+  double borderWidth = 0;
+  ArtworkImages* images = nullptr;
+};
+// The content is inset by max(border width − 0.5, 0) and clipped to a
+// circle; a picture that fails to load gives the initials in its place.
+double avatarContentInset(double borderWidth);
+kit::ViewPtr avatarCircle(const AvatarCircleSpec& spec, const PiecePalette& palette);
+
+struct CoverImageSpec {
+  std::optional<std::string> imageUrl;
+  double size = 48;
+  double radius = 12;
+  ArtworkImages* images = nullptr;
+};
+kit::ViewPtr coverImage(const CoverImageSpec& spec, const PiecePalette& palette);
+
+// Which covers the mosaic shows: none, the first alone (one to three), or
+// the first four in a 2 × 2 grid.
+std::vector<std::string> mosaicCovers(const std::vector<std::string>& urls);
+// Fills its box.
+kit::ViewPtr coverMosaic(const std::vector<std::string>& urls, const PiecePalette& palette,
+                         ArtworkImages* images = nullptr);
+
+}  // namespace zevo::ui
