@@ -1,0 +1,19 @@
+#include "host/process_setup.h"
+
+#include <gtk/gtk.h>
+
+namespace zevo::host {
+
+void open_display_without_gl() {
+  // GTK 3 on X11 probes GLX when it opens the display, to pick its visuals.
+  // That loads Mesa and its LLVM (about 50 MB resident) although every frame
+  // here is drawn by Cairo in software. GDK reads GDK_GL once, when the
+  // display opens; it is unset again at once so that the programs we start
+  // (a browser, a file manager) get the environment we were given.
+  if (g_getenv("GDK_GL")) return;
+  g_setenv("GDK_GL", "disable", TRUE);
+  gtk_init_check(nullptr, nullptr);
+  g_unsetenv("GDK_GL");
+}
+
+}  // namespace zevo::host

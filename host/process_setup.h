@@ -1,0 +1,11 @@
+#pragma once
+// Set-up of the host process in main(), before the application runs and
+// before any other thread exists (it changes the environment). Main thread.
+namespace zevo::host {
+
+// Opens the default display with GDK's OpenGL probe off, unless the user set
+// GDK_GL themselves; quiet when there is no display (the application reports
+// that when it starts).
+void open_display_without_gl();
+
+}  // namespace zevo::host
