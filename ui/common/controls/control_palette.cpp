@@ -15,6 +15,7 @@ ControlPalette controlPalette(const ThemeContext& ctx) {
   p.onError = c.onError.argb;
   p.onSurface = c.onSurface.argb;
   p.onSurfaceVariant = c.onSurfaceVariant.argb;
+  p.surfaceContainerHigh = c.surfaceContainerHigh.argb;
   p.surfaceContainerHighest = c.surfaceContainerHighest.argb;
   p.outline = c.outline.argb;
   return p;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "toolkit/ui/animation_clock.h"
+
 namespace zevo::ui {
 
 struct ThemeContext;
@@ -12,7 +14,12 @@ struct ThemeContext;
 struct ControlPalette {
   std::uint32_t primary = 0, onPrimary = 0, primaryContainer = 0, onPrimaryContainer = 0;
   std::uint32_t error = 0, onError = 0;
-  std::uint32_t onSurface = 0, onSurfaceVariant = 0, surfaceContainerHighest = 0, outline = 0;
+  std::uint32_t onSurface = 0, onSurfaceVariant = 0, surfaceContainerHigh = 0, surfaceContainerHighest = 0;
+  std::uint32_t outline = 0;
+  // Not a colour, but read from the same context: how far the press and
+  // hover scale of the buttons animates (set by the caller from the app's
+  // animation quality).
+  kit::AnimationQuality animationQuality = kit::AnimationQuality::smooth;
   bool operator==(const ControlPalette&) const = default;
 };
 

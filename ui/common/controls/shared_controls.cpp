@@ -9,6 +9,7 @@
 #include "toolkit/ui/navigator.h"
 #include "toolkit/ui/views.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/common/controls/hover_scale.h"
 #include "ui/common/theme/safe_clamp.h"
 
 namespace zevo::ui {
@@ -121,7 +122,8 @@ kit::ViewPtr hoverIconButton(const ControlPalette& p, std::string tooltip, Contr
                                             kit::center(controlIcon(icon, iconSize, iconColor))));
       },
       enabled);
-  return withTooltip(tooltip, tappable(std::move(onPressed), body));
+  return withTooltip(tooltip, hoverScale({0.92, 1.0, 0, enabled, p.animationQuality},
+                                         tappable(std::move(onPressed), body)));
 }
 
 double playPauseTargetRadius(bool playing) { return playing ? 14 : 22; }
@@ -159,7 +161,8 @@ kit::ViewPtr playPauseButton(const ControlPalette& p, bool playing, bool loading
                                                               kit::center(content))));
       });
   return withTooltip(i18n::translate(playing ? "Пауза" : "Играть"),
-                     tappable(std::move(onPressed), surface));
+                     hoverScale({0.92, 1.04, 0, true, p.animationQuality},
+                                tappable(std::move(onPressed), surface)));
 }
 
 RoomBadge roomBadge(bool inRoom, int unreadCount) {

@@ -1,0 +1,38 @@
+#pragma once
+// The press and hover scale that buttons and cards share: the child shrinks
+// to the pressed scale while a pointer is down on it (a press ends when the
+// pointer moves more than 8 px, is lifted or cancelled) and grows to the
+// hover scale, lifted by the hover lift, while hovered; each change eases
+// over 140 ms. Shown unchanged when disabled, with animations off or when
+// the platform asks that animations stop; with reduced animations only the
+// press scale remains.
+
+#include "toolkit/ui/animation_clock.h"
+#include "toolkit/ui/view.h"
+
+namespace zevo::ui {
+
+struct HoverScaleOptions {
+  double pressedScale = 0.96;
+  double hoverScale = 1.0;
+  double hoverLift = 0;  // logical px; negative moves up
+  bool enabled = true;
+  kit::AnimationQuality quality = kit::AnimationQuality::smooth;
+};
+
+struct HoverScaleTarget {
+  double scale = 1;
+  double lift = 0;
+  bool operator==(const HoverScaleTarget&) const = default;
+};
+
+// Where the child is headed for this pointer state.
+HoverScaleTarget hoverScaleTarget(const HoverScaleOptions& o, bool pressed, bool hovered,
+                                  bool animationsDisabled);
+
+// Pointer movement that ends a press, in logical px.
+inline constexpr double kHoverScalePressSlop = 8;
+
+kit::ViewPtr hoverScale(HoverScaleOptions options, kit::ViewPtr child);
+
+}  // namespace zevo::ui
