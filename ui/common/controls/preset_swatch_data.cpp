@@ -9,14 +9,20 @@ std::vector<PresetSwatch> presetSwatches() {
     PresetSwatch s;
     s.id = std::string(p.id);
     s.title = std::string(p.title);
-    s.surface = p.surfaceContainerLow.opaque().argb;
-    s.surfaceHigh = p.surfaceContainerHigh.opaque().argb;
-    s.outline = p.outlineVariant.argb;
-    s.primary = p.primary.argb;
-    s.secondary = p.secondary.argb;
-    s.tertiary = p.tertiary.argb;
+    s.name = std::string(p.name);
+    s.badge = std::string(p.badge);
+    s.surface = p.surface.argb;
+    s.surfaceContainerLow = p.surfaceContainerLow.argb;
+    s.surfaceContainer = p.surfaceContainer.argb;
+    s.surfaceContainerHigh = p.surfaceContainerHigh.argb;
+    s.outlineVariant = p.outlineVariant.argb;
     s.onSurface = p.onSurface.argb;
+    s.onSurfaceVariant = p.onSurfaceVariant.argb;
+    s.primary = p.primary.argb;
+    s.onPrimary = p.onPrimary.argb;
+    s.tertiary = p.tertiary.argb;
     s.isDefault = p.isDefault;
+    s.monochrome = p.monochrome;
     out.push_back(std::move(s));
   }
   return out;

@@ -139,21 +139,52 @@ TEST(SharedControls, GallerySheet) {
   EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden, tmp.path(), {24, 200, {}}));
 }
 
+TEST(PresetSwatches, PickerLayout) {
+  struct Case {
+    double width;
+    int columns;
+    double tile;
+  } cases[] = {{620, 3, 200}, {619, 2, 280}, {400, 2, 195}, {200, 2, 118}, {1200, 3, 280}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(presetPickerColumns(c.width), c.columns) << c.width;
+    EXPECT_DOUBLE_EQ(presetTileWidth(c.width), c.tile) << c.width;
+  }
+  EXPECT_EQ(presetTileWidth(std::nan("")), 118);
+}
+
 TEST(PresetSwatches, SixInPickerOrderSheet) {
   auto swatches = presetSwatches();
   ASSERT_EQ(swatches.size(), 6u);
   EXPECT_EQ(swatches[0].id, "obsidian_violet");
   EXPECT_TRUE(swatches[0].isDefault);
   EXPECT_EQ(swatches[0].primary, 0xFF9B7BFFu);
-  kit::Children cells;
-  for (size_t i = 0; i < swatches.size(); ++i) cells.push_back(presetSwatchView(swatches[i], i == 0));
+  EXPECT_TRUE(swatches[2].monochrome);
+  // A monochrome preset shows four dots, the others three.
+  auto dots = [](const PresetSwatch& s) {
+    Shown shown(presetSwatch(s), {200, 40});
+    kit::RenderNode* n = shown.root.renderRoot();
+    while (n->children().size() == 1) n = n->children().front().get();
+    return n->children().size();
+  };
+  EXPECT_EQ(dots(swatches[2]), 4u);
+  EXPECT_EQ(dots(swatches[0]), 3u);
+  // Tapping a tile names its preset.
+  std::vector<std::string> tapped;
+  {
+    Shown s(themePresetTiles(420, "studio_graphite", [&](const PresetSwatch& p) { tapped.push_back(p.id); }),
+            {420, 500});
+    s.tap({20, 20});
+    s.tap({420 - 20, 20});
+  }
+  EXPECT_EQ(tapped, (std::vector<std::string>{"obsidian_violet", "obsidian_gold"}));
+
   zevo::test::TempDir tmp;
   kit::UiRoot root;
   root.setView(kit::colored(kit::Color::fromARGB(0xFF000000),
                             kit::align(kit::Alignment::topLeft(),
-                                       kit::padding(10, kit::wrap(std::move(cells), {.spacing = 8, .runSpacing = 8})))));
-  kit::Size size{400, 220};
-  kit::CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 220));
+                                       kit::padding(10, themePresetTiles(620, "amoled_mono", nullptr)))));
+  kit::Size size{640, 300};
+  kit::CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 300));
   kit::CairoContext cr(cairo_create(img.get()));
   root.render(cr.get(), size);
   root.render(cr.get(), size);
