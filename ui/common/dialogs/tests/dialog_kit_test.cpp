@@ -1,6 +1,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "tests/support/png_compare.h"
@@ -13,6 +14,7 @@
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/ui_root.h"
 #include "toolkit/ui/views.h"
+#include "ui/common/dialogs/app_dialog.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/dialogs/tests/palette_fixture.h"
 
@@ -180,5 +182,47 @@ TEST(DialogFrame, ChildLaidOutWithinTheLimits) {
     while (n && n->size() != c.expected && !n->children().empty()) n = n->children().front().get();
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->size(), c.expected);
+  }
+}
+
+TEST(DialogKit, GallerySheet) {
+  zevo::test::TempDir tmp;
+  DialogPalette p = testing_fixture::violetPalette();
+  LayoutMetrics m{{300, 800}, {}, {}, {}};  // narrow: the 248 px text width
+  kit::TextStyle body;
+  body.color = kit::Color::fromARGB(p.onSurface);
+  body.size = 13;
+  auto frame = dialogFrame(p, {260, 120}, {320, 400},
+                           kit::sizedBox(260, 120, kit::padding(20, kit::text("Таймер сна", body))));
+  auto shell = buildAppDialog(p, kit::text("Горячие клавиши", body), 260, 200);
+  auto destructive =
+      confirmDialogView({"Удалить историю?", "Это действие нельзя отменить.", true, "Удалить"}, p, m, nullptr);
+  auto question = confirmDialogView({"Выйти?", "Сеансы на других устройствах останутся.", false, "Выйти"}, p, m, nullptr);
+  auto left = kit::column({frame, shell}, {.direction = kit::Axis::vertical,
+                                           .crossAxisAlignment = kit::CrossAxisAlignment::start,
+                                           .mainAxisSize = kit::MainAxisSize::min, .spacing = 12});
+  auto right = kit::column({kit::sizedBox(300, std::nullopt, destructive), kit::sizedBox(300, std::nullopt, question)},
+                           {.direction = kit::Axis::vertical,
+                            .crossAxisAlignment = kit::CrossAxisAlignment::start,
+                            .mainAxisSize = kit::MainAxisSize::min, .spacing = 12});
+  auto img = renderView(kit::padding(10, kit::row({left, right}, {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                                                                  .mainAxisSize = kit::MainAxisSize::min,
+                                                                  .spacing = 12})),
+                        {640, 430});
+  EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden("dialog_kit.png"), tmp.path(), kTolerance));
+}
+
+TEST(DialogKit, FrameLimitsSurviveBadSizes) {
+  const double nan = std::nan("");
+  struct Case {
+    kit::Size requested, view, expected;
+  } cases[] = {
+      {{680, 720}, {300, 200}, {280, 220}},
+      {{nan, 300}, {600, 500}, {552, 300}},  // a width that is not a number: no limit of its own
+      {{400, 300}, {nan, nan}, {280, 220}},  // an unknown view: only the floors
+  };
+  for (const Case& c : cases) {
+    kit::Size got = dialogFrameLimits(c.requested, c.view);
+    EXPECT_EQ(got, c.expected) << c.requested.width << " in " << c.view.width;
   }
 }
