@@ -1,6 +1,6 @@
 #include "ui/common/theme_colors/artwork_accent.h"
 
-#include <cairo.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,46 +15,43 @@ Color artworkAccentFromPixels(const std::vector<uint32_t>& pixels) {
 }
 
 std::optional<std::vector<uint32_t>> decodeArtworkPixels(const std::string& path, int size) {
-  if (size <= 0) return std::nullopt;
-  cairo_surface_t* src = cairo_image_surface_create_from_png(path.c_str());
-  if (cairo_surface_status(src) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(src);
-    return std::nullopt;
-  }
-  const int w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
-  if (w <= 0 || h <= 0) {
-    cairo_surface_destroy(src);
-    return std::nullopt;
-  }
-  const double k = std::min(1.0, double(size) / std::max(w, h));
-  const int dw = std::max(1, int(std::lround(w * k))), dh = std::max(1, int(std::lround(h * k)));
-  cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dw, dh);
-  cairo_t* cr = cairo_create(dst);
-  cairo_scale(cr, double(dw) / w, double(dh) / h);
-  cairo_set_source_surface(cr, src, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(dst);
-  std::vector<uint32_t> out;
-  out.reserve(size_t(dw) * dh);
-  const unsigned char* data = cairo_image_surface_get_data(dst);
-  const int stride = cairo_image_surface_get_stride(dst);
-  for (int y = 0; y < dh; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
-    for (int x = 0; x < dw; ++x) {
-      uint32_t p = row[x];  // premultiplied; opaque pixels are unchanged
-      uint32_t a = p >> 24;
-      if (a != 0 && a != 255) {
-        auto un = [a](uint32_t c) { return std::min<uint32_t>(255, c * 255 / a); };
-        p = (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
+  if (size <= 0 || size > kMaxArtworkDecodeSize) return std::nullopt;
+  // The header names the picture's size; a file that claims an absurd size
+  // is refused before any pixel is decoded.
+  int w = 0, h = 0;
+  if (!gdk_pixbuf_get_file_info(path.c_str(), &w, &h)) return std::nullopt;
+  if (!artworkGeometryAcceptable(w, h)) return std::nullopt;
+  const int target = std::min(size, std::max(w, h));
+  GError* error = nullptr;
+  GdkPixbuf* pix = gdk_pixbuf_new_from_file_at_scale(path.c_str(), target, target, TRUE, &error);
+  if (error) g_error_free(error);
+  if (!pix) return std::nullopt;
+  std::optional<std::vector<uint32_t>> out;
+  const int dw = gdk_pixbuf_get_width(pix), dh = gdk_pixbuf_get_height(pix);
+  const int channels = gdk_pixbuf_get_n_channels(pix), stride = gdk_pixbuf_get_rowstride(pix);
+  const bool alpha = gdk_pixbuf_get_has_alpha(pix);
+  if (dw > 0 && dh > 0 && gdk_pixbuf_get_bits_per_sample(pix) == 8 && channels >= (alpha ? 4 : 3) &&
+      gdk_pixbuf_get_colorspace(pix) == GDK_COLORSPACE_RGB) {
+    const guchar* data = gdk_pixbuf_read_pixels(pix);
+    std::vector<uint32_t> pixels;
+    pixels.reserve(size_t(dw) * size_t(dh));
+    for (int y = 0; y < dh; ++y) {
+      const guchar* row = data + size_t(y) * size_t(stride);
+      for (int x = 0; x < dw; ++x) {
+        const guchar* px = row + size_t(x) * size_t(channels);
+        const uint32_t a = alpha ? px[3] : 255;
+        pixels.push_back(a << 24 | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | uint32_t(px[2]));
       }
-      out.push_back(p);
     }
+    out = std::move(pixels);
   }
-  cairo_surface_destroy(dst);
-  cairo_surface_destroy(src);
+  g_object_unref(pix);
   return out;
+}
+
+bool artworkGeometryAcceptable(int width, int height) {
+  return width > 0 && height > 0 && width <= kMaxArtworkSide && height <= kMaxArtworkSide &&
+         int64_t(width) * height <= kMaxArtworkPixels;
 }
 
 std::optional<Color> ArtworkAccents::cached(const std::string& address) const {

@@ -20,9 +20,18 @@ using Color = kit::ArgbColor;  // 8-bit ARGB theme colour
 // The accent of decoded ARGB pixels (not fully opaque ones ignored).
 Color artworkAccentFromPixels(const std::vector<uint32_t>& pixels);
 
-// Decodes a PNG file scaled to fit `size` × `size` pixels; none when the
-// file is missing or not an image.
+// Decodes an image file (any format the image loader knows: PNG, JPEG,
+// WebP, ...) scaled to fit `size` × `size` pixels, never enlarged; none when
+// the file is missing, not an image, or its header claims a size outside
+// artworkGeometryAcceptable.
 std::optional<std::vector<uint32_t>> decodeArtworkPixels(const std::string& path, int size = 48);
+
+// Limits on the pictures taken from outside: a side of at most 16384 px and
+// at most 64 Mpx in all; wider or zero sizes are refused.
+inline constexpr int kMaxArtworkSide = 16384;
+inline constexpr int64_t kMaxArtworkPixels = int64_t(64) << 20;
+inline constexpr int kMaxArtworkDecodeSize = 2048;
+bool artworkGeometryAcceptable(int width, int height);
 
 class ArtworkAccents {
  public:
