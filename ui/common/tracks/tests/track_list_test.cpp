@@ -66,10 +66,14 @@ struct ListHarness {
     static TrackListPalette p = zevo::ui::testing_fixture::violetTrackList();
     return p;
   }
+  // Two frames 300 ms apart: the rows' 200 ms colour changes have settled.
   void frame() {
+    root.beginFrame(kit::FrameTime(now += 16'000));
     kit::testing::pump(root, size);
+    root.beginFrame(kit::FrameTime(now += 300'000));
     kit::testing::pump(root, size);
   }
+  std::int64_t now = 1'000'000;
   // The centre of row i (rows of the fixed extent plus a 3 px gap, from y 10).
   kit::Offset rowCentre(int i) {
     double step = trackRowExtent(size.width, 1) + 3;

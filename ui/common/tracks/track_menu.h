@@ -1,0 +1,49 @@
+#pragma once
+// The track menu of a row, opened as a bottom sheet at most 560 px wide
+// that may grow to the view's height: play next, add to the queue, the
+// caller's extra entries, and the removal entry when the caller gives one.
+// Pages with a fuller menu install its builder once. Main thread only.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/components/shared/track.h"
+#include "toolkit/ui/view.h"
+
+namespace zevo::ui {
+
+struct TrackMenuAction {
+  std::string icon;   // the icon font's ligature name; may be empty
+  std::string label;  // already translated
+  std::function<void()> action;
+};
+
+struct TrackMenuRequest {
+  core::Track track;
+  std::function<void()> onRemove;          // none: no removal entry
+  std::optional<std::string> removeLabel;  // default "Убрать из плейлиста"
+  std::vector<TrackMenuAction> extraActions;
+};
+
+// One entry as the sheet lists it; choosing it closes the sheet, then runs
+// the action.
+struct TrackMenuEntry {
+  std::string label;
+  std::function<void()> action;
+  bool destructive = false;  // drawn in the error colour
+};
+
+// The entries of the basic menu, in order.
+std::vector<TrackMenuEntry> trackMenuEntries(const TrackMenuRequest& request);
+
+// Builds the sheet's content; `close` pops the sheet.
+using TrackMenuBuilder = std::function<kit::ViewPtr(kit::BuildContext&, const TrackMenuRequest&, std::function<void()> close)>;
+// The library's full menu replaces the basic one; empty restores it.
+void setTrackMenuBuilder(TrackMenuBuilder builder);
+
+// Opens the sheet and returns at once; nothing happens without a navigator.
+void showTrackMenu(kit::BuildContext& ctx, TrackMenuRequest request);
+
+}  // namespace zevo::ui
