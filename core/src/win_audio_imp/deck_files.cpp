@@ -60,15 +60,6 @@ std::string trim(std::string_view s) {
   return std::string(s.substr(a, b - a));
 }
 
-std::optional<uint64_t> parse_u64(std::string_view s) {
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  uint64_t v = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
 }  // namespace
 
 std::filesystem::path deck_temp_dir() {
@@ -142,40 +133,6 @@ Result<int> create_private_file(const std::filesystem::path& path) {
     if (::unlink(path.c_str()) != 0) return fail(os_error(errno));
   }
   return fail(os_error(EEXIST));
-}
-
-std::optional<std::pair<uint64_t, uint64_t>> parse_range_header(std::optional<std::string_view> h,
-                                                                uint64_t n) {
-  if (n == 0) return std::nullopt;
-  std::string v = h ? trim(*h) : std::string();
-  if (!h || v.size() < 6 || !v.starts_with("bytes="))
-    return std::pair<uint64_t, uint64_t>{0, n - 1};
-  std::string_view rangeSet = std::string_view(v).substr(6);
-  rangeSet = rangeSet.substr(0, rangeSet.find(','));
-  auto dash = rangeSet.find('-');
-  if (dash == std::string_view::npos) return std::nullopt;
-  std::string first = trim(rangeSet.substr(0, dash)), second = trim(rangeSet.substr(dash + 1));
-  uint64_t start = 0, end = 0;
-  if (!first.empty()) {
-    auto a = parse_u64(first);
-    if (!a) return std::nullopt;
-    start = *a;
-    if (second.empty()) {
-      end = n - 1;
-    } else {
-      auto b = parse_u64(second);
-      if (!b) return std::nullopt;
-      end = std::min(*b, n - 1);
-    }
-  } else {
-    if (second.empty()) return std::nullopt;
-    auto k = parse_u64(second);
-    if (!k || *k == 0) return std::nullopt;
-    start = *k > n ? 0 : n - *k;
-    end = n - 1;
-  }
-  if (end < start || start >= n) return std::nullopt;
-  return std::pair<uint64_t, uint64_t>{start, end};
 }
 
 }  // namespace zevo::core::audio

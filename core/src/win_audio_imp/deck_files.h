@@ -35,9 +35,4 @@ std::string_view extension_for_content(std::span<const uint8_t> head, std::strin
 // regular file of that name is replaced. Answers the open descriptor.
 Result<int> create_private_file(const std::filesystem::path& path);
 
-// First and last byte offset (inclusive) of the first range of a Range
-// header over `total` bytes; no header means the whole resource.
-std::optional<std::pair<uint64_t, uint64_t>> parse_range_header(std::optional<std::string_view> h,
-                                                                uint64_t total);
-
 }  // namespace zevo::core::audio

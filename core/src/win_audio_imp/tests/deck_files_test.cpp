@@ -114,28 +114,6 @@ TEST(DeckFiles, ExtensionFromContentThenMediaType) {
   EXPECT_EQ(ext("....", "audio/x-wav"), "wav");
 }
 
-TEST(RangeHeader, FirstRangeOfTheHeader) {
-  using R = std::optional<std::pair<uint64_t, uint64_t>>;
-  auto p = [](std::optional<std::string_view> h, uint64_t n = 1000) {
-    return parse_range_header(h, n);
-  };
-  EXPECT_EQ(p("bytes=0-"), R({0, 999}));
-  EXPECT_EQ(p("bytes=100-199, 300-"), R({100, 199}));
-  EXPECT_EQ(p("bytes=-100"), R({900, 999}));
-  EXPECT_EQ(p("bytes=-2000"), R({0, 999}));
-  EXPECT_EQ(p("bytes=500-5000"), R({500, 999}));
-  EXPECT_EQ(p("bytes=1000-"), std::nullopt);
-  EXPECT_EQ(p("bytes=-0"), std::nullopt);
-  EXPECT_EQ(p("bytes=5-2"), std::nullopt);
-  EXPECT_EQ(p("items=0-10"), R({0, 999}));
-  EXPECT_EQ(p(std::nullopt), R({0, 999}));
-  EXPECT_EQ(p("bytes=abc"), std::nullopt);
-  EXPECT_EQ(p("bytes=+5-+9"), R({5, 9}));
-  EXPECT_EQ(p("bytes=99999999999999999999-"), std::nullopt);
-  EXPECT_EQ(p("bytes=0-", 0), std::nullopt);
-  EXPECT_EQ(p(std::nullopt, 0), std::nullopt);
-}
-
 TEST(Locations, FileUrlsBecomePaths) {
   struct Case {
     const char* in;
