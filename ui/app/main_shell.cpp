@@ -4,130 +4,479 @@
 
 #include "toolkit/ui/gestures.h"
 #include "toolkit/ui/media.h"
+#include "toolkit/ui/navigator.h"
 #include "toolkit/ui/views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/shell_colors.h"
 #include "ui/app/shell_columns.h"
+#include "ui/app/window_controller.h"
+#include "ui/shell/frame/shell_keys.h"
+#include "ui/shell/frame/shell_panels.h"
+#include "ui/shell/frame/shell_playlists.h"
+#include "ui/shell/frame/shell_revisions.h"
+#include "ui/shell/frame/shell_sidebar.h"
+#include "ui/shell/frame/shell_slots.h"
+#include "ui/shell/frame/shell_widgets.h"
+#include "ui/shell/frame/shell_zoom.h"
 
 namespace zevo::ui {
 namespace {
 
-using kit::Color;
+using i18n::translate;
 using kit::ViewPtr;
 
-Color ui(std::uint32_t argb) { return Color::fromARGB(argb); }
+DesktopNavState* mountedNav = nullptr;
 
-const ShellColors& colorsOf(kit::BuildContext& ctx) {
-  static const ShellColors fallback;
-  const ShellColors* c = kit::watch<ShellColors>(ctx);
-  return c ? *c : fallback;
-}
+inline constexpr double kTopBarHeight = 68;
+inline constexpr double kShellInset = 8;
 
-class MainShellState : public kit::State<MainShell> {
+class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
  public:
   void initState() override {
-    navState_ = std::make_unique<DesktopNavState>(*view().settings);
-    navSub_ = navState_->listen([this] { setState(); });
+    nav_ = std::make_unique<DesktopNavState>(*view().settings);
+    mountedNav = nav_.get();
+    shellFocus_->onKey = [this](const kit::KeyEvent& e) { return shellHandleKey(*this, e); };
+    ShellSearchHandles handles;
+    handles.nav = nav_.get();
+    handles.searchFocus = searchFocus_;
+    handles.searchText = searchText_;
+    handles.clearSearch = [this] { clearSearch(); };
+    handles.submitSearch = [this] { submitSearch(); };
+    handles.settingSearchText = &settingSearchText_;
+    if (const auto& make = shellSlots().search) search_ = make(std::move(handles));
+
+    kit::spawn(loadUiZoom(*view().settings));
+    kit::spawn(nav_->loadPrefs());
+    subs_.push_back(nav_->listen([this] { onNavChanged(); }));
+    subs_.push_back(uiZoom().listen([this] { setState(); }));
+    subs_.push_back(unreadNotificationsCount().listen([this] { setState(); }));
+    subs_.push_back(libraryRevision().listen([this] { reload(); }));
+    subs_.push_back(syncRevision().listen([this] { reload(); }));
+    if (auto* w = WindowController::installed()) {
+      subs_.push_back(w->maximized.listen([this] { setState(); }));
+    }
+    reload();
+    if (ShellPlayback* p = playerControllerOrNull()) {
+      artworkUrl_ = p->artworkUrl();
+      playerSub_ = p->onChanged([this] {
+        ShellPlayback* pb = playerControllerOrNull();
+        auto art = pb ? pb->artworkUrl() : std::nullopt;
+        if (mounted() && art != artworkUrl_) setState([&] { artworkUrl_ = std::move(art); });
+      });
+    }
   }
+
   void dispose() override {
-    navSub_.cancel();
-    navState_.reset();
+    if (focusManager_ && globalKeyId_) focusManager_->removeGlobalKeyHandler(globalKeyId_);
+    playerSub_.cancel();
+    for (auto& s : subs_) s.cancel();
+    subs_.clear();
+    search_.reset();
+    shellFocus_->onKey = nullptr;
+    if (mountedNav == nav_.get()) mountedNav = nullptr;
+    nav_.reset();
   }
 
   ViewPtr build(kit::BuildContext& ctx) override {
-    const ShellColors& c = colorsOf(ctx);
-    const double width = kit::mediaOf(ctx).size.width;
-    const bool compact = width < kCompactShellWidth;
-    const bool navVisible = !navState_->navHidden;
-    const ShellColumns cols = computeShellColumns(compact, navVisible, false, navState_->navWidth,
-                                                  navState_->sideWidth, width);
-    kit::Children columns;
-    if (navVisible) {
-      columns.push_back(kit::sizedBox(cols.nav + kResizerStrip, std::nullopt, sidebar(c, compact)));
+    if (!focusManager_) {
+      focusManager_ = &kit::focusManagerOf(ctx);
+      globalKeyId_ = focusManager_->addGlobalKeyHandler([this](const kit::KeyEvent& e) {
+        if (shellHandleGlobalEscape(*this, e)) return true;
+        // With nothing focused the keys still reach the shell's shortcuts.
+        if (!focusManager_->primaryFocus() && mounted()) return shellHandleKey(*this, e);
+        return false;
+      });
+      shellFocus_->requestFocus();
     }
-    columns.push_back(kit::expanded(page(c)));
-    return kit::padding(kit::EdgeInsets::only(0, kTitleStripHeight, 0, 0),
-                        kit::row(std::move(columns),
-                                 {.crossAxisAlignment = kit::CrossAxisAlignment::stretch}));
+    navigator_ = kit::navigatorOf(ctx);
+    const kit::MediaData& media = kit::mediaOf(ctx);
+    const double zoom = effectiveUiZoom(media.size, uiZoom().value());
+    ViewPtr content = kit::builder([this](kit::BuildContext& inner) { return layout(inner); });
+    content = kit::focus(shellFocus_, content);
+    if (shellIsZoomed(media.size, zoom)) content = kit::zoomScope(zoom, content);
+    ViewPtr framed = windowFrame(content, false);
+    // Every press, move, hover or wheel counts as activity; a press also
+    // tells the window controller the window is shown and focused.
+    kit::PointerHandlers activity;
+    activity.onDown = [](const kit::PointerEvent&) {
+      if (auto* w = WindowController::installed()) {
+        w->hiddenToTray.set(false);
+        w->minimized.set(false);
+        w->focused.set(true);
+        w->markActivity();
+      }
+    };
+    auto mark = [](const kit::PointerEvent&) {
+      if (auto* w = WindowController::installed()) w->markActivity();
+    };
+    activity.onMove = mark;
+    activity.onHover = mark;
+    activity.onSignal = [](const kit::PointerEvent&, kit::PointerSignalResolver&) {
+      if (auto* w = WindowController::installed()) w->markActivity();
+    };
+    return kit::listener(std::move(activity), framed, kit::HitBehavior::translucent);
   }
+
+  // ---- ShellKeyTarget ----
+  bool mounted() const override { return kit::StateBase::mounted(); }
+  bool canPopRoute() const override { return navigator_ && navigator_->canPop(); }
+  void popRoute() override {
+    if (navigator_) navigator_->pop();
+  }
+  bool shellRouteCurrent() const override { return !canPopRoute(); }
+  bool textFocused() const override { return focusManager_ && focusManager_->textInput(); }
+  bool quickResultsOpen() const override { return search_ && search_->quickResultsOpen(); }
+  void resetQuickResults() override {
+    if (search_) search_->resetQuickResults();
+  }
+  bool searchHasText() const override { return !searchText_->text().empty() || !nav_->searchQuery.empty(); }
+  void clearSearch() override {
+    resetQuickResults();
+    setSearchText("");
+    nav_->setSearchQuery("");
+    if (nav_->tab == DesktopNavTab::search) setState();
+  }
+  bool searchFocused() const override { return searchFocus_->hasFocus(); }
+  void focusShell() override {
+    searchFocus_->unfocus();
+    shellFocus_->requestFocus();
+  }
+  void openSearchField() override {
+    if (nav_->tab != DesktopNavTab::player) {
+      searchFocus_->requestFocus();
+      return;
+    }
+    openTab(DesktopNavTab::search);
+    auto weak = weakThis<MainShellState>();
+    kit::schedulerOf(context()).scheduleFrameCallback([weak](kit::FrameTime) {
+      if (auto s = weak.lock(); s && s->mounted()) s->searchFocus_->requestFocus();
+    });
+    setState();
+  }
+  DesktopNavState& nav() override { return *nav_; }
+  void markActivity() override {
+    if (auto* w = WindowController::installed()) w->markActivity();
+  }
+  ShellPlayback* playback() override { return playerControllerOrNull(); }
 
  private:
-  ViewPtr sidebar(const ShellColors& c, bool compact) {
-    kit::Children rows;
-    for (const auto& s : sidebarSections()) rows.push_back(sidebarRow(c, s, compact));
-    kit::BoxDecoration panel;
-    panel.color = ui(c.surfaceContainerLow);
-    panel.borderRadius = kit::BorderRadius::circular(16);
-    // The 8 px beside the column hold its resizer strip or, compact, a gap.
-    return kit::padding(
-        kit::EdgeInsets::only(8, 0, kResizerStrip, 8),
-        kit::decorated(panel, kit::padding(8, kit::column(std::move(rows),
-                                                          {.direction = kit::Axis::vertical,
-                                                           .crossAxisAlignment =
-                                                               kit::CrossAxisAlignment::stretch}))));
+  // ---- navigation ----
+  void openTab(DesktopNavTab t) {
+    resetQuickResults();
+    if (t != nav_->tab || nav_->collectionId) {
+      setSearchText("");
+      nav_->setSearchQuery("");
+    }
+    nav_->select(t);
   }
-
-  ViewPtr sidebarRow(const ShellColors& c, const SidebarSection& s, bool compact) {
-    const bool selected = navState_->tab == s.tab;
-    kit::BoxDecoration d;
-    if (selected) d.color = ui(c.primary);
-    d.borderRadius = kit::BorderRadius::circular(12);
-    kit::TextStyle style;
-    style.size = 14;
-    style.weight = selected ? 600 : 500;
-    style.color = ui(selected ? c.onPrimary : c.onSurfaceVariant);
-    // The compact column has room for icons only.
-    ViewPtr label = compact ? nullptr
-                            : kit::align(kit::Alignment::centerLeft(),
-                                         kit::text(i18n::translate(s.label), style,
-                                                   {.maxLines = 1, .softWrap = false}));
-    const DesktopNavTab tab = s.tab;
-    kit::Gestures g;
-    g.behavior = kit::HitBehavior::opaque;  // the whole row, not just its text
-    g.onTap = [this, tab] {
-      if (mounted() && navState_) navState_->select(tab);
+  void openPlaylist(const std::string& id) {
+    resetQuickResults();
+    if (nav_->collectionId != id) {
+      setSearchText("");
+      nav_->setSearchQuery("");
+    }
+    nav_->openLibraryCollection(id);
+  }
+  void submitSearch() {
+    ++submitSerial_;
+    nav_->setSearchQuery(searchText_->text());
+    nav_->select(DesktopNavTab::search);
+    setState();
+  }
+  void setSearchText(const std::string& text) {
+    if (searchText_->text() == text) return;
+    settingSearchText_ = true;
+    searchText_->setText(text);
+    settingSearchText_ = false;
+  }
+  void onNavChanged() {
+    if (!mounted()) return;
+    if (nav_->tab == DesktopNavTab::player) {
+      if (search_ && (search_->quickResultsOpen() || search_->hasQuickContent())) search_->resetQuickResults();
+      if (searchFocus_->hasFocus()) searchFocus_->unfocus();
+    }
+    if (nav_->searchQuery != searchText_->text() && !settingSearchText_) setSearchText(nav_->searchQuery);
+    setState();
+  }
+  void reload() {
+    auto weak = weakThis<MainShellState>();
+    kit::spawn(reloadSidebarPlaylists([weak](std::vector<core::Playlist> list) {
+      auto s = weak.lock();
+      if (!s || !s->mounted()) return;
+      s->setState([&] { s->playlists_ = std::move(list); });
+    }));
+  }
+  PlaylistActionHost actionHost() {
+    PlaylistActionHost h;
+    auto weak = weakThis<MainShellState>();
+    h.mounted = [weak] {
+      auto s = weak.lock();
+      return s && s->mounted();
     };
-    return kit::mouseRegion(
-        {.cursor = "pointer"},
-        kit::gestureDetector(
-            std::move(g),
-            kit::sizedBox(std::nullopt, kSidebarRowHeight,
-                          kit::decorated(d, kit::padding(kit::EdgeInsets::symmetric(12, 0), label)))));
+    h.context = [weak]() -> kit::BuildContext* {
+      auto s = weak.lock();
+      return s && s->mounted() ? &s->context() : nullptr;
+    };
+    h.nav = [weak]() -> DesktopNavState* {
+      auto s = weak.lock();
+      return s && s->mounted() ? s->nav_.get() : nullptr;
+    };
+    h.openPlaylist = [weak](const std::string& id) {
+      if (auto s = weak.lock(); s && s->mounted()) s->openPlaylist(id);
+    };
+    return h;
   }
 
-  ViewPtr page(const ShellColors& c) {
-    kit::TextStyle title;
-    title.size = 28;
-    title.weight = 700;
-    title.color = ui(c.onSurface);
-    return kit::padding(
-        kit::EdgeInsets::only(24, 8, 24, 0),
-        kit::align(kit::Alignment::topLeft(),
-                   kit::text(i18n::translate(tabTitle(navState_->tab)), title, {.maxLines = 1})));
+  // ---- layout, in the zoomed logical size ----
+  ViewPtr layout(kit::BuildContext& ctx) {
+    const ShellColors& c = shellColorsOf(ctx);
+    const kit::MediaData& media = kit::mediaOf(ctx);
+    const double width = media.size.width;
+    const bool compact = isCompactShell(width);
+    const DesktopNavState& n = *nav_;
+    const bool navVisible = !n.navHidden;
+    const bool sideVisible = n.sidePanelVisible();
+    const ShellColumns cols = computeShellColumns(compact, navVisible, sideVisible, n.navWidth, n.sideWidth, width);
+    const bool playerBarShown = n.tab != DesktopNavTab::player && !n.playerExpanded;
+    const bool backgroundActive = shellSlots().appBackgroundActive && shellSlots().appBackgroundActive();
+
+    kit::Children columns;
+    if (navVisible) {
+      ViewPtr sidebar = kit::repaintBoundary(shellSidebar(sidebarModel(compact)));
+      ViewPtr strip = compact ? kit::sizedBox(kResizerStrip, std::nullopt)
+                              : resizer(/*isNav=*/true, cols, c);
+      columns.push_back(kit::sizedBox(cols.nav + kResizerStrip, std::nullopt,
+                                      kit::row({kit::expanded(sidebar), strip},
+                                               {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
+    }
+    columns.push_back(kit::expanded(kit::repaintBoundary(contentColumn(c, backgroundActive))));
+    if (sideVisible) {
+      columns.push_back(kit::sizedBox(
+          cols.side + kResizerStrip, std::nullopt,
+          kit::row({resizer(/*isNav=*/false, cols, c), kit::expanded(kit::repaintBoundary(sidePanelFrame(n.sideMode)))},
+                   {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
+    }
+    kit::Children body;
+    if (const auto& banner = shellSlots().statusBanner) {
+      if (ViewPtr b = banner()) body.push_back(b);
+    }
+    body.push_back(kit::expanded(kit::row(std::move(columns), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
+    if (playerBarShown) body.push_back(kit::sizedBox(std::nullopt, kPlayerBarSpacer));
+    const double top = shellTopInset(media.zoom);
+    kit::Children layers{kit::fill(kit::padding(
+        kit::EdgeInsets::only(kShellInset, top, kShellInset, kShellInset),
+        kit::column(std::move(body), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})))};
+    if (n.tab == DesktopNavTab::home) {
+      if (const auto& ambient = shellSlots().homeAmbient) {
+        if (ViewPtr a = ambient()) layers.push_back(kit::fill(kit::ignorePointer(true, a)));
+      }
+    }
+    if (playerBarShown) {
+      layers.push_back(kit::positioned({.left = kShellInset, .right = kShellInset, .bottom = 2},
+                                       kit::repaintBoundary(shellPlayerBar())));
+    }
+    if (const auto& snow = shellSlots().snowOverlay) {
+      if (ViewPtr s = snow()) layers.push_back(kit::fill(kit::ignorePointer(true, s)));
+    }
+    ViewPtr stack = kit::stack(std::move(layers), kit::Alignment::topLeft(), kit::StackFit::expand);
+    if (const auto& bg = shellSlots().appBackground) stack = bg(stack, artworkUrl_);
+    return kit::colored(backgroundActive ? kit::kTransparent : argb(c.surface), stack);
   }
 
-  std::unique_ptr<DesktopNavState> navState_;
-  kit::Subscription navSub_;
+  SidebarModel sidebarModel(bool compact) {
+    SidebarModel m;
+    m.tab = nav_->tab;
+    m.collectionId = nav_->collectionId;
+    m.compact = compact;
+    m.playlists = playlists_;
+    if (auto* session = appPorts().session) m.username = session->currentUsername();
+    auto weak = weakThis<MainShellState>();
+    auto with = [weak](auto fn) {
+      return [weak, fn](auto&&... args) {
+        if (auto s = weak.lock(); s && s->mounted()) fn(*s, args...);
+      };
+    };
+    m.selectTab = with([](MainShellState& s, DesktopNavTab t) { s.openTab(t); });
+    m.hideSidebar = with([](MainShellState& s) { kit::spawn(s.nav_->setNavHidden(true)); });
+    m.openRoom = with([](MainShellState& s) { showRoomDialog(s.context()); });
+    m.openFeedback = with([](MainShellState& s) { showFeedbackSheet(s.context()); });
+    m.newPlaylist = with([](MainShellState& s) { kit::spawn(promptCreatePlaylist(s.actionHost())); });
+    m.openPlaylist = with([](MainShellState& s, const core::Playlist& p) { s.openPlaylist(p.id); });
+    m.playPlaylist = with([](MainShellState& s, const core::Playlist& p) { kit::spawn(playPlaylist(s.actionHost(), p)); });
+    m.renamePlaylist = with([](MainShellState& s, const core::Playlist& p) {
+      kit::spawn(promptRenamePlaylist(s.actionHost(), p));
+    });
+    m.sharePlaylist = with([](MainShellState& s, const core::Playlist& p) { sharePlaylist(s.context(), p); });
+    m.deletePlaylist = with([](MainShellState& s, const core::Playlist& p) {
+      kit::spawn(confirmDeletePlaylist(s.actionHost(), p));
+    });
+    return m;
+  }
+
+  ViewPtr contentColumn(const ShellColors& c, bool backgroundActive) {
+    kit::BoxDecoration panel;
+    panel.color = backgroundActive ? withAlpha(c.surfaceContainerLow, 0.55) : argb(c.surfaceContainerLow);
+    panel.borderRadius = kit::BorderRadius::circular(20);
+    kit::Children page{kit::fill(pageArea())};
+    if (search_) {
+      if (ViewPtr results = search_->quickResults()) page.push_back(kit::positioned({.left = 16, .top = 0, .right = 16}, results));
+    }
+    return kit::clipRRect(
+        kit::BorderRadius::circular(20),
+        kit::decorated(panel, kit::column({kit::sizedBox(std::nullopt, kTopBarHeight, topBar()),
+                                           kit::expanded(kit::stack(std::move(page), kit::Alignment::topLeft(),
+                                                                    kit::StackFit::expand))},
+                                          {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
+  }
+
+  ViewPtr topBar() {
+    DesktopNavState& n = *nav_;
+    auto weak = weakThis<MainShellState>();
+    auto act = [weak](std::function<void(MainShellState&)> fn) {
+      return [weak, fn] {
+        if (auto s = weak.lock(); s && s->mounted()) fn(*s);
+      };
+    };
+    kit::Children row;
+    if (n.navHidden) {
+      row.push_back(shellToolbarButton(translate("Показать боковую панель"), "left_panel_open", false,
+                                       act([](MainShellState& s) { kit::spawn(s.nav_->setNavHidden(false)); })));
+      row.push_back(kit::sizedBox(8, std::nullopt));
+    }
+    const bool onPlayer = n.tab == DesktopNavTab::player;
+    ViewPtr searchArea = (!onPlayer && search_) ? search_->field() : nullptr;
+    row.push_back(kit::expanded(searchArea ? searchArea : kit::sizedBox(std::nullopt, std::nullopt)));
+    if (onPlayer) {
+      row.push_back(shellToolbarButton(translate("Свернуть"), "collapse_content", false,
+                                       act([](MainShellState& s) { s.nav_->setPlayerExpanded(false); })));
+    }
+    const int unread = unreadNotificationsCount().value();
+    const bool onNotifications = n.tab == DesktopNavTab::notifications;
+    row.push_back(shellToolbarButton(translate("Уведомления"),
+                                     unread > 0 || onNotifications ? "notifications_active" : "notifications",
+                                     onNotifications,
+                                     act([](MainShellState& s) { s.openTab(DesktopNavTab::notifications); }), unread));
+    if (n.rightSideEnabled) {
+      row.push_back(shellToolbarButton(translate("Очередь и текст"), "right_panel_open", n.sidePanelVisible(),
+                                       act([](MainShellState& s) { s.toggleSidePanel(); })));
+    }
+    return kit::padding(kit::EdgeInsets::symmetric(16, 14),
+                        kit::row(std::move(row), {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
+  }
+
+  void toggleSidePanel() {
+    DesktopNavState& n = *nav_;
+    if (n.tab == DesktopNavTab::player) {
+      n.toggleSideOverPlayer();
+    } else {
+      n.setSideMode(n.sidePanelVisible() ? n.sideMode : n.lastSideMode);
+    }
+  }
+
+  ViewPtr pageArea() {
+    // A new page record starts the page afresh (its own state and scroll).
+    const DesktopNavState& n = *nav_;
+    std::string record = std::to_string(int(n.tab)) + "|" + n.collectionId.value_or("") + "|" +
+                         n.userHandle.value_or("") + "|" + n.artistName.value_or("") + "|" +
+                         n.sharedPlaylistId.value_or("");
+    if (n.albumTrack) record += "|" + n.albumTrack->key();
+    return kit::keyed(kit::Key(record), pageFrame(pageTitle(n)));
+  }
+
+  // The strip between a column and the centre: drag to resize, double
+  // click for the default width. The drag works on its own width and
+  // stores it once, on release.
+  ViewPtr resizer(bool isNav, const ShellColumns& cols, const ShellColors& c) {
+    auto weak = weakThis<MainShellState>();
+    kit::Gestures g;
+    g.behavior = kit::HitBehavior::opaque;
+    g.onHorizontalDragStart = [weak, isNav, cols](const kit::DragStartDetails&) {
+      auto s = weak.lock();
+      if (!s || !s->mounted()) return;
+      s->setState([&] {
+        if (isNav) {
+          s->navDragging_ = true;
+          s->navDragWidth_ = cols.nav;
+        } else {
+          s->sideDragging_ = true;
+          s->sideDragWidth_ = cols.side;
+        }
+      });
+    };
+    g.onHorizontalDragUpdate = [weak, isNav](const kit::DragUpdateDetails& d) {
+      auto s = weak.lock();
+      if (!s || !s->mounted()) return;
+      s->dragBy(isNav, d.delta.x);
+    };
+    auto end = [weak, isNav] {
+      auto s = weak.lock();
+      if (!s || !s->mounted()) return;
+      bool& dragging = isNav ? s->navDragging_ : s->sideDragging_;
+      if (dragging) s->setState([&] { dragging = false; });
+      if (isNav) {
+        kit::spawn(s->nav_->setNavWidth(s->navDragWidth_, true));
+      } else {
+        kit::spawn(s->nav_->setSideWidth(s->sideDragWidth_, true));
+      }
+    };
+    g.onHorizontalDragEnd = [end](const kit::DragEndDetails&) { end(); };
+    g.onDragCancel = end;
+    g.onDoubleTap = [weak, isNav] {
+      auto s = weak.lock();
+      if (!s || !s->mounted()) return;
+      if (isNav) {
+        kit::spawn(s->nav_->setNavWidth(kNavWidthDefault, true));
+      } else {
+        kit::spawn(s->nav_->setSideWidth(kSideWidthDefault, true));
+      }
+    };
+    const bool dragging = isNav ? navDragging_ : sideDragging_;
+    ViewPtr line = kit::center(kit::sizedBox(2, 36, kit::decorated([&] {
+      kit::BoxDecoration d;
+      d.color = withAlpha(c.onSurfaceVariant, dragging ? 0.5 : 0.0);
+      d.borderRadius = kit::BorderRadius::circular(1);
+      return d;
+    }())));
+    return kit::keyed(kit::Key(isNav ? "desktop_nav_resizer" : "desktop_side_resizer"),
+                      kit::mouseRegion({.cursor = "col-resize"},
+                                       kit::gestureDetector(std::move(g), kit::sizedBox(kResizerStrip, std::nullopt, line))));
+  }
+
+  void dragBy(bool isNav, double dx) {
+    const bool compact = isCompactShell(kit::mediaOf(context()).size.width);
+    const ShellColumns cols = computeShellColumns(compact, !nav_->navHidden, nav_->sidePanelVisible(),
+                                                  nav_->navWidth, nav_->sideWidth,
+                                                  kit::mediaOf(context()).size.width);
+    if (isNav) {
+      navDragWidth_ = std::max(kNavWidthMin, std::min(navDragWidth_ + dx, cols.navMax));
+      kit::spawn(nav_->setNavWidth(navDragWidth_));
+    } else {
+      sideDragWidth_ = std::max(kSideWidthMin, std::min(sideDragWidth_ - dx, cols.sideMax));
+      kit::spawn(nav_->setSideWidth(sideDragWidth_));
+    }
+  }
+
+  std::unique_ptr<DesktopNavState> nav_;
+  std::shared_ptr<kit::FocusNode> shellFocus_ = std::make_shared<kit::FocusNode>();
+  std::shared_ptr<kit::FocusNode> searchFocus_ = std::make_shared<kit::FocusNode>();
+  std::shared_ptr<kit::TextEditingController> searchText_ = std::make_shared<kit::TextEditingController>();
+  std::unique_ptr<ShellSearchSlot> search_;
+  std::vector<core::Playlist> playlists_;
+  std::optional<std::string> artworkUrl_;
+  bool navDragging_ = false, sideDragging_ = false;
+  double navDragWidth_ = kNavWidthDefault, sideDragWidth_ = kSideWidthDefault;
+  int submitSerial_ = 0;
+  bool settingSearchText_ = false;
+  kit::FocusManager* focusManager_ = nullptr;
+  int globalKeyId_ = 0;
+  kit::NavigatorState* navigator_ = nullptr;
+  std::vector<kit::Subscription> subs_;
+  kit::Subscription playerSub_;
 };
 
 }  // namespace
 
-const std::vector<SidebarSection>& sidebarSections() {
-  static const std::vector<SidebarSection> sections{
-      {DesktopNavTab::home, "Главная"},     {DesktopNavTab::search, "Поиск"},
-      {DesktopNavTab::library, "Медиатека"}, {DesktopNavTab::profile, "Профиль"},
-      {DesktopNavTab::settings, "Настройки"}, {DesktopNavTab::week, "Моя неделя"},
-      {DesktopNavTab::history, "История"},
-  };
-  return sections;
-}
-
-std::string_view tabTitle(DesktopNavTab tab) {
-  for (const auto& s : sidebarSections()) {
-    if (s.tab == tab) return s.label;
-  }
-  return "";
-}
+DesktopNavState* mountedShellNav() { return mountedNav; }
 
 std::unique_ptr<kit::StateBase> MainShell::createState() const {
   return std::make_unique<MainShellState>();

@@ -1,11 +1,12 @@
 #pragma once
-// The main window's content once past sign-in: the sidebar with the main
-// sections and the centre column showing the current section's page frame.
-// It owns the desktop navigation state. Main thread only.
+// The main window's content once past sign-in: inside the window frame and
+// the interface zoom, the sidebar, the centre column (top bar with the
+// unified search slot above the current page) and the side panel, with the
+// status banner slot on top, the player bar at the bottom and the ambient
+// layer slots. It owns the desktop navigation state and the search field's
+// text and focus, and answers the keyboard (shell_keys.h). Main thread only.
 
 #include <memory>
-#include <string_view>
-#include <vector>
 
 #include "toolkit/ui/view.h"
 #include "ui/app/desktop_nav_state.h"
@@ -15,19 +16,6 @@ namespace zevo::ui {
 
 class SettingsStore;
 
-// One row of the sidebar: its tab and its Russian label (shown through
-// translate).
-struct SidebarSection {
-  DesktopNavTab tab;
-  std::string_view label;
-};
-// The sections in sidebar order.
-const std::vector<SidebarSection>& sidebarSections();
-// The Russian title of a tab's page ("" for tabs without a sidebar row).
-std::string_view tabTitle(DesktopNavTab tab);
-
-inline constexpr double kSidebarRowHeight = 40;
-
 class MainShell : public kit::StatefulView {
  public:
   // The navigation preferences are read and written through `settings`,
@@ -36,5 +24,9 @@ class MainShell : public kit::StatefulView {
   SettingsStore* settings;
   std::unique_ptr<kit::StateBase> createState() const override;
 };
+
+// The navigation state of the mounted shell, or null while none is mounted
+// (deep links and notification taps open pages through it).
+DesktopNavState* mountedShellNav();
 
 }  // namespace zevo::ui

@@ -1,48 +1,170 @@
 #include "ui/app/root_app.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "toolkit/async/listenable.h"
+#include "toolkit/async/timer.h"
+#include "toolkit/ui/media.h"
+#include "toolkit/ui/navigator.h"
 #include "toolkit/ui/views.h"
+#include "ui/app/app_ports.h"
+#include "ui/app/desktop_nav_state.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/main_shell.h"
-#include "ui/app/shell_colors.h"
 #include "ui/app/ui_preferences.h"
+#include "ui/app/window_controller.h"
 #include "ui/app/window_frame.h"
+#include "ui/common/theme/theme_preset.h"
+#include "ui/common/theme_colors/app_theme.h"
+#include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/shell_panels.h"
+#include "ui/shell/frame/shell_slots.h"
+#include "ui/shell/frame/shell_widgets.h"
 
 namespace zevo::ui {
 namespace {
 
 using kit::ViewPtr;
 
-class RootAppState : public kit::State<RootApp> {
+class RootAppState : public kit::State<RootApp>, public NavigatorPort {
  public:
   void initState() override { listen(); }
   void didUpdateView(const RootApp& old) override {
     if (old.prefs != view().prefs) listen();
   }
-  void dispose() override { sub_.cancel(); }
+  void dispose() override {
+    installTimer_.cancel();
+    sub_.cancel();
+    if (auto* w = WindowController::installed()) {
+      if (appPorts().navigator == this) w->setNavigator(nullptr);
+    }
+    if (appPorts().navigator == this) appPorts().navigator = nullptr;
+    navigator_ = nullptr;
+  }
 
   ViewPtr build(kit::BuildContext&) override {
     const UiPreferences& p = *view().prefs;
-    // Built on every rebuild: a rebuild means one of its inputs changed.
-    const ShellColors colors =
-        selectShellColors(p.accentName.value(), p.themePresetId.value(), p.dynamicAccentColor);
-    ViewPtr shell = std::make_shared<MainShell>(*view().settings);
-    return kit::provide(colors, kit::colored(kit::Color::fromARGB(colors.surface), windowFrame(shell)));
+    const std::string& preset = p.themePresetId.value();
+    std::optional<Color> dynamic;
+    if (p.dynamicAccentColor) dynamic = Color(*p.dynamicAccentColor);
+    ThemeContext theme;
+    theme.theme = selectAppTheme(p.accentName.value(), preset, dynamic);
+    const ShellSlots& slots = shellSlots();
+    if (slots.profileThemeTint) {
+      if (auto vivid = slots.profileThemeTint()) {
+        theme.theme = tintThemeForProfile(theme.theme, *vivid);
+        theme.vivid = *vivid;
+      }
+    }
+    theme.presetId = findThemePreset(preset) ? preset : "custom";
+    theme.backgroundActive = slots.appBackgroundActive && slots.appBackgroundActive();
+    if (!theme.backgroundActive) theme.vivid = false;
+    const bool animationsOff = p.animationQuality.value() == kit::AnimationQuality::off;
+    theme.disableAnimations = animationsOff;
+
+    auto weak = weakThis<RootAppState>();
+    ViewPtr nav = kit::navigator([weak](kit::BuildContext& ctx) -> ViewPtr {
+      auto s = weak.lock();
+      if (!s) return nullptr;
+      s->navigatorBuilt(ctx);
+      return std::make_shared<MainShell>(*s->view().settings);
+    });
+    // Text scale and the animations switch for every page and dialog.
+    ViewPtr scoped = kit::builder([nav, animationsOff](kit::BuildContext& ctx) {
+      kit::MediaData m = kit::mediaOf(ctx);
+      m = m.withTextScale(clampedTextScale(m.textScale, m.size.width));
+      if (animationsOff) m.disableAnimations = true;
+      return kit::mediaScope(m, nav);
+    });
+    // A language change rebuilds everything under it: the shell starts again
+    // from its first tab.
+    return provideAppTheme(theme, kit::keyed(kit::Key("lang:" + i18n::uiLanguage().value()), scoped));
+  }
+
+  // ---- NavigatorPort ----
+  bool ready() const override { return navigator_ != nullptr && mounted(); }
+  void openSharedPlaylist(const std::string& code) override {
+    (void)code;
+    pushPage(translateTitle("Плейлист"));
+  }
+  void openProfileByHandle(const std::string& handle) override {
+    std::optional<UserCard> signedIn;
+    if (auto* session = appPorts().session; session && session->currentUserId() > 0) {
+      signedIn = UserCard{session->currentUsername(), session->currentUserId()};
+    }
+    auto weak = weakThis<RootAppState>();
+    zevo::ui::openProfileByHandle(mountedShellNav(), handle, std::nullopt, signedIn,
+                                  [weak](const std::string& h, const std::optional<UserCard>&) {
+                                    if (auto s = weak.lock(); s && s->mounted()) s->pushPage("@" + h);
+                                  });
   }
 
  private:
+  static std::string translateTitle(std::string_view russian) { return i18n::translate(russian); }
+
+  // A page of its own above the shell, in the window frame; Escape or the
+  // navigator closes it.
+  void pushPage(std::string title) {
+    if (!navigator_) return;
+    auto route = std::make_shared<kit::PageRoute>([title](kit::BuildContext& ctx) -> ViewPtr {
+      return windowFrame(kit::colored(argb(shellColorsOf(ctx).surface),
+                                      kit::padding(kit::EdgeInsets::only(0, 40, 0, 0), pageFrame(title))),
+                         false);
+    });
+    if (view().prefs->animationQuality.value() == kit::AnimationQuality::off) {
+      route->transitionDuration = kit::Duration(0);
+      route->reverseTransitionDuration = kit::Duration(0);
+    }
+    navigator_->push(route);
+  }
+
+  // The navigator exists from its first build on; the port is installed
+  // after that build, so a pending deep link never pushes mid-build.
+  void navigatorBuilt(kit::BuildContext& ctx) {
+    navigator_ = kit::navigatorOf(ctx);
+    if (installed_ || !navigator_) return;
+    installed_ = true;
+    auto weak = weakThis<RootAppState>();
+    installTimer_ = kit::Timer::once(kit::Duration(0), [weak] {
+      auto s = weak.lock();
+      if (!s || !s->mounted()) return;
+      if (auto* w = WindowController::installed()) {
+        w->setNavigator(s.get());
+      } else {
+        appPorts().navigator = s.get();
+      }
+    });
+  }
+
   void listen() {
     const UiPreferences& p = *view().prefs;
-    merged_ = std::make_unique<kit::MergedListenable>(std::vector<const kit::Listenable*>{
-        &i18n::uiLanguage(), &p.themePresetId, &p.accentName, &p.animationQuality});
+    std::vector<const kit::Listenable*> sources{&i18n::uiLanguage(), &p.themePresetId, &p.accentName,
+                                                &p.animationQuality};
+    if (const kit::Listenable* profile = shellSlots().profileThemeChanges) sources.push_back(profile);
+    merged_ = std::make_unique<kit::MergedListenable>(std::move(sources));
     sub_ = merged_->listen([this] { setState(); });
   }
 
   std::unique_ptr<kit::MergedListenable> merged_;
   kit::Subscription sub_;
+  kit::NavigatorState* navigator_ = nullptr;
+  bool installed_ = false;
+  kit::Timer installTimer_;
 };
 
 }  // namespace
+
+double clampedTextScale(double scale, double width) {
+  double hi = kit::MediaData::kMaxTextScale;
+  if (width < 310) {
+    hi = 1.04;
+  } else if (width < 345) {
+    hi = 1.12;
+  }
+  if (!std::isfinite(scale)) scale = 1;
+  return std::max(kit::MediaData::kMinTextScale, std::min(scale, hi));
+}
 
 std::unique_ptr<kit::StateBase> RootApp::createState() const {
   return std::make_unique<RootAppState>();

@@ -1,7 +1,8 @@
 #pragma once
 // The root view the window shows: the app theme (rebuilt when the language,
-// preset, accent or animation quality changes), the surface behind every
-// screen, and the main shell inside the window frame. Main thread only.
+// preset, accent, profile tint or animation quality changes), the text
+// scale clamp, the root navigator with the main shell as its home, and the
+// navigator port that deep links open pages through. Main thread only.
 
 #include <memory>
 
@@ -21,5 +22,9 @@ class RootApp : public kit::StatefulView {
   SettingsStore* settings;
   std::unique_ptr<kit::StateBase> createState() const override;
 };
+
+// The largest text scale for a window `width` logical pixels wide: 1.18,
+// 1.12 below 345 and 1.04 below 310; the scale is kept within 0.85 and that.
+double clampedTextScale(double scale, double width);
 
 }  // namespace zevo::ui

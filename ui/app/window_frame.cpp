@@ -4,6 +4,7 @@
 
 #include "toolkit/async/task.h"
 #include "toolkit/ui/gestures.h"
+#include "toolkit/ui/navigator.h"
 #include "toolkit/ui/views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/shell_colors.h"
@@ -14,8 +15,6 @@ namespace {
 
 using kit::Color;
 using kit::ViewPtr;
-
-inline constexpr const char* kAppTitle = "Zevo Music";
 
 const ShellColors& colorsOf(kit::BuildContext& ctx) {
   static const ShellColors fallback;
@@ -101,14 +100,19 @@ class CaptionButtonState : public kit::State<CaptionButtonSpec> {
     kit::HoverOptions hover;
     hover.onEnter = [this](const kit::PointerEvent&) { setHovered(true); };
     hover.onExit = [this](const kit::PointerEvent&) { setHovered(false); };
-    return kit::mouseRegion(
-        std::move(hover),
-        kit::gestureDetector(
-            std::move(g),
-            kit::sizedBox(kCaptionButtonWidth, kTitleStripHeight,
-                          kit::colored(fill, kit::center(kit::customPaint(
-                                                 std::make_shared<CaptionIconPainter>(v.icon, glyph),
-                                                 {v.iconSize, v.iconSize}))))));
+    kit::TooltipOptions tip;
+    tip.wait = kCaptionTooltipWait;
+    return kit::tooltip(
+        v.label,
+        kit::mouseRegion(
+            std::move(hover),
+            kit::gestureDetector(
+                std::move(g),
+                kit::sizedBox(kCaptionButtonWidth, kTitleStripHeight,
+                              kit::colored(fill, kit::center(kit::customPaint(
+                                                     std::make_shared<CaptionIconPainter>(v.icon, glyph),
+                                                     {v.iconSize, v.iconSize})))))),
+        tip);
   }
 
  private:
@@ -153,23 +157,43 @@ ViewPtr captionButtons(bool closeQuits) {
   return buildRow(false);
 }
 
+// A gesture area only: hits pass through to the screen below, a double
+// click toggles maximisation and a drag hands the move to the host.
 ViewPtr titleStrip() {
-  return kit::builder([](kit::BuildContext& ctx) -> ViewPtr {
-    kit::TextStyle style;
-    style.size = 13;
-    style.weight = 600;
-    style.color = Color::fromARGB(colorsOf(ctx).onSurface);
-    kit::Gestures g;
-    // Hits pass through to the screen below; the host moves the window.
-    g.behavior = kit::HitBehavior::translucent;
-    g.onDoubleTap = [] { withController(&WindowController::toggleMaximizeWindow); };
-    g.onPanStart = [](const kit::DragStartDetails&) { withController(&WindowController::startWindowDrag); };
-    return kit::gestureDetector(
-        std::move(g),
-        kit::padding(kit::EdgeInsets::only(16, 0, 0, 0),
-                     kit::align(kit::Alignment::centerLeft(),
-                                kit::text(kAppTitle, style, {.maxLines = 1, .softWrap = false}))));
-  });
+  kit::Gestures g;
+  g.behavior = kit::HitBehavior::translucent;
+  g.onDoubleTap = [] { withController(&WindowController::toggleMaximizeWindow); };
+  g.onPanStart = [](const kit::DragStartDetails&) { withController(&WindowController::startWindowDrag); };
+  return kit::gestureDetector(std::move(g), kit::sizedBox(std::nullopt, std::nullopt));
+}
+
+ViewPtr resizeStrip(const ResizeStrip& strip) {
+  kit::Gestures g;
+  g.behavior = kit::HitBehavior::translucent;
+  const ResizeEdge edge = strip.edge;
+  g.onPanStart = [edge](const kit::DragStartDetails&) {
+    if (auto* w = WindowController::installed()) kit::spawn(w->startWindowResize(edge));
+  };
+  kit::HoverOptions hover;
+  hover.cursor = strip.cursor;
+  return kit::positioned({.left = strip.left, .top = strip.top, .right = strip.right, .bottom = strip.bottom,
+                          .width = strip.width, .height = strip.height},
+                         kit::mouseRegion(std::move(hover),
+                                          kit::gestureDetector(std::move(g), kit::sizedBox(std::nullopt, std::nullopt))));
+}
+
+// The seven edge and corner strips; none while maximised.
+ViewPtr resizeBorders() {
+  auto build = [](bool maximized) -> ViewPtr {
+    if (maximized) return kit::sizedBox(0, 0);
+    kit::Children strips;
+    for (const auto& s : windowResizeStrips()) strips.push_back(resizeStrip(s));
+    return kit::stack(std::move(strips), kit::Alignment::topLeft(), kit::StackFit::expand);
+  };
+  if (auto* w = WindowController::installed()) {
+    return kit::listenableBuilder(w->maximized, [w, build](kit::BuildContext&) { return build(w->maximized.value()); });
+  }
+  return build(false);
 }
 
 }  // namespace
@@ -178,11 +202,25 @@ std::unique_ptr<kit::StateBase> CaptionButtonSpec::createState() const {
   return std::make_unique<CaptionButtonState>();
 }
 
+const std::vector<ResizeStrip>& windowResizeStrips() {
+  static const std::vector<ResizeStrip> strips{
+      {ResizeEdge::left, 0, 9, std::nullopt, 9, 5, std::nullopt, "ew-resize"},
+      {ResizeEdge::right, std::nullopt, 32, 0, 9, 5, std::nullopt, "ew-resize"},
+      {ResizeEdge::top, 9, 0, 140, std::nullopt, std::nullopt, 5, "ns-resize"},
+      {ResizeEdge::topLeft, 0, 0, std::nullopt, std::nullopt, 9, 9, "nwse-resize"},
+      {ResizeEdge::bottom, 9, std::nullopt, 9, 0, std::nullopt, 5, "ns-resize"},
+      {ResizeEdge::bottomLeft, 0, std::nullopt, std::nullopt, 0, 9, 9, "nesw-resize"},
+      {ResizeEdge::bottomRight, std::nullopt, std::nullopt, 0, 0, 9, 9, "nwse-resize"},
+  };
+  return strips;
+}
+
 ViewPtr windowFrame(ViewPtr child, bool closeQuits) {
   return kit::clipRect(kit::stack(
       {kit::fill(std::move(child)),
        kit::positioned({.left = 0, .top = 0, .right = kCaptionButtonsWidth, .height = kTitleStripHeight},
                        titleStrip()),
+       kit::fill(resizeBorders()),
        kit::positioned({.top = 0, .right = 0, .height = kTitleStripHeight}, captionButtons(closeQuits))},
       kit::Alignment::topLeft(), kit::StackFit::expand));
 }

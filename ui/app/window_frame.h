@@ -1,16 +1,21 @@
 #pragma once
 // The window chrome the UI draws for the undecorated host window: the title
-// strip with the application title (drag to move, double-click to maximise)
-// and the three caption buttons in the top-right corner. Every action is a
-// window-channel call through the window controller; with no controller
-// installed (tests) the actions do nothing. Main thread only.
+// strip (drag to move, double-click to maximise), the thin resize strips
+// along the edges and corners, and the three caption buttons in the
+// top-right corner. Every action is a window-channel call through the
+// window controller; with no controller installed (tests) the actions do
+// nothing. Main thread only.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "toolkit/async/timer.h"
 #include "toolkit/ui/view.h"
+#include "ui/app/window_controller.h"
 
 namespace zevo::ui {
 
@@ -19,6 +24,17 @@ inline constexpr double kCaptionButtonWidth = 46;
 // The caption buttons' corner (3 × 46 px) is left out of the title strip.
 inline constexpr double kCaptionButtonsWidth = 3 * kCaptionButtonWidth;
 inline constexpr std::uint32_t kCloseHoverColor = 0xFFE81123;
+inline constexpr kit::Duration kCaptionTooltipWait = std::chrono::milliseconds(650);
+
+// One resize strip: its code, its place from the window's edges (logical
+// pixels) and its cursor. The top-right corner has none: the caption
+// buttons hold it.
+struct ResizeStrip {
+  ResizeEdge edge;
+  std::optional<double> left, top, right, bottom, width, height;
+  const char* cursor;
+};
+const std::vector<ResizeStrip>& windowResizeStrips();
 
 enum class CaptionIcon { minimise, maximise, restore, close };
 

@@ -83,17 +83,21 @@ TEST_F(RootAppTest, DefaultPresetDrawsItsSurfaceAndTheTitle) {
   auto img = frame(root, {1280, 820});
   ASSERT_TRUE(kit::writePng(img.get(), (out / "shell-1280.png").string()));
 
-  // "obsidian_violet": surface #07070B in the empty centre and corners.
-  EXPECT_EQ(pixel(img.get(), 1000, 600), (Rgb{0x07, 0x07, 0x0B}));
+  // "obsidian_violet": surface #07070B around the panels and in the corners;
+  // the centre column is a container-low panel.
+  EXPECT_EQ(pixel(img.get(), 248, 600), (Rgb{0x07, 0x07, 0x0B}));
   EXPECT_EQ(pixel(img.get(), 1279, 819), (Rgb{0x07, 0x07, 0x0B}));
-  // "Zevo Music" in the title strip, in light text.
-  EXPECT_GT(brightPixels(img.get(), 0, 0, 138, 32), 30);
+  EXPECT_EQ(pixel(img.get(), 1000, 600), (Rgb{0x0E, 0x0E, 0x15}));
+  // The title strip is a bare gesture area; "Zevo Music" is in the
+  // sidebar's header, in light text.
+  EXPECT_EQ(brightPixels(img.get(), 0, 0, 1280 - 138, 32), 0);
+  EXPECT_GT(brightPixels(img.get(), 60, 45, 160, 80), 30);
   // The page title of the home tab and the sidebar's labels.
-  EXPECT_GT(brightPixels(img.get(), 252, 32, 600, 90), 30);
+  EXPECT_GT(brightPixels(img.get(), 252, 90, 600, 160), 30);
   EXPECT_GT(brightPixels(img.get(), 16, 90, 236, 400), 30);
   // Left of the sidebar panel is the bare surface, inside it the panel.
   EXPECT_EQ(pixel(img.get(), 3, 500), (Rgb{0x07, 0x07, 0x0B}));
-  EXPECT_EQ(pixel(img.get(), 120, 700), (Rgb{0x0E, 0x0E, 0x15}));
+  EXPECT_EQ(pixel(img.get(), 240, 400), (Rgb{0x0E, 0x0E, 0x15}));
 }
 
 TEST_F(RootAppTest, PresetAndAccentChangesRebuildTheTheme) {
@@ -104,13 +108,13 @@ TEST_F(RootAppTest, PresetAndAccentChangesRebuildTheTheme) {
   prefs.themePresetId.set("crimson_vinyl");
   EXPECT_TRUE(root.needsFrame());
   auto img = frame(root, {1280, 820});
-  EXPECT_EQ(pixel(img.get(), 1000, 600), (Rgb{0x09, 0x06, 0x08}));
+  EXPECT_EQ(pixel(img.get(), 248, 600), (Rgb{0x09, 0x06, 0x08}));
 
   // Without a preset the accent decides; the surface is no preset's.
   prefs.themePresetId.set("custom");
   prefs.accentName.set("#3FA34D");
   img = frame(root, {1280, 820});
-  const Rgb surface = pixel(img.get(), 1000, 600);
+  const Rgb surface = pixel(img.get(), 248, 600);
   EXPECT_NE(surface, (Rgb{0x09, 0x06, 0x08}));
   EXPECT_NE(surface, (Rgb{0x07, 0x07, 0x0B}));
 }
@@ -135,11 +139,12 @@ TEST_F(RootAppTest, EveryPresetPaintsItsOwnSurfaceAndSidebarPanel) {
     prefs.themePresetId.set(c.id);
     auto img = frame(root, {1280, 820});
     ASSERT_TRUE(kit::writePng(img.get(), (out / (std::string("shell-") + c.id + ".png")).string()));
-    EXPECT_EQ(pixel(img.get(), 1000, 600), rgbOf(c.surface));
-    EXPECT_EQ(pixel(img.get(), 120, 700), rgbOf(c.containerLow));
+    EXPECT_EQ(pixel(img.get(), 248, 600), rgbOf(c.surface));
+    EXPECT_EQ(pixel(img.get(), 240, 400), rgbOf(c.containerLow));
+    EXPECT_EQ(pixel(img.get(), 1000, 600), rgbOf(c.containerLow));
     // The selected home row sits on the preset's primary colour.
-    EXPECT_EQ(pixel(img.get(), 20, 60), rgbOf(c.primary));
-    EXPECT_GT(brightPixels(img.get(), 0, 0, 138, 32), 30);
+    EXPECT_EQ(pixel(img.get(), 20, 113), rgbOf(c.primary));
+    EXPECT_GT(brightPixels(img.get(), 60, 45, 160, 80, 96), 30);
   }
 }
 
@@ -152,20 +157,20 @@ TEST_F(RootAppTest, LanguageChangeRedrawsTheLabels) {
   auto en = frame(root, {1280, 820});
   ASSERT_TRUE(kit::writePng(en.get(), (out / "shell-1280-en.png").string()));
   int differing = 0;
-  for (int y = 32; y < 90; ++y) {
+  for (int y = 90; y < 160; ++y) {
     for (int x = 252; x < 600; ++x) differing += !(pixel(ru.get(), x, y) == pixel(en.get(), x, y));
   }
   EXPECT_GT(differing, 30);  // "Главная" became "Home"
-  // The title strip's text is not translated.
-  EXPECT_EQ(brightPixels(ru.get(), 0, 0, 138, 32), brightPixels(en.get(), 0, 0, 138, 32));
+  // The app name in the sidebar's header is not translated.
+  EXPECT_EQ(brightPixels(ru.get(), 60, 45, 160, 80), brightPixels(en.get(), 60, 45, 160, 80));
 }
 
 TEST_F(RootAppTest, TappingASidebarRowOpensItsSection) {
   kit::UiRoot root;
   root.setView(std::make_shared<RootApp>(prefs, settings));
   auto before = frame(root, {1280, 820});
-  // The second row, "Поиск", sits 40 px below the selected first one.
-  const kit::Offset at{100, 100};
+  // The second row, "Поиск", sits 42 px below the selected first one.
+  const kit::Offset at{100, 155};
   kit::PointerEvent e;
   e.position = at;
   e.buttons = kit::kButtonPrimary;
@@ -178,9 +183,9 @@ TEST_F(RootAppTest, TappingASidebarRowOpensItsSection) {
   ASSERT_TRUE(root.needsFrame());
   auto after = frame(root, {1280, 820});
   // The highlight moved from the first row to the second.
-  EXPECT_EQ(pixel(before.get(), 20, 60), rgbOf(0xFF9B7BFF));
-  EXPECT_EQ(pixel(after.get(), 20, 60), (Rgb{0x0E, 0x0E, 0x15}));
-  EXPECT_EQ(pixel(after.get(), 20, 100), rgbOf(0xFF9B7BFF));
+  EXPECT_EQ(pixel(before.get(), 20, 113), rgbOf(0xFF9B7BFF));
+  EXPECT_EQ(pixel(after.get(), 20, 113), (Rgb{0x0E, 0x0E, 0x15}));
+  EXPECT_EQ(pixel(after.get(), 20, 155), rgbOf(0xFF9B7BFF));
 }
 
 TEST_F(RootAppTest, CaptionButtonsDrawAndHover) {
@@ -217,9 +222,11 @@ TEST_F(RootAppTest, CompactWindowShowsTheNarrowSidebarWithoutLabels) {
   auto img = frame(root, {1000, 700});
   ASSERT_TRUE(kit::writePng(img.get(), (out / "shell-1000.png").string()));
   // The sidebar is 76 px plus its gap; the page title starts after it.
-  EXPECT_EQ(pixel(img.get(), 90, 400), (Rgb{0x07, 0x07, 0x0B}));
-  EXPECT_EQ(pixel(img.get(), 40, 600), (Rgb{0x0E, 0x0E, 0x15}));
-  EXPECT_GT(brightPixels(img.get(), 100, 32, 400, 90), 30);
+  EXPECT_EQ(pixel(img.get(), 88, 400), (Rgb{0x07, 0x07, 0x0B}));
+  EXPECT_EQ(pixel(img.get(), 12, 450), (Rgb{0x0E, 0x0E, 0x15}));
+  EXPECT_GT(brightPixels(img.get(), 100, 90, 400, 160), 30);
+  // Icons only: nothing bright right of the rail's icons in its rows.
+  EXPECT_EQ(brightPixels(img.get(), 60, 180, 84, 330), 0);
 }
 
 }  // namespace

@@ -91,7 +91,8 @@ class PlayerBarSlotState : public kit::State<PlayerBarSlot> {
         kit::decorated(bar, kit::padding(kit::EdgeInsets::symmetric(12, 0),
                                          kit::row({cover, kit::sizedBox(14, std::nullopt),
                                                    kit::expanded(kit::column(std::move(lines),
-                                                                             {.mainAxisAlignment = kit::MainAxisAlignment::center})),
+                                                                             {.mainAxisAlignment = kit::MainAxisAlignment::center,
+                                                                              .crossAxisAlignment = kit::CrossAxisAlignment::start})),
                                                    button, kit::sizedBox(6, std::nullopt)},
                                                   {.crossAxisAlignment = kit::CrossAxisAlignment::center}))));
   }

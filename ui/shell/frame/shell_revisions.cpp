@@ -6,6 +6,14 @@ kit::ValueNotifier<int>& libraryRevision() {
   static kit::ValueNotifier<int> n{0};
   return n;
 }
+kit::ValueNotifier<int>& favouritesRevision() {
+  static kit::ValueNotifier<int> n{0};
+  return n;
+}
+kit::ValueNotifier<int>& listenStatsRevision() {
+  static kit::ValueNotifier<int> n{0};
+  return n;
+}
 kit::ValueNotifier<int>& syncRevision() {
   static kit::ValueNotifier<int> n{0};
   return n;

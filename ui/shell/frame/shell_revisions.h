@@ -10,6 +10,10 @@
 namespace zevo::ui {
 
 kit::ValueNotifier<int>& libraryRevision();
+// Favourites changed.
+kit::ValueNotifier<int>& favouritesRevision();
+// The listening history changed.
+kit::ValueNotifier<int>& listenStatsRevision();
 kit::ValueNotifier<int>& syncRevision();
 kit::ValueNotifier<int>& profileRevision();
 kit::ValueNotifier<int>& unreadNotificationsCount();

@@ -70,6 +70,11 @@ struct ShellSlots {
   std::function<kit::ViewPtr()> homeAmbient;
   // The snow overlay over everything.
   std::function<kit::ViewPtr()> snowOverlay;
+  // The profile theme's tint: its vivid flag while it has a background or
+  // follows the track, none otherwise; the root view rebuilds when
+  // `profileThemeChanges` notifies (it must live for the process).
+  std::function<std::optional<bool>()> profileThemeTint;
+  const kit::Listenable* profileThemeChanges = nullptr;
 };
 
 // The process-wide slots.

@@ -1,0 +1,137 @@
+// The whole shell drawn headless at the default and the compact size, in
+// Russian and English and in every theme preset, compared with goldens
+// (ZEVO_UPDATE_GOLDENS=1 rewrites them).
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/png_compare.h"
+#include "tests/support/temp_dir.h"
+#include "toolkit/async/clock.h"
+#include "toolkit/ui/cairo_handles.h"
+#include "toolkit/ui/headless.h"
+#include "toolkit/ui/ui_root.h"
+#include "ui/app/app_fonts.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/app/root_app.h"
+#include "ui/app/settings_store.h"
+#include "ui/app/ui_preferences.h"
+#include "ui/shell/frame/shell_playback.h"
+#include "ui/shell/frame/shell_playlists.h"
+
+namespace zevo::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the player bar shows: a current track, paused.
+class StillPlayback : public ShellPlayback {
+ public:
+  bool playing() const override { return false; }
+  kit::Task<void> play() override { co_return; }
+  kit::Task<void> pause() override { co_return; }
+  double volume() const override { return 1; }
+  kit::Task<void> setVolume(double) override { co_return; }
+  kit::Task<void> toggleMute() override { co_return; }
+  Micros position() const override { return Micros(0); }
+  std::optional<Micros> duration() const override { return std::nullopt; }
+  std::optional<core::Track> currentTrack() const override { return std::nullopt; }
+  kit::Task<void> seek(Micros) override { co_return; }
+  kit::Task<void> playQueue(std::vector<core::Track>, int) override { co_return; }
+  std::string title() const override { return "Northern Lights"; }
+  std::string artist() const override { return "Aurora Quartet"; }
+  std::optional<std::string> artworkUrl() const override { return std::nullopt; }
+  kit::Subscription onChanged(std::function<void()>) override { return {}; }
+};
+
+kit::Task<std::vector<core::Playlist>> twoPlaylists() {
+  std::vector<core::Playlist> lists(2);
+  lists[0].id = "p1";
+  lists[0].name = "Дорога домой";
+  lists[1].id = "p2";
+  lists[1].name = "Focus";
+  co_return lists;
+}
+
+std::string fmt_name(const char* lang, double w, double h, const char* preset) {
+  return std::string("shell_") + preset + "_" + std::to_string(int(w)) + "x" + std::to_string(int(h)) + "_" +
+         lang;
+}
+
+class ShellGoldenTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const fs::path bin = ZEVO_BIN_DIR;
+    registerAppFonts({bin, bin, fs::path(ZEVO_SOURCE_DIR) / "third_party" / "assets" / "fonts"});
+  }
+  ShellGoldenTest() : override_(clock_) {
+    saved_ = playlistBackend();
+    playlistBackend().myPlaylists = twoPlaylists;
+    installShellPlayback(&playback_);
+  }
+  ~ShellGoldenTest() override {
+    installShellPlayback(nullptr);
+    playlistBackend() = saved_;
+    i18n::uiLanguage().set("ru");
+  }
+
+  kit::CairoSurface frame(kit::UiRoot& root, kit::Size size) {
+    // The first frame starts the playlist load; the second shows it.
+    for (int i = 0; i < 2; ++i) {
+      kit::CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height)));
+      kit::CairoContext cr(cairo_create(img.get()));
+      root.render(cr.get(), size);
+      clock_.settle();
+      if (i == 1) return img;
+    }
+    return kit::CairoSurface(nullptr);
+  }
+
+  void expectGolden(const std::string& name, kit::Size size) {
+    kit::UiRoot root;
+    root.setView(std::make_shared<RootApp>(prefs, settings));
+    auto img = frame(root, size);
+    const fs::path golden = fs::path(ZEVO_SOURCE_DIR) / "ui/app/tests/golden" / (name + ".png");
+    EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden, out.path(), {24, 400, {}})) << name;
+  }
+
+  kit::VirtualClock clock_;
+  kit::ClockOverride override_;
+  StillPlayback playback_;
+  PlaylistBackend saved_;
+  UiPreferences prefs;
+  MemorySettings settings;
+  test::TempDir out;
+};
+
+TEST_F(ShellGoldenTest, BothSizesInBothLanguages) {
+  struct Case {
+    const char* lang;
+    double w, h;
+  };
+  const Case cases[] = {{"ru", 1280, 820}, {"ru", 1000, 700}, {"en", 1280, 820}, {"en", 1000, 700}};
+  for (const auto& c : cases) {
+    const std::string name = fmt_name(c.lang, c.w, c.h, "obsidian_violet");
+    SCOPED_TRACE(name);
+    i18n::uiLanguage().set(c.lang);
+    expectGolden(name, {c.w, c.h});
+  }
+}
+
+TEST_F(ShellGoldenTest, EveryPresetAtBothSizes) {
+  for (const char* preset :
+       {"obsidian_gold", "amoled_mono", "studio_graphite", "midnight_cyber", "crimson_vinyl"}) {
+    for (const kit::Size size : {kit::Size{1280, 820}, kit::Size{1000, 700}}) {
+      const std::string name = fmt_name("ru", size.width, size.height, preset);
+      SCOPED_TRACE(name);
+      prefs.themePresetId.set(preset);
+      expectGolden(name, size);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zevo::ui
