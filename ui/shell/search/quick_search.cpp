@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "toolkit/async/combinators.h"
-#include "ui/app/app_revisions.h"
+#include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/search/quick_search_ranking.h"
 
 namespace zevo::ui {
@@ -69,8 +69,16 @@ SearchScope searchScopeOf(const DesktopNavState& nav) {
   }
 }
 
-QuickSearch::QuickSearch(DesktopNavState& nav, QuickSearchSources sources, PlayerFn player)
-    : nav_(&nav), sources_(std::move(sources)), player_(std::move(player)), lastTab_(nav.tab) {
+QuickSearch::QuickSearch(DesktopNavState& nav, QuickSearchSources sources, PlayerFn player, QuickSearchField field)
+    : searchText(field.text ? std::move(field.text) : std::make_shared<kit::TextEditingController>()),
+      searchFocus(field.focus ? std::move(field.focus) : std::make_shared<kit::FocusNode>()),
+      nav_(&nav),
+      sources_(std::move(sources)),
+      player_(std::move(player)),
+      shellWriting_(field.shellWriting),
+      lastText_(searchText->text()),
+      lastFocus_(searchFocus->hasFocus()),
+      lastTab_(nav.tab) {
   subscriptions_.push_back(searchText->listen([this] {
     if (searchText->text() == lastText_) return;  // a caret move or a composing change
     lastText_ = searchText->text();
@@ -123,7 +131,7 @@ void QuickSearch::resetQuickResults() {
 }
 
 void QuickSearch::onSearchChanged(const std::string& text) {
-  if (applyingSearchText) return;
+  if (writingText()) return;
   if (filterMode()) {
     // Those pages filter their own list by the text as typed.
     resetQuickResults();
@@ -165,12 +173,14 @@ void QuickSearch::submitSearch(const std::string& text) {
   searchFocus->unfocus();
   nav_->setSearchQuery(s);
   searchSubmitCount.set(searchSubmitCount.value() + 1);
-  if (nav_->tab == DesktopNavTab::search) {
-    // The same query again still searches again.
-    if (rebuildShell) rebuildShell();
-  } else if (!s.empty()) {
+  // On the search page the same query again still searches again; an empty
+  // submit elsewhere stays on its page.
+  const bool onSearch = nav_->tab == DesktopNavTab::search;
+  if (!onSearch && s.empty()) return;
+  if (shellSubmit)
+    shellSubmit();
+  else if (!onSearch)
     nav_->select(DesktopNavTab::search);
-  }
 }
 
 void QuickSearch::onSearchFocusChanged() {
@@ -208,10 +218,13 @@ kit::Task<void> QuickSearch::refreshFavouriteKeys() {
 }
 
 void QuickSearch::clearSearch() {
+  if (shellClear) {
+    shellClear();
+    return;
+  }
   resetQuickResults();
   setSearchText("");
   nav_->setSearchQuery("");
-  if (nav_->tab == DesktopNavTab::search && rebuildShell) rebuildShell();
 }
 
 kit::Task<void> QuickSearch::ensureLocalTracks() {
@@ -311,6 +324,14 @@ kit::Task<void> QuickSearch::runSuggestions(std::string query, std::int64_t gene
   publish(std::move(next));
 }
 
+kit::Task<void> QuickSearch::waitForLocalTracks(bool* ready) {
+  try {
+    co_await ensureLocalTracks();
+  } catch (...) {
+    *ready = false;
+  }
+}
+
 kit::Task<void> QuickSearch::completeLocalResults(std::string query, std::int64_t generation) {
   try {
     co_await ensureLocalTracks();
@@ -331,17 +352,12 @@ kit::Task<void> QuickSearch::runOnlineQuickSearch(std::string query, std::int64_
   std::vector<core::Track> soundcloud, youtube;
   bool localReady = true;
   {
+    // The two searches and the local wait start together; all three end
+    // before anything is published.
     std::vector<kit::Task<void>> parts;
     parts.push_back(collect(searchProviderOrEmpty(sources_.searchProvider, query, "soundcloud"), &soundcloud));
     parts.push_back(collect(searchProviderOrEmpty(sources_.searchProvider, query, "youtube"), &youtube));
-    kit::Task<void> wait = ensureLocalTracks();
-    try {
-      co_await std::move(wait);
-    } catch (...) {
-      localReady = false;
-    }
-    // The searches were started before the local wait; the group keeps them
-    // running until both answered.
+    parts.push_back(waitForLocalTracks(&localReady));
     co_await kit::when_all(std::move(parts));
   }
   if (!localReady || !fresh(query, generation)) co_return;

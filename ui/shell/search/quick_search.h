@@ -62,11 +62,14 @@ struct QuickSearchSources {
 
 // The core's binding: suggestions, provider search, favourites and the
 // favourite toggle; the history through listenHistoryLoader(); a toggle
-// raises favouritesRevision and asks for a sync.
+// raises favouritesRevision and asks for a sync through syncRequestHook().
 QuickSearchSources nativeQuickSearchSources();
 // Installed by the listening statistics once they exist; unset means the
 // history contributes no tracks.
 std::function<kit::Task<std::vector<core::Track>>()>& listenHistoryLoader();
+// Installed by the sync service (a pass after its default delay); unset
+// while there is none, and a request then does nothing.
+std::function<void()>& syncRequestHook();
 
 // The playback controller as quick results use it.
 class QuickSearchPlayer {
@@ -95,20 +98,29 @@ SearchScope searchScopeOf(const DesktopNavState& nav);
 // Library, favourites and history filter their own lists instead.
 bool isFilterTab(DesktopNavTab tab);
 
+// The field's text and focus when the shell owns them, and the shell's flag
+// that is true while it writes the text itself.
+struct QuickSearchField {
+  std::shared_ptr<kit::TextEditingController> text;
+  std::shared_ptr<kit::FocusNode> focus;
+  const bool* shellWriting = nullptr;
+};
+
 class QuickSearch {
  public:
   using PlayerFn = std::function<QuickSearchPlayer*()>;
   // `nav` outlives this object. `player` answers the player to use now
-  // (null: none yet).
-  QuickSearch(DesktopNavState& nav, QuickSearchSources sources, PlayerFn player = processQuickSearchPlayer);
+  // (null: none yet). Parts of `field` left empty are made here.
+  QuickSearch(DesktopNavState& nav, QuickSearchSources sources, PlayerFn player = processQuickSearchPlayer,
+              QuickSearchField field = {});
   ~QuickSearch();
   QuickSearch(const QuickSearch&) = delete;
   QuickSearch& operator=(const QuickSearch&) = delete;
 
   DesktopNavState& nav() const { return *nav_; }
 
-  std::shared_ptr<kit::TextEditingController> searchText = std::make_shared<kit::TextEditingController>();
-  std::shared_ptr<kit::FocusNode> searchFocus = std::make_shared<kit::FocusNode>();
+  std::shared_ptr<kit::TextEditingController> searchText;
+  std::shared_ptr<kit::FocusNode> searchFocus;
   kit::ValueNotifier<QuickSearchState> quickResults;
   // The shell's own set of favourite keys: filled by each local load and
   // changed at once by the hearts.
@@ -122,9 +134,13 @@ class QuickSearch {
   bool applyingSearchText = false;
   // The sidebar's playlists in sidebar order (set by the shell).
   std::function<std::vector<core::Playlist>()> playlists;
-  // Asks the shell to rebuild (a repeated submit or a clear on the search
-  // page).
-  std::function<void()> rebuildShell;
+  // The shell's own submit: raises its submit serial, shows the search page
+  // with the navigation query and rebuilds (so the same query searches
+  // again). Unset: the search page is selected here.
+  std::function<void()> shellSubmit;
+  // The shell's own clear (it resets these results through its slot);
+  // unset: cleared here.
+  std::function<void()> shellClear;
 
   // Writes the field: the caret at the end, nothing composing; the change
   // handler ignores the write.
@@ -167,6 +183,7 @@ class QuickSearch {
   void spawn(kit::Task<void> task) { scope_.spawn(std::move(task)); }
 
   bool filterMode() const { return isFilterTab(nav_->tab); }
+  bool writingText() const { return applyingSearchText || (shellWriting_ && *shellWriting_); }
   QuickSearchPlayer* player() const { return player_ ? player_() : nullptr; }
 
  private:
@@ -177,10 +194,13 @@ class QuickSearch {
   kit::Task<std::vector<core::Track>> historyOrEmpty();
   kit::Task<void> runLocalLoad(std::shared_ptr<LocalLoad> load);
   kit::Task<void> refreshFavouriteKeys();
+  // Sets *ready false when the local load failed.
+  kit::Task<void> waitForLocalTracks(bool* ready);
 
   DesktopNavState* nav_;
   QuickSearchSources sources_;
   PlayerFn player_;
+  const bool* shellWriting_ = nullptr;
   std::shared_ptr<LocalLoad> localLoad_;
   std::string lastText_;
   bool lastFocus_ = false;

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "toolkit/async/listenable.h"
-#include "ui/app/app_revisions.h"
+#include "ui/shell/frame/shell_revisions.h"
 #include "ui/app/native/core_api.h"
 #include "ui/player/player_controller.h"
 #include "ui/shell/search/quick_search.h"
@@ -42,6 +42,11 @@ std::function<kit::Task<std::vector<core::Track>>()>& listenHistoryLoader() {
   return loader;
 }
 
+std::function<void()>& syncRequestHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 QuickSearchSources nativeQuickSearchSources() {
   QuickSearchSources s;
   s.suggestions = [](std::string query) { return native::suggestions(std::move(query)); };
@@ -57,8 +62,8 @@ QuickSearchSources nativeQuickSearchSources() {
   };
   s.toggleFavourite = [](core::Track track) { return native::toggleFavorite(std::move(track)); };
   s.favouritesChanged = [] {
-    raiseRevision(favouritesRevision());
-    scheduleSync();
+    bump(favouritesRevision());
+    if (auto& sync = syncRequestHook()) sync();
   };
   return s;
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The unified search field of the main shell's top bar and its dropdown of
-// quick results. The shell owns a QuickSearch (quick_search.h) and mounts:
+// quick results, over a QuickSearch (quick_search.h). The shell mounts them
+// through its search slot (unified_search_slot.h: installUnifiedSearch), or
+// directly:
 //
-//   QuickSearch search_{*navState_, nativeQuickSearchSources()};
-//   topBar: ... unifiedSearchField(search_) ...
+//   topBar: ... unifiedSearchField(search) ...
 //   over the page area (a stack filling the content column):
-//     quickResultsLayer(search_, {.sidebarHidden = nav.navHidden,
-//                                 .sidePanelAllowed = nav.rightSideEnabled})
+//     quickResultsLayer(search, {.sidebarHidden = nav.navHidden,
+//                                .sidePanelAllowed = nav.rightSideEnabled})
 //
 // Both belong to one tap-region group: a press outside them takes the focus
 // from the field, a press inside the dropdown does not. Colours come from the

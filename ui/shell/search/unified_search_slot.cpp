@@ -1,0 +1,63 @@
+#include "ui/shell/search/unified_search_slot.h"
+
+#include <vector>
+
+#include "ui/app/native/core_api.h"
+#include "ui/shell/frame/shell_revisions.h"
+#include "ui/shell/search/unified_search_field.h"
+
+namespace zevo::ui {
+namespace {
+
+class UnifiedSearchSlot final : public ShellSearchSlot {
+ public:
+  UnifiedSearchSlot(ShellSearchHandles handles, QuickSearchSources sources)
+      : search_(*handles.nav, std::move(sources), processQuickSearchPlayer,
+                QuickSearchField{handles.searchText, handles.searchFocus, handles.settingSearchText}) {
+    search_.shellSubmit = handles.submitSearch;
+    search_.shellClear = handles.clearSearch;
+    search_.playlists = [this] { return playlists_; };
+    subs_.push_back(libraryRevision().listen([this] { reloadPlaylists(); }));
+    subs_.push_back(syncRevision().listen([this] { reloadPlaylists(); }));
+    reloadPlaylists();
+  }
+  ~UnifiedSearchSlot() override { scope_.cancel(); }
+
+  kit::ViewPtr field() override { return unifiedSearchField(search_); }
+  // Always the panel: it shows nothing while closed and follows the state
+  // by itself, so the shell need not rebuild when it opens.
+  kit::ViewPtr quickResults() override { return quickResultsPanel(search_); }
+  bool quickResultsOpen() const override { return search_.quickResults.value().open; }
+  bool hasQuickContent() const override { return search_.quickResults.value().hasContent(); }
+  void resetQuickResults() override { search_.resetQuickResults(); }
+
+ private:
+  // The sidebar's playlists with their tracks, for the local candidates.
+  void reloadPlaylists() { scope_.spawn(loadPlaylists()); }
+  kit::Task<void> loadPlaylists() {
+    std::vector<core::Playlist> list;
+    try {
+      list = co_await native::myPlaylists();
+    } catch (...) {
+      co_return;  // keeps the previous list
+    }
+    playlists_ = std::move(list);
+  }
+
+  QuickSearch search_;
+  std::vector<core::Playlist> playlists_;
+  std::vector<kit::Subscription> subs_;
+  kit::TaskScope scope_;  // last: its chains die before the state they use
+};
+
+}  // namespace
+
+std::unique_ptr<ShellSearchSlot> makeUnifiedSearchSlot(ShellSearchHandles handles, QuickSearchSources sources) {
+  return std::make_unique<UnifiedSearchSlot>(std::move(handles), std::move(sources));
+}
+
+void installUnifiedSearch(ShellSlots& slots) {
+  slots.search = [](ShellSearchHandles handles) { return makeUnifiedSearchSlot(std::move(handles)); };
+}
+
+}  // namespace zevo::ui
