@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 
 #include "tests/support/png_compare.h"
 #include "tests/support/temp_dir.h"
@@ -13,6 +14,10 @@
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/ui_root.h"
 #include "toolkit/ui/views.h"
+#include "toolkit/ui/navigator.h"
+#include "toolkit/ui/overlay.h"
+#include "ui/common/dialogs/layout_metrics.h"
+#include "ui/common/tracks/track_menu.h"
 
 namespace zevo::ui::testing_fixture {
 TrackListPalette violetTrackList();
@@ -225,4 +230,163 @@ TEST(TrackListReorder, HandleOnlyWithTwoOrMoreTracks) {
   EXPECT_EQ(handles(one), 0);
   ReorderHarness two(2);
   EXPECT_GT(handles(two), 0);
+}
+
+namespace {
+
+std::vector<Track> many(int n) {
+  std::vector<Track> out;
+  for (int i = 0; i < n; ++i)
+    out.push_back({"youtube", "t" + std::to_string(i), "Track " + std::to_string(i), "Artist", std::nullopt, 120,
+                   "u" + std::to_string(i)});
+  return out;
+}
+
+}  // namespace
+
+TEST(TrackList, LazyRowsAutoScrollUnderAStillFinger) {
+  zevo::kit::VirtualClock clock;
+  zevo::kit::ClockOverride use{clock};
+  kit::UiRoot root;
+  const kit::Size size{420, 400};
+  const std::vector<Track> tracks = many(60);
+  auto selection = std::make_shared<TrackSelection>([&] { return tracks; });
+  auto scroll = std::make_shared<kit::ScrollController>();
+  std::set<int> built;
+  TrackListSpec spec;
+  spec.tracks = tracks;
+  spec.selection = selection;
+  spec.lazy = true;
+  spec.scrollController = scroll;
+  spec.onTap = [](int) {};
+  spec.viewWidth = size.width;
+  spec.rowWrapper = [&](int i, kit::ViewPtr row) {
+    built.insert(i);
+    return row;
+  };
+  root.setView(trackListView(spec, ListHarness::palette()));
+  kit::testing::pump(root, size);
+  kit::testing::pump(root, size);
+  EXPECT_LT(built.size(), 20u);  // only the rows in view (and the cache band) of 60
+  EXPECT_FALSE(built.count(59));
+
+  const double step = trackRowExtent(size.width, 1) + 3;
+  kit::testing::FakePointer f(root, 1, kit::PointerDeviceKind::touch);
+  f.down({200, step * 1.5});
+  clock.advance(std::chrono::milliseconds(520));
+  ASSERT_TRUE(selection->dragging());
+  kit::testing::pump(root, size);
+  f.moveTo({200, 390});  // 10 px above the bottom edge: full speed
+  EXPECT_EQ(selection->autoScrollSpeedNow(), 19);
+  for (int k = 0; k < 20; ++k) {
+    clock.advance(std::chrono::milliseconds(16));
+    kit::testing::pump(root, size);
+  }
+  EXPECT_DOUBLE_EQ(scroll->pixels(), 20 * 19);
+  const int under = int(std::floor((scroll->pixels() + 390) / step));
+  for (int i = 0; i < 60; ++i) EXPECT_EQ(selection->isSelected(tracks[size_t(i)]), i >= 1 && i <= under) << i;
+  EXPECT_TRUE(built.count(under));  // rows scrolled into view were built on demand
+  f.up();
+  EXPECT_FALSE(selection->dragging());
+  clock.advance(std::chrono::milliseconds(100));
+  EXPECT_DOUBLE_EQ(scroll->pixels(), 20 * 19);  // lifting the finger stops it
+}
+
+TEST(TrackListReorder, FloatingRowAndDropBarWhileDragging) {
+  zevo::test::TempDir tmp;
+  kit::UiRoot root;
+  const kit::Size size{420, 420};
+  std::vector<Track> tracks = sample();
+  std::vector<std::vector<Track>> drops;
+  TrackListSpec spec;
+  spec.tracks = tracks;
+  spec.onReorder = [&](std::vector<Track> next) { drops.push_back(std::move(next)); };
+  spec.viewWidth = size.width;
+  spec.onTap = [](int) {};
+  auto page = std::make_shared<kit::OverlayEntry>([&](kit::BuildContext&) {
+    return kit::colored(kit::Color::fromARGB(0xFF0B0B10),
+                        kit::align(kit::Alignment::topLeft(),
+                                   kit::padding(10, kit::sizedBox(400, std::nullopt, trackListView(spec, ListHarness::palette())))));
+  });
+  root.setView(kit::overlay({page}));
+  kit::testing::pump(root, size);
+  const double step = trackRowExtent(size.width, 1) + 3;
+  const double handleX = 10 + 400 - 6 - 40 - 2 - 16;
+  kit::testing::FakePointer m(root, 1, kit::PointerDeviceKind::mouse);
+  m.down({handleX, 10 + 3 * step + step / 2});
+  for (int k = 1; k <= 10; ++k) {
+    m.wait(10);
+    m.moveTo({handleX, 10 + 3 * step + step / 2 - k * 2 * step / 10 - 8});
+  }
+  kit::CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 420, 420));
+  kit::CairoContext cr(cairo_create(img.get()));
+  root.render(cr.get(), size);
+  auto golden = std::filesystem::path(ZEVO_SOURCE_DIR) / "ui/common/tracks/tests/golden/track_list_reorder_drag.png";
+  EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden, tmp.path(), {24, 200, {}}));
+  m.up();
+  kit::testing::pump(root, size);
+  ASSERT_EQ(drops.size(), 1u);
+  std::string order;
+  for (auto& t : drops[0]) order += t.id;
+  EXPECT_EQ(order, "adbce");
+}
+
+TEST(TrackListMenu, EntriesAndTheSheetFromTheMenuButton) {
+  TrackMenuRequest r;
+  r.track = sample()[0];
+  auto labels = [](const TrackMenuRequest& req) {
+    std::vector<std::string> out;
+    for (auto& e : trackMenuEntries(req)) out.push_back(e.label);
+    return out;
+  };
+  using L = std::vector<std::string>;
+  EXPECT_EQ(labels(r), (L{"Включить следующим", "Добавить в очередь"}));
+  r.extraActions.push_back({"timer", "Таймер сна", [] {}});
+  r.onRemove = [] {};
+  EXPECT_EQ(labels(r), (L{"Включить следующим", "Добавить в очередь", "Таймер сна", "Убрать из плейлиста"}));
+  r.removeLabel = "Убрать из любимого";
+  EXPECT_TRUE(trackMenuEntries(r).back().destructive);
+  EXPECT_EQ(trackMenuEntries(r).back().label, "Убрать из любимого");
+
+  // The menu button opens the sheet; its removal entry carries the row.
+  kit::UiRoot root;
+  const kit::Size size{420, 600};
+  kit::NavigatorState* nav = nullptr;
+  std::vector<int> removed;
+  TrackListSpec spec;
+  spec.tracks = sample();
+  spec.onRemove = [&](int i) { removed.push_back(i); };
+  spec.viewWidth = size.width;
+  spec.onTap = [](int) {};
+  root.setView(kit::navigator([&](kit::BuildContext& ctx) {
+    nav = kit::navigatorOf(ctx);
+    return kit::align(kit::Alignment::topLeft(),
+                      kit::padding(10, kit::sizedBox(400, std::nullopt, trackListView(spec, ListHarness::palette()))));
+  }));
+  kit::testing::pump(root, size);
+  ASSERT_NE(nav, nullptr);
+  const double step = trackRowExtent(size.width, 1) + 3;
+  kit::testing::FakePointer m(root, 1, kit::PointerDeviceKind::mouse);
+  m.tap({10 + 400 - 6 - 20, 10 + 2 * step + step / 2});
+  kit::testing::pump(root, size);
+  EXPECT_EQ(nav->routes().size(), 2u);
+}
+
+TEST(TrackRows, CompactButtonStyleAndFloatingWidth) {
+  struct Case {
+    double w, h;
+    int density;
+  } cases[] = {{800, 800, 0}, {379, 800, -2}, {800, 559, -2}, {380, 560, 0}};
+  for (const Case& c : cases) {
+    LayoutMetrics m;
+    m.size = {c.w, c.h};
+    CompactButtonStyle s = compactButtonStyle(m, 40);
+    EXPECT_EQ(s.density, c.density) << c.w << "x" << c.h;
+    EXPECT_EQ(s.minSize, 40);
+    EXPECT_EQ(s.maxSize, 40);
+    EXPECT_EQ(s.padding, 0);
+  }
+  EXPECT_EQ(floatingRowWidth(1000, 16), 680);
+  EXPECT_EQ(floatingRowWidth(500, 20), 460);
+  EXPECT_EQ(floatingRowWidth(200, 16), 200);
 }
