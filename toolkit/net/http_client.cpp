@@ -62,6 +62,28 @@ void on_network_event(SoupMessage*, GSocketClientEvent event, GIOStream*, gpoint
 }
 void on_wrote_headers(SoupMessage*, gpointer data) { static_cast<Watch*>(data)->connected = true; }
 
+// libsoup sends an idempotent request again by itself when the connection
+// closes before any answer, but the body it sends then is empty (PUT goes
+// out with "Content-Length: 0") or missing (DELETE announces its length and
+// never sends it, so both sides wait). Each send gets the body anew; a
+// redirect that changed the method keeps its own (empty) body.
+struct RequestBody {
+  GBytes* bytes = nullptr;
+  std::string content_type;
+  std::string method;
+  RequestBody() = default;
+  RequestBody(const RequestBody&) = delete;
+  RequestBody& operator=(const RequestBody&) = delete;
+  ~RequestBody() {
+    if (bytes) g_bytes_unref(bytes);
+  }
+};
+void on_restarted(SoupMessage* msg, gpointer data) {
+  const auto* body = static_cast<const RequestBody*>(data);
+  if (body->method == soup_message_get_method(msg))
+    soup_message_set_request_body_from_bytes(msg, body->content_type.c_str(), body->bytes);
+}
+
 void on_sent(GObject* src, GAsyncResult* res, gpointer data) {
   auto* c = static_cast<Completer<GRef<GInputStream>>*>(data);
   GErrorOwner err;
@@ -127,14 +149,20 @@ void HttpClient::abort_all() {
   soup_session_abort(session_);
 }
 
-Task<HttpResponse> HttpClient::send(HttpRequest request) { return exchange(std::move(request), nullptr); }
+Task<HttpResponse> HttpClient::send(HttpRequest request) { return exchange(std::move(request), nullptr, nullptr); }
 
 Task<HttpResponse> HttpClient::send_streamed(HttpRequest request, std::function<bool(std::string_view)> sink) {
-  if (!sink) sink = [](std::string_view) { return true; };
-  return exchange(std::move(request), std::move(sink));
+  return send_streamed(std::move(request), nullptr, std::move(sink));
 }
 
-Task<HttpResponse> HttpClient::exchange(HttpRequest req, std::function<bool(std::string_view)> sink) {
+Task<HttpResponse> HttpClient::send_streamed(HttpRequest request, std::function<bool(const HttpResponse&)> head,
+                                             std::function<bool(std::string_view)> sink) {
+  if (!sink) sink = [](std::string_view) { return true; };
+  return exchange(std::move(request), std::move(head), std::move(sink));
+}
+
+Task<HttpResponse> HttpClient::exchange(HttpRequest req, std::function<bool(const HttpResponse&)> head,
+                                        std::function<bool(std::string_view)> sink) {
   using K = HttpError::Kind;
   GUri* uri = g_uri_parse(req.url.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr);
   if (!uri) throw HttpError(K::invalid_request, "not a URL: " + req.url);
@@ -158,10 +186,12 @@ Task<HttpResponse> HttpClient::exchange(HttpRequest req, std::function<bool(std:
     else
       soup_message_headers_set_range(out, req.range->first, -1);
   }
+  RequestBody body;
   if (req.body) {
-    GBytes* b = g_bytes_new(req.body->data(), req.body->size());
-    soup_message_set_request_body_from_bytes(msg.get(), req.content_type.c_str(), b);
-    g_bytes_unref(b);
+    body.bytes = g_bytes_new(req.body->data(), req.body->size());
+    body.content_type = req.content_type;
+    body.method = req.method;
+    soup_message_set_request_body_from_bytes(msg.get(), req.content_type.c_str(), body.bytes);
   }
   if (!req.follow_redirects) soup_message_add_flags(msg.get(), SOUP_MESSAGE_NO_REDIRECT);
 
@@ -176,14 +206,16 @@ Task<HttpResponse> HttpClient::exchange(HttpRequest req, std::function<bool(std:
   watch.cancellable = cancel.get();
   gulong h1 = g_signal_connect(msg.get(), "network-event", G_CALLBACK(on_network_event), &watch);
   gulong h2 = g_signal_connect(msg.get(), "wrote-headers", G_CALLBACK(on_wrote_headers), &watch);
+  gulong h3 = body.bytes ? g_signal_connect(msg.get(), "restarted", G_CALLBACK(on_restarted), &body) : 0;
   struct Disconnect {
     SoupMessage* m;
-    gulong a, b;
+    gulong a, b, c;
     ~Disconnect() {
       g_signal_handler_disconnect(m, a);
       g_signal_handler_disconnect(m, b);
+      if (c) g_signal_handler_disconnect(m, c);
     }
-  } disconnect{msg.get(), h1, h2};
+  } disconnect{msg.get(), h1, h2, h3};
 
   Timer connect_timer = Timer::once(options_.connect_timeout, [&watch] {
     if (!watch.connected) watch.cancel(Stop::connect);
@@ -228,6 +260,10 @@ Task<HttpResponse> HttpClient::exchange(HttpRequest req, std::function<bool(std:
   const char *name, *value;
   soup_message_headers_iter_init(&it, soup_message_get_response_headers(msg.get()));
   while (soup_message_headers_iter_next(&it, &name, &value)) resp.headers.emplace_back(name, value);
+  if (head && !head(resp)) {
+    watch.cancel(Stop::sink);
+    throw HttpError(K::cancelled, "stopped by the reader");
+  }
 
   if (req.max_body_bytes) {
     auto declared = resp.content_length();

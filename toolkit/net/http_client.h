@@ -35,6 +35,10 @@ class HttpClient {
   // The answer without its body: each piece goes to `sink` as it arrives;
   // a sink returning false stops the exchange (HttpError::cancelled).
   Task<HttpResponse> send_streamed(HttpRequest request, std::function<bool(std::string_view)> sink);
+  // As above; `head` sees the status and headers before any piece of the
+  // body, and returning false stops the exchange (HttpError::cancelled).
+  Task<HttpResponse> send_streamed(HttpRequest request, std::function<bool(const HttpResponse&)> head,
+                                   std::function<bool(std::string_view)> sink);
 
   // Forced close: fails every exchange in progress with HttpError::aborted
   // and drops pooled connections.
@@ -44,7 +48,8 @@ class HttpClient {
   const HttpClientOptions& options() const { return options_; }
 
  private:
-  Task<HttpResponse> exchange(HttpRequest request, std::function<bool(std::string_view)> sink);
+  Task<HttpResponse> exchange(HttpRequest request, std::function<bool(const HttpResponse&)> head,
+                              std::function<bool(std::string_view)> sink);
 
   HttpClientOptions options_;
   SoupSession* session_ = nullptr;

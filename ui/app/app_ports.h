@@ -79,18 +79,42 @@ struct AppPorts {
 };
 AppPorts& appPorts();
 
+// The root view installs its navigator once it exists, and null on
+// teardown; a deep link that arrived before is opened then (through the
+// window controller, when one is installed).
+void installNavigator(NavigatorPort* navigator);
+
+// Per-user state a sign-out clears. Each subsystem that keeps some (the
+// notification count, profile and home caches, the offline store) adds its
+// own step; resetUserState runs them in the order added, and a failing step
+// does not stop the others.
+void addUserStateReset(std::function<kit::Task<void>()> step);
+kit::Task<void> resetUserState();
+
+// What the sync layer's sign-out path runs to clear per-user state; the
+// start-up's sign-out step sets it to resetUserState. Empty before.
+using SignOutHook = std::function<kit::Task<void>()>;
+SignOutHook& signOutHook();
+
 // Start-up steps that belong to other subsystems (audio platform, sync,
 // account, offline store, realtime client). Each module installs its own
 // before the UI starts; an empty one is skipped.
 struct StartupHooks {
+  // Empty: the program uses registerNativeAudioPlatform (the player's).
   std::function<void()> registerAudioPlatform;
+  // Empty: the program sets signOutHook() to resetUserState.
   std::function<void()> installSignOutHook;
+  // The sync layer's: points the API client's sign-in and sign-out hooks
+  // and the tile layout's change hook at the sync service. Empty until
+  // the sync layer exists.
   std::function<void()> wireSyncHooks;
   std::function<kit::Task<void>()> restoreProfileTheme;
   std::function<kit::Task<void>()> restoreAudioPrefs;
   std::function<kit::Task<void>()> restoreWavePrefs;
   std::function<kit::Task<void>(long long userId)> initialSync;
   std::function<void()> startOfflineStore;
+  // The realtime client's and presence reporting's start (with its sync
+  // triggers). Empty until the realtime client exists.
   std::function<void()> startRealtime;
 };
 StartupHooks& startupHooks();

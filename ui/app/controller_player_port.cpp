@@ -1,17 +1,34 @@
 #include "ui/app/controller_player_port.h"
 
+#include "ui/app/ui_preferences.h"
+#include "ui/app/window_controller.h"
 #include "ui/player/audio_engine.h"
+#include "ui/player/native_audio_platform.h"
 #include "ui/player/player_controller.h"
 #include "ui/player/player_port.h"
 #include "ui/player/player_services.h"
 
 namespace zevo::ui {
+namespace {
+
+kit::Duration currentPollInterval() {
+  const auto quality = uiPreferences().animationQuality.value();
+  if (const auto* window = WindowController::installed()) return window->playerPollInterval(quality);
+  return std::chrono::milliseconds(200);
+}
+
+}  // namespace
+
+void registerNativeAudioPlatform() {
+  static auto* engine = new NativeAudioEngine();  // the core's decks, for the process
+  installAudioPlatform(std::make_shared<NativeAudioPlatform>(*engine, currentPollInterval));
+}
 
 kit::Task<PlayerPort*> createNativePlayer() {
+  if (!installedAudioPlatform()) registerNativeAudioPlatform();
   // Process lifetime, like the player they serve.
-  static auto* engine = new NativeAudioEngine();
   static auto* services = new NativePlayerServices();
-  static auto* controller = new PlayerController(*engine, *services);
+  static auto* controller = new PlayerController(installedAudioPlatform(), *services);
   static auto* port = new PlayerControllerPort(*controller);
   co_await controller->init();
   installPlayerController(controller);

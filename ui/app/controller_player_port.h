@@ -5,9 +5,17 @@
 
 namespace zevo::ui {
 
-// Creates the native engine, services and controller (kept for the life of
-// the process), initialises the controller, installs it as the process-wide
-// player and answers its port.
+// Creates the process's one native audio platform (over the core's two
+// decks, polled as often as the window controller's state allows) and
+// installs it as the player front end's platform layer, replacing an
+// earlier one. Run once at start-up, after the core is loaded and before
+// any player exists.
+void registerNativeAudioPlatform();
+
+// Creates the services and controller (kept for the life of the process) on
+// the installed platform (registering one first when none is), initialises
+// the controller, installs it as the process-wide player and answers its
+// port.
 kit::Task<PlayerPort*> createNativePlayer();
 
 }  // namespace zevo::ui

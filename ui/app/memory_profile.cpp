@@ -1,5 +1,9 @@
 #include "ui/app/memory_profile.h"
 
+#include <algorithm>
+#include <memory>
+
+#include "toolkit/ui/image_cache.h"
 #include "ui/app/ui_preferences.h"
 
 namespace zevo::ui {
@@ -25,6 +29,21 @@ MemoryProfile memoryProfileFor(kit::AnimationQuality quality, bool testBinding) 
 CacheLimits& cacheLimits() {
   static auto* limits = new CacheLimits();
   return *limits;
+}
+
+kit::Subscription followCacheLimits(kit::ImageCache& cache) {
+  auto apply = [&cache] {
+    const auto& l = cacheLimits();
+    cache.setLimits(static_cast<std::size_t>(std::max<std::int64_t>(0, l.imageCacheEntries.value())),
+                    static_cast<std::size_t>(std::max<std::int64_t>(0, l.imageCacheBytes.value())));
+  };
+  apply();
+  auto subs = std::make_shared<std::pair<kit::Subscription, kit::Subscription>>(
+      cacheLimits().imageCacheEntries.listen(apply), cacheLimits().imageCacheBytes.listen(apply));
+  return kit::Subscription([subs] {
+    subs->first.cancel();
+    subs->second.cancel();
+  });
 }
 
 bool isTestBinding() {

@@ -5,7 +5,12 @@
 #include <optional>
 
 #include "toolkit/async/listenable.h"
+#include "toolkit/async/subscription.h"
 #include "toolkit/ui/animation_clock.h"
+
+namespace zevo::kit {
+class ImageCache;
+}
 
 namespace zevo::ui {
 
@@ -30,6 +35,11 @@ struct CacheLimits {
   kit::ValueNotifier<std::int64_t> graphicsCacheBytes{96 * kMiB};
 };
 CacheLimits& cacheLimits();
+
+// Keeps `cache`'s entry and byte limits equal to cacheLimits(): set at once
+// and again on every change (a negative limit counts as 0), until the
+// subscription ends. The program binds the toolkit's shared image cache.
+[[nodiscard]] kit::Subscription followCacheLimits(kit::ImageCache& cache);
 
 // Headless test runs of whole screens: smaller profiles, no layer-cache
 // changes, no idle timer.

@@ -27,7 +27,11 @@ void NotificationCenter::notePendingLaunchPayload(std::string payload) {
 void NotificationCenter::routeClick(const std::string& payload) {
   if (payload.empty()) return;
   if (openFeedbackPayload(payload, deps_.feedback)) return;
-  if (shellRouter_) shellRouter_(payload);
+  if (shellRouter_) {
+    shellRouter_(payload);
+  } else {
+    pendingLaunch_ = payload;
+  }
 }
 
 void NotificationCenter::pollIfSignedIn() {
@@ -40,7 +44,26 @@ void NotificationCenter::pollIfSignedIn() {
   }(this));
 }
 
+kit::Subscription NotificationCenter::attachShell(
+    std::function<void(const std::string&)> shellRouter) {
+  init(std::move(shellRouter));
+  return kit::Subscription([this, generation = shellGeneration_] {
+    if (generation == shellGeneration_) shellRouter_ = nullptr;
+  });
+}
+
+kit::Subscription initNotifications(std::function<void(const std::string&)> shellRouter) {
+  auto* center = NotificationCenter::installed();
+  if (!center) return {};
+  try {
+    return center->attachShell(std::move(shellRouter));
+  } catch (...) {
+    return {};
+  }
+}
+
 void NotificationCenter::init(std::function<void(const std::string&)> shellRouter) {
+  ++shellGeneration_;
   shellRouter_ = std::move(shellRouter);
   if (auto launch = std::exchange(pendingLaunch_, std::nullopt)) routeClick(*launch);
   if (isTestBinding()) return;

@@ -43,6 +43,10 @@ class NotificationCenter {
   // Called by each new main shell with its payload router. A second call
   // replaces the timer and listeners instead of adding more.
   void init(std::function<void(const std::string&)> shellRouter);
+  // init(), for a shell that may go away first: ending the subscription
+  // drops the router unless a newer shell replaced it. A click that comes
+  // while no router is set waits for the next shell.
+  [[nodiscard]] kit::Subscription attachShell(std::function<void(const std::string&)> shellRouter);
   // A click (or the launch payload): support payloads first, then the shell.
   void routeClick(const std::string& payload);
   // A payload the program was started from, run once by init().
@@ -55,12 +59,19 @@ class NotificationCenter {
   void pollIfSignedIn();
   Deps deps_;
   std::function<void(const std::string&)> shellRouter_;
+  int shellGeneration_ = 0;
   std::optional<std::string> pendingLaunch_;
   kit::Timer pollTimer_;
   kit::Subscription userSub_;
   kit::Subscription lifecycleSub_;
   kit::TaskScope tasks_;
 };
+
+// The main shell's notification set-up (with MainShell's payload router):
+// attaches the router to the installed centre; an empty subscription when
+// none is installed. Never throws.
+[[nodiscard]] kit::Subscription initNotifications(
+    std::function<void(const std::string&)> shellRouter);
 
 // The poller of the social subsystem (pollNotifications); empty until that
 // subsystem installs it.

@@ -17,6 +17,12 @@ void Startup::record(const std::string& label) {
 }
 
 kit::Task<void> Startup::run(StartupSteps steps) {
+  if (steps.initHttpOverrides) {
+    try {
+      co_await steps.initHttpOverrides();
+    } catch (...) {
+    }
+  }
   stopwatch_ = kit::Stopwatch();
   timings_.clear();
 

@@ -23,6 +23,10 @@ std::string& startupSummary();
 // Everything start-up drives; empty functions are skipped (subsystems that
 // are not part of this build yet).
 struct StartupSteps {
+  // Before the stopwatch starts: the process-wide proxy rule and a forced
+  // detection, so the first requests already use the system proxy. A
+  // failure leaves the connections direct and start-up goes on.
+  std::function<kit::Task<void>()> initHttpOverrides;
   std::function<kit::Task<void>()> initCore;
   std::function<void()> registerAudioPlatform;
   std::function<void()> installSignOutHook;

@@ -1,7 +1,9 @@
 // The UI library's entry point: runs the start-up sequence inside the
 // engine's view and keeps the window channel answered from the first moment
 // (a quit request from the host saves playback before it is answered). The
-// root view replaces the plain background once start-up attaches it.
+// root view replaces the plain background once start-up attaches it. The
+// service client is wired here: the proxy overrides first, its session in
+// the "account" phase, its status monitor once the root view is up.
 #include "toolkit/engine/ui_entry.h"
 
 #include <cairo.h>
@@ -14,6 +16,7 @@
 #include "toolkit/engine/view_host.h"
 #include "toolkit/plugins/app_dirs.h"
 #include "toolkit/plugins/desktop_notifier.h"
+#include "toolkit/ui/image_cache.h"
 #include "toolkit/ui/ui_root.h"
 #include "toolkit/ui/view_binding.h"
 #include "ui/app/app_fonts.h"
@@ -30,6 +33,8 @@
 #include "ui/app/ui_preferences.h"
 #include "ui/app/window_channel.h"
 #include "ui/app/window_controller.h"
+#include "ui/service/api_session_port.h"
+#include "ui/service/service_context.h"
 
 namespace zevo::ui {
 namespace {
@@ -74,11 +79,18 @@ class AppUi {
         controller_(channel_, nativeSettings(), appPorts()),
         saver_(appPorts()),
         avatars_(nativeSettings(), nativeAvatarSources()),
-        notifications_(notificationDeps()) {}
+        notifications_(notificationDeps()),
+        session_(apiClient()) {}
 
   void start() {
     WindowController::install(&controller_);
     NotificationCenter::install(&notifications_);
+    controller_.onQuitSaved = [](bool saved) {
+      logLine(saved ? "quit: playback saved" : "quit: playback not saved");
+    };
+    appPorts().session = &session_;
+    // From the first profile on (the library phase applies it).
+    imageCacheLimits_ = followCacheLimits(kit::ImageCache::shared());
     view_.set_delegate(&painter_);
     // Before any text is shaped: a paragraph laid out earlier keeps the
     // fallback font it was given.
@@ -97,8 +109,13 @@ class AppUi {
   kit::Task<void> run() {
     StartupSteps s;
     const StartupHooks& hooks = startupHooks();
+    s.initHttpOverrides = initHttpOverrides;
     s.registerAudioPlatform = hooks.registerAudioPlatform;
+    if (!s.registerAudioPlatform) s.registerAudioPlatform = registerNativeAudioPlatform;
     s.installSignOutHook = hooks.installSignOutHook;
+    if (!s.installSignOutHook) {
+      s.installSignOutHook = [] { signOutHook() = [] { return resetUserState(); }; };
+    }
     s.wireSyncHooks = hooks.wireSyncHooks;
     s.restoreAudioPrefs = hooks.restoreAudioPrefs;
     s.restoreWavePrefs = hooks.restoreWavePrefs;
@@ -131,7 +148,11 @@ class AppUi {
       controller_.attachPlayer();
     };
     s.applyMemoryProfile = [] { applyMemoryProfile(); };
-    s.attachRootView = [this] { attachRootView(); };
+    s.attachRootView = [this] {
+      attachRootView();
+      // Polls only with a service address; the banner reads it either way.
+      serviceStatusMonitor().start();
+    };
     s.afterNextFrame = [this](std::function<void()> fn) {
       view_.add_post_frame_callback(std::move(fn));
       view_.schedule_frame();
@@ -149,6 +170,7 @@ class AppUi {
 
   void attachRootView() {
     if (!binding_) {
+      installShellModules();
       root_.setPixelRatio(std::max(1, view_.scale_factor()));
       root_.setView(std::make_shared<RootApp>(uiPreferences(), nativeSettings()));
       // Installs itself as the view's delegate in place of the background.
@@ -190,6 +212,8 @@ class AppUi {
   AppLifecycleSaver saver_;
   ArtistAvatars avatars_;
   NotificationCenter notifications_;
+  ApiSessionPort session_;
+  kit::Subscription imageCacheLimits_;
   BackgroundPainter painter_;
   kit::UiRoot root_;
   std::unique_ptr<kit::ViewBinding> binding_;  // after root_: unbinds first

@@ -181,6 +181,13 @@ int WindowController::tickInterval(int defaultMs, bool urgent, bool lowQuality) 
   return defaultMs;
 }
 
+kit::Duration WindowController::playerPollInterval(kit::AnimationQuality quality) const {
+  using std::chrono::milliseconds;
+  if (hiddenToTray.value() || minimized.value()) return milliseconds(400);
+  if (!focused.value()) return milliseconds(250);
+  return quality == kit::AnimationQuality::smooth ? milliseconds(200) : milliseconds(250);
+}
+
 void WindowController::updateTrayState(bool force) {
   if (!ports_.player) return;
   TrayState now;
@@ -329,12 +336,16 @@ kit::Task<void> WindowController::startWindowResize(ResizeEdge edge) {
 }
 
 kit::Task<void> WindowController::saveSnapshotBeforeQuit() {
-  if (!ports_.player) co_return;
-  try {
-    co_await kit::timeout(ports_.player->persistSnapshot(), kQuitSnapshotLimit);
-  } catch (...) {
-    // A failed or hanging save must not keep the app from quitting.
+  bool saved = false;
+  if (ports_.player) {
+    try {
+      co_await kit::timeout(ports_.player->persistSnapshot(), kQuitSnapshotLimit);
+      saved = true;
+    } catch (...) {
+      // A failed or hanging save must not keep the app from quitting.
+    }
   }
+  if (onQuitSaved) onQuitSaved(saved);
 }
 
 kit::Task<void> WindowController::quitApp() {

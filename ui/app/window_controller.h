@@ -11,6 +11,7 @@
 #include "toolkit/async/task.h"
 #include "toolkit/async/timer.h"
 #include "toolkit/channel/encodable_value.h"
+#include "toolkit/ui/animation_clock.h"
 #include "ui/app/app_ports.h"
 #include "ui/app/deep_link.h"
 #include "ui/app/settings_store.h"
@@ -71,6 +72,10 @@ class WindowController {
   // The refresh step of a running display: 1000 ms unfocused, 500 ms when
   // idle or in low quality, 50 ms when urgent, else the caller's default.
   int tickInterval(int defaultMs, bool urgent, bool lowQuality) const;
+  // How often a playing deck's status is read: 400 ms hidden to the tray or
+  // minimized, 250 ms unfocused, 200 ms focused in smooth quality, else
+  // 250 ms. Read again after every poll, so changes apply at the next one.
+  kit::Duration playerPollInterval(kit::AnimationQuality quality) const;
 
   void updateTrayState(bool force = false);
   kit::Task<void> handleHostCall(kit::MethodCall call);
@@ -91,8 +96,12 @@ class WindowController {
   // Saves the playback snapshot (waiting at most 1 s), then asks the host
   // to quit.
   kit::Task<void> quitApp();
-  // The same snapshot save, for the host's own quit request.
+  // The same snapshot save, for the host's own quit request (tray "Выход",
+  // MPRIS2 Quit), which waits for this answer.
   kit::Task<void> saveSnapshotBeforeQuit();
+  // Told after each save before a quit: whether the player saved in time
+  // (false without a player, after a failure or past the limit).
+  std::function<void(bool saved)> onQuitSaved;
 
   std::optional<TrayState> lastTrayState() const { return lastTray_; }
 

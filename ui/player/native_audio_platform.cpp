@@ -4,6 +4,20 @@
 #include <vector>
 
 namespace zevo::ui {
+namespace {
+std::shared_ptr<NativeAudioPlatform>& platformSlot() {
+  static auto* slot = new std::shared_ptr<NativeAudioPlatform>();
+  return *slot;
+}
+}  // namespace
+
+std::shared_ptr<NativeAudioPlatform> installedAudioPlatform() {
+  return platformSlot();
+}
+
+void installAudioPlatform(std::shared_ptr<NativeAudioPlatform> platform) {
+  platformSlot() = std::move(platform);
+}
 
 int NativeAudioPlatform::takeDeck(const std::string& id) {
   for (int h = 0; h < 2; ++h)

@@ -35,4 +35,11 @@ class NativeAudioPlatform {
   std::array<std::set<std::string>, 2> slots_;
 };
 
+// The player front end's platform layer of the process. The start-up
+// installs one before any player exists; a controller made on it keeps it
+// alive, so a later install never pulls it from under a running player.
+// Null until installed. Main thread only.
+std::shared_ptr<NativeAudioPlatform> installedAudioPlatform();
+void installAudioPlatform(std::shared_ptr<NativeAudioPlatform> platform);
+
 }  // namespace zevo::ui

@@ -45,7 +45,13 @@ MediaItem toMediaItem(const Track& t) {
 
 PlayerController::PlayerController(AudioEngine& engine, PlayerServices& services,
                                    PollIntervalFn poll)
-    : engine_(engine), services_(services), platform_(engine, std::move(poll)) {}
+    : engine_(engine),
+      services_(services),
+      platform_(std::make_shared<NativeAudioPlatform>(engine, std::move(poll))) {}
+
+PlayerController::PlayerController(std::shared_ptr<NativeAudioPlatform> platform,
+                                   PlayerServices& services)
+    : engine_(platform->engine()), services_(services), platform_(std::move(platform)) {}
 
 PlayerController::~PlayerController() {
   *alive_ = false;
@@ -68,7 +74,7 @@ void PlayerController::spawnSetting(std::string key, std::string value) {
 
 kit::Task<void> PlayerController::init() {
   for (int i = 0; i < 2; ++i) {
-    players_[i] = co_await platform_.init(fmt::format("player{}", i), AudioEffects{});
+    players_[i] = co_await platform_->init(fmt::format("player{}", i), AudioEffects{});
     subscribe(i);
   }
   // The user's band changes on player 0 become the global gains.

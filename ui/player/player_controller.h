@@ -62,6 +62,9 @@ class PlayerController {
  public:
   // `engine` and `services` outlive the controller.
   PlayerController(AudioEngine& engine, PlayerServices& services, PollIntervalFn poll = {});
+  // Plays through a platform layer made elsewhere (the process's installed
+  // one); the controller keeps it alive.
+  PlayerController(std::shared_ptr<NativeAudioPlatform> platform, PlayerServices& services);
   ~PlayerController();
   PlayerController(const PlayerController&) = delete;
   PlayerController& operator=(const PlayerController&) = delete;
@@ -261,7 +264,7 @@ class PlayerController {
 
   AudioEngine& engine_;
   PlayerServices& services_;
-  NativeAudioPlatform platform_;
+  std::shared_ptr<NativeAudioPlatform> platform_;
   std::shared_ptr<NativeAudioPlayer> players_[2];
   int activeIndex_ = 0;
   ActivePlayerView view_{*this};

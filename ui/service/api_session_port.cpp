@@ -2,6 +2,9 @@
 
 #include <glib.h>
 
+#include "toolkit/async/combinators.h"
+#include "ui/service/service_log.h"
+
 namespace zevo::ui {
 namespace {
 
@@ -11,6 +14,17 @@ std::string text_member(const Json& j, const char* name) {
 }
 
 }  // namespace
+
+kit::Task<bool> ApiSessionPort::restore() {
+  if (!client_.isConfigured()) co_return false;
+  try {
+    co_return co_await kit::timeout(client_.restore(), restoreLimit_);
+  } catch (const kit::TimeoutError&) {
+    serviceLog("[Api] the keyring did not answer in time; this run starts signed out");
+  } catch (...) {
+  }
+  co_return false;
+}
 
 std::optional<std::string> ApiSessionPort::currentUsername() const {
   const auto& user = client_.currentUser().value();

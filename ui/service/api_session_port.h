@@ -8,11 +8,20 @@
 
 namespace zevo::ui {
 
+// How long the start-up waits for the keyring: a desktop whose Secret
+// Service has to be started over D-Bus (or never answers) must not hold the
+// "account" phase, and with it the first frame.
+inline constexpr kit::Duration kSessionRestoreLimit = std::chrono::seconds(4);
+
 class ApiSessionPort final : public SessionPort {
  public:
-  explicit ApiSessionPort(ApiClient& client) : client_(client) {}
+  explicit ApiSessionPort(ApiClient& client, kit::Duration restoreLimit = kSessionRestoreLimit)
+      : client_(client), restoreLimit_(restoreLimit) {}
 
-  kit::Task<bool> restore() override { return client_.restore(); }
+  // Without a service address nothing is read (the run is signed out and
+  // the keyring is not woken). A keyring that has not answered within the
+  // limit leaves this run signed out; the stored keys stay. Never throws.
+  kit::Task<bool> restore() override;
   bool hasBearerToken() const override { return client_.token().has_value(); }
   long long currentUserId() const override { return client_.currentUserId(); }
   std::optional<std::string> currentUsername() const override;
@@ -25,6 +34,7 @@ class ApiSessionPort final : public SessionPort {
 
  private:
   ApiClient& client_;
+  kit::Duration restoreLimit_;
 };
 
 }  // namespace zevo::ui

@@ -43,9 +43,19 @@ SystemProxy& systemProxy() {
 }
 
 ServiceStatusMonitor& serviceStatusMonitor() {
-  static ServiceStatusMonitor monitor(
-      ServiceStatusMonitor::Options{.under_test_harness = underTestHarness()});
-  return monitor;
+  static ServiceStatusMonitor* monitor = [] {
+    auto* m = new ServiceStatusMonitor(  // lives for the process
+        ServiceStatusMonitor::Options{.under_test_harness = underTestHarness()});
+    // No address, no status request: the monitor then never polls.
+    if (ServiceConfig::fromEnvironment().configured())
+      m->setFetch([] { return apiClient().fetchAppStatus(); });
+    return m;
+  }();
+  return *monitor;
+}
+
+bool serviceConfigured() {
+  return apiClient().isConfigured();
 }
 
 ApiClient& apiClient() {
@@ -61,9 +71,7 @@ ApiClient& apiClient() {
     o.secrets = std::make_shared<KeyringSecretStore>();
     o.status = &serviceStatusMonitor();
     o.proxy = &systemProxy();
-    auto* c = new ApiClient(std::move(o));  // lives for the process
-    serviceStatusMonitor().setFetch([c] { return c->fetchAppStatus(); });
-    return c;
+    return new ApiClient(std::move(o));  // lives for the process
   }();
   return *client;
 }

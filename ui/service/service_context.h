@@ -17,7 +17,13 @@
 namespace zevo::ui {
 
 SystemProxy& systemProxy();
+// What the status banner and the maintenance dialog read and listen to
+// (a kit::ChangeNotifier). Without a service address it stays at the
+// initial status (nothing shown) and never polls.
 ServiceStatusMonitor& serviceStatusMonitor();
+// Whether ZEVO_SERVICE_URL names a usable service address; without one the
+// app runs signed out and features that need the service say so.
+bool serviceConfigured();
 ApiClient& apiClient();
 CoverCache& coverCache();
 

@@ -33,7 +33,7 @@ void ServiceStatusMonitor::reschedule() {
 }
 
 void ServiceStatusMonitor::start() {
-  if (started_ || options_.under_test_harness) return;
+  if (started_ || options_.under_test_harness || !fetch_) return;
   started_ = true;
   first_check_.cancel();
   first_check_ = kit::Timer::once(kFirstCheck, [this] { scope_.spawn(runCheck()); });

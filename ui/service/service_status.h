@@ -49,6 +49,8 @@ class ServiceStatusMonitor : public kit::ChangeNotifier {
   // The polling period in force; none before start().
   std::optional<kit::Duration> pollPeriod() const;
 
+  // Starts the polling once. Does nothing under the test harness and
+  // without a status request (no service configured: nothing to poll).
   void start();
   // True when the service is usable afterwards. Never throws.
   kit::Task<bool> check();

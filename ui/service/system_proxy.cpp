@@ -178,12 +178,20 @@ kit::Task<ProxySettings> SystemProxy::fetchPac(std::string url) {
   o.connect_timeout = std::chrono::seconds(1);
   kit::net::HttpClient client(o);
   std::string body;
-  bool cut = false;
+  bool ok = false;   // a 200 head arrived
+  bool cut = false;  // reading stopped at the size limit
   try {
     kit::net::HttpRequest req;
     req.url = trimmed;
     req.head_timeout = std::chrono::seconds(1);
     req.read_timeout = std::chrono::seconds(1);
+    // The status decides before any byte is kept, also for a body cut at
+    // the limit: an error page never becomes a proxy rule.
+    std::function<bool(const kit::net::HttpResponse&)> head =
+        [&ok](const kit::net::HttpResponse& r) {
+          ok = r.status == 200;
+          return ok;
+        };
     std::function<bool(std::string_view)> sink = [&body, &cut](std::string_view piece) {
       body.append(piece);
       if (body.size() > kPacLimit) {
@@ -192,13 +200,12 @@ kit::Task<ProxySettings> SystemProxy::fetchPac(std::string url) {
       }
       return true;
     };
-    auto resp = co_await client.send_streamed(req, std::move(sink));
-    if (resp.status != 200) body.clear();
+    (void)co_await client.send_streamed(req, std::move(head), std::move(sink));
   } catch (...) {
-    // A body cut at the limit is used as far as it was read (only a 200
-    // answer reaches its body here in practice: error pages are small).
+    // A body cut at the limit is used as far as it was read.
     if (!cut) body.clear();
   }
+  if (!ok) body.clear();
   client.abort_all();
   // One character per byte: the pattern is ASCII.
   const auto proxy = parsePacProxy(body);

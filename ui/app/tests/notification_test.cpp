@@ -218,6 +218,25 @@ TEST_F(Center, ClicksGoToFeedbackOrTheShellAndTheLaunchPayloadRunsOnce) {
   EXPECT_EQ(routed.size(), 2u);
 }
 
+TEST_F(Center, AGoneShellDropsItsRouterAndTheNextShellGetsTheClick) {
+  NotificationCenter c(deps());
+  NotificationCenter::install(&c);
+  std::vector<std::string> first, second;
+  {
+    auto shell = initNotifications([&first](const std::string& p) { first.push_back(p); });
+    click("p:one");
+  }
+  click("p:two");  // between two shells
+  auto next = initNotifications([&second](const std::string& p) { second.push_back(p); });
+  auto stale = c.attachShell([&second](const std::string& p) { second.push_back("again " + p); });
+  next.cancel();  // an older shell's end leaves the newer router in place
+  click("u:three");
+  EXPECT_EQ(first, std::vector<std::string>{"p:one"});
+  EXPECT_EQ(second, (std::vector<std::string>{"p:two", "again u:three"}));
+  NotificationCenter::install(nullptr);
+  EXPECT_FALSE(initNotifications([](const std::string&) {}).active()) << "no centre installed";
+}
+
 TEST_F(Center, PluginFailureStillPollsAndTestBindingOnlyRoutes) {
   pluginFails = true;
   signedIn = true;

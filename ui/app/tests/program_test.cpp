@@ -1,7 +1,7 @@
 // The real zevo_music with the real libzevo_ui.so under Xvfb, on a private
 // session bus and private XDG folders: start-up logs its timed phases and
 // the first frame, a setting stored between two runs is read by the second,
-// and an MPRIS2 Quit ends the program with status 0.
+// and an MPRIS2 Quit saves playback first and ends the program with status 0.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -88,6 +88,14 @@ ProgramRun runProgram(const zevo::test::TempDir& home) {
   EXPECT_TRUE(pumpUntil([&] { return exited; }, 10000));
   run.exitedCleanly =
       exited && g_subprocess_get_if_exited(child) && g_subprocess_get_exit_status(child) == 0;
+  // What it wrote while quitting; the pipe ends with the program.
+  while (exited) {
+    gsize len = 0;
+    char* line = g_data_input_stream_read_line(err, &len, nullptr, nullptr);
+    if (!line) break;
+    run.log += std::string(line) + "\n";
+    g_free(line);
+  }
   g_object_unref(err);
   g_object_unref(child);
   g_object_unref(bus);
@@ -101,6 +109,8 @@ TEST(AppProgram, StartsInTimedPhasesAndReadsWhatWasStored) {
 
   ProgramRun first = runProgram(home);
   EXPECT_TRUE(first.exitedCleanly) << first.log;
+  // MPRIS2 Quit went through the host, which let the UI save playback first.
+  EXPECT_NE(first.log.find("[app] quit: playback saved"), std::string::npos) << first.log;
   const std::regex summary(
       R"(\[app\] startup: core \d+( · (proxy|account|library|audio) \d+){4} · кадр \d+)");
   EXPECT_TRUE(std::regex_search(first.log, summary)) << first.log;

@@ -104,6 +104,39 @@ TEST_F(StartupSequence, SummaryListsCoreThenPhasesInFinishingOrderAndOneFrameSuf
   EXPECT_EQ(startup.player(), &player);
 }
 
+TEST_F(StartupSequence, ProxyOverridesComeBeforeTheStopwatchAndHooksRunInOrder) {
+  for (bool overridesFail : {false, true}) {
+    order.clear();
+    frameCallbacks.clear();
+    steps.initHttpOverrides = [this, overridesFail]() -> kit::Task<void> {
+      co_await kit::delay(500ms);
+      order.push_back("overrides");
+      if (overridesFail) throw std::runtime_error("gsettings hung");
+    };
+    steps.initCore = [this]() -> kit::Task<void> {
+      order.push_back("core");
+      co_await kit::delay(40ms);
+    };
+    steps.registerAudioPlatform = [this] { order.push_back("audio-platform"); };
+    steps.installSignOutHook = [this] { order.push_back("sign-out-hook"); };
+    steps.wireSyncHooks = [this] { order.push_back("sync-hooks"); };
+    steps.startOfflineStore = [this] { order.push_back("offline"); };
+    steps.startRealtime = [this] { order.push_back("realtime"); };
+    steps.applyMemoryProfile = [this] { order.push_back("memory"); };
+    Startup s;
+    bool finished = false;
+    std::string err;
+    kit::spawn(capture(s.run(steps), err, finished));
+    clock_.advance(3s);
+    ASSERT_TRUE(finished) << overridesFail;
+    EXPECT_EQ(err, "") << "a failed proxy detection does not end start-up";
+    EXPECT_EQ(s.timings().front(), "core 40") << "the stopwatch starts after the overrides";
+    EXPECT_EQ(order, (std::vector<std::string>{"overrides", "core", "audio-platform",
+                                               "sign-out-hook", "sync-hooks", "offline",
+                                               "realtime", "window", "memory", "root"}));
+  }
+}
+
 TEST_F(StartupSequence, SignedInUserRestoresPlaybackOutsideTheSummaryAndSyncs) {
   session.token = true;
   session.userId = 42;
@@ -173,6 +206,24 @@ TEST(TimedPhase, AppendsLabelAndWholeMillisecondsOnSuccessOnly) {
   clock.advance(1s);
   EXPECT_TRUE(doneOk && doneBad);
   EXPECT_EQ(s.timings(), std::vector<std::string>{"proxy 412"});
+}
+
+TEST(UserStateReset, RunsEveryStepInOrderPastAFailingOne) {
+  // Shared: the steps stay registered for the rest of the process.
+  auto ran = std::make_shared<std::vector<std::string>>();
+  addUserStateReset([ran]() -> kit::Task<void> {
+    ran->push_back("notifications");
+    throw std::runtime_error("gone");
+    co_return;
+  });
+  addUserStateReset([ran]() -> kit::Task<void> {
+    ran->push_back("offline");
+    co_return;
+  });
+  addUserStateReset({});  // ignored
+  signOutHook() = [] { return resetUserState(); };
+  kit::block_on(signOutHook()());
+  EXPECT_EQ(*ran, (std::vector<std::string>{"notifications", "offline"}));
 }
 
 TEST(LifecycleSaver, SavesOnPausedHiddenDetachedAndIsQuietWithoutPlayer) {

@@ -1,8 +1,10 @@
 #include "ui/app/window_controller.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include "toolkit/async/clock.h"
+#include "toolkit/ui/image_cache.h"
 #include "ui/app/memory_profile.h"
 #include "ui/app/tests/fakes.h"
 #include "ui/app/ui_preferences.h"
@@ -202,6 +204,25 @@ TEST_F(Window, TickInterval) {
   }
 }
 
+TEST_F(Window, PlayerPollIntervalFollowsTheWindowAndQuality) {
+  using Q = kit::AnimationQuality;
+  struct Case {
+    bool hidden, minimized, focused;
+    Q quality;
+    int wantMs;
+  };
+  const Case cases[] = {{true, false, true, Q::smooth, 400},  {false, true, true, Q::smooth, 400},
+                        {false, false, false, Q::smooth, 250}, {false, false, true, Q::smooth, 200},
+                        {false, false, true, Q::reduced, 250}, {false, false, true, Q::off, 250}};
+  for (const auto& c : cases) {
+    controller.hiddenToTray.set(c.hidden);
+    controller.minimized.set(c.minimized);
+    controller.focused.set(c.focused);
+    EXPECT_EQ(controller.playerPollInterval(c.quality), std::chrono::milliseconds(c.wantMs))
+        << c.hidden << c.minimized << c.focused;
+  }
+}
+
 TEST_F(Window, MemoryProfiles) {
   using Q = kit::AnimationQuality;
   EXPECT_EQ(memoryProfileFor(Q::smooth, false), (MemoryProfile{960, 160 * kMiB, 96 * kMiB}));
@@ -219,6 +240,32 @@ TEST_F(Window, MemoryProfiles) {
   EXPECT_EQ(cacheLimits().graphicsCacheBytes.value(), 20 * kMiB)
       << "never set under a test binding";
   setTestBinding(false);
+}
+
+TEST_F(Window, ImageCacheFollowsTheProfileAtOnce) {
+  using Q = kit::AnimationQuality;
+  applyMemoryProfile(Q::smooth);
+  kit::ImageCache cache(10000, std::size_t{1} << 30);
+  auto image = kit::shareImage(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4));
+  for (int i = 0; i < 400; ++i) cache.put("k" + std::to_string(i), image);
+  {
+    auto follow = followCacheLimits(cache);
+    EXPECT_EQ(cache.size(), 400u) << "960 entries allowed";
+    applyMemoryProfile(Q::off);
+    EXPECT_EQ(cache.size(), 360u) << "a lowered limit evicts at once";
+    EXPECT_TRUE(cache.get("k399"));
+    EXPECT_FALSE(cache.get("k0")) << "the least recently used go first";
+    cacheLimits().imageCacheBytes.set(0);
+    EXPECT_EQ(cache.size(), 0u);
+    cacheLimits().imageCacheBytes.set(-5);
+    cache.put("k", image);
+    EXPECT_EQ(cache.size(), 0u) << "a negative limit counts as 0";
+    applyMemoryProfile(Q::off);
+    cache.put("after", image);
+  }
+  cacheLimits().imageCacheEntries.set(0);
+  EXPECT_EQ(cache.size(), 1u) << "no longer followed";
+  applyMemoryProfile(Q::smooth);
 }
 
 TEST_F(Window, DeepLinksFromTheHost) {
@@ -251,6 +298,17 @@ TEST_F(Window, ALinkThatCameBeforeTheNavigatorOpensWhenItArrives) {
   clock_.settle();
   EXPECT_EQ(navigator.profiles, std::vector<std::string>{"early"});
   EXPECT_FALSE(controller.pendingDeepLink.value());
+
+  // The root view's way in: the installed controller is told.
+  controller.setNavigator(nullptr);
+  host(call("onDeepLink", "redadarur://p/late"));
+  WindowController::install(&controller);
+  installNavigator(&navigator);
+  clock_.settle();
+  EXPECT_EQ(navigator.playlists, std::vector<std::string>{"late"});
+  EXPECT_EQ(appPorts().navigator, &navigator);
+  installNavigator(nullptr);
+  WindowController::install(nullptr);
 }
 
 TEST_F(Window, ShortTrackLinksLookUpAnEncodedCode) {
@@ -265,6 +323,8 @@ TEST_F(Window, ShortTrackLinksLookUpAnEncodedCode) {
 
 TEST_F(Window, QuitWaitsAtMostOneSecondForTheSnapshot) {
   player.snapshotTakes = 10s;  // a hanging write
+  std::vector<bool> saves;
+  controller.onQuitSaved = [&saves](bool saved) { saves.push_back(saved); };
   bool done = false;
   kit::spawn([](WindowController& c, bool& d) -> kit::Task<void> {
     co_await c.quitApp();
@@ -277,10 +337,13 @@ TEST_F(Window, QuitWaitsAtMostOneSecondForTheSnapshot) {
   EXPECT_TRUE(done);
   EXPECT_EQ(channel.count("quitApp"), 1);
   EXPECT_EQ(player.snapshots, 1);
+  EXPECT_EQ(saves, std::vector<bool>{false}) << "cut off at the limit";
 }
 
 TEST_F(Window, HostQuitRequestSavesPlaybackBeforeItIsAnswered) {
   player.snapshotTakes = 200ms;
+  std::vector<bool> saves;
+  controller.onQuitSaved = [&saves](bool saved) { saves.push_back(saved); };
   bool answered = false;
   kit::spawn([](WindowController& c, bool& a) -> kit::Task<void> {
     // A named call: g++ 12 destroys a temporary argument of co_await twice.
@@ -293,6 +356,7 @@ TEST_F(Window, HostQuitRequestSavesPlaybackBeforeItIsAnswered) {
   clock_.advance(1ms);
   EXPECT_TRUE(answered);
   EXPECT_EQ(player.snapshotsFinished, 1);
+  EXPECT_EQ(saves, std::vector<bool>{true});
 }
 
 TEST_F(Window, WindowCommands) {

@@ -205,9 +205,14 @@ TEST_F(ApiClientTest, AfterAResetOnlyRepeatableMethodsAreSentAgain) {
     ApiRequestOptions o;
     o.noCache = true;
     const std::string m = method;
-    if (m == "POST" || m == "PUT" || m == "PATCH") o.body = Json::object();
+    const bool withBody = m != "GET" && m != "HEAD";
+    if (withBody) o.body = Json{{"n", 1}};
     (void)failureCode(client_->request(method, path, std::move(o)));
-    EXPECT_EQ(fake_.requests_to(method, path).size(), sends) << method;
+    const auto sent = fake_.requests_to(method, path);
+    EXPECT_EQ(sent.size(), sends) << method;
+    // A request sent again carries its body again (libsoup's own resend
+    // after a dropped connection lost it: PUT went out empty, DELETE hung).
+    for (const auto& r : sent) EXPECT_EQ(r.body, withBody ? R"({"n":1})" : "") << method;
   }
 }
 

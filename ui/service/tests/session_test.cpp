@@ -143,5 +143,56 @@ TEST_F(SessionTest, SessionPortAnswersFromTheClient) {
   EXPECT_EQ(failureCode(port.getShare("nope")), "not_found");
 }
 
+// A keyring that never answers, like a Secret Service stuck in D-Bus
+// activation.
+class SilentSecrets final : public SecretStore {
+ public:
+  kit::Task<std::optional<std::string>> read(std::string) override {
+    ++reads;
+    co_return co_await pending.future();
+  }
+  kit::Task<void> write(std::string, std::string) override { co_return; }
+  kit::Task<void> remove(std::string) override { co_return; }
+  kit::Completer<std::optional<std::string>> pending;
+  int reads = 0;
+};
+
+TEST_F(SessionTest, StartUpRestoreNeverWaitsOnTheKeyringForLong) {
+  auto silent = std::make_shared<SilentSecrets>();
+  ApiClient::Options o;
+  o.config = ServiceConfig::parse(fake_.base_url());
+  o.secrets = silent;
+  o.status = &monitor_;
+  o.proxy = &proxy_;
+  ApiClient stuck(std::move(o));
+  ApiSessionPort port(stuck, std::chrono::milliseconds(50));
+  EXPECT_FALSE(run(port.restore()));
+  EXPECT_EQ(silent->reads, 1);
+  EXPECT_FALSE(port.hasBearerToken());
+  // An answer after the limit is dropped: the run stays signed out.
+  silent->pending.complete(std::optional<std::string>("late"));
+  settle();
+  EXPECT_FALSE(port.hasBearerToken());
+
+  // Without a service address the keyring is not even asked.
+  o = {};
+  o.config = ServiceConfig::parse(std::nullopt);
+  o.secrets = silent;
+  o.status = &monitor_;
+  o.proxy = &proxy_;
+  ApiClient unconfigured(std::move(o));
+  EXPECT_FALSE(run(ApiSessionPort(unconfigured).restore()));
+  EXPECT_EQ(silent->reads, 1);
+}
+
+TEST_F(SessionTest, StartUpRestoreThroughThePort) {
+  secrets_->values[kSessionTokenKey] = "tok";
+  secrets_->values[kSessionUserKey] = R"({"id":21})";
+  ApiSessionPort port(*client_);
+  EXPECT_TRUE(run(port.restore()));
+  EXPECT_TRUE(port.hasBearerToken());
+  EXPECT_EQ(port.currentUserId(), 21);
+}
+
 }  // namespace
 }  // namespace zevo::ui::testing

@@ -126,11 +126,21 @@ TEST_F(StatusMonitorTest, PollsEveryFiveMinutesOrEveryMinuteWhileANoticeShows) {
   EXPECT_EQ(checks_, 6);
 }
 
-TEST_F(StatusMonitorTest, UnderTheTestHarnessNothingStarts) {
-  ServiceStatusMonitor m(ServiceStatusMonitor::Options{.under_test_harness = true});
-  m.start();
-  EXPECT_FALSE(m.started());
-  EXPECT_EQ(clock_.pending(), 0u);
+TEST_F(StatusMonitorTest, NothingStartsUnderTheHarnessOrWithoutAService) {
+  // Without a status request (no service address) there is nothing to poll.
+  struct Case {
+    const char* name;
+    bool harness;
+    bool fetch;
+  } cases[] = {{"harness", true, true}, {"no service", false, false}};
+  for (const auto& c : cases) {
+    ServiceStatusMonitor m(ServiceStatusMonitor::Options{.under_test_harness = c.harness});
+    if (c.fetch) m.setFetch([]() -> kit::Task<Json> { co_return Json::object(); });
+    m.start();
+    EXPECT_FALSE(m.started()) << c.name;
+    EXPECT_FALSE(m.pollPeriod()) << c.name;
+    EXPECT_EQ(clock_.pending(), 0u) << c.name;
+  }
 }
 
 }  // namespace

@@ -131,6 +131,22 @@ TEST_F(SystemProxyTest, PacFailuresGiveDirect) {
   }
 }
 
+TEST_F(SystemProxyTest, BigPacIsReadUpToTheLimitAndOnlyFromA200) {
+  // The rule sits in the first chunk; the rest is padding past 256 KiB.
+  const std::string big = "PROXY 127.0.0.1:3128\n" + std::string(600000, ' ');
+  TestServer pac;
+  pac.route("GET", "/ok.pac", Reply::text(200, big).in_chunks(65536));
+  pac.route("GET", "/error.pac", Reply::text(404, big).in_chunks(65536));
+  pac.route("GET", "/broken.pac", Reply::text(500, big));
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"/ok.pac", "127.0.0.1:3128"}, {"/error.pac", std::nullopt}, {"/broken.pac", std::nullopt}};
+  for (const auto& [path, want] : cases) {
+    const auto s = kit::block_on(SystemProxy::fetchPac(pac.url(path)));
+    EXPECT_EQ(s.httpProxy, want) << path;
+    EXPECT_EQ(s.fromPac, want.has_value()) << path;
+  }
+}
+
 TEST_F(SystemProxyTest, ConcurrentRefreshesShareOneDetection) {
   SystemProxy p(gnome({{"org.gnome.system.proxy mode", "'none'"}}));
   kit::block_on([](SystemProxy& p) -> kit::Task<void> {
