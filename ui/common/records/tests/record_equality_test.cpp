@@ -3,6 +3,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "ui/common/records/lyrics_result.h"
 #include "ui/common/records/progress_snapshot.h"
 #include "ui/common/records/record_hash.h"
 
@@ -118,4 +119,37 @@ TEST(ProgressSnapshotEquality, WholeSecondsAndQuarterPixel) {
   // Equal hover positions that round to different pixels still hash alike.
   EXPECT_EQ(snap(1, 2, true, 100.4), snap(1, 2, true, 100.6));
   EXPECT_EQ(hashValue(snap(1, 2, true, 100.4)), hashValue(snap(1, 2, true, 100.6)));
+}
+
+TEST(LyricsResultEquality, LinesByValueAndEveryField) {
+  auto make = [] {
+    return LyricsResult{"plain", {{1.0, "a"}, {2.5, "b"}}, false, 201.0, std::string("lrclib"), false, true};
+  };
+  const LyricsResult a = make(), b = make();  // lines built apart
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(hashValue(a), hashValue(b));
+  std::vector<LyricsResult> changed(9, a);
+  changed[0].plain = "other";
+  changed[1].synced.pop_back();
+  changed[2].synced[1].time_sec = 2.6;
+  changed[3].instrumental = true;
+  changed[4].duration.reset();
+  changed[5].source = "genius";
+  changed[6].speedScaled = true;
+  changed[7].aligned = false;
+  changed[8].synced = {{2.5, "b"}, {1.0, "a"}};  // order matters
+  std::unordered_set<LyricsResult, RecordHash> set{a};
+  for (const auto& c : changed) {
+    EXPECT_NE(c, a);
+    EXPECT_EQ(set.count(c), 0u);
+  }
+  LyricsResult z = a, nz = a;
+  z.duration = 0.0;
+  nz.duration = -0.0;
+  EXPECT_EQ(z, nz);
+  EXPECT_EQ(hashValue(z), hashValue(nz));
+  LyricsResult nan = a;
+  nan.duration = std::nan("");
+  EXPECT_TRUE(sameRecord(nan, nan));
+  EXPECT_FALSE(sameRecord(nan, LyricsResult(nan)));
 }
