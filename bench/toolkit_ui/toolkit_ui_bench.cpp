@@ -102,7 +102,9 @@ struct Scene {
                                          .shape = BoxShape::circle},
                                         sizedBox(44, 44))})))));
     auto content = column({header, list, player}, {.crossAxisAlignment = CrossAxisAlignment::stretch});
-    auto backdrop = repaintBoundary(opacity(0.6, blur(24, image(this->backdrop, {.fit = BoxFit::cover}))));
+    // The blur keeps its own device-resolution picture while its input is
+    // unchanged, so a repaint boundary around it would only add a layer.
+    auto backdrop = opacity(0.6, blur(24, image(this->backdrop, {.fit = BoxFit::cover})));
     if (!withBackdrop) backdrop = sizedBox(0, 0);
     return stack({fill(colored(Color::fromARGB(0xFF101014))), fill(backdrop),
                   fill(row({sidebar, expanded(content)}, {.crossAxisAlignment = CrossAxisAlignment::stretch}))});
@@ -165,6 +167,28 @@ void BM_FullRepaint(benchmark::State& state) {
   }
   state.counters["shadow_blurs"] = double(shadowCacheStats().misses);
 }
+
+// A new backdrop picture on every frame: the blur cannot reuse its last
+// result (what a track change costs once).
+void BM_FullRepaintNewBackdrop(benchmark::State& state) {
+  Scene scene;
+  Frame f;
+  UiRoot root;
+  root.setView(scene.build());
+  root.render(f.cr.get(), kWindow);
+  int i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    scene.backdrop = makeArtwork(256, (i++ % 10) / 10.0);
+    root.setView(scene.build());
+    state.ResumeTiming();
+    markAllDirty(root.renderRoot());
+    f.clear();
+    root.render(f.cr.get(), kWindow);
+    cairo_surface_flush(f.target.get());
+  }
+}
+BENCHMARK(BM_FullRepaintNewBackdrop)->Unit(benchmark::kMillisecond);
 // Argument: 1 with the blurred backdrop, 0 without (what the backdrop costs).
 BENCHMARK(BM_FullRepaint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 

@@ -2,10 +2,13 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "toolkit/ui/blur.h"
 #include "toolkit/ui/cairo_handles.h"
+#include "toolkit/ui/decoration.h"
 
 namespace zevo::kit {
 
@@ -152,6 +155,83 @@ cairo_operator_t operatorOf(BlendMode b) {
   }
   return CAIRO_OPERATOR_OVER;
 }
+void setStroke(cairo_t* cr, const Paint& paint) {
+  cairo_set_line_width(cr, paint.strokeWidth);
+  if (!paint.dashes.empty()) cairo_set_dash(cr, paint.dashes.data(), int(paint.dashes.size()), 0);
+}
+
+// The shape goes into an A8 mask in device space (at a reduced resolution
+// for wide blurs: no detail survives them), is blurred there and then
+// composited with the paint's source. Only the part that can reach the clip
+// is rendered.
+void drawBlurredPath(cairo_t* cr, const Path& path, const Paint& paint) {
+  const double ds = deviceScale(cr);
+  const double sigmaDevice = paint.maskBlurSigma * ds;
+  const double factor = std::clamp(std::floor(sigmaDevice / 4), 1.0, 4.0);
+  const double sigma = sigmaDevice / factor;
+  double x1, y1, x2, y2;
+  if (paint.style == PaintStyle::stroke) {
+    setStroke(cr, paint);
+    cairo_stroke_extents(cr, &x1, &y1, &x2, &y2);
+  } else {
+    cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
+  }
+  // Shape extents in pixels (Cairo's device space times the surface's own
+  // scale), grown by the blur's reach and cut to the clip.
+  const double ss = surfaceScale(cr);
+  double dx[4] = {x1, x2, x2, x1}, dy[4] = {y1, y1, y2, y2};
+  for (int i = 0; i < 4; ++i) {
+    cairo_user_to_device(cr, &dx[i], &dy[i]);
+    dx[i] *= ss;
+    dy[i] *= ss;
+  }
+  const double reach = 3 * sigmaDevice;
+  double left = *std::min_element(dx, dx + 4) - reach, right = *std::max_element(dx, dx + 4) + reach;
+  double top = *std::min_element(dy, dy + 4) - reach, bottom = *std::max_element(dy, dy + 4) + reach;
+  double cx1, cy1, cx2, cy2;
+  cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
+  double cdx[4] = {cx1, cx2, cx2, cx1}, cdy[4] = {cy1, cy1, cy2, cy2};
+  for (int i = 0; i < 4; ++i) {
+    cairo_user_to_device(cr, &cdx[i], &cdy[i]);
+    cdx[i] *= ss;
+    cdy[i] *= ss;
+  }
+  left = std::floor(std::max(left, *std::min_element(cdx, cdx + 4) - reach));
+  top = std::floor(std::max(top, *std::min_element(cdy, cdy + 4) - reach));
+  right = std::min(right, *std::max_element(cdx, cdx + 4) + reach);
+  bottom = std::min(bottom, *std::max_element(cdy, cdy + 4) + reach);
+  if (right <= left || bottom <= top) return;
+  const int w = int(std::ceil((right - left) / factor)) + 1, h = int(std::ceil((bottom - top) / factor)) + 1;
+  CairoSurface mask(cairo_image_surface_create(CAIRO_FORMAT_A8, w, h));
+  {
+    CairoContext mc(cairo_create(mask.get()));
+    cairo_scale(mc.get(), 1 / factor, 1 / factor);
+    cairo_translate(mc.get(), -left, -top);
+    cairo_scale(mc.get(), ss, ss);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_transform(mc.get(), &m);
+    cairo_set_antialias(mc.get(), paint.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    path.addTo(mc.get());
+    if (paint.style == PaintStyle::stroke) {
+      setStroke(mc.get(), paint);
+      cairo_stroke(mc.get());
+    } else {
+      cairo_fill(mc.get());
+    }
+  }
+  gaussianBlur(mask.get(), sigma);
+  cairo_new_path(cr);
+  // Back to pixel space; the surface's own device transform still applies.
+  cairo_identity_matrix(cr);
+  cairo_scale(cr, 1 / ss, 1 / ss);
+  cairo_translate(cr, left, top);
+  cairo_scale(cr, factor, factor);
+  CairoPattern mp(cairo_pattern_create_for_surface(mask.get()));
+  cairo_pattern_set_filter(mp.get(), CAIRO_FILTER_BILINEAR);
+  cairo_mask(cr, mp.get());
+}
+
 }  // namespace
 
 void drawPath(cairo_t* cr, const Path& path, const Paint& paint) {
@@ -170,9 +250,9 @@ void drawPath(cairo_t* cr, const Path& path, const Paint& paint) {
     cairo_set_source(cr, pattern.get());
   else
     cairo_set_source_rgba(cr, paint.color.r, paint.color.g, paint.color.b, paint.color.a);
+  if (paint.maskBlurSigma > 0) return drawBlurredPath(cr, path, paint);
   if (paint.style == PaintStyle::stroke) {
-    cairo_set_line_width(cr, paint.strokeWidth);
-    if (!paint.dashes.empty()) cairo_set_dash(cr, paint.dashes.data(), int(paint.dashes.size()), 0);
+    setStroke(cr, paint);
     cairo_stroke(cr);
   } else {
     cairo_fill(cr);

@@ -70,6 +70,9 @@ struct Paint {
   std::vector<double> dashes;
   BlendMode blend = BlendMode::srcOver;
   bool antialias = true;
+  // A Gaussian blur of the filled or stroked shape (sigma in logical
+  // pixels; 0: sharp), e.g. a soft glow behind a ring.
+  double maskBlurSigma = 0;
 };
 
 // Fills or strokes `path` with `paint` (the Cairo state is restored after).

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <typeinfo>
 
 #include "toolkit/ui/cairo_handles.h"
@@ -163,6 +165,31 @@ bool RenderClip::hitTest(HitTestResult& result, Offset position) {
   return RenderNode::hitTest(result, position);
 }
 
+namespace {
+
+// FNV-1a over the pixel rows (64 bits at a time).
+std::uint64_t digestOf(cairo_surface_t* img) {
+  cairo_surface_flush(img);
+  const auto* data = cairo_image_surface_get_data(img);
+  const int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
+  const int stride = cairo_image_surface_get_stride(img);
+  std::uint64_t d = 1469598103934665603ull;
+  const size_t rowBytes = size_t(w) * 4;
+  for (int y = 0; y < h; ++y) {
+    const auto* row = data + size_t(y) * stride;
+    size_t i = 0;
+    for (; i + 8 <= rowBytes; i += 8) {
+      std::uint64_t v;
+      std::memcpy(&v, row + i, 8);
+      d = (d ^ v) * 1099511628211ull;
+    }
+    for (; i < rowBytes; ++i) d = (d ^ row[i]) * 1099511628211ull;
+  }
+  return d;
+}
+
+}  // namespace
+
 void RenderBlur::setSigma(double s) {
   if (s == sigma_) return;
   sigma_ = s;
@@ -191,6 +218,18 @@ void RenderBlur::performPaint(PaintContext& ctx, Offset offset) {
   const int pad = int(std::ceil(sigma * 3));
   const int w = int(std::ceil(size().width * scale)) + 2 * pad, h = int(std::ceil(size().height * scale)) + 2 * pad;
   if (w <= 0 || h <= 0) return;
+  const double padUser = edge_ == BlurEdge::clamp ? 0 : pad / scale;
+  auto composite = [&] {
+    CairoSave save(cr);
+    cairo_translate(cr, offset.x - padUser, offset.y - padUser);
+    cairo_scale(cr, 1 / device, 1 / device);
+    cairo_set_source_surface(cr, cached_.get(), 0, 0);
+    cairo_paint_with_alpha(cr, ctx.alpha());
+  };
+  // Every change below marks this node too: unmarked, the last picture holds.
+  if (!needsPaint() && cached_ && cachedKey_.width == w && cachedKey_.height == h && cachedKey_.sigma == sigma_ &&
+      cachedKey_.device == device && cachedKey_.edge == edge_ && cachedKey_.size == size())
+    return composite();
   CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
   {
     CairoContext sub(cairo_create(img.get()));
@@ -214,18 +253,32 @@ void RenderBlur::performPaint(PaintContext& ctx, Offset offset) {
       RenderNode::performPaint(inner, {0, 0});
     }
   }
-  gaussianBlur(img.get(), sigma);
-  CairoSave save(cr);
-  if (edge_ == BlurEdge::clamp) {
-    cairo_rectangle(cr, offset.x, offset.y, size().width, size().height);
-    cairo_clip(cr);
+  // The blurred picture is kept at device resolution with a digest of its
+  // small unblurred input: a repaint of the same content (a full-window
+  // repaint, a theme change elsewhere) costs one copy instead of a blur and
+  // an upscale of the whole box.
+  const BlurKey key{digestOf(img.get()), w, h, sigma_, device, edge_, size()};
+  if (!cached_ || !(key == cachedKey_)) {
+    gaussianBlur(img.get(), sigma);
+    const int cw = int(std::ceil((size().width + 2 * padUser) * device)),
+              ch = int(std::ceil((size().height + 2 * padUser) * device));
+    cached_ = CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(cw, 1), std::max(ch, 1)));
+    CairoContext up(cairo_create(cached_.get()));
+    cairo_scale(up.get(), device, device);
+    cairo_translate(up.get(), padUser, padUser);
+    if (edge_ == BlurEdge::clamp) {
+      cairo_rectangle(up.get(), 0, 0, size().width, size().height);
+      cairo_clip(up.get());
+    }
+    cairo_scale(up.get(), 1 / scale, 1 / scale);
+    cairo_set_source_surface(up.get(), img.get(), -pad, -pad);
+    // Bilinear is exact enough for an image that has no detail left.
+    cairo_pattern_set_filter(cairo_get_source(up.get()), CAIRO_FILTER_BILINEAR);
+    cairo_paint(up.get());
+    cachedKey_ = key;
+    ++blurs_;
   }
-  cairo_translate(cr, offset.x, offset.y);
-  cairo_scale(cr, 1 / scale, 1 / scale);
-  cairo_set_source_surface(cr, img.get(), -pad, -pad);
-  // Bilinear is exact enough for an image that has no detail left.
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-  cairo_paint_with_alpha(cr, ctx.alpha());
+  composite();
 }
 
 RenderCustomPaint::RenderCustomPaint(std::shared_ptr<const Painter> p, Size preferred) : preferred_(preferred) {

@@ -3,10 +3,12 @@
 // painters. None of them changes the child's layout.
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <vector>
 #include <memory>
 
+#include "toolkit/ui/cairo_handles.h"
 #include "toolkit/ui/decoration.h"
 #include "toolkit/async/listenable.h"
 #include "toolkit/ui/render_node.h"
@@ -117,13 +119,26 @@ class RenderBlur : public RenderNode {
   void setSigma(double s);
   void setEdge(BlurEdge e);
   bool paintsWithAlpha() const override { return true; }
+  // Blurs computed so far (a repaint of unchanged content reuses the last).
+  int debugBlurCount() const { return blurs_; }
 
  protected:
   void performPaint(PaintContext& ctx, Offset offset) override;
 
  private:
+  struct BlurKey {
+    std::uint64_t digest = 0;
+    int width = 0, height = 0;
+    double sigma = 0, device = 0;
+    BlurEdge edge = BlurEdge::clamp;
+    Size size;
+    bool operator==(const BlurKey&) const = default;
+  };
   double sigma_;
   BlurEdge edge_;
+  CairoSurface cached_;
+  BlurKey cachedKey_;
+  int blurs_ = 0;
 };
 
 // An immutable drawing. The box repaints on a rebuild when shouldRepaint

@@ -79,6 +79,23 @@ void RenderImage::performPaint(PaintContext& ctx, Offset offset) {
   // fade at its border when filtered.
   cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
   const double alpha = options_.opacity * ctx.alpha();
+  if (const auto& f = options_.colorFilter) {
+    if (f->mode == ColorFilter::Mode::srcIn) {
+      // The picture's alpha as a mask for the colour: one pass, no layer.
+      CairoPattern picture(cairo_pattern_reference(p));
+      cairo_set_source_rgba(cr, f->color.r, f->color.g, f->color.b, f->color.a * alpha);
+      cairo_mask(cr, picture.get());
+    } else {
+      cairo_push_group(cr);
+      cairo_paint(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+      cairo_set_source_rgba(cr, f->color.r, f->color.g, f->color.b, f->color.a);
+      cairo_paint(cr);
+      cairo_pop_group_to_source(cr);
+      cairo_paint_with_alpha(cr, alpha);
+    }
+    return;
+  }
   if (alpha >= 1)
     cairo_paint(cr);
   else

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "toolkit/ui/cairo_handles.h"
+#include "toolkit/ui/color_filter.h"
 #include "toolkit/ui/render_box.h"
 
 namespace zevo::kit {
@@ -25,6 +26,7 @@ struct ImageOptions {
   Alignment alignment = Alignment::center();
   FilterQuality filter = FilterQuality::good;
   double opacity = 1;
+  std::optional<ColorFilter> colorFilter;  // a tint of the picture
   bool operator==(const ImageOptions&) const = default;
 };
 

@@ -49,6 +49,13 @@ std::string validUtf8(const std::string& s) {
   return out;
 }
 
+std::string upper(const std::string& s) {
+  gchar* u = g_utf8_strup(s.data(), gssize(s.size()));
+  std::string out(u);
+  g_free(u);
+  return out;
+}
+
 }  // namespace
 
 struct TextLayout::Impl {
@@ -58,17 +65,24 @@ struct TextLayout::Impl {
   std::string text;
   GRef<PangoLayout> layout;
   double width = -2;  // the width last shaped for
+  double fit = 1;     // shrink-to-fit factor the layout was built with
   PangoRectangle logical{};
+
+  std::string shown(const TextSpan& s) const {
+    std::string t = validUtf8(s.text);
+    return options.upperCase ? upper(t) : t;
+  }
 
   void build() {
     text.clear();
-    for (const auto& s : spans) text += validUtf8(s.text);
+    for (const auto& s : spans) text += shown(s);
+    const double scale = options.textScale * fit;
     layout = GRef<PangoLayout>(pango_layout_new(sharedContext()));
     PangoLayout* l = layout.get();
     pango_layout_set_text(l, text.c_str(), int(text.size()));
     PangoFontDescription* fd = pango_font_description_new();
     pango_font_description_set_family(fd, style.family.c_str());
-    pango_font_description_set_absolute_size(fd, style.size * options.textScale * PANGO_SCALE);
+    pango_font_description_set_absolute_size(fd, style.size * scale * PANGO_SCALE);
     pango_font_description_set_weight(fd, weightOf(style.weight));
     pango_font_description_set_style(fd, style.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     pango_layout_set_font_description(l, fd);
@@ -77,14 +91,14 @@ struct TextLayout::Impl {
     PangoAttrList* attrs = pango_attr_list_new();
     const guint all = guint(text.size());
     if (style.letterSpacing != 0)
-      insertAttr(attrs, pango_attr_letter_spacing_new(int(std::lround(style.letterSpacing * PANGO_SCALE))), 0, all);
+      insertAttr(attrs, pango_attr_letter_spacing_new(int(std::lround(style.letterSpacing * fit * PANGO_SCALE))), 0, all);
     if (style.tabularFigures) insertAttr(attrs, pango_attr_font_features_new("tnum=1"), 0, all);
     if (style.height) insertAttr(attrs, pango_attr_line_height_new(*style.height), 0, all);
     if (style.underline) insertAttr(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), 0, all);
     if (style.strikethrough) insertAttr(attrs, pango_attr_strikethrough_new(TRUE), 0, all);
     guint at = 0;
     for (const auto& s : spans) {
-      const guint end = at + guint(validUtf8(s.text).size());
+      const guint end = at + guint(shown(s).size());
       if (s.color) {
         insertAttr(attrs, pango_attr_foreground_new(channel(s.color->r), channel(s.color->g), channel(s.color->b)), at,
                    end);
@@ -92,7 +106,7 @@ struct TextLayout::Impl {
       }
       if (s.weight) insertAttr(attrs, pango_attr_weight_new(weightOf(*s.weight)), at, end);
       if (s.size)
-        insertAttr(attrs, pango_attr_size_new_absolute(int(std::lround(*s.size * options.textScale * PANGO_SCALE))),
+        insertAttr(attrs, pango_attr_size_new_absolute(int(std::lround(*s.size * scale * PANGO_SCALE))),
                    at, end);
       if (s.italic) insertAttr(attrs, pango_attr_style_new(*s.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL), at, end);
       at = end;
@@ -122,9 +136,10 @@ TextLayout& TextLayout::operator=(TextLayout&&) noexcept = default;
 void TextLayout::layout(double maxWidth) {
   const double w = std::isfinite(maxWidth) ? std::max(0.0, maxWidth) : -1;
   if (w == impl_->width) return;
+  const ParagraphOptions& o = impl_->options;
+  if (o.shrinkToFit && (!o.softWrap || o.maxLines == 1)) fitTo(w);
   impl_->width = w;
   PangoLayout* l = impl_->layout.get();
-  const ParagraphOptions& o = impl_->options;
   pango_layout_set_width(l, w < 0 ? -1 : int(std::floor(w * PANGO_SCALE)));
   const bool oneLine = !o.softWrap;
   const int lines = oneLine ? 1 : o.maxLines;
@@ -133,6 +148,36 @@ void TextLayout::layout(double maxWidth) {
   if (oneLine && !(o.ellipsis && w >= 0)) pango_layout_set_width(l, -1);
   pango_layout_get_extents(l, nullptr, &impl_->logical);
 }
+
+void TextLayout::fitTo(double w) {
+  Impl& im = *impl_;
+  const double minShrink = std::clamp(im.options.minShrink, 0.05, 1.0);
+  auto naturalWidth = [&] {
+    PangoLayout* l = im.layout.get();
+    pango_layout_set_width(l, -1);
+    pango_layout_set_ellipsize(l, PANGO_ELLIPSIZE_NONE);
+    pango_layout_set_height(l, -1);
+    PangoRectangle r;
+    pango_layout_get_extents(l, nullptr, &r);
+    return double(r.width) / PANGO_SCALE;
+  };
+  auto rebuild = [&](double f) {
+    if (f == im.fit) return;
+    im.fit = f;
+    im.build();
+  };
+  rebuild(1);
+  if (w < 0) return;
+  // Glyph widths do not scale exactly with the size (rounding, spacing):
+  // a few steps close in on the largest size that fits.
+  for (int i = 0; i < 4; ++i) {
+    const double natural = naturalWidth();
+    if (natural <= w + 0.01 || im.fit <= minShrink) break;
+    rebuild(std::max(minShrink, im.fit * (w / natural) * 0.999));
+  }
+}
+
+double TextLayout::fitScale() const { return impl_->fit; }
 
 Size TextLayout::size() const {
   const PangoRectangle& r = impl_->logical;

@@ -36,9 +36,13 @@ class TextLayout {
 
   void paint(cairo_t* cr, Offset at) const;
 
+  // The text as shown (after upper-casing).
   const std::string& text() const;
+  // The size factor shrink-to-fit applied at the last layout (1: none).
+  double fitScale() const;
 
  private:
+  void fitTo(double maxWidth);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -48,6 +48,11 @@ struct ParagraphOptions {
   bool ellipsis = true;   // with maxLines or one unbroken line too wide
   bool softWrap = true;
   double textScale = 1;   // clamped by the media layer, applied to sizes
+  // One line (softWrap off or maxLines 1) wider than the box is drawn smaller, down to
+  // `minShrink` of its size, before it is cut (a title that must fit).
+  bool shrinkToFit = false;
+  double minShrink = 0.5;
+  bool upperCase = false;  // shown in capitals, whatever the script
   bool operator==(const ParagraphOptions&) const = default;
 };
 

@@ -234,6 +234,22 @@ ViewPtr image(ImageRef img, ImageOptions options) {
                                              });
 }
 
+ViewPtr colorFiltered(ColorFilter filter, ViewPtr child) {
+  return single<RenderColorFiltered>(std::move(child), [filter] { return makeNode<RenderColorFiltered>(filter); },
+                                     [filter](RenderColorFiltered& n) { n.setFilter(filter); });
+}
+
+ViewPtr maskLayer(RenderMaskLayer::MaskFn mask, ViewPtr child) {
+  return single<RenderMaskLayer>(std::move(child), [mask] { return makeNode<RenderMaskLayer>(mask); },
+                                 [mask](RenderMaskLayer& n) { n.setMask(mask); });
+}
+
+ViewPtr warpedImage(ImageRef img, std::array<Offset, 4> corners, Size size) {
+  return std::make_shared<Leaf<RenderWarpedImage>>(
+      [img, corners, size] { return makeNode<RenderWarpedImage>(img, corners, size); },
+      [img, corners, size](RenderWarpedImage& n) { n.set(img, corners, size); });
+}
+
 ViewPtr keyed(Key key, ViewPtr child) {
   auto v = std::make_shared<KeyedView>(std::move(child));
   v->key = std::move(key);

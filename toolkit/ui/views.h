@@ -15,6 +15,7 @@
 #include "toolkit/ui/render_box.h"
 #include "toolkit/ui/render_effects.h"
 #include "toolkit/ui/render_flex.h"
+#include "toolkit/ui/render_layers.h"
 #include "toolkit/ui/render_image.h"
 #include "toolkit/ui/render_stack.h"
 #include "toolkit/ui/render_wrap.h"
@@ -68,6 +69,13 @@ ViewPtr blur(double sigma, ViewPtr child, BlurEdge edge = BlurEdge::clamp);
 ViewPtr customPaint(std::shared_ptr<const Painter> painter, Size size, ViewPtr child = nullptr);
 ViewPtr repaintBoundary(ViewPtr child);
 ViewPtr image(ImageRef img, ImageOptions options = {});
+// A tint of everything `child` paints.
+ViewPtr colorFiltered(ColorFilter filter, ViewPtr child);
+// `child` in a layer of its box, then `mask` drawn into that layer (see
+// RenderMaskLayer).
+ViewPtr maskLayer(RenderMaskLayer::MaskFn mask, ViewPtr child);
+// An image with its corners at `corners` in a box of `size`.
+ViewPtr warpedImage(ImageRef img, std::array<Offset, 4> corners, Size size);
 
 // Structure.
 ViewPtr keyed(Key key, ViewPtr child);
