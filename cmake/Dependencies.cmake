@@ -26,6 +26,7 @@ zevo_pkg(notify libnotify)
 zevo_pkg(appindicator ayatana-appindicator3-0.1)
 zevo_pkg(rsvg librsvg-2.0)
 zevo_pkg(fontconfig fontconfig pangoft2)
+zevo_pkg(xtest x11 xtst)
 zevo_pkg(xdamage x11 xdamage xfixes)
 
 find_package(Boost 1.74 REQUIRED)

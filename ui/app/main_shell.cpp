@@ -11,6 +11,9 @@
 #include "ui/app/notification_payloads.h"
 #include "ui/app/shell_colors.h"
 #include "ui/app/shell_columns.h"
+#include "ui/app/ui_preferences.h"
+#include "toolkit/ui/animation_clock.h"
+#include "toolkit/ui/implicit_animations.h"
 #include "ui/app/window_controller.h"
 #include "ui/shell/frame/shell_keys.h"
 #include "ui/shell/frame/shell_panels.h"
@@ -55,8 +58,11 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     subs_.push_back(libraryRevision().listen([this] { reload(); }));
     subs_.push_back(syncRevision().listen([this] { reload(); }));
     if (auto* w = WindowController::installed()) {
-      subs_.push_back(w->maximized.listen([this] { setState(); }));
+      for (kit::ValueNotifier<bool>* n : {&w->hiddenToTray, &w->minimized, &w->focused, &w->idle}) {
+        subs_.push_back(n->listen([this] { setState(); }));
+      }
     }
+    subs_.push_back(uiPreferences().animPausePolicy.listen([this] { setState(); }));
     reload();
     initPayloadRouting();
     if (ShellPlayback* p = playerControllerOrNull()) {
@@ -99,6 +105,17 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     content = kit::focus(shellFocus_, content);
     if (shellIsZoomed(media.size, zoom)) content = kit::zoomScope(zoom, content);
     ViewPtr framed = windowFrame(content, false);
+    // Tickers stop while the window is hidden or minimised (unless the
+    // policy is never); the animation clock pauses by the policy.
+    const kit::AnimPausePolicy policy = uiPreferences().animPausePolicy.value();
+    kit::WindowActivity activityState;
+    bool visible = true;
+    if (auto* w = WindowController::installed()) {
+      activityState = {w->hiddenToTray.value(), w->minimized.value(), w->focused.value()};
+      visible = w->isVisible();
+    }
+    kit::AnimationClock::instance().setPaused(!kit::animationsAllowed(policy, activityState));
+    framed = kit::tickerMode(visible || policy == kit::AnimPausePolicy::never, framed);
     // Every press, move, hover or wheel counts as activity; a press also
     // tells the window controller the window is shown and focused.
     kit::PointerHandlers activity;

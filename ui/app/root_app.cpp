@@ -21,6 +21,9 @@
 #include "ui/shell/frame/shell_panels.h"
 #include "ui/shell/frame/shell_slots.h"
 #include "ui/shell/frame/shell_widgets.h"
+#include "ui/shell/ambient/ambient_mount.h"
+#include "ui/shell/banner/banner_mount.h"
+#include "ui/shell/search/unified_search_slot.h"
 
 namespace zevo::ui {
 namespace {
@@ -154,6 +157,12 @@ class RootAppState : public kit::State<RootApp>, public NavigatorPort {
 };
 
 }  // namespace
+
+void installShellModules() {
+  installUnifiedSearch(shellSlots());
+  installAmbientLayers(shellSlots());
+  installStatusBanner(shellSlots());
+}
 
 double clampedTextScale(double scale, double width) {
   double hi = kit::MediaData::kMaxTextScale;

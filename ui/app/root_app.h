@@ -23,6 +23,11 @@ class RootApp : public kit::StatefulView {
   std::unique_ptr<kit::StateBase> createState() const override;
 };
 
+// Installs the shell modules' views into the shell's slots (the unified
+// search field, the ambient layers and the status banner); the program calls it once before
+// the root view is built.
+void installShellModules();
+
 // The largest text scale for a window `width` logical pixels wide: 1.18,
 // 1.12 below 345 and 1.04 below 310; the scale is kept within 0.85 and that.
 double clampedTextScale(double scale, double width);
