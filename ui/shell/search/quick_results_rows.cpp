@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "toolkit/ui/gestures.h"
-#include "toolkit/ui/image_loader.h"
 #include "toolkit/ui/navigator.h"
 #include "toolkit/ui/views.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/common/artwork/network_artwork.h"
 #include "ui/shell/search/quick_search_ranking.h"
 
 namespace zevo::ui {
@@ -84,19 +84,13 @@ ViewPtr suggestionRow(const std::string& text, const std::string& query, const Q
 }
 
 ViewPtr cover(const core::Track& t, const QuickRowsInput& in, const SearchPalette& p) {
-  ViewPtr art;
   kit::BoxDecoration tile;
   tile.color = p.primaryContainer;
-  ViewPtr placeholder = kit::decorated(
+  // The note stays behind the picture: a missing or failing artwork shows it.
+  kit::Children layers{kit::decorated(
       tile, kit::sizedBox(kQuickCoverSize, kQuickCoverSize,
-                          kit::center(searchGlyph(SearchGlyph::musicNote, 22, p.onPrimaryContainer))));
-  if (showsArtwork(t.artwork)) {
-    art = kit::networkImage(*t.artwork, {.width = kQuickCoverSize, .height = kQuickCoverSize,
-                                         .fit = kit::BoxFit::cover, .placeholder = placeholder});
-  } else {
-    art = placeholder;
-  }
-  kit::Children layers{kit::sizedBox(kQuickCoverSize, kQuickCoverSize, art)};
+                          kit::center(searchGlyph(SearchGlyph::musicNote, 22, p.onPrimaryContainer))))};
+  if (showsArtwork(t.artwork)) layers.push_back(kit::fill(networkArtwork(*t.artwork, {.size = kQuickCoverSize})));
   if (in.current && in.current->source == t.source && in.current->id == t.id) {
     layers.push_back(kit::fill(kit::colored(
         kit::Color::fromARGB(0x8C000000),
@@ -134,9 +128,7 @@ ViewPtr trackRow(const core::Track& t, const QuickRowsInput& in, const SearchPal
                                                  .crossAxisAlignment = kit::CrossAxisAlignment::start}))};
   const std::string duration = formatTrackDuration(t.duration_sec);
   if (!duration.empty()) {
-    kit::TextStyle d = meta;
-    d.tabularFigures = true;
-    parts.push_back(kit::padding(kit::EdgeInsets::only(8, 0, 0, 0), kit::text(duration, d, {.maxLines = 1})));
+    parts.push_back(kit::padding(kit::EdgeInsets::only(8, 0, 0, 0), kit::text(duration, meta, {.maxLines = 1})));
   }
   parts.push_back(heart(t, in.state.favouriteKeys.contains(t.key()), in, p));
   auto onPlay = in.onPlay;
