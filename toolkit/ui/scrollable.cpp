@@ -6,6 +6,7 @@
 
 #include "toolkit/ui/element.h"
 #include "toolkit/ui/gestures.h"
+#include "toolkit/ui/path.h"
 #include "toolkit/ui/smooth_wheel.h"
 #include "toolkit/ui/views.h"
 
@@ -128,6 +129,72 @@ class ScrollViewportView : public SingleChildRenderView {
   }
 };
 
+// The thumb, drawn from the controller on every repaint of the list (the
+// painter sits beside the viewport, outside any boundary, so the list's
+// repaints reach it) and whenever the position changes.
+class ScrollbarPainter : public Painter {
+ public:
+  ScrollbarPainter(std::shared_ptr<ScrollController> c, Axis axis, ScrollbarStyle style)
+      : controller_(std::move(c)), axis_(axis), style_(style) {}
+  void paint(cairo_t* cr, Size size) const override {
+    const ScrollController& c = *controller_;
+    if (!c.hasContentDimensions()) return;
+    const bool vertical = axis_ == Axis::vertical;
+    const double track = (vertical ? size.height : size.width) - 2 * style_.margin;
+    const ThumbGeometry t = scrollbarThumb(c.pixels(), c.minScrollExtent(), c.maxScrollExtent(),
+                                           c.viewportDimension(), track, style_.minLength);
+    if (t.length <= 0) return;
+    const double cross = (vertical ? size.width : size.height) - style_.margin - style_.thickness;
+    const Rect r = vertical ? Rect::fromLTWH(cross, style_.margin + t.offset, style_.thickness, t.length)
+                            : Rect::fromLTWH(style_.margin + t.offset, cross, t.length, style_.thickness);
+    Path p;
+    p.addRRect(RRect::make(r, BorderRadius::circular(style_.thickness / 2)));
+    drawPath(cr, p, {.color = style_.color});
+  }
+  bool shouldRepaint(const Painter& old) const override {
+    const auto& o = static_cast<const ScrollbarPainter&>(old);
+    return o.controller_ != controller_ || o.axis_ != axis_ || !(o.style_ == style_);
+  }
+  const Listenable* repaint() const override { return controller_.get(); }
+
+ private:
+  std::shared_ptr<ScrollController> controller_;
+  Axis axis_;
+  ScrollbarStyle style_;
+};
+
+// The viewport with a thumb strip along its far edge; dragging the strip
+// moves the position by the thumb's travel.
+ViewPtr withScrollbar(ViewPtr viewport, const std::shared_ptr<ScrollController>& c, Axis axis,
+                      const ScrollbarStyle& style) {
+  const bool vertical = axis == Axis::vertical;
+  const double strip = style.thickness + 2 * style.margin;
+  auto painter = std::make_shared<ScrollbarPainter>(c, axis, style);
+  Gestures g;
+  g.dragWithMouse = true;
+  g.behavior = HitBehavior::opaque;
+  auto drag = [c, vertical, style](const DragUpdateDetails& d) {
+    if (!c->hasContentDimensions()) return;
+    const double track = c->viewportDimension() - 2 * style.margin;
+    const ThumbGeometry t = scrollbarThumb(c->pixels(), c->minScrollExtent(), c->maxScrollExtent(),
+                                           c->viewportDimension(), track, style.minLength);
+    const double travel = track - t.length;
+    if (t.length <= 0 || travel <= 0) return;
+    const double per = (c->maxScrollExtent() - c->minScrollExtent()) / travel;
+    c->jumpTo(c->pixels() + (vertical ? d.delta.y : d.delta.x) * per);
+  };
+  if (vertical)
+    g.onVerticalDragUpdate = drag;
+  else
+    g.onHorizontalDragUpdate = drag;
+  auto thumbStrip = gestureDetector(std::move(g), nullptr);
+  Position place = vertical ? Position{.top = 0, .right = 0, .bottom = 0, .width = strip}
+                             : Position{.left = 0, .right = 0, .bottom = 0, .height = strip};
+  // The painter covers the whole viewport; only the strip takes drags.
+  return stack({viewport, fill(customPaint(painter, {})), positioned(place, thumbStrip)}, Alignment::topLeft(),
+               StackFit::expand);
+}
+
 using ViewportMaker = std::function<ViewPtr(const std::shared_ptr<ScrollController>&)>;
 
 class ScrollableView : public StatefulView {
@@ -148,13 +215,22 @@ class ScrollableView : public StatefulView {
       const ScrollOptions& o = view().options;
       const bool vertical = o.axis == Axis::vertical;
       auto c = controller_;
+      auto handoff = o.overscroll;
       Gestures g;
       g.dragWithMouse = o.dragWithMouse;
       auto start = [c](const DragStartDetails&) { c->stopActivity(); };
-      auto update = [c, vertical](const DragUpdateDetails& d) {
-        c->setPixels(c->pixels() - (vertical ? d.delta.y : d.delta.x));
+      auto update = [c, vertical, handoff](const DragUpdateDetails& d) {
+        double delta = -(vertical ? d.delta.y : d.delta.x);
+        if (handoff) delta -= handoff->preScroll(delta);
+        const double over = c->setPixels(c->pixels() + delta);
+        if (handoff && over != 0) handoff->overscroll(over);
       };
-      auto end = [c, vertical](const DragEndDetails& d) { c->fling(-(vertical ? d.velocity.y : d.velocity.x)); };
+      auto end = [c, vertical, handoff](const DragEndDetails& d) {
+        const double v = -(vertical ? d.velocity.y : d.velocity.x);
+        if (handoff) handoff->release(v);
+        c->fling(v);
+      };
+      if (handoff) g.onDragCancel = [handoff] { handoff->release(0); };
       if (vertical) {
         g.onVerticalDragStart = start;
         g.onVerticalDragUpdate = update;
@@ -165,6 +241,7 @@ class ScrollableView : public StatefulView {
         g.onHorizontalDragEnd = end;
       }
       ViewPtr body = gestureDetector(std::move(g), view().viewport(c));
+      if (o.scrollbar) body = withScrollbar(body, c, o.axis, o.scrollbarStyle);
       if (!o.wheel) return body;
       const Axis axis = o.axis;
       PointerHandlers h;
@@ -197,6 +274,54 @@ class ScrollableView : public StatefulView {
 };
 
 }  // namespace
+
+ThumbGeometry scrollbarThumb(double pixels, double min, double max, double viewport, double track,
+                             double minLength) {
+  const double range = max - min;
+  if (!(range > 0) || !(viewport > 0) || !(track > 0)) return {};
+  const double length = std::clamp(track * viewport / (range + viewport), std::min(minLength, track), track);
+  const double fraction = std::clamp((pixels - min) / range, 0.0, 1.0);
+  return {(track - length) * fraction, length};
+}
+
+void PullToRefresh::set(double pulled) {
+  pulled = std::max(0.0, pulled);
+  if (pulled == pulled_) return;
+  pulled_ = pulled;
+  notify_listeners();
+}
+
+double PullToRefresh::preScroll(double delta) {
+  // Only a header that is showing and a move back towards the content.
+  if (pulled_ <= 0 || delta <= 0 || refreshing_) return 0;
+  const double taken = std::min(delta, pulled_ / kResistance);
+  set(pulled_ - taken * kResistance);
+  return taken;
+}
+
+void PullToRefresh::overscroll(double delta) {
+  if (delta >= 0 || refreshing_) return;  // past the far end, or already open
+  set(pulled_ - delta * kResistance);
+}
+
+void PullToRefresh::release(double) {
+  if (refreshing_) return;
+  if (armed()) {
+    refreshing_ = true;
+    set(trigger_);
+    notify_listeners();
+    if (onRefresh_) onRefresh_();
+  } else {
+    set(0);
+  }
+}
+
+void PullToRefresh::endRefresh() {
+  if (!refreshing_) return;
+  refreshing_ = false;
+  set(0);
+  notify_listeners();
+}
 
 double wheelAxisDelta(Offset delta, Axis axis, bool reversed, bool shift) {
   double d = 0;

@@ -1,12 +1,14 @@
 // Lazy lists, scroll views and their controllers, with synthetic input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
 #include "toolkit/async/clock.h"
 #include "toolkit/ui/gestures.h"
 #include "toolkit/ui/scrollable.h"
+#include "toolkit/ui/tests/golden.h"
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/views.h"
 
@@ -214,6 +216,125 @@ TEST_F(ScrollTest, RebuildingTheListRebuildsOnlyTheRowsInView) {
   generation.set(1);
   frame();
   EXPECT_EQ(rows.built - built, 17);
+}
+
+TEST_F(ScrollTest, ScrollbarIsOffByDefaultAndFollowsThePosition) {
+  // 100 rows of 40 px in 400: the thumb is a tenth of the track.
+  auto draw = [&] {
+    CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 400));
+    CairoContext cr(cairo_create(img.get()));
+    root.render(cr.get(), {300, 400});
+    return img;
+  };
+  auto thumbAt = [](cairo_surface_t* img, int y) { return testing::pixelAt(img, 295, y).r > 60; };
+  show(rowsList(100));
+  EXPECT_FALSE(thumbAt(draw().get(), 10));
+
+  show(listView(100, 40, [this](BuildContext&, int i) { return std::make_shared<Row>(i, &rows); },
+                {.controller = controller, .scrollbar = true}));
+  CairoSurface top = draw();
+  EXPECT_TRUE(thumbAt(top.get(), 10));
+  EXPECT_FALSE(thumbAt(top.get(), 60));
+  EXPECT_FALSE(thumbAt(top.get(), 390));
+  controller->jumpTo(controller->maxScrollExtent());
+  CairoSurface end = draw();
+  EXPECT_FALSE(thumbAt(end.get(), 10));
+  EXPECT_TRUE(thumbAt(end.get(), 390));
+
+  // Dragging the thumb with the mouse: its travel spans the whole list.
+  controller->jumpTo(0);
+  frame();
+  FakePointer mouse(root, 1, PointerDeviceKind::mouse);
+  mouse.down({295, 20});
+  mouse.wait(16);
+  mouse.moveTo({295, 40});
+  mouse.wait(16);
+  mouse.moveTo({295, 20 + 0.5 * (396 - 40)});
+  mouse.up();
+  EXPECT_NEAR(controller->pixels(), controller->maxScrollExtent() / 2, 25);
+  // The thumb moved with the position.
+  EXPECT_FALSE(thumbAt(draw().get(), 10));
+}
+
+TEST(Scrollbar, ThumbGeometry) {
+  struct Case {
+    double pixels, min, max, viewport, track, minLength;
+    ThumbGeometry expected;
+  };
+  const Case cases[] = {
+      {0, 0, 3600, 400, 396, 32, {0, 39.6}},
+      {3600, 0, 3600, 400, 396, 32, {356.4, 39.6}},
+      {1800, 0, 3600, 400, 396, 32, {178.2, 39.6}},
+      {0, 0, 100000, 400, 396, 32, {0, 32}},      // never thinner than the minimum
+      {-50, 0, 3600, 400, 396, 32, {0, 39.6}},    // overscrolled: pinned to the end
+      {0, 0, 0, 400, 396, 32, {0, 0}},            // everything in view: no thumb
+  };
+  for (const auto& c : cases) {
+    const ThumbGeometry t = scrollbarThumb(c.pixels, c.min, c.max, c.viewport, c.track, c.minLength);
+    EXPECT_NEAR(t.offset, c.expected.offset, 0.01) << c.pixels << " of " << c.max;
+    EXPECT_NEAR(t.length, c.expected.length, 0.01) << c.pixels << " of " << c.max;
+  }
+}
+
+TEST_F(ScrollTest, OverscrollAtTheTopGoesToThePullDown) {
+  int refreshes = 0;
+  auto pull = std::make_shared<PullToRefresh>(80, [&] { ++refreshes; });
+  show(listView(100, 40, [this](BuildContext&, int i) { return std::make_shared<Row>(i, &rows); },
+                {.controller = controller, .overscroll = pull}));
+  FakePointer finger(root);
+  finger.down({150, 100});
+  for (int i = 1; i <= 10; ++i) {  // 200 px down at the top: refused by the list
+    finger.wait(16);
+    finger.moveTo({150, 100.0 + 20 * i});
+  }
+  EXPECT_EQ(controller->pixels(), 0);
+  EXPECT_NEAR(pull->pulled(), 200 * PullToRefresh::kResistance, 1);
+  // Back up by 60: the header closes by 30 before the list moves.
+  finger.wait(16);
+  finger.moveTo({150, 240});
+  EXPECT_NEAR(pull->pulled(), 70, 1);
+  EXPECT_EQ(controller->pixels(), 0);
+  finger.wait(16);
+  finger.moveTo({150, 300});  // past the trigger again
+  finger.wait(300);           // hold still: no fling
+  finger.up();
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_TRUE(pull->refreshing());
+  EXPECT_EQ(pull->pulled(), 80);  // held open while the work runs
+  pull->endRefresh();
+  EXPECT_EQ(pull->pulled(), 0);
+
+  // A short pull closes without a refresh; dragging back up then scrolls.
+  finger.down({150, 100});
+  finger.wait(16);
+  finger.moveTo({150, 160});
+  finger.wait(16);
+  finger.moveTo({150, 40});
+  EXPECT_EQ(pull->pulled(), 0);
+  EXPECT_NEAR(controller->pixels(), 60, 1);
+  finger.wait(300);
+  finger.up();
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_FALSE(pull->refreshing());
+}
+
+TEST_F(ScrollTest, HorizontalCarouselAnimatesToAnItem) {
+  std::vector<double> seen;
+  show(listView(30, 150, [this](BuildContext&, int i) { return std::make_shared<Row>(i, &rows); },
+                {.axis = Axis::horizontal, .controller = controller}));
+  EXPECT_EQ(controller->maxScrollExtent(), 30 * 150 - 300);
+  auto sub = controller->listen([&] { seen.push_back(controller->pixels()); });
+  controller->animateTo(150 * 12, std::chrono::milliseconds(400), curves::easeInOutCubic());
+  settle();
+  EXPECT_EQ(controller->pixels(), 1800);
+  EXPECT_GT(seen.size(), 10u);  // one step per frame, not a jump
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_TRUE(rows.live.count(12));
+  EXPECT_FALSE(rows.live.count(0));
+  // Past the end it stops at the end.
+  controller->animateTo(1e6, std::chrono::milliseconds(200));
+  settle();
+  EXPECT_EQ(controller->pixels(), controller->maxScrollExtent());
 }
 
 TEST(WheelAxisDelta, FollowsAxisShiftAndDirection) {
