@@ -9,6 +9,8 @@
 #include "ui/app/i18n/translate.h"
 #include "ui/app/notification_center.h"
 #include "ui/app/notification_payloads.h"
+#include "ui/app/notification_center.h"
+#include "ui/app/notification_payloads.h"
 #include "ui/app/shell_colors.h"
 #include "ui/app/shell_columns.h"
 #include "ui/app/ui_preferences.h"
@@ -65,6 +67,33 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     subs_.push_back(uiPreferences().animPausePolicy.listen([this] { setState(); }));
     reload();
     initPayloadRouting();
+    // Notification taps route through this shell while it lives; a set-up
+    // failure leaves the shell without them.
+    NotificationPayloadRouter::Hooks hooks;
+    auto weak = weakThis<MainShellState>();
+    hooks.mounted = [weak] {
+      auto s = weak.lock();
+      return s && s->mounted();
+    };
+    hooks.closeSearchDropdown = [weak] {
+      if (auto s = weak.lock(); s && s->mounted()) s->resetQuickResults();
+    };
+    hooks.setSearchText = [weak](const std::string& text) {
+      if (auto s = weak.lock(); s && s->mounted()) s->setSearchText(text);
+    };
+    hooks.showWindow = [] {
+      if (auto* w = WindowController::installed()) kit::spawn(w->showWindow());
+    };
+    hooks.selectTogether = [weak] {
+      if (auto s = weak.lock(); s && s->mounted()) s->openTab(DesktopNavTab::together);
+    };
+    router_ = std::make_unique<NotificationPayloadRouter>(*nav_, std::move(hooks));
+    try {
+      notificationSub_ = initNotifications([weak](const std::string& payload) {
+        if (auto s = weak.lock(); s && s->mounted() && s->router_) s->router_->open(payload);
+      });
+    } catch (...) {
+    }
     if (ShellPlayback* p = playerControllerOrNull()) {
       artworkUrl_ = p->artworkUrl();
       playerSub_ = p->onChanged([this] {
@@ -76,6 +105,8 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   }
 
   void dispose() override {
+    notificationSub_.cancel();
+    router_.reset();
     if (focusManager_ && globalKeyId_) focusManager_->removeGlobalKeyHandler(globalKeyId_);
     playerSub_.cancel();
     for (auto& s : subs_) s.cancel();
@@ -510,6 +541,8 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   kit::NavigatorState* navigator_ = nullptr;
   std::vector<kit::Subscription> subs_;
   kit::Subscription playerSub_;
+  std::unique_ptr<NotificationPayloadRouter> router_;
+  kit::Subscription notificationSub_;
 };
 
 }  // namespace

@@ -39,10 +39,7 @@ class RootAppState : public kit::State<RootApp>, public NavigatorPort {
   void dispose() override {
     installTimer_.cancel();
     sub_.cancel();
-    if (auto* w = WindowController::installed()) {
-      if (appPorts().navigator == this) w->setNavigator(nullptr);
-    }
-    if (appPorts().navigator == this) appPorts().navigator = nullptr;
+    if (appPorts().navigator == this) installNavigator(nullptr);
     navigator_ = nullptr;
   }
 
@@ -131,12 +128,7 @@ class RootAppState : public kit::State<RootApp>, public NavigatorPort {
     auto weak = weakThis<RootAppState>();
     installTimer_ = kit::Timer::once(kit::Duration(0), [weak] {
       auto s = weak.lock();
-      if (!s || !s->mounted()) return;
-      if (auto* w = WindowController::installed()) {
-        w->setNavigator(s.get());
-      } else {
-        appPorts().navigator = s.get();
-      }
+      if (s && s->mounted()) installNavigator(s.get());
     });
   }
 
