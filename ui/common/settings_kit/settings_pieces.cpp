@@ -2,8 +2,8 @@
 
 #include <glib.h>
 
-#include "toolkit/ui/image_loader.h"
 #include "toolkit/ui/implicit_animations.h"
+#include "ui/common/artwork/network_artwork.h"
 #include "ui/common/settings_kit/view_helpers.h"
 
 namespace zevo::ui {
@@ -75,7 +75,7 @@ std::string avatarInitial(std::string_view name) {
 }
 
 kit::ViewPtr initialAvatar(const SettingsPalette& p, std::optional<std::string> imageAddress,
-                           std::string name, double size) {
+                           std::string name, double size, ArtworkImages* images) {
   if (!(size > 0)) size = 36;
   kit::ParagraphOptions centred;
   centred.align = kit::TextAlign::center;
@@ -86,11 +86,12 @@ kit::ViewPtr initialAvatar(const SettingsPalette& p, std::optional<std::string> 
                      kit::center(kit::text(avatarInitial(name), textStyle(size * 0.4, 700, col(p.primary)), centred))));
   kit::ViewPtr content = fallback;
   if (imageAddress && !imageAddress->empty()) {
-    kit::NetworkImageOptions o;
-    o.width = o.height = size;
-    o.fit = kit::BoxFit::cover;
-    o.placeholder = fallback;
-    content = kit::sizedBox(size, size, kit::networkImage(*imageAddress, o));
+    NetworkArtworkOptions o;
+    o.size = size;
+    o.images = images;
+    o.errorView = fallback;
+    // The initial stays behind the picture until it has arrived.
+    content = kit::sizedBox(size, size, kit::stack({fallback, kit::fill(networkArtwork(*imageAddress, o))}));
   }
   return kit::clipRRect(kit::BorderRadius::circular(size / 2), content);
 }

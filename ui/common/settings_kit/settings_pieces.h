@@ -14,6 +14,8 @@
 
 namespace zevo::ui {
 
+class ArtworkImages;
+
 // A pill (radius 12) with a 16 px icon and a 13 px label. `color` (ARGB)
 // tints it when selected; locked dims icon and label in every state, and a
 // tap still calls onTap (the caller decides what a locked chip does).
@@ -30,10 +32,12 @@ kit::ViewPtr deviceIconTile(const SettingsPalette& p, IconView icon);
 // The first user-perceived character of the trimmed name in upper case
 // (UTF-8 aware), or "?" for a blank name.
 std::string avatarInitial(std::string_view name);
-// A circle of `size`: the image when the address is non-empty, else (and
-// while or when loading fails) the initial in primary on primary at 20 %.
+// A circle of `size`: the image (decoded at `size` through the shared
+// artwork images) when the address is non-empty, else, and while or when
+// loading fails, the initial in primary on primary at 20 %. `images` is the
+// shared artwork store when null.
 kit::ViewPtr initialAvatar(const SettingsPalette& p, std::optional<std::string> imageAddress,
-                           std::string name, double size = 36);
+                           std::string name, double size = 36, ArtworkImages* images = nullptr);
 
 // An 8 px dot of `color` (ARGB), 6 px, and the label.
 kit::ViewPtr legendEntry(const SettingsPalette& p, std::uint32_t color, std::string label);

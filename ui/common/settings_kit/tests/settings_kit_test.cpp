@@ -13,6 +13,7 @@
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/ui_root.h"
 #include "toolkit/ui/views.h"
+#include "ui/common/artwork/sized_artwork_image.h"
 #include "ui/common/dialogs/app_dialog.h"
 #include "ui/common/settings_kit/settings_blocks.h"
 #include "ui/common/settings_kit/settings_pieces.h"
@@ -164,10 +165,15 @@ TEST(SettingsKit, LockedChipStillReportsTaps) {
 
 TEST(SettingsKit, AvatarWithoutAPictureShowsTheInitial) {
   SettingsPalette p = testing_fixture::violetSettings();
-  // No image loader here: the picture never arrives, so the fallback stays.
+  // Every read fails here, so the initial is what stays.
+  kit::ImageCache memory;
+  ArtworkImages images(memory, [](std::string, int) -> kit::Task<std::string> {
+    throw ArtworkLoadError("refused");
+    co_return std::string();
+  });
   for (std::optional<std::string> address : {std::optional<std::string>{}, std::optional<std::string>{""},
                                              std::optional<std::string>{"https://img.invalid/a.jpg"}}) {
-    Shown s(initialAvatar(p, address, "  дарья"), {100, 100});
+    Shown s(initialAvatar(p, address, "  дарья", 36, &images), {100, 100});
     EXPECT_NE(s.find("Д"), nullptr) << address.value_or("(none)");
     EXPECT_EQ(s.shownSize(), (kit::Size{36, 36}));
   }
