@@ -8,7 +8,9 @@
 
 #include "tests/support/png_compare.h"
 #include "tests/support/temp_dir.h"
+#include "toolkit/async/clock.h"
 #include "toolkit/ui/cairo_handles.h"
+#include "toolkit/ui/render_effects.h"
 #include "toolkit/ui/media.h"
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/ui_root.h"
@@ -153,4 +155,47 @@ TEST(SegmentedChoice, Sheet) {
   root.render(cr.get(), size);
   auto golden = std::filesystem::path(ZEVO_SOURCE_DIR) / "ui/common/controls/tests/golden/segmented_choice.png";
   EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden, tmp.path(), {24, 200, {}}));
+}
+
+namespace {
+
+// The scale the hover-scale transform applies to its child now.
+double shownScale(kit::RenderNode* n) {
+  if (auto* t = dynamic_cast<kit::RenderTransform*>(n)) return t->childTransform(*t->children().front()).xx;
+  for (auto& c : n->children())
+    if (double s = shownScale(c.get()); s != 0) return s;
+  return 0;
+}
+
+}  // namespace
+
+TEST(HoverScale, PressShrinksAndASlipEndsThePress) {
+  zevo::kit::VirtualClock clock;
+  zevo::kit::ClockOverride useClock{clock};
+  kit::UiRoot root;
+  root.setView(kit::align(kit::Alignment::topLeft(),
+                          hoverScale({0.92, 1.0, 0, true, kit::AnimationQuality::smooth},
+                                     kit::sizedBox(100, 100, kit::colored(kit::kWhite)))));
+  kit::Size size{200, 200};
+  double now = 0;
+  auto settle = [&] {
+    for (int i = 0; i < 60; ++i) {
+      root.beginFrame(kit::FrameTime(std::int64_t(now * 1000)));
+      kit::testing::pump(root, size);
+      now += 16;
+    }
+  };
+  settle();
+  EXPECT_DOUBLE_EQ(shownScale(root.renderRoot()), 1.0);
+  kit::testing::FakePointer m(root, 1, kit::PointerDeviceKind::mouse);
+  m.down({50, 50});
+  settle();
+  EXPECT_NEAR(shownScale(root.renderRoot()), 0.92, 1e-9);
+  m.moveTo({54, 54});  // within 8 px: still pressed
+  settle();
+  EXPECT_NEAR(shownScale(root.renderRoot()), 0.92, 1e-9);
+  m.moveTo({50, 62});  // 12 px away: the press ends
+  settle();
+  EXPECT_NEAR(shownScale(root.renderRoot()), 1.0, 1e-9);
+  m.up();
 }
