@@ -6,7 +6,7 @@
 
 namespace zevo::ui {
 
-void GlowPainter::paint(cairo_t* cr, kit::Size size) const {
+void AmbientGlowPainter::paint(cairo_t* cr, kit::Size size) const {
   const double rx = rx_ * size.width, ry = ry_ * size.height;
   if (!(rx > 0) || !(ry > 0) || !(opacity_ > 0)) return;
   const kit::Offset c = at_.withinRect({0, 0, size.width, size.height});
@@ -28,8 +28,8 @@ void GlowPainter::paint(cairo_t* cr, kit::Size size) const {
   cairo_restore(cr);
 }
 
-bool GlowPainter::shouldRepaint(const kit::Painter& old) const {
-  auto& o = static_cast<const GlowPainter&>(old);
+bool AmbientGlowPainter::shouldRepaint(const kit::Painter& old) const {
+  auto& o = static_cast<const AmbientGlowPainter&>(old);
   return !(o.color_ == color_) || !(o.at_ == at_) || !kit::sameNumber(o.rx_, rx_) ||
          !kit::sameNumber(o.ry_, ry_) || !kit::sameNumber(o.opacity_, opacity_);
 }

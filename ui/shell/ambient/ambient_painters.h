@@ -14,9 +14,9 @@ namespace zevo::ui {
 // A radial glow of `color` centred at `at` (an alignment inside the box),
 // its radii `radiusX` × width and `radiusY` × height, fading from
 // `opacity` at the centre to nothing at the rim.
-class GlowPainter : public kit::Painter {
+class AmbientGlowPainter : public kit::Painter {
  public:
-  GlowPainter(kit::Color color, kit::Alignment at, double radiusX, double radiusY, double opacity)
+  AmbientGlowPainter(kit::Color color, kit::Alignment at, double radiusX, double radiusY, double opacity)
       : color_(color), at_(at), rx_(radiusX), ry_(radiusY), opacity_(opacity) {}
   void paint(cairo_t* cr, kit::Size size) const override;
   bool shouldRepaint(const kit::Painter& old) const override;

@@ -22,7 +22,7 @@ bool imageMode(const ProfileTheme& t) {
 }
 
 ViewPtr glow(kit::Color c, kit::Alignment at, double rx, double ry, double opacity) {
-  return kit::fill(kit::customPaint(std::make_shared<GlowPainter>(c, at, rx, ry, opacity), {}));
+  return kit::fill(kit::customPaint(std::make_shared<AmbientGlowPainter>(c, at, rx, ry, opacity), {}));
 }
 
 class AppBackgroundState : public kit::State<AppBackground> {

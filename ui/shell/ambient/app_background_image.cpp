@@ -99,9 +99,9 @@ kit::ViewPtr profileThemeBackdrop(const ProfileTheme& theme, const AmbientScheme
     const CoverTilePalette pal = coverTilePalette(scheme.tertiary, true, c, scheme.surface, theme.vivid);
     layers.push_back(kit::fill(kit::colored(argbColor(pal.fill))));
     layers.push_back(kit::fill(kit::customPaint(
-        std::make_shared<GlowPainter>(argbColor(pal.first), kit::Alignment{-0.62, -0.5}, 0.9, 0.9, 0.5), {})));
+        std::make_shared<AmbientGlowPainter>(argbColor(pal.first), kit::Alignment{-0.62, -0.5}, 0.9, 0.9, 0.5), {})));
     layers.push_back(kit::fill(kit::customPaint(
-        std::make_shared<GlowPainter>(argbColor(pal.second), kit::Alignment{0.68, -0.56}, 0.72, 0.76, 0.3),
+        std::make_shared<AmbientGlowPainter>(argbColor(pal.second), kit::Alignment{0.68, -0.56}, 0.72, 0.76, 0.3),
         {})));
   } else {
     layers.push_back(kit::fill(kit::colored(argbColor(scheme.surface | 0xFF000000u))));
