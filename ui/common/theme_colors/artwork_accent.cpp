@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "toolkit/theme/scheme.h"
 
@@ -14,38 +16,86 @@ Color artworkAccentFromPixels(const std::vector<uint32_t>& pixels) {
   return kit::mix(s.primaryContainer, s.primary, 0.34);
 }
 
-std::optional<std::vector<uint32_t>> decodeArtworkPixels(const std::string& path, int size) {
-  if (size <= 0 || size > kMaxArtworkDecodeSize) return std::nullopt;
-  // The header names the picture's size; a file that claims an absurd size
-  // is refused before any pixel is decoded.
-  int w = 0, h = 0;
-  if (!gdk_pixbuf_get_file_info(path.c_str(), &w, &h)) return std::nullopt;
-  if (!artworkGeometryAcceptable(w, h)) return std::nullopt;
-  const int target = std::min(size, std::max(w, h));
-  GError* error = nullptr;
-  GdkPixbuf* pix = gdk_pixbuf_new_from_file_at_scale(path.c_str(), target, target, TRUE, &error);
-  if (error) g_error_free(error);
-  if (!pix) return std::nullopt;
-  std::optional<std::vector<uint32_t>> out;
+namespace {
+
+struct LoaderState {
+  int target = 48;
+  bool refused = false;
+};
+
+// Called once the loader knows the picture's size, before any pixel is
+// decoded: refuses absurd sizes and asks for the decode size (never larger
+// than the picture).
+void onSizePrepared(GdkPixbufLoader* loader, int w, int h, gpointer data) {
+  auto* state = static_cast<LoaderState*>(data);
+  if (!artworkGeometryAcceptable(w, h)) {
+    state->refused = true;
+    gdk_pixbuf_loader_set_size(loader, 1, 1);
+    return;
+  }
+  const double k = std::min(1.0, double(state->target) / std::max(w, h));
+  gdk_pixbuf_loader_set_size(loader, std::max(1, int(std::lround(w * k))),
+                             std::max(1, int(std::lround(h * k))));
+}
+
+std::optional<std::vector<uint32_t>> pixelsOf(GdkPixbuf* pix) {
   const int dw = gdk_pixbuf_get_width(pix), dh = gdk_pixbuf_get_height(pix);
   const int channels = gdk_pixbuf_get_n_channels(pix), stride = gdk_pixbuf_get_rowstride(pix);
   const bool alpha = gdk_pixbuf_get_has_alpha(pix);
-  if (dw > 0 && dh > 0 && gdk_pixbuf_get_bits_per_sample(pix) == 8 && channels >= (alpha ? 4 : 3) &&
-      gdk_pixbuf_get_colorspace(pix) == GDK_COLORSPACE_RGB) {
-    const guchar* data = gdk_pixbuf_read_pixels(pix);
-    std::vector<uint32_t> pixels;
-    pixels.reserve(size_t(dw) * size_t(dh));
-    for (int y = 0; y < dh; ++y) {
-      const guchar* row = data + size_t(y) * size_t(stride);
-      for (int x = 0; x < dw; ++x) {
-        const guchar* px = row + size_t(x) * size_t(channels);
-        const uint32_t a = alpha ? px[3] : 255;
-        pixels.push_back(a << 24 | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | uint32_t(px[2]));
-      }
+  if (dw <= 0 || dh <= 0 || gdk_pixbuf_get_bits_per_sample(pix) != 8 || channels < (alpha ? 4 : 3) ||
+      gdk_pixbuf_get_colorspace(pix) != GDK_COLORSPACE_RGB)
+    return std::nullopt;
+  const guchar* data = gdk_pixbuf_read_pixels(pix);
+  std::vector<uint32_t> pixels;
+  pixels.reserve(size_t(dw) * size_t(dh));
+  for (int y = 0; y < dh; ++y) {
+    const guchar* row = data + size_t(y) * size_t(stride);
+    for (int x = 0; x < dw; ++x) {
+      const guchar* px = row + size_t(x) * size_t(channels);
+      const uint32_t a = alpha ? px[3] : 255;
+      pixels.push_back(a << 24 | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | uint32_t(px[2]));
     }
-    out = std::move(pixels);
   }
-  g_object_unref(pix);
+  return pixels;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint32_t>> decodeArtworkBytes(std::string_view bytes, int size) {
+  if (size <= 0 || size > kMaxArtworkDecodeSize || bytes.empty() || bytes.size() > kMaxArtworkBytes)
+    return std::nullopt;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  LoaderState state{size, false};
+  g_signal_connect(loader, "size-prepared", G_CALLBACK(onSizePrepared), &state);
+  bool ok = true;
+  // Fed in pieces so that a refused size stops the decode at the header.
+  constexpr size_t kChunk = 64 * 1024;
+  for (size_t at = 0; ok && !state.refused && at < bytes.size(); at += kChunk) {
+    const size_t n = std::min(kChunk, bytes.size() - at);
+    GError* error = nullptr;
+    ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data() + at), n, &error);
+    if (error) g_error_free(error);
+  }
+  GError* error = nullptr;
+  const bool closed = gdk_pixbuf_loader_close(loader, &error);
+  if (error) g_error_free(error);
+  std::optional<std::vector<uint32_t>> out;
+  if (ok && closed && !state.refused)
+    if (GdkPixbuf* pix = gdk_pixbuf_loader_get_pixbuf(loader)) out = pixelsOf(pix);
+  g_object_unref(loader);
+  return out;
+}
+
+std::optional<std::vector<uint32_t>> decodeArtworkPixels(const std::string& path, int size) {
+  if (size <= 0 || size > kMaxArtworkDecodeSize) return std::nullopt;
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(path, ec);
+  if (ec || bytes == 0 || bytes > kMaxArtworkBytes) return std::nullopt;
+  gchar* contents = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr)) return std::nullopt;
+  auto out = decodeArtworkBytes(std::string_view(contents, length), size);
+  g_free(contents);
   return out;
 }
 

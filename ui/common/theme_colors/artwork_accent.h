@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "toolkit/theme/color.h"
@@ -25,12 +26,15 @@ Color artworkAccentFromPixels(const std::vector<uint32_t>& pixels);
 // the file is missing, not an image, or its header claims a size outside
 // artworkGeometryAcceptable.
 std::optional<std::vector<uint32_t>> decodeArtworkPixels(const std::string& path, int size = 48);
+// The same for encoded bytes in memory (at most kMaxArtworkBytes).
+std::optional<std::vector<uint32_t>> decodeArtworkBytes(std::string_view bytes, int size = 48);
 
 // Limits on the pictures taken from outside: a side of at most 16384 px and
 // at most 64 Mpx in all; wider or zero sizes are refused.
 inline constexpr int kMaxArtworkSide = 16384;
 inline constexpr int64_t kMaxArtworkPixels = int64_t(64) << 20;
 inline constexpr int kMaxArtworkDecodeSize = 2048;
+inline constexpr size_t kMaxArtworkBytes = size_t(32) << 20;
 bool artworkGeometryAcceptable(int width, int height);
 
 class ArtworkAccents {
