@@ -9,8 +9,6 @@
 #include "ui/app/i18n/translate.h"
 #include "ui/app/notification_center.h"
 #include "ui/app/notification_payloads.h"
-#include "ui/app/notification_center.h"
-#include "ui/app/notification_payloads.h"
 #include "ui/app/shell_colors.h"
 #include "ui/app/shell_columns.h"
 #include "ui/app/ui_preferences.h"
@@ -66,7 +64,6 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     }
     subs_.push_back(uiPreferences().animPausePolicy.listen([this] { setState(); }));
     reload();
-    initPayloadRouting();
     // Notification taps route through this shell while it lives; a set-up
     // failure leaves the shell without them.
     NotificationPayloadRouter::Hooks hooks;
@@ -111,7 +108,6 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     playerSub_.cancel();
     for (auto& s : subs_) s.cancel();
     subs_.clear();
-    payloadRouter_.reset();
     search_.reset();
     shellFocus_->onKey = nullptr;
     if (mountedNav == nav_.get()) mountedNav = nullptr;
@@ -508,24 +504,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     }
   }
 
-  // Clicked desktop notifications open their in-app destinations here.
-  void initPayloadRouting() {
-    NotificationPayloadRouter::Hooks h;
-    h.mounted = [this] { return mounted(); };
-    h.closeSearchDropdown = [this] { resetQuickResults(); };
-    h.setSearchText = [this](const std::string& text) { setSearchText(text); };
-    h.showWindow = [] {
-      if (auto* w = WindowController::installed()) kit::spawn(w->showWindow());
-    };
-    h.selectTogether = [this] { openTab(DesktopNavTab::together); };
-    payloadRouter_ = std::make_unique<NotificationPayloadRouter>(*nav_, std::move(h));
-    subs_.push_back(initNotifications([this](const std::string& payload) {
-      if (payloadRouter_) payloadRouter_->open(payload);
-    }));
-  }
-
   std::unique_ptr<DesktopNavState> nav_;
-  std::unique_ptr<NotificationPayloadRouter> payloadRouter_;
   std::shared_ptr<kit::FocusNode> shellFocus_ = std::make_shared<kit::FocusNode>();
   std::shared_ptr<kit::FocusNode> searchFocus_ = std::make_shared<kit::FocusNode>();
   std::shared_ptr<kit::TextEditingController> searchText_ = std::make_shared<kit::TextEditingController>();
