@@ -1,0 +1,270 @@
+// The unified search field end to end: a real GTK window under Xvfb, the
+// real libzevo_core.so through the binding, its SoundCloud and YouTube
+// providers pointed at saved answers on a loopback server, and the real
+// playback controller on an ALSA file PCM. Typing through GTK shows the
+// core's suggestions and the SoundCloud track; clicking the row plays it,
+// and its audio reaches the capture file.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "core/components/audio/tests/audio_test_support.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_server.h"
+#include "toolkit/async/task.h"
+#include "toolkit/engine/kit_view.h"
+#include "toolkit/engine/view_host.h"
+#include "toolkit/ui/cairo_handles.h"
+#include "toolkit/ui/headless.h"
+#include "toolkit/ui/ui_root.h"
+#include "toolkit/ui/view_binding.h"
+#include "toolkit/ui/views.h"
+#include "ui/app/app_fonts.h"
+#include "ui/app/native/core_api.h"
+#include "ui/app/native/native_core.h"
+#include "ui/app/settings_store.h"
+#include "ui/app/shell_colors.h"
+#include "ui/player/audio_engine.h"
+#include "ui/player/player_controller.h"
+#include "ui/player/player_services.h"
+#include "ui/shell/search/quick_results_rows.h"
+#include "ui/shell/search/unified_search_field.h"
+
+namespace zevo::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::EnvGuard;
+using test::Reply;
+
+constexpr int kWidth = 560, kHeight = 520;
+constexpr double kInset = 16, kGap = 12;
+
+std::string withBase(std::string text, const std::string& base) {
+  const std::string mark = "{{BASE}}";
+  for (std::size_t pos; (pos = text.find(mark)) != std::string::npos;) text.replace(pos, mark.size(), base);
+  return text;
+}
+
+// Steps the GTK main loop (which is also the UI's) until `done` or `limit`.
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+template <class T>
+bool run(kit::Task<T> task, std::chrono::milliseconds limit = 20s) {
+  kit::Future<T> f = kit::start(std::move(task));
+  return pumpUntil([&] { return f.ready(); }, limit);
+}
+
+class Window {
+ public:
+  explicit Window(kit::UiRoot& root) {
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window_), kWidth, kHeight);
+    view_ = kit_view_new();
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    binding_ = std::make_unique<kit::ViewBinding>(root, *kit_view_host(view_));
+    gtk_widget_show_all(window_);
+    const long frames = kit_view_host(view_)->frame_count();
+    pumpUntil([&] { return kit_view_host(view_)->frame_count() > frames; }, 5s);
+  }
+  ~Window() {
+    binding_.reset();
+    gtk_widget_destroy(window_);
+    while (gtk_events_pending()) gtk_main_iteration();
+  }
+  void click(double x, double y) {
+    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+      GdkEvent* e = gdk_event_new(type);
+      GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(view_));
+      e->any.window = GDK_WINDOW(g_object_ref(w));
+      gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(w))));
+      e->button.x = x;
+      e->button.y = y;
+      e->button.button = 1;
+      e->button.time = guint32(time_ += 60);
+      e->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+      gtk_widget_event(GTK_WIDGET(view_), e);
+      gdk_event_free(e);
+    }
+  }
+  void type(const std::string& latin) {
+    for (char ch : latin) {
+      for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+        GdkEvent* e = gdk_event_new(type);
+        GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(view_));
+        e->any.window = GDK_WINDOW(g_object_ref(w));
+        gdk_event_set_device(e, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(w))));
+        e->key.keyval = gdk_unicode_to_keyval(static_cast<guint32>(ch));
+        e->key.time = guint32(time_ += 30);
+        gtk_widget_event(GTK_WIDGET(view_), e);
+        gdk_event_free(e);
+      }
+    }
+  }
+  long frames() const { return kit_view_host(view_)->frame_count(); }
+  // What the window shows, as a PNG for the test log.
+  void savePng(const fs::path& path) {
+    kit::CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight));
+    kit::CairoContext cr(cairo_create(img.get()));
+    gtk_widget_draw(GTK_WIDGET(view_), cr.get());
+    kit::writePng(img.get(), path.string());
+  }
+
+ private:
+  GtkWidget* window_ = nullptr;
+  KitView* view_ = nullptr;
+  std::unique_ptr<kit::ViewBinding> binding_;
+  int time_ = 1000;
+};
+
+class QuickSearchOnCore : public ::testing::Test {
+ protected:
+  QuickSearchOnCore()
+      : alsa_(dir_.path()),
+        home_("HOME", dir_.path().string()),
+        cache_("XDG_CACHE_HOME", (dir_ / "cache").string()),
+        data_("XDG_DATA_HOME", (dir_ / "data").string()),
+        config_("XDG_CONFIG_HOME", (dir_ / "config").string()),
+        runtime_("XDG_RUNTIME_DIR", (dir_ / "run").string()),
+        tmp_("TMPDIR", (dir_ / "tmp").string()),
+        scApi_("ZEVO_SC_API_URL", server_.base_url()),
+        scSite_("ZEVO_SC_SITE_URL", server_.url("/site")),
+        ytWeb_("ZEVO_YT_WEB_URL", server_.url("/yt")),
+        ytMusic_("ZEVO_YT_MUSIC_URL", server_.url("/ytm")),
+        ytImage_("ZEVO_YT_IMAGE_URL", server_.url("/yti")),
+        musicApi_("QUORVANE_API_URL", server_.url("/local")),
+        musicYt_("QUORVANE_YT_API_URL", std::nullopt),
+        musicSc_("QUORVANE_SC_API_URL", std::nullopt),
+        bandcamp_("ZEVO_BANDCAMP_URL", server_.url("/bc")) {
+    for (const char* d : {"cache", "data", "config", "run", "tmp"}) fs::create_directories(dir_ / d);
+    fs::permissions(dir_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+  }
+
+  // The SoundCloud site and API from the saved answers; track 1001 streams
+  // a short MP3 made here.
+  void serveSoundCloud() {
+    server_.route("GET", "/site/", Reply::text(200, test::read_file(test::fixture("soundcloud/site/index.html")),
+                                               "text/html"));
+    server_.serve_dir("/site/assets/", test::fixture("soundcloud/site/assets"));
+    const std::string base = server_.base_url();
+    const std::string search = withBase(test::read_file(test::fixture("soundcloud/search_tracks.json")), base);
+    server_.route("GET", "/search/tracks", Reply::json(search));
+    server_.route("GET", "/search/queries",
+                  Reply::json(withBase(test::read_file(test::fixture("soundcloud/queries.json")), base)));
+    server_.route("GET", "/tracks/1001", Reply::json(nlohmann::json::parse(search)["collection"][0].dump()));
+    server_.route("GET", "/media/soundcloud:tracks:1001/aaa/stream/progressive",
+                  Reply::json(withBase(test::read_file(test::fixture("soundcloud/transcoding_answer.json")), base)));
+    const fs::path mp3 = dir_ / "night.mp3";
+    ASSERT_TRUE(test::audio::run_quiet(fmt::format(
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i 'sine=frequency=440:duration=8:sample_rate=44100' "
+        "-ac 2 -c:a libmp3lame -b:a 128k '{}'",
+        mp3.string())));
+    server_.route("GET", "/cdn/1001.128.mp3", Reply::file(mp3));
+  }
+
+  test::TestServer server_;
+  test::TempDir dir_;
+  test::audio::AlsaCapture alsa_;
+  EnvGuard home_, cache_, data_, config_, runtime_, tmp_, scApi_, scSite_, ytWeb_, ytMusic_, ytImage_, musicApi_,
+      musicYt_, musicSc_, bandcamp_;
+};
+
+TEST_F(QuickSearchOnCore, TypingShowsSuggestionsAndResultsAndChoosingOnePlaysIt) {
+  if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "needs a display (xvfb-run)";
+  serveSoundCloud();
+  const fs::path bin = ZEVO_BIN_DIR;
+  registerAppFonts({bin, bin, fs::path(ZEVO_SOURCE_DIR) / "third_party" / "assets" / "fonts"});
+
+  auto& core = native::NativeCore::instance();
+  ASSERT_TRUE(run(core.init()));
+  ASSERT_TRUE(core.initialised());
+  bool ready = false;
+  ASSERT_TRUE(run([](std::string data, bool& ok) -> kit::Task<void> {
+    co_await native::initLibrary(std::move(data));
+    co_await native::startEngine();
+    ok = true;
+  }((dir_ / "data" / "app").string(), ready)));
+  ASSERT_TRUE(ready);
+
+  NativeAudioEngine engine;
+  NativePlayerServices services;
+  auto controller = std::make_unique<PlayerController>(engine, services);
+  ASSERT_TRUE(run(controller->init()));
+  installPlayerController(controller.get());
+
+  MemorySettings settings;
+  DesktopNavState nav(settings);
+  auto search = std::make_unique<QuickSearch>(nav, nativeQuickSearchSources());
+  kit::UiRoot root;
+  root.setView(kit::provide(
+      ShellColors{},
+      kit::colored(kit::Color::fromARGB(ShellColors{}.surface),
+                   kit::padding(kInset, kit::column({unifiedSearchField(*search), kit::sizedBox(std::nullopt, kGap),
+                                                     quickResultsPanel(*search)},
+                                                    {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})))));
+  {
+    Window window(root);
+    window.click(kWidth / 2.0, kInset + kSearchBoxHeight / 2);
+    ASSERT_TRUE(search->searchFocus->hasFocus()) << "a click focuses the field";
+    window.type("night");
+    EXPECT_EQ(search->searchText->text(), "night");
+
+    auto shows = [&] {
+      const QuickSearchState& st = search->quickResults.value();
+      return st.visible() && !st.suggestions.empty() && !st.tracks.empty();
+    };
+    ASSERT_TRUE(pumpUntil(shows, 20s)) << "suggestions and tracks from the core";
+    const QuickSearchState st = search->quickResults.value();
+    EXPECT_EQ(st.suggestions, (std::vector<std::string>{"night drive", "night drive remix"}));
+    ASSERT_EQ(st.tracks[0].source, "soundcloud");
+    ASSERT_EQ(st.tracks[0].id, "1001");
+    EXPECT_EQ(st.tracks[0].title, "Night Drive");
+    EXPECT_FALSE(st.tracks[0].url.empty()) << "a playable address made by the core";
+    pumpUntil([&] { return false; }, 200ms);  // the frame with the dropdown
+    window.savePng(dir_ / "quick_results.png");
+
+    // Click the first track row.
+    const double rowY = kInset + kSearchBoxHeight + kGap + 8 + st.suggestions.size() * kSuggestionRowHeight + 9 +
+                        kTrackRowHeight / 2;
+    window.click(kWidth / 2.0, rowY);
+    EXPECT_FALSE(search->quickResults.value().open) << "choosing a result closes the dropdown";
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+          auto current = controller->currentTrack();
+          return current && current->id == "1001" && controller->activePlayerView().playing();
+        },
+        20s))
+        << controller->diagnostics();
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+          const auto samples = test::audio::read_s16(alsa_.capture());
+          return test::audio::first_sound(samples, 256) >= 0 &&
+                 test::audio::rms(samples, 0, samples.size() / 2) > 0.01 * 32768;
+        },
+        20s))
+        << "no sound reached the ALSA file PCM";
+    ASSERT_TRUE(run(controller->stop()));
+  }
+  installPlayerController(nullptr);
+  search.reset();
+}
+
+}  // namespace
+}  // namespace zevo::ui
