@@ -31,6 +31,13 @@ void installAmbientLayers(ShellSlots& slots, AmbientEnv* env) {
     return isAppBackgroundActive(e.theme->value(), e.quality->value());
   };
   slots.snowOverlay = [env] { return snowOverlay(currentAmbientScheme().dark, env); };
+  slots.profileThemeTint = [env]() -> std::optional<bool> {
+    AmbientEnv& e = env ? *env : ambientEnv();
+    const ProfileTheme& t = e.theme->value();
+    if (profileThemeHasBackground(t) || t.mode == ProfileThemeMode::track) return t.vivid;
+    return std::nullopt;
+  };
+  slots.profileThemeChanges = env ? env->theme : &appProfileTheme();
 }
 
 }  // namespace zevo::ui

@@ -1,6 +1,7 @@
 #pragma once
 // Installs the ambient layers into the main shell's slots: the app
-// background behind the columns, its active flag, and the snow overlay.
+// background behind the columns, its active flag, the snow overlay, and the
+// profile theme's tint and change notifier for the root view.
 // Call once before the root view is built. Main thread only.
 
 namespace zevo::ui {

@@ -190,6 +190,22 @@ TEST_F(AppBackgroundTest, InstallerFillsTheAmbientSlots) {
   h.quality.set(kit::AnimationQuality::reduced);
   EXPECT_FALSE(slots.appBackgroundActive());
   EXPECT_NE(std::dynamic_pointer_cast<const AppBackground>(slots.appBackground(nullptr, std::nullopt)), nullptr);
+  EXPECT_EQ(slots.profileThemeChanges, &h.theme);
+}
+
+TEST_F(AppBackgroundTest, ProfileTintFollowsBackgroundOrTrackMode) {
+  ShellSlots slots;
+  installAmbientLayers(slots, &h.env);
+  ProfileTheme pinned;
+  pinned.mode = ProfileThemeMode::pinned;
+  pinned.artworkUrl = "file:///x.png";  // not https: no tint
+  pinned.vivid = true;
+  const std::pair<ProfileTheme, std::optional<bool>> cases[] = {
+      {ProfileTheme{}, std::nullopt}, {trackTheme(true), true}, {trackTheme(false), false}, {pinned, std::nullopt}};
+  for (const auto& [t, tint] : cases) {
+    h.theme.set(t);
+    EXPECT_EQ(slots.profileThemeTint(), tint) << toString(t.mode);
+  }
 }
 
 }  // namespace
