@@ -34,6 +34,7 @@ class StableViewHost : public ViewHost {
   int height() const override { return view_ ? kit_view_host(view_)->height() : 0; }
   int scale_factor() const override { return view_ ? kit_view_host(view_)->scale_factor() : 1; }
   long frame_count() const override { return view_ ? kit_view_host(view_)->frame_count() : 0; }
+  GdkFrameClock* frame_clock() const override { return view_ ? kit_view_host(view_)->frame_clock() : nullptr; }
 
  private:
   KitView* view_;

@@ -8,6 +8,7 @@
 
 typedef struct _cairo cairo_t;
 typedef union _GdkEvent GdkEvent;
+typedef struct _GdkFrameClock GdkFrameClock;
 
 namespace zevo::kit {
 
@@ -41,6 +42,9 @@ class ViewHost {
   virtual int scale_factor() const = 0;
   // Frames drawn so far (first frame = 1).
   virtual long frame_count() const = 0;
+  // The frame clock of the view's window once it is realized (not owned),
+  // else null; a UI may drive its frames from it.
+  virtual GdkFrameClock* frame_clock() const { return nullptr; }
 };
 
 }  // namespace zevo::kit

@@ -97,10 +97,12 @@ void UiRoot::markNeedsFullRepaint() {
 
 const std::string& UiRoot::cursor() const { return router_->cursor(); }
 
-bool UiRoot::needsFrame() const {
+bool UiRoot::needsRedraw() const {
   return buildOwner_.hasDirtyElements() || pipeline_.hasDirtyLayout() || pipeline_.hasDirtyPaint() ||
-         router_->needsFrame() || scheduler_.hasScheduledFrame();
+         router_->needsFrame();
 }
+
+bool UiRoot::needsFrame() const { return needsRedraw() || scheduler_.hasScheduledFrame(); }
 
 void UiRoot::requestFrame() {
   if (frameRequested_) return;

@@ -35,7 +35,12 @@ class UiRoot {
   void setDisableAnimations(bool off);
   // Start of a display frame: runs tickers and frame callbacks with the frame
   // clock's time. Call before render().
-  void beginFrame(FrameTime timestamp) { scheduler_.beginFrame(timestamp); }
+  // A change made from here on asks for a frame again, even if this frame
+  // ends up drawing nothing.
+  void beginFrame(FrameTime timestamp) {
+    frameRequested_ = false;
+    scheduler_.beginFrame(timestamp);
+  }
   // Builds dirty elements and lays out at `size`; render() calls it.
   void layoutFrame(Size size);
   // A whole frame into `cr` (user space = logical pixels; scale it for the
@@ -47,6 +52,9 @@ class UiRoot {
   // False for a wheel event nothing claimed (the host may handle it).
   bool dispatch(const PointerEvent& e);
   bool needsFrame() const;
+  // Whether the next frame must build, lay out or paint (frame callbacks
+  // that merely wait, such as a running ticker, do not count).
+  bool needsRedraw() const;
   // Drops every layer cache: the next render paints everything (theme
   // changes, tests that inspect a fresh picture).
   void markNeedsFullRepaint();

@@ -80,11 +80,13 @@ ViewBinding::ViewBinding(UiRoot& root, ViewHost& host)
   g_signal_connect(im_, "preedit-changed", G_CALLBACK(onPreedit), this);
   root_.focusManager().setClipboard(clipboard_.get());
   root_.focusManager().setOnTextInputChanged([this] { updateInputMethod(); });
-  root_.setOnNeedsFrame([this] { host_.schedule_frame(); });
+  root_.setOnNeedsFrame([this] { requestFrame(); });
   host_.set_delegate(this);
+  attachClock();
 }
 
 ViewBinding::~ViewBinding() {
+  detachClock();
   host_.set_delegate(nullptr);
   root_.setOnNeedsFrame(nullptr);
   root_.focusManager().setOnTextInputChanged(nullptr);
@@ -158,15 +160,95 @@ bool ViewBinding::handleKey(const GdkEvent* event) {
   return root_.dispatchKey(e);
 }
 
+void ViewBinding::attachClock() {
+  GdkFrameClock* clock = host_.frame_clock();
+  if (clock == clock_) return;
+  detachClock();
+  if (!clock) return;
+  clock_ = GDK_FRAME_CLOCK(g_object_ref(clock));
+  g_signal_connect(clock_, "update", G_CALLBACK(onClockUpdate), this);
+  g_signal_connect(clock_, "after-paint", G_CALLBACK(onClockAfterPaint), this);
+}
+
+void ViewBinding::detachClock() {
+  if (!clock_) return;
+  if (updating_) gdk_frame_clock_end_updating(clock_);
+  updating_ = false;
+  requested_ = false;
+  g_signal_handlers_disconnect_by_data(clock_, this);
+  g_object_unref(clock_);
+  clock_ = nullptr;
+}
+
+void ViewBinding::requestFrame() {
+  attachClock();
+  // Inside this frame's update phase: the draw it queues picks the change
+  // up, and waiting frame callbacks keep the clock updating (syncUpdating).
+  if (clock_ && frameBegun_) return;
+  if (clock_) {
+    if (requested_) return;
+    requested_ = true;
+    ++frameRequests_;
+    gdk_frame_clock_request_phase(clock_, GDK_FRAME_CLOCK_PHASE_UPDATE);
+  } else {
+    host_.schedule_frame();
+  }
+}
+
+void ViewBinding::syncUpdating() {
+  if (!clock_) return;
+  const bool want = root_.scheduler().hasScheduledFrame();
+  if (want == updating_) return;
+  updating_ = want;
+  if (want) {
+    ++frameRequests_;
+    gdk_frame_clock_begin_updating(clock_);
+  } else {
+    gdk_frame_clock_end_updating(clock_);
+  }
+}
+
+void ViewBinding::onClockUpdate(GdkFrameClock* clock, void* self) {
+  auto* b = static_cast<ViewBinding*>(self);
+  // Updates GTK asked for its own widgets are none of this view's business.
+  if (!b->requested_ && !b->updating_) return;
+  b->requested_ = false;
+  try {
+    ++b->clockUpdates_;
+    b->frameBegun_ = true;
+    b->root_.beginFrame(FrameTime(gdk_frame_clock_get_frame_time(clock)));
+    // Tickers and callbacks may have changed something to draw this frame.
+    if (b->root_.needsRedraw()) b->host_.schedule_frame();
+  } catch (...) {
+    // A GDK callback lets nothing escape.
+  }
+}
+
+void ViewBinding::onClockAfterPaint(GdkFrameClock*, void* self) {
+  auto* b = static_cast<ViewBinding*>(self);
+  b->frameBegun_ = false;
+  b->syncUpdating();
+  // Changes made while drawing (a build that set state) need another frame.
+  if (b->root_.needsRedraw()) b->requestFrame();
+}
+
 void ViewBinding::paint(cairo_t* cr, int width, int height) {
-  // GTK draws in the frame clock's paint phase; its time is close enough to
-  // the frame time for animations.
-  root_.beginFrame(FrameTime(g_get_monotonic_time()));
+  attachClock();
+  // The clock's update phase has run the frame callbacks already; a draw
+  // GTK made for its own reasons (expose, resize, off screen) runs them now.
+  if (!frameBegun_)
+    root_.beginFrame(FrameTime(clock_ ? gdk_frame_clock_get_frame_time(clock_) : g_get_monotonic_time()));
+  // Changes made while building and laying out are drawn now; after-paint
+  // asks for another frame if any remain.
+  frameBegun_ = true;
   root_.render(cr, {double(width), double(height)});
-  if (root_.needsFrame()) host_.schedule_frame();
+  frameBegun_ = false;
+  if (!clock_ && root_.needsFrame()) host_.schedule_frame();
+  syncUpdating();
 }
 
 bool ViewBinding::handle_event(const GdkEvent* event) {
+  attachClock();
   if (event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE) return handleKey(event);
   setWindow(event->any.window);
   PointerEvent p;

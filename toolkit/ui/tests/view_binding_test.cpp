@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "toolkit/engine/kit_view.h"
 #include "toolkit/engine/view_host.h"
 #include "toolkit/ui/gestures.h"
@@ -101,6 +104,73 @@ class Toggle : public StatefulView {
   };
   std::unique_ptr<StateBase> createState() const override { return std::make_unique<S>(); }
 };
+
+// Animates on a ticker for `runFor`, recording for each tick whether the
+// root's frame time is the window clock's own.
+class Pulse : public StatefulView {
+ public:
+  Pulse(GtkWidget* w, FrameTime run, std::vector<bool>* fromClock) : widget(w), runFor(run), ticks(fromClock) {}
+  GtkWidget* widget;
+  FrameTime runFor;
+  std::vector<bool>* ticks;
+  class S : public State<Pulse> {
+   public:
+    void initState() override {
+      ticker_ = std::make_unique<Ticker>(schedulerOf(context()), [this](FrameTime elapsed) {
+        GdkFrameClock* clock = gtk_widget_get_frame_clock(view().widget);
+        view().ticks->push_back(clock &&
+                                schedulerOf(context()).lastFrameTime().count() == gdk_frame_clock_get_frame_time(clock));
+        if (elapsed >= view().runFor) ticker_->stop();
+        setState();
+      });
+      ticker_->start();
+    }
+    void dispose() override { ticker_.reset(); }
+    ViewPtr build(BuildContext&) override {
+      const double shade = double(view().ticks->size() % 10) / 10;
+      return colored(Color{shade, 0, 0, 1});
+    }
+
+   private:
+    std::unique_ptr<Ticker> ticker_;
+  };
+  std::unique_ptr<StateBase> createState() const override { return std::make_unique<S>(); }
+};
+
+TEST_F(ViewBindingTest, FramesFollowTheFrameClockAndStopWhenIdle) {
+  std::vector<bool> ticks;
+  gtk_widget_show_all(window);
+  waitFrames(1);
+  root.setView(std::make_shared<Pulse>(GTK_WIDGET(view), std::chrono::milliseconds(150), &ticks));
+  const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+  while ((root.needsFrame() || ticks.size() < 3) && g_get_monotonic_time() < deadline)
+    g_main_context_iteration(nullptr, TRUE);
+  ASSERT_TRUE(binding->onFrameClock());
+  EXPECT_GE(ticks.size(), 3u);
+  // Every tick after the first ran in the clock's update phase with its time.
+  EXPECT_EQ(std::count(ticks.begin() + 1, ticks.end(), false), 0);
+  EXPECT_GE(binding->clockUpdates(), long(ticks.size()) - 1);
+
+  // The animation is over: neither updates nor draws are asked for.
+  const long requests = binding->frameRequests(), updates = binding->clockUpdates(),
+             frames = kit_view_host(view)->frame_count();
+  const gint64 idleEnd = g_get_monotonic_time() + 300 * 1000;
+  while (g_get_monotonic_time() < idleEnd) {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    g_usleep(5000);
+  }
+  EXPECT_EQ(binding->frameRequests(), requests);
+  EXPECT_EQ(binding->clockUpdates(), updates);
+  EXPECT_EQ(kit_view_host(view)->frame_count(), frames);
+  EXPECT_FALSE(root.needsFrame());
+
+  // One change: one update and one draw, then quiet again.
+  root.setView(colored(Color{0, 0, 1, 1}));
+  waitFrames(frames + 1);
+  EXPECT_GT(binding->clockUpdates(), updates);
+  EXPECT_EQ(testing::pixelAt(snapshot().get(), 150, 100).b, 255);
+}
 
 TEST_F(ViewBindingTest, TapThroughGtkRebuildsAndRedraws) {
   root.setView(std::make_shared<Toggle>());
