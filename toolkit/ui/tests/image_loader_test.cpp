@@ -115,6 +115,43 @@ TEST_F(LoaderTest, RefusedSourcesAndBadAnswersFailClearly) {
   EXPECT_EQ(width(block_on(loader.load(local.string(), 64))), 10);
 }
 
+TEST_F(LoaderTest, DecodingPastItsTimeLimitFails) {
+  // A large picture (16 MB of pixels) against a limit of one
+  // millisecond: the decode cannot finish in time.
+  const auto big = files.path() / "big.png";
+  zevo::test::write_file(big, png(2000, 2000, 0, 1, 0));
+  auto o = options();
+  o.decodeLimit = std::chrono::milliseconds(1);
+  ImageLoader loader(http, memory, o);
+  try {
+    block_on(loader.load(big.string(), 1024));
+    ADD_FAILURE() << "no time limit";
+  } catch (const ImageLoadError& e) {
+    EXPECT_NE(std::string(e.what()).find("too long"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(loader.cached(big.string(), 1024), nullptr);
+  // With the usual limit the same file decodes.
+  ImageLoader patient(http, memory, options());
+  EXPECT_EQ(width(block_on(patient.load(big.string(), 1024))), 1024);
+}
+
+TEST_F(LoaderTest, AMemoryHitShowsInTheFirstFrameWithoutAFade) {
+  ImageLoader loader(http, memory, options());
+  const std::string url = server.url("/red.png");
+  block_on(loader.load(url, decodeBucket(40, 1)));
+  UiRoot root;
+  root.setView(align(Alignment::topLeft(), networkImage(url, {.width = 40, .height = 40, .loader = &loader})));
+  CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 100));
+  CairoContext cr(cairo_create(img.get()));
+  root.beginFrame(FrameTime(0));
+  root.render(cr.get(), {100, 100});
+  const auto px = zevo::kit::testing::pixelAt(img.get(), 20, 20);
+  EXPECT_EQ(px.a, 255);
+  EXPECT_EQ(px.r, 255);
+  EXPECT_FALSE(root.needsFrame());  // no fade running
+  EXPECT_EQ(server.request_count(), 1u);
+}
+
 TEST_F(LoaderTest, TheViewKeepsTheOldPictureUntilTheNewOneArrives) {
   ImageLoader loader(http, memory, options());
   UiRoot root;
