@@ -1,5 +1,7 @@
 #include "core/components/audio/ffmpeg_media.h"
 
+#include "core/components/audio/ffmpeg_library.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -129,6 +131,7 @@ void MediaContainer::reset() noexcept {
 
 Result<MediaContainer> MediaContainer::open(std::unique_ptr<ByteReader> reader,
                                             std::optional<std::string> hint) {
+  if (auto missing = ffmpeg_load_error()) return fail(*missing);
   MediaContainer c;
   c.reader_ = std::move(reader);
   auto* buf = static_cast<unsigned char*>(av_malloc(kAvioBuffer));
