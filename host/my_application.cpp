@@ -119,10 +119,14 @@ namespace {
 
 AppState& state_of(gpointer app) { return *MY_APPLICATION(app)->state; }
 
+// Each change of the setting makes GTK parse its whole theme again (tens of
+// milliseconds at start-up), so an unchanged one is not set again.
 void set_prefer_dark_theme() {
-  if (GtkSettings* settings = gtk_settings_get_default()) {
-    g_object_set(settings, "gtk-application-prefer-dark-theme", TRUE, nullptr);
-  }
+  GtkSettings* settings = gtk_settings_get_default();
+  if (!settings) return;
+  gboolean dark = FALSE;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+  if (!dark) g_object_set(settings, "gtk-application-prefer-dark-theme", TRUE, nullptr);
 }
 
 void first_frame_cb(KitView* view, gpointer app) {
