@@ -13,7 +13,9 @@
 // Memory: Rss and Pss summed over the program's process tree from
 // /proc/<pid>/smaps_rollup, 5 s after exec.
 //
-// Usage: bench_shell_startup [--runs N] [--maps] [zevo|strawberry|rhythmbox ...]
+// Usage: bench_shell_startup [--runs N] [--maps] [--also LABEL=PATH ...]
+//                            [zevo|strawberry|rhythmbox ...]
+// --also adds another build of zevo_music to the same turns (a before/after).
 // Goals: ours first frame < 250 ms and <= 0.35x Strawberry's time to its
 // window; ours RSS <= 80 MB. Exit status 2 when a goal is missed.
 #include <fcntl.h>
@@ -266,6 +268,14 @@ Run measure(const Program& p, const fs::path& alsa, bool printMaps) {
   return run;
 }
 
+// A private HOME with the XDG folders inside, each 0700.
+void makeHome(const fs::path& home) {
+  for (const char* sub : {"", ".config", ".local/share", ".cache", ".local/state", "runtime"}) {
+    fs::create_directories(home / sub);
+    chmod((home / sub).c_str(), 0700);
+  }
+}
+
 double median(std::vector<double> v) {
   if (v.empty()) return -1;
   std::sort(v.begin(), v.end());
@@ -314,8 +324,17 @@ int main(int argc, char** argv) {
   int runs = 5;
   bool maps = false;
   std::vector<std::string> wanted;
+  std::vector<std::pair<std::string, std::string>> also;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) {
+    if (!std::strcmp(argv[i], "--also") && i + 1 < argc) {
+      const std::string spec = argv[++i];
+      const auto eq = spec.find('=');
+      if (eq == std::string::npos || eq == 0) {
+        std::fprintf(stderr, "--also wants LABEL=PATH\n");
+        return 1;
+      }
+      also.emplace_back(spec.substr(0, eq), spec.substr(eq + 1));
+    } else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
     } else if (!std::strcmp(argv[i], "--maps")) {
       maps = true;
@@ -331,20 +350,28 @@ int main(int argc, char** argv) {
   const fs::path alsa = dir / "asound.conf";
   std::ofstream(alsa) << "pcm.!default { type null }\n";
 
+  std::vector<std::pair<std::string, std::string>> candidates = {
+      {"zevo", ZEVO_BIN_DIR "/zevo_music"}, {"strawberry", "strawberry"}, {"rhythmbox", "rhythmbox"}};
   std::vector<Program> programs;
-  for (auto [key, name] : {std::pair{"zevo", ZEVO_BIN_DIR "/zevo_music"},
-                           std::pair{"strawberry", "strawberry"}, std::pair{"rhythmbox", "rhythmbox"}}) {
+  for (auto& [key, name] : candidates) {
     if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), key) == wanted.end()) continue;
     auto path = findProgram(name);
     if (!path) {
-      std::printf("%-11s not installed (scripts/install-deps --bench)\n", key);
+      std::printf("%-11s not installed (scripts/install-deps --bench)\n", key.c_str());
       continue;
     }
     Program p{key, *path, dir / key};
-    for (const char* sub : {"", ".config", ".local/share", ".cache", ".local/state", "runtime"}) {
-      fs::create_directories(p.home / sub);
-      chmod((p.home / sub).c_str(), 0700);
+    makeHome(p.home);
+    programs.push_back(p);
+  }
+  for (auto& [key, name] : also) {
+    auto path = findProgram(name);
+    if (!path) {
+      std::printf("%-11s not found at %s\n", key.c_str(), name.c_str());
+      continue;
     }
+    Program p{key, *path, dir / key};
+    makeHome(p.home);
     programs.push_back(p);
   }
 
