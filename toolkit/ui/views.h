@@ -127,6 +127,19 @@ ViewPtr selector(const Listenable& source, std::function<T()> select, std::funct
   return std::make_shared<SelectorView<T>>(source, std::move(select), std::move(build));
 }
 
+// The selector over a listenable it is given: `selector` reads the value
+// from `listenable` (both must outlive the view). A new listenable object on
+// a rebuild moves the subscription; the value is read again in every case.
+template <typename T>
+using ListenableSelector = SelectorView<T>;
+
+template <typename T, typename L>
+ViewPtr listenableSelector(const L& listenable, std::function<T(const L&)> select,
+                           std::function<ViewPtr(BuildContext&, const T&)> build) {
+  return std::make_shared<ListenableSelector<T>>(
+      listenable, [&listenable, select = std::move(select)] { return select(listenable); }, std::move(build));
+}
+
 // ---- scopes: an inherited value of type T ----
 
 template <typename T>

@@ -257,6 +257,76 @@ TEST(Elements, SelectorRebuildsOnlyWhenTheSelectedValueChanges) {
   EXPECT_EQ(root.renderRoot()->child()->child()->size().height, 4);
 }
 
+TEST(Elements, ListenableSelectorMovesToANewListenableAndRereads) {
+  ValueNotifier<int> a(1), b(20);
+  std::vector<int> built;
+  auto view = [&](const ValueNotifier<int>& source) {
+    return center(listenableSelector<int, ValueNotifier<int>>(
+        source, [](const ValueNotifier<int>& n) { return n.value() / 10; },
+        [&](BuildContext&, const int& v) {
+          built.push_back(v);
+          return sizedBox(10, 10);
+        }));
+  };
+  UiRoot root;
+  root.setView(view(a));
+  pump(root, {100, 100});
+  EXPECT_TRUE(a.has_listeners());
+  a.set(5);  // selects 0 again: no rebuild
+  EXPECT_FALSE(root.needsFrame());
+  root.setView(view(b));
+  pump(root, {100, 100});
+  EXPECT_FALSE(a.has_listeners());
+  EXPECT_TRUE(b.has_listeners());
+  b.set(31);
+  pump(root, {100, 100});
+  EXPECT_EQ(built, (std::vector<int>{0, 2, 3}));
+  root.setView(sizedBox(1, 1));
+  pump(root, {100, 100});
+  EXPECT_FALSE(b.has_listeners());  // torn down with its callback
+}
+
+// Records every hook of its state in order.
+class Hooks : public StatefulView {
+ public:
+  Hooks(int v, std::vector<std::string>* l) : value(v), log(l) {}
+  int value;
+  std::vector<std::string>* log;
+  class S : public State<Hooks> {
+   public:
+    void initState() override { view().log->push_back("init"); }
+    void didChangeDependencies() override { view().log->push_back("dependencies"); }
+    void didUpdateView(const Hooks& old) override {
+      view().log->push_back("update " + std::to_string(old.value) + "->" + std::to_string(view().value));
+    }
+    void deactivate() override { view().log->push_back("deactivate"); }
+    void dispose() override { view().log->push_back("dispose"); }
+    ViewPtr build(BuildContext& ctx) override {
+      const int* scale = watch<int>(ctx);
+      view().log->push_back("build " + std::to_string(scale ? *scale : 0));
+      return sizedBox(10, 10);
+    }
+  };
+  std::unique_ptr<StateBase> createState() const override { return std::make_unique<S>(); }
+};
+
+TEST(Elements, StateHooksRunInTheirOrderOnce) {
+  std::vector<std::string> log;
+  UiRoot root;
+  auto show = [&](int scale, int value) {
+    root.setView(provide<int>(scale, std::make_shared<Hooks>(value, &log)));
+    pump(root, {100, 100});
+  };
+  show(1, 1);
+  show(1, 2);  // new inputs
+  show(3, 2);  // equal inputs in a new view, and an inherited value it reads
+  root.setView(sizedBox(1, 1));
+  pump(root, {100, 100});
+  pump(root, {100, 100});
+  EXPECT_EQ(log, (std::vector<std::string>{"init", "dependencies", "build 1", "update 1->2", "build 1",
+                                           "update 2->2", "dependencies", "build 3", "deactivate", "dispose"}));
+}
+
 TEST(Elements, ListenableBuilderFollowsItsSourceAndLetsGo) {
   ChangeNotifier source;
   int builds = 0;
