@@ -61,11 +61,11 @@ struct QuickSearchSources {
 };
 
 // The core's binding: suggestions, provider search, favourites and the
-// favourite toggle; the history through listenHistoryLoader(); a toggle
+// favourite toggle; the history through listenHistoryLoader(), else the
+// stored history read directly (listen_history_reader.h); a toggle
 // raises favouritesRevision and asks for a sync through syncRequestHook().
 QuickSearchSources nativeQuickSearchSources();
-// Installed by the listening statistics once they exist; unset means the
-// history contributes no tracks.
+// Installed by the listening statistics once they exist.
 std::function<kit::Task<std::vector<core::Track>>()>& listenHistoryLoader();
 // Installed by the sync service (a pass after its default delay); unset
 // while there is none, and a request then does nothing.

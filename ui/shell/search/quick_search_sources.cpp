@@ -4,6 +4,7 @@
 
 #include "toolkit/async/listenable.h"
 #include "ui/shell/frame/shell_revisions.h"
+#include "ui/shell/search/listen_history_reader.h"
 #include "ui/app/native/core_api.h"
 #include "ui/player/player_controller.h"
 #include "ui/shell/search/quick_search.h"
@@ -57,7 +58,7 @@ QuickSearchSources nativeQuickSearchSources() {
   // Read when called, so a loader installed after the shell was built counts.
   s.listenHistory = []() -> kit::Task<std::vector<core::Track>> {
     auto& loader = listenHistoryLoader();
-    if (!loader) co_return std::vector<core::Track>{};
+    if (!loader) co_return co_await readListenHistory();
     co_return co_await loader();
   };
   s.toggleFavourite = [](core::Track track) { return native::toggleFavorite(std::move(track)); };

@@ -196,9 +196,14 @@ TEST_F(QuickSearchOnCore, TypingShowsSuggestionsAndResultsAndChoosingOnePlaysIt)
   ASSERT_TRUE(run(core.init()));
   ASSERT_TRUE(core.initialised());
   bool ready = false;
+  // One listen in the stored history: a local candidate beside the
+  // online results.
   ASSERT_TRUE(run([](std::string data, bool& ok) -> kit::Task<void> {
     co_await native::initLibrary(std::move(data));
     co_await native::startEngine();
+    co_await native::setSetting(
+        "listen_history_v1",
+        R"([{"s":"youtube","i":"nightShift1","t":"Night Shift","a":"Dawn Patrol","w":null,"d":185,"at":1}])");
     ok = true;
   }((dir_ / "data" / "app").string(), ready)));
   ASSERT_TRUE(ready);
@@ -228,14 +233,17 @@ TEST_F(QuickSearchOnCore, TypingShowsSuggestionsAndResultsAndChoosingOnePlaysIt)
 
     auto shows = [&] {
       const QuickSearchState& st = search->quickResults.value();
-      return st.visible() && !st.suggestions.empty() && !st.tracks.empty();
+      return st.visible() && !st.suggestions.empty() && st.tracks.size() >= 2;
     };
     ASSERT_TRUE(pumpUntil(shows, 20s)) << "suggestions and tracks from the core";
     const QuickSearchState st = search->quickResults.value();
     EXPECT_EQ(st.suggestions, (std::vector<std::string>{"night drive", "night drive remix"}));
-    ASSERT_EQ(st.tracks[0].source, "soundcloud");
-    ASSERT_EQ(st.tracks[0].id, "1001");
+    // Both titles start with the query; the online one has artwork.
+    ASSERT_EQ(st.tracks.size(), 2u);
+    EXPECT_EQ(st.tracks[0].key(), "soundcloud:1001");
     EXPECT_EQ(st.tracks[0].title, "Night Drive");
+    EXPECT_EQ(st.tracks[1].key(), "youtube:nightShift1");
+    EXPECT_EQ(st.tracks[1].duration_sec, 185);
     EXPECT_FALSE(st.tracks[0].url.empty()) << "a playable address made by the core";
     pumpUntil([&] { return false; }, 200ms);  // the frame with the dropdown
     window.savePng(dir_ / "quick_results.png");
