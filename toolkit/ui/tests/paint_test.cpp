@@ -198,6 +198,48 @@ TEST(CustomPaint, RepaintsOnChangedFieldsOrItsSourceOnly) {
   EXPECT_EQ(paints, 3);
 }
 
+// Another painter kind with the same colour field.
+class OtherPainter : public CountingPainter {
+ public:
+  using CountingPainter::CountingPainter;
+};
+
+TEST(CustomPaint, AnotherKindOrNoPainterAlwaysRepaints) {
+  int paints = 0;
+  ChangeNotifier phaseA;
+  MergedListenable both = merge({&phaseA});
+  PipelineOwner owner;
+  auto box = makeNode<RenderCustomPaint>(nullptr, Size{10, 10});
+  box->setRepaintBoundary(true);
+  auto root = makeNode<RenderAlign>();
+  root->appendChild(box);
+  owner.setRoot(root);
+  owner.flushLayout({20, 20});
+  paintToImage(owner, {20, 20});
+  struct Step {
+    std::shared_ptr<const Painter> painter;
+    int paintsAfter;
+  };
+  auto same = std::make_shared<CountingPainter>(&paints, kBlack);
+  const Step steps[] = {
+      {same, 1},                                                      // none before: repaints
+      {same, 1},                                                      // the very same painter
+      {std::make_shared<CountingPainter>(&paints, kBlack), 1},        // equal fields
+      {std::make_shared<OtherPainter>(&paints, kBlack), 2},           // another kind
+      {std::make_shared<OtherPainter>(&paints, kBlack, &both), 2},    // a merged source only
+      {nullptr, 2},                                                   // nothing to paint
+      {std::make_shared<CountingPainter>(&paints, kBlack), 3},        // none before
+  };
+  int i = 0;
+  for (const auto& step : steps) {
+    box->setPainter(step.painter);
+    paintToImage(owner, {20, 20});
+    EXPECT_EQ(paints, step.paintsAfter) << "step " << i++;
+  }
+  // The merged source of step 5 was let go with its painter's box.
+  EXPECT_FALSE(phaseA.has_listeners());
+}
+
 TEST(CustomPaint, ComparisonHelpers) {
   EXPECT_TRUE(listsClose({1.0, 2.0}, {1.004, 1.996}));
   EXPECT_FALSE(listsClose({1.0, 2.0}, {1.006, 2.0}));
