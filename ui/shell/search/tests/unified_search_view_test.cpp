@@ -113,17 +113,24 @@ class SearchViewTest : public kit::test::VirtualTimeTest {
 };
 
 
-TEST_F(SearchViewTest, FieldWithSuggestionsAndQuickResults) {
+TEST_F(SearchViewTest, FieldWithSuggestionsAndQuickResultsInBothLanguages) {
   suggest.automatic = [](const std::string&) { return Strings{"night drive", "Nightcall remix", "a night out"}; };
   player.current = historyTracks()[0];
   player.isPlaying = true;
-  show();
-  typeQuery("night");
-  ASSERT_TRUE(search->quickResults.value().visible());
-  ASSERT_EQ(search->quickResults.value().tracks.size(), 3u);
-  kit::CairoSurface img = frame();
-  EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden("quick_results"), out.path(),
-                                         {.channel_tolerance = 48, .max_differing_pixels = 600}));
+  for (const char* lang : {"ru", "en"}) {
+    SCOPED_TRACE(lang);
+    i18n::uiLanguage().set(lang);
+    search->resetQuickResults();
+    search->searchText->setText("");
+    show();
+    typeQuery("night");
+    ASSERT_TRUE(search->quickResults.value().visible());
+    ASSERT_EQ(search->quickResults.value().tracks.size(), 3u);
+    kit::CairoSurface img = frame();
+    EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden(std::string("quick_results_") + lang), out.path(),
+                                           {.channel_tolerance = 48, .max_differing_pixels = 600}));
+  }
+  i18n::uiLanguage().set("ru");
 }
 
 TEST_F(SearchViewTest, TheEmptyFieldShowsThePageHintAndNoDropdown) {
