@@ -86,6 +86,13 @@ kit::ViewPtr segmentedChoice(const ControlPalette& p, std::vector<SegmentOption>
   return clampedTextScaleView(compact ? kit::center(body) : body, 0.85, 1.08);
 }
 
+kit::ViewPtr segmentedChoice(const ControlPalette& p, std::vector<SegmentOption> options, int selected,
+                             std::function<void(int)> onChanged, bool compact, std::optional<double> available) {
+  return kit::builder([=](kit::BuildContext& ctx) {
+    return segmentedChoice(p, options, selected, onChanged, compact, layoutMetricsOf(ctx), available);
+  });
+}
+
 std::optional<double> clampedTextScale(double ambient, double viewWidth, double minimum, double maximum) {
   const double cap = viewWidth < 310 ? 1.04 : viewWidth < 345 ? 1.12 : maximum;
   const double hi = std::min(maximum, cap);

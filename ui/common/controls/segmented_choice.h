@@ -42,6 +42,10 @@ kit::ViewPtr segmentedChoice(const ControlPalette& p, std::vector<SegmentOption>
                              std::function<void(int)> onChanged, bool compact,
                              const LayoutMetrics& metrics, std::optional<double> available);
 
+// The same with the metrics of the view it is built in.
+kit::ViewPtr segmentedChoice(const ControlPalette& p, std::vector<SegmentOption> options, int selected,
+                             std::function<void(int)> onChanged, bool compact, std::optional<double> available);
+
 // The text scale a subtree sees: the ambient scale within [minimum, cap],
 // the cap being min(maximum, 1.04 below 310 px of view width, 1.12 below
 // 345 px). None when the ambient scale is already within it.

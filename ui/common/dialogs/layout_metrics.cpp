@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "toolkit/ui/media.h"
 #include "ui/common/theme/safe_clamp.h"
 
 namespace zevo::ui {
@@ -25,6 +26,15 @@ double LayoutMetrics::dialogWidth() const {
 double LayoutMetrics::usableHeight() const {
   double h = height() - padding.top - padding.bottom - viewInsets.bottom;
   return h > 0 ? h : 0;
+}
+
+LayoutMetrics layoutMetricsOf(kit::BuildContext& ctx) {
+  const kit::MediaData& media = kit::mediaOf(ctx);
+  LayoutMetrics m;
+  m.size = media.size;
+  m.padding = media.insets;
+  m.viewPadding = media.insets;
+  return m;
 }
 
 bool isCompactWindow(const LayoutMetrics& m) {

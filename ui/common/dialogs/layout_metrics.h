@@ -4,6 +4,7 @@
 // build so values follow window resizes.
 
 #include "toolkit/ui/geometry.h"
+#include "toolkit/ui/view.h"
 
 namespace zevo::ui {
 
@@ -27,6 +28,12 @@ struct LayoutMetrics {
   // height less the top and bottom safe area and the bottom view inset, >= 0.
   double usableHeight() const;
 };
+
+// The metrics of the view a context lies in, taken afresh (the context then
+// rebuilds when the view's size or insets change). The window's insets are
+// both the safe area and the raw system insets; nothing covers the view on
+// the desktop.
+LayoutMetrics layoutMetricsOf(kit::BuildContext& ctx);
 
 // Height below 560 or usable height below 480.
 bool isCompactWindow(const LayoutMetrics& m);

@@ -9,6 +9,7 @@
 #include "toolkit/async/clock.h"
 #include "toolkit/async/task.h"
 #include "toolkit/ui/cairo_handles.h"
+#include "toolkit/ui/media.h"
 #include "toolkit/ui/navigator.h"
 #include "toolkit/ui/render_paragraph.h"
 #include "toolkit/ui/tests/pump.h"
@@ -225,4 +226,22 @@ TEST(DialogKit, FrameLimitsSurviveBadSizes) {
     kit::Size got = dialogFrameLimits(c.requested, c.view);
     EXPECT_EQ(got, c.expected) << c.requested.width << " in " << c.view.width;
   }
+}
+
+TEST(LayoutMetrics, TakenFromTheViewMedia) {
+  kit::MediaData media;
+  media.size = {300, 500};
+  media.insets = {0, 20, 0, 30};
+  LayoutMetrics seen;
+  kit::UiRoot root;
+  root.setView(kit::mediaScope(media, kit::builder([&](kit::BuildContext& ctx) {
+                                 seen = layoutMetricsOf(ctx);
+                                 return kit::sizedBox(1, 1);
+                               })));
+  kit::testing::pump(root, {300, 500});
+  EXPECT_EQ(seen.size, (kit::Size{300, 500}));
+  EXPECT_EQ(seen.usableHeight(), 450);
+  EXPECT_EQ(seen.pagePadding(), 10);
+  EXPECT_EQ(seen.dialogWidth(), 248);
+  EXPECT_TRUE(isCompactWindow(seen));
 }
