@@ -85,6 +85,7 @@ struct TextLayout::Impl {
     pango_font_description_set_absolute_size(fd, style.size * scale * PANGO_SCALE);
     pango_font_description_set_weight(fd, weightOf(style.weight));
     pango_font_description_set_style(fd, style.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    if (!style.variations.empty()) pango_font_description_set_variations(fd, style.variations.c_str());
     pango_layout_set_font_description(l, fd);
     pango_font_description_free(fd);
 

@@ -11,6 +11,8 @@ namespace zevo::kit {
 
 // The app font first; fontconfig falls back per character (emoji, scripts).
 inline constexpr const char* kDefaultFontFamily = "Onest, DejaVu Sans, Noto Color Emoji";
+// The icon font: glyphs by ligature name ("play_arrow"), FILL axis 0..1.
+inline constexpr const char* kIconFontFamily = "Material Symbols Rounded";
 
 enum class TextAlign { start, center, end };
 
@@ -25,6 +27,8 @@ struct TextStyle {
   std::optional<double> height;  // line height as a multiple of the size
   bool underline = false;
   bool strikethrough = false;
+  // OpenType variation axes of a variable font, e.g. "FILL=1,wght=500".
+  std::string variations;
   bool operator==(const TextStyle&) const = default;
 
   TextStyle withSize(double s) const { auto t = *this; t.size = s; return t; }

@@ -1,5 +1,7 @@
 #include "toolkit/ui/views.h"
 
+#include <algorithm>
+
 #include "toolkit/ui/render_paragraph.h"
 
 namespace zevo::kit {
@@ -248,6 +250,15 @@ ViewPtr warpedImage(ImageRef img, std::array<Offset, 4> corners, Size size) {
   return std::make_shared<Leaf<RenderWarpedImage>>(
       [img, corners, size] { return makeNode<RenderWarpedImage>(img, corners, size); },
       [img, corners, size](RenderWarpedImage& n) { n.set(img, corners, size); });
+}
+
+ViewPtr icon(std::string name, IconStyle style) {
+  TextStyle t{.family = kIconFontFamily, .size = style.size, .weight = 400, .color = style.color};
+  t.height = 1.0;
+  t.variations = std::string("FILL=") + (style.filled ? "1" : "0") + ",wght=" + std::to_string(std::clamp(style.weight, 100, 700));
+  // One line, never cut: the name shapes into a single glyph.
+  return sizedBox(style.size, style.size,
+                  center(text(std::move(name), std::move(t), {.ellipsis = false, .softWrap = false})));
 }
 
 ViewPtr keyed(Key key, ViewPtr child) {

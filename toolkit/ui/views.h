@@ -28,6 +28,15 @@ using Children = std::vector<ViewPtr>;
 // Text.
 ViewPtr text(std::string s, TextStyle style = {}, ParagraphOptions options = {});
 ViewPtr richText(std::vector<TextSpan> spans, TextStyle style = {}, ParagraphOptions options = {});
+// An icon of the icon font by its name ("favorite", "play_arrow"), centred
+// in a `size` square; `filled` picks the filled form of the glyph.
+struct IconStyle {
+  double size = 24;
+  Color color = kBlack;
+  bool filled = false;
+  int weight = 400;  // 100..700
+};
+ViewPtr icon(std::string name, IconStyle style = {});
 
 // Lines and flex.
 ViewPtr row(Children children, FlexOptions options = {});

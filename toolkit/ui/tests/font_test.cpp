@@ -9,6 +9,11 @@
 #include <filesystem>
 
 #include "tests/support/temp_dir.h"
+#include "toolkit/ui/headless.h"
+#include "toolkit/ui/tests/golden.h"
+#include "toolkit/ui/tests/pump.h"
+#include "toolkit/ui/ui_root.h"
+#include "toolkit/ui/views.h"
 #include "toolkit/ui/text_layout.h"
 
 namespace zevo::kit {
@@ -38,6 +43,33 @@ TEST(Fonts, RegisteringAFolderOfTtfFilesMakesOnestAvailable) {
   EXPECT_NE(after, before);
   EXPECT_GT(after, 0);
   EXPECT_FALSE(registerFontDirectory((dir / "missing").string()));
+}
+
+TEST(Fonts, IconsByNameOutlinedAndFilled) {
+  const fs::path fonts = fs::path(ZEVO_SOURCE_DIR) / "third_party/assets/fonts";
+  if (!fs::exists(fonts / "material-symbols-rounded.ttf")) GTEST_SKIP() << "icon font not unpacked";
+  zevo::test::TempDir dir;
+  fs::copy_file(fonts / "material-symbols-rounded.ttf", dir / "material-symbols-rounded.ttf");
+  ASSERT_TRUE(registerFontDirectory(dir.path().string()));
+  // The name shapes into one square glyph, not ten letters.
+  const TextStyle iconFont{.family = kIconFontFamily, .size = 24};
+  EXPECT_NEAR(measureTextWidth("play_arrow", iconFont), 24, 1);
+  EXPECT_NEAR(measureTextWidth("favorite", iconFont), 24, 1);
+  // Filled covers more of its square than outlined.
+  auto ink = [](bool filled) {
+    UiRoot root;
+    root.setView(align(Alignment::topLeft(), icon("favorite", {.size = 48, .color = kBlack, .filled = filled})));
+    CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 48, 48));
+    CairoContext cr(cairo_create(img.get()));
+    root.render(cr.get(), {48, 48});
+    long sum = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 48; ++x) sum += testing::pixelAt(img.get(), x, y).a;
+    return sum;
+  };
+  const long outlined = ink(false), filled = ink(true);
+  EXPECT_GT(outlined, 0);
+  EXPECT_GT(filled, outlined * 3 / 2);
 }
 
 }  // namespace
