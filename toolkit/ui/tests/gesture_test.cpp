@@ -123,6 +123,29 @@ TEST_F(GestureTest, VerticalMotionGoesToTheVerticalDrag) {
   EXPECT_EQ(v, (Offset{0, 60}));  // projected on its axis
 }
 
+TEST_F(GestureTest, AScrubStripTakesDragsAboveASwipeablePanel) {
+  // A panel that swipes sideways holding a seek strip that scrubs sideways:
+  // on the strip the strip wins; beside it the panel does.
+  double panel = 0, strip = 0;
+  show(gestureDetector(
+      {.onHorizontalDragUpdate = [&](const DragUpdateDetails& d) { panel += d.delta.x; }},
+      column({gestureDetector({.onHorizontalDragUpdate = [&](const DragUpdateDetails& d) { strip += d.delta.x; }},
+                              box(200, 40)),
+              box(200, 160)})));
+  FakePointer finger(root);
+  finger.down({20, 20});
+  finger.moveTo({60, 22});
+  finger.moveTo({120, 22});
+  finger.up();
+  EXPECT_EQ(strip, 100);
+  EXPECT_EQ(panel, 0);
+  finger.down({20, 120});
+  finger.moveTo({90, 120});
+  finger.up();
+  EXPECT_EQ(panel, 70);
+  EXPECT_EQ(strip, 100);
+}
+
 TEST_F(GestureTest, ALoneDragStartsAtOnceAndProjectsOnItsAxis) {
   Offset h;
   int starts = 0;
