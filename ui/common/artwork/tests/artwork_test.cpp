@@ -202,6 +202,20 @@ TEST(NetworkArtwork, FailedLoadLeavesThePlaceEmpty) {
   runUntil([&] { return h.covers.sizesAsked.count("https://c/none.png") != 0; });
   for (int i = 0; i < 20; ++i) kit::drain_main_context();
   EXPECT_EQ(h.alphaAt(20, 20, 200), 0);
+  // A view that names its fallback shows it once the load has failed, and
+  // a bad answer fails like a missing one.
+  h.covers.files["https://c/junk.png"] = "<html>not a picture</html>";
+  for (const char* url : {"https://c/none.png", "https://c/junk.png"}) {
+    h.show(kit::sizedBox(52, 52,
+                         networkArtwork(url, {.size = 52, .images = &h.images,
+                                              .errorView = kit::colored(kit::Color::fromARGB(0xFFFF0000))})));
+    kit::CairoSurface img = h.frame(16);
+    runUntil([&] {
+      img = h.frame(16);
+      return kit::testing::pixelAt(img.get(), 20, 20).r == 255;
+    });
+    EXPECT_EQ(kit::testing::pixelAt(img.get(), 20, 20).r, 255) << url;
+  }
 }
 
 TEST(NetworkArtwork, UnsizedViewDecodesForTheLargestPlaceSeen) {

@@ -18,6 +18,7 @@
 #include "toolkit/ui/overlay.h"
 #include "ui/common/dialogs/layout_metrics.h"
 #include "ui/common/tracks/track_menu.h"
+#include "ui/common/artwork/tests/artwork_fixture.h"
 
 namespace zevo::ui::testing_fixture {
 TrackListPalette violetTrackList();
@@ -30,12 +31,29 @@ using zevo::core::Track;
 namespace {
 
 std::vector<Track> sample() {
-  return {{"youtube", "a", "Midnight City", "M83", std::nullopt, 243.4, "u-a"},
+  return {{"youtube", "a", "Midnight City", "M83", std::string("https://c/midnight.png"), 243.4, "u-a"},
           {"soundcloud", "b", "Холодный свет", "Артист", std::nullopt, 61, "u-b"},
           {"bandcamp", "c", "Roygbiv", "", std::nullopt, 0, "u-c"},
           {"local", "d", "Very long title that will not fit on one line at all", "Someone",
            std::nullopt, 3600, "u-d"},
           {"youtube", "e", "Fifth", "Band", std::nullopt, 5, "u-e"}};
+}
+
+// The rows' artwork comes from memory: loaded before the first frame.
+struct Covers {
+  kit::ImageCache memory{20, 8u << 20};
+  zevo::ui::testing::FakeCovers covers;
+  ArtworkImages images{memory, covers.source()};
+  Covers() {
+    covers.files["https://c/midnight.png"] = zevo::ui::testing::fixturePng(160, 160, 0.3, 0.2, 0.7);
+    kit::block_on(images.load(SizedArtworkImage("https://c/midnight.png", 52, 1)));
+  }
+};
+
+// Shared by every list of this file, so no test reaches the app's cover cache.
+ArtworkImages& testImages() {
+  static Covers* c = new Covers();
+  return c->images;
 }
 
 struct ListHarness {
@@ -62,6 +80,7 @@ struct ListHarness {
     options.onTap = [this](int i) { taps.push_back(i); };
     options.playingUrl = "u-b";
     options.viewWidth = size.width;
+    options.images = &testImages();
     root.setView(kit::colored(kit::Color::fromARGB(0xFF0B0B10),
                               kit::align(kit::Alignment::topLeft(),
                                          kit::padding(10, kit::sizedBox(400, std::nullopt,
@@ -168,6 +187,7 @@ struct ReorderHarness {
     tracks.resize(count);
     TrackListSpec options;
     options.tracks = tracks;
+    options.images = &testImages();
     options.onReorder = [this](std::vector<Track> next) { drops.push_back(std::move(next)); };
     options.viewWidth = size.width;
     root.setView(kit::align(kit::Alignment::topLeft(),
@@ -300,6 +320,7 @@ TEST(TrackListReorder, FloatingRowAndDropBarWhileDragging) {
   std::vector<std::vector<Track>> drops;
   TrackListSpec spec;
   spec.tracks = tracks;
+  spec.images = &testImages();
   spec.onReorder = [&](std::vector<Track> next) { drops.push_back(std::move(next)); };
   spec.viewWidth = size.width;
   spec.onTap = [](int) {};
@@ -355,6 +376,7 @@ TEST(TrackListMenu, EntriesAndTheSheetFromTheMenuButton) {
   std::vector<int> removed;
   TrackListSpec spec;
   spec.tracks = sample();
+  spec.images = &testImages();
   spec.onRemove = [&](int i) { removed.push_back(i); };
   spec.viewWidth = size.width;
   spec.onTap = [](int) {};
