@@ -29,38 +29,38 @@ PiecePalette piecePalette(const kit::ColorScheme& s) {
 
 double avatarContentInset(double borderWidth) { return std::max(borderWidth - 0.5, 0.0); }
 
-kit::ViewPtr avatarCircle(const AvatarCircleSpec& spec, const PiecePalette& p) {
-  const double d = spec.diameter;
-  const kit::Color bg = spec.background.value_or(p.primaryContainer);
-  const bool hasImage = spec.imageUrl && !spec.imageUrl->empty();
+kit::ViewPtr avatarCircle(const AvatarCircleOptions& opts, const PiecePalette& p) {
+  const double d = opts.diameter;
+  const kit::Color bg = opts.background.value_or(p.primaryContainer);
+  const bool hasImage = opts.imageUrl && !opts.imageUrl->empty();
   kit::ParagraphOptions one;
   one.maxLines = 1;
   one.align = kit::TextAlign::center;
   kit::ViewPtr fallback = kit::decorated(
       {.color = bg, .shape = kit::BoxShape::circle},
-      kit::center(kit::text(spec.fallbackText, initialsStyle(d, spec.textColor.value_or(p.onPrimaryContainer)), one)));
+      kit::center(kit::text(opts.fallbackText, initialsStyle(d, opts.textColor.value_or(p.onPrimaryContainer)), one)));
   kit::ViewPtr content = fallback;
   if (hasImage)
-    content = networkArtwork(*spec.imageUrl, {.size = d, .images = spec.images, .errorView = fallback});
-  const double inset = avatarContentInset(spec.borderWidth);
+    content = networkArtwork(*opts.imageUrl, {.size = d, .images = opts.images, .errorView = fallback});
+  const double inset = avatarContentInset(opts.borderWidth);
   kit::Children layers{
       kit::decorated({.color = hasImage ? kArtworkTile : bg, .shape = kit::BoxShape::circle}),
       kit::padding(inset, kit::clipRRect(kit::BorderRadius::circular(d), content)),
   };
-  if (spec.borderWidth > 0)
+  if (opts.borderWidth > 0)
     layers.push_back(kit::decorated(
-        {.border = kit::BorderSide{spec.borderColor.value_or(kFaintWhite), spec.borderWidth, {}},
+        {.border = kit::BorderSide{opts.borderColor.value_or(kFaintWhite), opts.borderWidth, {}},
          .shape = kit::BoxShape::circle}));
   return kit::sizedBox(d, d, kit::stack(std::move(layers), kit::Alignment::center(), kit::StackFit::expand));
 }
 
-kit::ViewPtr coverImage(const CoverImageSpec& spec, const PiecePalette& p) {
-  const double s = spec.size, r = spec.radius;
+kit::ViewPtr coverImage(const CoverImageOptions& opts, const PiecePalette& p) {
+  const double s = opts.size, r = opts.radius;
   kit::ViewPtr placeholder =
       kit::colored(kArtworkTile, kit::center(pieceGlyph(PieceGlyph::note, 0.42 * s, p.onSurfaceVariant)));
   kit::ViewPtr content = placeholder;
-  if (spec.imageUrl && !spec.imageUrl->empty())
-    content = networkArtwork(*spec.imageUrl, {.size = s, .images = spec.images, .errorView = placeholder});
+  if (opts.imageUrl && !opts.imageUrl->empty())
+    content = networkArtwork(*opts.imageUrl, {.size = s, .images = opts.images, .errorView = placeholder});
   kit::Children layers{
       kit::decorated({.color = kArtworkTile, .borderRadius = kit::BorderRadius::circular(r)}),
       kit::padding(0.5, kit::clipRRect(kit::BorderRadius::circular(std::max(r - 0.5, 0.0)), content)),

@@ -25,7 +25,7 @@ PiecePalette piecePalette(const kit::ColorScheme& scheme);
 // The dark tile behind every picture.
 inline constexpr kit::Color kArtworkTile = kit::Color::fromARGB(0xFF2B292F);
 
-struct AvatarCircleSpec {
+struct AvatarCircleOptions {
   std::optional<std::string> imageUrl;  // shown when present and not empty
   double diameter = 40;
   std::string fallbackText;             // the initials
@@ -38,15 +38,15 @@ struct AvatarCircleSpec {
 // The content is inset by max(border width − 0.5, 0) and clipped to a
 // circle; a picture that fails to load gives the initials in its place.
 double avatarContentInset(double borderWidth);
-kit::ViewPtr avatarCircle(const AvatarCircleSpec& spec, const PiecePalette& palette);
+kit::ViewPtr avatarCircle(const AvatarCircleOptions& opts, const PiecePalette& palette);
 
-struct CoverImageSpec {
+struct CoverImageOptions {
   std::optional<std::string> imageUrl;
   double size = 48;
   double radius = 12;
   ArtworkImages* images = nullptr;
 };
-kit::ViewPtr coverImage(const CoverImageSpec& spec, const PiecePalette& palette);
+kit::ViewPtr coverImage(const CoverImageOptions& opts, const PiecePalette& palette);
 
 // Which covers the mosaic shows: none, the first alone (one to three), or
 // the first four in a 2 × 2 grid.

@@ -18,7 +18,7 @@ struct GlowContainMark {
 
 }  // namespace
 
-std::optional<GlowEllipse> glowEllipse(const GlowSpec& s, kit::Size box) {
+std::optional<GlowEllipse> glowEllipse(const GlowOptions& s, kit::Size box) {
   const double w = box.width, h = box.height;
   const double cx = (s.alignment.x + 1) / 2 * w, cy = (s.alignment.y + 1) / 2 * h;
   double rx = s.radiusFactorX * w, ry = s.radiusFactorY * h;
@@ -33,17 +33,17 @@ std::optional<GlowEllipse> glowEllipse(const GlowSpec& s, kit::Size box) {
 }
 
 void GlowPainter::paint(cairo_t* cr, kit::Size size) const {
-  const double o = std::clamp(std::isfinite(spec_.opacity) ? spec_.opacity : 0.0, 0.0, 1.0);
+  const double o = std::clamp(std::isfinite(options_.opacity) ? options_.opacity : 0.0, 0.0, 1.0);
   if (!(size.width > 0) || !(size.height > 0) || !(o > 0)) return;
-  if (!(spec_.radiusFactorX > 0) || !(spec_.radiusFactorY > 0)) return;
-  const auto e = glowEllipse(spec_, size);
+  if (!(options_.radiusFactorX > 0) || !(options_.radiusFactorY > 0)) return;
+  const auto e = glowEllipse(options_, size);
   if (!e) return;
   const double r = std::max(e->rx, e->ry);
   cairo_pattern_t* p = cairo_pattern_create_radial(0, 0, 0, 0, 0, r);
   const double stops[] = {0, 0.25, 0.52, 0.78, 1.0};
   const double alphas[] = {1.0, 0.65, 0.28, 0.06, 0.0};
   for (int i = 0; i < 5; ++i)
-    cairo_pattern_add_color_stop_rgba(p, stops[i], spec_.color.r, spec_.color.g, spec_.color.b, o * alphas[i]);
+    cairo_pattern_add_color_stop_rgba(p, stops[i], options_.color.r, options_.color.g, options_.color.b, o * alphas[i]);
   cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
   // Pattern space → user space is T·S; Cairo wants its inverse.
   cairo_matrix_t m;
@@ -60,16 +60,16 @@ void GlowPainter::paint(cairo_t* cr, kit::Size size) const {
 }
 
 bool GlowPainter::shouldRepaint(const kit::Painter& old) const {
-  return !(static_cast<const GlowPainter&>(old).spec_ == spec_);
+  return !(static_cast<const GlowPainter&>(old).options_ == options_);
 }
 
 kit::ViewPtr glowContainScope(kit::ViewPtr child) { return kit::provide(GlowContainMark{}, std::move(child)); }
 
-kit::ViewPtr glowBackdrop(GlowSpec spec) {
-  return kit::builder([spec](kit::BuildContext& ctx) mutable {
-    spec.contain = kit::watch<GlowContainMark>(ctx) != nullptr;
+kit::ViewPtr glowBackdrop(GlowOptions opts) {
+  return kit::builder([opts](kit::BuildContext& ctx) mutable {
+    opts.contain = kit::watch<GlowContainMark>(ctx) != nullptr;
     return kit::ignorePointer(
-        true, kit::repaintBoundary(kit::customPaint(std::make_shared<GlowPainter>(spec),
+        true, kit::repaintBoundary(kit::customPaint(std::make_shared<GlowPainter>(opts),
                                                     {kit::kInfinity, kit::kInfinity})));
   });
 }

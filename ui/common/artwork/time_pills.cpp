@@ -51,7 +51,7 @@ kit::ViewPtr timePill(std::string text, kit::Color background, kit::Color textCo
   return pill(44, 18, 9, background, pillText(std::move(text), 11, textColor));
 }
 
-std::optional<TimePillsLayout> timePillsLayout(const ProgressTimePillsSpec& s) {
+std::optional<TimePillsLayout> timePillsLayout(const ProgressTimePillsOptions& s) {
   const double v = std::clamp(std::isfinite(s.visibility) ? s.visibility : 0.0, 0.0, 1.0);
   if (v <= 0.01 || !(s.barWidth >= 120)) return std::nullopt;
   TimePillsLayout l;
@@ -65,7 +65,7 @@ std::optional<TimePillsLayout> timePillsLayout(const ProgressTimePillsSpec& s) {
   return l;
 }
 
-kit::ViewPtr progressTimePills(const ProgressTimePillsSpec& s) {
+kit::ViewPtr progressTimePills(const ProgressTimePillsOptions& s) {
   const auto l = timePillsLayout(s);
   if (!l) return kit::sizedBox(0.0, 0.0);
   const double v = l->alpha;

@@ -19,7 +19,7 @@ std::string formatDurationText(std::chrono::microseconds duration);
 // A 44 × 18 pill with corners of 9 and the text centred (scaled down to fit).
 kit::ViewPtr timePill(std::string text, kit::Color background, kit::Color textColor);
 
-struct ProgressTimePillsSpec {
+struct ProgressTimePillsOptions {
   double barWidth = 0;
   double barHeight = 44;
   double visibility = 1;  // 0..1
@@ -38,8 +38,8 @@ struct TimePillsLayout {
   std::optional<double> hoverLeft;     // left edge of the hover label
   double alpha;                        // the clamped visibility
 };
-std::optional<TimePillsLayout> timePillsLayout(const ProgressTimePillsSpec& spec);
+std::optional<TimePillsLayout> timePillsLayout(const ProgressTimePillsOptions& opts);
 
-kit::ViewPtr progressTimePills(const ProgressTimePillsSpec& spec);
+kit::ViewPtr progressTimePills(const ProgressTimePillsOptions& opts);
 
 }  // namespace zevo::ui

@@ -99,8 +99,8 @@ class TrackListState;
 
 class TrackListViewImpl : public kit::StatefulView {
  public:
-  TrackListViewImpl(TrackListSpec s, TrackListPalette p) : spec(std::move(s)), palette(p) {}
-  TrackListSpec spec;
+  TrackListViewImpl(TrackListOptions s, TrackListPalette p) : opts(std::move(s)), palette(p) {}
+  TrackListOptions opts;
   TrackListPalette palette;
   std::unique_ptr<kit::StateBase> createState() const override;
 };
@@ -113,7 +113,7 @@ class TrackListState : public kit::State<TrackListViewImpl> {
       mediaSub_ = c->mediaSession().item.listen([this] { setState(); });
   }
   void didUpdateView(const TrackListViewImpl& old) override {
-    if (old.spec.selection != view().spec.selection) listenSelection();
+    if (old.opts.selection != view().opts.selection) listenSelection();
   }
   void dispose() override {
     selectionSub_.cancel();
@@ -122,7 +122,7 @@ class TrackListState : public kit::State<TrackListViewImpl> {
   }
 
   kit::ViewPtr build(kit::BuildContext& ctx) override {
-    const TrackListSpec& s = view().spec;
+    const TrackListOptions& s = view().opts;
     const kit::MediaData& media = kit::mediaOf(ctx);
     media_ = media;
     width_ = s.viewWidth.value_or(media.size.width);
@@ -154,14 +154,14 @@ class TrackListState : public kit::State<TrackListViewImpl> {
  private:
   void listenSelection() {
     selectionSub_.cancel();
-    if (view().spec.selection) selectionSub_ = view().spec.selection->listen([this] { setState(); });
+    if (view().opts.selection) selectionSub_ = view().opts.selection->listen([this] { setState(); });
   }
 
-  bool selecting() const { return view().spec.selection && view().spec.selection->hasSelection(); }
-  bool reordering() const { return view().spec.onReorder && !selecting(); }
+  bool selecting() const { return view().opts.selection && view().opts.selection->hasSelection(); }
+  bool reordering() const { return view().opts.onReorder && !selecting(); }
 
   RowInputs inputsFor(int i) const {
-    const TrackListSpec& s = view().spec;
+    const TrackListOptions& s = view().opts;
     const core::Track& t = s.tracks[size_t(i)];
     RowInputs in{&t, i, int(s.tracks.size()), selecting(), false, false, reordering(), false, false,
                  trackRowExtent(width_, scale_), scale_, trackRowGeometry(width_)};
@@ -173,7 +173,7 @@ class TrackListState : public kit::State<TrackListViewImpl> {
   }
 
   kit::ViewPtr rowWithGap(int i) {
-    const TrackListSpec& s = view().spec;
+    const TrackListOptions& s = view().opts;
     if (i < 0 || i >= int(s.tracks.size())) return kit::sizedBox(std::nullopt, std::nullopt);
     kit::ViewPtr row = interactiveRow(i);
     if (s.rowWrapper) row = s.rowWrapper(i, row);
@@ -196,7 +196,7 @@ class TrackListState : public kit::State<TrackListViewImpl> {
                                      kit::center(pieceGlyph(PieceGlyph::note, g.artwork * 0.46, col(p.onSurfaceVariant))))};
     if (t.artwork && !t.artwork->empty())
       art.push_back(kit::fill(kit::clipRRect(kit::BorderRadius::circular(14),
-                                             networkArtwork(*t.artwork, {.size = g.artwork, .images = view().spec.images}))));
+                                             networkArtwork(*t.artwork, {.size = g.artwork, .images = view().opts.images}))));
     if (in.selected)
       art.push_back(kit::fill(kit::decorated(rounded(col(p.selectedOverlay), kit::BorderRadius::circular(14)),
                                              kit::center(pieceGlyph(PieceGlyph::check, g.artwork * 0.56, kit::kWhite)))));
@@ -288,7 +288,7 @@ class TrackListState : public kit::State<TrackListViewImpl> {
   }
 
   kit::ViewPtr interactiveRow(int i) {
-    const TrackListSpec& s = view().spec;
+    const TrackListOptions& s = view().opts;
     const RowInputs in = inputsFor(i);
     const core::Track t = *in.track;
     auto holder = std::make_shared<std::weak_ptr<kit::RenderNode>>();
@@ -325,7 +325,7 @@ class TrackListState : public kit::State<TrackListViewImpl> {
   }
 
   void tap(int i) {
-    const TrackListSpec& s = view().spec;
+    const TrackListOptions& s = view().opts;
     if (i < 0 || i >= int(s.tracks.size())) return;
     if (s.selection && s.selection->hasSelection()) {
       s.selection->toggle(s.tracks[size_t(i)]);
@@ -339,7 +339,7 @@ class TrackListState : public kit::State<TrackListViewImpl> {
   }
 
   void openMenu(int i) {
-    const TrackListSpec& s = view().spec;
+    const TrackListOptions& s = view().opts;
     if (i < 0 || i >= int(s.tracks.size())) return;
     if (s.onMenu) {
       s.onMenu(i);
@@ -412,8 +412,8 @@ class TrackListState : public kit::State<TrackListViewImpl> {
     setState();
     if (!drop || !to) return;
     // The owner stores the new order and rebuilds the list with it.
-    if (auto next = reorderedTracks(view().spec.tracks, from, *to); next && view().spec.onReorder)
-      view().spec.onReorder(std::move(*next));
+    if (auto next = reorderedTracks(view().opts.tracks, from, *to); next && view().opts.onReorder)
+      view().opts.onReorder(std::move(*next));
   }
 
   void showFloating() {
@@ -422,7 +422,7 @@ class TrackListState : public kit::State<TrackListViewImpl> {
     auto weak = weakThis<TrackListState>();
     floating_ = std::make_shared<kit::OverlayEntry>([weak](kit::BuildContext&) -> kit::ViewPtr {
       auto self = weak.lock();
-      if (!self || !self->dragFrom_ || *self->dragFrom_ >= int(self->view().spec.tracks.size()))
+      if (!self || !self->dragFrom_ || *self->dragFrom_ >= int(self->view().opts.tracks.size()))
         return kit::sizedBox(0.0, 0.0);
       return self->floatingRow();
     });
@@ -472,7 +472,7 @@ std::string formatTrackTime(double seconds) {
   return std::to_string(total / 60) + ":" + (s < 10 ? "0" : "") + std::to_string(s);
 }
 
-kit::ViewPtr trackListView(const TrackListSpec& options, const TrackListPalette& palette) {
+kit::ViewPtr trackListView(const TrackListOptions& options, const TrackListPalette& palette) {
   return std::make_shared<TrackListViewImpl>(options, palette);
 }
 

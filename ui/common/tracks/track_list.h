@@ -27,7 +27,7 @@ struct TrackListPalette {
   std::uint32_t selectedOverlay = 0, placeholder = 0;
 };
 
-struct TrackListSpec {
+struct TrackListOptions {
   std::vector<core::Track> tracks;
   std::shared_ptr<TrackSelection> selection;      // none: no multi-selection
   // Handed to the track menu with the row's index, under this label
@@ -56,7 +56,7 @@ struct TrackListSpec {
 // "m:ss" of the rounded seconds (minutes unbounded); "" below 1 s.
 std::string formatTrackTime(double seconds);
 
-kit::ViewPtr trackListView(const TrackListSpec& options, const TrackListPalette& palette);
+kit::ViewPtr trackListView(const TrackListOptions& options, const TrackListPalette& palette);
 
 // The small square button style of the rows' menu buttons and of the
 // player and library screens: no padding, size × size, a shrink-wrapped

@@ -45,8 +45,8 @@ TEST(DurationText, WholeUnitsAndHours) {
 }
 
 TEST(TimePills, WhatIsDrawnAndWhere) {
-  auto spec = [](double w, double v, bool raised, std::optional<double> hover) {
-    ProgressTimePillsSpec s;
+  auto opts = [](double w, double v, bool raised, std::optional<double> hover) {
+    ProgressTimePillsOptions s;
     s.barWidth = w;
     s.visibility = v;
     s.raised = raised;
@@ -55,21 +55,21 @@ TEST(TimePills, WhatIsDrawnAndWhere) {
     s.hoverTime = secs(30);
     return s;
   };
-  EXPECT_FALSE(timePillsLayout(spec(100, 1, false, {})));
-  EXPECT_FALSE(timePillsLayout(spec(400, 0.01, false, {})));
-  EXPECT_TRUE(timePillsLayout(spec(400, 0.02, false, {})));
-  auto narrow = timePillsLayout(spec(150, 1, false, 60.0));
+  EXPECT_FALSE(timePillsLayout(opts(100, 1, false, {})));
+  EXPECT_FALSE(timePillsLayout(opts(400, 0.01, false, {})));
+  EXPECT_TRUE(timePillsLayout(opts(400, 0.02, false, {})));
+  auto narrow = timePillsLayout(opts(150, 1, false, 60.0));
   ASSERT_TRUE(narrow);
   EXPECT_FALSE(narrow->hoverLeft);  // below 160: no hover label
   EXPECT_EQ(narrow->rightLeft, 98);
   EXPECT_EQ(narrow->top, 20);
-  EXPECT_EQ(timePillsLayout(spec(120, 1, true, {}))->rightLeft, 68);
-  EXPECT_EQ(timePillsLayout(spec(120, 1, true, {}))->top, 8);
+  EXPECT_EQ(timePillsLayout(opts(120, 1, true, {}))->rightLeft, 68);
+  EXPECT_EQ(timePillsLayout(opts(120, 1, true, {}))->top, 8);
   struct Hover {
     double w, x, left;
   } hovers[] = {{400, 10, 53}, {400, 200, 175}, {400, 390, 297}, {160, 100, 57}};
-  for (const Hover& h : hovers) EXPECT_EQ(*timePillsLayout(spec(h.w, 1, false, h.x))->hoverLeft, h.left) << h.x;
-  EXPECT_EQ(timePillsLayout(spec(400, 3, false, {}))->alpha, 1);
+  for (const Hover& h : hovers) EXPECT_EQ(*timePillsLayout(opts(h.w, 1, false, h.x))->hoverLeft, h.left) << h.x;
+  EXPECT_EQ(timePillsLayout(opts(400, 3, false, {}))->alpha, 1);
 }
 
 TEST(SharedPieces, InsetsMosaicAndTileLayout) {
@@ -102,7 +102,7 @@ TEST(SharedPieces, TileGridKeepsTheColumnsOfTheLastRow) {
 }
 
 TEST(GlowPainter, EllipseAndContainment) {
-  GlowSpec s{kit::kWhite, {-0.56, 0}, 0.44, 0.46, 0.28, false};
+  GlowOptions s{kit::kWhite, {-0.56, 0}, 0.44, 0.46, 0.28, false};
   auto e = glowEllipse(s, {1000, 600});
   ASSERT_TRUE(e);
   EXPECT_NEAR(e->cx, 220, 1e-9);
@@ -162,7 +162,7 @@ TEST(SharedPieces, GoldenSheet) {
                                                  kit::stack({kit::fill(kit::colored(kit::Color::fromARGB(0xFF1C1B1F))),
                                                              kit::fill(glowContainScope(glowBackdrop(
                                                                  {kit::Color::fromARGB(0xFFB69DF8), {-0.56, 0}, 0.44, 0.46, 0.8, false})))}))});
-  ProgressTimePillsSpec pills;
+  ProgressTimePillsOptions pills;
   pills.barWidth = 420;
   pills.position = secs(187);
   pills.duration = secs(3729);

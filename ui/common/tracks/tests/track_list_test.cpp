@@ -74,7 +74,7 @@ struct ListHarness {
     rebuild();
   }
   void rebuild() {
-    TrackListSpec options;
+    TrackListOptions options;
     options.tracks = tracks;
     options.selection = selection;
     options.onTap = [this](int i) { taps.push_back(i); };
@@ -185,7 +185,7 @@ struct ReorderHarness {
   std::vector<std::vector<Track>> drops;
   explicit ReorderHarness(size_t count) {
     tracks.resize(count);
-    TrackListSpec options;
+    TrackListOptions options;
     options.tracks = tracks;
     options.images = &testImages();
     options.onReorder = [this](std::vector<Track> next) { drops.push_back(std::move(next)); };
@@ -273,18 +273,18 @@ TEST(TrackList, LazyRowsAutoScrollUnderAStillFinger) {
   auto selection = std::make_shared<TrackSelection>([&] { return tracks; });
   auto scroll = std::make_shared<kit::ScrollController>();
   std::set<int> built;
-  TrackListSpec spec;
-  spec.tracks = tracks;
-  spec.selection = selection;
-  spec.lazy = true;
-  spec.scrollController = scroll;
-  spec.onTap = [](int) {};
-  spec.viewWidth = size.width;
-  spec.rowWrapper = [&](int i, kit::ViewPtr row) {
+  TrackListOptions opts;
+  opts.tracks = tracks;
+  opts.selection = selection;
+  opts.lazy = true;
+  opts.scrollController = scroll;
+  opts.onTap = [](int) {};
+  opts.viewWidth = size.width;
+  opts.rowWrapper = [&](int i, kit::ViewPtr row) {
     built.insert(i);
     return row;
   };
-  root.setView(trackListView(spec, ListHarness::palette()));
+  root.setView(trackListView(opts, ListHarness::palette()));
   kit::testing::pump(root, size);
   kit::testing::pump(root, size);
   EXPECT_LT(built.size(), 20u);  // only the rows in view (and the cache band) of 60
@@ -318,16 +318,16 @@ TEST(TrackListReorder, FloatingRowAndDropBarWhileDragging) {
   const kit::Size size{420, 420};
   std::vector<Track> tracks = sample();
   std::vector<std::vector<Track>> drops;
-  TrackListSpec spec;
-  spec.tracks = tracks;
-  spec.images = &testImages();
-  spec.onReorder = [&](std::vector<Track> next) { drops.push_back(std::move(next)); };
-  spec.viewWidth = size.width;
-  spec.onTap = [](int) {};
+  TrackListOptions opts;
+  opts.tracks = tracks;
+  opts.images = &testImages();
+  opts.onReorder = [&](std::vector<Track> next) { drops.push_back(std::move(next)); };
+  opts.viewWidth = size.width;
+  opts.onTap = [](int) {};
   auto page = std::make_shared<kit::OverlayEntry>([&](kit::BuildContext&) {
     return kit::colored(kit::Color::fromARGB(0xFF0B0B10),
                         kit::align(kit::Alignment::topLeft(),
-                                   kit::padding(10, kit::sizedBox(400, std::nullopt, trackListView(spec, ListHarness::palette())))));
+                                   kit::padding(10, kit::sizedBox(400, std::nullopt, trackListView(opts, ListHarness::palette())))));
   });
   root.setView(kit::overlay({page}));
   kit::testing::pump(root, size);
@@ -374,16 +374,16 @@ TEST(TrackListMenu, EntriesAndTheSheetFromTheMenuButton) {
   const kit::Size size{420, 600};
   kit::NavigatorState* nav = nullptr;
   std::vector<int> removed;
-  TrackListSpec spec;
-  spec.tracks = sample();
-  spec.images = &testImages();
-  spec.onRemove = [&](int i) { removed.push_back(i); };
-  spec.viewWidth = size.width;
-  spec.onTap = [](int) {};
+  TrackListOptions opts;
+  opts.tracks = sample();
+  opts.images = &testImages();
+  opts.onRemove = [&](int i) { removed.push_back(i); };
+  opts.viewWidth = size.width;
+  opts.onTap = [](int) {};
   root.setView(kit::navigator([&](kit::BuildContext& ctx) {
     nav = kit::navigatorOf(ctx);
     return kit::align(kit::Alignment::topLeft(),
-                      kit::padding(10, kit::sizedBox(400, std::nullopt, trackListView(spec, ListHarness::palette()))));
+                      kit::padding(10, kit::sizedBox(400, std::nullopt, trackListView(opts, ListHarness::palette()))));
   }));
   kit::testing::pump(root, size);
   ASSERT_NE(nav, nullptr);
