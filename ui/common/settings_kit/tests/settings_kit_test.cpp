@@ -15,6 +15,7 @@
 #include "toolkit/ui/views.h"
 #include "ui/common/artwork/sized_artwork_image.h"
 #include "ui/common/dialogs/app_dialog.h"
+#include "ui/common/settings_kit/dialog_header.h"
 #include "ui/common/settings_kit/settings_blocks.h"
 #include "ui/common/settings_kit/settings_pieces.h"
 #include "ui/common/settings_kit/tests/settings_fixture.h"
@@ -192,6 +193,16 @@ TEST(SettingsKit, AppDialogKeepsItsContentWithinTheLimits) {
   }
 }
 
+TEST(SettingsKit, DialogHeaderCloseButton) {
+  SettingsPalette p = testing_fixture::violetSettings();
+  int closes = 0;
+  Shown s(kit::sizedBox(300, std::nullopt, appDialogHeader(p, iconOf(ControlIcon::tune), "Горячие клавиши", [&] { ++closes; })),
+          {320, 100});
+  s.tapText("Горячие клавиши");  // the title is not a button
+  s.tap({300 - 16, 16});
+  EXPECT_EQ(closes, 1);
+}
+
 TEST(SettingsKit, BuildingBlocksSheet) {
   zevo::test::TempDir tmp;
   SettingsPalette p = testing_fixture::violetSettings();
@@ -235,13 +246,16 @@ TEST(SettingsKit, BuildingBlocksSheet) {
                             titledCard(p, "Устройства", {settingsRow(p, {.title = "Этот компьютер",
                                                                          .subtitle = "Linux",
                                                                          .leading = deviceIconTile(p, iconOf(ControlIcon::devices))})}));
-  auto dialog = buildAppDialog(d, kit::text("Диалог в общей рамке", [] {
-                                 kit::TextStyle t;
-                                 t.color = kit::kWhite;
-                                 t.size = 13;
-                                 return t;
-                               }()),
-                               300);
+  kit::TextStyle bodyText;
+  bodyText.color = kit::kWhite;
+  bodyText.size = 13;
+  auto dialog = buildAppDialog(
+      d,
+      kit::column({appDialogHeader(p, iconOf(ControlIcon::devices), "Устройство вывода", [] {}),
+                   kit::sizedBox(std::nullopt, 10.0), kit::text("Системное по умолчанию", bodyText)},
+                  {.direction = kit::Axis::vertical, .crossAxisAlignment = kit::CrossAxisAlignment::start,
+                   .mainAxisSize = kit::MainAxisSize::min}),
+      300);
   auto left = kit::column({section(p, false), section(glass, true)},
                           {.direction = kit::Axis::vertical, .crossAxisAlignment = kit::CrossAxisAlignment::start,
                            .mainAxisSize = kit::MainAxisSize::min, .spacing = 14});
