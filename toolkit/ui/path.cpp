@@ -246,10 +246,16 @@ void drawPath(cairo_t* cr, const Path& path, const Paint& paint) {
     cairo_path_extents(cr, &x1, &y1, &x2, &y2);
     pattern.reset(createGradientPattern(*paint.gradient, Rect{x1, y1, x2, y2}));
   }
-  if (pattern)
+  if (paint.blend == BlendMode::clear) {
+    // Cairo 1.16 ignores CLEAR on strokes of straight-edged paths; removing
+    // an opaque source (DEST_OUT) clears exactly the same coverage.
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+  } else if (pattern) {
     cairo_set_source(cr, pattern.get());
-  else
+  } else {
     cairo_set_source_rgba(cr, paint.color.r, paint.color.g, paint.color.b, paint.color.a);
+  }
   if (paint.maskBlurSigma > 0) return drawBlurredPath(cr, path, paint);
   if (paint.style == PaintStyle::stroke) {
     setStroke(cr, paint);

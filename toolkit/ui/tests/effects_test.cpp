@@ -118,6 +118,27 @@ TEST(MaskLayer, OperatorsOnlyTouchTheLayer) {
   }
 }
 
+TEST(Clear, ClearsWhatItCoversForFillsAndStrokesOfAnyShape) {
+  for (bool stroke : {false, true}) {
+    for (bool oval : {false, true}) {
+      CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 40));
+      CairoContext cr(cairo_create(img.get()));
+      cairo_set_source_rgb(cr.get(), 1, 0, 0);
+      cairo_paint(cr.get());
+      Path p;
+      if (oval)
+        p.addOval(Rect::fromLTWH(10, 10, 20, 20));
+      else
+        p.addRRect(RRect::make(Rect::fromLTWH(10, 10, 20, 20), {}));
+      drawPath(cr.get(), p, {.style = stroke ? PaintStyle::stroke : PaintStyle::fill, .strokeWidth = 4,
+                             .blend = BlendMode::clear});
+      EXPECT_EQ(pixelAt(img.get(), 28, 20).a, 0) << stroke << oval;  // on the outline
+      EXPECT_EQ(pixelAt(img.get(), 20, 20).a, stroke ? 255 : 0) << stroke << oval;  // inside
+      EXPECT_EQ(pixelAt(img.get(), 2, 2).a, 255) << stroke << oval;   // outside
+    }
+  }
+}
+
 TEST(MaskBlur, SoftensTheEdgeByItsSigmaAtAnyPixelRatio) {
   // A straight edge at x = 100 (the shape reaches far past the left side):
   // across it the alpha follows the Gaussian's integral.
