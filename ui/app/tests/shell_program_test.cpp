@@ -3,30 +3,35 @@
 // the EWMH move/resize and state hints, and records what the host asks of
 // it. Pointer clicks and drags come from the XTEST extension, so the whole
 // road runs: X input → host → UI → window channel → host → X request.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/dbus_session.h"
 #include "tests/support/temp_dir.h"
 
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
 namespace zevo::ui {
 namespace {
 
 constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
 constexpr long kIconicState = 3;
-constexpr long kMoveResizeMove = 8, kMoveResizeLeft = 7;
+constexpr long kMoveResizeMove = 8, kMoveResizeLeft = 7, kMoveResizeTopRight = 2;
 
 // An Xvfb of the test's own; its display name once it accepts clients.
 class OwnXServer {
@@ -38,6 +43,8 @@ class OwnXServer {
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
+      // The server ends with the test even when the test dies.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
              "-noreset", static_cast<char*>(nullptr));
       _exit(127);
@@ -68,6 +75,9 @@ class OwnXServer {
 class RecordingWm {
  public:
   explicit RecordingWm(Display* d) : d_(d), root_(DefaultRootWindow(d)) {
+    // Windows come and go (GTK's own helper windows): a request on one that
+    // is already gone is no failure of the test.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     XSelectInput(d_, root_, SubstructureRedirectMask | SubstructureNotifyMask);
     XSync(d_, False);
     check_ = XCreateSimpleWindow(d_, root_, -10, -10, 1, 1, 0, 0, 0);
@@ -241,6 +251,12 @@ class ShellProgram : public ::testing::Test {
     for (int i = 1; i <= 6; ++i) moveTo(x + dx * i / 6, y + 2);
     press(false);
   }
+  // _NET_WM_MOVERESIZE requests of one direction so far.
+  int moveResizes(long direction) const {
+    int n = 0;
+    for (const auto& m : wm_->of("_NET_WM_MOVERESIZE")) n += m.data.l[2] == direction;
+    return n;
+  }
   bool waitFor(const char* type, size_t count) {
     return pumpUntil(*wm_, [&] { return wm_->of(type).size() >= count; }, 5000);
   }
@@ -293,12 +309,15 @@ TEST_F(ShellProgram, CaptionButtonsTitleStripAndBordersReachTheWindowManagerThro
 
   // A drag on the title strip is a window move; one on the left border a
   // resize from the left edge.
+  // (GDK follows each with a cancel once the button is released.)
   drag(500, 14, 60);
-  ASSERT_TRUE(waitFor("_NET_WM_MOVERESIZE", 1)) << log_;
-  EXPECT_EQ(wm_->of("_NET_WM_MOVERESIZE").back().data.l[2], kMoveResizeMove);
+  EXPECT_TRUE(pumpUntil(*wm_, [&] { return moveResizes(kMoveResizeMove) == 1; }, 5000)) << log_;
   drag(2, 400, -40);
-  ASSERT_TRUE(waitFor("_NET_WM_MOVERESIZE", 2)) << log_;
-  EXPECT_EQ(wm_->of("_NET_WM_MOVERESIZE").back().data.l[2], kMoveResizeLeft);
+  EXPECT_TRUE(pumpUntil(*wm_, [&] { return moveResizes(kMoveResizeLeft) == 1; }, 5000)) << log_;
+  // The top-right corner belongs to the close button: no resize from there.
+  drag(width_ - 2, 2, 30);
+  pumpUntil(*wm_, [] { return false; }, 300);
+  EXPECT_EQ(moveResizes(kMoveResizeTopRight), 0);
 
   // Close: the main shell's button closes the window, which the host hides
   // to the tray (close-to-tray is on by default); the program keeps running.
