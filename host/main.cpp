@@ -4,6 +4,7 @@
 
 int main(int argc, char** argv) {
   MyApplication* app = my_application_new();
+  zevo::host::start_font_setup();
   zevo::host::open_display_without_gl();
   int status = g_application_run(G_APPLICATION(app), argc, argv);
   g_object_unref(app);

@@ -1,6 +1,7 @@
 #include "host/process_setup.h"
 
 #include <gtk/gtk.h>
+#include <pango/pangocairo.h>
 
 namespace zevo::host {
 
@@ -14,6 +15,17 @@ void open_display_without_gl() {
   g_setenv("GDK_GL", "disable", TRUE);
   gtk_init_check(nullptr, nullptr);
   g_unsetenv("GDK_GL");
+}
+
+}  // namespace zevo::host
+
+namespace zevo::host {
+
+void start_font_setup() {
+  // Pango loads fontconfig's configuration and caches on a thread of its own
+  // when its font map is made; made now, that runs while GTK parses its theme
+  // and the UI library loads, instead of when the UI first asks for a font.
+  pango_cairo_font_map_get_default();
 }
 
 }  // namespace zevo::host

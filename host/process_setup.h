@@ -8,4 +8,7 @@ namespace zevo::host {
 // that when it starts).
 void open_display_without_gl();
 
+// Starts fontconfig's set-up in the background (main thread's font map).
+void start_font_setup();
+
 }  // namespace zevo::host
