@@ -392,7 +392,10 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("\nmedians of %d runs, ms from exec; memory 5 s after exec, whole process tree\n", runs);
+  std::printf("\nmedians of %d runs, ms from exec. window: first top-level MapNotify; frame: first\n"
+              "drawn content in it; logged frame: zevo's \" · кадр\" line read. Rss/Pss 5 s after exec\n"
+              "over the program's processes; bus svc: what its session bus started for it.\n",
+              runs);
   std::printf("%-11s %9s %9s %12s %9s %9s %6s %8s %13s\n", "program", "window", "frame",
               "logged frame", "RSS MB", "PSS MB", "procs", "threads", "bus svc RSS");
   std::optional<Summary> ours, strawberry;
