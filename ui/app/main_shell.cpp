@@ -400,10 +400,9 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     }
     const int unread = unreadNotificationsCount().value();
     const bool onNotifications = n.tab == DesktopNavTab::notifications;
-    row.push_back(shellToolbarButton(translate("Уведомления"),
-                                     unread > 0 || onNotifications ? "notifications_active" : "notifications",
-                                     onNotifications,
-                                     act([](MainShellState& s) { s.openTab(DesktopNavTab::notifications); }), unread));
+    row.push_back(shellToolbarButton(translate("Уведомления"), "notifications", onNotifications,
+                                     act([](MainShellState& s) { s.openTab(DesktopNavTab::notifications); }), unread,
+                                     /*filled=*/unread > 0 || onNotifications));
     if (n.rightSideEnabled) {
       row.push_back(shellToolbarButton(translate("Очередь и текст"), "right_panel_open", n.sidePanelVisible(),
                                        act([](MainShellState& s) { s.toggleSidePanel(); })));

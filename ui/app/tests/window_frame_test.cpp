@@ -119,5 +119,75 @@ TEST_F(WindowFrameTest, MaximisedStateRebuildsTheMiddleButton) {
   EXPECT_EQ(channel.count("toggleMaximizeWindow"), 1);
 }
 
+TEST_F(WindowFrameTest, ResizeStripsSendTheirCodesAndNoneWhileMaximised) {
+  struct Case {
+    const char* name;
+    kit::Offset at;
+    int code;  // 0: no resize
+  };
+  const Case cases[] = {
+      {"left", {2, 400}, 10},
+      {"right", {1277, 400}, 11},
+      {"top", {600, 2}, 12},
+      {"top-left", {4, 4}, 13},
+      {"bottom", {600, 817}, 15},
+      {"bottom-left", {4, 815}, 16},
+      {"bottom-right", {1275, 815}, 17},
+      {"right strip starts below the buttons", {1277, 20}, 0},
+      {"top strip stops short of the buttons", {1280 - 139, 2}, 0},
+      {"inside the window", {600, 400}, 0},
+  };
+  show(false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    channel.calls.clear();
+    timeMs_ += 1000;
+    send(kit::PointerPhase::down, c.at, kit::kButtonPrimary);
+    for (int i = 1; i <= 3; ++i) {
+      timeMs_ += 16;
+      send(kit::PointerPhase::move, {c.at.x + 6 * i, c.at.y + 6 * i}, kit::kButtonPrimary);
+    }
+    timeMs_ += 16;
+    send(kit::PointerPhase::up, {c.at.x + 18, c.at.y + 18}, 0);
+    settle();
+    std::vector<int> codes;
+    for (const auto& call : channel.calls) {
+      if (call.method != "startWindowResize") continue;
+      const auto* args = call.arguments.as_map();
+      ASSERT_NE(args, nullptr);
+      const auto* ht = args->find("ht");
+      ASSERT_NE(ht, nullptr);
+      codes.push_back(int(*ht->as_integer()));
+    }
+    EXPECT_EQ(codes, c.code ? std::vector<int>{c.code} : std::vector<int>{});
+  }
+  // Maximised, no strip reacts.
+  controller.maximized.set(true);
+  render();
+  channel.calls.clear();
+  timeMs_ += 1000;
+  send(kit::PointerPhase::down, {2, 400}, kit::kButtonPrimary);
+  timeMs_ += 16;
+  send(kit::PointerPhase::move, {30, 420}, kit::kButtonPrimary);
+  send(kit::PointerPhase::up, {30, 420}, 0);
+  settle();
+  EXPECT_EQ(channel.count("startWindowResize"), 0);
+}
+
+TEST_F(WindowFrameTest, StripsShowTheirResizeCursors) {
+  show(false);
+  struct Case {
+    kit::Offset at;
+    const char* cursor;
+  };
+  const Case cases[] = {{{2, 400}, "ew-resize"},   {{600, 2}, "ns-resize"},   {{4, 4}, "nwse-resize"},
+                        {{4, 815}, "nesw-resize"}, {{1275, 815}, "nwse-resize"}, {{600, 400}, "default"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cursor);
+    send(kit::PointerPhase::hover, c.at, 0);
+    EXPECT_EQ(root.cursor(), c.cursor);
+  }
+}
+
 }  // namespace
 }  // namespace zevo::ui

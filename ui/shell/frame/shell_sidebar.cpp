@@ -48,11 +48,11 @@ ViewPtr entryRow(const ShellColors& c, const SidebarEntry& e, bool selected, boo
   const std::string label = translate(e.label);
   ViewPtr content;
   if (compact) {
-    content = kit::center(shellIcon(e.icon, 22, argb(fg)));
+    content = kit::center(shellIcon(e.icon, 22, argb(fg), selected));
   } else {
     content = kit::padding(
         kit::EdgeInsets::symmetric(12, 0),
-        kit::row({shellIcon(e.icon, 22, argb(fg)), kit::sizedBox(12, std::nullopt),
+        kit::row({shellIcon(e.icon, 22, argb(fg), selected), kit::sizedBox(12, std::nullopt),
                   kit::expanded(kit::text(label, labelStyle(fg, selected),
                                           {.maxLines = 1, .softWrap = false}))},
                  {.crossAxisAlignment = kit::CrossAxisAlignment::center}));

@@ -22,18 +22,8 @@ kit::Color withAlpha(std::uint32_t c, double alpha) {
   return k;
 }
 
-ViewPtr shellIcon(std::string_view name, double size, kit::Color color) {
-  kit::TextStyle style;
-  style.family = kIconFontFamily;
-  style.size = size;
-  style.color = color;
-  style.height = 1.0;
-  return kit::sizedBox(size, size,
-                       kit::center(kit::text(std::string(name), style,
-                                             {.align = kit::TextAlign::center,
-                                              .maxLines = 1,
-                                              .ellipsis = false,
-                                              .softWrap = false})));
+ViewPtr shellIcon(std::string_view name, double size, kit::Color color, bool filled) {
+  return kit::icon(std::string(name), {.size = size, .color = color, .filled = filled});
 }
 
 std::string badgeText(int count) {
@@ -53,7 +43,7 @@ class ToolbarButtonState : public kit::State<ShellToolbarButton> {
     kit::BoxDecoration d;
     d.borderRadius = kit::BorderRadius::circular(12);
     if (hovered_) d.color = withAlpha(c.onSurface, 0.06);
-    kit::Children layers{kit::fill(kit::decorated(d, kit::center(shellIcon(v.icon, 22, argb(glyph)))))};
+    kit::Children layers{kit::fill(kit::decorated(d, kit::center(shellIcon(v.icon, 22, argb(glyph), v.filled))))};
     if (const std::string badge = badgeText(v.badgeCount); !badge.empty()) {
       kit::BoxDecoration b;
       b.color = argb(c.error);
@@ -105,13 +95,14 @@ std::unique_ptr<kit::StateBase> ShellToolbarButton::createState() const {
 }
 
 ViewPtr shellToolbarButton(std::string tooltip, std::string icon, bool selected,
-                           std::function<void()> onTap, int badgeCount) {
+                           std::function<void()> onTap, int badgeCount, bool filled) {
   auto b = std::make_shared<ShellToolbarButton>();
   b->tooltip = std::move(tooltip);
   b->icon = std::move(icon);
   b->selected = selected;
   b->onTap = std::move(onTap);
   b->badgeCount = badgeCount;
+  b->filled = filled;
   return b;
 }
 

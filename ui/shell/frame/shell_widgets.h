@@ -14,8 +14,6 @@
 
 namespace zevo::ui {
 
-inline constexpr const char* kIconFontFamily = "Material Symbols Rounded";
-
 // The shell colours the root view provides; the default preset's when none.
 const ShellColors& shellColorsOf(kit::BuildContext& ctx);
 inline kit::Color argb(std::uint32_t v) { return kit::Color::fromARGB(v); }
@@ -23,8 +21,8 @@ inline kit::Color argb(std::uint32_t v) { return kit::Color::fromARGB(v); }
 kit::Color withAlpha(std::uint32_t c, double alpha);
 
 // One glyph of the icon font by its ligature name ("home", "search"),
-// centred in a `size` square.
-kit::ViewPtr shellIcon(std::string_view name, double size, kit::Color color);
+// centred in a `size` square; `filled` draws its filled form.
+kit::ViewPtr shellIcon(std::string_view name, double size, kit::Color color, bool filled = false);
 
 // The badge text of a count: "" for 0 or less, the digits below 100, "99+"
 // from 100 on.
@@ -39,6 +37,7 @@ class ShellToolbarButton : public kit::StatefulView {
  public:
   std::string tooltip;  // already translated
   std::string icon;     // icon font ligature
+  bool filled = false;  // the glyph's filled form
   bool selected = false;
   std::function<void()> onTap;
   int badgeCount = 0;
@@ -46,6 +45,6 @@ class ShellToolbarButton : public kit::StatefulView {
 };
 
 kit::ViewPtr shellToolbarButton(std::string tooltip, std::string icon, bool selected,
-                                std::function<void()> onTap, int badgeCount = 0);
+                                std::function<void()> onTap, int badgeCount = 0, bool filled = false);
 
 }  // namespace zevo::ui

@@ -1,0 +1,144 @@
+// The root view and the main shell driven through the real key and pointer
+// paths: the navigator port, Escape over a dialog and a pushed page, Escape
+// on a detail tab, Ctrl+B, and the room entry that opens a dialog without
+// changing the tab.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "toolkit/async/clock.h"
+#include "toolkit/ui/cairo_handles.h"
+#include "toolkit/ui/pointer_event.h"
+#include "toolkit/ui/ui_root.h"
+#include "ui/app/app_fonts.h"
+#include "ui/app/app_ports.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/app/main_shell.h"
+#include "ui/app/root_app.h"
+#include "ui/app/settings_store.h"
+#include "ui/app/ui_preferences.h"
+
+namespace zevo::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::uint32_t pixel(cairo_surface_t* img, int x, int y) {
+  cairo_surface_flush(img);
+  std::uint32_t v;
+  std::memcpy(&v, cairo_image_surface_get_data(img) + y * cairo_image_surface_get_stride(img) + x * 4, 4);
+  return v & 0xFFFFFF;
+}
+
+int brightness(std::uint32_t rgb) { return int(rgb >> 16 & 0xFF) + int(rgb >> 8 & 0xFF) + int(rgb & 0xFF); }
+
+class ShellInteractionTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const fs::path bin = ZEVO_BIN_DIR;
+    registerAppFonts({bin, bin, fs::path(ZEVO_SOURCE_DIR) / "third_party" / "assets" / "fonts"});
+  }
+  ShellInteractionTest() : override_(clock_) {
+    root.setView(std::make_shared<RootApp>(prefs, settings));
+    frames(2);
+  }
+  ~ShellInteractionTest() override { i18n::uiLanguage().set("ru"); }
+
+  // Runs `n` frames 50 ms apart (animations end within a few).
+  kit::CairoSurface frames(int n) {
+    kit::CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1280, 820));
+    for (int i = 0; i < n; ++i) {
+      clock_.advance(std::chrono::milliseconds(50));
+      nowUs_ += 50'000;
+      root.beginFrame(kit::FrameTime(nowUs_));
+      kit::CairoContext cr(cairo_create(img.get()));
+      root.render(cr.get(), {1280, 820});
+      clock_.settle();
+    }
+    return img;
+  }
+  void key(std::uint32_t k, std::uint32_t mods = 0) {
+    kit::KeyEvent e;
+    e.key = k;
+    e.modifiers = mods;
+    root.dispatchKey(e);
+    e.phase = kit::KeyPhase::up;
+    root.dispatchKey(e);
+  }
+  void tap(kit::Offset at) {
+    kit::PointerEvent e;
+    e.position = at;
+    e.buttons = kit::kButtonPrimary;
+    e.phase = kit::PointerPhase::down;
+    e.timeMs = timeMs_ += 500;
+    root.dispatch(e);
+    e.phase = kit::PointerPhase::up;
+    e.buttons = 0;
+    e.timeMs = timeMs_ += 40;
+    root.dispatch(e);
+  }
+
+  kit::VirtualClock clock_;
+  kit::ClockOverride override_;
+  UiPreferences prefs;
+  MemorySettings settings;
+  kit::UiRoot root;
+  std::int64_t nowUs_ = 1'000'000;
+  double timeMs_ = 1000;
+};
+
+TEST_F(ShellInteractionTest, NavigatorPortOpensASharedPlaylistPageThatEscapeCloses) {
+  NavigatorPort* port = appPorts().navigator;
+  ASSERT_NE(port, nullptr);
+  EXPECT_TRUE(port->ready());
+  const auto before = frames(1);
+  port->openSharedPlaylist("abc");
+  auto shown = frames(8);
+  // The pushed page covers the sidebar: the selected home row is gone.
+  EXPECT_EQ(pixel(before.get(), 20, 113), 0x9B7BFFu);
+  EXPECT_NE(pixel(shown.get(), 20, 113), 0x9B7BFFu);
+  key(kit::keys::kEscape);
+  auto back = frames(8);
+  EXPECT_EQ(pixel(back.get(), 20, 113), 0x9B7BFFu);
+  EXPECT_EQ(mountedShellNav()->tab, DesktopNavTab::home);
+}
+
+TEST_F(ShellInteractionTest, RoomEntryOpensADialogWithoutChangingTheTabAndEscapeClosesIt) {
+  const auto before = frames(1);
+  tap({100, 449});  // "Слушать вместе"
+  auto open = frames(8);
+  EXPECT_EQ(mountedShellNav()->tab, DesktopNavTab::home);
+  // The dialog's barrier darkens what is behind it.
+  EXPECT_LT(brightness(pixel(open.get(), 20, 113)), brightness(pixel(before.get(), 20, 113)));
+  key(kit::keys::kEscape);
+  auto closed = frames(8);
+  EXPECT_EQ(pixel(closed.get(), 20, 113), pixel(before.get(), 20, 113));
+  EXPECT_EQ(mountedShellNav()->tab, DesktopNavTab::home);
+}
+
+TEST_F(ShellInteractionTest, EscapeGoesBackFromADetailTabAndCtrlBHidesTheSidebar) {
+  DesktopNavState* nav = mountedShellNav();
+  ASSERT_NE(nav, nullptr);
+  nav->select(DesktopNavTab::week);
+  nav->openArtist("Aurora Quartet");
+  frames(1);
+  key(kit::keys::kEscape);
+  EXPECT_EQ(nav->tab, DesktopNavTab::week);
+  key(kit::keys::kEscape);  // a main tab with nothing to clear: ignored
+  EXPECT_EQ(nav->tab, DesktopNavTab::week);
+
+  key('b', kit::kModControl);
+  auto hidden = frames(2);
+  EXPECT_TRUE(nav->navHidden);
+  // The centre panel now starts at the left inset.
+  EXPECT_EQ(pixel(hidden.get(), 120, 500), 0x0E0E15u);
+  key('b', kit::kModControl);
+  frames(1);
+  EXPECT_FALSE(nav->navHidden);
+}
+
+}  // namespace
+}  // namespace zevo::ui

@@ -1,0 +1,279 @@
+// The sidebar's highlight and playlist order, the badge text, and the
+// playlist actions with their dialogs, texts and failures against a fake
+// backend.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "toolkit/async/clock.h"
+#include "toolkit/ui/ui_root.h"
+#include "toolkit/ui/views.h"
+#include "ui/app/settings_store.h"
+#include "ui/shell/frame/shell_playlists.h"
+#include "ui/shell/frame/shell_revisions.h"
+#include "ui/shell/frame/shell_sidebar.h"
+#include "ui/shell/frame/shell_widgets.h"
+
+namespace zevo::ui {
+namespace {
+
+core::Playlist playlist(std::string id, std::string name, int tracks = 0) {
+  core::Playlist p;
+  p.id = std::move(id);
+  p.name = std::move(name);
+  for (int i = 0; i < tracks; ++i) {
+    core::Track t;
+    t.source = "local";
+    t.id = std::to_string(i);
+    p.tracks.push_back(t);
+  }
+  return p;
+}
+
+std::vector<std::string> ids(const std::vector<core::Playlist>& lists) {
+  std::vector<std::string> out;
+  for (const auto& p : lists) out.push_back(p.id);
+  return out;
+}
+
+TEST(ShellSidebar, HighlightTable) {
+  using K = SidebarHighlight::Kind;
+  using T = DesktopNavTab;
+  const std::vector<core::Playlist> lists{playlist("p1", "A"), playlist("p2", "B")};
+  struct Case {
+    T tab;
+    std::optional<std::string> collection;
+    K kind;
+    T onTab;
+    const char* playlistId;
+  };
+  const Case cases[] = {
+      {T::home, std::nullopt, K::tab, T::home, ""},
+      {T::week, std::nullopt, K::tab, T::week, ""},
+      {T::library, std::nullopt, K::tab, T::library, ""},
+      {T::library, "p2", K::playlist, T::home, "p2"},
+      {T::library, "gone", K::tab, T::library, ""},  // not in the sidebar: the library entry
+      {T::library, "__downloads__", K::tab, T::library, ""},
+      {T::account, std::nullopt, K::none, T::home, ""},
+      {T::notifications, std::nullopt, K::none, T::home, ""},
+      {T::together, std::nullopt, K::none, T::home, ""},
+      {T::favorites, std::nullopt, K::none, T::home, ""},
+      {T::player, std::nullopt, K::none, T::home, ""},
+      {T::artist, std::nullopt, K::none, T::home, ""},
+      {T::collection, std::nullopt, K::none, T::home, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.tab));
+    const SidebarHighlight h = sidebarHighlight(c.tab, c.collection, lists);
+    EXPECT_EQ(h.kind, c.kind);
+    if (c.kind == K::tab) {
+      EXPECT_EQ(h.tab, c.onTab);
+    }
+    EXPECT_EQ(h.playlistId, c.playlistId);
+  }
+}
+
+TEST(ShellSidebar, PlaylistsFollowTheTileOrderAndTheRestComeAfter) {
+  const std::vector<core::Playlist> lists{playlist("a", "A"), playlist("b", "B"), playlist("c", "C"),
+                                          playlist("d", "D")};
+  EXPECT_EQ(ids(orderSidebarPlaylists(lists, {"c", "zz", "a"})), (std::vector<std::string>{"c", "a", "b", "d"}));
+  EXPECT_EQ(ids(orderSidebarPlaylists(lists, {})), (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+TEST(ShellSidebar, SectionTitlesAndBadges) {
+  EXPECT_EQ(sectionTitle("Плейлисты"), "ПЛЕЙЛИСТЫ");
+  EXPECT_EQ(sectionTitle("Ещё"), "ЕЩЁ");
+  struct Case {
+    int count;
+    const char* text;
+  };
+  for (const Case c : {Case{0, ""}, Case{-3, ""}, Case{1, "1"}, Case{99, "99"}, Case{100, "99+"}, Case{250, "99+"}}) {
+    EXPECT_EQ(badgeText(c.count), c.text) << c.count;
+  }
+}
+
+TEST(ShellPlaylists, NamesAndTheRenamedDocument) {
+  EXPECT_EQ(sanitizePlaylistName("  Road\nhome\x1E" "2\r\x1F "), "Road home 2");
+  EXPECT_EQ(sanitizePlaylistName(" \n "), "");
+
+  const std::string doc = "p1\x1EOld\x1E" "a\n\np2\x1E" "Second\np3";
+  EXPECT_EQ(renameInPlaylistsDocument(doc, "p2", "New"),
+            std::optional<std::string>("p1\x1EOld\x1E" "a\np2\x1ENew\np3"));
+  EXPECT_EQ(renameInPlaylistsDocument(doc, "p1", "X"),
+            std::optional<std::string>("p1\x1EX\x1E" "a\np2\x1E" "Second\np3"));
+  EXPECT_EQ(renameInPlaylistsDocument(doc, "p3", "X"), std::nullopt);  // one field only
+  EXPECT_EQ(renameInPlaylistsDocument(doc, "missing", "X"), std::nullopt);
+}
+
+// Drives the actions against recorded fakes; the dialogs answer what the
+// test queued.
+class PlaylistActionsTest : public ::testing::Test {
+ protected:
+  PlaylistActionsTest() : override_(clock_), nav(settings) {
+    saved_ = playlistBackend();
+    PlaylistBackend& b = playlistBackend();
+    b.askName = [this](kit::BuildContext&, NameDialogSpec spec) -> kit::Task<std::optional<std::string>> {
+      asked.push_back(spec.title + "|" + spec.submitLabel + "|" + spec.initial + "|" +
+                      std::to_string(spec.maxLength));
+      co_return nameAnswer;
+    };
+    b.confirmDelete = [this](kit::BuildContext&, std::string title, std::string message) -> kit::Task<bool> {
+      asked.push_back(title + "|" + message);
+      co_return confirmAnswer;
+    };
+    b.notice = [this](kit::BuildContext&, std::string text) { notices.push_back(text); };
+    b.syncExport = [this](std::string kind) -> kit::Task<std::string> {
+      calls.push_back("export " + kind);
+      if (failNative) throw std::runtime_error("библиотека не открыта");
+      co_return document;
+    };
+    b.syncImport = [this](std::string kind, std::string doc) -> kit::Task<void> {
+      calls.push_back("import " + kind);
+      imported = doc;
+      co_return;
+    };
+    b.deletePlaylist = [this](std::string id) -> kit::Task<void> {
+      calls.push_back("delete " + id);
+      if (failNative) throw std::runtime_error("no");
+      co_return;
+    };
+    b.createPlaylist = [this](std::string name) -> kit::Task<core::Playlist> {
+      calls.push_back("create " + name);
+      if (failNative) throw std::runtime_error("no");
+      co_return playlist("new1", name);
+    };
+    b.removeTile = [this](const std::string& id) { calls.push_back("untile " + id); };
+    b.scheduleSync = [this] { calls.push_back("sync"); };
+    root.setView(kit::builder([this](kit::BuildContext& ctx) {
+      context = &ctx;
+      return kit::sizedBox(10, 10);
+    }));
+    root.layoutFrame({10, 10});
+  }
+  ~PlaylistActionsTest() override { playlistBackend() = saved_; }
+
+  PlaylistActionHost host() {
+    PlaylistActionHost h;
+    h.mounted = [this] { return mounted; };
+    h.context = [this] { return mounted ? context : nullptr; };
+    h.nav = [this] { return mounted ? &nav : nullptr; };
+    h.openPlaylist = [this](const std::string& id) { opened.push_back(id); };
+    return h;
+  }
+  void run(kit::Task<void> task) {
+    kit::spawn(std::move(task));
+    clock_.settle();
+  }
+
+  kit::VirtualClock clock_;
+  kit::ClockOverride override_;
+  PlaylistBackend saved_;
+  MemorySettings settings;
+  DesktopNavState nav;
+  kit::UiRoot root;
+  kit::BuildContext* context = nullptr;
+  bool mounted = true, failNative = false, confirmAnswer = true;
+  std::optional<std::string> nameAnswer;
+  std::string document, imported;
+  std::vector<std::string> asked, notices, calls, opened;
+};
+
+TEST_F(PlaylistActionsTest, RenameWritesThePlaylistsDocumentAndSaysSaved) {
+  document = "p1\x1EOld name\x1E" "x\np2\x1EOther";
+  nameAnswer = "  Night\ndrive ";
+  const int library = libraryRevision().value(), profile = profileRevision().value();
+  run(promptRenamePlaylist(host(), playlist("p1", "Old name")));
+  EXPECT_EQ(asked, std::vector<std::string>{"Переименовать|Сохранить|Old name|120"});
+  EXPECT_EQ(imported, "p1\x1ENight drive\x1E" "x\np2\x1EOther");
+  EXPECT_EQ(calls, (std::vector<std::string>{"export playlists", "import playlists", "sync"}));
+  EXPECT_EQ(libraryRevision().value(), library + 1);
+  EXPECT_EQ(profileRevision().value(), profile + 1);
+  EXPECT_EQ(notices, std::vector<std::string>{"Сохранено"});
+}
+
+TEST_F(PlaylistActionsTest, RenameChangesNothingForTheSameNameBlankOrAMissingPlaylist) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> answer;
+    const char* doc;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"cancelled", std::nullopt, "p1\x1EOld", {}},
+      {"same name", "Old", "p1\x1EOld", {}},
+      {"spaces only", "   ", "p1\x1EOld", {}},
+      {"not in the document", "New", "p9\x1EOld", {"export playlists"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls.clear();
+    notices.clear();
+    imported.clear();
+    nameAnswer = c.answer;
+    document = c.doc;
+    run(promptRenamePlaylist(host(), playlist("p1", "Old")));
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_TRUE(imported.empty());
+    EXPECT_TRUE(notices.empty());
+  }
+}
+
+TEST_F(PlaylistActionsTest, FailuresEndInTheirNotices) {
+  failNative = true;
+  nameAnswer = "New";
+  run(promptRenamePlaylist(host(), playlist("p1", "Old")));
+  run(confirmDeletePlaylist(host(), playlist("p1", "Old")));
+  run(promptCreatePlaylist(host()));
+  EXPECT_EQ(notices, (std::vector<std::string>{"Не получилось", "Не получилось", "Не получилось создать плейлист"}));
+  EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(PlaylistActionsTest, DeleteAsksFirstAndLeavesTheDeletedPlaylistsPage) {
+  nav.openLibraryCollection("p1");
+  confirmAnswer = false;
+  run(confirmDeletePlaylist(host(), playlist("p1", "Mix")));
+  EXPECT_TRUE(calls.empty());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], "Удалить плейлист?|Плейлист «Mix» будет удалён без возможности восстановления.");
+
+  confirmAnswer = true;
+  const int library = libraryRevision().value();
+  run(confirmDeletePlaylist(host(), playlist("p1", "Mix")));
+  EXPECT_EQ(calls, (std::vector<std::string>{"delete p1", "untile p1", "sync"}));
+  EXPECT_EQ(nav.tab, DesktopNavTab::library);
+  EXPECT_EQ(nav.collectionId, std::nullopt);
+  EXPECT_EQ(libraryRevision().value(), library + 1);
+  EXPECT_TRUE(notices.empty());
+
+  // Unmounted while the question was open: nothing is deleted.
+  calls.clear();
+  playlistBackend().confirmDelete = [this](kit::BuildContext&, std::string, std::string) -> kit::Task<bool> {
+    mounted = false;
+    co_return true;
+  };
+  run(confirmDeletePlaylist(host(), playlist("p2", "Other")));
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(PlaylistActionsTest, CreateTrimsAndOpensTheNewPlaylist) {
+  nameAnswer = "   ";
+  run(promptCreatePlaylist(host()));
+  EXPECT_TRUE(calls.empty());
+
+  nameAnswer = "  Вечер ";
+  run(promptCreatePlaylist(host()));
+  EXPECT_EQ(asked.back(), "Новый плейлист|Создать||80");
+  EXPECT_EQ(calls, (std::vector<std::string>{"create Вечер", "sync"}));
+  EXPECT_EQ(opened, std::vector<std::string>{"new1"});
+}
+
+TEST_F(PlaylistActionsTest, PlayWithoutAControllerOpensThePlaylist) {
+  run(playPlaylist(host(), playlist("p1", "Mix", 3)));
+  run(playPlaylist(host(), playlist("p2", "Empty")));
+  EXPECT_EQ(opened, (std::vector<std::string>{"p1", "p2"}));
+}
+
+}  // namespace
+}  // namespace zevo::ui
