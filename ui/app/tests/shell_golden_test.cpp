@@ -21,6 +21,8 @@
 #include "ui/app/ui_preferences.h"
 #include "ui/shell/frame/shell_playback.h"
 #include "ui/shell/frame/shell_playlists.h"
+#include "ui/shell/frame/shell_slots.h"
+#include "ui/shell/search/unified_search_slot.h"
 
 namespace zevo::ui {
 namespace {
@@ -71,8 +73,12 @@ class ShellGoldenTest : public ::testing::Test {
     saved_ = playlistBackend();
     playlistBackend().myPlaylists = twoPlaylists;
     installShellPlayback(&playback_);
+    // The unified search field in the top bar, idle (no sources behind it).
+    savedSlots_ = shellSlots();
+    shellSlots().search = [](ShellSearchHandles h) { return makeUnifiedSearchSlot(std::move(h), QuickSearchSources{}); };
   }
   ~ShellGoldenTest() override {
+    shellSlots() = savedSlots_;
     installShellPlayback(nullptr);
     playlistBackend() = saved_;
     i18n::uiLanguage().set("ru");
@@ -102,6 +108,7 @@ class ShellGoldenTest : public ::testing::Test {
   kit::ClockOverride override_;
   StillPlayback playback_;
   PlaylistBackend saved_;
+  ShellSlots savedSlots_;
   UiPreferences prefs;
   MemorySettings settings;
   test::TempDir out;
