@@ -243,9 +243,14 @@ Run measure(const Program& p, const fs::path& alsa, bool printMaps) {
     const auto own = zevo::bench::programProcesses(app.pid);
     run.memory = zevo::bench::memoryOf(own);
     std::vector<pid_t> services;
-    for (pid_t pid : zevo::bench::processesWithEnvironment(
-             "DBUS_SESSION_BUS_ADDRESS=" + session.busAddress, {"dbus-run-sessio", "dbus-daemon", "sh", "sleep"})) {
-      if (std::find(own.begin(), own.end(), pid) == own.end()) services.push_back(pid);
+    // Activated services are told the bus as their starter's address.
+    for (const char* var : {"DBUS_SESSION_BUS_ADDRESS=", "DBUS_STARTER_ADDRESS="}) {
+      for (pid_t pid : zevo::bench::processesWithEnvironment(
+               var + session.busAddress, {"dbus-run-sessio", "dbus-daemon", "sh", "sleep"})) {
+        if (std::find(own.begin(), own.end(), pid) == own.end() &&
+            std::find(services.begin(), services.end(), pid) == services.end())
+          services.push_back(pid);
+      }
     }
     run.services = zevo::bench::memoryOf(services);
     if (printMaps) {
