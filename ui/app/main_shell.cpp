@@ -5,6 +5,8 @@
 #include "toolkit/ui/gestures.h"
 #include "toolkit/ui/media.h"
 #include "toolkit/ui/navigator.h"
+#include "toolkit/ui/curves.h"
+#include "toolkit/ui/smooth_wheel.h"
 #include "toolkit/ui/views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/notification_center.h"
@@ -132,6 +134,9 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     content = kit::focus(shellFocus_, content);
     if (shellIsZoomed(media.size, zoom)) content = kit::zoomScope(zoom, content);
     ViewPtr framed = windowFrame(content, false);
+    kit::SmoothScrollOptions smooth;
+    smooth.quality = [] { return uiPreferences().animationQuality.value(); };
+    framed = kit::smoothScrollWrapper(framed, smooth);
     // Tickers stop while the window is hidden or minimised (unless the
     // policy is never); the animation clock pauses by the policy.
     const kit::AnimPausePolicy policy = uiPreferences().animPausePolicy.value();
@@ -391,9 +396,18 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
                                        act([](MainShellState& s) { kit::spawn(s.nav_->setNavHidden(false)); })));
       row.push_back(kit::sizedBox(8, std::nullopt));
     }
+    // The player tab hides the search area: it fades out (ease-in) and back
+    // in (ease-out) over 160 ms, at once with animations off, and takes no
+    // input meanwhile.
     const bool onPlayer = n.tab == DesktopNavTab::player;
-    ViewPtr searchArea = (!onPlayer && search_) ? search_->field() : nullptr;
-    row.push_back(kit::expanded(searchArea ? searchArea : kit::sizedBox(std::nullopt, std::nullopt)));
+    ViewPtr searchArea = search_ ? search_->field() : nullptr;
+    if (!searchArea) searchArea = kit::sizedBox(std::nullopt, std::nullopt);
+    const bool animationsOff = uiPreferences().animationQuality.value() == kit::AnimationQuality::off;
+    kit::ImplicitOptions fade;
+    fade.duration = animationsOff ? kit::Duration(0) : std::chrono::milliseconds(160);
+    fade.curve = onPlayer ? kit::curves::easeInCubic() : kit::curves::easeOutCubic();
+    row.push_back(kit::expanded(
+        kit::ignorePointer(onPlayer, kit::animatedOpacity(onPlayer ? 0.0 : 1.0, searchArea, fade))));
     if (onPlayer) {
       row.push_back(shellToolbarButton(translate("Свернуть"), "collapse_content", false,
                                        act([](MainShellState& s) { s.nav_->setPlayerExpanded(false); })));

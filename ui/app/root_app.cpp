@@ -30,6 +30,39 @@ namespace {
 
 using kit::ViewPtr;
 
+// The navigator's home: the main shell, built afresh under a new key each
+// time the signed-in user changes, so every sign-in starts with a fresh
+// navigation and search state. (The sign-in screen takes this place once it
+// exists.)
+class ShellHome : public kit::StatefulView {
+ public:
+  explicit ShellHome(SettingsStore& s) : settings(&s) {}
+  SettingsStore* settings;
+  std::unique_ptr<kit::StateBase> createState() const override;
+};
+
+class ShellHomeState : public kit::State<ShellHome> {
+ public:
+  void initState() override {
+    if (auto* session = appPorts().session) {
+      sub_ = session->onCurrentUserChanged([this] {
+        if (mounted()) setState([&] { ++generation_; });
+      });
+    }
+  }
+  void dispose() override { sub_.cancel(); }
+  ViewPtr build(kit::BuildContext&) override {
+    return kit::keyed(kit::Key("shell_gen_" + std::to_string(generation_)),
+                      std::make_shared<MainShell>(*view().settings));
+  }
+
+ private:
+  int generation_ = 0;
+  kit::Subscription sub_;
+};
+
+std::unique_ptr<kit::StateBase> ShellHome::createState() const { return std::make_unique<ShellHomeState>(); }
+
 class RootAppState : public kit::State<RootApp>, public NavigatorPort {
  public:
   void initState() override { listen(); }
@@ -68,7 +101,7 @@ class RootAppState : public kit::State<RootApp>, public NavigatorPort {
       auto s = weak.lock();
       if (!s) return nullptr;
       s->navigatorBuilt(ctx);
-      return std::make_shared<MainShell>(*s->view().settings);
+      return std::make_shared<ShellHome>(*s->view().settings);
     });
     // Text scale and the animations switch for every page and dialog.
     ViewPtr scoped = kit::builder([nav, animationsOff](kit::BuildContext& ctx) {

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 
 #include "toolkit/async/clock.h"
 #include "toolkit/ui/cairo_handles.h"
@@ -34,6 +35,22 @@ std::uint32_t pixel(cairo_surface_t* img, int x, int y) {
 }
 
 int brightness(std::uint32_t rgb) { return int(rgb >> 16 & 0xFF) + int(rgb >> 8 & 0xFF) + int(rgb & 0xFF); }
+
+class FakeSession : public SessionPort {
+ public:
+  kit::Task<bool> restore() override { co_return false; }
+  bool hasBearerToken() const override { return false; }
+  long long currentUserId() const override { return 0; }
+  std::optional<std::string> currentUsername() const override { return username; }
+  kit::Subscription onCurrentUserChanged(std::function<void()> fn) override {
+    changed = std::move(fn);
+    return kit::Subscription([this] { changed = nullptr; });
+  }
+  void onAppResumed() override {}
+  kit::Task<Share> getShare(std::string) override { throw std::runtime_error("none"); }
+  std::function<void()> changed;
+  std::optional<std::string> username;
+};
 
 class ShellInteractionTest : public ::testing::Test {
  protected:
@@ -117,6 +134,31 @@ TEST_F(ShellInteractionTest, RoomEntryOpensADialogWithoutChangingTheTabAndEscape
   auto closed = frames(8);
   EXPECT_EQ(pixel(closed.get(), 20, 113), pixel(before.get(), 20, 113));
   EXPECT_EQ(mountedShellNav()->tab, DesktopNavTab::home);
+}
+
+TEST(ShellHomeTest, ANewSignedInUserGetsAFreshShell) {
+  kit::VirtualClock clock;
+  kit::ClockOverride override(clock);
+  FakeSession session;
+  appPorts().session = &session;
+  UiPreferences prefs;
+  MemorySettings settings;
+  {
+    kit::UiRoot root;
+    root.setView(std::make_shared<RootApp>(prefs, settings));
+    root.layoutFrame({1280, 820});
+    DesktopNavState* first = mountedShellNav();
+    ASSERT_NE(first, nullptr);
+    first->select(DesktopNavTab::week);
+    ASSERT_TRUE(session.changed);
+    session.username = "vera";
+    session.changed();
+    root.layoutFrame({1280, 820});
+    ASSERT_NE(mountedShellNav(), nullptr);
+    EXPECT_EQ(mountedShellNav()->tab, DesktopNavTab::home);
+  }
+  EXPECT_FALSE(session.changed) << "the shell home stops listening when it goes";
+  appPorts().session = nullptr;
 }
 
 TEST_F(ShellInteractionTest, EscapeGoesBackFromADetailTabAndCtrlBHidesTheSidebar) {

@@ -6,6 +6,7 @@
 #include "toolkit/ui/navigator.h"
 #include "toolkit/ui/views.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/common/artwork/network_artwork.h"
 #include "ui/shell/frame/shell_playback.h"
 #include "ui/shell/frame/shell_widgets.h"
 
@@ -64,7 +65,12 @@ class PlayerBarSlotState : public kit::State<PlayerBarSlot> {
     kit::BoxDecoration coverBox;
     coverBox.color = argb(c.surfaceContainerHighest);
     coverBox.borderRadius = kit::BorderRadius::circular(12);
-    ViewPtr cover = kit::sizedBox(56, 56, kit::decorated(coverBox, kit::center(shellIcon("music_note", 26, argb(c.onSurfaceVariant)))));
+    ViewPtr glyph = kit::decorated(coverBox, kit::center(shellIcon("music_note", 26, argb(c.onSurfaceVariant))));
+    const auto art = p ? p->artworkUrl() : std::nullopt;
+    ViewPtr cover = kit::sizedBox(
+        56, 56,
+        art ? kit::clipRRect(kit::BorderRadius::circular(12), networkArtwork(*art, {.size = 56, .errorView = glyph}))
+            : glyph);
 
     kit::BoxDecoration disc;
     disc.color = argb(p ? c.onSurface : c.outline);

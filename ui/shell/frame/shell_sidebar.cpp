@@ -11,6 +11,7 @@
 #include "toolkit/ui/scrollable.h"
 #include "toolkit/ui/views.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/common/artwork/network_artwork.h"
 #include "ui/shell/frame/shell_widgets.h"
 
 namespace zevo::ui {
@@ -122,7 +123,15 @@ class PlaylistTileState : public kit::State<PlaylistTile> {
     kit::BoxDecoration coverBox;
     coverBox.color = withAlpha(v.selected ? c.onPrimary : c.primary, 0.16);
     coverBox.borderRadius = kit::BorderRadius::circular(6);
-    ViewPtr cover = kit::sizedBox(24, 24, kit::decorated(coverBox, kit::center(shellIcon("queue_music", 16, argb(fg)))));
+    ViewPtr glyph = kit::decorated(coverBox, kit::center(shellIcon("queue_music", 16, argb(fg))));
+    // The first track's artwork, else the glyph (also while it fails).
+    const core::Track* first = v.playlist.tracks.empty() ? nullptr : &v.playlist.tracks.front();
+    ViewPtr cover = kit::sizedBox(
+        24, 24,
+        first && first->artwork && !first->artwork->empty()
+            ? kit::clipRRect(kit::BorderRadius::circular(6),
+                             networkArtwork(*first->artwork, {.size = 24, .errorView = glyph}))
+            : glyph);
     kit::BoxDecoration d;
     d.borderRadius = kit::BorderRadius::circular(12);
     if (v.selected) {
