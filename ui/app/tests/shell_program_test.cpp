@@ -251,6 +251,14 @@ class ShellProgram : public ::testing::Test {
     for (int i = 1; i <= 6; ++i) moveTo(x + dx * i / 6, y + 2);
     press(false);
   }
+  // One pixel of the window as the X server holds it (0xRRGGBB).
+  unsigned long pixelAt(int x, int y) {
+    XImage* img = XGetImage(display_, wm_->window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return 0xFFFFFFFF;
+    const unsigned long p = XGetPixel(img, 0, 0) & 0xFFFFFF;
+    XDestroyImage(img);
+    return p;
+  }
   // _NET_WM_MOVERESIZE requests of one direction so far.
   int moveResizes(long direction) const {
     int n = 0;
@@ -292,6 +300,10 @@ TEST_F(ShellProgram, CaptionButtonsTitleStripAndBordersReachTheWindowManagerThro
   start();
   if (HasFatalFailure()) return;
   ASSERT_EQ(width_, 1280) << log_;
+  // The shell is what the window shows: the selected home entry on the
+  // default preset's primary colour, the bare surface left of the sidebar.
+  EXPECT_EQ(pixelAt(20, 113), 0x9B7BFFu);
+  EXPECT_EQ(pixelAt(3, 500), 0x07070Bu);
 
   // Minimise: the host iconifies (ICCCM WM_CHANGE_STATE, IconicState).
   click(width_ - 115, 16);
