@@ -17,6 +17,7 @@
 #include "toolkit/ui/animation_clock.h"
 #include "toolkit/ui/implicit_animations.h"
 #include "ui/app/window_controller.h"
+#include "ui/shell/frame/nav_scope.h"
 #include "ui/shell/frame/shell_keys.h"
 #include "ui/shell/frame/shell_panels.h"
 #include "ui/shell/frame/shell_playlists.h"
@@ -130,7 +131,8 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     navigator_ = kit::navigatorOf(ctx);
     const kit::MediaData& media = kit::mediaOf(ctx);
     const double zoom = effectiveUiZoom(media.size, uiZoom().value());
-    ViewPtr content = kit::builder([this](kit::BuildContext& inner) { return layout(inner); });
+    ViewPtr content = desktopNavScope(nav_.get(), navRevision_,
+                                      kit::builder([this](kit::BuildContext& inner) { return layout(inner); }));
     content = kit::focus(shellFocus_, content);
     if (shellIsZoomed(media.size, zoom)) content = kit::zoomScope(zoom, content);
     ViewPtr framed = windowFrame(content, false);
@@ -249,7 +251,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
       if (searchFocus_->hasFocus()) searchFocus_->unfocus();
     }
     if (nav_->searchQuery != searchText_->text() && !settingSearchText_) setSearchText(nav_->searchQuery);
-    setState();
+    setState([&] { ++navRevision_; });
   }
   void reload() {
     auto weak = weakThis<MainShellState>();
@@ -527,6 +529,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   bool navDragging_ = false, sideDragging_ = false;
   double navDragWidth_ = kNavWidthDefault, sideDragWidth_ = kSideWidthDefault;
   int submitSerial_ = 0;
+  int navRevision_ = 0;
   bool settingSearchText_ = false;
   kit::FocusManager* focusManager_ = nullptr;
   int globalKeyId_ = 0;

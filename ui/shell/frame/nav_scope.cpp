@@ -1,0 +1,49 @@
+#include "ui/shell/frame/nav_scope.h"
+
+#include <glib.h>
+
+#include "toolkit/ui/views.h"
+
+namespace zevo::ui {
+namespace {
+
+struct NavScopeValue {
+  DesktopNavState* nav = nullptr;
+  int revision = 0;
+  bool operator==(const NavScopeValue&) const = default;
+};
+
+bool blank(const std::string& s) {
+  for (const char* p = s.c_str(); *p; p = g_utf8_next_char(p)) {
+    if (!g_unichar_isspace(g_utf8_get_char(p))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+kit::ViewPtr desktopNavScope(DesktopNavState* nav, int revision, kit::ViewPtr child) {
+  return kit::provide(NavScopeValue{nav, revision}, std::move(child));
+}
+
+DesktopNavState* desktopNavOf(kit::BuildContext& ctx) {
+  const NavScopeValue* v = kit::watch<NavScopeValue>(ctx);
+  return v ? v->nav : nullptr;
+}
+
+bool dependOnNavState(kit::BuildContext& ctx) {
+  (void)desktopNavOf(ctx);
+  return true;
+}
+
+void openArtistOf(kit::BuildContext& ctx, const core::Track& track,
+                  const std::function<void(const core::Track&)>& pushArtistPage) {
+  if (blank(track.artist)) return;
+  if (DesktopNavState* nav = desktopNavOf(ctx)) {
+    nav->openArtist(track.artist, track);
+    return;
+  }
+  if (pushArtistPage) pushArtistPage(track);
+}
+
+}  // namespace zevo::ui
