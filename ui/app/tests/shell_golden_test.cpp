@@ -128,14 +128,17 @@ TEST_F(ShellGoldenTest, BothSizesInBothLanguages) {
   }
 }
 
-TEST_F(ShellGoldenTest, EveryPresetAtBothSizes) {
+TEST_F(ShellGoldenTest, EveryPresetAtBothSizesInBothLanguages) {
   for (const char* preset :
        {"obsidian_gold", "amoled_mono", "studio_graphite", "midnight_cyber", "crimson_vinyl"}) {
-    for (const kit::Size size : {kit::Size{1280, 820}, kit::Size{1000, 700}}) {
-      const std::string name = fmt_name("ru", size.width, size.height, preset);
-      SCOPED_TRACE(name);
-      prefs.themePresetId.set(preset);
-      expectGolden(name, size);
+    for (const char* lang : {"ru", "en"}) {
+      for (const kit::Size size : {kit::Size{1280, 820}, kit::Size{1000, 700}}) {
+        const std::string name = fmt_name(lang, size.width, size.height, preset);
+        SCOPED_TRACE(name);
+        i18n::uiLanguage().set(lang);
+        prefs.themePresetId.set(preset);
+        expectGolden(name, size);
+      }
     }
   }
 }

@@ -64,9 +64,10 @@ ViewPtr dialogButton(const ShellColors& c, std::string label, bool primary, std:
                                                                               kit::text(std::move(label), t)))));
 }
 
-ViewPtr dialogCard(const ShellColors& c, ViewPtr content) {
+// The app's dialog surface and shape.
+ViewPtr dialogCard(kit::BuildContext& ctx, ViewPtr content) {
   kit::BoxDecoration d;
-  d.color = argb(c.surfaceContainerHigh);
+  d.color = argb(dialogSurfaceColor(themeContextOf(ctx)).argb);
   d.borderRadius = kit::BorderRadius::circular(28);
   return kit::decorated(d, kit::padding(24, content));
 }
@@ -113,7 +114,7 @@ kit::Task<std::optional<std::string>> defaultAskName(kit::BuildContext& ctx, Nam
     box.color = argb(c.surfaceContainerHighest);
     box.borderRadius = kit::BorderRadius::circular(14);
     return dialogCard(
-        c, kit::column({kit::text(translate(spec.title), dialogTitleStyle(c)), kit::sizedBox(std::nullopt, 16),
+        at, kit::column({kit::text(translate(spec.title), dialogTitleStyle(c)), kit::sizedBox(std::nullopt, 16),
                         kit::decorated(box, kit::padding(kit::EdgeInsets::symmetric(14, 12), kit::textField(field))),
                         kit::sizedBox(std::nullopt, 20),
                         kit::row({kit::spacer(),
@@ -172,7 +173,7 @@ void frameDialog(kit::BuildContext& ctx, std::string_view russian, double maxWid
   const std::string title = translate(russian);
   kit::showDialog(ctx, [title](kit::BuildContext& at) -> ViewPtr {
     const ShellColors& c = shellColorsOf(at);
-    return dialogCard(c, kit::text(title, dialogTitleStyle(c)));
+    return dialogCard(at, kit::text(title, dialogTitleStyle(c)));
   }, o);
 }
 
@@ -345,7 +346,7 @@ void showFeedbackSheet(kit::BuildContext& ctx) {
   const std::string title = translate("Обратная связь");
   kit::showBottomSheet(ctx, [title](kit::BuildContext& at) -> ViewPtr {
     const ShellColors& c = shellColorsOf(at);
-    return dialogCard(c, kit::text(title, dialogTitleStyle(c)));
+    return dialogCard(at, kit::text(title, dialogTitleStyle(c)));
   });
 }
 
