@@ -21,6 +21,7 @@
 #include "ui/app/root_app.h"
 #include "ui/app/settings_store.h"
 #include "ui/app/ui_preferences.h"
+#include "ui/shell/frame/shell_playlists.h"
 
 namespace zevo::ui {
 namespace {
@@ -134,6 +135,32 @@ TEST_F(ShellInteractionTest, RoomEntryOpensADialogWithoutChangingTheTabAndEscape
   auto closed = frames(8);
   EXPECT_EQ(pixel(closed.get(), 20, 113), pixel(before.get(), 20, 113));
   EXPECT_EQ(mountedShellNav()->tab, DesktopNavTab::home);
+}
+
+TEST_F(ShellInteractionTest, NewPlaylistDialogCreatesTheTypedNameAndOpensIt) {
+  const PlaylistBackend saved = playlistBackend();
+  std::vector<std::string> created;
+  playlistBackend().createPlaylist = [&](std::string name) -> kit::Task<core::Playlist> {
+    created.push_back(name);
+    core::Playlist p;
+    p.id = "fresh";
+    p.name = name;
+    co_return p;
+  };
+  frames(1);
+  tap({100, 574});  // "Новый плейлист"
+  frames(8);
+  kit::KeyEvent typed;
+  typed.key = 0;
+  typed.text = "  Вечер ";
+  root.dispatchKey(typed);
+  key(kit::keys::kReturn);
+  frames(8);
+  playlistBackend() = saved;
+  EXPECT_EQ(created, std::vector<std::string>{"Вечер"});
+  ASSERT_NE(mountedShellNav(), nullptr);
+  EXPECT_EQ(mountedShellNav()->tab, DesktopNavTab::library);
+  EXPECT_EQ(mountedShellNav()->collectionId, std::optional<std::string>("fresh"));
 }
 
 TEST(ShellHomeTest, ANewSignedInUserGetsAFreshShell) {
