@@ -171,6 +171,8 @@ class AppUi {
   void attachRootView() {
     if (!binding_) {
       installShellModules();
+      // Decorative animations (snow, fades) tick on this root's frames.
+      kit::AnimationClock::instance().setScheduler(&root_.scheduler());
       root_.setPixelRatio(std::max(1, view_.scale_factor()));
       root_.setView(std::make_shared<RootApp>(uiPreferences(), nativeSettings()));
       // Installs itself as the view's delegate in place of the background.
