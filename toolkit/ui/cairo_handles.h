@@ -1,5 +1,6 @@
 #pragma once
-// Move-only owners of Cairo and GObject handles. The constructor takes over one
+// Move-only owners of Cairo handles (GObject references: GRef in
+// toolkit/async/gobject_ref.h). The constructor takes over one
 // reference; the destructor drops it.
 
 #include <cairo.h>
@@ -38,34 +39,6 @@ class CHandle {
 using CairoSurface = CHandle<cairo_surface_t, cairo_surface_destroy>;
 using CairoContext = CHandle<cairo_t, cairo_destroy>;
 using CairoPattern = CHandle<cairo_pattern_t, cairo_pattern_destroy>;
-
-inline void releaseGObject(void* o) { g_object_unref(o); }
-
-// Holder of one GObject reference.
-template <typename T>
-class GRef {
- public:
-  GRef() = default;
-  explicit GRef(T* raw) noexcept : raw_(raw) {}
-  GRef(GRef&& o) noexcept : raw_(std::exchange(o.raw_, nullptr)) {}
-  GRef& operator=(GRef&& o) noexcept {
-    if (this != &o) {
-      if (raw_) g_object_unref(raw_);
-      raw_ = std::exchange(o.raw_, nullptr);
-    }
-    return *this;
-  }
-  GRef(const GRef&) = delete;
-  GRef& operator=(const GRef&) = delete;
-  ~GRef() {
-    if (raw_) g_object_unref(raw_);
-  }
-  T* get() const noexcept { return raw_; }
-  explicit operator bool() const noexcept { return raw_ != nullptr; }
-
- private:
-  T* raw_ = nullptr;
-};
 
 // Saves the Cairo state for one scope.
 class CairoSave {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "toolkit/async/gobject_ref.h"
 #include "toolkit/ui/cairo_handles.h"
 
 namespace zevo::kit {
@@ -77,7 +78,7 @@ struct TextLayout::Impl {
     text.clear();
     for (const auto& s : spans) text += shown(s);
     const double scale = options.textScale * fit;
-    layout = GRef<PangoLayout>(pango_layout_new(sharedContext()));
+    layout = GRef<PangoLayout>::adopt(pango_layout_new(sharedContext()));
     PangoLayout* l = layout.get();
     pango_layout_set_text(l, text.c_str(), int(text.size()));
     PangoFontDescription* fd = pango_font_description_new();
