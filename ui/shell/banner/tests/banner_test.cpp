@@ -17,6 +17,7 @@
 #include "ui/service/service_status.h"
 #include "ui/shell/banner/banner_mount.h"
 #include "ui/shell/banner/service_status_banner.h"
+#include "ui/app/shell_colors.h"
 #include "ui/shell/frame/shell_slots.h"
 
 namespace zevo::ui {
@@ -196,17 +197,25 @@ TEST_F(BannerTest, GoldenWideAndStacked) {
     withMessage.markOnline(&notice);
     ServiceStatusMonitor offline(ServiceStatusMonitor::Options{.under_test_harness = true});
     offline.reportServerError(503);
+    Json bare = maintenance(nullptr);
+    ServiceStatusMonitor noMessage(ServiceStatusMonitor::Options{.under_test_harness = true});
+    noMessage.markOnline(&bare);
+    ShellColors light;
+    light.surface = 0xFFF7F5FA;
     kit::UiRoot root;
     // Wide (W = 700 − 24 ≥ 460) with the service text, stacked (W = 380 − 24)
-    // with the fallback.
+    // with the fallback, and the light palette on a light surface.
     root.setView(kit::colored(
         kit::Color::fromARGB(0xFF07070B),
         kit::padding(10, kit::column({kit::sizedBox(700, std::nullopt, serviceStatusBanner(withMessage)),
-                                      kit::sizedBox(380, std::nullopt, serviceStatusBanner(offline))},
+                                      kit::sizedBox(380, std::nullopt, serviceStatusBanner(offline)),
+                                      kit::provide(light, kit::colored(kit::Color::fromARGB(light.surface),
+                                                                       kit::sizedBox(700, std::nullopt,
+                                                                                     serviceStatusBanner(noMessage))))},
                                      {.direction = kit::Axis::vertical,
                                       .crossAxisAlignment = kit::CrossAxisAlignment::start,
                                       .mainAxisSize = kit::MainAxisSize::min}))));
-    auto img = frame(root, {720, 120});
+    auto img = frame(root, {720, 170});
     EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden(c.file), tmp.path(), kTolerance)) << c.lang;
   }
 }
