@@ -199,6 +199,24 @@ TEST_F(MaintenanceTest, ClosingDuringACheckDropsItsOutcome) {
   EXPECT_EQ(closed, 1);
 }
 
+TEST_F(MaintenanceTest, ShortWindowScrollsTheMiddleAndKeepsTitleAndButtons) {
+  size = {480, 400};
+  root.setView(kit::align(kit::Alignment::topLeft(),
+                          kit::sizedBox(460, std::nullopt, maintenanceDialog(monitor, true, violet(), nullptr))));
+  frame(size);
+  kit::RenderNode* title = findText(root.renderRoot(), "Технические работы");
+  kit::RenderNode* ok = findText(root.renderRoot(), "Понятно");
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(ok, nullptr);
+  const kit::Rect okRect = ok->rectIn(nullptr);
+  EXPECT_LE(okRect.bottom, 400 * 0.85);  // at most 85 % of the window
+  EXPECT_GT(okRect.top, title->rectIn(nullptr).bottom);
+  // The last item sits below the visible part of the scrolled middle.
+  kit::RenderNode* last = findText(root.renderRoot(), "Уведомления, автообновления и обратная связь");
+  ASSERT_NE(last, nullptr);
+  EXPECT_GT(last->rectIn(nullptr).top, okRect.top);
+}
+
 const zevo::test::PngCompareOptions kTolerance{24, 400, {}};
 
 fs::path golden(const char* name) { return fs::path(ZEVO_SOURCE_DIR) / "ui/shell/maintenance/tests/golden" / name; }
