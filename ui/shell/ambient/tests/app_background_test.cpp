@@ -53,7 +53,7 @@ ProfileTheme trackTheme(bool vivid = true) {
 }
 
 TEST_F(AppBackgroundTest, PublishesTheCoverColourAndDropsStaleAnswers) {
-  h.theme.set(trackTheme());
+  h.theme.set(trackTheme(false));  // not vivid: glows only, no cover image to load
   mount("https://covers/a.jpg");
   ASSERT_EQ(h.accents.waiting.size(), 1u);
   // The track changes before the colour of the first cover arrives.
