@@ -112,7 +112,10 @@ class RenderClip : public RenderNode {
 // past the box (a glow around a shape).
 enum class BlurEdge { clamp, transparent };
 
-// Blurs what its child paints (sigma in logical pixels).
+// Blurs what its child paints (sigma in logical pixels). Wide blurs run on a
+// reduced copy; the result is kept at device resolution and reused while
+// nothing below changed (or the child paints the same pixels again), so a
+// blurred backdrop costs one copy per repaint. One such picture per node.
 class RenderBlur : public RenderNode {
  public:
   explicit RenderBlur(double sigma, BlurEdge edge = BlurEdge::clamp) : sigma_(sigma), edge_(edge) {}
