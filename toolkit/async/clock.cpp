@@ -22,8 +22,10 @@ void run_guarded(const std::function<void()>& fn) {
 }  // namespace
 
 Clock& clock() {
-  static RealClock real;
-  return g_override ? *g_override : real;
+  // Never destroyed: objects with static lifetime may still cancel their
+  // timers while the process exits.
+  static RealClock* real = new RealClock;
+  return g_override ? *g_override : *real;
 }
 
 ClockOverride::ClockOverride(Clock& c) : previous_(g_override) { g_override = &c; }
@@ -37,9 +39,13 @@ struct RealClock::Pending {
 };
 
 RealClock::~RealClock() {
-  for (auto& [id, p] : pending_) {
-    g_source_destroy(p->source);
-    g_source_unref(p->source);
+  // Destroying a source frees its Pending through the destroy notify, so the
+  // source is read first.
+  auto pending = std::move(pending_);
+  for (auto& [id, p] : pending) {
+    GSource* s = p->source;
+    g_source_destroy(s);
+    g_source_unref(s);
   }
 }
 

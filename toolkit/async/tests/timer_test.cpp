@@ -132,5 +132,17 @@ TEST(RealClockTest, TimersAndDelaysFireOnTheMainContext) {
   EXPECT_EQ(order, (std::vector<int>{10, 30}));
 }
 
+TEST(RealClockTest, DestroyingAClockWithPendingTimersDropsThemCleanly) {
+  bool fired = false;
+  {
+    RealClock own;
+    own.schedule(1ms, [&] { fired = true; });
+    own.schedule(5ms, [&] { fired = true; });
+  }
+  auto wait = []() -> Task<void> { co_await delay(20ms); };
+  block_on(wait());
+  EXPECT_FALSE(fired);
+}
+
 }  // namespace
 }  // namespace zevo::kit
