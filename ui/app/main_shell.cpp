@@ -5,7 +5,6 @@
 #include "toolkit/ui/gestures.h"
 #include "toolkit/ui/media.h"
 #include "toolkit/ui/navigator.h"
-#include "toolkit/ui/curves.h"
 #include "toolkit/ui/smooth_wheel.h"
 #include "toolkit/ui/views.h"
 #include "ui/app/i18n/translate.h"
@@ -24,6 +23,7 @@
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_sidebar.h"
 #include "ui/shell/frame/shell_slots.h"
+#include "ui/shell/frame/shell_top_bar.h"
 #include "ui/shell/frame/shell_widgets.h"
 #include "ui/shell/frame/shell_zoom.h"
 
@@ -35,7 +35,6 @@ using kit::ViewPtr;
 
 DesktopNavState* mountedNav = nullptr;
 
-inline constexpr double kTopBarHeight = 68;
 inline constexpr double kShellInset = 8;
 
 class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
@@ -385,55 +384,27 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   }
 
   ViewPtr topBar() {
-    DesktopNavState& n = *nav_;
+    const DesktopNavState& n = *nav_;
     auto weak = weakThis<MainShellState>();
     auto act = [weak](std::function<void(MainShellState&)> fn) {
       return [weak, fn] {
         if (auto s = weak.lock(); s && s->mounted()) fn(*s);
       };
     };
-    kit::Children row;
-    if (n.navHidden) {
-      row.push_back(shellToolbarButton(translate("Показать боковую панель"), "left_panel_open", false,
-                                       act([](MainShellState& s) { kit::spawn(s.nav_->setNavHidden(false)); })));
-      row.push_back(kit::sizedBox(8, std::nullopt));
-    }
-    // The player tab hides the search area: it fades out (ease-in) and back
-    // in (ease-out) over 160 ms, at once with animations off, and takes no
-    // input meanwhile.
-    const bool onPlayer = n.tab == DesktopNavTab::player;
-    ViewPtr searchArea = search_ ? search_->field() : nullptr;
-    if (!searchArea) searchArea = kit::sizedBox(std::nullopt, std::nullopt);
-    const bool animationsOff = uiPreferences().animationQuality.value() == kit::AnimationQuality::off;
-    kit::ImplicitOptions fade;
-    fade.duration = animationsOff ? kit::Duration(0) : std::chrono::milliseconds(160);
-    fade.curve = onPlayer ? kit::curves::easeInCubic() : kit::curves::easeOutCubic();
-    row.push_back(kit::expanded(
-        kit::ignorePointer(onPlayer, kit::animatedOpacity(onPlayer ? 0.0 : 1.0, searchArea, fade))));
-    if (onPlayer) {
-      row.push_back(shellToolbarButton(translate("Свернуть"), "collapse_content", false,
-                                       act([](MainShellState& s) { s.nav_->setPlayerExpanded(false); })));
-    }
-    const int unread = unreadNotificationsCount().value();
-    const bool onNotifications = n.tab == DesktopNavTab::notifications;
-    row.push_back(shellToolbarButton(translate("Уведомления"), "notifications", onNotifications,
-                                     act([](MainShellState& s) { s.openTab(DesktopNavTab::notifications); }), unread,
-                                     /*filled=*/unread > 0 || onNotifications));
-    if (n.rightSideEnabled) {
-      row.push_back(shellToolbarButton(translate("Очередь и текст"), "right_panel_open", n.sidePanelVisible(),
-                                       act([](MainShellState& s) { s.toggleSidePanel(); })));
-    }
-    return kit::padding(kit::EdgeInsets::symmetric(16, 14),
-                        kit::row(std::move(row), {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
-  }
-
-  void toggleSidePanel() {
-    DesktopNavState& n = *nav_;
-    if (n.tab == DesktopNavTab::player) {
-      n.toggleSideOverPlayer();
-    } else {
-      n.setSideMode(n.sidePanelVisible() ? n.sideMode : n.lastSideMode);
-    }
+    TopBarModel m;
+    m.navHidden = n.navHidden;
+    m.onPlayer = n.tab == DesktopNavTab::player;
+    m.onNotifications = n.tab == DesktopNavTab::notifications;
+    m.rightSideEnabled = n.rightSideEnabled;
+    m.sidePanelVisible = n.sidePanelVisible();
+    m.animationsOff = uiPreferences().animationQuality.value() == kit::AnimationQuality::off;
+    m.unread = unreadNotificationsCount().value();
+    m.searchArea = search_ ? search_->field() : nullptr;
+    m.showSidebar = act([](MainShellState& s) { kit::spawn(s.nav_->setNavHidden(false)); });
+    m.collapsePlayer = act([](MainShellState& s) { s.nav_->setPlayerExpanded(false); });
+    m.openNotifications = act([](MainShellState& s) { s.openTab(DesktopNavTab::notifications); });
+    m.toggleSidePanel = act([](MainShellState& s) { toggleShellSidePanel(*s.nav_); });
+    return shellTopBar(std::move(m));
   }
 
   ViewPtr pageArea() {
@@ -449,60 +420,42 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   // The strip between a column and the centre: drag to resize, double
   // click for the default width. The drag works on its own width and
   // stores it once, on release.
-  ViewPtr resizer(bool isNav, const ShellColumns& cols, const ShellColors& c) {
+  ViewPtr resizer(bool isNav, const ShellColumns& cols, const ShellColors&) {
     auto weak = weakThis<MainShellState>();
-    kit::Gestures g;
-    g.behavior = kit::HitBehavior::opaque;
-    g.onHorizontalDragStart = [weak, isNav, cols](const kit::DragStartDetails&) {
-      auto s = weak.lock();
-      if (!s || !s->mounted()) return;
-      s->setState([&] {
-        if (isNav) {
-          s->navDragging_ = true;
-          s->navDragWidth_ = cols.nav;
-        } else {
-          s->sideDragging_ = true;
-          s->sideDragWidth_ = cols.side;
-        }
+    auto with = [weak](std::function<void(MainShellState&)> fn) {
+      return [weak, fn] {
+        if (auto s = weak.lock(); s && s->mounted()) fn(*s);
+      };
+    };
+    ColumnResizerModel m;
+    m.key = isNav ? "desktop_nav_resizer" : "desktop_side_resizer";
+    m.dragging = isNav ? navDragging_ : sideDragging_;
+    m.onStart = with([isNav, cols](MainShellState& s) {
+      s.setState([&] {
+        (isNav ? s.navDragging_ : s.sideDragging_) = true;
+        (isNav ? s.navDragWidth_ : s.sideDragWidth_) = isNav ? cols.nav : cols.side;
       });
+    });
+    m.onUpdate = [weak, isNav](double dx) {
+      if (auto s = weak.lock(); s && s->mounted()) s->dragBy(isNav, dx);
     };
-    g.onHorizontalDragUpdate = [weak, isNav](const kit::DragUpdateDetails& d) {
-      auto s = weak.lock();
-      if (!s || !s->mounted()) return;
-      s->dragBy(isNav, d.delta.x);
-    };
-    auto end = [weak, isNav] {
-      auto s = weak.lock();
-      if (!s || !s->mounted()) return;
-      bool& dragging = isNav ? s->navDragging_ : s->sideDragging_;
-      if (dragging) s->setState([&] { dragging = false; });
+    m.onEnd = with([isNav](MainShellState& s) {
+      bool& dragging = isNav ? s.navDragging_ : s.sideDragging_;
+      if (dragging) s.setState([&] { dragging = false; });
       if (isNav) {
-        kit::spawn(s->nav_->setNavWidth(s->navDragWidth_, true));
+        kit::spawn(s.nav_->setNavWidth(s.navDragWidth_, true));
       } else {
-        kit::spawn(s->nav_->setSideWidth(s->sideDragWidth_, true));
+        kit::spawn(s.nav_->setSideWidth(s.sideDragWidth_, true));
       }
-    };
-    g.onHorizontalDragEnd = [end](const kit::DragEndDetails&) { end(); };
-    g.onDragCancel = end;
-    g.onDoubleTap = [weak, isNav] {
-      auto s = weak.lock();
-      if (!s || !s->mounted()) return;
+    });
+    m.onDoubleTap = with([isNav](MainShellState& s) {
       if (isNav) {
-        kit::spawn(s->nav_->setNavWidth(kNavWidthDefault, true));
+        kit::spawn(s.nav_->setNavWidth(kNavWidthDefault, true));
       } else {
-        kit::spawn(s->nav_->setSideWidth(kSideWidthDefault, true));
+        kit::spawn(s.nav_->setSideWidth(kSideWidthDefault, true));
       }
-    };
-    const bool dragging = isNav ? navDragging_ : sideDragging_;
-    ViewPtr line = kit::center(kit::sizedBox(2, 36, kit::decorated([&] {
-      kit::BoxDecoration d;
-      d.color = withAlpha(c.onSurfaceVariant, dragging ? 0.5 : 0.0);
-      d.borderRadius = kit::BorderRadius::circular(1);
-      return d;
-    }())));
-    return kit::keyed(kit::Key(isNav ? "desktop_nav_resizer" : "desktop_side_resizer"),
-                      kit::mouseRegion({.cursor = "col-resize"},
-                                       kit::gestureDetector(std::move(g), kit::sizedBox(kResizerStrip, std::nullopt, line))));
+    });
+    return columnResizer(std::move(m));
   }
 
   void dragBy(bool isNav, double dx) {

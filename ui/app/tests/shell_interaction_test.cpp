@@ -163,6 +163,41 @@ TEST_F(ShellInteractionTest, NewPlaylistDialogCreatesTheTypedNameAndOpensIt) {
   EXPECT_EQ(mountedShellNav()->collectionId, std::optional<std::string>("fresh"));
 }
 
+TEST_F(ShellInteractionTest, DraggingTheSidebarResizerWidensItAndStoresTheWidthOnRelease) {
+  DesktopNavState* nav = mountedShellNav();
+  ASSERT_NE(nav, nullptr);
+  frames(1);
+  auto send = [&](kit::PointerPhase phase, kit::Offset at, std::uint32_t buttons) {
+    kit::PointerEvent e;
+    e.phase = phase;
+    e.position = at;
+    e.buttons = buttons;
+    e.timeMs = timeMs_ += 16;
+    root.dispatch(e);
+  };
+  send(kit::PointerPhase::down, {248, 400}, kit::kButtonPrimary);
+  for (int x = 258; x <= 288; x += 10) send(kit::PointerPhase::move, {double(x), 400}, kit::kButtonPrimary);
+  clock_.settle();
+  EXPECT_GT(nav->navWidth, kNavWidthDefault);
+  EXPECT_EQ(settings.values.count("ui_desktop_nav_width"), 0u) << "stored on release only";
+  send(kit::PointerPhase::up, {288, 400}, 0);
+  frames(1);
+  const double dragged = nav->navWidth;
+  EXPECT_GT(dragged, kNavWidthDefault);
+  EXPECT_LE(dragged, kNavWidthDefault + 40.01);
+  EXPECT_EQ(settings.values["ui_desktop_nav_width"], formatWidth(dragged));
+
+  // A double click puts the default back, stored.
+  const double x = 8 + dragged + 4;
+  for (int i = 0; i < 2; ++i) {
+    send(kit::PointerPhase::down, {x, 400}, kit::kButtonPrimary);
+    send(kit::PointerPhase::up, {x, 400}, 0);
+  }
+  frames(1);
+  EXPECT_DOUBLE_EQ(nav->navWidth, kNavWidthDefault);
+  EXPECT_EQ(settings.values["ui_desktop_nav_width"], "236.0");
+}
+
 TEST(ShellHomeTest, ANewSignedInUserGetsAFreshShell) {
   kit::VirtualClock clock;
   kit::ClockOverride override(clock);

@@ -106,4 +106,30 @@ ViewPtr shellToolbarButton(std::string tooltip, std::string icon, bool selected,
   return b;
 }
 
+ViewPtr columnResizer(ColumnResizerModel m) {
+  kit::Gestures g;
+  g.behavior = kit::HitBehavior::opaque;
+  g.onHorizontalDragStart = [start = m.onStart](const kit::DragStartDetails&) {
+    if (start) start();
+  };
+  g.onHorizontalDragUpdate = [update = m.onUpdate](const kit::DragUpdateDetails& d) {
+    if (update) update(d.delta.x);
+  };
+  g.onHorizontalDragEnd = [end = m.onEnd](const kit::DragEndDetails&) {
+    if (end) end();
+  };
+  g.onDragCancel = m.onEnd;
+  g.onDoubleTap = m.onDoubleTap;
+  const bool dragging = m.dragging;
+  ViewPtr line = kit::builder([dragging](kit::BuildContext& ctx) {
+    kit::BoxDecoration d;
+    d.color = withAlpha(shellColorsOf(ctx).onSurfaceVariant, dragging ? 0.5 : 0.0);
+    d.borderRadius = kit::BorderRadius::circular(1);
+    return kit::center(kit::sizedBox(2, 36, kit::decorated(d)));
+  });
+  return kit::keyed(kit::Key(m.key),
+                    kit::mouseRegion({.cursor = "col-resize"},
+                                     kit::gestureDetector(std::move(g), kit::sizedBox(8, std::nullopt, line))));
+}
+
 }  // namespace zevo::ui

@@ -47,4 +47,16 @@ class ShellToolbarButton : public kit::StatefulView {
 kit::ViewPtr shellToolbarButton(std::string tooltip, std::string icon, bool selected,
                                 std::function<void()> onTap, int badgeCount = 0, bool filled = false);
 
+// The 8 px strip between a column and the centre column: a horizontal drag
+// reports its start, each movement (dx) and its end (also on cancel); a
+// double click asks for the default width. A faint line shows while
+// `dragging`. Keyed "desktop_nav_resizer" or "desktop_side_resizer".
+struct ColumnResizerModel {
+  const char* key = "";
+  bool dragging = false;
+  std::function<void()> onStart, onEnd, onDoubleTap;
+  std::function<void(double dx)> onUpdate;
+};
+kit::ViewPtr columnResizer(ColumnResizerModel model);
+
 }  // namespace zevo::ui
