@@ -40,11 +40,11 @@ inline constexpr double kShellInset = 8;
 class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
  public:
   void initState() override {
-    nav_ = std::make_unique<DesktopNavState>(*view().settings);
-    mountedNav = nav_.get();
+    navState_ = std::make_unique<DesktopNavState>(*view().settings);
+    mountedNav = navState_.get();
     shellFocus_->onKey = [this](const kit::KeyEvent& e) { return shellHandleKey(*this, e); };
     ShellSearchHandles handles;
-    handles.nav = nav_.get();
+    handles.nav = navState_.get();
     handles.searchFocus = searchFocus_;
     handles.searchText = searchText_;
     handles.clearSearch = [this] { clearSearch(); };
@@ -53,8 +53,8 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     if (const auto& make = shellSlots().search) search_ = make(std::move(handles));
 
     kit::spawn(loadUiZoom(*view().settings));
-    kit::spawn(nav_->loadPrefs());
-    subs_.push_back(nav_->listen([this] { onNavChanged(); }));
+    kit::spawn(navState_->loadPrefs());
+    subs_.push_back(navState_->listen([this] { onNavChanged(); }));
     subs_.push_back(uiZoom().listen([this] { setState(); }));
     subs_.push_back(unreadNotificationsCount().listen([this] { setState(); }));
     subs_.push_back(libraryRevision().listen([this] { reload(); }));
@@ -86,7 +86,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     hooks.selectTogether = [weak] {
       if (auto s = weak.lock(); s && s->mounted()) s->openTab(DesktopNavTab::together);
     };
-    router_ = std::make_unique<NotificationPayloadRouter>(*nav_, std::move(hooks));
+    router_ = std::make_unique<NotificationPayloadRouter>(*navState_, std::move(hooks));
     try {
       notificationSub_ = initNotifications([weak](const std::string& payload) {
         if (auto s = weak.lock(); s && s->mounted() && s->router_) s->router_->open(payload);
@@ -112,8 +112,8 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     subs_.clear();
     search_.reset();
     shellFocus_->onKey = nullptr;
-    if (mountedNav == nav_.get()) mountedNav = nullptr;
-    nav_.reset();
+    if (mountedNav == navState_.get()) mountedNav = nullptr;
+    navState_.reset();
   }
 
   ViewPtr build(kit::BuildContext& ctx) override {
@@ -130,7 +130,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     navigator_ = kit::navigatorOf(ctx);
     const kit::MediaData& media = kit::mediaOf(ctx);
     const double zoom = effectiveUiZoom(media.size, uiZoom().value());
-    ViewPtr content = desktopNavScope(nav_.get(), navRevision_,
+    ViewPtr content = desktopNavScope(navState_.get(), navRevision_,
                                       kit::builder([this](kit::BuildContext& inner) { return layout(inner); }));
     content = kit::focus(shellFocus_, content);
     if (shellIsZoomed(media.size, zoom)) content = kit::zoomScope(zoom, content);
@@ -183,12 +183,12 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   void resetQuickResults() override {
     if (search_) search_->resetQuickResults();
   }
-  bool searchHasText() const override { return !searchText_->text().empty() || !nav_->searchQuery.empty(); }
+  bool searchHasText() const override { return !searchText_->text().empty() || !navState_->searchQuery.empty(); }
   void clearSearch() override {
     resetQuickResults();
     setSearchText("");
-    nav_->setSearchQuery("");
-    if (nav_->tab == DesktopNavTab::search) setState();
+    navState_->setSearchQuery("");
+    if (navState_->tab == DesktopNavTab::search) setState();
   }
   bool searchFocused() const override { return searchFocus_->hasFocus(); }
   void focusShell() override {
@@ -196,7 +196,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     shellFocus_->requestFocus();
   }
   void openSearchField() override {
-    if (nav_->tab != DesktopNavTab::player) {
+    if (navState_->tab != DesktopNavTab::player) {
       searchFocus_->requestFocus();
       return;
     }
@@ -207,7 +207,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     });
     setState();
   }
-  DesktopNavState& nav() override { return *nav_; }
+  DesktopNavState& nav() override { return *navState_; }
   void markActivity() override {
     if (auto* w = WindowController::installed()) w->markActivity();
   }
@@ -217,24 +217,24 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   // ---- navigation ----
   void openTab(DesktopNavTab t) {
     resetQuickResults();
-    if (t != nav_->tab || nav_->collectionId) {
+    if (t != navState_->tab || navState_->collectionId) {
       setSearchText("");
-      nav_->setSearchQuery("");
+      navState_->setSearchQuery("");
     }
-    nav_->select(t);
+    navState_->select(t);
   }
   void openPlaylist(const std::string& id) {
     resetQuickResults();
-    if (nav_->collectionId != id) {
+    if (navState_->collectionId != id) {
       setSearchText("");
-      nav_->setSearchQuery("");
+      navState_->setSearchQuery("");
     }
-    nav_->openLibraryCollection(id);
+    navState_->openLibraryCollection(id);
   }
   void submitSearch() {
     ++submitSerial_;
-    nav_->setSearchQuery(searchText_->text());
-    nav_->select(DesktopNavTab::search);
+    navState_->setSearchQuery(searchText_->text());
+    navState_->select(DesktopNavTab::search);
     setState();
   }
   void setSearchText(const std::string& text) {
@@ -245,11 +245,11 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   }
   void onNavChanged() {
     if (!mounted()) return;
-    if (nav_->tab == DesktopNavTab::player) {
+    if (navState_->tab == DesktopNavTab::player) {
       if (search_ && (search_->quickResultsOpen() || search_->hasQuickContent())) search_->resetQuickResults();
       if (searchFocus_->hasFocus()) searchFocus_->unfocus();
     }
-    if (nav_->searchQuery != searchText_->text() && !settingSearchText_) setSearchText(nav_->searchQuery);
+    if (navState_->searchQuery != searchText_->text() && !settingSearchText_) setSearchText(navState_->searchQuery);
     setState([&] { ++navRevision_; });
   }
   void reload() {
@@ -273,7 +273,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     };
     h.nav = [weak]() -> DesktopNavState* {
       auto s = weak.lock();
-      return s && s->mounted() ? s->nav_.get() : nullptr;
+      return s && s->mounted() ? s->navState_.get() : nullptr;
     };
     h.openPlaylist = [weak](const std::string& id) {
       if (auto s = weak.lock(); s && s->mounted()) s->openPlaylist(id);
@@ -287,7 +287,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     const kit::MediaData& media = kit::mediaOf(ctx);
     const double width = media.size.width;
     const bool compact = isCompactShell(width);
-    const DesktopNavState& n = *nav_;
+    const DesktopNavState& n = *navState_;
     const bool navVisible = !n.navHidden;
     const bool sideVisible = n.sidePanelVisible();
     const ShellColumns cols = computeShellColumns(compact, navVisible, sideVisible, n.navWidth, n.sideWidth, width);
@@ -339,8 +339,8 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
 
   SidebarModel sidebarModel(bool compact) {
     SidebarModel m;
-    m.tab = nav_->tab;
-    m.collectionId = nav_->collectionId;
+    m.tab = navState_->tab;
+    m.collectionId = navState_->collectionId;
     m.compact = compact;
     m.playlists = playlists_;
     if (auto* session = appPorts().session) m.username = session->currentUsername();
@@ -350,8 +350,8 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
         if (auto s = weak.lock(); s && s->mounted()) fn(*s, args...);
       };
     };
-    m.selectTab = with([](MainShellState& s, DesktopNavTab t) { s.openTab(t); });
-    m.hideSidebar = with([](MainShellState& s) { kit::spawn(s.nav_->setNavHidden(true)); });
+    m.openTab = with([](MainShellState& s, DesktopNavTab t) { s.openTab(t); });
+    m.hideSidebar = with([](MainShellState& s) { kit::spawn(s.navState_->setNavHidden(true)); });
     m.openRoom = with([](MainShellState& s) { showRoomDialog(s.context()); });
     m.openFeedback = with([](MainShellState& s) { showFeedbackSheet(s.context()); });
     m.newPlaylist = with([](MainShellState& s) { kit::spawn(promptCreatePlaylist(s.actionHost())); });
@@ -384,7 +384,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   }
 
   ViewPtr topBar() {
-    const DesktopNavState& n = *nav_;
+    const DesktopNavState& n = *navState_;
     auto weak = weakThis<MainShellState>();
     auto act = [weak](std::function<void(MainShellState&)> fn) {
       return [weak, fn] {
@@ -400,16 +400,16 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     m.animationsOff = uiPreferences().animationQuality.value() == kit::AnimationQuality::off;
     m.unread = unreadNotificationsCount().value();
     m.searchArea = search_ ? search_->field() : nullptr;
-    m.showSidebar = act([](MainShellState& s) { kit::spawn(s.nav_->setNavHidden(false)); });
-    m.collapsePlayer = act([](MainShellState& s) { s.nav_->setPlayerExpanded(false); });
+    m.showSidebar = act([](MainShellState& s) { kit::spawn(s.navState_->setNavHidden(false)); });
+    m.collapsePlayer = act([](MainShellState& s) { s.navState_->setPlayerExpanded(false); });
     m.openNotifications = act([](MainShellState& s) { s.openTab(DesktopNavTab::notifications); });
-    m.toggleSidePanel = act([](MainShellState& s) { toggleShellSidePanel(*s.nav_); });
+    m.toggleSidePanel = act([](MainShellState& s) { toggleShellSidePanel(*s.navState_); });
     return shellTopBar(std::move(m));
   }
 
   ViewPtr pageArea() {
     // A new page record starts the page afresh (its own state and scroll).
-    const DesktopNavState& n = *nav_;
+    const DesktopNavState& n = *navState_;
     std::string record = std::to_string(int(n.tab)) + "|" + n.collectionId.value_or("") + "|" +
                          n.userHandle.value_or("") + "|" + n.artistName.value_or("") + "|" +
                          n.sharedPlaylistId.value_or("");
@@ -443,16 +443,16 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
       bool& dragging = isNav ? s.navDragging_ : s.sideDragging_;
       if (dragging) s.setState([&] { dragging = false; });
       if (isNav) {
-        kit::spawn(s.nav_->setNavWidth(s.navDragWidth_, true));
+        kit::spawn(s.navState_->setNavWidth(s.navDragWidth_, true));
       } else {
-        kit::spawn(s.nav_->setSideWidth(s.sideDragWidth_, true));
+        kit::spawn(s.navState_->setSideWidth(s.sideDragWidth_, true));
       }
     });
     m.onDoubleTap = with([isNav](MainShellState& s) {
       if (isNav) {
-        kit::spawn(s.nav_->setNavWidth(kNavWidthDefault, true));
+        kit::spawn(s.navState_->setNavWidth(kNavWidthDefault, true));
       } else {
-        kit::spawn(s.nav_->setSideWidth(kSideWidthDefault, true));
+        kit::spawn(s.navState_->setSideWidth(kSideWidthDefault, true));
       }
     });
     return columnResizer(std::move(m));
@@ -460,19 +460,19 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
 
   void dragBy(bool isNav, double dx) {
     const bool compact = isCompactShell(kit::mediaOf(context()).size.width);
-    const ShellColumns cols = computeShellColumns(compact, !nav_->navHidden, nav_->sidePanelVisible(),
-                                                  nav_->navWidth, nav_->sideWidth,
+    const ShellColumns cols = computeShellColumns(compact, !navState_->navHidden, navState_->sidePanelVisible(),
+                                                  navState_->navWidth, navState_->sideWidth,
                                                   kit::mediaOf(context()).size.width);
     if (isNav) {
       navDragWidth_ = std::max(kNavWidthMin, std::min(navDragWidth_ + dx, cols.navMax));
-      kit::spawn(nav_->setNavWidth(navDragWidth_));
+      kit::spawn(navState_->setNavWidth(navDragWidth_));
     } else {
       sideDragWidth_ = std::max(kSideWidthMin, std::min(sideDragWidth_ - dx, cols.sideMax));
-      kit::spawn(nav_->setSideWidth(sideDragWidth_));
+      kit::spawn(navState_->setSideWidth(sideDragWidth_));
     }
   }
 
-  std::unique_ptr<DesktopNavState> nav_;
+  std::unique_ptr<DesktopNavState> navState_;
   std::shared_ptr<kit::FocusNode> shellFocus_ = std::make_shared<kit::FocusNode>();
   std::shared_ptr<kit::FocusNode> searchFocus_ = std::make_shared<kit::FocusNode>();
   std::shared_ptr<kit::TextEditingController> searchText_ = std::make_shared<kit::TextEditingController>();

@@ -106,7 +106,7 @@ ViewPtr header(const ShellColors& c, const SidebarModel& m) {
 
 // One playlist row: cover, name and, while hovered or with its menu open,
 // the "Ещё" button with the playlist menu.
-class PlaylistTile : public kit::StatefulView {
+class SidebarPlaylistTile : public kit::StatefulView {
  public:
   core::Playlist playlist;
   bool compact = false, selected = false;
@@ -114,7 +114,7 @@ class PlaylistTile : public kit::StatefulView {
   std::unique_ptr<kit::StateBase> createState() const override;
 };
 
-class PlaylistTileState : public kit::State<PlaylistTile> {
+class SidebarPlaylistTileState : public kit::State<SidebarPlaylistTile> {
  public:
   ViewPtr build(kit::BuildContext& ctx) override {
     const ShellColors& c = shellColorsOf(ctx);
@@ -174,7 +174,7 @@ class PlaylistTileState : public kit::State<PlaylistTile> {
   void openMenu() {
     if (!mounted()) return;
     const auto& v = view();
-    auto weak = weakThis<PlaylistTileState>();
+    auto weak = weakThis<SidebarPlaylistTileState>();
     auto closeThen = [weak](std::function<void()> fn) {
       return [weak, fn = std::move(fn)] {
         if (auto s = weak.lock(); s && s->mounted()) s->setState([&] { s->menuOpen_ = false; });
@@ -203,8 +203,8 @@ class PlaylistTileState : public kit::State<PlaylistTile> {
   kit::Offset anchor_;
 };
 
-std::unique_ptr<kit::StateBase> PlaylistTile::createState() const {
-  return std::make_unique<PlaylistTileState>();
+std::unique_ptr<kit::StateBase> SidebarPlaylistTile::createState() const {
+  return std::make_unique<SidebarPlaylistTileState>();
 }
 
 ViewPtr accountCard(const ShellColors& c, const SidebarModel& m, bool selected) {
@@ -246,7 +246,7 @@ ViewPtr accountCard(const ShellColors& c, const SidebarModel& m, bool selected) 
                   shellIcon("chevron_right", 18, argb(c.onSurfaceVariant))},
                  {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
   }
-  auto select = m.selectTab;
+  auto select = m.openTab;
   return tappableRow(kit::sizedBox(std::nullopt, 52, kit::decorated(d, content)),
                      [select] {
                        if (select) select(DesktopNavTab::account);
@@ -342,7 +342,7 @@ ViewPtr shellSidebar(SidebarModel m) {
       list.push_back(entryRow(c, e, isTab(e.tab), m.compact, std::move(tap)));
     };
     for (const auto& e : sidebarMainEntries()) {
-      entry(e, [select = m.selectTab, t = *e.tab] {
+      entry(e, [select = m.openTab, t = *e.tab] {
         if (select) select(t);
       });
     }
@@ -351,7 +351,7 @@ ViewPtr shellSidebar(SidebarModel m) {
     for (const auto& e : sidebarMoreEntries()) {
       std::function<void()> tap;
       if (e.tab) {
-        tap = [select = m.selectTab, t = *e.tab] {
+        tap = [select = m.openTab, t = *e.tab] {
           if (select) select(t);
         };
       } else if (e.label == "Слушать вместе") {
@@ -364,7 +364,7 @@ ViewPtr shellSidebar(SidebarModel m) {
     list.push_back(divider(c));
     if (!m.compact) list.push_back(sectionHeader(c, "Плейлисты"));
     for (const auto& p : m.playlists) {
-      auto tile = std::make_shared<PlaylistTile>();
+      auto tile = std::make_shared<SidebarPlaylistTile>();
       tile->key = kit::Key("playlist:" + p.id);
       tile->playlist = p;
       tile->compact = m.compact;

@@ -56,7 +56,7 @@ struct SidebarModel {
   bool compact = false;
   std::vector<core::Playlist> playlists;
   std::optional<std::string> username;  // the signed-in user's, when known
-  std::function<void(DesktopNavTab)> selectTab;
+  std::function<void(DesktopNavTab)> openTab;
   std::function<void()> hideSidebar, openRoom, openFeedback, newPlaylist;
   std::function<void(const core::Playlist&)> openPlaylist, playPlaylist, renamePlaylist,
       sharePlaylist, deletePlaylist;
