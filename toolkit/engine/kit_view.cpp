@@ -65,7 +65,10 @@ class ViewHostImpl : public zevo::kit::ViewHost {
   int height() const override { return logical_size().second; }
   int scale_factor() const override { return gtk_widget_get_scale_factor(GTK_WIDGET(view_)); }
   long frame_count() const override { return frames_; }
-  GdkFrameClock* frame_clock() const override { return gtk_widget_get_frame_clock(GTK_WIDGET(view_)); }
+  GdkFrameClock* frame_clock() const override {
+    GtkWidget* w = GTK_WIDGET(view_);
+    return gtk_widget_get_mapped(w) ? gtk_widget_get_frame_clock(w) : nullptr;
+  }
 
   void draw(cairo_t* cr, int width, int height) {
     if (idle_id_) {

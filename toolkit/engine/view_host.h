@@ -42,8 +42,9 @@ class ViewHost {
   virtual int scale_factor() const = 0;
   // Frames drawn so far (first frame = 1).
   virtual long frame_count() const = 0;
-  // The frame clock of the view's window once it is realized (not owned),
-  // else null; a UI may drive its frames from it.
+  // The frame clock of the view's window while the view is mapped (not
+  // owned), else null (an unmapped window's clock does not run; frames then
+  // go through schedule_frame). A UI may drive its frames from it.
   virtual GdkFrameClock* frame_clock() const { return nullptr; }
 };
 

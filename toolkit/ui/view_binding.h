@@ -4,8 +4,8 @@
 // root's tickers and frame callbacks with the clock's frame time and queues a
 // draw when something must be painted; GTK then draws the view in the
 // clock's paint phase. While animations run the clock updates every frame
-// (begin/end updating); when nothing changes no frame is asked for. Before
-// the view is realized (no clock yet) the host draws off screen. GDK input
+// (begin/end updating); when nothing changes no frame is asked for. While
+// the view is not mapped (no running clock) the host draws off screen. GDK input
 // becomes pointer and key events, typed text goes through a GtkIMContext to
 // the focused field, and the clipboard is GTK's. Main thread only.
 

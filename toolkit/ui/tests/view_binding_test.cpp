@@ -172,6 +172,20 @@ TEST_F(ViewBindingTest, FramesFollowTheFrameClockAndStopWhenIdle) {
   EXPECT_EQ(testing::pixelAt(snapshot().get(), 150, 100).b, 255);
 }
 
+TEST_F(ViewBindingTest, TheFirstFrameIsDrawnBeforeTheWindowIsShown) {
+  gtk_widget_realize(GTK_WIDGET(view));  // its window's clock does not run unmapped
+  waitFrames(1);
+  const long frames = kit_view_host(view)->frame_count();
+  root.setView(colored(Color{0, 1, 0, 1}));
+  waitFrames(frames + 1);
+  EXPECT_EQ(kit_view_host(view)->frame_count(), frames + 1);
+  EXPECT_FALSE(binding->onFrameClock());
+  EXPECT_FALSE(root.needsFrame());
+  // Shown: the clock takes over.
+  showAndWait();
+  EXPECT_TRUE(binding->onFrameClock());
+}
+
 TEST_F(ViewBindingTest, TapThroughGtkRebuildsAndRedraws) {
   root.setView(std::make_shared<Toggle>());
   showAndWait();
