@@ -100,7 +100,7 @@ QuickSearch::QuickSearch(DesktopNavState& nav, QuickSearchSources sources, Playe
     }
   }));
   for (kit::ValueNotifier<int>* revision : {&favouritesRevision(), &listenStatsRevision(), &syncRevision()})
-    subscriptions_.push_back(revision->listen([this] { onLibraryDataChanged(); }));
+    subscriptions_.push_back(revision->listen([this] { refreshFavouriteKeys(); }));
 }
 
 QuickSearch::~QuickSearch() {
@@ -199,14 +199,14 @@ void QuickSearch::onSearchFocusChanged() {
   }
 }
 
-void QuickSearch::onLibraryDataChanged() {
+void QuickSearch::refreshFavouriteKeys() {
   cachedFavourites.reset();
   cachedHistory.reset();
   const QuickSearchState& cur = quickResults.value();
-  if (cur.open && !cur.tracks.empty()) scope_.spawn(refreshFavouriteKeys());
+  if (cur.open && !cur.tracks.empty()) scope_.spawn(republishFavouriteKeys());
 }
 
-kit::Task<void> QuickSearch::refreshFavouriteKeys() {
+kit::Task<void> QuickSearch::republishFavouriteKeys() {
   try {
     co_await ensureLocalTracks();
   } catch (...) {
@@ -390,9 +390,16 @@ kit::Task<void> QuickSearch::toggleQuickFavourite(core::Track track) {
   try {
     if (!sources_.toggleFavourite) throw std::runtime_error("no favourites store");
     liked = co_await sources_.toggleFavourite(track);
-    if (sources_.favouritesChanged) sources_.favouritesChanged();
   } catch (...) {
     failed = true;
+  }
+  // The store changed: a failing notice to the other views must not make
+  // the heart say otherwise.
+  if (!failed && sources_.favouritesChanged) {
+    try {
+      sources_.favouritesChanged();
+    } catch (...) {
+    }
   }
   // Gone (the scope died) means this line is never reached.
   setKey(failed ? wasFavourite : liked);

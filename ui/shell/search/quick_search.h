@@ -155,7 +155,7 @@ class QuickSearch {
   void onSearchFocusChanged();
   // Favourites, history or synced data changed: drop both caches, and
   // republish the favourite keys when the dropdown shows tracks.
-  void onLibraryDataChanged();
+  void refreshFavouriteKeys();
   // Resets the quick results, empties the text and the navigation query.
   void clearSearch();
 
@@ -193,7 +193,7 @@ class QuickSearch {
   kit::Task<std::vector<core::Track>> favouritesOrEmpty();
   kit::Task<std::vector<core::Track>> historyOrEmpty();
   kit::Task<void> runLocalLoad(std::shared_ptr<LocalLoad> load);
-  kit::Task<void> refreshFavouriteKeys();
+  kit::Task<void> republishFavouriteKeys();
   // Sets *ready false when the local load failed.
   kit::Task<void> waitForLocalTracks(bool* ready);
 

@@ -286,6 +286,18 @@ TEST_F(QuickSearchTest, TheHeartFlipsAtOnceAndFollowsTheAnswerOrFlipsBack) {
   }
 }
 
+TEST_F(QuickSearchTest, AHeartTheStoreTookStaysWhenTheChangeNoticeFails) {
+  QuickSearchSources s;
+  s.toggleFavourite = [this](core::Track t) { return toggle.call(t.key()); };
+  s.favouritesChanged = [] { throw std::runtime_error("listener failed"); };
+  QuickSearch own(nav, std::move(s), [] { return nullptr; });
+  own.spawn(own.toggleQuickFavourite(track("sc", "1", "Night Drive")));
+  toggle.answer(0, true);
+  settle();
+  EXPECT_TRUE(own.favouriteKeys.contains("sc:1"));
+  EXPECT_TRUE(own.quickResults.value().favouriteKeys.contains("sc:1"));
+}
+
 TEST_F(QuickSearchTest, ChoosingAResultPlaysItOrTogglesTheCurrentOne) {
   const core::Track t = track("sc", "1", "Night Drive");
   localTracks({t});
