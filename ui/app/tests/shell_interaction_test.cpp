@@ -22,6 +22,8 @@
 #include "ui/app/settings_store.h"
 #include "ui/app/ui_preferences.h"
 #include "ui/shell/frame/shell_playlists.h"
+#include "ui/shell/frame/shell_slots.h"
+#include "ui/shell/search/unified_search_slot.h"
 
 namespace zevo::ui {
 namespace {
@@ -196,6 +198,54 @@ TEST_F(ShellInteractionTest, DraggingTheSidebarResizerWidensItAndStoresTheWidthO
   frames(1);
   EXPECT_DOUBLE_EQ(nav->navWidth, kNavWidthDefault);
   EXPECT_EQ(settings.values["ui_desktop_nav_width"], "236.0");
+}
+
+TEST(ShellSearchKeysTest, CtrlKFocusesTheFieldAndEscapeLeavesItThenClearsIt) {
+  kit::VirtualClock clock;
+  kit::ClockOverride override(clock);
+  const ShellSlots saved = shellSlots();
+  ShellSearchHandles handles;
+  shellSlots().search = [&](ShellSearchHandles h) {
+    handles = h;
+    return makeUnifiedSearchSlot(std::move(h), QuickSearchSources{});
+  };
+  UiPreferences prefs;
+  MemorySettings settings;
+  {
+    kit::UiRoot root;
+    root.setView(std::make_shared<RootApp>(prefs, settings));
+    auto frame = [&] {
+      kit::CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1280, 820));
+      kit::CairoContext cr(cairo_create(img.get()));
+      root.render(cr.get(), {1280, 820});
+      clock.advance(std::chrono::milliseconds(50));
+    };
+    auto press = [&](std::uint32_t key, std::uint32_t mods, std::string text) {
+      kit::KeyEvent e;
+      e.key = key;
+      e.modifiers = mods;
+      e.text = std::move(text);
+      root.dispatchKey(e);
+      frame();
+    };
+    frame();
+    ASSERT_TRUE(handles.searchFocus && handles.searchText);
+    press('k', kit::kModControl, "");
+    EXPECT_TRUE(handles.searchFocus->hasFocus());
+    press(' ', 0, " ");  // typed into the field, not play/pause
+    press('a', 0, "a");
+    EXPECT_EQ(handles.searchText->text(), " a");
+    // The window-wide handler runs before the field's own Escape.
+    press(kit::keys::kEscape, 0, "");
+    EXPECT_FALSE(handles.searchFocus->hasFocus());
+    EXPECT_EQ(handles.searchText->text(), " a");
+    press(kit::keys::kEscape, 0, "");  // the shell's own: clears the search
+    EXPECT_EQ(handles.searchText->text(), "");
+    press('/', 0, "/");
+    EXPECT_TRUE(handles.searchFocus->hasFocus());
+    EXPECT_EQ(handles.searchText->text(), "") << "the slash only moves the focus";
+  }
+  shellSlots() = saved;
 }
 
 TEST(ShellHomeTest, ANewSignedInUserGetsAFreshShell) {
