@@ -249,7 +249,14 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
       if (search_ && (search_->quickResultsOpen() || search_->hasQuickContent())) search_->resetQuickResults();
       if (searchFocus_->hasFocus()) searchFocus_->unfocus();
     }
-    if (navState_->searchQuery != searchText_->text() && !settingSearchText_) setSearchText(navState_->searchQuery);
+    // The field follows the query when the query itself changed; other
+    // navigation changes (hiding the sidebar, dragging a column) leave text
+    // typed but not yet submitted alone.
+    const std::string& query = navState_->searchQuery;
+    if (query != lastNavQuery_) {
+      lastNavQuery_ = query;
+      if (query != searchText_->text() && !settingSearchText_) setSearchText(query);
+    }
     setState([&] { ++navRevision_; });
   }
   void reload() {
@@ -484,6 +491,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   int submitSerial_ = 0;
   int navRevision_ = 0;
   bool settingSearchText_ = false;
+  std::string lastNavQuery_;  // the query onNavChanged last saw
   kit::FocusManager* focusManager_ = nullptr;
   int globalKeyId_ = 0;
   kit::NavigatorState* navigator_ = nullptr;
