@@ -67,10 +67,12 @@ std::vector<pid_t> programProcesses(pid_t root) {
   std::vector<pid_t> out{root};
   for (std::size_t i = 0; i < out.size(); ++i) {
     for (auto& p : all)
-      if (p.parent == out[i] && std::find(out.begin(), out.end(), p.pid) == out.end()) out.push_back(p.pid);
+      if (p.parent == out[i] && std::find(out.begin(), out.end(), p.pid) == out.end())
+        out.push_back(p.pid);
   }
   for (auto& p : all)
-    if (p.group == group && std::find(out.begin(), out.end(), p.pid) == out.end()) out.push_back(p.pid);
+    if (p.group == group && std::find(out.begin(), out.end(), p.pid) == out.end())
+      out.push_back(p.pid);
   return out;
 }
 

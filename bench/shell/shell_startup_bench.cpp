@@ -59,7 +59,7 @@ struct Program {
 
 struct Run {
   std::optional<double> window_ms, frame_ms, logged_ms;
-  zevo::bench::Memory memory;   // the program and its own helpers
+  zevo::bench::Memory memory;    // the program and its own helpers
   zevo::bench::Memory services;  // what the session bus started for it
   int width = 0, height = 0;
   bool exited_early = false;
@@ -260,7 +260,8 @@ Run measure(const Program& p, const fs::path& alsa, bool printMaps) {
         return s.empty() ? std::string("none") : s;
       };
       std::printf("  %s processes: %s; bus services: %s (%.1f MB)\n", p.key.c_str(),
-                  list(run.memory).c_str(), list(run.services).c_str(), run.services.rss_kb / 1024.0);
+                  list(run.memory).c_str(), list(run.services).c_str(),
+                  run.services.rss_kb / 1024.0);
       std::printf("  mappings of %s (pid %d), Rss/Pss kB:\n", p.key.c_str(), app.pid);
       for (auto& g : zevo::bench::mappingGroups(app.pid, 40))
         std::printf("    %8ld %8ld  %3d× %s\n", g.rss_kb, g.pss_kb, g.mappings, g.name.c_str());
@@ -356,7 +357,9 @@ int main(int argc, char** argv) {
   std::ofstream(alsa) << "pcm.!default { type null }\n";
 
   std::vector<std::pair<std::string, std::string>> candidates = {
-      {"zevo", ZEVO_BIN_DIR "/zevo_music"}, {"strawberry", "strawberry"}, {"rhythmbox", "rhythmbox"}};
+      {"zevo", ZEVO_BIN_DIR "/zevo_music"},
+      {"strawberry", "strawberry"},
+      {"rhythmbox", "rhythmbox"}};
   std::vector<Program> programs;
   for (auto& [key, name] : candidates) {
     if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), key) == wanted.end()) continue;
@@ -387,20 +390,23 @@ int main(int argc, char** argv) {
       const bool measured = round > 0;
       Run r = measure(programs[i], alsa, maps && measured && round == runs);
       if (!measured) continue;
-      std::printf("  %-11s run %d: window %s ms, frame %s ms, logged frame %s ms, RSS %s MB, PSS %s MB (%d×%d)\n",
-                  programs[i].key.c_str(), round, cell(r.window_ms.value_or(-1)).c_str(),
-                  cell(r.frame_ms.value_or(-1)).c_str(), cell(r.logged_ms.value_or(-1)).c_str(),
-                  cell(r.memory.rss_kb / 1024.0, "%.1f").c_str(), cell(r.memory.pss_kb / 1024.0, "%.1f").c_str(),
-                  r.width, r.height);
+      std::printf(
+          "  %-11s run %d: window %s ms, frame %s ms, logged frame %s ms, RSS %s MB, PSS %s MB "
+          "(%d×%d)\n",
+          programs[i].key.c_str(), round, cell(r.window_ms.value_or(-1)).c_str(),
+          cell(r.frame_ms.value_or(-1)).c_str(), cell(r.logged_ms.value_or(-1)).c_str(),
+          cell(r.memory.rss_kb / 1024.0, "%.1f").c_str(),
+          cell(r.memory.pss_kb / 1024.0, "%.1f").c_str(), r.width, r.height);
       std::fflush(stdout);
       results[i].push_back(r);
     }
   }
 
-  std::printf("\nmedians of %d runs, ms from exec. window: first top-level MapNotify; frame: first\n"
-              "drawn content in it; logged frame: zevo's \" · кадр\" line read. Rss/Pss 5 s after exec\n"
-              "over the program's processes; bus svc: what its session bus started for it.\n",
-              runs);
+  std::printf(
+      "\nmedians of %d runs, ms from exec. window: first top-level MapNotify; frame: first\n"
+      "drawn content in it; logged frame: zevo's \" · кадр\" line read. Rss/Pss 5 s after exec\n"
+      "over the program's processes; bus svc: what its session bus started for it.\n",
+      runs);
   std::printf("%-11s %9s %9s %12s %9s %9s %6s %8s %13s\n", "program", "window", "frame",
               "logged frame", "RSS MB", "PSS MB", "procs", "threads", "bus svc RSS");
   std::optional<Summary> ours, strawberry;
@@ -410,15 +416,15 @@ int main(int argc, char** argv) {
     if (programs[i].key == "strawberry") strawberry = s;
     std::printf("%-11s %9s %9s %12s %9s %9s %6d %8d %13s\n", programs[i].key.c_str(),
                 cell(s.window_ms).c_str(), cell(s.frame_ms).c_str(), cell(s.logged_ms).c_str(),
-                cell(s.rss_mb, "%.1f").c_str(), cell(s.pss_mb, "%.1f").c_str(), s.processes, s.threads,
-                cell(s.services_mb, "%.1f").c_str());
+                cell(s.rss_mb, "%.1f").c_str(), cell(s.pss_mb, "%.1f").c_str(), s.processes,
+                s.threads, cell(s.services_mb, "%.1f").c_str());
   }
   bool ok = true;
   if (ours) {
     const bool fast = ours->frame_ms >= 0 && ours->frame_ms < 250;
     const bool small = ours->rss_mb >= 0 && ours->rss_mb <= 80;
-    std::printf("\nzevo first frame on screen: %s ms (goal < 250 ms): %s\n", cell(ours->frame_ms).c_str(),
-                fast ? "met" : "MISSED");
+    std::printf("\nzevo first frame on screen: %s ms (goal < 250 ms): %s\n",
+                cell(ours->frame_ms).c_str(), fast ? "met" : "MISSED");
     std::printf("zevo RSS: %s MB (goal <= 80 MB): %s\n", cell(ours->rss_mb, "%.1f").c_str(),
                 small ? "met" : "MISSED");
     ok = fast && small;

@@ -11,7 +11,9 @@ namespace zevo::bench {
 
 namespace {
 // Windows come and go while we look; a vanished one is no failure.
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+int ignoreErrors(Display*, XErrorEvent*) {
+  return 0;
+}
 constexpr auto kLookInterval = std::chrono::milliseconds(20);
 }  // namespace
 
@@ -36,7 +38,9 @@ XWatch::~XWatch() {
   XCloseDisplay(display_);
 }
 
-int XWatch::fd() const { return display_ ? ConnectionNumber(display_) : -1; }
+int XWatch::fd() const {
+  return display_ ? ConnectionNumber(display_) : -1;
+}
 
 void XWatch::pump() {
   if (!display_) return;
@@ -74,7 +78,8 @@ bool XWatch::showsContent() {
   const int w = std::min(a.x + a.width, WidthOfScreen(a.screen)) - std::max(a.x, 0);
   const int h = std::min(a.y + a.height, HeightOfScreen(a.screen)) - std::max(a.y, 0);
   if (w <= 0 || h <= 0) return false;
-  XImage* image = XGetImage(display_, window_, x0, y0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+  XImage* image =
+      XGetImage(display_, window_, x0, y0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
   if (!image) return false;
   std::unordered_set<unsigned long> colours;
   for (int y = 0; y < h && colours.size() < 16; y += 3) {

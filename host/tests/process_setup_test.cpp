@@ -1,13 +1,13 @@
 // The display opened before the application runs: no OpenGL loaded, GDK_GL
 // left as the user had it. Each test runs in a process of its own (ctest), so
 // each opens GTK's display afresh.
+#include "host/process_setup.h"
+
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <fstream>
 #include <string>
-
-#include "host/process_setup.h"
 
 namespace zevo::host {
 namespace {

@@ -1,12 +1,13 @@
 // FFmpeg is opened by the first container, not with the core: a process that
 // never decodes never maps it.
+#include "core/components/audio/ffmpeg_library.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <memory>
 #include <string>
 
-#include "core/components/audio/ffmpeg_library.h"
 #include "core/components/audio/ffmpeg_media.h"
 #include "core/components/audio/offset_file.h"
 #include "core/components/audio/tests/audio_test_support.h"
