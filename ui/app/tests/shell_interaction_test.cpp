@@ -16,6 +16,7 @@
 #include "toolkit/ui/ui_root.h"
 #include "ui/app/app_fonts.h"
 #include "ui/app/app_ports.h"
+#include "ui/app/desktop_nav_state.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/main_shell.h"
 #include "ui/app/root_app.h"
@@ -246,6 +247,21 @@ TEST(ShellSearchKeysTest, CtrlKFocusesTheFieldAndEscapeLeavesItThenClearsIt) {
     EXPECT_EQ(handles.searchText->text(), "") << "the slash only moves the focus";
   }
   shellSlots() = saved;
+}
+
+TEST_F(ShellInteractionTest, UserZoomScalesTheShellAndCanMakeItCompact) {
+  // 1280 / 1.25 = 1024 logical pixels: the compact rail, drawn 1.25 times
+  // as large. The rail's panel ends at 84 logical pixels, its gap at 92.
+  uiZoom().set(1.25);
+  auto zoomed = frames(2);
+  EXPECT_EQ(pixel(zoomed.get(), int(88 * 1.25), 400), 0x07070Bu);
+  EXPECT_EQ(pixel(zoomed.get(), int(12 * 1.25), 450), 0x0E0E15u);
+  // The selected home entry sits lower than at 1.0 (113 logical pixels).
+  EXPECT_EQ(pixel(zoomed.get(), int(20 * 1.25), int(151 * 1.25)), 0x9B7BFFu);
+  uiZoom().set(1.0);
+  auto plain = frames(2);
+  EXPECT_EQ(pixel(plain.get(), 20, 113), 0x9B7BFFu);
+  EXPECT_EQ(pixel(plain.get(), 240, 400), 0x0E0E15u);  // the full sidebar again
 }
 
 TEST(ShellHomeTest, ANewSignedInUserGetsAFreshShell) {
