@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <unordered_map>
 
 namespace zevo::ui {
 namespace {
@@ -79,7 +80,45 @@ int scoreNormalized(const std::string& p, const std::string& t, const std::strin
 
 }  // namespace
 
+namespace {
+
+std::string normalizeAscii(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool gap = false;
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum) {
+      gap = true;
+      continue;
+    }
+    if (gap && !out.empty()) out += ' ';
+    gap = false;
+    out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+  }
+  return out;
+}
+
+std::string normalizeUnicode(std::string_view text);
+
+}  // namespace
+
 std::string normalizeSearchText(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return normalizeAscii(text);
+  // Every keystroke ranks the same pools again: remember recent forms.
+  constexpr std::size_t kMemoEntries = 8192, kMemoLength = 512;
+  thread_local std::unordered_map<std::string, std::string> memo;
+  if (text.size() > kMemoLength) return normalizeUnicode(text);
+  if (auto it = memo.find(std::string(text)); it != memo.end()) return it->second;
+  if (memo.size() >= kMemoEntries) memo.clear();
+  return memo.emplace(std::string(text), normalizeUnicode(text)).first->second;
+}
+
+namespace {
+
+std::string normalizeUnicode(std::string_view text) {
   GText valid(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
   // Composed first, so a letter with a separate accent stays one letter.
   GText composed(g_utf8_normalize(valid.get(), -1, G_NORMALIZE_DEFAULT_COMPOSE));
@@ -100,6 +139,8 @@ std::string normalizeSearchText(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace
 
 int quickResultScore(std::string_view query, const core::Track& track) {
   return scoreNormalized(normalizeSearchText(query), normalizeSearchText(track.title),
