@@ -4,6 +4,8 @@
 // and an MPRIS2 Quit saves playback first and ends the program with status 0.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
 
 #include <chrono>
 #include <regex>
@@ -40,6 +42,10 @@ struct ProgramRun {
 ProgramRun runProgram(const zevo::test::TempDir& home) {
   ProgramRun run;
   GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDERR_PIPE);
+  // The program ends with the test: left running, it would hold ctest's
+  // output pipe open and stall the whole run.
+  g_subprocess_launcher_set_child_setup(
+      launcher, [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); }, nullptr, nullptr);
   g_subprocess_launcher_set_cwd(launcher, home.path().c_str());
   g_subprocess_launcher_setenv(launcher, "HOME", home.path().c_str(), TRUE);
   for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
