@@ -35,6 +35,7 @@
 #include "ui/app/window_controller.h"
 #include "ui/service/api_session_port.h"
 #include "ui/service/service_context.h"
+#include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {
 namespace {
@@ -89,6 +90,11 @@ class AppUi {
       logLine(saved ? "quit: playback saved" : "quit: playback not saved");
     };
     appPorts().session = &session_;
+    // The notification count is per user: a sign-out clears it.
+    addUserStateReset([]() -> kit::Task<void> {
+      unreadNotificationsCount().set(0);
+      co_return;
+    });
     // From the first profile on (the library phase applies it).
     imageCacheLimits_ = followCacheLimits(kit::ImageCache::shared());
     view_.set_delegate(&painter_);
@@ -188,6 +194,7 @@ class AppUi {
       return appPorts().session ? appPorts().session->onCurrentUserChanged(std::move(fn))
                                 : kit::Subscription();
     };
+    d.setUnreadCount = [](int n) { unreadNotificationsCount().set(n); };
     d.poll = [](bool foreground) -> kit::Task<void> {
       if (auto& poll = notificationPoller()) co_await poll(foreground);
     };
