@@ -9,8 +9,10 @@
 
 namespace zevo::kit {
 
-// The app font first; fontconfig falls back per character (emoji, scripts).
-inline constexpr const char* kDefaultFontFamily = "Onest, DejaVu Sans, Noto Color Emoji";
+// The app font first; fontconfig falls back per character (emoji, flags,
+// other scripts). No emoji font is named here: Pango would then take digits,
+// which have emoji forms, from it instead of from the app font.
+inline constexpr const char* kDefaultFontFamily = "Onest, DejaVu Sans";
 // The icon font: glyphs by ligature name ("play_arrow"), FILL axis 0..1.
 inline constexpr const char* kIconFontFamily = "Material Symbols Rounded";
 

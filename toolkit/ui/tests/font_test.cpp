@@ -72,5 +72,17 @@ TEST(Fonts, IconsByNameOutlinedAndFilled) {
   EXPECT_GT(filled, outlined * 3 / 2);
 }
 
+TEST(Fonts, DigitsOfTheDefaultStyleComeFromTheAppFont) {
+  const fs::path fonts = fs::path(ZEVO_SOURCE_DIR) / "third_party/assets/fonts";
+  if (!fs::exists(fonts / "onest-latin-400-normal.ttf")) GTEST_SKIP() << "app font not unpacked";
+  ASSERT_TRUE(registerFontDirectory(fonts.string()));
+  // Digits have emoji forms: a colour emoji font anywhere in the family
+  // list would draw them, grey and wide, instead of the app font.
+  const TextStyle byDefault{.size = 16};
+  const TextStyle onest{.family = "Onest", .size = 16};
+  for (const char* sample : {"0123456789", "12:34", "Трек 7 из 12"})
+    EXPECT_DOUBLE_EQ(measureTextWidth(sample, byDefault), measureTextWidth(sample, onest)) << sample;
+}
+
 }  // namespace
 }  // namespace zevo::kit
