@@ -195,6 +195,10 @@ class ShellProgram : public ::testing::Test {
   void start() {
     GSubprocessLauncher* l = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDERR_PIPE);
     g_subprocess_launcher_set_cwd(l, home_.path().c_str());
+    // A crashed test must not leave the program running: it would hold
+    // ctest's output pipe open and stall the whole run.
+    g_subprocess_launcher_set_child_setup(
+        l, [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); }, nullptr, nullptr);
     g_subprocess_launcher_setenv(l, "HOME", home_.path().c_str(), TRUE);
     g_subprocess_launcher_setenv(l, "DISPLAY", server_.name().c_str(), TRUE);
     for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
