@@ -49,6 +49,7 @@ TEST(QuickResultScore, Table) {
   const auto untitled = track("sc", "2", "", "Neon Rider");
   const auto noArtist = track("sc", "3", "Night Drive", "");
   const auto deep = track("sc", "4", "Sunset Boulevard Nights", "The Midnight");
+  const auto shortTitle = track("sc", "5", "Ok", "Dj Ok");
   struct Case {
     std::string query;
     const core::Track* t;
@@ -70,6 +71,8 @@ TEST(QuickResultScore, Table) {
       {"drive", &night, 76},
       {"neon", &night, 72},
       {"ni", &untitled, 0},          // no title: 0
+      {"OK", &shortTitle, 100},      // a two-letter title equal to the query
+      {"dj", &shortTitle, 72},
       // Long queries: artist and title together.
       {"Night Drive", &night, 100},
       {"NIGHT-drive!", &night, 100},
