@@ -5,6 +5,7 @@
 int main(int argc, char** argv) {
   MyApplication* app = my_application_new();
   zevo::host::start_font_setup();
+  zevo::host::prefer_dark_theme_from_the_start();
   zevo::host::open_display_without_gl();
   int status = g_application_run(G_APPLICATION(app), argc, argv);
   g_object_unref(app);

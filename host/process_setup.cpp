@@ -21,6 +21,17 @@ void open_display_without_gl() {
 
 namespace zevo::host {
 
+void prefer_dark_theme_from_the_start() {
+  // The host wants the dark variant of GTK's theme (for GTK's own dialogs).
+  // Set on the settings object, the preference makes GTK parse its whole
+  // theme a second time (20-30 ms of start-up); as the setting's default,
+  // in place before GTK makes its settings, the first parse is the dark one.
+  // The class is kept referenced: the default lives in it.
+  auto* settings = static_cast<GObjectClass*>(g_type_class_ref(GTK_TYPE_SETTINGS));
+  GParamSpec* spec = g_object_class_find_property(settings, "gtk-application-prefer-dark-theme");
+  if (spec && G_IS_PARAM_SPEC_BOOLEAN(spec)) G_PARAM_SPEC_BOOLEAN(spec)->default_value = TRUE;
+}
+
 void start_font_setup() {
   // Pango loads fontconfig's configuration and caches on a thread of its own
   // when its font map is made; made now, that runs while GTK parses its theme

@@ -8,6 +8,11 @@ namespace zevo::host {
 // that when it starts).
 void open_display_without_gl();
 
+// Makes GTK's dark theme preference the default of its setting, so that
+// the settings GTK makes when the display opens parse the dark variant first.
+// Before open_display_without_gl().
+void prefer_dark_theme_from_the_start();
+
 // Starts fontconfig's set-up in the background (main thread's font map).
 void start_font_setup();
 

@@ -62,6 +62,34 @@ TEST_F(ProcessSetup, APlainGtkStartOnTheSameDisplayLoadsOpenGl) {
   EXPECT_TRUE(mapped("libGLX_mesa"));
 }
 
+// The red of a new window's theme background: Adwaita's dark variant paints
+// it near 0.2, the light one near 0.96.
+double windowBackgroundRed() {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GdkRGBA* background = nullptr;
+  gtk_style_context_get(gtk_widget_get_style_context(window), GTK_STATE_FLAG_NORMAL,
+                        "background-color", &background, nullptr);
+  const double red = background ? background->red : -1;
+  if (background) gdk_rgba_free(background);
+  gtk_widget_destroy(window);
+  return red;
+}
+
+TEST_F(ProcessSetup, TheFirstThemeParseIsTheDarkVariant) {
+  prefer_dark_theme_from_the_start();
+  open_display_without_gl();
+  gboolean dark = FALSE;
+  g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
+  EXPECT_TRUE(dark) << "nothing left to set, so nothing is parsed again";
+  EXPECT_LT(windowBackgroundRed(), 0.5);
+}
+
+// The reference: without it GTK starts with the light variant.
+TEST_F(ProcessSetup, APlainGtkStartParsesTheLightVariant) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  EXPECT_GT(windowBackgroundRed(), 0.5);
+}
+
 TEST_F(ProcessSetup, LeavesTheUsersOwnGdkGlChoiceInPlace) {
   g_setenv("GDK_GL", "always", TRUE);
   open_display_without_gl();
