@@ -2,9 +2,8 @@
 
 #include <glib.h>
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "ui/app/native/core_api.h"
 
@@ -48,8 +47,8 @@ std::vector<ListenHistoryEntry> parseListenHistory(std::string_view json) {
     auto s = item.find("s"), i = item.find("i"), w = item.find("w");
     if (s == item.end() || !s->is_string() || i == item.end() || !i->is_string()) continue;
     if (w != item.end() && !w->is_string() && !w->is_null()) continue;
-    ListenHistoryEntry e{s->get<std::string>(), i->get<std::string>(), textOr(item, "t"), textOr(item, "a"),
-                         std::nullopt, 0};
+    ListenHistoryEntry e{s->get<std::string>(), i->get<std::string>(), textOr(item, "t"),
+                         textOr(item, "a"),     std::nullopt,          0};
     if (placeholderInfo(e.title, e.artist)) continue;
     if (w != item.end() && w->is_string()) e.artwork = w->get<std::string>();
     if (auto d = item.find("d"); d != item.end() && d->is_number()) e.duration = d->get<double>();

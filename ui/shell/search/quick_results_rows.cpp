@@ -49,7 +49,8 @@ ViewPtr tappable(std::function<void()> onTap, ViewPtr child) {
   kit::Gestures g;
   g.behavior = kit::HitBehavior::opaque;
   g.onTap = std::move(onTap);
-  return kit::mouseRegion({.cursor = "pointer"}, kit::gestureDetector(std::move(g), std::move(child)));
+  return kit::mouseRegion({.cursor = "pointer"},
+                          kit::gestureDetector(std::move(g), std::move(child)));
 }
 
 ViewPtr suggestionRow(const std::string& text, const std::string& query, const QuickRowsInput& in,
@@ -61,7 +62,8 @@ ViewPtr suggestionRow(const std::string& text, const std::string& query, const Q
   style.size = 14;
   style.color = p.onSurface;
   ViewPtr label;
-  std::unique_ptr<gchar, GFree> valid(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+  std::unique_ptr<gchar, GFree> valid(
+      g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
   const std::string shown = valid.get();
   if (auto bold = boldPrefixLength(shown, query)) {
     auto [head, tail] = splitChars(shown, *bold);
@@ -75,12 +77,14 @@ ViewPtr suggestionRow(const std::string& text, const std::string& query, const Q
       [onSuggestion, text] {
         if (onSuggestion) onSuggestion(text);
       },
-      kit::sizedBox(std::nullopt, kSuggestionRowHeight,
-                    kit::padding(kit::EdgeInsets::symmetric(10, 0),
-                                 kit::row({kit::decorated(badge, kit::sizedBox(32, 32, kit::center(searchGlyph(
-                                                                                   SearchGlyph::search, 18,
-                                                                                   p.onSurfaceVariant)))),
-                                           kit::sizedBox(12, std::nullopt), kit::expanded(label)}))));
+      kit::sizedBox(
+          std::nullopt, kSuggestionRowHeight,
+          kit::padding(kit::EdgeInsets::symmetric(10, 0),
+                       kit::row({kit::decorated(badge, kit::sizedBox(32, 32,
+                                                                     kit::center(searchGlyph(
+                                                                         SearchGlyph::search, 18,
+                                                                         p.onSurfaceVariant)))),
+                                 kit::sizedBox(12, std::nullopt), kit::expanded(label)}))));
 }
 
 ViewPtr cover(const core::Track& t, const QuickRowsInput& in, const SearchPalette& p) {
@@ -88,16 +92,20 @@ ViewPtr cover(const core::Track& t, const QuickRowsInput& in, const SearchPalett
   tile.color = p.primaryContainer;
   // The note stays behind the picture: a missing or failing artwork shows it.
   kit::Children layers{kit::decorated(
-      tile, kit::sizedBox(kQuickCoverSize, kQuickCoverSize,
-                          kit::center(searchGlyph(SearchGlyph::musicNote, 22, p.onPrimaryContainer))))};
-  if (showsArtwork(t.artwork)) layers.push_back(kit::fill(networkArtwork(*t.artwork, {.size = kQuickCoverSize})));
+      tile,
+      kit::sizedBox(kQuickCoverSize, kQuickCoverSize,
+                    kit::center(searchGlyph(SearchGlyph::musicNote, 22, p.onPrimaryContainer))))};
+  if (showsArtwork(t.artwork))
+    layers.push_back(kit::fill(networkArtwork(*t.artwork, {.size = kQuickCoverSize})));
   if (in.current && in.current->source == t.source && in.current->id == t.id) {
-    layers.push_back(kit::fill(kit::colored(
-        kit::Color::fromARGB(0x8C000000),
-        kit::center(searchGlyph(in.playing ? SearchGlyph::pause : SearchGlyph::play, 24, kit::kWhite)))));
+    layers.push_back(kit::fill(
+        kit::colored(kit::Color::fromARGB(0x8C000000),
+                     kit::center(searchGlyph(in.playing ? SearchGlyph::pause : SearchGlyph::play,
+                                             24, kit::kWhite)))));
   }
-  return kit::clipRRect(kit::BorderRadius::circular(10),
-                        kit::sizedBox(kQuickCoverSize, kQuickCoverSize, kit::stack(std::move(layers))));
+  return kit::clipRRect(
+      kit::BorderRadius::circular(10),
+      kit::sizedBox(kQuickCoverSize, kQuickCoverSize, kit::stack(std::move(layers))));
 }
 
 ViewPtr heart(const core::Track& t, bool liked, const QuickRowsInput& in, const SearchPalette& p) {
@@ -120,15 +128,17 @@ ViewPtr trackRow(const core::Track& t, const QuickRowsInput& in, const SearchPal
   kit::TextStyle meta = title.withWeight(400).withSize(12).withColor(p.onSurfaceVariant);
   std::string subtitle = i18n::translate("Трек");
   if (!t.artist.empty()) subtitle += " • " + t.artist;
-  kit::Children parts{cover(t, in, p), kit::sizedBox(12, std::nullopt),
-                      kit::expanded(kit::column({kit::text(t.title, title, {.maxLines = 2}),
-                                                 kit::text(subtitle, meta, {.maxLines = 1})},
-                                                {.direction = kit::Axis::vertical,
-                                                 .mainAxisAlignment = kit::MainAxisAlignment::center,
-                                                 .crossAxisAlignment = kit::CrossAxisAlignment::start}))};
+  kit::Children parts{
+      cover(t, in, p), kit::sizedBox(12, std::nullopt),
+      kit::expanded(kit::column(
+          {kit::text(t.title, title, {.maxLines = 2}), kit::text(subtitle, meta, {.maxLines = 1})},
+          {.direction = kit::Axis::vertical,
+           .mainAxisAlignment = kit::MainAxisAlignment::center,
+           .crossAxisAlignment = kit::CrossAxisAlignment::start}))};
   const std::string duration = formatTrackDuration(t.duration_sec);
   if (!duration.empty()) {
-    parts.push_back(kit::padding(kit::EdgeInsets::only(8, 0, 0, 0), kit::text(duration, meta, {.maxLines = 1})));
+    parts.push_back(kit::padding(kit::EdgeInsets::only(8, 0, 0, 0),
+                                 kit::text(duration, meta, {.maxLines = 1})));
   }
   parts.push_back(heart(t, in.state.favouriteKeys.contains(t.key()), in, p));
   auto onPlay = in.onPlay;
@@ -172,11 +182,11 @@ QuickRows quickResultRows(const QuickRowsInput& in, const SearchPalette& p) {
     rows.push_back(trackRow(t, in, p));
     height += kTrackRowHeight;
   }
-  ViewPtr column = kit::padding(kPanelPadding, kit::column(std::move(rows), {.direction = kit::Axis::vertical,
-                                                                               .crossAxisAlignment =
-                                                                                   kit::CrossAxisAlignment::stretch,
-                                                                               .mainAxisSize =
-                                                                                   kit::MainAxisSize::min}));
+  ViewPtr column = kit::padding(
+      kPanelPadding,
+      kit::column(std::move(rows), {.direction = kit::Axis::vertical,
+                                    .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                    .mainAxisSize = kit::MainAxisSize::min}));
   return {column, height};
 }
 

@@ -22,7 +22,7 @@ inline constexpr double kQuickCoverSize = 42;
 
 struct QuickRowsInput {
   QuickSearchState state;
-  std::string query;  // the trimmed field text
+  std::string query;                   // the trimmed field text
   std::optional<core::Track> current;  // the player's current track
   bool playing = false;
   std::function<void(const std::string&)> onSuggestion;

@@ -53,7 +53,8 @@ std::string trimSearchText(std::string_view text) {
 }
 
 bool isFilterTab(DesktopNavTab tab) {
-  return tab == DesktopNavTab::library || tab == DesktopNavTab::favorites || tab == DesktopNavTab::history;
+  return tab == DesktopNavTab::library || tab == DesktopNavTab::favorites ||
+         tab == DesktopNavTab::history;
 }
 
 SearchScope searchScopeOf(const DesktopNavState& nav) {
@@ -63,14 +64,19 @@ SearchScope searchScopeOf(const DesktopNavState& nav) {
         return {"Поиск по скачанным трекам", "Скачанное"};
       if (nav.collectionId) return {"Поиск в плейлисте…", "Плейлист"};
       return {"Поиск в медиатеке…", "Медиатека"};
-    case DesktopNavTab::favorites: return {"Поиск в избранном…", "Любимое"};
-    case DesktopNavTab::history: return {"Поиск в истории…", "История"};
-    default: return {"Трек, артист или ссылка", ""};
+    case DesktopNavTab::favorites:
+      return {"Поиск в избранном…", "Любимое"};
+    case DesktopNavTab::history:
+      return {"Поиск в истории…", "История"};
+    default:
+      return {"Трек, артист или ссылка", ""};
   }
 }
 
-QuickSearch::QuickSearch(DesktopNavState& nav, QuickSearchSources sources, PlayerFn player, QuickSearchField field)
-    : searchText(field.text ? std::move(field.text) : std::make_shared<kit::TextEditingController>()),
+QuickSearch::QuickSearch(DesktopNavState& nav, QuickSearchSources sources, PlayerFn player,
+                         QuickSearchField field)
+    : searchText(field.text ? std::move(field.text)
+                            : std::make_shared<kit::TextEditingController>()),
       searchFocus(field.focus ? std::move(field.focus) : std::make_shared<kit::FocusNode>()),
       nav_(&nav),
       sources_(std::move(sources)),
@@ -99,7 +105,8 @@ QuickSearch::QuickSearch(DesktopNavState& nav, QuickSearchSources sources, Playe
       searchFocus->unfocus();
     }
   }));
-  for (kit::ValueNotifier<int>* revision : {&favouritesRevision(), &listenStatsRevision(), &syncRevision()})
+  for (kit::ValueNotifier<int>* revision :
+       {&favouritesRevision(), &listenStatsRevision(), &syncRevision()})
     subscriptions_.push_back(revision->listen([this] { refreshFavouriteKeys(); }));
 }
 
@@ -155,11 +162,16 @@ void QuickSearch::onSearchChanged(const std::string& text) {
     open = true;
   else if (results.empty() && cur.suggestions.empty())
     open = false;
-  publish({.open = open, .suggestions = cur.suggestions, .tracks = std::move(results), .favouriteKeys = favouriteKeys});
+  publish({.open = open,
+           .suggestions = cur.suggestions,
+           .tracks = std::move(results),
+           .favouriteKeys = favouriteKeys});
 
-  suggestTimer = kit::Timer::once(kSuggestDelay, [this, q, g] { scope_.spawn(runSuggestions(q, g)); });
+  suggestTimer =
+      kit::Timer::once(kSuggestDelay, [this, q, g] { scope_.spawn(runSuggestions(q, g)); });
   if (!cachedFavourites || !cachedHistory) scope_.spawn(completeLocalResults(q, g));
-  searchTimer = kit::Timer::once(kOnlineSearchDelay, [this, q, g] { scope_.spawn(runOnlineQuickSearch(q, g)); });
+  searchTimer = kit::Timer::once(kOnlineSearchDelay,
+                                 [this, q, g] { scope_.spawn(runOnlineQuickSearch(q, g)); });
 }
 
 void QuickSearch::submitSearch(const std::string& text) {
@@ -355,8 +367,10 @@ kit::Task<void> QuickSearch::runOnlineQuickSearch(std::string query, std::int64_
     // The two searches and the local wait start together; all three end
     // before anything is published.
     std::vector<kit::Task<void>> parts;
-    parts.push_back(collect(searchProviderOrEmpty(sources_.searchProvider, query, "soundcloud"), &soundcloud));
-    parts.push_back(collect(searchProviderOrEmpty(sources_.searchProvider, query, "youtube"), &youtube));
+    parts.push_back(
+        collect(searchProviderOrEmpty(sources_.searchProvider, query, "soundcloud"), &soundcloud));
+    parts.push_back(
+        collect(searchProviderOrEmpty(sources_.searchProvider, query, "youtube"), &youtube));
     parts.push_back(waitForLocalTracks(&localReady));
     co_await kit::when_all(std::move(parts));
   }

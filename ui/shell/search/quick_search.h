@@ -48,7 +48,8 @@ struct QuickSearchState {
 // Where the quick search gets its data. Every function may throw; the quick
 // search turns each failure into "nothing from that source".
 struct QuickSearchSources {
-  using SearchFn = std::function<kit::Task<std::vector<core::Track>>(std::string provider, std::string query)>;
+  using SearchFn =
+      std::function<kit::Task<std::vector<core::Track>>(std::string provider, std::string query)>;
   std::function<kit::Task<std::vector<std::string>>(std::string query)> suggestions;
   SearchFn searchProvider;
   std::function<kit::Task<std::vector<core::Track>>()> favoriteTracks;
@@ -111,8 +112,8 @@ class QuickSearch {
   using PlayerFn = std::function<QuickSearchPlayer*()>;
   // `nav` outlives this object. `player` answers the player to use now
   // (null: none yet). Parts of `field` left empty are made here.
-  QuickSearch(DesktopNavState& nav, QuickSearchSources sources, PlayerFn player = processQuickSearchPlayer,
-              QuickSearchField field = {});
+  QuickSearch(DesktopNavState& nav, QuickSearchSources sources,
+              PlayerFn player = processQuickSearchPlayer, QuickSearchField field = {});
   ~QuickSearch();
   QuickSearch(const QuickSearch&) = delete;
   QuickSearch& operator=(const QuickSearch&) = delete;

@@ -24,7 +24,9 @@ std::size_t charCount(std::string_view s) {
   return static_cast<std::size_t>(g_utf8_strlen(s.data(), static_cast<gssize>(s.size())));
 }
 
-bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool startsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
 
 std::vector<std::string_view> wordsOf(std::string_view s) {
   std::vector<std::string_view> words;
@@ -38,7 +40,8 @@ std::vector<std::string_view> wordsOf(std::string_view s) {
 }
 
 bool someWordStartsWith(const std::vector<std::string_view>& words, std::string_view prefix) {
-  return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return startsWith(w, prefix); });
+  return std::any_of(words.begin(), words.end(),
+                     [&](std::string_view w) { return startsWith(w, prefix); });
 }
 
 int shortQueryScore(const std::string& p, const std::string& t, const std::string& a) {
@@ -63,10 +66,12 @@ int longQueryScore(const std::string& p, const std::string& t, const std::string
   if (!queryWords.empty()) {
     const auto atWords = wordsOf(at);
     const auto titleWords = wordsOf(t);
-    const bool all = std::all_of(queryWords.begin(), queryWords.end(),
-                                 [&](std::string_view w) { return someWordStartsWith(atWords, w); });
-    const bool inTitle = std::any_of(queryWords.begin(), queryWords.end(),
-                                     [&](std::string_view w) { return someWordStartsWith(titleWords, w); });
+    const bool all = std::all_of(queryWords.begin(), queryWords.end(), [&](std::string_view w) {
+      return someWordStartsWith(atWords, w);
+    });
+    const bool inTitle = std::any_of(queryWords.begin(), queryWords.end(), [&](std::string_view w) {
+      return someWordStartsWith(titleWords, w);
+    });
     if (all && inTitle) return 75;
   }
   if (charCount(p) >= kContainsQueryLength && t.find(p) != std::string::npos) return 65;
@@ -105,7 +110,8 @@ std::string normalizeUnicode(std::string_view text);
 }  // namespace
 
 std::string normalizeSearchText(std::string_view text) {
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+  if (std::all_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
     return normalizeAscii(text);
   // Every keystroke ranks the same pools again: remember recent forms.
   constexpr std::size_t kMemoEntries = 8192, kMemoLength = 512;
@@ -147,7 +153,8 @@ int quickResultScore(std::string_view query, const core::Track& track) {
                          normalizeSearchText(track.artist));
 }
 
-std::vector<core::Track> rankQuickResults(std::string_view query, const std::vector<core::Track>& pool) {
+std::vector<core::Track> rankQuickResults(std::string_view query,
+                                          const std::vector<core::Track>& pool) {
   const std::string p = normalizeSearchText(query);
   if (p.empty()) return {};
   struct Kept {
@@ -174,7 +181,8 @@ std::vector<core::Track> rankQuickResults(std::string_view query, const std::vec
     return x.duration && !y.duration;
   });
   std::vector<core::Track> out;
-  for (std::size_t i = 0; i < kept.size() && i < kMaxQuickResults; ++i) out.push_back(*kept[i].track);
+  for (std::size_t i = 0; i < kept.size() && i < kMaxQuickResults; ++i)
+    out.push_back(*kept[i].track);
   return out;
 }
 

@@ -32,7 +32,8 @@ int quickResultScore(std::string_view query, const core::Track& track);
 // At most kMaxQuickResults tracks of `pool` that score above the cutoff,
 // best first; one per identity key and one per normalised title and artist.
 // Empty for a query without letters or digits.
-std::vector<core::Track> rankQuickResults(std::string_view query, const std::vector<core::Track>& pool);
+std::vector<core::Track> rankQuickResults(std::string_view query,
+                                          const std::vector<core::Track>& pool);
 
 // "m:ss" of the seconds rounded to the nearest whole second (minutes
 // unbounded, no hours); "" when not a finite number above 0 or when that

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "toolkit/async/listenable.h"
-#include "ui/shell/frame/shell_revisions.h"
-#include "ui/shell/search/listen_history_reader.h"
 #include "ui/app/native/core_api.h"
 #include "ui/player/player_controller.h"
+#include "ui/shell/frame/shell_revisions.h"
+#include "ui/shell/search/listen_history_reader.h"
 #include "ui/shell/search/quick_search.h"
 
 namespace zevo::ui {

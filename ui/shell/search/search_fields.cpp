@@ -18,9 +18,10 @@ ViewPtr iconButton(SearchGlyph glyph, double size, kit::Color color, std::functi
   g.behavior = kit::HitBehavior::opaque;
   g.onTap = std::move(onTap);
   // Compact density: a 36 px target around the glyph.
-  return kit::mouseRegion({.cursor = "pointer"},
-                          kit::gestureDetector(std::move(g), kit::sizedBox(36, 36, kit::center(searchGlyph(
-                                                                                     glyph, size, color)))));
+  return kit::mouseRegion(
+      {.cursor = "pointer"},
+      kit::gestureDetector(std::move(g),
+                           kit::sizedBox(36, 36, kit::center(searchGlyph(glyph, size, color)))));
 }
 
 // Follows the controller (and reports its text changes) for the field's
@@ -54,8 +55,9 @@ class SearchFieldView : public kit::StatefulView {
       o.hintStyle = style.withWeight(400).withColor(p.onSurfaceVariant);
       o.autofocus = spec.autofocus;
       o.caretColor = p.primary;
-      o.prefix = kit::constrained({40, kit::kInfinity, 44, 44},
-                                  kit::center(searchGlyph(SearchGlyph::search, 20, p.onSurfaceVariant)));
+      o.prefix =
+          kit::constrained({40, kit::kInfinity, 44, 44},
+                           kit::center(searchGlyph(SearchGlyph::search, 20, p.onSurfaceVariant)));
       if (!spec.controller->text().empty()) {
         auto controller = spec.controller;
         o.suffix = iconButton(SearchGlyph::close, 18, p.onSurfaceVariant, [controller] {
@@ -92,13 +94,17 @@ class SearchFieldView : public kit::StatefulView {
 };
 
 ViewPtr musicNoteTile(double size, double glyph, const SearchPalette& p) {
-  return kit::colored(p.primaryContainer,
-                      kit::sizedBox(size, size, kit::center(searchGlyph(SearchGlyph::musicNote, glyph, p.primary))));
+  return kit::colored(
+      p.primaryContainer,
+      kit::sizedBox(size, size,
+                    kit::center(searchGlyph(SearchGlyph::musicNote, glyph, p.primary))));
 }
 
 }  // namespace
 
-ViewPtr searchField(SearchFieldSpec spec) { return std::make_shared<SearchFieldView>(std::move(spec)); }
+ViewPtr searchField(SearchFieldSpec spec) {
+  return std::make_shared<SearchFieldView>(std::move(spec));
+}
 
 ViewPtr pillSearchField(PillSearchFieldSpec spec) {
   return kit::builder([spec](kit::BuildContext& ctx) -> ViewPtr {
@@ -115,8 +121,9 @@ ViewPtr pillSearchField(PillSearchFieldSpec spec) {
     o.hintStyle = style.withColor(p.onSurfaceVariant);
     o.caretColor = p.primary;
     o.onChanged = spec.onChanged;
-    o.prefix = kit::constrained({42, kit::kInfinity, 38, kit::kInfinity},
-                                kit::center(searchGlyph(SearchGlyph::search, 20, p.onSurfaceVariant)));
+    o.prefix =
+        kit::constrained({42, kit::kInfinity, 38, kit::kInfinity},
+                         kit::center(searchGlyph(SearchGlyph::search, 20, p.onSurfaceVariant)));
     auto onClose = spec.onClose;
     o.suffix = kit::tooltip(i18n::translate("Закрыть поиск"),
                             iconButton(SearchGlyph::close, 20, p.onSurfaceVariant, [onClose] {
@@ -135,7 +142,8 @@ ViewPtr pillSearchField(PillSearchFieldSpec spec) {
 ViewPtr roundedArtwork(std::optional<std::string> url, double size, double radius) {
   return kit::builder([url, size, radius](kit::BuildContext& ctx) -> ViewPtr {
     const SearchPalette p = searchPaletteOf(ctx);
-    ViewPtr content = url && !url->empty() ? networkArtwork(*url, {.size = size}) : musicNoteTile(size, size * 0.45, p);
+    ViewPtr content = url && !url->empty() ? networkArtwork(*url, {.size = size})
+                                           : musicNoteTile(size, size * 0.45, p);
     return kit::clipRRect(kit::BorderRadius::circular(radius), kit::sizedBox(size, size, content));
   });
 }
@@ -144,17 +152,19 @@ ViewPtr upgradingCoverImage(std::optional<std::string> url, double radius) {
   return kit::builder([url, radius](kit::BuildContext& ctx) -> ViewPtr {
     const SearchPalette p = searchPaletteOf(ctx);
     if (!url || url->empty()) {
-      return kit::clipRRect(kit::BorderRadius::circular(radius),
-                            kit::colored(p.primaryContainer,
-                                         kit::center(searchGlyph(SearchGlyph::musicNote, 42, p.primary))));
+      return kit::clipRRect(
+          kit::BorderRadius::circular(radius),
+          kit::colored(p.primaryContainer,
+                       kit::center(searchGlyph(SearchGlyph::musicNote, 42, p.primary))));
     }
     // The first layer decodes for the place it fills, which shares a copy
     // another view of the same artwork already decoded.
-    return kit::clipRRect(kit::BorderRadius::circular(radius),
-                          kit::colored(p.containerHigh,
-                                       kit::stack({kit::fill(networkArtwork(*url)),
-                                                   kit::fill(networkArtwork(upgradeArtworkUrl(*url)))},
-                                                  kit::Alignment::center(), kit::StackFit::expand)));
+    return kit::clipRRect(
+        kit::BorderRadius::circular(radius),
+        kit::colored(p.containerHigh,
+                     kit::stack({kit::fill(networkArtwork(*url)),
+                                 kit::fill(networkArtwork(upgradeArtworkUrl(*url)))},
+                                kit::Alignment::center(), kit::StackFit::expand)));
   });
 }
 
@@ -162,7 +172,8 @@ std::string upgradeArtworkUrl(std::string_view url) {
   static constexpr std::string_view from = "=w800-h800-", to = "=w1200-h1200-";
   std::string out;
   std::size_t pos = 0;
-  for (std::size_t hit; (hit = url.find(from, pos)) != std::string_view::npos; pos = hit + from.size()) {
+  for (std::size_t hit; (hit = url.find(from, pos)) != std::string_view::npos;
+       pos = hit + from.size()) {
     out.append(url.substr(pos, hit - pos));
     out.append(to);
   }

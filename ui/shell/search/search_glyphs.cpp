@@ -17,9 +17,10 @@ kit::ViewPtr searchGlyph(SearchGlyph glyph, double size, kit::Color color) {
   style.size = size;
   style.color = color;
   style.height = 1.0;
-  return kit::sizedBox(size, size,
-                       kit::center(kit::text(std::string(buf, static_cast<std::size_t>(n)), style,
-                                             {.maxLines = 1, .ellipsis = false, .softWrap = false})));
+  return kit::sizedBox(
+      size, size,
+      kit::center(kit::text(std::string(buf, static_cast<std::size_t>(n)), style,
+                            {.maxLines = 1, .ellipsis = false, .softWrap = false})));
 }
 
 SearchPalette searchPaletteOf(kit::BuildContext& ctx) {

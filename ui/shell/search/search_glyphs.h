@@ -27,8 +27,8 @@ kit::ViewPtr searchGlyph(SearchGlyph glyph, double size, kit::Color color);
 // The roles the search views draw with, from the ShellColors above `ctx`
 // (the dark defaults when none is provided).
 struct SearchPalette {
-  kit::Color surface, container, containerHigh, onSurface, onSurfaceVariant, outline, outlineVariant, primary,
-      onPrimary, primaryContainer, onPrimaryContainer;
+  kit::Color surface, container, containerHigh, onSurface, onSurfaceVariant, outline,
+      outlineVariant, primary, onPrimary, primaryContainer, onPrimaryContainer;
 };
 SearchPalette searchPaletteOf(kit::BuildContext& ctx);
 

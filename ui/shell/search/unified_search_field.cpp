@@ -22,7 +22,8 @@ using kit::ViewPtr;
 
 ViewPtr inSearchGroup(QuickSearch& search, ViewPtr child) {
   auto focus = search.searchFocus;
-  return kit::tapRegion(kSearchTapGroup, [focus](const kit::PointerEvent&) { focus->unfocus(); }, std::move(child));
+  return kit::tapRegion(
+      kSearchTapGroup, [focus](const kit::PointerEvent&) { focus->unfocus(); }, std::move(child));
 }
 
 class UnifiedSearchFieldView : public kit::StatefulView {
@@ -67,7 +68,8 @@ class UnifiedSearchFieldView : public kit::StatefulView {
       if (!scope.chip.empty()) parts.push_back(scopeChip(i18n::translate(scope.chip), p));
 
       const kit::Color borderColor = focused ? p.primary : p.outlineVariant;
-      ViewPtr content = kit::padding(kit::EdgeInsets::only(16, 0, 8, 0), kit::row(std::move(parts)));
+      ViewPtr content =
+          kit::padding(kit::EdgeInsets::only(16, 0, 8, 0), kit::row(std::move(parts)));
       ViewPtr box = kit::animatedValue<double>(
           focused ? 1.5 : 1.0, {.duration = std::chrono::milliseconds(160)},
           [p, borderColor, content](kit::BuildContext&, const double& width) {
@@ -100,10 +102,12 @@ class UnifiedSearchFieldView : public kit::StatefulView {
       g.onTap = [s] { s->clearSearch(); };
       return kit::tooltip(
           i18n::translate("Очистить"),
-          kit::mouseRegion({.cursor = "pointer"},
-                           kit::gestureDetector(std::move(g), kit::sizedBox(36, 36, kit::center(searchGlyph(
-                                                                                  SearchGlyph::close, 18,
-                                                                                  p.onSurfaceVariant))))));
+          kit::mouseRegion(
+              {.cursor = "pointer"},
+              kit::gestureDetector(std::move(g),
+                                   kit::sizedBox(36, 36,
+                                                 kit::center(searchGlyph(SearchGlyph::close, 18,
+                                                                         p.onSurfaceVariant))))));
     }
 
     static ViewPtr scopeChip(std::string label, const SearchPalette& p) {
@@ -114,10 +118,11 @@ class UnifiedSearchFieldView : public kit::StatefulView {
       style.size = 12;
       style.weight = 600;
       style.color = p.onPrimaryContainer;
-      return kit::padding(kit::EdgeInsets::only(6, 0, 4, 0),
-                          kit::decorated(d, kit::padding(kit::EdgeInsets::symmetric(10, 5),
-                                                         kit::text(std::move(label), style,
-                                                                   {.maxLines = 1, .softWrap = false}))));
+      return kit::padding(
+          kit::EdgeInsets::only(6, 0, 4, 0),
+          kit::decorated(d, kit::padding(kit::EdgeInsets::symmetric(10, 5),
+                                         kit::text(std::move(label), style,
+                                                   {.maxLines = 1, .softWrap = false}))));
     }
 
     std::vector<kit::Subscription> subs_;
@@ -168,10 +173,12 @@ class QuickResultsPanelView : public kit::StatefulView {
       const double height = std::min(rows.height, kQuickPanelMaxHeight);
       ViewPtr list = kit::scrollView(rows.column);
       return inSearchGroup(
-          search, kit::constrained({kQuickPanelMinWidth, kit::kInfinity, 0, kit::kInfinity},
-                                   kit::sizedBox(std::nullopt, height,
-                                                 kit::decorated(d, kit::clipRRect(kit::BorderRadius::circular(20),
-                                                                                  list)))));
+          search,
+          kit::constrained(
+              {kQuickPanelMinWidth, kit::kInfinity, 0, kit::kInfinity},
+              kit::sizedBox(
+                  std::nullopt, height,
+                  kit::decorated(d, kit::clipRRect(kit::BorderRadius::circular(20), list)))));
     }
 
    private:
@@ -193,9 +200,10 @@ class QuickResultsPanelView : public kit::StatefulView {
       if (player == followedPlayer_) return;
       followedPlayer_ = player;
       playerSub_.cancel();
-      if (player) playerSub_ = player->onChanged([this] {
-        if (mounted() && view().search->quickResults.value().visible()) setState();
-      });
+      if (player)
+        playerSub_ = player->onChanged([this] {
+          if (mounted() && view().search->quickResults.value().visible()) setState();
+        });
     }
 
     std::vector<kit::Subscription> subs_;
@@ -207,14 +215,19 @@ class QuickResultsPanelView : public kit::StatefulView {
 
 }  // namespace
 
-ViewPtr unifiedSearchField(QuickSearch& search) { return std::make_shared<UnifiedSearchFieldView>(search); }
+ViewPtr unifiedSearchField(QuickSearch& search) {
+  return std::make_shared<UnifiedSearchFieldView>(search);
+}
 
-ViewPtr quickResultsPanel(QuickSearch& search) { return std::make_shared<QuickResultsPanelView>(search); }
+ViewPtr quickResultsPanel(QuickSearch& search) {
+  return std::make_shared<QuickResultsPanelView>(search);
+}
 
 ViewPtr quickResultsLayer(QuickSearch& search, QuickResultsPlacement placement) {
   const double left = placement.sidebarHidden ? 72 : 22;
   const double right = placement.sidePanelAllowed ? 118 : 72;
-  return kit::positioned({.left = left, .top = kQuickPanelTop, .right = right}, quickResultsPanel(search));
+  return kit::positioned({.left = left, .top = kQuickPanelTop, .right = right},
+                         quickResultsPanel(search));
 }
 
 }  // namespace zevo::ui

@@ -12,8 +12,9 @@ namespace {
 class UnifiedSearchSlot final : public ShellSearchSlot {
  public:
   UnifiedSearchSlot(ShellSearchHandles handles, QuickSearchSources sources)
-      : search_(*handles.nav, std::move(sources), processQuickSearchPlayer,
-                QuickSearchField{handles.searchText, handles.searchFocus, handles.settingSearchText}) {
+      : search_(
+            *handles.nav, std::move(sources), processQuickSearchPlayer,
+            QuickSearchField{handles.searchText, handles.searchFocus, handles.settingSearchText}) {
     search_.shellSubmit = handles.submitSearch;
     search_.shellClear = handles.clearSearch;
     search_.playlists = [this] { return playlists_; };
@@ -52,12 +53,15 @@ class UnifiedSearchSlot final : public ShellSearchSlot {
 
 }  // namespace
 
-std::unique_ptr<ShellSearchSlot> makeUnifiedSearchSlot(ShellSearchHandles handles, QuickSearchSources sources) {
+std::unique_ptr<ShellSearchSlot> makeUnifiedSearchSlot(ShellSearchHandles handles,
+                                                       QuickSearchSources sources) {
   return std::make_unique<UnifiedSearchSlot>(std::move(handles), std::move(sources));
 }
 
 void installUnifiedSearch(ShellSlots& slots) {
-  slots.search = [](ShellSearchHandles handles) { return makeUnifiedSearchSlot(std::move(handles)); };
+  slots.search = [](ShellSearchHandles handles) {
+    return makeUnifiedSearchSlot(std::move(handles));
+  };
 }
 
 }  // namespace zevo::ui

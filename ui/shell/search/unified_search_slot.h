@@ -11,8 +11,8 @@
 namespace zevo::ui {
 
 // The slot on these sources (the core's binding when none are given).
-std::unique_ptr<ShellSearchSlot> makeUnifiedSearchSlot(ShellSearchHandles handles,
-                                                       QuickSearchSources sources = nativeQuickSearchSources());
+std::unique_ptr<ShellSearchSlot> makeUnifiedSearchSlot(
+    ShellSearchHandles handles, QuickSearchSources sources = nativeQuickSearchSources());
 
 // Installs the factory into the slots; the next shell built uses it.
 void installUnifiedSearch(ShellSlots& slots);

@@ -29,12 +29,14 @@ TEST(ParseListenHistory, KeepsUsableEntriesInOrder) {
   for (const auto& e : entries) ids.push_back(e.id);
   EXPECT_EQ(ids, (std::vector<std::string>{"a1", "b2", "c3", "deep"}));
   ASSERT_GE(entries.size(), 2u);
-  EXPECT_EQ(entries[0], (ListenHistoryEntry{"youtube", "a1", "Nightcall", "Kavinsky", "https://i.test/a.jpg", 258.5}));
+  EXPECT_EQ(entries[0], (ListenHistoryEntry{"youtube", "a1", "Nightcall", "Kavinsky",
+                                            "https://i.test/a.jpg", 258.5}));
   EXPECT_EQ(entries[1].artwork, std::nullopt);
 }
 
 TEST(ParseListenHistory, AnythingButAnArrayGivesNothing) {
-  for (const char* text : {"", "{}", "{\"s\":\"youtube\"}", "[", "null", "\"[]\"", "[1,2", "not json"})
+  for (const char* text :
+       {"", "{}", "{\"s\":\"youtube\"}", "[", "null", "\"[]\"", "[1,2", "not json"})
     EXPECT_TRUE(parseListenHistory(text).empty()) << text;
   // Very deep nesting is neither a crash nor an entry.
   EXPECT_TRUE(parseListenHistory(std::string(100000, '[') + std::string(100000, ']')).empty());

@@ -8,11 +8,10 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "core/components/audio/tests/audio_test_support.h"
@@ -50,7 +49,8 @@ constexpr double kInset = 16, kGap = 12;
 
 std::string withBase(std::string text, const std::string& base) {
   const std::string mark = "{{BASE}}";
-  for (std::size_t pos; (pos = text.find(mark)) != std::string::npos;) text.replace(pos, mark.size(), base);
+  for (std::size_t pos; (pos = text.find(mark)) != std::string::npos;)
+    text.replace(pos, mark.size(), base);
   return text;
 }
 
@@ -94,7 +94,8 @@ class Window {
       GdkEvent* e = gdk_event_new(type);
       GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(view_));
       e->any.window = GDK_WINDOW(g_object_ref(w));
-      gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(w))));
+      gdk_event_set_device(
+          e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(w))));
       e->button.x = x;
       e->button.y = y;
       e->button.button = 1;
@@ -110,7 +111,8 @@ class Window {
         GdkEvent* e = gdk_event_new(type);
         GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(view_));
         e->any.window = GDK_WINDOW(g_object_ref(w));
-        gdk_event_set_device(e, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(w))));
+        gdk_event_set_device(
+            e, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(w))));
         e->key.keyval = gdk_unicode_to_keyval(static_cast<guint32>(ch));
         e->key.time = guint32(time_ += 30);
         gtk_widget_event(GTK_WIDGET(view_), e);
@@ -153,37 +155,44 @@ class QuickSearchOnCore : public ::testing::Test {
         musicYt_("QUORVANE_YT_API_URL", std::nullopt),
         musicSc_("QUORVANE_SC_API_URL", std::nullopt),
         bandcamp_("ZEVO_BANDCAMP_URL", server_.url("/bc")) {
-    for (const char* d : {"cache", "data", "config", "run", "tmp"}) fs::create_directories(dir_ / d);
+    for (const char* d : {"cache", "data", "config", "run", "tmp"})
+      fs::create_directories(dir_ / d);
     fs::permissions(dir_ / "run", fs::perms::owner_all, fs::perm_options::replace);
   }
 
   // The SoundCloud site and API from the saved answers; track 1001 streams
   // a short MP3 made here.
   void serveSoundCloud() {
-    server_.route("GET", "/site/", Reply::text(200, test::read_file(test::fixture("soundcloud/site/index.html")),
-                                               "text/html"));
+    server_.route("GET", "/site/",
+                  Reply::text(200, test::read_file(test::fixture("soundcloud/site/index.html")),
+                              "text/html"));
     server_.serve_dir("/site/assets/", test::fixture("soundcloud/site/assets"));
     const std::string base = server_.base_url();
-    const std::string search = withBase(test::read_file(test::fixture("soundcloud/search_tracks.json")), base);
+    const std::string search =
+        withBase(test::read_file(test::fixture("soundcloud/search_tracks.json")), base);
     server_.route("GET", "/search/tracks", Reply::json(search));
-    server_.route("GET", "/search/queries",
-                  Reply::json(withBase(test::read_file(test::fixture("soundcloud/queries.json")), base)));
-    server_.route("GET", "/tracks/1001", Reply::json(nlohmann::json::parse(search)["collection"][0].dump()));
+    server_.route(
+        "GET", "/search/queries",
+        Reply::json(withBase(test::read_file(test::fixture("soundcloud/queries.json")), base)));
+    server_.route("GET", "/tracks/1001",
+                  Reply::json(nlohmann::json::parse(search)["collection"][0].dump()));
     server_.route("GET", "/media/soundcloud:tracks:1001/aaa/stream/progressive",
-                  Reply::json(withBase(test::read_file(test::fixture("soundcloud/transcoding_answer.json")), base)));
+                  Reply::json(withBase(
+                      test::read_file(test::fixture("soundcloud/transcoding_answer.json")), base)));
     const fs::path mp3 = dir_ / "night.mp3";
-    ASSERT_TRUE(test::audio::run_quiet(fmt::format(
-        "ffmpeg -nostdin -loglevel error -y -f lavfi -i 'sine=frequency=440:duration=8:sample_rate=44100' "
-        "-ac 2 -c:a libmp3lame -b:a 128k '{}'",
-        mp3.string())));
+    ASSERT_TRUE(
+        test::audio::run_quiet(fmt::format("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+                                           "'sine=frequency=440:duration=8:sample_rate=44100' "
+                                           "-ac 2 -c:a libmp3lame -b:a 128k '{}'",
+                                           mp3.string())));
     server_.route("GET", "/cdn/1001.128.mp3", Reply::file(mp3));
   }
 
   test::TestServer server_;
   test::TempDir dir_;
   test::audio::AlsaCapture alsa_;
-  EnvGuard home_, cache_, data_, config_, runtime_, tmp_, scApi_, scSite_, ytWeb_, ytMusic_, ytImage_, musicApi_,
-      musicYt_, musicSc_, bandcamp_;
+  EnvGuard home_, cache_, data_, config_, runtime_, tmp_, scApi_, scSite_, ytWeb_, ytMusic_,
+      ytImage_, musicApi_, musicYt_, musicSc_, bandcamp_;
 };
 
 TEST_F(QuickSearchOnCore, TypingShowsSuggestionsAndResultsAndChoosingOnePlaysIt) {
@@ -220,10 +229,12 @@ TEST_F(QuickSearchOnCore, TypingShowsSuggestionsAndResultsAndChoosingOnePlaysIt)
   kit::UiRoot root;
   root.setView(kit::provide(
       ShellColors{},
-      kit::colored(kit::Color::fromARGB(ShellColors{}.surface),
-                   kit::padding(kInset, kit::column({unifiedSearchField(*search), kit::sizedBox(std::nullopt, kGap),
-                                                     quickResultsPanel(*search)},
-                                                    {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})))));
+      kit::colored(
+          kit::Color::fromARGB(ShellColors{}.surface),
+          kit::padding(kInset,
+                       kit::column({unifiedSearchField(*search), kit::sizedBox(std::nullopt, kGap),
+                                    quickResultsPanel(*search)},
+                                   {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})))));
   {
     Window window(root);
     window.click(kWidth / 2.0, kInset + kSearchBoxHeight / 2);
@@ -249,8 +260,8 @@ TEST_F(QuickSearchOnCore, TypingShowsSuggestionsAndResultsAndChoosingOnePlaysIt)
     window.savePng(dir_ / "quick_results.png");
 
     // Click the first track row.
-    const double rowY = kInset + kSearchBoxHeight + kGap + 8 + st.suggestions.size() * kSuggestionRowHeight + 9 +
-                        kTrackRowHeight / 2;
+    const double rowY = kInset + kSearchBoxHeight + kGap + 8 +
+                        st.suggestions.size() * kSuggestionRowHeight + 9 + kTrackRowHeight / 2;
     window.click(kWidth / 2.0, rowY);
     EXPECT_FALSE(search->quickResults.value().open) << "choosing a result closes the dropdown";
     ASSERT_TRUE(pumpUntil(

@@ -46,10 +46,10 @@ class Scripted {
   int count = 0;
 };
 
-inline core::Track track(std::string source, std::string id, std::string title, std::string artist = "",
-                         double duration = 0) {
-  return core::Track{std::move(source), std::move(id), std::move(title), std::move(artist), std::nullopt,
-                     duration, "file:///" + id};
+inline core::Track track(std::string source, std::string id, std::string title,
+                         std::string artist = "", double duration = 0) {
+  return core::Track{std::move(source), std::move(id), std::move(title), std::move(artist),
+                     std::nullopt,      duration,      "file:///" + id};
 }
 
 class FakePlayer : public QuickSearchPlayer {
@@ -79,7 +79,9 @@ class FakePlayer : public QuickSearchPlayer {
     notifier.notify_listeners();
     co_return;
   }
-  kit::Subscription onChanged(std::function<void()> fn) override { return notifier.listen(std::move(fn)); }
+  kit::Subscription onChanged(std::function<void()> fn) override {
+    return notifier.listen(std::move(fn));
+  }
   kit::ChangeNotifier notifier;
 };
 

@@ -12,8 +12,13 @@ namespace {
 
 core::Track track(std::string source, std::string id, std::string title, std::string artist,
                   std::optional<std::string> artwork = std::nullopt, double duration = 0) {
-  return core::Track{std::move(source), std::move(id), std::move(title), std::move(artist),
-                     std::move(artwork),   duration,      ""};
+  return core::Track{std::move(source),
+                     std::move(id),
+                     std::move(title),
+                     std::move(artist),
+                     std::move(artwork),
+                     duration,
+                     ""};
 }
 
 std::vector<std::string> ids(const std::vector<core::Track>& tracks) {
@@ -61,17 +66,17 @@ TEST(QuickResultScore, Table) {
       {"!!", &night, 0},
       {"n", &night, 90},
       {"ni", &night, 90},
-      {"dr", &night, 76},            // the title's second word
-      {"ne", &night, 72},            // the artist only
-      {"ri", &night, 64},            // a word of the artist
+      {"dr", &night, 76},  // the title's second word
+      {"ne", &night, 72},  // the artist only
+      {"ri", &night, 64},  // a word of the artist
       {"xy", &night, 0},
       {"dr", &noArtist, 76},
-      {"ri", &noArtist, 0},          // no artist: no artist rules
+      {"ri", &noArtist, 0},  // no artist: no artist rules
       {"night", &night, 90},
       {"drive", &night, 76},
       {"neon", &night, 72},
-      {"ni", &untitled, 0},          // no title: 0
-      {"OK", &shortTitle, 100},      // a two-letter title equal to the query
+      {"ni", &untitled, 0},      // no title: 0
+      {"OK", &shortTitle, 100},  // a two-letter title equal to the query
       {"dj", &shortTitle, 72},
       // Long queries: artist and title together.
       {"Night Drive", &night, 100},
@@ -79,17 +84,18 @@ TEST(QuickResultScore, Table) {
       {"Neon Rider Night Drive", &night, 95},
       {"neon rider, night drive", &night, 95},
       {"Night Drive — Neon Rider", &night, 95},
-      {"night dr", &night, 80},      // the title starts with it
-      {"neon rider ni", &night, 80}, // artist and title start with it
-      {"rider night", &night, 75},   // every word starts a word, one in the title
-      {"rider neon", &night, 0},     // no word of the title
-      {"night x drive", &night, 75}, // one-letter words do not count
-      {"oulevard", &deep, 65},       // inside the title, eight letters or more
-      {"oulevar", &deep, 0},         // seven letters: not searched inside
+      {"night dr", &night, 80},       // the title starts with it
+      {"neon rider ni", &night, 80},  // artist and title start with it
+      {"rider night", &night, 75},    // every word starts a word, one in the title
+      {"rider neon", &night, 0},      // no word of the title
+      {"night x drive", &night, 75},  // one-letter words do not count
+      {"oulevard", &deep, 65},        // inside the title, eight letters or more
+      {"oulevar", &deep, 0},          // seven letters: not searched inside
       {"midnight sun", &deep, 75},
       {"the midnight sunset", &deep, 80},
   };
-  for (const auto& c : cases) EXPECT_EQ(quickResultScore(c.query, *c.t), c.score) << "\"" << c.query << "\"";
+  for (const auto& c : cases)
+    EXPECT_EQ(quickResultScore(c.query, *c.t), c.score) << "\"" << c.query << "\"";
 }
 
 TEST(RankQuickResults, DropsWeakMatchesAndDuplicatesAndKeepsFive) {
@@ -101,9 +107,13 @@ TEST(RankQuickResults, DropsWeakMatchesAndDuplicatesAndKeepsFive) {
       {"empty query", "  !! ", {track("sc", "1", "Song", "A")}, {}},
       {"weak matches never shown",
        "song",
-       {track("sc", "1", "Other", "Song Maker"), track("sc", "2", "A Song", "X"), track("sc", "3", "Nope", "Z")},
+       {track("sc", "1", "Other", "Song Maker"), track("sc", "2", "A Song", "X"),
+        track("sc", "3", "Nope", "Z")},
        {"2", "1"}},  // 76, then 72; "Nope" scores 0
-      {"same key twice", "song", {track("sc", "1", "Song", "A"), track("sc", "1", "Song (live)", "A")}, {"1"}},
+      {"same key twice",
+       "song",
+       {track("sc", "1", "Song", "A"), track("sc", "1", "Song (live)", "A")},
+       {"1"}},
       {"same title and artist from another source keeps the first",
        "song",
        {track("youtube", "y", "Song", "Band"), track("soundcloud", "s", "SONG!", "band")},
@@ -121,11 +131,12 @@ TEST(RankQuickResults, DropsWeakMatchesAndDuplicatesAndKeepsFive) {
        {"plain", "both", "art", "dur", "word"}},
       {"at most five",
        "a",
-       {track("s", "1", "A1", ""), track("s", "2", "A2", ""), track("s", "3", "A3", ""), track("s", "4", "A4", ""),
-        track("s", "5", "A5", ""), track("s", "6", "A6", "")},
+       {track("s", "1", "A1", ""), track("s", "2", "A2", ""), track("s", "3", "A3", ""),
+        track("s", "4", "A4", ""), track("s", "5", "A5", ""), track("s", "6", "A6", "")},
        {"1", "2", "3", "4", "5"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(ids(rankQuickResults(c.query, c.pool)), c.expected) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(ids(rankQuickResults(c.query, c.pool)), c.expected) << c.name;
 }
 
 TEST(FormatTrackDuration, Table) {

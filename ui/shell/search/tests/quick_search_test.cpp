@@ -81,7 +81,9 @@ TEST_F(QuickSearchTest, OnlySpacesCloseTheDropdownAndStartNothing) {
 }
 
 TEST_F(QuickSearchTest, LocalTracksAppearWhenTheCachesLoadWithoutWaitingForTheOnlineSearch) {
-  history.automatic = [](const std::string&) { return Tracks{track("sc", "h", "Nightcall", "Kavinsky")}; };
+  history.automatic = [](const std::string&) {
+    return Tracks{track("sc", "h", "Nightcall", "Kavinsky")};
+  };
   focusField();
   type("night");
   ASSERT_EQ(favourites.pending.size(), 1u) << "the load starts at the first keystroke";
@@ -166,7 +168,8 @@ TEST_F(QuickSearchTest, EachFailingSourceContributesNothing) {
 
 TEST_F(QuickSearchTest, AtMostFourSuggestionsAndFiveTracks) {
   Tracks many;
-  for (int i = 0; i < 8; ++i) many.push_back(track("sc", std::to_string(i), "Song " + std::to_string(i)));
+  for (int i = 0; i < 8; ++i)
+    many.push_back(track("sc", std::to_string(i), "Song " + std::to_string(i)));
   localTracks(many);
   suggest.automatic = [](const std::string&) { return Strings{"a", "b", "c", "d", "e", "f"}; };
   focusField();
@@ -196,7 +199,8 @@ TEST_F(QuickSearchTest, TheDropdownStaysClosedWithoutFocusAndReopensWithIt) {
 
 TEST_F(QuickSearchTest, FilterPagesTakeTheTextAsTypedAndOpenNoDropdown) {
   localTracks({track("sc", "1", "Night Drive")});
-  for (DesktopNavTab tab : {DesktopNavTab::library, DesktopNavTab::favorites, DesktopNavTab::history}) {
+  for (DesktopNavTab tab :
+       {DesktopNavTab::library, DesktopNavTab::favorites, DesktopNavTab::history}) {
     nav.select(tab);
     focusField();
     type(" night ");

@@ -2,9 +2,8 @@
 // into through the key path, its quick results float over the page, Escape
 // closes them, Enter opens the search page, and the field keeps its text
 // across navigation changes that do not touch the query.
-#include <gtest/gtest.h>
-
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
@@ -37,7 +36,9 @@ constexpr kit::Offset kUnderField{700, 200};  // inside the dropdown when it sho
 std::uint32_t pixel(cairo_surface_t* img, kit::Offset at) {
   cairo_surface_flush(img);
   std::uint32_t v;
-  std::memcpy(&v, cairo_image_surface_get_data(img) + int(at.y) * cairo_image_surface_get_stride(img) + int(at.x) * 4,
+  std::memcpy(&v,
+              cairo_image_surface_get_data(img) + int(at.y) * cairo_image_surface_get_stride(img) +
+                  int(at.x) * 4,
               4);
   return v & 0xFFFFFF;
 }
@@ -77,7 +78,8 @@ class SearchInShellTest : public ::testing::Test {
   }
 
   kit::CairoSurface frames(int n) {
-    kit::CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(kWindow.width), int(kWindow.height)));
+    kit::CairoSurface img(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(kWindow.width), int(kWindow.height)));
     for (int i = 0; i < n; ++i) {
       clock_.advance(std::chrono::milliseconds(50));
       nowUs_ += 50'000;
@@ -138,7 +140,8 @@ TEST_F(SearchInShellTest, TypedTextOpensQuickResultsOverThePageEscapeClosesThemA
   const auto open = frames(8);
   EXPECT_EQ(text->text(), "night");
   EXPECT_TRUE(slot->quickResultsOpen());
-  EXPECT_NE(pixel(open.get(), kUnderField), pixel(before.get(), kUnderField)) << "the panel over the page";
+  EXPECT_NE(pixel(open.get(), kUnderField), pixel(before.get(), kUnderField))
+      << "the panel over the page";
 
   key(kit::keys::kEscape);
   const auto closed = frames(8);

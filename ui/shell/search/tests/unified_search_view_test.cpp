@@ -36,9 +36,12 @@ fs::path golden(const std::string& name) {
   return fs::path(ZEVO_SOURCE_DIR) / "ui/shell/search/tests/golden" / (name + ".png");
 }
 
-Tracks favouriteTracks() { return {track("soundcloud", "1", "Night Drive", "Neon Rider", 201.5)}; }
+Tracks favouriteTracks() {
+  return {track("soundcloud", "1", "Night Drive", "Neon Rider", 201.5)};
+}
 Tracks historyTracks() {
-  return {track("youtube", "2", "Nightcall", "Kavinsky", 258), track("local", "3", "Nights", "", 0)};
+  return {track("youtube", "2", "Nightcall", "Kavinsky", 258),
+          track("local", "3", "Nights", "", 0)};
 }
 
 class SearchViewTest : public kit::test::VirtualTimeTest {
@@ -68,14 +71,17 @@ class SearchViewTest : public kit::test::VirtualTimeTest {
 
   void show() {
     ViewPtr scene = kit::padding(
-        kInset, kit::column({unifiedSearchField(*search), kit::sizedBox(std::nullopt, kGap), quickResultsPanel(*search)},
+        kInset, kit::column({unifiedSearchField(*search), kit::sizedBox(std::nullopt, kGap),
+                             quickResultsPanel(*search)},
                             {.crossAxisAlignment = kit::CrossAxisAlignment::stretch}));
-    root.setView(kit::provide(ShellColors{}, kit::colored(kit::Color::fromARGB(ShellColors{}.surface),
-                                                          kit::align(kit::Alignment::topLeft(), scene))));
+    root.setView(
+        kit::provide(ShellColors{}, kit::colored(kit::Color::fromARGB(ShellColors{}.surface),
+                                                 kit::align(kit::Alignment::topLeft(), scene))));
     frame();
   }
   kit::CairoSurface frame() {
-    kit::CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(kScene.width), int(kScene.height)));
+    kit::CairoSurface img(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(kScene.width), int(kScene.height)));
     kit::CairoContext cr(cairo_create(img.get()));
     root.render(cr.get(), kScene);
     return img;
@@ -97,8 +103,8 @@ class SearchViewTest : public kit::test::VirtualTimeTest {
   }
   double trackRowCentre(int i) const {
     const auto& st = search->quickResults.value();
-    return kPanelTop + 8 + st.suggestions.size() * kSuggestionRowHeight + (st.suggestions.empty() ? 0 : 9) +
-           (i + 0.5) * kTrackRowHeight;
+    return kPanelTop + 8 + st.suggestions.size() * kSuggestionRowHeight +
+           (st.suggestions.empty() ? 0 : 9) + (i + 0.5) * kTrackRowHeight;
   }
 
   kit::UiRoot root;
@@ -112,9 +118,10 @@ class SearchViewTest : public kit::test::VirtualTimeTest {
   zevo::test::TempDir out;
 };
 
-
 TEST_F(SearchViewTest, FieldWithSuggestionsAndQuickResultsInBothLanguages) {
-  suggest.automatic = [](const std::string&) { return Strings{"night drive", "Nightcall remix", "a night out"}; };
+  suggest.automatic = [](const std::string&) {
+    return Strings{"night drive", "Nightcall remix", "a night out"};
+  };
   player.current = historyTracks()[0];
   player.isPlaying = true;
   for (const char* lang : {"ru", "en"}) {
@@ -127,7 +134,8 @@ TEST_F(SearchViewTest, FieldWithSuggestionsAndQuickResultsInBothLanguages) {
     ASSERT_TRUE(search->quickResults.value().visible());
     ASSERT_EQ(search->quickResults.value().tracks.size(), 3u);
     kit::CairoSurface img = frame();
-    EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden(std::string("quick_results_") + lang), out.path(),
+    EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden(std::string("quick_results_") + lang),
+                                           out.path(),
                                            {.channel_tolerance = 48, .max_differing_pixels = 600}));
   }
   i18n::uiLanguage().set("ru");
@@ -199,15 +207,30 @@ TEST(SearchScope, HintAndChipFollowThePage) {
     SearchScope scope;
     bool filter;
   } cases[] = {
-      {[](DesktopNavState& n) { n.select(DesktopNavTab::home); }, {"Трек, артист или ссылка", ""}, false},
-      {[](DesktopNavState& n) { n.select(DesktopNavTab::search); }, {"Трек, артист или ссылка", ""}, false},
-      {[](DesktopNavState& n) { n.select(DesktopNavTab::library); }, {"Поиск в медиатеке…", "Медиатека"}, true},
+      {[](DesktopNavState& n) { n.select(DesktopNavTab::home); },
+       {"Трек, артист или ссылка", ""},
+       false},
+      {[](DesktopNavState& n) { n.select(DesktopNavTab::search); },
+       {"Трек, артист или ссылка", ""},
+       false},
+      {[](DesktopNavState& n) { n.select(DesktopNavTab::library); },
+       {"Поиск в медиатеке…", "Медиатека"},
+       true},
       {[](DesktopNavState& n) { n.openLibraryCollection("__downloads__"); },
-       {"Поиск по скачанным трекам", "Скачанное"}, true},
-      {[](DesktopNavState& n) { n.openLibraryCollection("p1"); }, {"Поиск в плейлисте…", "Плейлист"}, true},
-      {[](DesktopNavState& n) { n.select(DesktopNavTab::favorites); }, {"Поиск в избранном…", "Любимое"}, true},
-      {[](DesktopNavState& n) { n.select(DesktopNavTab::history); }, {"Поиск в истории…", "История"}, true},
-      {[](DesktopNavState& n) { n.openArtist("Kavinsky"); }, {"Трек, артист или ссылка", ""}, false},
+       {"Поиск по скачанным трекам", "Скачанное"},
+       true},
+      {[](DesktopNavState& n) { n.openLibraryCollection("p1"); },
+       {"Поиск в плейлисте…", "Плейлист"},
+       true},
+      {[](DesktopNavState& n) { n.select(DesktopNavTab::favorites); },
+       {"Поиск в избранном…", "Любимое"},
+       true},
+      {[](DesktopNavState& n) { n.select(DesktopNavTab::history); },
+       {"Поиск в истории…", "История"},
+       true},
+      {[](DesktopNavState& n) { n.openArtist("Kavinsky"); },
+       {"Трек, артист или ссылка", ""},
+       false},
   };
   for (const auto& c : cases) {
     c.go(nav);
@@ -221,11 +244,16 @@ TEST(QuickResultRows, BoldPrefixAndArtworkSources) {
     std::string suggestion, query;
     std::optional<std::size_t> bold;
   } bolds[] = {
-      {"night drive", "night", 5},   {"Night Drive", "NIGHT", 5},  {"Ёлка", "ел", 2},
-      {"ёлки-палки", "Ёлки", 4},     {"a night", "night", std::nullopt}, {"night", "", std::nullopt},
+      {"night drive", "night", 5},
+      {"Night Drive", "NIGHT", 5},
+      {"Ёлка", "ел", 2},
+      {"ёлки-палки", "Ёлки", 4},
+      {"a night", "night", std::nullopt},
+      {"night", "", std::nullopt},
       {"Жук", "жу", 2},
   };
-  for (const auto& b : bolds) EXPECT_EQ(boldPrefixLength(b.suggestion, b.query), b.bold) << b.suggestion;
+  for (const auto& b : bolds)
+    EXPECT_EQ(boldPrefixLength(b.suggestion, b.query), b.bold) << b.suggestion;
   struct Art {
     std::optional<std::string> url;
     bool shown;
@@ -256,8 +284,11 @@ TEST(SearchFieldView, TypingShowsTheClearButtonWhichEmptiesTheFieldAndReportsIt)
   Strings reported;
   root.setView(kit::align(kit::Alignment::topLeft(),
                           kit::sizedBox(300, std::nullopt,
-                                        searchField({.controller = controller, .hint = "Поиск по плейлистам",
-                                                     .onChanged = [&](const std::string& t) { reported.push_back(t); }}))));
+                                        searchField({.controller = controller,
+                                                     .hint = "Поиск по плейлистам",
+                                                     .onChanged = [&](const std::string& t) {
+                                                       reported.push_back(t);
+                                                     }}))));
   const kit::Size size{300, 44};
   kit::testing::pump(root, size);
   auto clearAt = kit::Offset{300 - 14 - 18, 22};
