@@ -1,5 +1,6 @@
 #include "ui/common/dialogs/dialog_palette.h"
 
+#include "ui/common/theme/scheme_roles.h"
 #include "ui/common/theme_colors/theme_colors.h"
 
 namespace zevo::ui {
@@ -11,19 +12,10 @@ std::uint32_t dialogBorderColor(const ThemeContext& ctx) {
 DialogPalette dialogPalette(const ThemeContext& ctx) {
   const ColorScheme& c = ctx.theme.colors;
   DialogPalette p;
-  p.surface = dialogSurfaceColor(ctx).argb;
+  copySchemeRoles(c, p);
+  p.surface = dialogSurfaceColor(ctx).argb;  // not the scheme's surface
   p.border = dialogBorderColor(ctx);
   p.destructiveBorder = c.error.withOpacity(0.30).argb;
-  p.primary = c.primary.argb;
-  p.onPrimary = c.onPrimary.argb;
-  p.primaryContainer = c.primaryContainer.argb;
-  p.onPrimaryContainer = c.onPrimaryContainer.argb;
-  p.error = c.error.argb;
-  p.onError = c.onError.argb;
-  p.errorContainer = c.errorContainer.argb;
-  p.onErrorContainer = c.onErrorContainer.argb;
-  p.onSurface = c.onSurface.argb;
-  p.onSurfaceVariant = c.onSurfaceVariant.argb;
   return p;
 }
 

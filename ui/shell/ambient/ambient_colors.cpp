@@ -4,6 +4,7 @@
 
 #include "toolkit/theme/color.h"
 #include "ui/common/theme/app_scheme.h"
+#include "ui/common/theme/scheme_roles.h"
 
 namespace zevo::ui {
 namespace {
@@ -20,9 +21,7 @@ AmbientScheme ambientSchemeFor(std::string_view accentName, std::string_view pre
   if (dynamicAccent) dynamic = ArgbColor(*dynamicAccent);
   const kit::ColorScheme s = selectAppScheme(accentName, presetId, dynamic);
   AmbientScheme a;
-  a.surface = s.surface.argb;
-  a.primary = s.primary.argb;
-  a.primaryContainer = s.primaryContainer.argb;
+  copySchemeRoles(s, a);
   a.tertiary = s.tertiary.argb != 0 ? s.tertiary.argb : s.secondary.argb;
   a.dark = kit::relativeLuminance(s.surface) < 0.5;
   return a;

@@ -3,6 +3,7 @@
 #include "toolkit/ui/views.h"
 #include "ui/app/shell_colors.h"
 #include "ui/common/theme/app_scheme.h"
+#include "ui/common/theme/scheme_roles.h"
 
 namespace zevo::ui {
 namespace {
@@ -15,26 +16,6 @@ struct ThemeScopeValue {
            ctx.vivid == o.ctx.vivid && ctx.disableAnimations == o.ctx.disableAnimations;
   }
 };
-
-ShellColors shellColorsFrom(const ColorScheme& s) {
-  ShellColors c;
-  c.surface = s.surface.argb;
-  c.surfaceContainerLow = s.surfaceContainerLow.argb;
-  c.surfaceContainer = s.surfaceContainer.argb;
-  c.surfaceContainerHigh = s.surfaceContainerHigh.argb;
-  c.surfaceContainerHighest = s.surfaceContainerHighest.argb;
-  c.onSurface = s.onSurface.argb;
-  c.onSurfaceVariant = s.onSurfaceVariant.argb;
-  c.outline = s.outline.argb;
-  c.outlineVariant = s.outlineVariant.argb;
-  c.primary = s.primary.argb;
-  c.onPrimary = s.onPrimary.argb;
-  c.primaryContainer = s.primaryContainer.argb;
-  c.onPrimaryContainer = s.onPrimaryContainer.argb;
-  c.error = s.error.argb;
-  c.onError = s.onError.argb;
-  return c;
-}
 
 }  // namespace
 
@@ -50,8 +31,9 @@ const ThemeContext& themeContextOf(kit::BuildContext& ctx) {
 }
 
 kit::ViewPtr provideAppTheme(const ThemeContext& theme, kit::ViewPtr child) {
-  return kit::provide(ThemeScopeValue{theme},
-                      kit::provide(shellColorsFrom(theme.theme.colors), std::move(child)));
+  ShellColors colors;
+  copySchemeRoles(theme.theme.colors, colors);
+  return kit::provide(ThemeScopeValue{theme}, kit::provide(colors, std::move(child)));
 }
 
 }  // namespace zevo::ui

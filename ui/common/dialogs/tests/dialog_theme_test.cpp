@@ -4,7 +4,7 @@
 
 #include "ui/common/dialogs/dialog_palette.h"
 #include "ui/common/dialogs/layout_metrics.h"
-#include "ui/common/dialogs/tests/theme_fixture.h"
+#include "ui/common/theme_colors/tests/theme_fixture.h"
 
 using namespace zevo::ui;
 namespace kit = zevo::kit;

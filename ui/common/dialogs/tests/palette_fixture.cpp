@@ -1,6 +1,6 @@
 #include "ui/common/dialogs/tests/palette_fixture.h"
 
-#include "ui/common/dialogs/tests/theme_fixture.h"
+#include "ui/common/theme_colors/tests/theme_fixture.h"
 
 namespace zevo::ui::testing_fixture {
 

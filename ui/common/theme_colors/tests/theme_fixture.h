@@ -1,6 +1,6 @@
 #pragma once
-// The theme contexts the dialog and control tests draw with. Kept apart
-// from view code: theme headers and toolkit views use different colour types.
+// The theme context the view tests of ui/common draw with. Kept apart from
+// view code: theme headers and toolkit views use different colour types.
 
 #include "ui/common/theme/app_scheme.h"
 #include "ui/common/theme_colors/theme_colors.h"
