@@ -3,16 +3,9 @@
 #include <algorithm>
 
 #include "ui/app/desktop_nav_state.h"
+#include "ui/common/theme/safe_clamp.h"
 
 namespace zevo::ui {
-namespace {
-
-// Like std::clamp, but a range with hi < lo yields lo instead of undefined
-// behaviour.
-double clampTo(double v, double lo, double hi) { return std::max(lo, std::min(v, hi)); }
-
-}  // namespace
-
 ShellColumns computeShellColumns(bool compact, bool navVisible, bool sideVisible, double navWidth,
                                  double sideWidth, double width) {
   const double usable = std::max(width - 16, 0.0);
@@ -20,19 +13,19 @@ ShellColumns computeShellColumns(bool compact, bool navVisible, bool sideVisible
                                    (sideVisible ? kResizerStrip : 0),
                                0.0);
   ShellColumns c;
-  c.nav = compact ? kCompactNavWidth : clampTo(navWidth, kNavWidthMin, kNavWidthMax);
-  c.side = clampTo(sideWidth, kSideWidthMin, kSideWidthMax);
+  c.nav = compact ? kCompactNavWidth : safeClamp(navWidth, kNavWidthMin, kNavWidthMax);
+  c.side = safeClamp(sideWidth, kSideWidthMin, kSideWidthMax);
   c.navMax = kNavWidthMax;
   c.sideMax = kSideWidthMax;
   if (!navVisible && !sideVisible) return c;
   if (!navVisible) {
-    c.sideMax = clampTo(free, kSideWidthMin, kSideWidthMax);
-    c.side = clampTo(c.side, kSideWidthMin, c.sideMax);
+    c.sideMax = safeClamp(free, kSideWidthMin, kSideWidthMax);
+    c.side = safeClamp(c.side, kSideWidthMin, c.sideMax);
     return c;
   }
   if (!sideVisible) {
-    c.navMax = compact ? kCompactNavWidth : clampTo(free, kNavWidthMin, kNavWidthMax);
-    if (!compact) c.nav = clampTo(c.nav, kNavWidthMin, c.navMax);
+    c.navMax = compact ? kCompactNavWidth : safeClamp(free, kNavWidthMin, kNavWidthMax);
+    if (!compact) c.nav = safeClamp(c.nav, kNavWidthMin, c.navMax);
     return c;
   }
   double overflow = c.nav + c.side - free;
@@ -42,8 +35,8 @@ ShellColumns computeShellColumns(bool compact, bool navVisible, bool sideVisible
     overflow -= give;
   }
   if (overflow > 0 && !compact) c.nav -= std::min(overflow, std::max(c.nav - kNavWidthMin, 0.0));
-  c.navMax = compact ? kCompactNavWidth : clampTo(free - c.side, kNavWidthMin, kNavWidthMax);
-  c.sideMax = clampTo(free - c.nav, kSideWidthMin, kSideWidthMax);
+  c.navMax = compact ? kCompactNavWidth : safeClamp(free - c.side, kNavWidthMin, kNavWidthMax);
+  c.sideMax = safeClamp(free - c.nav, kSideWidthMin, kSideWidthMax);
   return c;
 }
 

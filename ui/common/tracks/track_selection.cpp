@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ui/app/i18n/translate.h"
+#include "ui/common/theme/safe_clamp.h"
 
 namespace zevo::ui {
 
@@ -183,8 +184,7 @@ void TrackSelection::tick() {
     return;
   }
   const double pixels = scroll->pixels();
-  const double target = std::clamp(pixels + speed_, scroll->minScrollExtent(),
-                                   std::max(scroll->minScrollExtent(), scroll->maxScrollExtent()));
+  const double target = safeClamp(pixels + speed_, scroll->minScrollExtent(), scroll->maxScrollExtent());
   if (std::fabs(target - pixels) <= 0.2) return;  // at an end: keep waiting
   scroll->jumpTo(target);
   hitTestAt(lastPointer_);
