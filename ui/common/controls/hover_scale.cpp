@@ -78,10 +78,38 @@ class HoverScaleView : public kit::StatefulView {
   std::unique_ptr<kit::StateBase> createState() const override { return std::make_unique<S>(); }
 };
 
+// Rebuilds its child with whether the mouse is over it.
+class HoverBuilder : public kit::StatefulView {
+ public:
+  HoverBuilder(std::function<kit::ViewPtr(bool)> b, std::string cursor)
+      : build(std::move(b)), cursor(std::move(cursor)) {}
+  std::function<kit::ViewPtr(bool)> build;
+  std::string cursor;
+
+  class S : public kit::State<HoverBuilder> {
+   public:
+    kit::ViewPtr build(kit::BuildContext&) override {
+      kit::HoverOptions o;
+      o.onEnter = [this](const kit::PointerEvent&) { setState([this] { hovered_ = true; }); };
+      o.onExit = [this](const kit::PointerEvent&) { setState([this] { hovered_ = false; }); };
+      o.cursor = view().cursor;
+      return kit::mouseRegion(std::move(o), view().build(hovered_));
+    }
+
+   private:
+    bool hovered_ = false;
+  };
+  std::unique_ptr<kit::StateBase> createState() const override { return std::make_unique<S>(); }
+};
+
 }  // namespace
 
 kit::ViewPtr hoverScale(HoverScaleOptions options, kit::ViewPtr child) {
   return std::make_shared<HoverScaleView>(options, std::move(child));
+}
+
+kit::ViewPtr hoverBuilder(std::function<kit::ViewPtr(bool)> build, std::string cursor) {
+  return std::make_shared<HoverBuilder>(std::move(build), std::move(cursor));
 }
 
 }  // namespace zevo::ui

@@ -7,6 +7,9 @@
 // the platform asks that animations stop; with reduced animations only the
 // press scale remains.
 
+#include <functional>
+#include <string>
+
 #include "toolkit/ui/animation_clock.h"
 #include "toolkit/ui/view.h"
 
@@ -34,5 +37,9 @@ HoverScaleTarget hoverScaleTarget(const HoverScaleOptions& o, bool pressed, bool
 inline constexpr double kHoverScalePressSlop = 8;
 
 kit::ViewPtr hoverScale(HoverScaleOptions options, kit::ViewPtr child);
+
+// Rebuilds build(hovered) whenever the mouse enters or leaves it; `cursor`
+// is the pointer shape over it ("" keeps the default).
+kit::ViewPtr hoverBuilder(std::function<kit::ViewPtr(bool hovered)> build, std::string cursor);
 
 }  // namespace zevo::ui

@@ -19,13 +19,7 @@ using kit::Color;
 using namespace std::chrono_literals;
 
 Color col(std::uint32_t argb) { return Color::fromARGB(argb); }
-// Built field by field: the theme library has its own kit::Color whose
-// out-of-line withOpacity shares this one's symbol name.
-Color at(std::uint32_t argb, double a) {
-  Color c = Color::fromARGB(argb);
-  c.a = a;
-  return c;
-}
+Color at(std::uint32_t argb, double a) { return Color::fromARGB(argb).withOpacity(a); }
 
 kit::TextStyle style(double size, int weight, Color color) {
   kit::TextStyle t;
@@ -45,32 +39,8 @@ const kit::CurvePtr& chipCurve() {
   return c;
 }
 
-// Rebuilds its child with whether the mouse is over it.
-class HoverBuilder : public kit::StatefulView {
- public:
-  explicit HoverBuilder(std::function<kit::ViewPtr(bool)> b, std::string cursor)
-      : build(std::move(b)), cursor(std::move(cursor)) {}
-  std::function<kit::ViewPtr(bool)> build;
-  std::string cursor;
-
-  class S : public kit::State<HoverBuilder> {
-   public:
-    kit::ViewPtr build(kit::BuildContext&) override {
-      kit::HoverOptions o;
-      o.onEnter = [this](const kit::PointerEvent&) { setState([this] { hovered_ = true; }); };
-      o.onExit = [this](const kit::PointerEvent&) { setState([this] { hovered_ = false; }); };
-      o.cursor = view().cursor;
-      return kit::mouseRegion(std::move(o), view().build(hovered_));
-    }
-
-   private:
-    bool hovered_ = false;
-  };
-  std::unique_ptr<kit::StateBase> createState() const override { return std::make_unique<S>(); }
-};
-
 kit::ViewPtr hoverable(std::function<kit::ViewPtr(bool)> build, bool enabled) {
-  return std::make_shared<HoverBuilder>(std::move(build), enabled ? "pointer" : "");
+  return hoverBuilder(std::move(build), enabled ? "pointer" : "");
 }
 
 kit::ViewPtr tappable(Action onTap, kit::ViewPtr child) {

@@ -11,6 +11,7 @@
 #include "toolkit/ui/gestures.h"
 #include "toolkit/ui/navigator.h"
 #include "toolkit/ui/views.h"
+#include "ui/common/controls/hover_scale.h"
 
 namespace zevo::ui::settings_detail {
 
@@ -57,32 +58,8 @@ inline kit::ViewPtr withCursor(std::string cursor, kit::ViewPtr child) {
   return kit::mouseRegion(std::move(o), std::move(child));
 }
 
-// Rebuilds its child with whether the mouse is over it.
-class HoverBuilder : public kit::StatefulView {
- public:
-  HoverBuilder(std::function<kit::ViewPtr(bool)> b, std::string cursor)
-      : build(std::move(b)), cursor(std::move(cursor)) {}
-  std::function<kit::ViewPtr(bool)> build;
-  std::string cursor;
-
-  class S : public kit::State<HoverBuilder> {
-   public:
-    kit::ViewPtr build(kit::BuildContext&) override {
-      kit::HoverOptions o;
-      o.onEnter = [this](const kit::PointerEvent&) { setState([this] { hovered_ = true; }); };
-      o.onExit = [this](const kit::PointerEvent&) { setState([this] { hovered_ = false; }); };
-      o.cursor = view().cursor;
-      return kit::mouseRegion(std::move(o), view().build(hovered_));
-    }
-
-   private:
-    bool hovered_ = false;
-  };
-  std::unique_ptr<kit::StateBase> createState() const override { return std::make_unique<S>(); }
-};
-
 inline kit::ViewPtr hoverable(std::function<kit::ViewPtr(bool)> build, std::string cursor = "pointer") {
-  return std::make_shared<HoverBuilder>(std::move(build), std::move(cursor));
+  return hoverBuilder(std::move(build), std::move(cursor));
 }
 
 using std::chrono::milliseconds;
