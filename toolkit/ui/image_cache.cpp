@@ -11,16 +11,28 @@ namespace zevo::kit {
 namespace {
 
 struct SizeRequest {
-  std::optional<int> target;
+  DecodeSizeRule rule;
+  int request;
+  bool refused = false;
 };
 
 void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
-  const auto* req = static_cast<SizeRequest*>(data);
-  if (!req->target || width <= 0 || height <= 0) return;
-  const int t = *req->target;
-  if (width <= t && height <= t) return;
-  const double s = std::min(double(t) / width, double(t) / height);
-  gdk_pixbuf_loader_set_size(loader, std::max(1, int(std::lround(width * s))), std::max(1, int(std::lround(height * s))));
+  auto* req = static_cast<SizeRequest*>(data);
+  if (!decodeGeometryAcceptable(width, height)) {
+    // A zero size tells the loader to stop before it allocates the pixels.
+    req->refused = true;
+    gdk_pixbuf_loader_set_size(loader, 0, 0);
+    return;
+  }
+  const DecodeSize t = req->rule(width, height, req->request);
+  if (t.width > 0 && t.height > 0 && (t.width != width || t.height != height))
+    gdk_pixbuf_loader_set_size(loader, t.width, t.height);
+}
+
+DecodeSize fitInside(int width, int height, int target) {
+  if (target <= 0 || (width <= target && height <= target)) return {width, height};
+  const double s = std::min(double(target) / width, double(target) / height);
+  return {std::max(1, int(std::lround(width * s))), std::max(1, int(std::lround(height * s)))};
 }
 
 // GdkPixbuf holds straight RGB(A); Cairo wants premultiplied native ARGB.
@@ -28,6 +40,7 @@ ImageRef surfaceFromPixbuf(GdkPixbuf* pb) {
   const int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb);
   const int channels = gdk_pixbuf_get_n_channels(pb), stride = gdk_pixbuf_get_rowstride(pb);
   const bool alpha = gdk_pixbuf_get_has_alpha(pb);
+  if (gdk_pixbuf_get_bits_per_sample(pb) != 8 || channels < (alpha ? 4 : 3)) return nullptr;
   const guchar* src = gdk_pixbuf_read_pixels(pb);
   CairoSurface s(cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h));
   if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
@@ -49,10 +62,15 @@ ImageRef surfaceFromPixbuf(GdkPixbuf* pb) {
 
 }  // namespace
 
-std::variant<ImageRef, DecodeError> decodeImage(std::string_view bytes, std::optional<int> target) {
+bool decodeGeometryAcceptable(int width, int height) {
+  return width > 0 && height > 0 && width <= kMaxDecodeSide && height <= kMaxDecodeSide &&
+         std::int64_t(width) * height <= kMaxDecodePixels;
+}
+
+std::variant<ImageRef, DecodeError> decodeImageSized(std::string_view bytes, DecodeSizeRule rule, int request) {
   if (bytes.empty()) return DecodeError{"empty image"};
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-  SizeRequest req{target};
+  SizeRequest req{rule, request};
   g_signal_connect(loader, "size-prepared", G_CALLBACK(onSizePrepared), &req);
   GError* err = nullptr;
   bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &err);
@@ -60,7 +78,8 @@ std::variant<ImageRef, DecodeError> decodeImage(std::string_view bytes, std::opt
   GError* closeErr = nullptr;
   const bool closed = gdk_pixbuf_loader_close(loader, ok ? &closeErr : nullptr);
   std::string message;
-  if (!ok || !closed) message = err ? err->message : closeErr ? closeErr->message : "cannot decode image";
+  if (req.refused) message = "image too large";
+  else if (!ok || !closed) message = err ? err->message : closeErr ? closeErr->message : "cannot decode image";
   if (err) g_error_free(err);
   if (closeErr) g_error_free(closeErr);
   ImageRef out;
@@ -72,6 +91,10 @@ std::variant<ImageRef, DecodeError> decodeImage(std::string_view bytes, std::opt
   g_object_unref(loader);
   if (!message.empty()) return DecodeError{message};
   return out;
+}
+
+std::variant<ImageRef, DecodeError> decodeImage(std::string_view bytes, std::optional<int> target) {
+  return decodeImageSized(bytes, fitInside, target.value_or(0));
 }
 
 int decodeBucket(double logical, double pixelRatio) {

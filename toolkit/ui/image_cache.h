@@ -26,6 +26,21 @@ struct DecodeError {
 // fits inside target × target (aspect kept, never enlarged).
 std::variant<ImageRef, DecodeError> decodeImage(std::string_view bytes, std::optional<int> target = {});
 
+// The largest picture decodeImageSized decodes: its header is read first,
+// and a bigger (or empty) picture is refused before any pixel is decoded,
+// so a small file claiming a huge size costs no memory.
+inline constexpr int kMaxDecodeSide = 16384;
+inline constexpr std::int64_t kMaxDecodePixels = std::int64_t(64) << 20;
+bool decodeGeometryAcceptable(int width, int height);
+
+struct DecodeSize {
+  int width = 0, height = 0;
+};
+// The size to decode a width × height picture at (its own size keeps it).
+using DecodeSizeRule = DecodeSize (*)(int width, int height, int request);
+// Decodes `bytes` at rule(width, height, request). Safe on any thread.
+std::variant<ImageRef, DecodeError> decodeImageSized(std::string_view bytes, DecodeSizeRule rule, int request);
+
 // The decode size for a picture shown `logical` pixels wide: the next of
 // 64, 128, 256, 512, 1024 (capped there), times the pixel ratio.
 int decodeBucket(double logical, double pixelRatio);

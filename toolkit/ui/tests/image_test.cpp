@@ -86,6 +86,53 @@ TEST(Decode, BadBytesGiveAnError) {
   EXPECT_TRUE(std::holds_alternative<DecodeError>(decodeImage(cut)));
 }
 
+// A PNG whose header claims `w` × `h` 8-bit RGB pixels, cut off at the start
+// of its pixel data (the PNG reader reports the size when that starts).
+std::string claimedPng(std::uint32_t w, std::uint32_t h) {
+  auto crc32 = [](const unsigned char* p, size_t n) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+      c ^= p[i];
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+  };
+  auto be = [](std::string& out, std::uint32_t v) {
+    for (int shift : {24, 16, 8, 0}) out.push_back(char((v >> shift) & 0xFF));
+  };
+  std::string ihdr = "IHDR";
+  be(ihdr, w);
+  be(ihdr, h);
+  ihdr += std::string("\x08\x02\x00\x00\x00", 5);
+  std::string f = "\x89PNG\r\n\x1a\n";
+  be(f, 13);
+  f += ihdr;
+  be(f, crc32(reinterpret_cast<const unsigned char*>(ihdr.data()), ihdr.size()));
+  const std::string idat = std::string("IDAT") + "\x78\x9c";
+  be(f, 2);
+  f += idat;
+  be(f, crc32(reinterpret_cast<const unsigned char*>(idat.data()), idat.size()));
+  return f;
+}
+
+TEST(Decode, PicturesClaimingAHugeSizeAreRefusedAtTheHeader) {
+  struct Geometry {
+    int w, h;
+    bool ok;
+  } sizes[] = {{1, 1, true},       {16384, 4096, true},   {0, 10, false},   {10, -1, false},
+               {16385, 10, false}, {16384, 16384, false}, {8192, 8192, true}};
+  for (const Geometry& g : sizes) EXPECT_EQ(decodeGeometryAcceptable(g.w, g.h), g.ok) << g.w << "x" << g.h;
+  for (auto [w, h] : {std::pair{100000u, 100000u}, {16385u, 16u}, {12000u, 12000u}}) {
+    auto r = decodeImage(claimedPng(w, h), 256);
+    ASSERT_TRUE(std::holds_alternative<DecodeError>(r)) << w << "x" << h;
+    EXPECT_EQ(std::get<DecodeError>(r).message, "image too large") << w << "x" << h;
+  }
+  // The same cut-off picture at an acceptable size is read as far as it goes.
+  auto r = decodeImage(claimedPng(64, 64));
+  ASSERT_TRUE(std::holds_alternative<ImageRef>(r));
+  EXPECT_EQ(cairo_image_surface_get_width(std::get<ImageRef>(r)->get()), 64);
+}
+
 TEST(Decode, Buckets) {
   EXPECT_EQ(decodeBucket(40, 1), 64);
   EXPECT_EQ(decodeBucket(64, 1), 64);
