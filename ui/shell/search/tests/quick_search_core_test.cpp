@@ -34,6 +34,7 @@
 #include "ui/player/player_controller.h"
 #include "ui/player/player_services.h"
 #include "ui/shell/search/quick_results_rows.h"
+#include "ui/shell/search/tests/saved_soundcloud.h"
 #include "ui/shell/search/unified_search_field.h"
 
 namespace zevo::ui {
@@ -41,18 +42,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using test::EnvGuard;
-using test::Reply;
+using zevo::test::EnvGuard;
 
 constexpr int kWidth = 560, kHeight = 520;
 constexpr double kInset = 16, kGap = 12;
-
-std::string withBase(std::string text, const std::string& base) {
-  const std::string mark = "{{BASE}}";
-  for (std::size_t pos; (pos = text.find(mark)) != std::string::npos;)
-    text.replace(pos, mark.size(), base);
-  return text;
-}
 
 // Steps the GTK main loop (which is also the UI's) until `done` or `limit`.
 bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -146,58 +139,22 @@ class QuickSearchOnCore : public ::testing::Test {
         config_("XDG_CONFIG_HOME", (dir_ / "config").string()),
         runtime_("XDG_RUNTIME_DIR", (dir_ / "run").string()),
         tmp_("TMPDIR", (dir_ / "tmp").string()),
-        scApi_("ZEVO_SC_API_URL", server_.base_url()),
-        scSite_("ZEVO_SC_SITE_URL", server_.url("/site")),
-        ytWeb_("ZEVO_YT_WEB_URL", server_.url("/yt")),
-        ytMusic_("ZEVO_YT_MUSIC_URL", server_.url("/ytm")),
-        ytImage_("ZEVO_YT_IMAGE_URL", server_.url("/yti")),
-        musicApi_("QUORVANE_API_URL", server_.url("/local")),
-        musicYt_("QUORVANE_YT_API_URL", std::nullopt),
-        musicSc_("QUORVANE_SC_API_URL", std::nullopt),
-        bandcamp_("ZEVO_BANDCAMP_URL", server_.url("/bc")) {
+        providers_(test::providersAt(server_)) {
     for (const char* d : {"cache", "data", "config", "run", "tmp"})
       fs::create_directories(dir_ / d);
     fs::permissions(dir_ / "run", fs::perms::owner_all, fs::perm_options::replace);
   }
 
-  // The SoundCloud site and API from the saved answers; track 1001 streams
-  // a short MP3 made here.
-  void serveSoundCloud() {
-    server_.route("GET", "/site/",
-                  Reply::text(200, test::read_file(test::fixture("soundcloud/site/index.html")),
-                              "text/html"));
-    server_.serve_dir("/site/assets/", test::fixture("soundcloud/site/assets"));
-    const std::string base = server_.base_url();
-    const std::string search =
-        withBase(test::read_file(test::fixture("soundcloud/search_tracks.json")), base);
-    server_.route("GET", "/search/tracks", Reply::json(search));
-    server_.route(
-        "GET", "/search/queries",
-        Reply::json(withBase(test::read_file(test::fixture("soundcloud/queries.json")), base)));
-    server_.route("GET", "/tracks/1001",
-                  Reply::json(nlohmann::json::parse(search)["collection"][0].dump()));
-    server_.route("GET", "/media/soundcloud:tracks:1001/aaa/stream/progressive",
-                  Reply::json(withBase(
-                      test::read_file(test::fixture("soundcloud/transcoding_answer.json")), base)));
-    const fs::path mp3 = dir_ / "night.mp3";
-    ASSERT_TRUE(
-        test::audio::run_quiet(fmt::format("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
-                                           "'sine=frequency=440:duration=8:sample_rate=44100' "
-                                           "-ac 2 -c:a libmp3lame -b:a 128k '{}'",
-                                           mp3.string())));
-    server_.route("GET", "/cdn/1001.128.mp3", Reply::file(mp3));
-  }
-
-  test::TestServer server_;
-  test::TempDir dir_;
-  test::audio::AlsaCapture alsa_;
-  EnvGuard home_, cache_, data_, config_, runtime_, tmp_, scApi_, scSite_, ytWeb_, ytMusic_,
-      ytImage_, musicApi_, musicYt_, musicSc_, bandcamp_;
+  zevo::test::TestServer server_;
+  zevo::test::TempDir dir_;
+  zevo::test::audio::AlsaCapture alsa_;
+  EnvGuard home_, cache_, data_, config_, runtime_, tmp_;
+  std::vector<std::unique_ptr<EnvGuard>> providers_;
 };
 
 TEST_F(QuickSearchOnCore, TypingShowsSuggestionsAndResultsAndChoosingOnePlaysIt) {
   if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "needs a display (xvfb-run)";
-  serveSoundCloud();
+  ASSERT_TRUE(test::serveSavedSoundCloud(server_, dir_.path()));
   const fs::path bin = ZEVO_BIN_DIR;
   registerAppFonts({bin, bin, fs::path(ZEVO_SOURCE_DIR) / "third_party" / "assets" / "fonts"});
 
@@ -273,9 +230,9 @@ TEST_F(QuickSearchOnCore, TypingShowsSuggestionsAndResultsAndChoosingOnePlaysIt)
         << controller->diagnostics();
     EXPECT_TRUE(pumpUntil(
         [&] {
-          const auto samples = test::audio::read_s16(alsa_.capture());
-          return test::audio::first_sound(samples, 256) >= 0 &&
-                 test::audio::rms(samples, 0, samples.size() / 2) > 0.01 * 32768;
+          const auto samples = zevo::test::audio::read_s16(alsa_.capture());
+          return zevo::test::audio::first_sound(samples, 256) >= 0 &&
+                 zevo::test::audio::rms(samples, 0, samples.size() / 2) > 0.01 * 32768;
         },
         20s))
         << "no sound reached the ALSA file PCM";

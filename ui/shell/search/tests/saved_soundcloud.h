@@ -1,0 +1,75 @@
+#pragma once
+// The SoundCloud site and API played from tests/fixtures/soundcloud on a
+// loopback server, with track 1001 ("Night Drive") streaming a short MP3
+// made by ffmpeg, and the provider variables that point the core at it
+// (YouTube, Bandcamp and the local music API get 404s from the same server).
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "core/components/audio/tests/audio_test_support.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_server.h"
+
+namespace zevo::ui::test {
+
+inline std::string withBase(std::string text, const std::string& base) {
+  const std::string mark = "{{BASE}}";
+  for (std::size_t pos; (pos = text.find(mark)) != std::string::npos;)
+    text.replace(pos, mark.size(), base);
+  return text;
+}
+
+// False when the MP3 could not be made.
+inline bool serveSavedSoundCloud(zevo::test::TestServer& server, const std::filesystem::path& dir) {
+  using zevo::test::fixture;
+  using zevo::test::read_file;
+  using zevo::test::Reply;
+  server.route("GET", "/site/",
+               Reply::text(200, read_file(fixture("soundcloud/site/index.html")), "text/html"));
+  server.serve_dir("/site/assets/", fixture("soundcloud/site/assets"));
+  const std::string base = server.base_url();
+  const std::string search = withBase(read_file(fixture("soundcloud/search_tracks.json")), base);
+  server.route("GET", "/search/tracks", Reply::json(search));
+  server.route("GET", "/search/queries",
+               Reply::json(withBase(read_file(fixture("soundcloud/queries.json")), base)));
+  server.route("GET", "/tracks/1001",
+               Reply::json(nlohmann::json::parse(search)["collection"][0].dump()));
+  server.route(
+      "GET", "/media/soundcloud:tracks:1001/aaa/stream/progressive",
+      Reply::json(withBase(read_file(fixture("soundcloud/transcoding_answer.json")), base)));
+  const std::filesystem::path mp3 = dir / "night.mp3";
+  if (!zevo::test::audio::run_quiet(fmt::format("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+                                                "'sine=frequency=440:duration=8:sample_rate=44100' "
+                                                "-ac 2 -c:a libmp3lame -b:a 128k '{}'",
+                                                mp3.string())))
+    return false;
+  server.route("GET", "/cdn/1001.128.mp3", Reply::file(mp3));
+  return true;
+}
+
+// The core's provider addresses, all at `server`, for the guards' lifetime.
+inline std::vector<std::unique_ptr<zevo::test::EnvGuard>> providersAt(
+    const zevo::test::TestServer& server) {
+  std::vector<std::unique_ptr<zevo::test::EnvGuard>> env;
+  auto set = [&](const char* name, std::optional<std::string> value) {
+    env.push_back(std::make_unique<zevo::test::EnvGuard>(name, std::move(value)));
+  };
+  set("ZEVO_SC_API_URL", server.base_url());
+  set("ZEVO_SC_SITE_URL", server.url("/site"));
+  set("ZEVO_YT_WEB_URL", server.url("/yt"));
+  set("ZEVO_YT_MUSIC_URL", server.url("/ytm"));
+  set("ZEVO_YT_IMAGE_URL", server.url("/yti"));
+  set("QUORVANE_API_URL", server.url("/local"));
+  set("QUORVANE_YT_API_URL", std::nullopt);
+  set("QUORVANE_SC_API_URL", std::nullopt);
+  set("ZEVO_BANDCAMP_URL", server.url("/bc"));
+  return env;
+}
+
+}  // namespace zevo::ui::test

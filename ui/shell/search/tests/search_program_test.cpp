@@ -1,0 +1,220 @@
+// The real zevo_music on a private X server of its own (so parallel tests
+// cannot take its pointer or keyboard), a private session bus and private
+// XDG folders, its core's providers on saved answers: a click into the
+// shell's search field and "night" typed through the X server show the
+// quick results, a click on the SoundCloud track plays it (MPRIS2 says
+// "Playing" with its title) and its audio reaches the ALSA file PCM.
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/dbus_session.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_server.h"
+#include "ui/shell/search/tests/saved_soundcloud.h"
+
+namespace zevo::ui::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
+// Where the shell draws the search field and the first quick result with
+// two suggestions above it, in window coordinates.
+constexpr int kFieldX = 540, kFieldY = 68;
+constexpr int kFirstResultY = 102 + 8 + 2 * 48 + 9 + 30;
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// Runs a tool to its end; its standard output, or none when it failed.
+std::optional<std::string> runTool(const std::vector<std::string>& argv,
+                                   const std::string& display) {
+  GSubprocessLauncher* l = g_subprocess_launcher_new(
+      GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_SILENCE));
+  g_subprocess_launcher_setenv(l, "DISPLAY", display.c_str(), TRUE);
+  std::vector<const char*> args;
+  for (const auto& a : argv) args.push_back(a.c_str());
+  args.push_back(nullptr);
+  GSubprocess* p = g_subprocess_launcher_spawnv(l, args.data(), nullptr);
+  g_object_unref(l);
+  if (!p) return std::nullopt;
+  char* out = nullptr;
+  const bool ok = g_subprocess_communicate_utf8(p, nullptr, nullptr, &out, nullptr, nullptr) &&
+                  g_subprocess_get_if_exited(p) && g_subprocess_get_exit_status(p) == 0;
+  std::string text = out ? out : "";
+  g_free(out);
+  g_object_unref(p);
+  if (!ok) return std::nullopt;
+  return text;
+}
+
+// An Xvfb of this test: it picks a free display itself (-displayfd).
+class PrivateX {
+ public:
+  PrivateX() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    GSubprocessLauncher* l = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDERR_SILENCE);
+    g_subprocess_launcher_take_fd(l, fds[1], 3);
+    const char* argv[] = {"Xvfb",        "-displayfd", "3",   "-screen", "0",
+                          "1400x900x24", "-nolisten",  "tcp", nullptr};
+    server_ = g_subprocess_launcher_spawnv(l, argv, nullptr);
+    g_object_unref(l);
+    std::string number;
+    char c;
+    while (server_ && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~PrivateX() {
+    if (!server_) return;
+    g_subprocess_force_exit(server_);
+    g_subprocess_wait(server_, nullptr, nullptr);
+    g_object_unref(server_);
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  GSubprocess* server_ = nullptr;
+  std::string display_;
+};
+
+std::optional<std::string> mprisProperty(GDBusConnection* bus, const char* name) {
+  GVariant* r = g_dbus_connection_call_sync(
+      bus, kMprisName, "/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties", "Get",
+      g_variant_new("(ss)", "org.mpris.MediaPlayer2.Player", name), G_VARIANT_TYPE("(v)"),
+      G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  if (!r) return std::nullopt;
+  GVariant* v = nullptr;
+  g_variant_get(r, "(v)", &v);
+  std::string out;
+  if (g_variant_is_of_type(v, G_VARIANT_TYPE_STRING)) {
+    out = g_variant_get_string(v, nullptr);
+  } else if (g_variant_is_of_type(v, G_VARIANT_TYPE("a{sv}"))) {
+    if (GVariant* t = g_variant_lookup_value(v, "xesam:title", G_VARIANT_TYPE_STRING)) {
+      out = g_variant_get_string(t, nullptr);
+      g_variant_unref(t);
+    }
+  }
+  g_variant_unref(v);
+  g_variant_unref(r);
+  return out;
+}
+
+TEST(SearchProgram, TypingIntoTheShellShowsQuickResultsAndClickingOnePlaysIt) {
+  if (!runTool({"sh", "-c", "command -v Xvfb && command -v xdotool"}, ""))
+    GTEST_SKIP() << "needs Xvfb and xdotool";
+  PrivateX x;
+  ASSERT_FALSE(x.display().empty()) << "no private X server";
+  zevo::test::DbusSession bus;
+  zevo::test::TempDir home;
+  zevo::test::audio::AlsaCapture alsa(home.path());
+  zevo::test::TestServer server;
+  ASSERT_TRUE(serveSavedSoundCloud(server, home.path()));
+  auto providers = providersAt(server);
+
+  GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDERR_SILENCE);
+  g_subprocess_launcher_set_cwd(launcher, home.path().c_str());
+  g_subprocess_launcher_setenv(launcher, "HOME", home.path().c_str(), TRUE);
+  g_subprocess_launcher_setenv(launcher, "DISPLAY", x.display().c_str(), TRUE);
+  for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+    g_subprocess_launcher_setenv(launcher, var, (home / var).c_str(), TRUE);
+  const fs::path runtime = home / "run";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  g_subprocess_launcher_setenv(launcher, "XDG_RUNTIME_DIR", runtime.c_str(), TRUE);
+  const char* argv[] = {ZEVO_BIN_DIR "/zevo_music", nullptr};
+  GSubprocess* app = g_subprocess_launcher_spawnv(launcher, argv, nullptr);
+  g_object_unref(launcher);
+  ASSERT_NE(app, nullptr);
+  const std::string pid = g_subprocess_get_identifier(app);
+
+  // The window, once mapped, and where it is.
+  std::string window;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        auto found = runTool({"xdotool", "search", "--onlyvisible", "--pid", pid}, x.display());
+        if (!found || found->empty()) return false;
+        window = found->substr(0, found->find('\n'));
+        return true;
+      },
+      20s))
+      << "no window";
+  GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  ASSERT_TRUE(waitFor([&] { return mprisProperty(session, "PlaybackStatus").has_value(); }, 20s))
+      << "the UI starts MPRIS2 once it is up";
+
+  auto clickAt = [&](int wx, int wy) {
+    return runTool({"xdotool", "mousemove", "--window", window, std::to_string(wx),
+                    std::to_string(wy), "click", "1"},
+                   x.display())
+        .has_value();
+  };
+  ASSERT_TRUE(clickAt(kFieldX, kFieldY));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(runTool({"xdotool", "type", "--delay", "50", "night"}, x.display()).has_value());
+  // The quick results come from the core's SoundCloud search after 260 ms.
+  ASSERT_TRUE(waitFor(
+      [&] {
+        for (const auto& r : server.requests())
+          if (r.path == "/search/tracks" && r.query_param("q") == "night") return true;
+        return false;
+      },
+      10s))
+      << "typing started no online search";
+  EXPECT_TRUE(waitFor(
+      [&] {
+        for (const auto& r : server.requests())
+          if (r.path == "/search/queries" && r.query_param("q") == "night") return true;
+        return false;
+      },
+      10s))
+      << "no suggestions were asked for";
+  std::this_thread::sleep_for(1500ms);  // the answers reach the dropdown
+
+  ASSERT_TRUE(clickAt(kFieldX, kFirstResultY));
+  EXPECT_TRUE(waitFor([&] { return mprisProperty(session, "PlaybackStatus") == "Playing"; }, 20s))
+      << "the player did not start";
+  EXPECT_EQ(mprisProperty(session, "Metadata"), "Night Drive");
+  EXPECT_TRUE(waitFor(
+      [&] {
+        const auto samples = zevo::test::audio::read_s16(alsa.capture());
+        return zevo::test::audio::first_sound(samples, 256) >= 0;
+      },
+      20s))
+      << "no sound reached the ALSA file PCM";
+
+  GVariant* r = g_dbus_connection_call_sync(session, kMprisName, "/org/mpris/MediaPlayer2",
+                                            "org.mpris.MediaPlayer2", "Quit", nullptr, nullptr,
+                                            G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  if (r) g_variant_unref(r);
+  bool exited = false;
+  g_subprocess_wait_async(
+      app, nullptr,
+      [](GObject*, GAsyncResult*, gpointer done) { *static_cast<bool*>(done) = true; }, &exited);
+  if (!waitFor([&] { return exited; }, 10s)) g_subprocess_force_exit(app);
+  waitFor([&] { return exited; }, 5s);
+  g_object_unref(app);
+  g_object_unref(session);
+}
+
+}  // namespace
+}  // namespace zevo::ui::test
