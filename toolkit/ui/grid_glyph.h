@@ -1,0 +1,18 @@
+#pragma once
+// Line glyphs drawn on a 24-unit grid: the grid is scaled to the shorter
+// side and centred, in one colour, with 2-unit strokes and round caps and
+// joins. The caller's draw function paints one glyph of its own set by id.
+
+#include <cairo.h>
+
+#include "toolkit/ui/color.h"
+#include "toolkit/ui/view.h"
+
+namespace zevo::kit {
+
+using GridGlyphDraw = void (*)(cairo_t* cr, int glyph);
+
+// A `size` square showing draw(cr, glyph) in `color`.
+ViewPtr gridGlyph(GridGlyphDraw draw, int glyph, double size, Color color);
+
+}  // namespace zevo::kit
