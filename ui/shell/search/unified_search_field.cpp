@@ -23,7 +23,7 @@ using kit::ViewPtr;
 ViewPtr inSearchGroup(QuickSearch& search, ViewPtr child) {
   auto focus = search.searchFocus;
   return kit::tapRegion(
-      kSearchTapGroup, [focus](const kit::PointerEvent&) { focus->unfocus(); }, std::move(child));
+      kSearchGroup, [focus](const kit::PointerEvent&) { focus->unfocus(); }, std::move(child));
 }
 
 class UnifiedSearchFieldView : public kit::StatefulView {

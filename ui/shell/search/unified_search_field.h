@@ -20,7 +20,7 @@
 namespace zevo::ui {
 
 inline constexpr double kSearchBoxHeight = 48;
-inline constexpr const char* kSearchTapGroup = "searchTapGroup";
+inline constexpr const char* kSearchGroup = "searchGroup";
 
 // The rounded box: search icon, the field, a clear button while there is
 // text, the scope chip of filter pages.
