@@ -5,6 +5,7 @@
 
 #include "toolkit/ui/cairo_handles.h"
 #include "toolkit/ui/ui_root.h"
+#include "toolkit/ui/views.h"
 
 namespace zevo::kit::testing {
 
@@ -62,5 +63,24 @@ class FakePointer {
   std::uint32_t buttons_ = 0;
   double time_ = 1000;
 };
+
+// A view shown at the top left of its own root, two frames in (the second
+// lets what the first scheduled settle); a tap is a mouse click and a frame.
+struct ShownView {
+  UiRoot root;
+  Size size;
+  ShownView(ViewPtr v, Size s);
+  void tap(Offset at) {
+    FakePointer m(root, 1, PointerDeviceKind::mouse);
+    m.tap(at);
+    pump(root, size);
+  }
+};
+
+inline ShownView::ShownView(ViewPtr v, Size s) : size(s) {
+  root.setView(align(Alignment::topLeft(), std::move(v)));
+  pump(root, size);
+  pump(root, size);
+}
 
 }  // namespace zevo::kit::testing

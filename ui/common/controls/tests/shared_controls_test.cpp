@@ -54,20 +54,9 @@ TEST(PlayPauseRadius, OvershootIsCutByTheClamp) {
 
 namespace {
 
-struct Shown {
-  kit::UiRoot root;
-  kit::Size size;
-  Shown(kit::ViewPtr v, kit::Size s) : size(s) {
-    root.setView(kit::align(kit::Alignment::topLeft(), std::move(v)));
-    kit::testing::pump(root, size);
-    kit::testing::pump(root, size);
-  }
+struct Shown : kit::testing::ShownView {
+  using ShownView::ShownView;
   kit::Size childSize() { return root.renderRoot()->children().front()->size(); }
-  void tap(kit::Offset at) {
-    kit::testing::FakePointer m(root, 1, kit::PointerDeviceKind::mouse);
-    m.tap(at);
-    kit::testing::pump(root, size);
-  }
 };
 
 }  // namespace

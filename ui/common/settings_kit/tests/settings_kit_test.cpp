@@ -25,25 +25,14 @@ namespace kit = zevo::kit;
 
 namespace {
 
-struct Shown {
-  kit::UiRoot root;
-  kit::Size size;
-  Shown(kit::ViewPtr v, kit::Size s) : size(s) {
-    root.setView(kit::align(kit::Alignment::topLeft(), std::move(v)));
-    kit::testing::pump(root, size);
-    kit::testing::pump(root, size);
-  }
+struct Shown : kit::testing::ShownView {
+  using ShownView::ShownView;
   kit::RenderNode* find(const std::string& text, kit::RenderNode* n = nullptr) {
     if (!n) n = root.renderRoot();
     if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text) return n;
     for (auto& c : n->children())
       if (auto* hit = find(text, c.get())) return hit;
     return nullptr;
-  }
-  void tap(kit::Offset at) {
-    kit::testing::FakePointer m(root, 1, kit::PointerDeviceKind::mouse);
-    m.tap(at);
-    kit::testing::pump(root, size);
   }
   void tapText(const std::string& text) {
     kit::RenderNode* n = find(text);
