@@ -3,11 +3,14 @@
 // backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "toolkit/async/clock.h"
+#include "toolkit/ui/render_paragraph.h"
+#include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/ui_root.h"
 #include "toolkit/ui/views.h"
 #include "ui/app/settings_store.h"
@@ -80,6 +83,28 @@ TEST(ShellSidebar, PlaylistsFollowTheTileOrderAndTheRestComeAfter) {
                                           playlist("d", "D")};
   EXPECT_EQ(ids(orderSidebarPlaylists(lists, {"c", "zz", "a"})), (std::vector<std::string>{"c", "a", "b", "d"}));
   EXPECT_EQ(ids(orderSidebarPlaylists(lists, {})), (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+void collectTexts(kit::RenderNode* n, std::vector<std::string>& out) {
+  if (auto* p = dynamic_cast<kit::RenderParagraph*>(n)) out.push_back(p->textLayout().text());
+  for (auto& c : n->children()) collectTexts(c.get(), out);
+}
+
+TEST(ShellSidebar, AccountAvatarShowsOneWholeCapitalLetter) {
+  // The user name comes from the server: a name that does not start with a
+  // whole UTF-8 character shows "?", never the bytes after it.
+  const std::pair<std::string, std::string> cases[] = {
+      {"vera", "V"}, {"ёжик", "Ё"}, {std::string("\xF0", 1), "?"}, {"\xE2\x82", "?"}};
+  for (const auto& [name, want] : cases) {
+    SidebarModel m;
+    m.username = name;
+    kit::UiRoot root;
+    root.setView(kit::sizedBox(260, 900, shellSidebar(m)));
+    kit::testing::pump(root, {260, 900});
+    std::vector<std::string> texts;
+    collectTexts(root.renderRoot(), texts);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), want), texts.end()) << want;
+  }
 }
 
 TEST(ShellSidebar, SectionTitlesAndBadges) {

@@ -12,6 +12,8 @@
 #include "toolkit/ui/views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/common/artwork/network_artwork.h"
+#include "ui/common/settings_kit/settings_pieces.h"
+#include "ui/shell/frame/shell_keys.h"
 #include "ui/shell/frame/shell_widgets.h"
 
 namespace zevo::ui {
@@ -217,15 +219,8 @@ ViewPtr accountCard(const ShellColors& c, const SidebarModel& m, bool selected) 
   initial.size = 14;
   initial.weight = 700;
   initial.color = argb(c.onPrimaryContainer);
-  std::string letter = "?";
-  if (!name.empty()) {
-    const char* end = g_utf8_next_char(name.c_str());
-    letter = std::string(name.c_str(), end);
-    gchar* up = g_utf8_strup(letter.c_str(), -1);
-    letter = up;
-    g_free(up);
-  }
-  ViewPtr avatar = kit::sizedBox(32, 32, kit::decorated(avatarBox, kit::center(kit::text(letter, initial))));
+  ViewPtr avatar =
+      kit::sizedBox(32, 32, kit::decorated(avatarBox, kit::center(kit::text(avatarInitial(name), initial))));
   kit::BoxDecoration d;
   d.borderRadius = kit::BorderRadius::circular(14);
   d.color = selected ? withAlpha(c.primary, 0.18) : withAlpha(c.onSurface, 0.04);
@@ -293,16 +288,11 @@ SidebarHighlight sidebarHighlight(DesktopNavTab tab, const std::optional<std::st
     case DesktopNavTab::notifications:
     case DesktopNavTab::together:
     case DesktopNavTab::favorites:
-    case DesktopNavTab::player:
-    case DesktopNavTab::userProfile:
-    case DesktopNavTab::artist:
-    case DesktopNavTab::sharedPlaylist:
-    case DesktopNavTab::album:
-    case DesktopNavTab::collection:
       return h;
     default:
       break;
   }
+  if (isDetailTab(tab)) return h;
   if (tab == DesktopNavTab::library && collectionId) {
     const bool listed = std::any_of(playlists.begin(), playlists.end(),
                                     [&](const core::Playlist& p) { return p.id == *collectionId; });
