@@ -47,7 +47,9 @@ TEST(ShellNavScope, OpenArtistOfGoesThroughTheShellOrThePushedPage) {
     const char* artist;
     bool opens;
   };
-  for (const Case c : {Case{"", false}, Case{"   ", false}, Case{"\u00a0\t", false}, Case{" Aurora ", true}}) {
+  // A cut-off character that would read as a space is a name, not blank.
+  for (const Case c : {Case{"", false}, Case{"   ", false}, Case{"\u00a0\t", false}, Case{" Aurora ", true},
+                       Case{" \xE2\x80", true}}) {
     SCOPED_TRACE(c.artist);
     nav.goBack();
     openArtistOf(*inside, track(c.artist), push);

@@ -13,7 +13,10 @@ struct NavScopeValue {
   bool operator==(const NavScopeValue&) const = default;
 };
 
+// Only white space. A name that is not valid UTF-8 (it comes from tags or a
+// provider) is not blank, and is never stepped through past its end.
 bool blank(const std::string& s) {
+  if (!g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr)) return false;
   for (const char* p = s.c_str(); *p; p = g_utf8_next_char(p)) {
     if (!g_unichar_isspace(g_utf8_get_char(p))) return false;
   }
