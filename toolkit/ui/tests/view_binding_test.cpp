@@ -151,9 +151,10 @@ TEST_F(ViewBindingTest, FramesFollowTheFrameClockAndStopWhenIdle) {
   EXPECT_EQ(std::count(ticks.begin() + 1, ticks.end(), false), 0);
   EXPECT_GE(binding->clockUpdates(), long(ticks.size()) - 1);
 
-  // The animation is over: neither updates nor draws are asked for.
-  const long requests = binding->frameRequests(), updates = binding->clockUpdates(),
-             frames = kit_view_host(view)->frame_count();
+  // The animation is over: neither updates nor draws are asked for. (GTK may
+  // still draw for its own reasons, an expose on a loaded display, so the
+  // draw count is not part of this.)
+  const long requests = binding->frameRequests(), updates = binding->clockUpdates();
   const gint64 idleEnd = g_get_monotonic_time() + 300 * 1000;
   while (g_get_monotonic_time() < idleEnd) {
     while (g_main_context_iteration(nullptr, FALSE)) {
@@ -162,10 +163,10 @@ TEST_F(ViewBindingTest, FramesFollowTheFrameClockAndStopWhenIdle) {
   }
   EXPECT_EQ(binding->frameRequests(), requests);
   EXPECT_EQ(binding->clockUpdates(), updates);
-  EXPECT_EQ(kit_view_host(view)->frame_count(), frames);
   EXPECT_FALSE(root.needsFrame());
 
   // One change: one update and one draw, then quiet again.
+  const long frames = kit_view_host(view)->frame_count();
   root.setView(colored(Color{0, 0, 1, 1}));
   waitFrames(frames + 1);
   EXPECT_GT(binding->clockUpdates(), updates);
