@@ -107,7 +107,9 @@ kit::Task<void> loadAnimationPreferences(UiPreferences& prefs, SettingsStore& st
   prefs.animationQuality.set(q);
   prefs.animPausePolicy.set(kit::parseAnimPausePolicy(pause.value_or("")));
   prefs.progressBarCompanion.set(parseProgressBarCompanion(companion.value_or("")));
-  const auto snowText = trimmed(snow.value_or(""));
+  // trimmed() views its argument, so the text it views must outlive it.
+  const std::string snowStored = snow.value_or("");
+  const auto snowText = trimmed(snowStored);
   prefs.newYearSnow.set(!(snowText == "0" || snowText == "false"));
   if (sinks.applyAnimationQuality) sinks.applyAnimationQuality(q);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/async/clock.h"
+#include "toolkit/ui/cairo_handles.h"
 #include "toolkit/ui/image_cache.h"
 #include "ui/app/memory_profile.h"
 #include "ui/app/tests/fakes.h"
@@ -246,7 +247,8 @@ TEST_F(Window, ImageCacheFollowsTheProfileAtOnce) {
   using Q = kit::AnimationQuality;
   applyMemoryProfile(Q::smooth);
   kit::ImageCache cache(10000, std::size_t{1} << 30);
-  auto image = kit::shareImage(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4));
+  kit::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4));
+  auto image = kit::shareImage(surface.get());
   for (int i = 0; i < 400; ++i) cache.put("k" + std::to_string(i), image);
   {
     auto follow = followCacheLimits(cache);
