@@ -259,11 +259,14 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     }
     setState([&] { ++navRevision_; });
   }
+  // Reloads overlap (each library change starts one): only the answer of the
+  // latest is shown, so a slow earlier one never brings back a stale list.
   void reload() {
     auto weak = weakThis<MainShellState>();
-    kit::spawn(reloadSidebarPlaylists([weak](std::vector<core::Playlist> list) {
+    const std::uint64_t generation = ++reloadGeneration_;
+    kit::spawn(reloadSidebarPlaylists([weak, generation](std::vector<core::Playlist> list) {
       auto s = weak.lock();
-      if (!s || !s->mounted()) return;
+      if (!s || !s->mounted() || generation != s->reloadGeneration_) return;
       s->setState([&] { s->playlists_ = std::move(list); });
     }));
   }
@@ -496,6 +499,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   int globalKeyId_ = 0;
   kit::NavigatorState* navigator_ = nullptr;
   std::vector<kit::Subscription> subs_;
+  std::uint64_t reloadGeneration_ = 0;
   kit::Subscription playerSub_;
   std::unique_ptr<NotificationPayloadRouter> router_;
   kit::Subscription notificationSub_;

@@ -6,13 +6,17 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <stdexcept>
 
 #include "toolkit/async/clock.h"
 #include "toolkit/ui/cairo_handles.h"
+#include "toolkit/async/completer.h"
 #include "toolkit/ui/pointer_event.h"
+#include "toolkit/ui/render_paragraph.h"
 #include "toolkit/ui/ui_root.h"
 #include "ui/app/app_fonts.h"
 #include "ui/app/app_ports.h"
@@ -23,6 +27,7 @@
 #include "ui/app/settings_store.h"
 #include "ui/app/ui_preferences.h"
 #include "ui/shell/frame/shell_playlists.h"
+#include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_slots.h"
 #include "ui/shell/search/unified_search_slot.h"
 
@@ -164,6 +169,48 @@ TEST_F(ShellInteractionTest, NewPlaylistDialogCreatesTheTypedNameAndOpensIt) {
   ASSERT_NE(mountedShellNav(), nullptr);
   EXPECT_EQ(mountedShellNav()->tab, DesktopNavTab::library);
   EXPECT_EQ(mountedShellNav()->collectionId, std::optional<std::string>("fresh"));
+}
+
+void collectTexts(kit::RenderNode* n, std::vector<std::string>& out) {
+  if (auto* p = dynamic_cast<kit::RenderParagraph*>(n)) out.push_back(p->textLayout().text());
+  for (auto& c : n->children()) collectTexts(c.get(), out);
+}
+
+kit::Task<std::vector<core::Playlist>> awaitPlaylists(kit::Future<std::vector<core::Playlist>> answer) {
+  std::vector<core::Playlist> lists = co_await std::move(answer);
+  co_return lists;
+}
+
+TEST_F(ShellInteractionTest, ALateSidebarReloadNeverReplacesANewerOne) {
+  const PlaylistBackend saved = playlistBackend();
+  std::deque<kit::Completer<std::vector<core::Playlist>>> answers;
+  playlistBackend().myPlaylists = [&answers] {
+    answers.emplace_back();
+    return awaitPlaylists(answers.back().future());
+  };
+  auto named = [](std::string id, std::string name) {
+    core::Playlist p;
+    p.id = std::move(id);
+    p.name = std::move(name);
+    return p;
+  };
+  bump(libraryRevision());
+  frames(1);
+  bump(libraryRevision());
+  frames(1);
+  ASSERT_GE(answers.size(), 2u);
+  // The newer reload answers first, the older one after it.
+  answers[answers.size() - 1].complete(std::vector<core::Playlist>{named("n", "Новый список")});
+  frames(2);
+  answers[answers.size() - 2].complete(std::vector<core::Playlist>{named("o", "Старый список")});
+  frames(2);
+  for (auto& a : answers) a.complete(std::vector<core::Playlist>{});
+  frames(1);
+  playlistBackend() = saved;
+  std::vector<std::string> texts;
+  collectTexts(root.renderRoot(), texts);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Новый список"), texts.end());
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "Старый список"), texts.end());
 }
 
 TEST_F(ShellInteractionTest, DraggingTheSidebarResizerWidensItAndStoresTheWidthOnRelease) {
