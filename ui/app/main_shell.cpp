@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "toolkit/async/task.h"
 #include "toolkit/ui/gestures.h"
 #include "toolkit/ui/media.h"
 #include "toolkit/ui/navigator.h"
@@ -53,7 +54,9 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     if (const auto& make = shellSlots().search) search_ = make(std::move(handles));
 
     kit::spawn(loadUiZoom(*view().settings));
-    kit::spawn(navState_->loadPrefs());
+    // The read resumes into navState_: it dies with this state (a write
+    // touches nothing after its await and may finish on its own).
+    prefsLoad_.spawn(navState_->loadPrefs());
     subs_.push_back(navState_->listen([this] { onNavChanged(); }));
     subs_.push_back(uiZoom().listen([this] { setState(); }));
     subs_.push_back(unreadNotificationsCount().listen([this] { setState(); }));
@@ -104,6 +107,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   }
 
   void dispose() override {
+    prefsLoad_.cancel();
     notificationSub_.cancel();
     router_.reset();
     if (focusManager_ && globalKeyId_) focusManager_->removeGlobalKeyHandler(globalKeyId_);
@@ -483,6 +487,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   }
 
   std::unique_ptr<DesktopNavState> navState_;
+  kit::TaskScope prefsLoad_;  // after navState_: destroyed before it
   std::shared_ptr<kit::FocusNode> shellFocus_ = std::make_shared<kit::FocusNode>();
   std::shared_ptr<kit::FocusNode> searchFocus_ = std::make_shared<kit::FocusNode>();
   std::shared_ptr<kit::TextEditingController> searchText_ = std::make_shared<kit::TextEditingController>();

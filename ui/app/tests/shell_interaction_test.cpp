@@ -17,6 +17,7 @@
 #include "toolkit/async/completer.h"
 #include "toolkit/ui/pointer_event.h"
 #include "toolkit/ui/render_paragraph.h"
+#include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/ui_root.h"
 #include "ui/app/app_fonts.h"
 #include "ui/app/app_ports.h"
@@ -211,6 +212,38 @@ TEST_F(ShellInteractionTest, ALateSidebarReloadNeverReplacesANewerOne) {
   collectTexts(root.renderRoot(), texts);
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Новый список"), texts.end());
   EXPECT_EQ(std::find(texts.begin(), texts.end(), "Старый список"), texts.end());
+}
+
+kit::Task<std::optional<std::string>> awaitValue(kit::Future<std::optional<std::string>> answer) {
+  std::optional<std::string> value = co_await std::move(answer);
+  co_return value;
+}
+
+// Answers a read only when the test says so.
+class PendingSettings final : public SettingsStore {
+ public:
+  std::deque<kit::Completer<std::optional<std::string>>> reads;
+  kit::Task<std::optional<std::string>> get(std::string) override {
+    reads.emplace_back();
+    return awaitValue(reads.back().future());
+  }
+  kit::Task<void> set(std::string, std::string) override { co_return; }
+};
+
+TEST_F(ShellInteractionTest, APreferenceReadAnsweredAfterItsShellIsGoneChangesNothing) {
+  PendingSettings slow;
+  {
+    kit::UiRoot other;
+    other.setView(std::make_shared<MainShell>(slow));
+    kit::testing::pump(other, {1280, 820});
+    ASSERT_FALSE(slow.reads.empty());
+    other.setView(kit::sizedBox(1.0, 1.0));
+    kit::testing::pump(other, {1280, 820});
+  }
+  // The reads the gone shell started resume into nothing of it (the
+  // address-sanitizer build reports a read resumed into freed state).
+  for (auto& r : slow.reads) r.complete(std::optional<std::string>("1"));
+  frames(2);
 }
 
 TEST_F(ShellInteractionTest, DraggingTheSidebarResizerWidensItAndStoresTheWidthOnRelease) {
