@@ -1,10 +1,13 @@
 #pragma once
 // GRef<T>: a move-only owner of one GObject reference; GErrorOwner frees a
-// GError. Kept here because every GLib-based toolkit module needs them.
+// GError; GFree and takeGString free what g_malloc gave. Kept here because
+// every GLib-based toolkit module needs them.
 
 #include <glib-object.h>
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace zevo::kit {
@@ -70,5 +73,17 @@ class GErrorOwner {
  private:
   GError* e_ = nullptr;
 };
+
+// Frees memory GLib allocated, as a std::unique_ptr deleter.
+struct GFree {
+  void operator()(void* p) const noexcept { g_free(p); }
+};
+using GCharPtr = std::unique_ptr<gchar, GFree>;
+
+// The text of a string GLib allocated, freed here; `fallback` for null.
+inline std::string takeGString(gchar* s, std::string_view fallback = {}) {
+  const GCharPtr owned(s);
+  return owned ? std::string(owned.get()) : std::string(fallback);
+}
 
 }  // namespace zevo::kit

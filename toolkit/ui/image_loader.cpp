@@ -11,6 +11,7 @@
 
 #include "toolkit/async/blocking.h"
 #include "toolkit/async/combinators.h"
+#include "toolkit/async/gobject_ref.h"
 #include "toolkit/net/http_client.h"
 #include "toolkit/ui/implicit_animations.h"
 #include "toolkit/ui/media.h"
@@ -73,10 +74,8 @@ ImageLoader* ImageLoader::defaultLoader() { return gDefault; }
 ImageRef ImageLoader::cached(const std::string& source, int bucket) { return memory_.get(cacheKey(source, bucket)); }
 
 std::filesystem::path ImageLoader::diskPath(const std::string& url) const {
-  gchar* hex = g_compute_checksum_for_string(G_CHECKSUM_SHA256, url.c_str(), gssize(url.size()));
-  std::filesystem::path p = options_.diskCache / hex;
-  g_free(hex);
-  return p;
+  return options_.diskCache /
+         takeGString(g_compute_checksum_for_string(G_CHECKSUM_SHA256, url.c_str(), gssize(url.size())));
 }
 
 Task<std::string> ImageLoader::fetch(std::string url) {

@@ -6,16 +6,16 @@
 #include <algorithm>
 #include <vector>
 
-namespace zevo::kit {
-namespace {
+#include "toolkit/async/gobject_ref.h"
 
-std::string valid(std::string s) {
-  if (g_utf8_validate(s.data(), gssize(s.size()), nullptr)) return s;
-  gchar* fixed = g_utf8_make_valid(s.data(), gssize(s.size()));
-  std::string out(fixed);
-  g_free(fixed);
-  return out;
+namespace zevo::kit {
+
+std::string validUtf8(std::string_view s) {
+  if (g_utf8_validate(s.data(), gssize(s.size()), nullptr)) return std::string(s);
+  return takeGString(g_utf8_make_valid(s.data(), gssize(s.size())));
 }
+
+namespace {
 
 // Byte offsets of every cursor position (cluster boundary), 0 and size included.
 std::vector<std::size_t> boundaries(const std::string& text) {
@@ -34,12 +34,12 @@ std::vector<std::size_t> boundaries(const std::string& text) {
 
 }  // namespace
 
-TextEditingController::TextEditingController(std::string text) : text_(valid(std::move(text))) {
+TextEditingController::TextEditingController(std::string text) : text_(validUtf8(std::move(text))) {
   selection_ = {text_.size(), text_.size()};
 }
 
 void TextEditingController::setText(std::string text) {
-  text_ = valid(std::move(text));
+  text_ = validUtf8(std::move(text));
   selection_ = {text_.size(), text_.size()};
   composing_.clear();
   changed();
@@ -75,7 +75,7 @@ std::size_t TextEditingController::nextBoundary(std::size_t pos) const {
 std::size_t TextEditingController::clusterCount() const { return boundaries(text_).size() - 1; }
 
 bool TextEditingController::insert(const std::string& in) {
-  std::string s = valid(in);
+  std::string s = validUtf8(in);
   const std::size_t start = selection_.start(), end = selection_.end();
   if (maxLength_ > 0) {
     // Keep the clusters of `s` that fit after the selection is replaced.
@@ -166,7 +166,7 @@ std::string TextEditingController::selectedText() const {
 }
 
 bool TextEditingController::setComposing(std::string s) {
-  s = valid(std::move(s));
+  s = validUtf8(std::move(s));
   if (s == composing_) return false;
   composing_ = std::move(s);
   changed();

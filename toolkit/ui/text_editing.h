@@ -7,10 +7,14 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "toolkit/async/listenable.h"
 
 namespace zevo::kit {
+
+// `s` with every invalid UTF-8 sequence replaced by U+FFFD. Any thread.
+std::string validUtf8(std::string_view s);
 
 struct TextSelection {
   std::size_t base = 0;    // where the selection started

@@ -10,6 +10,7 @@
 
 #include "toolkit/async/gobject_ref.h"
 #include "toolkit/ui/cairo_handles.h"
+#include "toolkit/ui/text_editing.h"
 
 namespace zevo::kit {
 namespace {
@@ -42,20 +43,7 @@ void insertAttr(PangoAttrList* list, PangoAttribute* a, guint start, guint end) 
 
 PangoWeight weightOf(int w) { return PangoWeight(std::clamp(w, 100, 1000)); }
 
-std::string validUtf8(const std::string& s) {
-  if (g_utf8_validate(s.data(), gssize(s.size()), nullptr)) return s;
-  gchar* fixed = g_utf8_make_valid(s.data(), gssize(s.size()));
-  std::string out(fixed);
-  g_free(fixed);
-  return out;
-}
-
-std::string upper(const std::string& s) {
-  gchar* u = g_utf8_strup(s.data(), gssize(s.size()));
-  std::string out(u);
-  g_free(u);
-  return out;
-}
+std::string upper(const std::string& s) { return takeGString(g_utf8_strup(s.data(), gssize(s.size()))); }
 
 }  // namespace
 

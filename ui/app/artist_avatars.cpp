@@ -5,16 +5,14 @@
 #include <nlohmann/json.hpp>
 
 #include "toolkit/async/combinators.h"
+#include "toolkit/async/gobject_ref.h"
 
 namespace zevo::ui {
 
 namespace {
 
 std::string lowered(const std::string& s) {
-  gchar* l = g_utf8_strdown(s.c_str(), static_cast<gssize>(s.size()));
-  std::string out = l ? l : s;
-  g_free(l);
-  return out;
+  return kit::takeGString(g_utf8_strdown(s.c_str(), static_cast<gssize>(s.size())), s);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "toolkit/async/gobject_ref.h"
+
 namespace zevo::ui {
 
 const char* repeatModeName(RepeatMode m) {
@@ -98,9 +100,7 @@ int artworkDecodeSize(std::optional<double> size, double ratio) {
 }
 
 std::string normalizeArtistKey(std::string_view artist) {
-  gchar* lower = g_utf8_strdown(artist.data(), static_cast<gssize>(artist.size()));
-  std::string s = lower ? lower : "";
-  g_free(lower);
+  std::string s = kit::takeGString(g_utf8_strdown(artist.data(), static_cast<gssize>(artist.size())));
   for (std::size_t p; (p = s.find("ё")) != std::string::npos;) s.replace(p, 2, "е");
   // Collapse white space first so separators match whatever blanks surround them.
   std::string c;

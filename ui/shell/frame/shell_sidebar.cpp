@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "toolkit/async/gobject_ref.h"
 #include "toolkit/ui/gestures.h"
 #include "toolkit/ui/navigator.h"
 #include "toolkit/ui/scrollable.h"
@@ -274,10 +275,7 @@ const std::vector<SidebarEntry>& sidebarMoreEntries() {
 
 std::string sectionTitle(std::string_view russian) {
   const std::string t = translate(russian);
-  gchar* up = g_utf8_strup(t.c_str(), static_cast<gssize>(t.size()));
-  std::string out = up ? up : t;
-  g_free(up);
-  return out;
+  return kit::takeGString(g_utf8_strup(t.c_str(), static_cast<gssize>(t.size())), t);
 }
 
 SidebarHighlight sidebarHighlight(DesktopNavTab tab, const std::optional<std::string>& collectionId,
