@@ -1,6 +1,7 @@
 #include "toolkit/ui/grid_glyph.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "toolkit/ui/render_effects.h"
@@ -38,6 +39,26 @@ class GridGlyphPainter : public Painter {
 };
 
 }  // namespace
+
+void drawGridCheck(cairo_t* cr) {
+  cairo_set_line_width(cr, 2.6);
+  cairo_move_to(cr, 5, 12.5);
+  cairo_line_to(cr, 10, 17.5);
+  cairo_line_to(cr, 19, 7);
+  cairo_stroke(cr);
+}
+
+void drawGridNote(cairo_t* cr) {
+  cairo_move_to(cr, 10, 17);
+  cairo_line_to(cr, 10, 5);
+  cairo_line_to(cr, 18, 3.5);
+  cairo_line_to(cr, 18, 15);
+  cairo_stroke(cr);
+  cairo_arc(cr, 7.5, 17, 2.6, 0, 2 * M_PI);
+  cairo_fill(cr);
+  cairo_arc(cr, 15.5, 15, 2.6, 0, 2 * M_PI);
+  cairo_fill(cr);
+}
 
 ViewPtr gridGlyph(GridGlyphDraw draw, int glyph, double size, Color color) {
   return customPaint(std::make_shared<GridGlyphPainter>(draw, glyph, color), {size, size});

@@ -15,4 +15,8 @@ using GridGlyphDraw = void (*)(cairo_t* cr, int glyph);
 // A `size` square showing draw(cr, glyph) in `color`.
 ViewPtr gridGlyph(GridGlyphDraw draw, int glyph, double size, Color color);
 
+// Glyphs more than one set draws, on the grid the painter set up.
+void drawGridCheck(cairo_t* cr);  // a tick, 2.6 units wide
+void drawGridNote(cairo_t* cr);   // a quaver pair: two stems, a beam, two heads
+
 }  // namespace zevo::kit

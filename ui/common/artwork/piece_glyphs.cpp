@@ -11,23 +11,10 @@
 namespace zevo::ui {
 namespace {
 
-void note(cairo_t* cr, double x, double y, double s) {
-  // A quaver pair: two stems joined by a beam, two heads.
-  cairo_move_to(cr, x + 10 * s, y + 17 * s);
-  cairo_line_to(cr, x + 10 * s, y + 5 * s);
-  cairo_line_to(cr, x + 18 * s, y + 3.5 * s);
-  cairo_line_to(cr, x + 18 * s, y + 15 * s);
-  cairo_stroke(cr);
-  cairo_arc(cr, x + 7.5 * s, y + 17 * s, 2.6 * s, 0, 2 * M_PI);
-  cairo_fill(cr);
-  cairo_arc(cr, x + 15.5 * s, y + 15 * s, 2.6 * s, 0, 2 * M_PI);
-  cairo_fill(cr);
-}
-
 void drawPieceGlyph(cairo_t* cr, int glyph) {
   switch (PieceGlyph(glyph)) {
     case PieceGlyph::note:
-      note(cr, 0, 0, 1);
+      kit::drawGridNote(cr);
       break;
     case PieceGlyph::queueMusic:
       for (double y : {6.0, 10.5, 15.0}) {
@@ -51,11 +38,7 @@ void drawPieceGlyph(cairo_t* cr, int glyph) {
       cairo_stroke(cr);
       break;
     case PieceGlyph::check:
-      cairo_set_line_width(cr, 2.6);
-      cairo_move_to(cr, 5, 12.5);
-      cairo_line_to(cr, 10, 17.5);
-      cairo_line_to(cr, 19, 7);
-      cairo_stroke(cr);
+      kit::drawGridCheck(cr);
       break;
     case PieceGlyph::checkCircle:
       cairo_arc(cr, 12, 12, 9.5, 0, 2 * M_PI);

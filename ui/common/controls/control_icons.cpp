@@ -58,15 +58,7 @@ void drawControlIcon(cairo_t* cr, int glyph) {
       cairo_stroke(cr);
       break;
     case ControlIcon::musicNote:
-      cairo_move_to(cr, 10, 17);
-      cairo_line_to(cr, 10, 5);
-      cairo_line_to(cr, 18, 3.5);
-      cairo_line_to(cr, 18, 15);
-      cairo_stroke(cr);
-      cairo_arc(cr, 7.5, 17, 2.6, 0, 2 * M_PI);
-      cairo_fill(cr);
-      cairo_arc(cr, 15.5, 15, 2.6, 0, 2 * M_PI);
-      cairo_fill(cr);
+      kit::drawGridNote(cr);
       break;
     case ControlIcon::image:
       cairo_rectangle(cr, 4, 5, 16, 14);
@@ -86,11 +78,7 @@ void drawControlIcon(cairo_t* cr, int glyph) {
       cairo_stroke(cr);
       break;
     case ControlIcon::check:
-      cairo_set_line_width(cr, 2.6);
-      cairo_move_to(cr, 5, 12.5);
-      cairo_line_to(cr, 10, 17.5);
-      cairo_line_to(cr, 19, 7);
-      cairo_stroke(cr);
+      kit::drawGridCheck(cr);
       break;
     case ControlIcon::eyedropper:
       cairo_move_to(cr, 13, 7);
