@@ -45,12 +45,29 @@ GtkWidget* build_menu(AppState& s) {
   return GTK_WIDGET(g_object_ref_sink(menu));
 }
 
+void add_icon_theme_path(const char* dir) {
+  GtkIconTheme* theme = gtk_icon_theme_get_default();
+  if (theme == nullptr) return;
+  gchar** paths = nullptr;
+  gint n = 0;
+  gtk_icon_theme_get_search_path(theme, &paths, &n);
+  bool listed = false;
+  for (gint i = 0; i < n && !listed; ++i) listed = g_strcmp0(paths[i], dir) == 0;
+  g_strfreev(paths);
+  if (!listed) gtk_icon_theme_append_search_path(theme, dir);
+}
+
 AppIndicator* build_indicator() {
   AppIndicator* indicator = nullptr;
   const char* icon = nullptr;
   if (auto dir = resolve_app_icons_dir()) {
     std::error_code ec;
     icon = std::filesystem::is_regular_file(*dir / kIconFile, ec) ? "zevo_app_icon" : "a_violet";
+    // The indicator library checks from the main loop whether its folder is
+    // in the default icon theme's search path, and that check reads past the
+    // end of the path list when the folder is missing from it (a crash that
+    // depends on heap contents). With the folder listed the check stops on it.
+    add_icon_theme_path(dir->c_str());
     indicator = app_indicator_new_with_path(kAppId, icon, APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
                                             dir->c_str());
   } else {
