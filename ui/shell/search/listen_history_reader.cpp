@@ -6,17 +6,15 @@
 #include <nlohmann/json.hpp>
 
 #include "ui/app/native/core_api.h"
+#include "toolkit/async/gobject_ref.h"
 
 namespace zevo::ui {
 namespace {
 
-struct GFree {
-  void operator()(gchar* p) const { g_free(p); }
-};
 
 std::string foldTrimmed(const std::string& s) {
-  std::unique_ptr<gchar, GFree> valid(g_utf8_make_valid(s.c_str(), static_cast<gssize>(s.size())));
-  std::unique_ptr<gchar, GFree> lower(g_utf8_strdown(g_strstrip(valid.get()), -1));
+  kit::GCharPtr valid(g_utf8_make_valid(s.c_str(), static_cast<gssize>(s.size())));
+  kit::GCharPtr lower(g_utf8_strdown(g_strstrip(valid.get()), -1));
   return lower.get();
 }
 

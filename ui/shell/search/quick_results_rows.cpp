@@ -10,6 +10,7 @@
 #include "ui/app/i18n/translate.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/shell/search/quick_search_ranking.h"
+#include "toolkit/async/gobject_ref.h"
 
 namespace zevo::ui {
 namespace {
@@ -20,14 +21,11 @@ constexpr double kPanelPadding = 8;
 constexpr double kDividerHeight = 9;
 const kit::Color kLikedGreen = kit::Color::fromARGB(0xFF3DDC84);
 
-struct GFree {
-  void operator()(gchar* p) const { g_free(p); }
-};
 
 // Lower case with "ё" read as "е", for the bold-prefix test.
 std::string foldForPrefix(std::string_view s) {
-  std::unique_ptr<gchar, GFree> valid(g_utf8_make_valid(s.data(), static_cast<gssize>(s.size())));
-  std::unique_ptr<gchar, GFree> lower(g_utf8_strdown(valid.get(), -1));
+  kit::GCharPtr valid(g_utf8_make_valid(s.data(), static_cast<gssize>(s.size())));
+  kit::GCharPtr lower(g_utf8_strdown(valid.get(), -1));
   std::string out;
   for (const gchar* p = lower.get(); *p; p = g_utf8_next_char(p)) {
     gunichar c = g_utf8_get_char(p);
@@ -62,7 +60,7 @@ ViewPtr suggestionRow(const std::string& text, const std::string& query, const Q
   style.size = 14;
   style.color = p.onSurface;
   ViewPtr label;
-  std::unique_ptr<gchar, GFree> valid(
+  kit::GCharPtr valid(
       g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
   const std::string shown = valid.get();
   if (auto bold = boldPrefixLength(shown, query)) {

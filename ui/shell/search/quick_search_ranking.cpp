@@ -9,13 +9,12 @@
 #include <set>
 #include <unordered_map>
 
+#include "toolkit/async/gobject_ref.h"
+
 namespace zevo::ui {
 namespace {
 
-struct GFree {
-  void operator()(gchar* p) const { g_free(p); }
-};
-using GText = std::unique_ptr<gchar, GFree>;
+using GText = kit::GCharPtr;
 
 constexpr gunichar kSmallYo = 0x0451;  // ё
 constexpr gunichar kSmallIe = 0x0435;  // е
