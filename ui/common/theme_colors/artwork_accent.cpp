@@ -30,7 +30,9 @@ void onSizePrepared(GdkPixbufLoader* loader, int w, int h, gpointer data) {
   auto* state = static_cast<LoaderState*>(data);
   if (!artworkGeometryAcceptable(w, h)) {
     state->refused = true;
-    gdk_pixbuf_loader_set_size(loader, 1, 1);
+    // A zero size tells the image module to allocate nothing more; any other
+    // size still has it decode the whole picture before scaling.
+    gdk_pixbuf_loader_set_size(loader, 0, 0);
     return;
   }
   const double k = std::min(1.0, double(state->target) / std::max(w, h));
