@@ -333,13 +333,13 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, std::string>> also;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--also") && i + 1 < argc) {
-      const std::string spec = argv[++i];
-      const auto eq = spec.find('=');
+      const std::string pair = argv[++i];
+      const auto eq = pair.find('=');
       if (eq == std::string::npos || eq == 0) {
         std::fprintf(stderr, "--also wants LABEL=PATH\n");
         return 1;
       }
-      also.emplace_back(spec.substr(0, eq), spec.substr(eq + 1));
+      also.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
     } else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
     } else if (!std::strcmp(argv[i], "--maps")) {

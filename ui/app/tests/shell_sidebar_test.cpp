@@ -139,9 +139,9 @@ class PlaylistActionsTest : public ::testing::Test {
   PlaylistActionsTest() : override_(clock_), nav(settings) {
     saved_ = playlistBackend();
     PlaylistBackend& b = playlistBackend();
-    b.askName = [this](kit::BuildContext&, NameDialogSpec spec) -> kit::Task<std::optional<std::string>> {
-      asked.push_back(spec.title + "|" + spec.submitLabel + "|" + spec.initial + "|" +
-                      std::to_string(spec.maxLength));
+    b.askName = [this](kit::BuildContext&, NameDialogSpec dialog) -> kit::Task<std::optional<std::string>> {
+      asked.push_back(dialog.title + "|" + dialog.submitLabel + "|" + dialog.initial + "|" +
+                      std::to_string(dialog.maxLength));
       co_return nameAnswer;
     };
     b.confirmDelete = [this](kit::BuildContext&, std::string title, std::string message) -> kit::Task<bool> {

@@ -49,37 +49,37 @@ kit::ViewPtr settingsSection(const SettingsPalette& p, std::string title, kit::C
                       .mainAxisSize = kit::MainAxisSize::min});
 }
 
-kit::ViewPtr settingsRow(const SettingsPalette& p, SettingsRowSpec spec) {
-  kit::ViewPtr leading = spec.leading;
+kit::ViewPtr settingsRow(const SettingsPalette& p, SettingsRowSpec opts) {
+  kit::ViewPtr leading = opts.leading;
   if (!leading) {
-    kit::ViewPtr glyph = spec.icon ? spec.icon(20, col(spec.tint)) : nullptr;
-    leading = kit::sizedBox(38, 38, kit::decorated(rounded(at(spec.tint, 0.14), 12),
+    kit::ViewPtr glyph = opts.icon ? opts.icon(20, col(opts.tint)) : nullptr;
+    leading = kit::sizedBox(38, 38, kit::decorated(rounded(at(opts.tint, 0.14), 12),
                                                    glyph ? kit::center(glyph) : nullptr));
   }
-  kit::Children texts{kit::text(spec.title, textStyle(14.5, 600, col(p.onSurface)))};
-  if (spec.subtitle && !spec.subtitle->empty())
+  kit::Children texts{kit::text(opts.title, textStyle(14.5, 600, col(p.onSurface)))};
+  if (opts.subtitle && !opts.subtitle->empty())
     texts.push_back(kit::padding(kit::EdgeInsets{0, 2, 0, 0},
-                                 kit::text(*spec.subtitle, textStyle(12.5, 400, col(p.onSurfaceVariant)))));
+                                 kit::text(*opts.subtitle, textStyle(12.5, 400, col(p.onSurfaceVariant)))));
   kit::Children line{leading, kit::sizedBox(12.0, std::nullopt),
                      kit::expanded(kit::column(std::move(texts),
                                                {.direction = kit::Axis::vertical,
                                                 .crossAxisAlignment = kit::CrossAxisAlignment::start,
                                                 .mainAxisSize = kit::MainAxisSize::min}))};
-  if (spec.trailing) {
+  if (opts.trailing) {
     line.push_back(kit::sizedBox(10.0, std::nullopt));
-    line.push_back(spec.trailing);
+    line.push_back(opts.trailing);
   }
   kit::Children parts{kit::row(std::move(line))};
-  if (spec.below) parts.push_back(spec.below);
+  if (opts.below) parts.push_back(opts.below);
   auto body = kit::padding(kit::EdgeInsets{16, 12, 16, 12},
                            kit::column(std::move(parts), {.direction = kit::Axis::vertical,
                                                           .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
                                                           .mainAxisSize = kit::MainAxisSize::min}));
-  if (!spec.onTap) return body;
+  if (!opts.onTap) return body;
   auto hover = hoverable([body](bool hovered) {
     return kit::decorated(rounded(hovered ? white(0.03) : kit::kTransparent, 0), body);
   });
-  return tappable(std::move(spec.onTap), hover);
+  return tappable(std::move(opts.onTap), hover);
 }
 
 kit::ViewPtr optionSelectorView(const SettingsPalette& p, std::vector<std::string> labels,

@@ -40,7 +40,7 @@ struct SettingsRowSpec {
   kit::ViewPtr below;           // spans the full width under the line
   kit::ViewPtr leading;         // replaces the icon tile
 };
-kit::ViewPtr settingsRow(const SettingsPalette& p, SettingsRowSpec spec);
+kit::ViewPtr settingsRow(const SettingsPalette& p, SettingsRowSpec opts);
 
 // One option's label and whether it is the current value; the icon of an
 // option record is not shown.

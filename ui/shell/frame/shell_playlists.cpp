@@ -85,17 +85,17 @@ kit::Task<std::optional<std::string>> awaitName(kit::Future<std::optional<std::s
   co_return name;
 }
 
-kit::Task<std::optional<std::string>> defaultAskName(kit::BuildContext& ctx, NameDialogSpec spec) {
+kit::Task<std::optional<std::string>> defaultAskName(kit::BuildContext& ctx, NameDialogSpec opts) {
   kit::Completer<std::optional<std::string>> done;
-  auto controller = std::make_shared<kit::TextEditingController>(spec.initial);
-  controller->setMaxLength(spec.maxLength);
+  auto controller = std::make_shared<kit::TextEditingController>(opts.initial);
+  controller->setMaxLength(opts.maxLength);
   auto route = std::make_shared<std::weak_ptr<kit::Route>>();
   auto close = [route](kit::BuildContext& at, std::optional<std::string> result) {
     if (auto r = route->lock()) {
       if (auto* nav = kit::navigatorOf(at)) nav->removeRoute(r.get(), std::move(result));
     }
   };
-  const bool trimResult = spec.trimResult;
+  const bool trimResult = opts.trimResult;
   auto answerOf = [controller, trimResult] {
     return trimResult ? trim(controller->text()) : controller->text();
   };
@@ -104,7 +104,7 @@ kit::Task<std::optional<std::string>> defaultAskName(kit::BuildContext& ctx, Nam
     kit::TextFieldOptions field;
     field.controller = controller;
     field.autofocus = true;
-    field.maxLength = spec.maxLength;
+    field.maxLength = opts.maxLength;
     field.hint = translate("Название плейлиста");
     field.style.size = 15;
     field.style.color = argb(c.onSurface);
@@ -114,13 +114,13 @@ kit::Task<std::optional<std::string>> defaultAskName(kit::BuildContext& ctx, Nam
     box.color = argb(c.surfaceContainerHighest);
     box.borderRadius = kit::BorderRadius::circular(14);
     return dialogCard(
-        at, kit::column({kit::text(translate(spec.title), dialogTitleStyle(c)), kit::sizedBox(std::nullopt, 16),
+        at, kit::column({kit::text(translate(opts.title), dialogTitleStyle(c)), kit::sizedBox(std::nullopt, 16),
                         kit::decorated(box, kit::padding(kit::EdgeInsets::symmetric(14, 12), kit::textField(field))),
                         kit::sizedBox(std::nullopt, 20),
                         kit::row({kit::spacer(),
                                   dialogButton(c, translate("Отмена"), false, [&at, close] { close(at, std::nullopt); }),
                                   kit::sizedBox(8, std::nullopt),
-                                  dialogButton(c, translate(spec.submitLabel), true,
+                                  dialogButton(c, translate(opts.submitLabel), true,
                                                [&at, close, answerOf] { close(at, answerOf()); })})},
                        {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
                         .mainAxisSize = kit::MainAxisSize::min}));
@@ -145,12 +145,12 @@ kit::Task<bool> awaitAnswer(kit::Future<bool> answer) {
 kit::Task<bool> defaultConfirmDelete(kit::BuildContext& ctx, std::string title, std::string message) {
   LayoutMetrics metrics;
   metrics.size = kit::mediaOf(ctx).size;
-  ConfirmDialogSpec spec;
-  spec.title = std::move(title);
-  spec.message = std::move(message);
-  spec.destructive = true;
-  spec.confirmLabel = "Удалить";
-  return awaitAnswer(showConfirmDialog(ctx, dialogPalette(themeContextOf(ctx)), metrics, std::move(spec)));
+  ConfirmDialogSpec opts;
+  opts.title = std::move(title);
+  opts.message = std::move(message);
+  opts.destructive = true;
+  opts.confirmLabel = "Удалить";
+  return awaitAnswer(showConfirmDialog(ctx, dialogPalette(themeContextOf(ctx)), metrics, std::move(opts)));
 }
 
 kit::Task<std::vector<core::Playlist>> nativePlaylists() { co_return co_await native::myPlaylists(); }
@@ -261,14 +261,14 @@ kit::Task<void> playPlaylist(PlaylistActionHost host, core::Playlist playlist) {
 kit::Task<void> promptRenamePlaylist(PlaylistActionHost host, core::Playlist playlist) {
   kit::BuildContext* ctx = host.context();
   if (!ctx) co_return;
-  NameDialogSpec spec;
-  spec.title = "Переименовать";
-  spec.submitLabel = "Сохранить";
-  spec.initial = playlist.name;
-  spec.maxLength = 120;
-  spec.trimResult = false;
+  NameDialogSpec opts;
+  opts.title = "Переименовать";
+  opts.submitLabel = "Сохранить";
+  opts.initial = playlist.name;
+  opts.maxLength = 120;
+  opts.trimResult = false;
   const PlaylistBackend& b = playlistBackend();
-  std::optional<std::string> typed = co_await b.askName(*ctx, spec);
+  std::optional<std::string> typed = co_await b.askName(*ctx, opts);
   if (!typed || !host.mounted()) co_return;
   const std::string name = sanitizePlaylistName(*typed);
   if (name.empty() || name == playlist.name) co_return;
@@ -315,13 +315,13 @@ kit::Task<void> confirmDeletePlaylist(PlaylistActionHost host, core::Playlist pl
 kit::Task<void> promptCreatePlaylist(PlaylistActionHost host) {
   kit::BuildContext* ctx = host.context();
   if (!ctx) co_return;
-  NameDialogSpec spec;
-  spec.title = "Новый плейлист";
-  spec.submitLabel = "Создать";
-  spec.maxLength = 80;
-  spec.trimResult = true;
+  NameDialogSpec opts;
+  opts.title = "Новый плейлист";
+  opts.submitLabel = "Создать";
+  opts.maxLength = 80;
+  opts.trimResult = true;
   const PlaylistBackend& b = playlistBackend();
-  std::optional<std::string> typed = co_await b.askName(*ctx, spec);
+  std::optional<std::string> typed = co_await b.askName(*ctx, opts);
   if (!typed || trim(*typed).empty() || !host.mounted()) co_return;
   std::optional<core::Playlist> created;
   try {

@@ -28,38 +28,38 @@ ViewPtr iconButton(SearchGlyph glyph, double size, kit::Color color, std::functi
 // whole life; rebuilds on each change.
 class SearchFieldView : public kit::StatefulView {
  public:
-  explicit SearchFieldView(SearchFieldSpec s) : spec(std::move(s)) {
-    if (!spec.controller) spec.controller = std::make_shared<kit::TextEditingController>();
+  explicit SearchFieldView(SearchFieldSpec s) : opts(std::move(s)) {
+    if (!opts.controller) opts.controller = std::make_shared<kit::TextEditingController>();
   }
-  SearchFieldSpec spec;
+  SearchFieldSpec opts;
 
   class S : public kit::State<SearchFieldView> {
    public:
     void initState() override { follow(); }
     void didUpdateView(const SearchFieldView& old) override {
-      if (old.spec.controller != view().spec.controller) follow();
+      if (old.opts.controller != view().opts.controller) follow();
     }
     void dispose() override { sub_.cancel(); }
 
     ViewPtr build(kit::BuildContext& ctx) override {
       const SearchPalette p = searchPaletteOf(ctx);
-      const SearchFieldSpec& spec = view().spec;
+      const SearchFieldSpec& opts = view().opts;
       kit::TextStyle style;
       style.size = 14;
       style.weight = 600;
       style.color = p.onSurface;
       kit::TextFieldOptions o;
-      o.controller = spec.controller;
+      o.controller = opts.controller;
       o.style = style;
-      o.hint = spec.hint;
+      o.hint = opts.hint;
       o.hintStyle = style.withWeight(400).withColor(p.onSurfaceVariant);
-      o.autofocus = spec.autofocus;
+      o.autofocus = opts.autofocus;
       o.caretColor = p.primary;
       o.prefix =
           kit::constrained({40, kit::kInfinity, 44, 44},
                            kit::center(searchGlyph(SearchGlyph::search, 20, p.onSurfaceVariant)));
-      if (!spec.controller->text().empty()) {
-        auto controller = spec.controller;
+      if (!opts.controller->text().empty()) {
+        auto controller = opts.controller;
         o.suffix = iconButton(SearchGlyph::close, 18, p.onSurfaceVariant, [controller] {
           controller->setText("");
           controller->setSelection({0, 0});
@@ -75,14 +75,14 @@ class SearchFieldView : public kit::StatefulView {
 
    private:
     void follow() {
-      auto controller = view().spec.controller;
+      auto controller = view().opts.controller;
       last_ = controller->text();
       sub_ = controller->listen([this] {
         if (!mounted()) return;
-        const std::string& now = view().spec.controller->text();
+        const std::string& now = view().opts.controller->text();
         if (now != last_) {
           last_ = now;
-          if (view().spec.onChanged) view().spec.onChanged(now);
+          if (view().opts.onChanged) view().opts.onChanged(now);
         }
         setState();
       });
@@ -102,29 +102,29 @@ ViewPtr musicNoteTile(double size, double glyph, const SearchPalette& p) {
 
 }  // namespace
 
-ViewPtr searchField(SearchFieldSpec spec) {
-  return std::make_shared<SearchFieldView>(std::move(spec));
+ViewPtr searchField(SearchFieldSpec opts) {
+  return std::make_shared<SearchFieldView>(std::move(opts));
 }
 
-ViewPtr pillSearchField(PillSearchFieldSpec spec) {
-  return kit::builder([spec](kit::BuildContext& ctx) -> ViewPtr {
+ViewPtr pillSearchField(PillSearchFieldSpec opts) {
+  return kit::builder([opts](kit::BuildContext& ctx) -> ViewPtr {
     const SearchPalette p = searchPaletteOf(ctx);
-    const double size = spec.compact ? 14 : 15;
+    const double size = opts.compact ? 14 : 15;
     kit::TextStyle style;
     style.size = size;
     style.color = p.onSurface;
     kit::TextFieldOptions o;
-    o.controller = spec.controller;
-    o.focusNode = spec.focusNode;
+    o.controller = opts.controller;
+    o.focusNode = opts.focusNode;
     o.style = style;
-    o.hint = spec.hint;
+    o.hint = opts.hint;
     o.hintStyle = style.withColor(p.onSurfaceVariant);
     o.caretColor = p.primary;
-    o.onChanged = spec.onChanged;
+    o.onChanged = opts.onChanged;
     o.prefix =
         kit::constrained({42, kit::kInfinity, 38, kit::kInfinity},
                          kit::center(searchGlyph(SearchGlyph::search, 20, p.onSurfaceVariant)));
-    auto onClose = spec.onClose;
+    auto onClose = opts.onClose;
     o.suffix = kit::tooltip(i18n::translate("Закрыть поиск"),
                             iconButton(SearchGlyph::close, 20, p.onSurfaceVariant, [onClose] {
                               if (onClose) onClose();
@@ -132,8 +132,8 @@ ViewPtr pillSearchField(PillSearchFieldSpec spec) {
     kit::BoxDecoration d;
     d.color = p.containerHigh;
     d.borderRadius = kit::BorderRadius::circular(24);
-    const double vertical = spec.compact ? 9 : 12;
-    return kit::constrained({0, kit::kInfinity, spec.compact ? 40.0 : 46.0, kit::kInfinity},
+    const double vertical = opts.compact ? 9 : 12;
+    return kit::constrained({0, kit::kInfinity, opts.compact ? 40.0 : 46.0, kit::kInfinity},
                             kit::decorated(d, kit::padding(kit::EdgeInsets::symmetric(0, vertical),
                                                            kit::textField(std::move(o)))));
   });

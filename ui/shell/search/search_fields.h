@@ -25,7 +25,7 @@ struct SearchFieldSpec {
 };
 // 44 px high, rounded 22, with a clear button while there is text: it
 // empties the text (caret at 0) and reports "".
-kit::ViewPtr searchField(SearchFieldSpec spec);
+kit::ViewPtr searchField(SearchFieldSpec opts);
 
 struct PillSearchFieldSpec {
   std::shared_ptr<kit::TextEditingController> controller;
@@ -37,7 +37,7 @@ struct PillSearchFieldSpec {
 };
 // At least 46 (compact 40) px high, rounded 24, with a close button
 // ("Закрыть поиск").
-kit::ViewPtr pillSearchField(PillSearchFieldSpec spec);
+kit::ViewPtr pillSearchField(PillSearchFieldSpec opts);
 
 // A square of `size` clipped to `radius`: the artwork, or the music note on
 // the primary container without one.
