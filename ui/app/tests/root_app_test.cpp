@@ -21,6 +21,7 @@
 #include "ui/app/settings_store.h"
 #include "ui/app/ui_preferences.h"
 #include "ui/app/window_frame.h"
+#include "ui/app/tests/source_tree_fonts.h"
 
 namespace zevo::ui {
 namespace {
@@ -59,8 +60,7 @@ int brightPixels(cairo_surface_t* img, int x0, int y0, int x1, int y1, int level
 class RootAppTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const fs::path bin = ZEVO_BIN_DIR;
-    registerAppFonts({bin, bin, fs::path(ZEVO_SOURCE_DIR) / "third_party" / "assets" / "fonts"});
+    registerSourceTreeFonts();
   }
   void SetUp() override { i18n::uiLanguage().set("ru"); }
   void TearDown() override { i18n::uiLanguage().set("ru"); }

@@ -23,6 +23,7 @@
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_slots.h"
 #include "ui/shell/search/unified_search_slot.h"
+#include "ui/app/tests/source_tree_fonts.h"
 
 namespace zevo::ui {
 namespace {
@@ -66,8 +67,7 @@ std::string fmt_name(const char* lang, double w, double h, const char* preset) {
 class ShellGoldenTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const fs::path bin = ZEVO_BIN_DIR;
-    registerAppFonts({bin, bin, fs::path(ZEVO_SOURCE_DIR) / "third_party" / "assets" / "fonts"});
+    registerSourceTreeFonts();
   }
   ShellGoldenTest() : override_(clock_) {
     saved_ = playlistBackend();

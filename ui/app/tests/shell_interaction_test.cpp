@@ -31,6 +31,7 @@
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_slots.h"
 #include "ui/shell/search/unified_search_slot.h"
+#include "ui/app/tests/source_tree_fonts.h"
 
 namespace zevo::ui {
 namespace {
@@ -65,8 +66,7 @@ class FakeSession : public SessionPort {
 class ShellInteractionTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const fs::path bin = ZEVO_BIN_DIR;
-    registerAppFonts({bin, bin, fs::path(ZEVO_SOURCE_DIR) / "third_party" / "assets" / "fonts"});
+    registerSourceTreeFonts();
   }
   ShellInteractionTest() : override_(clock_) {
     root.setView(std::make_shared<RootApp>(prefs, settings));

@@ -19,6 +19,7 @@
 #include "ui/shell/banner/service_status_banner.h"
 #include "ui/app/shell_colors.h"
 #include "ui/shell/frame/shell_slots.h"
+#include "ui/app/tests/source_tree_fonts.h"
 
 namespace zevo::ui {
 namespace {
@@ -49,8 +50,7 @@ void collectTexts(kit::RenderNode* n, std::vector<std::string>& out) {
 class BannerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const fs::path bin = ZEVO_BIN_DIR;
-    registerAppFonts({bin, bin, fs::path(ZEVO_SOURCE_DIR) / "third_party" / "assets" / "fonts"});
+    registerSourceTreeFonts();
   }
   void SetUp() override { i18n::uiLanguage().set("ru"); }
   void TearDown() override { i18n::uiLanguage().set("ru"); }

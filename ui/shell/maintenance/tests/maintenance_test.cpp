@@ -19,6 +19,7 @@
 #include "ui/app/i18n/translate.h"
 #include "ui/service/service_status.h"
 #include "ui/shell/maintenance/maintenance_dialog.h"
+#include "ui/app/tests/source_tree_fonts.h"
 
 namespace zevo::ui {
 namespace {
@@ -70,8 +71,7 @@ kit::Task<Json> fakeFetch(FakeStatus* s) {
 class MaintenanceTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const fs::path bin = ZEVO_BIN_DIR;
-    registerAppFonts({bin, bin, fs::path(ZEVO_SOURCE_DIR) / "third_party" / "assets" / "fonts"});
+    registerSourceTreeFonts();
   }
   void SetUp() override {
     i18n::uiLanguage().set("ru");

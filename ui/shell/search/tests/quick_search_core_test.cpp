@@ -36,6 +36,7 @@
 #include "ui/shell/search/quick_results_rows.h"
 #include "ui/shell/search/tests/saved_soundcloud.h"
 #include "ui/shell/search/unified_search_field.h"
+#include "ui/app/tests/source_tree_fonts.h"
 
 namespace zevo::ui {
 namespace {
@@ -155,8 +156,7 @@ class QuickSearchOnCore : public ::testing::Test {
 TEST_F(QuickSearchOnCore, TypingShowsSuggestionsAndResultsAndChoosingOnePlaysIt) {
   if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "needs a display (xvfb-run)";
   ASSERT_TRUE(test::serveSavedSoundCloud(server_, dir_.path()));
-  const fs::path bin = ZEVO_BIN_DIR;
-  registerAppFonts({bin, bin, fs::path(ZEVO_SOURCE_DIR) / "third_party" / "assets" / "fonts"});
+  registerSourceTreeFonts();
 
   auto& core = native::NativeCore::instance();
   ASSERT_TRUE(run(core.init()));

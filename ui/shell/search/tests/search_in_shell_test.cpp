@@ -21,6 +21,7 @@
 #include "ui/app/ui_preferences.h"
 #include "ui/shell/search/tests/quick_search_fixture.h"
 #include "ui/shell/search/unified_search_slot.h"
+#include "ui/app/tests/source_tree_fonts.h"
 
 namespace zevo::ui::test {
 namespace {
@@ -46,8 +47,7 @@ std::uint32_t pixel(cairo_surface_t* img, kit::Offset at) {
 class SearchInShellTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const fs::path bin = ZEVO_BIN_DIR;
-    registerAppFonts({bin, bin, fs::path(ZEVO_SOURCE_DIR) / "third_party" / "assets" / "fonts"});
+    registerSourceTreeFonts();
   }
   SearchInShellTest() : override_(clock_) {
     favourites.automatic = [](const std::string&) {

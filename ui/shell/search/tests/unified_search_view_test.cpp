@@ -19,6 +19,7 @@
 #include "ui/shell/search/search_fields.h"
 #include "ui/shell/search/tests/quick_search_fixture.h"
 #include "ui/shell/search/unified_search_field.h"
+#include "ui/app/tests/source_tree_fonts.h"
 
 namespace zevo::ui::test {
 namespace {
@@ -47,8 +48,7 @@ Tracks historyTracks() {
 class SearchViewTest : public kit::test::VirtualTimeTest {
  protected:
   static void SetUpTestSuite() {
-    const fs::path bin = ZEVO_BIN_DIR;
-    registerAppFonts({bin, bin, fs::path(ZEVO_SOURCE_DIR) / "third_party" / "assets" / "fonts"});
+    registerSourceTreeFonts();
   }
   SearchViewTest() {
     i18n::uiLanguage().set("ru");
