@@ -95,17 +95,12 @@ class ShellInteractionTest : public ::testing::Test {
     e.phase = kit::KeyPhase::up;
     root.dispatchKey(e);
   }
+  // Clicks far enough apart never count as a double click.
   void tap(kit::Offset at) {
-    kit::PointerEvent e;
-    e.position = at;
-    e.buttons = kit::kButtonPrimary;
-    e.phase = kit::PointerPhase::down;
-    e.timeMs = timeMs_ += 500;
-    root.dispatch(e);
-    e.phase = kit::PointerPhase::up;
-    e.buttons = 0;
-    e.timeMs = timeMs_ += 40;
-    root.dispatch(e);
+    mouse_.wait(500);
+    mouse_.down(at);
+    mouse_.wait(40);
+    mouse_.up();
   }
 
   kit::VirtualClock clock_;
@@ -113,8 +108,8 @@ class ShellInteractionTest : public ::testing::Test {
   UiPreferences prefs;
   MemorySettings settings;
   kit::UiRoot root;
+  kit::testing::FakePointer mouse_{root, 1, kit::PointerDeviceKind::mouse};
   std::int64_t nowUs_ = 1'000'000;
-  double timeMs_ = 1000;
 };
 
 TEST_F(ShellInteractionTest, NavigatorPortOpensASharedPlaylistPageThatEscapeCloses) {
@@ -250,20 +245,17 @@ TEST_F(ShellInteractionTest, DraggingTheSidebarResizerWidensItAndStoresTheWidthO
   DesktopNavState* nav = mountedShellNav();
   ASSERT_NE(nav, nullptr);
   frames(1);
-  auto send = [&](kit::PointerPhase phase, kit::Offset at, std::uint32_t buttons) {
-    kit::PointerEvent e;
-    e.phase = phase;
-    e.position = at;
-    e.buttons = buttons;
-    e.timeMs = timeMs_ += 16;
-    root.dispatch(e);
-  };
-  send(kit::PointerPhase::down, {248, 400}, kit::kButtonPrimary);
-  for (int x = 258; x <= 288; x += 10) send(kit::PointerPhase::move, {double(x), 400}, kit::kButtonPrimary);
+  mouse_.wait(16);
+  mouse_.down({248, 400});
+  for (int x = 258; x <= 288; x += 10) {
+    mouse_.wait(16);
+    mouse_.moveTo({double(x), 400});
+  }
   clock_.settle();
   EXPECT_GT(nav->navWidth, kNavWidthDefault);
   EXPECT_EQ(settings.values.count("ui_desktop_nav_width"), 0u) << "stored on release only";
-  send(kit::PointerPhase::up, {288, 400}, 0);
+  mouse_.wait(16);
+  mouse_.up();
   frames(1);
   const double dragged = nav->navWidth;
   EXPECT_GT(dragged, kNavWidthDefault);
@@ -273,8 +265,10 @@ TEST_F(ShellInteractionTest, DraggingTheSidebarResizerWidensItAndStoresTheWidthO
   // A double click puts the default back, stored.
   const double x = 8 + dragged + 4;
   for (int i = 0; i < 2; ++i) {
-    send(kit::PointerPhase::down, {x, 400}, kit::kButtonPrimary);
-    send(kit::PointerPhase::up, {x, 400}, 0);
+    mouse_.wait(16);
+    mouse_.down({x, 400});
+    mouse_.wait(16);
+    mouse_.up();
   }
   frames(1);
   EXPECT_DOUBLE_EQ(nav->navWidth, kNavWidthDefault);

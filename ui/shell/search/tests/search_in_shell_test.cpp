@@ -13,6 +13,7 @@
 #include "toolkit/ui/pointer_event.h"
 #include "toolkit/ui/ui_root.h"
 #include "toolkit/ui/views.h"
+#include "toolkit/ui/tests/pump.h"
 #include "ui/app/app_fonts.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/main_shell.h"
@@ -102,18 +103,12 @@ class SearchInShellTest : public ::testing::Test {
   void type(const std::string& latin) {
     for (char c : latin) key(static_cast<std::uint32_t>(c), std::string(1, c));
   }
+  // Clicks far enough apart never count as a double click.
   void tap(kit::Offset at) {
-    kit::PointerEvent e;
-    e.position = at;
-    e.buttons = kit::kButtonPrimary;
-    e.kind = kit::PointerDeviceKind::mouse;
-    e.phase = kit::PointerPhase::down;
-    e.timeMs = timeMs_ += 500;
-    root.dispatch(e);
-    e.phase = kit::PointerPhase::up;
-    e.buttons = 0;
-    e.timeMs = timeMs_ += 40;
-    root.dispatch(e);
+    mouse_.wait(500);
+    mouse_.down(at);
+    mouse_.wait(40);
+    mouse_.up();
   }
 
   kit::VirtualClock clock_;
@@ -126,8 +121,8 @@ class SearchInShellTest : public ::testing::Test {
   std::shared_ptr<kit::TextEditingController> text;
   std::shared_ptr<kit::FocusNode> focus;
   kit::UiRoot root;
+  kit::testing::FakePointer mouse_{root, 1, kit::PointerDeviceKind::mouse};
   std::int64_t nowUs_ = 1'000'000;
-  double timeMs_ = 1000;
 };
 
 TEST_F(SearchInShellTest, TypedTextOpensQuickResultsOverThePageEscapeClosesThemAndEnterSearches) {
