@@ -15,6 +15,7 @@
 #include "ui/app/ui_preferences.h"
 #include "ui/app/window_controller.h"
 #include "ui/app/window_frame.h"
+#include "ui/common/motion/motion_gate.h"
 #include "ui/common/theme/theme_preset.h"
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/shell/frame/app_theme_scope.h"
@@ -104,11 +105,12 @@ class RootAppState : public kit::State<RootApp>, public NavigatorPort {
       return std::make_shared<ShellHome>(*s->view().settings);
     });
     // Text scale and the animations switch for every page and dialog.
-    ViewPtr scoped = kit::builder([nav, animationsOff](kit::BuildContext& ctx) {
+    const kit::AnimationQuality quality = p.animationQuality.value();
+    ViewPtr scoped = kit::builder([nav, animationsOff, quality](kit::BuildContext& ctx) {
       kit::MediaData m = kit::mediaOf(ctx);
       m = m.withTextScale(clampedTextScale(m.textScale, m.size.width));
       if (animationsOff) m.disableAnimations = true;
-      return kit::mediaScope(m, nav);
+      return kit::mediaScope(m, animationQualityScope(quality, nav));
     });
     // A language change rebuilds everything under it: the shell starts again
     // from its first tab.

@@ -12,7 +12,7 @@
 #include "ui/app/i18n/translate.h"
 #include "ui/app/memory_profile.h"
 #include "ui/app/notification_center.h"
-#include "ui/app/page_switch_timing.h"
+#include "ui/common/motion/page_switch_timing.h"
 
 namespace zevo::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/app/page_switch_timing.h"
+#include "ui/common/motion/page_switch_timing.h"
 
 #include <memory>
 

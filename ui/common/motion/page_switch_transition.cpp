@@ -1,0 +1,103 @@
+#include "ui/common/motion/page_switch_transition.h"
+
+#include <cmath>
+#include <memory>
+
+#include "toolkit/ui/animation_controller.h"
+#include "toolkit/ui/curves.h"
+#include "toolkit/ui/element.h"
+#include "toolkit/ui/views.h"
+#include "ui/common/motion/page_switch_timing.h"
+
+namespace zevo::ui {
+
+using std::chrono::milliseconds;
+
+PageSwitchPlan pageSwitchPlan(const MotionGate& gate, bool rapid, kit::Duration configured) {
+  PageSwitchPlan p;
+  p.slide = rapid ? 3 : 6;
+  p.opacityFrom = rapid ? 0.62 : 0.28;
+  if (!gate.allowed()) return p;
+  p.animate = true;
+  if (gate.reduced()) {
+    p.duration = milliseconds(65);
+  } else {
+    p.duration = rapid ? kit::Duration(milliseconds(70)) : configured;
+  }
+  return p;
+}
+
+PageSwitchFrame pageSwitchFrame(const PageSwitchPlan& plan, kit::AnimationQuality quality,
+                                int direction, double t) {
+  if (t >= 1) return {};
+  static const kit::CurvePtr fade = std::make_shared<kit::Cubic>(0.215, 0.61, 0.355, 1.0);
+  static const kit::CurvePtr slide = std::make_shared<kit::Cubic>(0.16, 1.0, 0.3, 1.0);
+  PageSwitchFrame f;
+  f.opacity = plan.opacityFrom + (1 - plan.opacityFrom) * fade->transform(t);
+  if (quality == kit::AnimationQuality::smooth) {
+    const double s = slide->transform(t);
+    if (std::abs(1 - s) >= 0.0005) f.dy = plan.slide * direction * (1 - s);
+  }
+  return f;
+}
+
+namespace {
+
+class PageSwitchState : public kit::State<PageSwitchTransition> {
+ public:
+  void initState() override {
+    controller_ = std::make_unique<kit::AnimationController>(kit::schedulerOf(context()),
+                                                             view().options.duration);
+    controller_->setValue(1);
+    sub_ = controller_->listen([this] { setState(); });
+  }
+  void didChangeDependencies() override {
+    gate_ = motionGateOf(context());
+    if (!gate_.allowed() && (controller_->value() < 1 || controller_->isAnimating()))
+      controller_->setValue(1);
+  }
+  void didUpdateView(const PageSwitchTransition& old) override {
+    const PageSwitchOptions& o = view().options;
+    if (o.pageKey == old.options.pageKey) return;
+    const bool rapid = PageSwitchTiming::recordSwitch();
+    direction_ = o.pageIndex < old.options.pageIndex ? -1 : 1;
+    plan_ = pageSwitchPlan(gate_, rapid, o.duration);
+    if (!plan_.animate || plan_.duration <= kit::Duration{0}) {
+      controller_->setValue(1);
+      return;
+    }
+    controller_->setDuration(plan_.duration);
+    controller_->forward(0.0);
+  }
+  void dispose() override {
+    sub_.cancel();
+    controller_.reset();
+  }
+  kit::ViewPtr build(kit::BuildContext&) override {
+    const PageSwitchFrame f =
+        pageSwitchFrame(plan_, gate_.quality, direction_, controller_->value());
+    // One structure at rest and in motion, so the page never loses its state.
+    kit::ViewPtr page =
+        kit::keyed(kit::Key(view().options.pageKey), kit::repaintBoundary(view().page));
+    return kit::opacity(f.opacity, kit::transform(kit::Transform2D::translation(0, f.dy), page));
+  }
+
+ private:
+  std::unique_ptr<kit::AnimationController> controller_;
+  kit::Subscription sub_;
+  MotionGate gate_;
+  PageSwitchPlan plan_;
+  int direction_ = 1;
+};
+
+}  // namespace
+
+std::unique_ptr<kit::StateBase> PageSwitchTransition::createState() const {
+  return std::make_unique<PageSwitchState>();
+}
+
+kit::ViewPtr pageSwitchTransition(PageSwitchOptions options, kit::ViewPtr page) {
+  return std::make_shared<PageSwitchTransition>(std::move(options), std::move(page));
+}
+
+}  // namespace zevo::ui

@@ -1,0 +1,237 @@
+// The page switch: how each switch plays by quality and rapidity, the
+// rapid-switch timing it records, its frames under the virtual clock and
+// contact-sheet goldens (ZEVO_UPDATE_GOLDENS=1 rewrites them).
+#include <gtest/gtest.h>
+
+#include "ui/common/motion/page_switch_timing.h"
+#include "ui/common/motion/page_switch_transition.h"
+#include "ui/common/motion/tests/motion_fixture.h"
+
+namespace zevo::ui {
+namespace {
+
+using kit::AnimationQuality;
+using motion_testing::bandedPage;
+using motion_testing::findNode;
+using motion_testing::MotionHarness;
+using std::chrono::milliseconds;
+
+const kit::Color kBlue = kit::Color::fromARGB(0xFF4A78D0);
+const kit::Color kOrange = kit::Color::fromARGB(0xFFE08A3C);
+
+kit::ViewPtr page(const std::string& key, int index, int* created = nullptr) {
+  return pageSwitchTransition({key, index},
+                              bandedPage(index % 2 ? kOrange : kBlue, {200, 120}, created));
+}
+
+struct Shown {
+  double opacity, dy;
+};
+Shown shown(MotionHarness& h) {
+  auto* o = findNode<kit::RenderOpacity>(h.renderRoot());
+  auto* t = findNode<kit::RenderTransform>(h.renderRoot());
+  return {o->opacity(), t->childTransform(*t->children().front()).y0};
+}
+
+TEST(PageSwitchPlan, ByQualityGateAndRapidity) {
+  const MotionGate smooth{}, reduced{AnimationQuality::reduced}, off{AnimationQuality::off};
+  const MotionGate platformOff{AnimationQuality::smooth, true, true},
+      muted{AnimationQuality::smooth, false, false};
+  struct Case {
+    const char* name;
+    MotionGate gate;
+    bool rapid;
+    PageSwitchPlan plan;
+  } cases[] = {
+      {"smooth", smooth, false, {true, milliseconds(115), 6, 0.28}},
+      {"smooth rapid", smooth, true, {true, milliseconds(70), 3, 0.62}},
+      {"reduced", reduced, false, {true, milliseconds(65), 6, 0.28}},
+      {"reduced rapid", reduced, true, {true, milliseconds(65), 3, 0.62}},
+      {"off", off, false, {false, {}, 6, 0.28}},
+      {"platform disables", platformOff, false, {false, {}, 6, 0.28}},
+      {"tickers muted", muted, true, {false, {}, 3, 0.62}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pageSwitchPlan(c.gate, c.rapid, milliseconds(115)), c.plan) << c.name;
+}
+
+TEST(PageSwitchFrame, FadesAlwaysAndSlidesOnlyWhenSmooth) {
+  const PageSwitchPlan plan{true, milliseconds(115), 6, 0.28};
+  EXPECT_DOUBLE_EQ(pageSwitchFrame(plan, AnimationQuality::smooth, 1, 0).opacity, 0.28);
+  EXPECT_DOUBLE_EQ(pageSwitchFrame(plan, AnimationQuality::smooth, 1, 0).dy, 6);
+  EXPECT_DOUBLE_EQ(pageSwitchFrame(plan, AnimationQuality::smooth, -1, 0).dy, -6);
+  EXPECT_EQ(pageSwitchFrame(plan, AnimationQuality::reduced, 1, 0).dy, 0);
+  const PageSwitchFrame mid = pageSwitchFrame(plan, AnimationQuality::smooth, 1, 0.5);
+  EXPECT_GT(mid.opacity, 0.28);
+  EXPECT_LT(mid.opacity, 1);
+  EXPECT_GT(mid.dy, 0);
+  EXPECT_LT(mid.dy, 6);
+  // Near the end the slide is below its threshold and no transform applies.
+  EXPECT_EQ(pageSwitchFrame(plan, AnimationQuality::smooth, 1, 0.999).dy, 0);
+  const PageSwitchFrame end = pageSwitchFrame(plan, AnimationQuality::smooth, 1, 1);
+  EXPECT_EQ(end.opacity, 1);
+  EXPECT_EQ(end.dy, 0);
+}
+
+// Each switch of the view is recorded; whether it was rapid follows the
+// time since the previous switch, rapid or not.
+TEST(PageSwitchTiming, RapidCasesThroughTheView) {
+  struct Case {
+    std::vector<int> atMs;
+    std::vector<bool> rapid;
+  } cases[] = {
+      {{0, 319}, {false, true}},
+      {{0, 320}, {false, false}},
+      {{0, 300, 600}, {false, true, true}},
+      {{0, 300, 700}, {false, true, false}},
+  };
+  for (const Case& c : cases) {
+    MotionHarness h;
+    h.show(page("start", 0));
+    h.frame(5000);  // long after start-up: the first switch is still ordinary
+    const double base = h.nowMs();
+    for (size_t i = 0; i < c.atMs.size(); ++i) {
+      h.at(base + c.atMs[i]);
+      h.show(page("p" + std::to_string(i), int(i) + 1));
+      EXPECT_EQ(PageSwitchTiming::lastSwitchRapid, c.rapid[i])
+          << c.atMs.size() << " switches, #" << i;
+      EXPECT_EQ(PageSwitchTiming::lastSwitchMs, c.atMs[i])
+          << "the clock starts at the first switch";
+    }
+  }
+}
+
+TEST(PageSwitchTiming, BurstLastsUntil360MsAfterARapidSwitch) {
+  struct Case {
+    int gapMs, probeMs;
+    bool burst;
+  } cases[] = {{200, 359, true}, {200, 360, false}, {400, 0, false}, {400, 100, false}};
+  for (const Case& c : cases) {
+    MotionHarness h;
+    h.show(page("a", 0));
+    h.show(page("b", 1));
+    h.frame(c.gapMs);
+    h.show(page("c", 2));
+    h.frame(c.probeMs);
+    EXPECT_EQ(isInRapidSwitchBurst(), c.burst) << c.gapMs << " then " << c.probeMs;
+  }
+}
+
+TEST(PageSwitchTiming, AnEqualKeyIsNoSwitch) {
+  MotionHarness h;
+  h.show(page("a", 0));
+  h.frame(100);
+  h.show(page("a", 3));
+  EXPECT_EQ(PageSwitchTiming::lastSwitchMs, -10000);
+  EXPECT_FALSE(PageSwitchTiming::lastSwitchRapid);
+  EXPECT_FALSE(h.needsFrame());
+}
+
+TEST(PageSwitchTransition, SmoothSwitchFadesAndSlidesThenRests) {
+  MotionHarness h;
+  h.show(page("a", 2));
+  h.frame(16);
+  EXPECT_FALSE(h.needsFrame()) << "at rest nothing is scheduled";
+  h.show(page("b", 3));
+  EXPECT_NEAR(shown(h).opacity, 0.28, 1e-9);
+  EXPECT_NEAR(shown(h).dy, 6, 1e-9) << "a higher index enters from below";
+  h.frame(40);
+  EXPECT_GT(shown(h).opacity, 0.28);
+  EXPECT_LT(shown(h).opacity, 1);
+  EXPECT_GT(shown(h).dy, 0);
+  h.frame(75);
+  EXPECT_EQ(shown(h).opacity, 1);
+  EXPECT_EQ(shown(h).dy, 0);
+  h.frame(16);
+  EXPECT_FALSE(h.needsFrame());
+
+  h.frame(1000);
+  h.show(page("c", 0));
+  EXPECT_NEAR(shown(h).dy, -6, 1e-9) << "a lower index enters from above";
+}
+
+TEST(PageSwitchTransition, RapidSwitchIsShorterAndSubtler) {
+  MotionHarness h;
+  h.show(page("a", 0));
+  h.show(page("b", 1));
+  h.frame(200);
+  h.show(page("c", 2));
+  EXPECT_NEAR(shown(h).opacity, 0.62, 1e-9);
+  EXPECT_NEAR(shown(h).dy, 3, 1e-9);
+  h.frame(69);
+  EXPECT_LT(shown(h).opacity, 1);
+  h.frame(2);
+  EXPECT_EQ(shown(h).opacity, 1);
+}
+
+TEST(PageSwitchTransition, ReducedFadesOnlyAndOffJumps) {
+  MotionHarness h;
+  h.quality = AnimationQuality::reduced;
+  h.show(page("a", 0));
+  h.show(page("b", 1));
+  EXPECT_NEAR(shown(h).opacity, 0.28, 1e-9);
+  EXPECT_EQ(shown(h).dy, 0);
+  h.frame(64);
+  EXPECT_LT(shown(h).opacity, 1);
+  h.frame(2);
+  EXPECT_EQ(shown(h).opacity, 1);
+
+  h.quality = AnimationQuality::off;
+  h.frame(1000);
+  h.show(page("c", 2));
+  EXPECT_EQ(shown(h).opacity, 1);
+  EXPECT_FALSE(h.needsFrame());
+  EXPECT_FALSE(PageSwitchTiming::lastSwitchRapid);
+  EXPECT_EQ(PageSwitchTiming::lastSwitchMs, 1066) << "recorded whatever the quality";
+}
+
+TEST(PageSwitchTransition, ClosingTheGateMidSwitchEndsIt) {
+  for (int way = 0; way < 3; ++way) {
+    MotionHarness h;
+    h.show(page("a", 0));
+    h.show(page("b", 1));
+    h.frame(30);
+    ASSERT_LT(shown(h).opacity, 1);
+    if (way == 0) h.quality = AnimationQuality::off;
+    if (way == 1) h.tickers = false;
+    if (way == 2) h.setPlatformDisabled(true);
+    h.rescope();
+    EXPECT_EQ(shown(h).opacity, 1) << way;
+    EXPECT_EQ(shown(h).dy, 0) << way;
+  }
+}
+
+TEST(PageSwitchTransition, APageKeepsItsStateWhileItMovesAndANewKeyStartsAfresh) {
+  MotionHarness h;
+  int created = 0;
+  h.show(page("a", 0, &created));
+  h.show(page("b", 1, &created));
+  EXPECT_EQ(created, 2);
+  h.run(120);
+  h.show(page("b", 1, &created));
+  EXPECT_EQ(created, 2) << "the moving and the resting page are one element";
+  h.show(page("a", 0, &created));
+  EXPECT_EQ(created, 3);
+}
+
+TEST(PageSwitchTransition, GoldenFramesSmoothReducedOff) {
+  const double times[] = {0, 16, 40, 80, 120};
+  for (AnimationQuality q :
+       {AnimationQuality::smooth, AnimationQuality::reduced, AnimationQuality::off}) {
+    MotionHarness h;
+    h.quality = q;
+    h.show(page("a", 0));
+    h.show(page("b", 1));
+    motion_testing::ContactSheet sheet(h.size(), 5);
+    double last = 0;
+    for (double t : times) {
+      h.frame(t - last);
+      last = t;
+      sheet.add(h.render());
+    }
+    EXPECT_TRUE(sheet.matches(std::string("page_switch_") + kit::toString(q)));
+  }
+}
+
+}  // namespace
+}  // namespace zevo::ui
