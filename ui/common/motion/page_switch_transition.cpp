@@ -30,7 +30,7 @@ PageSwitchPlan pageSwitchPlan(const MotionGate& gate, bool rapid, kit::Duration 
 PageSwitchFrame pageSwitchFrame(const PageSwitchPlan& plan, kit::AnimationQuality quality,
                                 int direction, double t) {
   if (t >= 1) return {};
-  static const kit::CurvePtr fade = std::make_shared<kit::Cubic>(0.215, 0.61, 0.355, 1.0);
+  static const kit::CurvePtr fade = kit::curves::easeOutCubic();
   static const kit::CurvePtr slide = std::make_shared<kit::Cubic>(0.16, 1.0, 0.3, 1.0);
   PageSwitchFrame f;
   f.opacity = plan.opacityFrom + (1 - plan.opacityFrom) * fade->transform(t);

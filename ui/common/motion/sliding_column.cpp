@@ -30,10 +30,6 @@ SlidingColumnFrame slidingColumnFrame(const SlidingColumnOptions& o, double v, d
 
 namespace {
 
-const kit::CurvePtr& revealCurve() {
-  static const kit::CurvePtr c = std::make_shared<kit::Cubic>(0.215, 0.61, 0.355, 1.0);
-  return c;
-}
 const kit::CurvePtr& hideCurve() {
   static const kit::CurvePtr c = std::make_shared<kit::Cubic>(0.55, 0.055, 0.675, 0.19);
   return c;
@@ -94,7 +90,7 @@ class SlidingColumnState : public kit::State<SlidingColumn> {
   bool instant() const { return !gate_.allowed() || view().options.instant; }
   double curved(double v) const {
     const kit::CurvePtr& c =
-        controller_->status() == kit::AnimationStatus::reverse ? hideCurve() : revealCurve();
+        controller_->status() == kit::AnimationStatus::reverse ? hideCurve() : kit::curves::easeOutCubic();
     return c->transform(v);
   }
   void stopAt(double v) {

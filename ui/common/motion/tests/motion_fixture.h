@@ -127,6 +127,21 @@ class ContactSheet {
   zevo::test::TempDir tmp_;
 };
 
+// Frames of `h` at each time (ms from now, ascending) against the golden
+// contact sheet `name`.
+inline ::testing::AssertionResult framesMatchGolden(MotionHarness& h,
+                                                    const std::vector<double>& times,
+                                                    const std::string& name) {
+  ContactSheet sheet(h.size(), int(times.size()));
+  double last = 0;
+  for (double t : times) {
+    h.frame(t - last);
+    last = t;
+    sheet.add(h.render());
+  }
+  return sheet.matches(name);
+}
+
 // A stateful view that counts how often its state was created.
 class CountingBox : public kit::StatefulView {
  public:

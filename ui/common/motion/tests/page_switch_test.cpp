@@ -215,21 +215,15 @@ TEST(PageSwitchTransition, APageKeepsItsStateWhileItMovesAndANewKeyStartsAfresh)
 }
 
 TEST(PageSwitchTransition, GoldenFramesSmoothReducedOff) {
-  const double times[] = {0, 16, 40, 80, 120};
+  const std::vector<double> times = {0, 16, 40, 80, 120};
   for (AnimationQuality q :
        {AnimationQuality::smooth, AnimationQuality::reduced, AnimationQuality::off}) {
     MotionHarness h;
     h.quality = q;
     h.show(page("a", 0));
     h.show(page("b", 1));
-    motion_testing::ContactSheet sheet(h.size(), 5);
-    double last = 0;
-    for (double t : times) {
-      h.frame(t - last);
-      last = t;
-      sheet.add(h.render());
-    }
-    EXPECT_TRUE(sheet.matches(std::string("page_switch_") + kit::toString(q)));
+    EXPECT_TRUE(motion_testing::framesMatchGolden(h, times,
+                                                  std::string("page_switch_") + kit::toString(q)));
   }
 }
 

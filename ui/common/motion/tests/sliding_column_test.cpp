@@ -147,7 +147,7 @@ TEST(SlidingColumn, AnEndColumnIsAnchoredAtItsRightEdge) {
 }
 
 TEST(SlidingColumn, GoldenFramesSmoothReducedOff) {
-  const double times[] = {0, 40, 80, 140, 220};
+  const std::vector<double> times = {0, 40, 80, 140, 220};
   for (SlideSide side : {SlideSide::left, SlideSide::right}) {
     for (AnimationQuality q :
          {AnimationQuality::smooth, AnimationQuality::reduced, AnimationQuality::off}) {
@@ -155,15 +155,10 @@ TEST(SlidingColumn, GoldenFramesSmoothReducedOff) {
       h.quality = q;
       h.show(shellRow({false, 80, side}));
       h.show(shellRow({true, 80, side}));
-      motion_testing::ContactSheet sheet(h.size(), 5);
-      double last = 0;
-      for (double t : times) {
-        h.frame(t - last);
-        last = t;
-        sheet.add(h.render());
-      }
-      EXPECT_TRUE(sheet.matches(std::string("sliding_column_") +
-                                (side == SlideSide::left ? "left_" : "right_") + kit::toString(q)));
+      EXPECT_TRUE(motion_testing::framesMatchGolden(
+          h, times,
+          std::string("sliding_column_") + (side == SlideSide::left ? "left_" : "right_") +
+              kit::toString(q)));
     }
   }
 }
