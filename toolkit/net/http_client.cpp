@@ -9,6 +9,7 @@
 #include "toolkit/async/timer.h"
 #include "toolkit/net/proxy_routes.h"
 #include "toolkit/net/soup_async.h"
+#include "toolkit/net/test_ca.h"
 
 namespace zevo::kit::net {
 
@@ -137,6 +138,7 @@ HttpClient::HttpClient(HttpClientOptions options) : options_(std::move(options))
                                        "max-conns-per-host", options_.max_conns_per_host, "idle-timeout",
                                        seconds_of(options_.idle_timeout), "user-agent",
                                        options_.user_agent.c_str(), nullptr));
+  if (auto ca = test_ca_database()) soup_session_set_tls_database(session_, ca.get());
 }
 
 HttpClient::~HttpClient() {

@@ -2,14 +2,15 @@
 
 #include <libsoup/soup.h>
 
+#include <cctype>
+#include <cstdlib>
+
 #include "toolkit/async/combinators.h"
 #include "toolkit/async/gobject_ref.h"
 #include "toolkit/async/timer.h"
 #include "toolkit/net/proxy_routes.h"
 #include "toolkit/net/soup_async.h"
-
-#include <cctype>
-#include <cstdlib>
+#include "toolkit/net/test_ca.h"
 
 namespace zevo::kit::net {
 
@@ -68,6 +69,14 @@ void on_byte(GObject* src, GAsyncResult* res, gpointer data) {
   else
     r->done.complete(n == 0 ? -1 : r->byte);
   delete r;
+}
+
+// Hands the test CA (the signal's data, owned by the handler) to the TLS
+// connection before its handshake.
+void use_test_ca(GSocketClient*, GSocketClientEvent event, GSocketConnectable*,
+                 GIOStream* connection, gpointer ca) {
+  if (event == G_SOCKET_CLIENT_TLS_HANDSHAKING && G_IS_TLS_CONNECTION(connection))
+    g_tls_connection_set_database(G_TLS_CONNECTION(connection), G_TLS_DATABASE(ca));
 }
 
 std::string accept_for(const std::string& key) {
@@ -176,6 +185,10 @@ Task<std::unique_ptr<WebSocket>> WebSocket::connect(std::string url, WsOptions o
   auto client = GRef<GSocketClient>::adopt(g_socket_client_new());
   g_socket_client_set_proxy_resolver(client.get(), process_proxy_resolver());
   g_socket_client_set_tls(client.get(), tls);
+  if (GRef<GTlsDatabase> ca = tls ? test_ca_database() : GRef<GTlsDatabase>())
+    g_signal_connect_data(
+        client.get(), "event", G_CALLBACK(use_test_ca), ca.release(),
+        [](gpointer db, GClosure*) { g_object_unref(db); }, GConnectFlags{});
   Completer<GRef<GSocketConnection>> connected;
   Future<GRef<GSocketConnection>> cf = connected.future();
   {
