@@ -39,6 +39,11 @@ add_library(zevo::dep::json ALIAS nlohmann_json::nlohmann_json)
 find_package(fmt REQUIRED)
 add_library(zevo::dep::fmt ALIAS fmt::fmt)
 
+# Tests and the fuzz build read QR symbols back with zbar.
+if(ZEVO_TESTS OR ZEVO_FUZZ)
+  zevo_pkg(zbar zbar)
+endif()
+
 if(ZEVO_TESTS)
   find_package(GTest REQUIRED)
   find_package(benchmark REQUIRED)
