@@ -111,6 +111,11 @@ std::unique_ptr<Element> Element::inflate(const ViewPtr& next) {
       if (it != list.end()) {
         taken = std::move(*it);
         list.erase(it);
+      } else if (e->parent_) {
+        // Inside a subtree that was just taken out (a wrapper that went):
+        // only the subtree's top is on the list; take it from its parent.
+        if (RenderNode* n = e->renderNode(); n && n->parent()) n->parent()->removeChild(n);
+        taken = e->parent_->forgetChild(*e);
       }
     } else if (e->parent_ && e->parent_ != this) {
       Element* oldParent = e->parent_;

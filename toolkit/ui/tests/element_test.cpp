@@ -140,6 +140,27 @@ TEST(Elements, GlobalKeyMovesStateToAnotherParent) {
   EXPECT_EQ(second->children()[1]->size().height, 50);
 }
 
+// The wrapper around a keyed child goes away in the same rebuild that puts
+// the child elsewhere: the child comes out of the leaving subtree with its
+// state.
+TEST(Elements, GlobalKeyLeavesAWrapperThatGoes) {
+  Log log;
+  GlobalKey k;
+  UiRoot root;
+  root.setView(padding(1, clipRect(padding(2, tag("kept", log, k)))));
+  root.layoutFrame({200, 100});
+  auto* before = stateOf<Tag::S>(k);
+  ASSERT_NE(before, nullptr);
+  root.setView(padding(1, tag("kept", log, k)));
+  root.layoutFrame({200, 100});
+  EXPECT_EQ(stateOf<Tag::S>(k), before);
+  EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "dispose kept"), 0);
+  // And back in again.
+  root.setView(padding(1, clipRect(padding(2, tag("kept", log, k)))));
+  root.layoutFrame({200, 100});
+  EXPECT_EQ(stateOf<Tag::S>(k), before);
+}
+
 class Counter : public StatefulView {
  public:
   explicit Counter(Log* l) : log(l) {}

@@ -2,12 +2,15 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 
+#include "toolkit/ui/animation_controller.h"
 #include "toolkit/ui/curves.h"
+#include "toolkit/ui/element.h"
 #include "toolkit/ui/gestures.h"
-#include "toolkit/ui/implicit_animations.h"
 #include "toolkit/ui/media.h"
 #include "toolkit/ui/render_listener.h"
+#include "toolkit/ui/smooth_wheel.h"
 #include "toolkit/ui/views.h"
 
 namespace zevo::ui {
@@ -30,53 +33,113 @@ class HoverScaleView : public kit::StatefulView {
   HoverScaleOptions options;
   kit::ViewPtr child;
 
+  // One controller drives scale and lift from where the control is shown to
+  // the target of the pointer state; each retarget starts from the shown
+  // value, so a release mid-press never jumps.
   class S : public kit::State<HoverScaleView> {
    public:
+    void initState() override {
+      controller_ = std::make_unique<kit::AnimationController>(kit::schedulerOf(context()),
+                                                               kHoverScaleRelease);
+      controller_->setValue(1);
+      sub_ = controller_->listen([this] { setState(); });
+    }
+    void dispose() override {
+      sub_.cancel();
+      controller_.reset();
+    }
     kit::ViewPtr build(kit::BuildContext& ctx) override {
       const HoverScaleOptions& o = view().options;
-      const bool off = mediaOf(ctx).disableAnimations;
-      if (!o.enabled || off || o.quality == kit::AnimationQuality::off) {
+      disabled_ = kit::mediaOf(ctx).disableAnimations;
+      if (isStatic()) {
         pressed_ = hovered_ = false;
-        return view().child;
+        downAt_.reset();
+        from_ = target_ = {};
+        controller_->setValue(1);
       }
-      const HoverScaleTarget target = hoverScaleTarget(o, pressed_, hovered_, off);
-      static const kit::CurvePtr curve = std::make_shared<kit::Cubic>(0.215, 0.61, 0.355, 1.0);
-      const kit::ImplicitOptions anim{std::chrono::milliseconds(140), curve};
-      kit::ViewPtr child = view().child;
-      auto shown = kit::animatedValue<double>(target.scale, anim, [=](kit::BuildContext&, const double& s) {
-        return kit::animatedValue<double>(target.lift, anim, [=](kit::BuildContext&, const double& lift) {
-          return kit::transform(kit::Transform2D::translation(0, lift) * kit::Transform2D::scaling(s, s), child);
-        });
-      });
+      const HoverScaleTarget shown = current();
+      kit::Transform2D t;
+      if (std::abs(shown.scale - 1) >= 0.0005 || std::abs(shown.lift) >= 0.05)
+        t = kit::Transform2D::translation(0, shown.lift) *
+            kit::Transform2D::scaling(shown.scale, shown.scale);
+      // One structure in every mode, so the child keeps its own state when
+      // the quality changes; a static control ignores the pointer.
+      kit::ViewPtr moved = kit::transform(t, view().child);
       kit::PointerHandlers h;
       h.onDown = [this](const kit::PointerEvent& e) {
+        if (isStatic()) return;
         downAt_ = e.position;
-        set(true, hovered_);
+        if (!pressed_) retarget(true, hovered_);
       };
       h.onMove = [this](const kit::PointerEvent& e) {
-        if (pressed_ && (e.position - downAt_).distance() > kHoverScalePressSlop) set(false, hovered_);
+        if (pressed_ && downAt_ && (e.position - *downAt_).distance() > kHoverScalePressSlop) {
+          downAt_.reset();
+          retarget(false, hovered_);
+        }
       };
-      h.onUp = [this](const kit::PointerEvent&) { set(false, hovered_); };
-      h.onCancel = [this](const kit::PointerEvent&) { set(false, hovered_); };
+      auto release = [this](const kit::PointerEvent&) {
+        downAt_.reset();
+        if (pressed_) retarget(false, hovered_);
+      };
+      h.onUp = release;
+      h.onCancel = release;
       kit::HoverOptions hover;
-      hover.onEnter = [this](const kit::PointerEvent&) { set(pressed_, true); };
-      hover.onExit = [this](const kit::PointerEvent&) { set(pressed_, false); };
-      return kit::mouseRegion(std::move(hover), kit::listener(std::move(h), shown));
+      const bool hoverApplies =
+          o.quality == kit::AnimationQuality::smooth && (o.hoverScale != 1 || o.hoverLift != 0);
+      hover.onEnter = [this, hoverApplies](const kit::PointerEvent&) {
+        if (isStatic() || !hoverApplies || hovered_ || kit::wheelScrollActive().value()) return;
+        retarget(pressed_, true);
+      };
+      hover.onExit = [this](const kit::PointerEvent&) {
+        if (!hovered_ && !pressed_) return;
+        downAt_.reset();
+        retarget(false, false);
+      };
+      return kit::mouseRegion(std::move(hover),
+                              kit::listener(std::move(h), moved, kit::HitBehavior::translucent));
     }
 
    private:
-    void set(bool pressed, bool hovered) {
-      if (pressed == pressed_ && hovered == hovered_) return;
-      setState([&] {
-        pressed_ = pressed;
-        hovered_ = hovered;
-      });
+    bool isStatic() const {
+      const HoverScaleOptions& o = view().options;
+      return !o.enabled || disabled_ || o.quality == kit::AnimationQuality::off;
     }
-    bool pressed_ = false, hovered_ = false;
-    kit::Offset downAt_;
+    double eased() const { return kit::curves::easeOutCubic()->transform(controller_->value()); }
+    HoverScaleTarget current() const {
+      const double t = eased();
+      return {from_.scale + (target_.scale - from_.scale) * t,
+              from_.lift + (target_.lift - from_.lift) * t};
+    }
+    void retarget(bool pressed, bool hovered) {
+      pressed_ = pressed;
+      hovered_ = hovered;
+      const HoverScaleTarget next = hoverScaleTarget(view().options, pressed_, hovered_, disabled_);
+      if (std::abs(next.scale - target_.scale) < 0.0005 &&
+          std::abs(next.lift - target_.lift) < 0.05)
+        return;
+      from_ = current();
+      target_ = next;
+      controller_->setDuration(hoverScaleDuration(view().options.quality, pressed_));
+      controller_->forward(0.0);
+    }
+
+    std::unique_ptr<kit::AnimationController> controller_;
+    kit::Subscription sub_;
+    HoverScaleTarget from_, target_;
+    bool pressed_ = false, hovered_ = false, disabled_ = false;
+    std::optional<kit::Offset> downAt_;
   };
   std::unique_ptr<kit::StateBase> createState() const override { return std::make_unique<S>(); }
 };
+
+}  // namespace
+
+kit::Duration hoverScaleDuration(kit::AnimationQuality quality, bool pressed) {
+  if (quality == kit::AnimationQuality::reduced) return kHoverScaleReduced;
+  return pressed ? kHoverScalePress : kHoverScaleRelease;
+}
+
+namespace {
 
 // Rebuilds its child with whether the mouse is over it.
 class HoverBuilder : public kit::StatefulView {

@@ -2,14 +2,17 @@
 // The press and hover scale that buttons and cards share: the child shrinks
 // to the pressed scale while a pointer is down on it (a press ends when the
 // pointer moves more than 8 px, is lifted or cancelled) and grows to the
-// hover scale, lifted by the hover lift, while hovered; each change eases
-// over 140 ms. Shown unchanged when disabled, with animations off or when
-// the platform asks that animations stop; with reduced animations only the
-// press scale remains.
+// hover scale, lifted by the hover lift, while hovered (not while a smooth
+// wheel scroll runs). A press eases in over 95 ms, a release or hover over
+// 145 ms, each from the scale shown at that moment. Shown unchanged when
+// disabled, with animations off or when the platform asks that animations
+// stop; with reduced animations only the press scale remains, over 90 ms.
 
+#include <chrono>
 #include <functional>
 #include <string>
 
+#include "toolkit/async/clock.h"
 #include "toolkit/ui/animation_clock.h"
 #include "toolkit/ui/view.h"
 
@@ -35,6 +38,11 @@ HoverScaleTarget hoverScaleTarget(const HoverScaleOptions& o, bool pressed, bool
 
 // Pointer movement that ends a press, in logical px.
 inline constexpr double kHoverScalePressSlop = 8;
+inline constexpr kit::Duration kHoverScalePress = std::chrono::milliseconds(95);
+inline constexpr kit::Duration kHoverScaleRelease = std::chrono::milliseconds(145);
+inline constexpr kit::Duration kHoverScaleReduced = std::chrono::milliseconds(90);
+// How long the move to a new target takes, by quality and pressed state.
+kit::Duration hoverScaleDuration(kit::AnimationQuality quality, bool pressed);
 
 kit::ViewPtr hoverScale(HoverScaleOptions options, kit::ViewPtr child);
 

@@ -89,8 +89,9 @@ class SlidingColumnState : public kit::State<SlidingColumn> {
   // Instant when the gate is closed or the host asks for it.
   bool instant() const { return !gate_.allowed() || view().options.instant; }
   double curved(double v) const {
-    const kit::CurvePtr& c =
-        controller_->status() == kit::AnimationStatus::reverse ? hideCurve() : kit::curves::easeOutCubic();
+    const kit::CurvePtr& c = controller_->status() == kit::AnimationStatus::reverse
+                                 ? hideCurve()
+                                 : kit::curves::easeOutCubic();
     return c->transform(v);
   }
   void stopAt(double v) {
@@ -101,10 +102,11 @@ class SlidingColumnState : public kit::State<SlidingColumn> {
     const SlidingColumnTiming t = slidingColumnTiming(gate_.quality);
     controller_->setDuration(t.in);
     controller_->setReverseDuration(t.out);
+    // From the current value, over the share of the duration left.
     if (view().options.visible) {
-      controller_->forward();
+      controller_->animateTo(1);
     } else {
-      controller_->reverse();
+      controller_->animateBack(0);
     }
   }
 
