@@ -7,6 +7,7 @@
 #include "toolkit/ui/curves.h"
 #include "toolkit/ui/element.h"
 #include "toolkit/ui/views.h"
+#include "ui/common/motion/content_switch.h"
 
 namespace zevo::ui {
 
@@ -35,36 +36,18 @@ namespace {
 
 class AnimatedTileState : public kit::State<AnimatedTile> {
  public:
-  void initState() override {
-    controller_ = std::make_unique<kit::AnimationController>(kit::schedulerOf(context()),
-                                                             view().options.duration);
-    controller_->setValue(1);
-    sub_ = controller_->listen([this] { setState(); });
-  }
-  void didChangeDependencies() override {
-    gate_ = motionGateOf(context());
-    if (!gate_.allowed() && (controller_->value() < 1 || controller_->isAnimating()))
-      controller_->setValue(1);
-  }
+  void initState() override { switch_.init(*this, view().options.duration); }
+  void didChangeDependencies() override { switch_.dependenciesChanged(context()); }
   void didUpdateView(const AnimatedTile& old) override {
     if (view().options.index == old.options.index) return;
     direction_ = view().options.index < old.options.index ? -1 : 1;
     content_ = kit::GlobalKey();
-    const kit::Duration d = animatedTileDuration(gate_, view().options.duration);
-    if (d <= kit::Duration{0}) {
-      controller_->setValue(1);
-      return;
-    }
-    controller_->setDuration(d);
-    controller_->forward(0.0);
+    switch_.play(animatedTileDuration(switch_.gate(), view().options.duration));
   }
-  void dispose() override {
-    sub_.cancel();
-    controller_.reset();
-  }
+  void dispose() override { switch_.dispose(); }
   kit::ViewPtr build(kit::BuildContext&) override {
     const AnimatedTileFrame f =
-        animatedTileFrame(view().options, gate_.quality, direction_, controller_->value());
+        animatedTileFrame(view().options, switch_.gate().quality, direction_, switch_.value());
     // The content moves between the shifted and the resting form under its
     // global key, keeping its state.
     kit::ViewPtr content = kit::keyed(content_, kit::repaintBoundary(view().child));
@@ -74,10 +57,8 @@ class AnimatedTileState : public kit::State<AnimatedTile> {
   }
 
  private:
-  std::unique_ptr<kit::AnimationController> controller_;
-  kit::Subscription sub_;
+  ContentSwitch switch_;
   kit::GlobalKey content_;
-  MotionGate gate_;
   int direction_ = 1;
 };
 

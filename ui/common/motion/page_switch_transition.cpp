@@ -7,6 +7,7 @@
 #include "toolkit/ui/curves.h"
 #include "toolkit/ui/element.h"
 #include "toolkit/ui/views.h"
+#include "ui/common/motion/content_switch.h"
 #include "ui/common/motion/page_switch_timing.h"
 
 namespace zevo::ui {
@@ -45,37 +46,20 @@ namespace {
 
 class PageSwitchState : public kit::State<PageSwitchTransition> {
  public:
-  void initState() override {
-    controller_ = std::make_unique<kit::AnimationController>(kit::schedulerOf(context()),
-                                                             view().options.duration);
-    controller_->setValue(1);
-    sub_ = controller_->listen([this] { setState(); });
-  }
-  void didChangeDependencies() override {
-    gate_ = motionGateOf(context());
-    if (!gate_.allowed() && (controller_->value() < 1 || controller_->isAnimating()))
-      controller_->setValue(1);
-  }
+  void initState() override { switch_.init(*this, view().options.duration); }
+  void didChangeDependencies() override { switch_.dependenciesChanged(context()); }
   void didUpdateView(const PageSwitchTransition& old) override {
     const PageSwitchOptions& o = view().options;
     if (o.pageKey == old.options.pageKey) return;
     const bool rapid = PageSwitchTiming::recordSwitch();
     direction_ = o.pageIndex < old.options.pageIndex ? -1 : 1;
-    plan_ = pageSwitchPlan(gate_, rapid, o.duration);
-    if (!plan_.animate || plan_.duration <= kit::Duration{0}) {
-      controller_->setValue(1);
-      return;
-    }
-    controller_->setDuration(plan_.duration);
-    controller_->forward(0.0);
+    plan_ = pageSwitchPlan(switch_.gate(), rapid, o.duration);
+    switch_.play(plan_.animate ? plan_.duration : kit::Duration{0});
   }
-  void dispose() override {
-    sub_.cancel();
-    controller_.reset();
-  }
+  void dispose() override { switch_.dispose(); }
   kit::ViewPtr build(kit::BuildContext&) override {
     const PageSwitchFrame f =
-        pageSwitchFrame(plan_, gate_.quality, direction_, controller_->value());
+        pageSwitchFrame(plan_, switch_.gate().quality, direction_, switch_.value());
     // One structure at rest and in motion, so the page never loses its state.
     kit::ViewPtr page =
         kit::keyed(kit::Key(view().options.pageKey), kit::repaintBoundary(view().page));
@@ -83,9 +67,7 @@ class PageSwitchState : public kit::State<PageSwitchTransition> {
   }
 
  private:
-  std::unique_ptr<kit::AnimationController> controller_;
-  kit::Subscription sub_;
-  MotionGate gate_;
+  ContentSwitch switch_;
   PageSwitchPlan plan_;
   int direction_ = 1;
 };
