@@ -103,3 +103,17 @@ function(zevo_fuzz name)
     set_tests_properties(${name} PROPERTIES LABELS "${F_LABEL};fuzz" TIMEOUT 300)
   endif()
 endfunction()
+
+# Puts a test binary in a folder of its own under tests/ with a link to the
+# core library beside it, so the UI's binding finds the core as it would
+# beside libzevo_ui.so.
+function(zevo_test_beside_core target folder)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  set(dir ${CMAKE_BINARY_DIR}/tests/${folder})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
+  add_dependencies(${target} zevo_core)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E create_symlink ${ZEVO_BIN_DIR}/libzevo_core.so ${dir}/libzevo_core.so)
+endfunction()

@@ -7,6 +7,8 @@
 #include "toolkit/ui/views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/common/artwork/network_artwork.h"
+#include "ui/common/tracks/like_button.h"
+#include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/shell_playback.h"
 #include "ui/shell/frame/shell_widgets.h"
 
@@ -88,6 +90,10 @@ class PlayerBarSlotState : public kit::State<PlayerBarSlot> {
                          kit::gestureDetector(std::move(g),
                                               kit::sizedBox(46, 46, kit::decorated(disc, kit::center(shellIcon(playing ? "pause" : "play_arrow", 26, argb(c.surface))))))));
 
+    // The playing track's heart; disabled while nothing is current.
+    ViewPtr heart = likeButton({.track = p ? p->currentTrack() : std::nullopt,
+                                .palette = likeButtonPalette(themeContextOf(ctx))});
+
     kit::BoxDecoration bar;
     bar.color = argb(c.surfaceContainer);
     bar.borderRadius = kit::BorderRadius::circular(22);
@@ -99,7 +105,8 @@ class PlayerBarSlotState : public kit::State<PlayerBarSlot> {
                                                    kit::expanded(kit::column(std::move(lines),
                                                                              {.mainAxisAlignment = kit::MainAxisAlignment::center,
                                                                               .crossAxisAlignment = kit::CrossAxisAlignment::start})),
-                                                   button, kit::sizedBox(6, std::nullopt)},
+                                                   heart, kit::sizedBox(10, std::nullopt), button,
+                                                   kit::sizedBox(6, std::nullopt)},
                                                   {.crossAxisAlignment = kit::CrossAxisAlignment::center}))));
   }
 

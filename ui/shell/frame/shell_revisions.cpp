@@ -6,10 +6,6 @@ kit::ValueNotifier<int>& libraryRevision() {
   static kit::ValueNotifier<int> n{0};
   return n;
 }
-kit::ValueNotifier<int>& favouritesRevision() {
-  static kit::ValueNotifier<int> n{0};
-  return n;
-}
 kit::ValueNotifier<int>& listenStatsRevision() {
   static kit::ValueNotifier<int> n{0};
   return n;

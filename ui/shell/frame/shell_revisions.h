@@ -6,12 +6,12 @@
 // of the seek-back shortcut. Main thread only.
 
 #include "toolkit/async/listenable.h"
+#include "ui/common/tracks/favourites.h"
 
 namespace zevo::ui {
 
 kit::ValueNotifier<int>& libraryRevision();
-// Favourites changed.
-kit::ValueNotifier<int>& favouritesRevision();
+// Favourites changed: favouritesRevision (ui/common/tracks/favourites.h).
 // The listening history changed.
 kit::ValueNotifier<int>& listenStatsRevision();
 kit::ValueNotifier<int>& syncRevision();

@@ -4,6 +4,7 @@
 
 #include "toolkit/async/listenable.h"
 #include "ui/app/native/core_api.h"
+#include "ui/common/tracks/favourites.h"
 #include "ui/player/player_controller.h"
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/search/listen_history_reader.h"
@@ -61,7 +62,7 @@ QuickSearchSources nativeQuickSearchSources() {
     if (!loader) co_return co_await readListenHistory();
     co_return co_await loader();
   };
-  s.toggleFavourite = [](core::Track track) { return native::toggleFavorite(std::move(track)); };
+  s.toggleFavourite = [](core::Track track) { return toggleFavourite(std::move(track)); };
   s.favouritesChanged = [] {
     bump(favouritesRevision());
     if (auto& sync = syncRequestHook()) sync();
