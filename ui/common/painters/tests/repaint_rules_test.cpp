@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,8 +16,12 @@
 #include "toolkit/ui/animation_controller.h"
 #include "toolkit/ui/frame_scheduler.h"
 #include "toolkit/ui/render_effects.h"
+#include "ui/common/painters/decor_waves_painter.h"
+#include "ui/common/painters/progress_companion_painter.h"
 #include "ui/common/painters/qr_matrix_painter.h"
+#include "ui/common/painters/queue_eq_bars_painter.h"
 #include "ui/common/painters/selection_painters.h"
+#include "ui/common/painters/week_rhythm_painter.h"
 
 using namespace zevo::ui;
 namespace kit = zevo::kit;
@@ -54,7 +59,11 @@ struct Env {
   kit::AnimationController controllerB{scheduler, 220ms};
   kit::ChangeNotifier notifierA, notifierB;
   kit::MergedListenable mergedA = kit::merge({&controllerA, &notifierA});
+  kit::ValueNotifier<ProgressPaintState> frameA, frameB;
+  kit::ValueNotifier<double> phaseA, phaseB, amplitudeA, amplitudeB;
 };
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 Env& env() {
   static Env e;
@@ -143,11 +152,153 @@ std::vector<SourceRow> selectionSources() {
   };
 }
 
+// The progress layer and the bar's split fill.
+ProgressCompanionOptions companionInputs() {
+  Env& e = env();
+  ProgressCompanionOptions o;
+  o.companion = ProgressBarCompanion::duck;
+  o.accent = kRed;
+  o.playing = true;
+  o.frame = &e.frameA;
+  o.emphasis = &e.controllerA;
+  o.segmentShown = true;
+  o.segmentStart = 0.2;
+  o.segmentEnd = 0.3;
+  return o;
+}
+
+PainterPtr companion(void (*edit)(ProgressCompanionOptions&) = nullptr) {
+  auto o = companionInputs();
+  if (edit) edit(o);
+  return std::make_shared<ProgressCompanionPainter>(o);
+}
+
+std::vector<RepaintRow> progressRows() {
+  Env& e = env();
+  auto fill = [](const kit::ValueNotifier<double>* p, kit::Color c) {
+    return std::make_shared<SplitFillPainter>(p, c);
+  };
+  return {
+      {"companion: same inputs (new painter)", companion(), companion(), false},
+      {"companion: companion", companion([](auto& o) { o.companion = ProgressBarCompanion::car; }),
+       companion(), true},
+      {"companion: accent", companion([](auto& o) { o.accent = kBlue; }), companion(), true},
+      {"companion: playing", companion([](auto& o) { o.playing = false; }), companion(), true},
+      {"companion: frame notifier", companion([](auto& o) { o.frame = &env().frameB; }),
+       companion(), true},
+      {"companion: emphasis animation", companion([](auto& o) { o.emphasis = &env().controllerB; }),
+       companion(), true},
+      {"companion: segment shown", companion([](auto& o) { o.segmentShown = false; }), companion(),
+       true},
+      {"companion: segment start", companion([](auto& o) { o.segmentStart = 0.25; }), companion(),
+       true},
+      {"companion: segment end", companion([](auto& o) { o.segmentEnd = 0.35; }), companion(),
+       true},
+      {"companion: a segment end that is not a number",
+       companion([](auto& o) { o.segmentEnd = kNaN; }),
+       companion([](auto& o) { o.segmentEnd = kNaN; }), true},
+      {"split fill: same inputs", fill(&e.phaseA, kRed), fill(&e.phaseA, kRed), false},
+      {"split fill: progress notifier", fill(&e.phaseB, kRed), fill(&e.phaseA, kRed), true},
+      {"split fill: colour", fill(&e.phaseA, kBlue), fill(&e.phaseA, kRed), true},
+  };
+}
+
+WeekRhythmPainter::Inputs weekInputs() {
+  Env& e = env();
+  return {{1, 2, 3, 4, 5, 6, 7}, 3, 2, &e.phaseA, &e.amplitudeA, kRed, kBlue};
+}
+
+PainterPtr week(void (*edit)(WeekRhythmPainter::Inputs&) = nullptr) {
+  auto in = weekInputs();
+  if (edit) edit(in);
+  return std::make_shared<WeekRhythmPainter>(in);
+}
+
+std::vector<RepaintRow> weekAndBarsRows() {
+  Env& e = env();
+  auto bars = [](bool playing, kit::Color c, const kit::ValueNotifier<double>* phase) {
+    return std::make_shared<QueueEqBarsPainter>(playing, c, phase);
+  };
+  return {
+      {"week: same inputs", week(), week(), false},
+      {"week: values are not compared", week([](auto& in) { in.values = {9, 9, 9, 9, 9, 9, 9}; }),
+       week(), false},
+      {"week: rim colour is not compared", week([](auto& in) { in.rim = kRed; }), week(), false},
+      {"week: phase notifier", week([](auto& in) { in.phase = &env().phaseB; }), week(), true},
+      {"week: amplitude notifier", week([](auto& in) { in.amplitude = &env().amplitudeB; }), week(),
+       true},
+      {"week: selected day", week([](auto& in) { in.selected = 4; }), week(), true},
+      {"week: no selected day", week([](auto& in) { in.selected.reset(); }), week(), true},
+      {"week: today", week([](auto& in) { in.today = 6; }), week(), true},
+      {"week: accent", week([](auto& in) { in.accent = kBlue; }), week(), true},
+      {"bars: same inputs", bars(true, kRed, &e.phaseA), bars(true, kRed, &e.phaseA), false},
+      {"bars: playing", bars(false, kRed, &e.phaseA), bars(true, kRed, &e.phaseA), true},
+      {"bars: colour", bars(true, kBlue, &e.phaseA), bars(true, kRed, &e.phaseA), true},
+      {"bars: phase notifier", bars(true, kRed, &e.phaseB), bars(true, kRed, &e.phaseA), true},
+  };
+}
+
+DecorWavesInputs decorInputs() {
+  DecorWavesInputs in;
+  in.phase = &env().phaseA;
+  in.level = [] { return 0.5; };
+  in.colourA = kRed;
+  in.colourB = kBlue;
+  in.colourC = kit::kWhite;
+  in.spanStart = 100;
+  in.spanEnd = 300;
+  return in;
+}
+
+PainterPtr decor(void (*edit)(DecorWavesInputs&) = nullptr) {
+  auto in = decorInputs();
+  if (edit) edit(in);
+  return std::make_shared<DecorWavesPainter>(in);
+}
+
+std::vector<RepaintRow> decorRows() {
+  return {
+      {"decor: same inputs", decor(), decor(), false},
+      {"decor: phase source is not compared", decor([](auto& in) { in.phase = &env().phaseB; }),
+       decor(), false},
+      {"decor: level callback is not compared",
+       decor([](auto& in) { in.level = [] { return 1.0; }; }), decor(), false},
+      {"decor: colour A", decor([](auto& in) { in.colourA = kBlue; }), decor(), true},
+      {"decor: colour B", decor([](auto& in) { in.colourB = kRed; }), decor(), true},
+      {"decor: colour C", decor([](auto& in) { in.colourC = kRed; }), decor(), true},
+      {"decor: dark", decor([](auto& in) { in.dark = false; }), decor(), true},
+      {"decor: glows", decor([](auto& in) { in.glows = true; }), decor(), true},
+      {"decor: boost", decor([](auto& in) { in.boost = true; }), decor(), true},
+      {"decor: animate", decor([](auto& in) { in.animate = true; }), decor(), true},
+      {"decor: intensity", decor([](auto& in) { in.intensity = 0.9; }), decor(), true},
+      {"decor: thickness", decor([](auto& in) { in.thickness = 1.1; }), decor(), true},
+      {"decor: base line", decor([](auto& in) { in.baseLine = 0.6; }), decor(), true},
+      {"decor: spacing", decor([](auto& in) { in.spacing = 0.2; }), decor(), true},
+      {"decor: span start", decor([](auto& in) { in.spanStart = 120; }), decor(), true},
+      {"decor: no span end", decor([](auto& in) { in.spanEnd.reset(); }), decor(), true},
+      {"decor: an intensity that is not a number", decor([](auto& in) { in.intensity = kNaN; }),
+       decor([](auto& in) { in.intensity = kNaN; }), true},
+  };
+}
+
+std::vector<SourceRow> companionAndDecorSources() {
+  Env& e = env();
+  auto fill = std::make_shared<SplitFillPainter>(&e.phaseA, kRed);
+  // The companion and the week chart merge two sources of their own (their
+  // tests listen to them).
+  return {
+      {"split fill: its progress notifier", fill, &e.phaseA},
+      {"bars: its phase notifier", std::make_shared<QueueEqBarsPainter>(true, kRed, &e.phaseA),
+       &e.phaseA},
+      {"decor: its phase source", decor(), &e.phaseA},
+  };
+}
+
 }  // namespace
 
 TEST(RepaintRules, Table) {
   std::vector<RepaintRow> rows;
-  for (auto family : {qrRows, selectionRows})
+  for (auto family : {qrRows, selectionRows, progressRows, weekAndBarsRows, decorRows})
     for (auto& r : family()) rows.push_back(std::move(r));
   for (const RepaintRow& r : rows) {
     EXPECT_EQ(repaints(*r.next, *r.prev), r.repaints) << r.name;
@@ -158,7 +309,7 @@ TEST(RepaintRules, Table) {
 
 TEST(RepaintRules, Sources) {
   std::vector<SourceRow> rows;
-  for (auto family : {selectionSources})
+  for (auto family : {selectionSources, companionAndDecorSources})
     for (auto& r : family()) rows.push_back(std::move(r));
   for (const SourceRow& r : rows) EXPECT_EQ(r.painter->repaint(), r.source) << r.name;
 }

@@ -1,0 +1,55 @@
+#pragma once
+// Fast drawing of the decorative waves on the surface's own pixel grid. A
+// frame of a large tile draws three strands, a blurred under-glow and two
+// glows that together cover most of the box; drawn through Cairo's stroker,
+// blur and radial gradients that costs many milliseconds, here a fraction
+// of one. Used only while the user-to-pixel transform is a plain scale and
+// shift (no rotation or mirroring).
+
+#include <cairo.h>
+
+#include <optional>
+#include <vector>
+
+#include "toolkit/ui/cairo_handles.h"
+#include "toolkit/ui/color.h"
+
+namespace zevo::ui::decor_raster {
+
+// User space to surface pixels: px = x·sx + ox, py = y·sy + oy.
+struct PixelSpace {
+  double sx = 1, sy = 1, ox = 0, oy = 0;
+  // The clip in pixels.
+  double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+};
+std::optional<PixelSpace> pixelSpaceOf(cairo_t* cr);
+
+// A polyline sampled every `step` user px from x = 0 (the last sample may be
+// cut at `width`), stroked `width` px wide; blurred with a Gaussian of
+// `sigma` user px when sigma > 0. It is drawn column by column: each pixel
+// column gets the stroke's band (its vertical thickness on the local slope)
+// around the line's height, exact per row, or that band's Gaussian profile.
+// The strands run nearly level, so the column profile is the stroke's own;
+// the round caps are left out (the strands' shader is transparent at both
+// ends). Composites the current source of `cr` through it.
+void maskStrand(cairo_t* cr, const PixelSpace& px, const std::vector<double>& ys, double step,
+                double boxWidth, double strokeWidth, double sigma);
+
+// The alpha ramp of a decorative glow (1, 0.52, 0.14, 0 at radius 0, 0.45,
+// 0.78, 1) on an ellipse in pixels, kept while the quantised radii stay.
+class GlowMask {
+ public:
+  // Composites `colour` at alpha a through the ellipse of radii rx, ry (user
+  // px) centred at (cx, cy); the centre is taken to the nearest pixel and
+  // the radii to whole pixels.
+  void paint(cairo_t* cr, const PixelSpace& px, double cx, double cy, double rx, double ry,
+             kit::Color colour, double a);
+  int rebuilds() const { return rebuilds_; }
+
+ private:
+  kit::CairoSurface image_;
+  int rx_ = -1, ry_ = -1;
+  int rebuilds_ = 0;
+};
+
+}  // namespace zevo::ui::decor_raster

@@ -1,0 +1,426 @@
+// The decorative waves painter and the animated decorative tile that drives
+// it from the shared animation clock.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+
+#include "tests/support/png_compare.h"
+#include "toolkit/ui/views.h"
+#include "ui/common/painters/animated_decor_tile.h"
+#include "ui/common/painters/decor_waves_painter.h"
+#include "ui/common/painters/tests/frame_recorder.h"
+#include "ui/common/painters/tests/painter_sheet.h"
+
+using namespace zevo::ui;
+namespace kit = zevo::kit;
+using zevo::ui::testing::FrameRecorder;
+using zevo::ui::testing::PainterSheet;
+using zevo::ui::testing::pixel;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+const kit::Color kPrimary = kit::Color::fromARGB(0xFFB69DF8),
+                 kSecond = kit::Color::fromARGB(0xFF7FD0FF),
+                 kGlow = kit::Color::fromARGB(0xFF5B3FA8);
+
+DecorWavesInputs waves(const kit::ValueNotifier<double>* phase, double level, bool dark) {
+  DecorWavesInputs in;
+  in.phase = phase;
+  in.level = [level] { return level; };
+  in.colourA = kPrimary;
+  in.colourB = kSecond;
+  in.colourC = kGlow;
+  in.dark = dark;
+  in.glows = true;
+  in.thickness = 1.08;
+  in.baseLine = 0.56;
+  in.spacing = 0.14;
+  return in;
+}
+
+kit::CairoSurface paintAlone(const kit::Painter& p, kit::Size size) {
+  kit::CairoSurface img(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height)));
+  kit::CairoContext cr(cairo_create(img.get()));
+  p.paint(cr.get(), size);
+  EXPECT_EQ(cairo_status(cr.get()), CAIRO_STATUS_SUCCESS);
+  cairo_surface_flush(img.get());
+  return img;
+}
+
+bool blank(cairo_surface_t* a) {
+  const int h = cairo_image_surface_get_height(a), stride = cairo_image_surface_get_stride(a);
+  const unsigned char* d = cairo_image_surface_get_data(a);
+  return std::all_of(d, d + h * stride, [](unsigned char c) { return c == 0; });
+}
+
+std::vector<double> stopOffsets(cairo_pattern_t* p) {
+  int n = 0;
+  cairo_pattern_get_color_stop_count(p, &n);
+  std::vector<double> v;
+  for (int i = 0; i < n; ++i) {
+    double o, r, g, b, a;
+    cairo_pattern_get_color_stop_rgba(p, i, &o, &r, &g, &b, &a);
+    v.push_back(o);
+  }
+  return v;
+}
+
+// A tile environment of the test's own: clock, quality, wheel glides, test
+// binding and a player whose playing flag the test sets.
+struct TileHarness {
+  explicit TileHarness(kit::Size size = {400, 120}) : rec(size) {
+    env.clock = &rec.clock;
+    env.quality = &quality;
+    env.wheelScrolling = &wheel;
+    env.testBinding = [this] { return testBinding; };
+    env.playing = [this] { return playing; };
+    env.playingChanges = [this](std::function<void(bool)> fn) {
+      const int id = next++;
+      listeners[id] = std::move(fn);
+      return kit::Subscription([this, id] { listeners.erase(id); });
+    };
+    theme = {kPrimary, kSecond, kGlow, kit::Color::fromARGB(0xFF2E5A73), false, true};
+  }
+  ~TileHarness() { rec.root.setView(nullptr); }
+
+  void show(AnimatedDecorTileOptions o) {
+    o.env = &env;
+    o.theme = theme;
+    rec.root.setView(animatedDecorTile(std::move(o)));
+    rec.frame();
+  }
+  void setPlaying(bool v) {
+    playing = v;
+    auto copy = listeners;
+    for (auto& [id, fn] : copy) fn(v);
+  }
+  const DecorWavesPainter* painter() const { return find(rec.root.renderRoot()); }
+  double level() const { return painter()->inputs().level(); }
+  double phase() const { return painter()->inputs().phase->value(); }
+  // In the reduced quality the clock runs a timer only while it has
+  // subscribers: 160 ms for the normal set, 85 ms with a fast subscriber.
+  std::optional<double> timerMs() const {
+    auto t = rec.clock.timerInterval();
+    if (!t) return std::nullopt;
+    return std::chrono::duration<double, std::milli>(*t).count();
+  }
+
+  static const DecorWavesPainter* find(kit::RenderNode* n) {
+    if (!n) return nullptr;
+    if (auto* c = dynamic_cast<kit::RenderCustomPaint*>(n)) {
+      if (auto* p = dynamic_cast<const DecorWavesPainter*>(c->painter())) return p;
+    }
+    for (const auto& child : n->children())
+      if (auto* p = find(child.get())) return p;
+    return nullptr;
+  }
+
+  FrameRecorder rec;
+  kit::ValueNotifier<kit::AnimationQuality> quality{kit::AnimationQuality::smooth};
+  kit::ValueNotifier<bool> wheel{false};
+  bool testBinding = false;
+  std::optional<bool> playing = true;
+  std::map<int, std::function<void(bool)>> listeners;
+  int next = 0;
+  DecorTheme theme;
+  DecorTileEnv env;
+};
+
+}  // namespace
+
+TEST(DecorWaves, GoldenSheet) {
+  kit::ValueNotifier<double> phase(2.4);
+  PainterSheet sheet(420, 400, kit::Color::fromARGB(0xFF121016));
+  DecorWavesInputs light = waves(&phase, 0, false);
+  sheet.cell(10, 10, {400, 120}, DecorWavesPainter(light), kit::Color::fromARGB(0xFFF6F2FA));
+  DecorWavesInputs dark = waves(&phase, 1, true);
+  dark.boost = true;
+  sheet.cell(10, 140, {400, 120}, DecorWavesPainter(dark));
+  DecorWavesInputs span = waves(&phase, 1, true);
+  span.glows = false;
+  span.spanStart = 100;
+  span.spanEnd = 300;
+  sheet.cell(10, 270, {400, 120}, DecorWavesPainter(span));
+  EXPECT_TRUE(sheet.matches("decor_waves"));
+}
+
+TEST(DecorWaves, StrandGradientStops) {
+  const kit::Rect box{0, 0, 400, 120};
+  kit::CairoPattern span = decorWavesGradient(box, false, 400, 0.5, kPrimary, kSecond, 100, 300);
+  const std::vector<double> want{0, 0.12, 0.25, 0.36, 0.64, 0.75, 0.88, 1};
+  const std::vector<double> got = stopOffsets(span.get());
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-9) << i;
+  // Too narrow a span, or too narrow a box: the plain fade.
+  for (auto [w, s, e] :
+       {std::tuple{400.0, 10.0, 30.0}, {100.0, 10.0, 90.0}, {400.0, kNaN, 300.0}}) {
+    kit::CairoPattern plain = decorWavesGradient(box, true, w, 0.5, kPrimary, kSecond, s, e);
+    EXPECT_EQ(stopOffsets(plain.get()), (std::vector<double>{0, 0.2, 0.8, 1})) << w << " " << s;
+  }
+}
+
+TEST(DecorWaves, DrawsNothingInTinyBoxesOrAtNoIntensity) {
+  kit::ValueNotifier<double> phase(1);
+  DecorWavesInputs in = waves(&phase, 1, true);
+  EXPECT_TRUE(blank(paintAlone(DecorWavesPainter(in), {7, 100}).get()));
+  EXPECT_TRUE(blank(paintAlone(DecorWavesPainter(in), {100, 5}).get()));
+  for (double i : {0.01, kNaN}) {
+    in.intensity = i;
+    EXPECT_TRUE(blank(paintAlone(DecorWavesPainter(in), {100, 50}).get()));
+  }
+  // Thickness, base line, spacing and phase that are not numbers are drawn
+  // as 0 instead of reaching Cairo's paths.
+  in.intensity = 1;
+  in.thickness = in.baseLine = in.spacing = kNaN;
+  phase.set(kNaN);
+  paintAlone(DecorWavesPainter(in), {300, 80});
+}
+
+// The strands and glows are drawn on the pixel grid while the canvas is
+// only scaled and shifted; a mirrored canvas goes through Cairo's stroker,
+// blur and radial gradients instead, and shows the same picture.
+TEST(DecorWaves, MirroredCanvasShowsTheSamePicture) {
+  kit::ValueNotifier<double> phase(3.1);
+  DecorWavesInputs in = waves(&phase, 0.8, true);
+  in.boost = true;
+  DecorWavesPainter painter(in);
+  const kit::Size size{360, 120};
+  kit::CairoSurface direct = paintAlone(painter, size);
+  kit::CairoSurface mirrored(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 360, 120));
+  {
+    kit::CairoContext cr(cairo_create(mirrored.get()));
+    cairo_translate(cr.get(), 360, 0);
+    cairo_scale(cr.get(), -1, 1);
+    painter.paint(cr.get(), size);
+    EXPECT_EQ(cairo_status(cr.get()), CAIRO_STATUS_SUCCESS);
+  }
+  kit::CairoSurface back(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 360, 120));
+  {
+    kit::CairoContext cr(cairo_create(back.get()));
+    cairo_translate(cr.get(), 360, 0);
+    cairo_scale(cr.get(), -1, 1);
+    cairo_set_source_surface(cr.get(), mirrored.get(), 0, 0);
+    cairo_paint(cr.get());
+  }
+  cairo_surface_flush(back.get());
+  const auto result =
+      zevo::test::compare_surfaces(direct.get(), back.get(), {12, 360 * 120 / 100, {}});
+  EXPECT_TRUE(result.match) << result.message;
+}
+
+// Level 1, dark, boosted, at rest: the first glow peaks at
+// clamp((0.78 + 0.28) · 1.14 · 0.5, 0, 0.72) = 0.6042 at its centre.
+TEST(DecorWaves, FirstGlowPeak) {
+  kit::ValueNotifier<double> phase(0);
+  DecorWavesInputs in = waves(&phase, 1, true);
+  in.boost = true;
+  in.baseLine = 0.08;  // strands out of the way
+  in.spacing = 0.01;
+  in.thickness = 0.4;
+  kit::CairoSurface img = paintAlone(DecorWavesPainter(in), {400, 200});
+  EXPECT_NEAR(pixel(img.get(), 104, 100).a, 0.6042 * 255, 3);
+}
+
+TEST(DecorTile, FirstBuildShowsTheTargetLevel) {
+  struct Case {
+    std::optional<bool> playing;
+    bool strong;
+    std::optional<bool> active;
+    double level;
+  } cases[] = {{true, false, {}, 0.82},
+               {true, true, {}, 1.0},
+               {false, false, {}, 0},
+               {std::nullopt, false, {}, 0},
+               {std::nullopt, false, true, 0.82},
+               {true, false, false, 0}};
+  for (const Case& c : cases) {
+    TileHarness h;
+    h.playing = c.playing;
+    h.show({.strong = c.strong, .active = c.active});
+    EXPECT_DOUBLE_EQ(h.level(), c.level);
+  }
+}
+
+// Playback stops: the level decays by 4.4/s, the phase keeps moving while
+// the level is above 0.006, then the level is exactly 0 and the tile leaves
+// the clock; its picture stands still from then on.
+TEST(DecorTile, PlaybackStopsFadesAndLeavesTheClock) {
+  TileHarness h;
+  h.show({.glows = true});
+  EXPECT_TRUE(h.rec.clock.framePending());
+  h.setPlaying(false);
+  double level = h.level(), phase = h.phase();
+  h.rec.frame(20);
+  const double dt = h.rec.clock.dt();
+  EXPECT_NEAR(h.level(), level + (0 - level) * 4.4 * dt, 1e-9);
+  EXPECT_NEAR(h.phase(), phase + dt * (1.15 * h.level() + 0.38), 1e-9);
+  int frames = 0;
+  while (h.level() > 0 && frames < 400) {
+    phase = h.phase();
+    level = h.level();
+    h.rec.frame(20);
+    ++frames;
+    if (h.level() > 0) {
+      EXPECT_GT(h.phase(), phase);
+    }
+  }
+  EXPECT_EQ(h.level(), 0);
+  EXPECT_LE(level, 0.0065);
+  EXPECT_NEAR(h.phase(), phase + 0.000001, 1e-12);
+  h.rec.frame(20);
+  EXPECT_FALSE(h.rec.clock.framePending());
+  EXPECT_EQ(h.rec.changedFrames(3, 20), 0);
+  // Playing again: back on the clock, easing up.
+  h.setPlaying(true);
+  h.rec.frame(20);
+  EXPECT_GT(h.level(), 0);
+  EXPECT_LT(h.level(), 0.82);
+  EXPECT_TRUE(h.rec.clock.framePending());
+}
+
+TEST(DecorTile, AnimationsOffJumpWithOneRepaint) {
+  TileHarness h;
+  h.quality.set(kit::AnimationQuality::off);
+  h.playing = false;
+  h.show({});
+  const double phase = h.phase();
+  h.setPlaying(true);
+  EXPECT_DOUBLE_EQ(h.level(), 0.82);
+  EXPECT_NEAR(h.phase(), phase + 0.000001, 1e-12);
+  EXPECT_TRUE(h.rec.frame());
+  EXPECT_FALSE(h.rec.clock.framePending());
+  EXPECT_EQ(h.rec.changedFrames(3), 0);
+}
+
+TEST(DecorTile, FrozenWhileNotEnabled) {
+  TileHarness h;
+  kit::ValueNotifier<bool> enabled(true);
+  h.show({.enabled = &enabled});
+  h.rec.changedFrames(3);
+  enabled.set(false);
+  h.rec.frame();
+  const double level = h.level(), phase = h.phase();
+  h.setPlaying(false);
+  EXPECT_EQ(h.rec.changedFrames(5), 0);
+  EXPECT_EQ(h.level(), level);
+  EXPECT_EQ(h.phase(), phase);
+  EXPECT_FALSE(h.rec.clock.framePending());
+  // Enabled again: resumes from there and fades out.
+  enabled.set(true);
+  EXPECT_GE(h.rec.changedFrames(5), 4);
+  EXPECT_LT(h.level(), level);
+}
+
+TEST(DecorTile, WheelGlidesPauseItWhenAsked) {
+  TileHarness h;
+  h.show({.pauseWhileWheelScrolling = true});
+  h.wheel.set(true);
+  h.rec.frame();
+  const double level = h.level();
+  h.setPlaying(false);
+  EXPECT_EQ(h.rec.changedFrames(3), 0);
+  EXPECT_EQ(h.level(), level);
+  h.wheel.set(false);
+  EXPECT_GE(h.rec.changedFrames(3), 2);
+  EXPECT_LT(h.level(), level);
+  // A tile that does not pause for glides keeps moving through them.
+  TileHarness other;
+  other.show({});
+  other.wheel.set(true);
+  EXPECT_GE(other.rec.changedFrames(3), 2);
+}
+
+TEST(DecorTile, NeverSubscribesUnderATestBinding) {
+  TileHarness h;
+  h.testBinding = true;
+  h.show({.strong = true});
+  EXPECT_EQ(h.level(), 1.0);
+  EXPECT_EQ(h.rec.changedFrames(3), 0);
+  EXPECT_FALSE(h.rec.clock.framePending());
+  h.quality.set(kit::AnimationQuality::reduced);
+  h.rec.clock.configure(kit::AnimationQuality::reduced);
+  EXPECT_EQ(h.timerMs(), std::nullopt);
+}
+
+// Reduced quality: a plain tile at rest rides the normal set (160 ms); a
+// strong one or one still easing rides the fast set (85 ms).
+TEST(DecorTile, FastOrNormalClockSet) {
+  TileHarness plain;
+  plain.rec.clock.configure(kit::AnimationQuality::reduced);
+  plain.quality.set(kit::AnimationQuality::reduced);
+  plain.show({});
+  EXPECT_EQ(plain.timerMs(), 160);
+  plain.setPlaying(false);  // far from the new target: fast
+  EXPECT_EQ(plain.timerMs(), 85);
+
+  TileHarness strong;
+  strong.rec.clock.configure(kit::AnimationQuality::reduced);
+  strong.quality.set(kit::AnimationQuality::reduced);
+  strong.show({.strong = true});
+  EXPECT_EQ(strong.timerMs(), 85);
+  // Strong ticks run the phase 1.08 times faster.
+  const double phase = strong.phase();
+  strong.rec.clock.timerTick();
+  const double dt = strong.rec.clock.dt();
+  EXPECT_NEAR(strong.phase(), phase + dt * (1.15 * 1.0 + 0.38) * 1.08, 1e-9);
+  // The quality turned off: the tile leaves the clock.
+  strong.quality.set(kit::AnimationQuality::off);
+  EXPECT_EQ(strong.timerMs(), std::nullopt);
+}
+
+TEST(DecorTile, TearDownLeavesTheClock) {
+  TileHarness h;
+  h.rec.clock.configure(kit::AnimationQuality::reduced);
+  h.quality.set(kit::AnimationQuality::reduced);
+  h.show({});
+  EXPECT_TRUE(h.timerMs());
+  h.rec.root.setView(kit::sizedBox(10, 10));
+  h.rec.frame();
+  EXPECT_EQ(h.timerMs(), std::nullopt);
+  EXPECT_TRUE(h.listeners.empty());
+}
+
+TEST(DecorTile, ColoursFromTheTheme) {
+  AnimatedDecorTileOptions o;
+  o.theme = {kPrimary, kSecond, kGlow, kit::Color::fromARGB(0xFF2E5A73), false, true};
+  DecorColours c = decorColours(o);
+  EXPECT_EQ(c.a, kPrimary);
+  EXPECT_EQ(c.b, kit::Color::lerp(kPrimary, kSecond, 0.55));
+  EXPECT_EQ(c.c, kGlow);
+  o.theme.monochrome = true;
+  c = decorColours(o);
+  EXPECT_EQ(c.b, kSecond);
+  EXPECT_EQ(c.c, kit::Color::lerp(kGlow, kit::Color::fromARGB(0xFF2E5A73), 0.55));
+  o.baseColour = kit::kWhite;
+  o.secondColour = kit::kBlack;
+  o.glowColour = kSecond;
+  c = decorColours(o);
+  EXPECT_EQ(c.a, kit::kWhite);
+  EXPECT_EQ(c.b, kit::kBlack);
+  EXPECT_EQ(c.c, kSecond);
+}
+
+TEST(DecorTile, GoldenSheet) {
+  PainterSheet sheet(420, 270, kit::Color::fromARGB(0xFF121016));
+  auto shot = [&](AnimatedDecorTileOptions o, double y) {
+    TileHarness h({400, 120});
+    h.show(std::move(o));
+    cairo_set_source_surface(sheet.cr(), h.rec.last(), 10, y);
+    cairo_paint(sheet.cr());
+  };
+  shot({.glows = true, .intensity = 1.05, .amplitude = 1.16, .centre = 0.62, .spacing = 0.14}, 10);
+  shot({.strong = true,
+        .intensity = 1.0,
+        .amplitude = 1.02,
+        .centre = 0.5,
+        .spacing = 0.12,
+        .highlightStart = 80,
+        .highlightEnd = 320},
+       140);
+  EXPECT_TRUE(sheet.matches("decor_tile"));
+}
