@@ -7,6 +7,7 @@
 #include "toolkit/ui/rrect.h"
 #include "ui/app/ui_preferences.h"
 #include "ui/common/painters/painter_math.h"
+#include "ui/common/painters/painter_paint.h"
 #include "ui/common/theme/safe_clamp.h"
 
 namespace zevo::ui {
@@ -28,13 +29,8 @@ bool finiteRect(const kit::Rect& r) {
 }
 
 void fillRounded(cairo_t* cr, const kit::Rect& r, double radius, kit::Color colour) {
-  cairo_save(cr);
-  cairo_new_path(cr);
-  kit::addRRectPath(cr, kit::RRect::make(r, kit::BorderRadius::circular(radius)));
-  cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, colour.a);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
-  cairo_fill(cr);
-  cairo_restore(cr);
+  fillPath(cr, kit::Path().addRRect(kit::RRect::make(r, kit::BorderRadius::circular(radius))),
+           colour);
 }
 
 std::optional<kit::Rect> call(const RectCallback& f) {

@@ -2,6 +2,7 @@
 // painter against the one it replaces; and the repaint source each painter
 // carries between rebuilds. Each family of painters adds its rows in a
 // function of its own and lists it in the tests below.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,11 +17,16 @@
 #include "toolkit/ui/animation_controller.h"
 #include "toolkit/ui/frame_scheduler.h"
 #include "toolkit/ui/render_effects.h"
+#include "ui/common/artwork/glow_backdrop.h"
+#include "ui/common/artwork/panel_glyph.h"
 #include "ui/common/painters/decor_waves_painter.h"
+#include "ui/common/painters/login_ribbons.h"
 #include "ui/common/painters/progress_companion_painter.h"
 #include "ui/common/painters/qr_matrix_painter.h"
 #include "ui/common/painters/queue_eq_bars_painter.h"
 #include "ui/common/painters/selection_painters.h"
+#include "ui/common/painters/service_marks.h"
+#include "ui/common/painters/tester_badge.h"
 #include "ui/common/painters/week_rhythm_painter.h"
 
 using namespace zevo::ui;
@@ -60,7 +66,7 @@ struct Env {
   kit::ChangeNotifier notifierA, notifierB;
   kit::MergedListenable mergedA = kit::merge({&controllerA, &notifierA});
   kit::ValueNotifier<ProgressPaintState> frameA, frameB;
-  kit::ValueNotifier<double> phaseA, phaseB, amplitudeA, amplitudeB;
+  kit::ValueNotifier<double> phaseA{0.45}, phaseB{0.45}, amplitudeA, amplitudeB;
 };
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -294,11 +300,116 @@ std::vector<SourceRow> companionAndDecorSources() {
   };
 }
 
+std::vector<RepaintRow> markRows() {
+  Env& e = env();
+  auto telegram = [](TelegramMarkStyle style, kit::Color c) {
+    return std::make_shared<TelegramMarkPainter>(style, c);
+  };
+  auto badge = [](TesterBadgePainter::Inputs in) {
+    return std::make_shared<TesterBadgePainter>(std::move(in));
+  };
+  const kit::Gradient shader = kit::LinearGradient{
+      kit::Alignment::topLeft(), kit::Alignment::bottomRight(), {kRed, kBlue}, {}};
+  const kit::Gradient otherShader = kit::LinearGradient{
+      kit::Alignment::topLeft(), kit::Alignment::bottomRight(), {kBlue, kRed}, {}};
+  auto image = kit::shareImage(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4));
+  auto sameImage = kit::shareImage(image->get());
+  cairo_surface_destroy(image->get());  // the two references above keep it
+  return {
+      {"google: never", std::make_shared<GoogleMarkPainter>(),
+       std::make_shared<GoogleMarkPainter>(), false},
+      {"telegram: same", telegram(TelegramMarkStyle::badge, kRed),
+       telegram(TelegramMarkStyle::badge, kRed), false},
+      {"telegram: badge", telegram(TelegramMarkStyle::plane, kRed),
+       telegram(TelegramMarkStyle::badge, kRed), true},
+      {"telegram: colour", telegram(TelegramMarkStyle::plane, kBlue),
+       telegram(TelegramMarkStyle::plane, kRed), true},
+      {"badge: same", badge({kRed, shader, image, &e.notifierA}),
+       badge({kRed, shader, image, &e.notifierA}), false},
+      {"badge: colour", badge({kBlue}), badge({kRed}), true},
+      {"badge: absent colour", badge({}), badge({kit::kWhite}), true},
+      {"badge: shader", badge({kRed, otherShader}), badge({kRed, shader}), true},
+      {"badge: new image object", badge({kRed, std::nullopt, sameImage}),
+       badge({kRed, std::nullopt, image}), true},
+      {"badge: repaint notifier", badge({kRed, std::nullopt, nullptr, &e.notifierB}),
+       badge({kRed, std::nullopt, nullptr, &e.notifierA}), true},
+  };
+}
+
+std::vector<SourceRow> markSources() {
+  Env& e = env();
+  return {
+      {"google: none", std::make_shared<GoogleMarkPainter>(), nullptr},
+      {"telegram: none", std::make_shared<TelegramMarkPainter>(TelegramMarkStyle::badge, kRed),
+       nullptr},
+      {"badge: its notifier",
+       std::make_shared<TesterBadgePainter>(
+           TesterBadgePainter::Inputs{kRed, std::nullopt, nullptr, &e.notifierA}),
+       &e.notifierA},
+  };
+}
+
+std::vector<RepaintRow> glowAndRibbonRows() {
+  Env& e = env();
+  auto glow = [](auto&& edit) {
+    GlowOptions o{kRed, {0, 0}, 0.4, 0.5, 0.8, false};
+    edit(o);
+    return std::make_shared<GlowPainter>(o);
+  };
+  auto same = [](GlowOptions&) {};
+  auto ribbons = [](const kit::ValueNotifier<double>* phase, kit::Color a, kit::Color b,
+                    bool dark) { return std::make_shared<LoginRibbonsPainter>(phase, a, b, dark); };
+  return {
+      {"glow: same", glow(same), glow(same), false},
+      {"glow: colour", glow([](auto& o) { o.color = kBlue; }), glow(same), true},
+      {"glow: alignment", glow([](auto& o) {
+         o.alignment = {0.5, 0};
+       }),
+       glow(same), true},
+      {"glow: radius x", glow([](auto& o) { o.radiusFactorX = 0.41; }), glow(same), true},
+      {"glow: radius y", glow([](auto& o) { o.radiusFactorY = 0.51; }), glow(same), true},
+      {"glow: opacity", glow([](auto& o) { o.opacity = 0.7; }), glow(same), true},
+      {"glow: opacity not a number", glow([](auto& o) { o.opacity = kNaN; }),
+       glow([](auto& o) { o.opacity = kNaN; }), true},
+      {"glow: contain", glow([](auto& o) { o.contain = true; }), glow(same), true},
+      {"ribbons: same", ribbons(&e.phaseA, kRed, kBlue, true),
+       ribbons(&e.phaseA, kRed, kBlue, true), false},
+      {"ribbons: phase notifier is not compared", ribbons(&e.phaseB, kRed, kBlue, true),
+       ribbons(&e.phaseA, kRed, kBlue, true), false},
+      {"ribbons: colour A", ribbons(&e.phaseA, kBlue, kBlue, true),
+       ribbons(&e.phaseA, kRed, kBlue, true), true},
+      {"ribbons: colour B", ribbons(&e.phaseA, kRed, kRed, true),
+       ribbons(&e.phaseA, kRed, kBlue, true), true},
+      {"ribbons: dark", ribbons(&e.phaseA, kRed, kBlue, false),
+       ribbons(&e.phaseA, kRed, kBlue, true), true},
+      {"panel glyph: same", std::make_shared<PanelGlyphPainter>(true, true, kRed),
+       std::make_shared<PanelGlyphPainter>(true, true, kRed), false},
+      {"panel glyph: left", std::make_shared<PanelGlyphPainter>(false, true, kRed),
+       std::make_shared<PanelGlyphPainter>(true, true, kRed), true},
+      {"panel glyph: open", std::make_shared<PanelGlyphPainter>(true, false, kRed),
+       std::make_shared<PanelGlyphPainter>(true, true, kRed), true},
+      {"panel glyph: colour", std::make_shared<PanelGlyphPainter>(true, true, kBlue),
+       std::make_shared<PanelGlyphPainter>(true, true, kRed), true},
+  };
+}
+
+std::vector<SourceRow> glowAndRibbonSources() {
+  Env& e = env();
+  return {
+      {"glow: none", std::make_shared<GlowPainter>(GlowOptions{kRed, {0, 0}, 0.4, 0.5, 0.8, false}),
+       nullptr},
+      {"ribbons: the phase", std::make_shared<LoginRibbonsPainter>(&e.phaseA, kRed, kBlue, true),
+       &e.phaseA},
+      {"panel glyph: none", std::make_shared<PanelGlyphPainter>(true, true, kRed), nullptr},
+  };
+}
+
 }  // namespace
 
 TEST(RepaintRules, Table) {
   std::vector<RepaintRow> rows;
-  for (auto family : {qrRows, selectionRows, progressRows, weekAndBarsRows, decorRows})
+  for (auto family : {qrRows, selectionRows, progressRows, weekAndBarsRows, decorRows, markRows,
+                      glowAndRibbonRows})
     for (auto& r : family()) rows.push_back(std::move(r));
   for (const RepaintRow& r : rows) {
     EXPECT_EQ(repaints(*r.next, *r.prev), r.repaints) << r.name;
@@ -309,7 +420,8 @@ TEST(RepaintRules, Table) {
 
 TEST(RepaintRules, Sources) {
   std::vector<SourceRow> rows;
-  for (auto family : {selectionSources, companionAndDecorSources})
+  for (auto family :
+       {selectionSources, companionAndDecorSources, markSources, glowAndRibbonSources})
     for (auto& r : family()) rows.push_back(std::move(r));
   for (const SourceRow& r : rows) EXPECT_EQ(r.painter->repaint(), r.source) << r.name;
 }

@@ -1,0 +1,36 @@
+#include "ui/common/painters/painter_paint.h"
+
+#include <cairo.h>
+
+namespace zevo::ui {
+
+void setSource(cairo_t* cr, kit::Color c) {
+  cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+}
+
+void fillPath(cairo_t* cr, const kit::Path& p, kit::Color c) {
+  cairo_save(cr);
+  cairo_new_path(cr);
+  p.addTo(cr);
+  setSource(cr, c);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+void strokePath(cairo_t* cr, const kit::Path& p, kit::Color c, double width, StrokeEnds ends) {
+  cairo_save(cr);
+  cairo_new_path(cr);
+  p.addTo(cr);
+  setSource(cr, c);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
+  cairo_set_line_width(cr, width);
+  if (ends == StrokeEnds::round) {
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  }
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+}  // namespace zevo::ui

@@ -1,0 +1,21 @@
+#pragma once
+// Cairo steps the painters share. Each leaves the context's state as it
+// found it, except the current path, which it consumes.
+
+#include "toolkit/ui/color.h"
+#include "toolkit/ui/path.h"
+
+typedef struct _cairo cairo_t;
+
+namespace zevo::ui {
+
+void setSource(cairo_t* cr, kit::Color c);
+// An anti-aliased fill of `p` in `c` with the context's operator.
+void fillPath(cairo_t* cr, const kit::Path& p, kit::Color c);
+// An anti-aliased stroke of `p` in `c`, `width` wide, with round caps and
+// joins when `round` is set.
+enum class StrokeEnds { butt, round };
+void strokePath(cairo_t* cr, const kit::Path& p, kit::Color c, double width,
+                StrokeEnds ends = StrokeEnds::butt);
+
+}  // namespace zevo::ui
