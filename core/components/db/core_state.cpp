@@ -32,7 +32,9 @@ Status make_dirs(const std::string& dir) {
 }
 }  // namespace
 
-Result<std::unique_ptr<CoreState>> build_core_state(const std::string& data_dir, const std::string& library_dir) {
+Result<std::unique_ptr<CoreState>> build_core_state(
+    const std::string& data_dir, const std::string& library_dir,
+    const std::function<ProviderList()>& make_providers) {
   if (auto r = make_dirs(data_dir.empty() ? std::string(".") : data_dir); !r) return std::unexpected(std::move(r.error()));
   if (auto r = make_dirs(library_dir); !r) return std::unexpected(std::move(r.error()));
   const std::string db_path = (fs::path(data_dir) / "player.db").string();
@@ -41,11 +43,12 @@ Result<std::unique_ptr<CoreState>> build_core_state(const std::string& data_dir,
     std::fprintf(stderr, "Failed to open DB at %s: %s\n", db_path.c_str(), db.error().diagnostic().c_str());
     return std::unexpected(error_from_db(CoreError::db(WrappedFailure{db.error().message, {}})));
   }
+  ProviderList providers = make_providers ? make_providers() : ProviderList{};
   auto stored = db->get_setting("device_id_v1");
   if (!stored) return std::unexpected(to_boxed(stored.error()));
   std::string device = *stored ? **stored : get_or_create_device_id(*db);
-  return std::make_unique<CoreState>(
-      CoreState{data_dir, library_dir, new_uuid_v4(), std::move(device), std::move(*db)});
+  return std::make_unique<CoreState>(CoreState{data_dir, library_dir, std::move(providers),
+                                               new_uuid_v4(), std::move(device), std::move(*db)});
 }
 
 }  // namespace zevo::core::db

@@ -8,7 +8,7 @@
 #include "core/components/import/youtube_playlist_reader.h"
 #include "core/components/shared/http_client.h"
 #include "core/components/shared/runtime.h"
-#include "core/components/tracks/normalize_track.h"
+#include "core/components/tracks/conversions.h"
 
 namespace zevo::core::import {
 
@@ -52,10 +52,10 @@ Result<ImportPreview> preview_youtube(std::string_view link) {
   if (!read) return fail(std::move(read.error()));
   if (!*read) return fail(error_from_provider(read->error()));
   ImportPreview p{"youtube", (*read)->name.empty() ? std::string("YouTube") : (*read)->name, {}};
-  for (auto& item : (*read)->items) {
-    Track t = track_from_provider(std::move(item));
-    p.entries.push_back(ImportEntry{t.title, t.artist, t.duration_sec, t});
-  }
+  std::vector<std::pair<ProviderTrack, bool>> items;
+  items.reserve((*read)->items.size());
+  for (auto& item : (*read)->items) items.emplace_back(std::move(item), true);
+  p.entries = import_entries_from_provider(std::move(items));
   return p;
 }
 
@@ -69,12 +69,7 @@ Result<ImportPreview> preview_soundcloud(std::string link) {
   if (!read) return fail(std::move(read.error()));
   if (!*read) return fail(error_from_provider(read->error()));
   ImportPreview p{"soundcloud", (*read)->name.empty() ? std::string("SoundCloud") : (*read)->name, {}};
-  for (auto& [item, playable] : (*read)->items) {
-    Track t = track_from_provider(std::move(item));
-    ImportEntry e{t.title, t.artist, t.duration_sec, std::nullopt};
-    if (playable) e.matched = std::move(t);
-    p.entries.push_back(std::move(e));
-  }
+  p.entries = import_entries_from_provider(std::move((*read)->items));
   if (p.entries.empty()) return fail(kNoTracksInLink);
   return p;
 }

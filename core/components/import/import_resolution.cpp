@@ -9,7 +9,7 @@
 #include "core/components/proxy/stream_resolution_cache.h"
 #include "core/components/shared/runtime.h"
 #include "core/components/shared/text_helpers.h"
-#include "core/components/tracks/normalize_track.h"
+#include "core/components/tracks/conversions.h"
 
 namespace zevo::core::import {
 
@@ -53,11 +53,6 @@ bool youtube_skipped() {
 
 }  // namespace
 
-Track track_from_provider(ProviderTrack p) {
-  return normalize_track(RawTrack{std::move(p.provider_id), std::move(p.external_id), std::move(p.title),
-                                  std::move(p.artist), std::move(p.artwork_url), p.duration_sec});
-}
-
 ImportClock& import_clock() { return *g_clock.load(); }
 void set_import_clock(ImportClock* clock) { g_clock.store(clock ? clock : &g_steady); }
 
@@ -99,10 +94,7 @@ Result<std::vector<Track>> search_import_candidates(std::string_view text, std::
   if (!joined) return fail(std::string(youtube ? "youtube" : provider) + " search timeout");
   if (!*joined) return fail(std::move(joined->error()));
   if (!**joined) return fail(error_from_provider((**joined).error()));
-  std::vector<Track> out;
-  out.reserve((**joined)->size());
-  for (auto& p : ***joined) out.push_back(track_from_provider(std::move(p)));
-  return out;
+  return tracks_from_provider(std::move(***joined));
 }
 
 bool is_candidate_playable(const Track& track) {

@@ -88,9 +88,6 @@ std::vector<Track> match_across_providers(std::string_view title, std::string_vi
                                           std::string_view skip_source, std::string_view skip_id,
                                           double duration_sec);
 
-// A provider record as the playable Track (normalize_track).
-Track track_from_provider(ProviderTrack p);
-
 // The search text: the first artist name (lower case), a space, the title,
 // trimmed.
 std::string import_search_text(std::string_view title, std::string_view artist);

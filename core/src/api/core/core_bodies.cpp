@@ -46,10 +46,15 @@ Result<void> init_app() {
 
 Result<void> init_library(Text data_dir) {
   if (db::library_is_open()) return {};
-  auto state = db::build_core_state(data_dir, db::library_dir_for(data_dir));
+  // The state holds the registry's providers, made now for the data folder
+  // where they look for their tools: every lookup answers the same handles.
+  const std::string folder = db::library_folder().value_or(data_dir);
+  auto state = db::build_core_state(data_dir, db::library_dir_for(data_dir), [&folder] {
+    set_provider_base_dir(folder);
+    return *providers();
+  });
   if (!state) return fail(std::move(state.error()));
   db::set_library_folder(data_dir);
-  set_provider_base_dir(db::library_folder().value_or(data_dir));  // the providers look for their tools there
   db::install_library(std::move(*state));  // a state that lost the race is closed
   return {};
 }

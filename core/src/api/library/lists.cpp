@@ -306,6 +306,9 @@ Result<ListenTotals> stats_summary() {
     text = stored->value_or("");
   }
   Listens l = parse_listens_text(text);
+  // A repeated name (a document from another device) counts once, with its
+  // last count, as record_listen will rewrite it.
+  l.artists = merged_artists(l);
   ListenTotals t;
   t.listens = saturated_count(l.listens);
   t.hours = l.seconds / 3600.0;
@@ -320,6 +323,7 @@ Result<ListenTotals> stats_summary() {
 
 std::vector<ArtistCount> top_artists(uint32_t limit) {
   Listens l = parse_listens_text(db::settings_get(kListensKey).value_or(""));
+  l.artists = merged_artists(l);
   std::stable_sort(l.artists.begin(), l.artists.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
   std::vector<ArtistCount> out;
   for (const auto& [name, plays] : l.artists) {

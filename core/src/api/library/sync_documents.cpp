@@ -26,19 +26,6 @@ std::optional<std::string_view> value_key(std::string_view kind) {
 
 BoxedError unknown_kind(std::string_view kind) { return error_from_string("unknown sync key " + std::string(kind)); }
 
-// Whether the merge keeps `line` of `kind`, given the keys seen so far.
-bool keep_first_line(std::string_view kind, std::set<std::string>& seen, std::string_view line) {
-  if (line.empty()) return false;
-  std::string key;
-  if (kind == "favorites" || kind == "followed") {
-    auto f = split(line, kUnit);
-    key = f.size() < 2 ? std::string(f[0]) : std::string(f[0]) + (kind == "favorites" ? ":" : "\x1f") + std::string(f[1]);
-  } else {
-    key = std::string(line);
-  }
-  return seen.insert(std::move(key)).second;
-}
-
 Result<std::string> export_favorites() {
   auto lib = db::lock_library();
   if (!lib) return std::unexpected(std::move(lib.error()));
@@ -90,7 +77,7 @@ std::string merge_lines(std::string_view kind, std::string_view local, std::stri
   std::vector<std::string> kept;
   for (std::string_view doc : {remote, local})
     for (auto line : split_lines(doc))
-      if (keep_first_line(kind, seen, line)) kept.emplace_back(line);
+      if (keep_first_sync_line(kind, seen, line)) kept.emplace_back(line);
   return join(kept, "\n");
 }
 

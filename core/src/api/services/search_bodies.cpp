@@ -1,7 +1,7 @@
 // Search, related tracks, charts, artist pages and query completions.
 #include "core/components/shared/runtime.h"
+#include "core/components/tracks/conversions.h"
 #include "core/src/api/bodies.h"
-#include "core/src/api/services/conversions.h"
 #include "core/src/api/services/core_services.h"
 
 namespace zevo::core::api {

@@ -1,15 +1,16 @@
 // Search, related tracks, charts, artist pages and query completions over
 // the registered providers.
+#include <fmt/core.h>
+
 #include <atomic>
 #include <ctime>
 #include <mutex>
 #include <set>
 
-#include <fmt/core.h>
-
+#include "core/components/import/import_resolution.h"
 #include "core/components/shared/runtime.h"
+#include "core/components/tracks/conversions.h"
 #include "core/components/tracks/normalize_track.h"
-#include "core/src/api/services/conversions.h"
 #include "core/src/api/services/core_services.h"
 
 namespace zevo::core {
@@ -104,21 +105,16 @@ Result<std::vector<Track>> related_tracks_body(std::string_view source, std::str
   std::string key = std::string(source) + ":" + std::string(id);
   if (auto info = remembered_track_info(key)) {
     const auto& [title, artist] = *info;
-    // The same song elsewhere: its two best matches, each asked in turn.
-    std::string query = is_blank(artist) ? title : title + " " + artist;
-    // Run here, not in a runtime task: the searches spawn their own tasks,
-    // and a runtime worker blocked on joins would stall the stream proxy.
-    if (auto found = search_tracks("all", query); found) {
-      int asked = 0;
-      for (const auto& t : *found) {
-        if (asked == 2) break;
-        if (t.source == source && t.id == id) continue;
-        ++asked;
-        auto other = related_from_providers(t.source, t.id);
-        if (other) {
-          auto rest = drop_id(std::move(*other), id);
-          if (rest.size() >= kEnough) return rest;
-        }
+    // The same song elsewhere: its two best scored matches (the seed itself
+    // left out), each asked in turn. Run here, not in a runtime task: the
+    // searches spawn their own tasks, and a runtime worker blocked on joins
+    // would stall the stream proxy.
+    auto matches = import::match_across_providers(title, artist, source, id, 0);
+    for (size_t i = 0; i < matches.size() && i < 2; ++i) {
+      auto other = related_from_providers(matches[i].source, matches[i].id);
+      if (other) {
+        auto rest = drop_id(std::move(*other), id);
+        if (rest.size() >= kEnough) return rest;
       }
     }
     if (!is_blank(artist)) {

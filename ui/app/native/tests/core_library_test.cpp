@@ -1,7 +1,7 @@
 // The binding against the real libzevo_core.so of this build, opened with
 // dlopen the way the UI opens it: every row answers once, through the
-// main-loop reply path, with a value or an error of its row (never a fault
-// or a reply the UI cannot decode).
+// main-loop reply path, with a value or an error of its row (never a fault,
+// a reply the UI cannot decode, or the stand-in of a body never built).
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -90,16 +90,16 @@ kit::Task<void> call_row(Outcome& out, std::filesystem::path dir, R (*)(A...)) {
     }
     out.answered.insert(Id);
   } catch (const BridgeError& e) {
-    // An error of a fallible row (a missing file, no network, no library).
-    out.answered.insert(Id);
-  } catch (const BridgeDecodeError& e) {
-    // Only the error reply of a row that has no error decoder is expected
-    // here: the stand-in "не реализовано" of a body not built yet.
-    if (e.message().find("no error decoder") != std::string::npos) {
+    // An error of a fallible row (a missing file, no network, no library);
+    // the stand-in of a body that was never built is no answer.
+    if (e.message() == "не реализовано")
+      out.problems.push_back(name + ": answered the stand-in \"не реализовано\"");
+    else
       out.answered.insert(Id);
-    } else {
-      out.problems.push_back(name + ": " + e.what());
-    }
+  } catch (const BridgeDecodeError& e) {
+    // An error reply of a row that cannot fail: only the stand-in of a
+    // body that was never built sends one.
+    out.problems.push_back(name + ": " + e.what());
   } catch (const std::exception& e) {
     out.problems.push_back(name + ": " + e.what());
   }

@@ -149,9 +149,11 @@ TEST_F(Lists, RecordListenKeepsTheTotalFinite) {
 TEST_F(Lists, SummaryOnAbsentAndTopArtists) {
   EXPECT_EQ(*stats_summary(), (ListenTotals{0, 0.0, std::nullopt}));
   store("app_listens_v1", "9\n1\nx\t3\ny\t9\nz\t3\nno tab line\nx\t1");
-  EXPECT_EQ(*top_artists(2), (std::vector<ArtistCount>{{"y", 9}, {"x", 3}}));
-  EXPECT_EQ(*top_artists(10), (std::vector<ArtistCount>{{"y", 9}, {"x", 3}, {"z", 3}, {"x", 1}}));
-  // Repeated names merge (last count) when a listen is recorded; order stays.
+  // A repeated name counts once, with its last count, in its first place.
+  EXPECT_EQ(*top_artists(2), (std::vector<ArtistCount>{{"y", 9}, {"z", 3}}));
+  EXPECT_EQ(*top_artists(10), (std::vector<ArtistCount>{{"y", 9}, {"z", 3}, {"x", 1}}));
+  EXPECT_EQ(stats_summary()->top_artist, std::optional<std::string>("y"));
+  // The same merge is written back when a listen is recorded; order stays.
   ASSERT_TRUE(record_listen("z", 0));
   EXPECT_EQ(stored("app_listens_v1"), std::optional<std::string>("10\n1\nx\t1\ny\t9\nz\t4"));
 }

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "core/components/tracks/conversions.h"
 #include "core/components/tracks/normalize_track.h"
 #include "core/src/api/bodies.h"
-#include "core/src/api/services/conversions.h"
 #include "core/src/api/services/core_services.h"
 #include "core/src/api/services/heatmap_shape.h"
 #include "tests/support/fake_provider.h"
@@ -86,18 +86,30 @@ TEST_F(Services, RelatedFallbacks) {
   };
   std::vector<Case> cases = {
       {"five direct, seed left out",
-       [](Services& s) { s.sc->set_related("seed", tracks("soundcloud", {"seed", "a", "b", "c", "d", "e"})); },
-       std::vector<std::string>{"soundcloud:a", "soundcloud:b", "soundcloud:c", "soundcloud:d", "soundcloud:e"},
+       [](Services& s) {
+         s.sc->set_related("seed", tracks("soundcloud", {"seed", "a", "b", "c", "d", "e"}));
+       },
+       std::vector<std::string>{"soundcloud:a", "soundcloud:b", "soundcloud:c", "soundcloud:d",
+                                "soundcloud:e"},
        ""},
-      {"short direct, a match elsewhere has five",
+      {"short direct, a scored match elsewhere has five",
        [](Services& s) {
          s.sc->set_related("seed", tracks("soundcloud", {"a"}));
-         s.sc->set_search("Song Band", tracks("soundcloud", {"seed", "m1"}));
-         s.yt->set_search("Song Band", tracks("youtube", {"m2"}));
-         s.sc->set_related("m1", tracks("soundcloud", {"x"}));
-         s.yt->set_related("m2", tracks("youtube", {"seed", "p", "q", "r", "s", "t"}));
+         // The seed, then an unscored hit that has five related of its own.
+         s.sc->set_search("band Song",
+                          FakeProvider::Tracks{
+                              FakeProvider::track("soundcloud", "seed", "Song", "Band"),
+                              FakeProvider::track("soundcloud", "junk", "Other tune", "Someone"),
+                              FakeProvider::track("soundcloud", "m1", "Song", "Band")});
+         s.yt->set_search("band Song", FakeProvider::Tracks{
+                                           FakeProvider::track("youtube", "m2", "Song", "Band")});
+         s.sc->set_related("junk", tracks("soundcloud", {"j1", "j2", "j3", "j4", "j5"}));
+         s.yt->set_related("m2", tracks("youtube", {"x"}));
+         s.sc->set_related("m1", tracks("soundcloud", {"seed", "p", "q", "r", "s", "t"}));
        },
-       std::vector<std::string>{"youtube:p", "youtube:q", "youtube:r", "youtube:s", "youtube:t"}, ""},
+       std::vector<std::string>{"soundcloud:p", "soundcloud:q", "soundcloud:r", "soundcloud:s",
+                                "soundcloud:t"},
+       ""},
       {"short direct, artist search",
        [](Services& s) {
          s.sc->set_related("seed", std::unexpected(ProviderError::network("down")));
@@ -105,10 +117,14 @@ TEST_F(Services, RelatedFallbacks) {
        },
        std::vector<std::string>{"soundcloud:z"}, ""},
       {"no fallback gives the short list",
-       [](Services& s) { s.sc->set_related("seed", tracks("soundcloud", {"a", "b"})); },
+       [](Services& s) {
+         s.sc->set_related("seed", tracks("soundcloud", {"a", "b"}));
+       },
        std::vector<std::string>{"soundcloud:a", "soundcloud:b"}, ""},
       {"no fallback gives the error",
-       [](Services& s) { s.sc->set_related("seed", std::unexpected(ProviderError::not_found("SoundCloud: gone"))); },
+       [](Services& s) {
+         s.sc->set_related("seed", std::unexpected(ProviderError::not_found("SoundCloud: gone")));
+       },
        std::nullopt, "not found: SoundCloud: gone"},
   };
   for (const auto& c : cases) {

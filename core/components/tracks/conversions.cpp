@@ -1,4 +1,4 @@
-#include "core/src/api/services/conversions.h"
+#include "core/components/tracks/conversions.h"
 
 namespace zevo::core {
 
@@ -13,7 +13,9 @@ RawTrack to_raw_track(ProviderTrack t) {
   return raw;
 }
 
-Track normalize_provider_track(ProviderTrack t) { return normalize_track(to_raw_track(std::move(t))); }
+Track normalize_provider_track(ProviderTrack t) {
+  return normalize_track(to_raw_track(std::move(t)));
+}
 
 std::vector<Track> tracks_from_provider(std::vector<ProviderTrack> results) {
   std::vector<Track> out;
@@ -26,7 +28,8 @@ void append_tracks_from_provider(std::vector<Track>& target, std::vector<Provide
   for (auto& r : results) target.push_back(normalize_provider_track(std::move(r)));
 }
 
-std::vector<ImportEntry> import_entries_from_provider(std::vector<std::pair<ProviderTrack, bool>> results) {
+std::vector<ImportEntry> import_entries_from_provider(
+    std::vector<std::pair<ProviderTrack, bool>> results) {
   std::vector<ImportEntry> out;
   out.reserve(results.size());
   for (auto& [record, matched] : results) {

@@ -19,6 +19,7 @@ std::vector<Track> tracks_from_provider(std::vector<ProviderTrack> results);
 void append_tracks_from_provider(std::vector<Track>& target, std::vector<ProviderTrack> results);
 // Each (record, matched) as an ImportEntry: title, artist and duration of
 // the normalised track; `matched` holds the track only when the flag is set.
-std::vector<ImportEntry> import_entries_from_provider(std::vector<std::pair<ProviderTrack, bool>> results);
+std::vector<ImportEntry> import_entries_from_provider(
+    std::vector<std::pair<ProviderTrack, bool>> results);
 
 }  // namespace zevo::core
