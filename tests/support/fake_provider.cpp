@@ -22,6 +22,12 @@ ProviderTrack FakeProvider::track(std::string source, std::string id, std::strin
   return t;
 }
 
+FakeProvider::Tracks FakeProvider::tracks(const std::string& source, const std::vector<std::string>& ids) {
+  Tracks out;
+  for (const auto& id : ids) out.push_back(track(source, id, "title " + id, "artist"));
+  return out;
+}
+
 core::ResolvedStream FakeProvider::ranged(std::string url, std::optional<double> gain_db) {
   core::ResolvedStream s;
   s.kind = core::ResolvedStream::Kind::Ranged;

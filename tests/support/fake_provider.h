@@ -36,6 +36,8 @@ class FakeProvider : public core::Provider {
 
   static core::ProviderTrack track(std::string source, std::string id, std::string title,
                                    std::optional<std::string> artist = std::nullopt, double duration_sec = 0);
+  // One track per id, titled "title " + id, by "artist".
+  static Tracks tracks(const std::string& source, const std::vector<std::string>& ids);
   // A Ranged stream of that URL.
   static core::ResolvedStream ranged(std::string url, std::optional<double> gain_db = std::nullopt);
   static core::ProviderError network(std::string text) { return core::ProviderError::network(std::move(text)); }

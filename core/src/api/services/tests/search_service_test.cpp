@@ -17,11 +17,6 @@ namespace {
 using namespace std::chrono_literals;
 using test::FakeProvider;
 
-std::vector<ProviderTrack> tracks(const std::string& source, std::vector<std::string> ids) {
-  std::vector<ProviderTrack> out;
-  for (auto& id : ids) out.push_back(FakeProvider::track(source, id, "title " + id, "artist"));
-  return out;
-}
 
 std::vector<std::string> keys(const std::vector<Track>& ts) {
   std::vector<std::string> out;
@@ -42,9 +37,9 @@ class Services : public ::testing::Test {
 };
 
 TEST_F(Services, SearchJoinsProvidersInOrderAndSearchAllIsSearchProviderAll) {
-  sc->set_search("q", tracks("soundcloud", {"s1", "s2"}));
-  bc->set_search("q", tracks("bandcamp", {"b1"}));
-  yt->set_search("q", tracks("youtube", {"y1"}));
+  sc->set_search("q", FakeProvider::tracks("soundcloud", {"s1", "s2"}));
+  bc->set_search("q", FakeProvider::tracks("bandcamp", {"b1"}));
+  yt->set_search("q", FakeProvider::tracks("youtube", {"y1"}));
   yt->set_latency("search", 50ms);  // answers last, still comes second
   auto all = api::search_all("q");
   ASSERT_TRUE(all);
@@ -62,7 +57,7 @@ TEST_F(Services, SearchJoinsProvidersInOrderAndSearchAllIsSearchProviderAll) {
 TEST_F(Services, FailingProviderAddsNothingAndAnEmptyJoinFails) {
   sc->set_search("q", std::unexpected(ProviderError::network("down")));
   bc->set_fault("search");
-  yt->set_search("q", tracks("youtube", {"y1"}));
+  yt->set_search("q", FakeProvider::tracks("youtube", {"y1"}));
   auto all = search_tracks("all", "q");
   ASSERT_TRUE(all);
   EXPECT_EQ(keys(*all), (std::vector<std::string>{"youtube:y1"}));
@@ -87,14 +82,14 @@ TEST_F(Services, RelatedFallbacks) {
   std::vector<Case> cases = {
       {"five direct, seed left out",
        [](Services& s) {
-         s.sc->set_related("seed", tracks("soundcloud", {"seed", "a", "b", "c", "d", "e"}));
+         s.sc->set_related("seed", FakeProvider::tracks("soundcloud", {"seed", "a", "b", "c", "d", "e"}));
        },
        std::vector<std::string>{"soundcloud:a", "soundcloud:b", "soundcloud:c", "soundcloud:d",
                                 "soundcloud:e"},
        ""},
       {"short direct, a scored match elsewhere has five",
        [](Services& s) {
-         s.sc->set_related("seed", tracks("soundcloud", {"a"}));
+         s.sc->set_related("seed", FakeProvider::tracks("soundcloud", {"a"}));
          // The seed, then an unscored hit that has five related of its own.
          s.sc->set_search("band Song",
                           FakeProvider::Tracks{
@@ -103,9 +98,9 @@ TEST_F(Services, RelatedFallbacks) {
                               FakeProvider::track("soundcloud", "m1", "Song", "Band")});
          s.yt->set_search("band Song", FakeProvider::Tracks{
                                            FakeProvider::track("youtube", "m2", "Song", "Band")});
-         s.sc->set_related("junk", tracks("soundcloud", {"j1", "j2", "j3", "j4", "j5"}));
-         s.yt->set_related("m2", tracks("youtube", {"x"}));
-         s.sc->set_related("m1", tracks("soundcloud", {"seed", "p", "q", "r", "s", "t"}));
+         s.sc->set_related("junk", FakeProvider::tracks("soundcloud", {"j1", "j2", "j3", "j4", "j5"}));
+         s.yt->set_related("m2", FakeProvider::tracks("youtube", {"x"}));
+         s.sc->set_related("m1", FakeProvider::tracks("soundcloud", {"seed", "p", "q", "r", "s", "t"}));
        },
        std::vector<std::string>{"soundcloud:p", "soundcloud:q", "soundcloud:r", "soundcloud:s",
                                 "soundcloud:t"},
@@ -113,12 +108,12 @@ TEST_F(Services, RelatedFallbacks) {
       {"short direct, artist search",
        [](Services& s) {
          s.sc->set_related("seed", std::unexpected(ProviderError::network("down")));
-         s.sc->set_search("Band", tracks("soundcloud", {"seed", "z"}));
+         s.sc->set_search("Band", FakeProvider::tracks("soundcloud", {"seed", "z"}));
        },
        std::vector<std::string>{"soundcloud:z"}, ""},
       {"no fallback gives the short list",
        [](Services& s) {
-         s.sc->set_related("seed", tracks("soundcloud", {"a", "b"}));
+         s.sc->set_related("seed", FakeProvider::tracks("soundcloud", {"a", "b"}));
        },
        std::vector<std::string>{"soundcloud:a", "soundcloud:b"}, ""},
       {"no fallback gives the error",
@@ -154,7 +149,7 @@ TEST_F(Services, RelatedOnOtherSourcesAndTheTimeLimit) {
   EXPECT_EQ(bandcamp.error().display(), "no related on bandcamp");
 
   set_source_time_limit(50ms);
-  yt->set_related("slow", tracks("youtube", {"a", "b", "c", "d", "e"}));
+  yt->set_related("slow", FakeProvider::tracks("youtube", {"a", "b", "c", "d", "e"}));
   yt->set_latency("related", 400ms);
   auto slow = api::related_tracks("youtube", "slow");  // nothing remembered: the lookup's error
   ASSERT_FALSE(slow);
@@ -174,18 +169,18 @@ TEST(TrendingWords, RotateEveryTenMinutes) {
 TEST_F(Services, TrendingChartsOrInterleavedGenreSearches) {
   std::vector<std::string> ten;
   for (int i = 0; i < 10; ++i) ten.push_back("c" + std::to_string(i));
-  sc->set_charts(tracks("soundcloud", ten));
+  sc->set_charts(FakeProvider::tracks("soundcloud", ten));
   auto charts = api::trending_tracks();
   ASSERT_TRUE(charts);
   EXPECT_EQ(charts->size(), 10u);
   EXPECT_EQ(sc->calls("search"), 0);
 
   set_trending_clock([] { return std::optional<int64_t>(600); });  // r&b, lofi, indie, phonk
-  sc->set_charts(tracks("soundcloud", {"c1", "c2"}));
-  sc->set_search("r&b", tracks("soundcloud", {"r1", "c1", "r2"}));
-  sc->set_search("lofi", tracks("soundcloud", {"l1"}));
+  sc->set_charts(FakeProvider::tracks("soundcloud", {"c1", "c2"}));
+  sc->set_search("r&b", FakeProvider::tracks("soundcloud", {"r1", "c1", "r2"}));
+  sc->set_search("lofi", FakeProvider::tracks("soundcloud", {"l1"}));
   sc->set_search("indie", std::unexpected(ProviderError::network("down")));
-  sc->set_search("phonk", tracks("soundcloud", {"p1", "r1", "p2", "p3"}));
+  sc->set_search("phonk", FakeProvider::tracks("soundcloud", {"p1", "r1", "p2", "p3"}));
   auto mixed = api::trending_tracks();
   ASSERT_TRUE(mixed);
   std::vector<std::string> ids;
@@ -195,7 +190,7 @@ TEST_F(Services, TrendingChartsOrInterleavedGenreSearches) {
 
 TEST_F(Services, TrendingGivesUpAfterTheLimit) {
   set_source_time_limit(50ms);
-  sc->set_charts(tracks("soundcloud", {"c"}));
+  sc->set_charts(FakeProvider::tracks("soundcloud", {"c"}));
   sc->set_latency("charts", 400ms);
   auto got = api::trending_tracks();
   ASSERT_FALSE(got);
@@ -203,7 +198,7 @@ TEST_F(Services, TrendingGivesUpAfterTheLimit) {
 }
 
 TEST_F(Services, ArtistPagesAndSuggestions) {
-  ArtistPage page{"Band", "https://i1.sndcdn.com/a.jpg", "1K", tracks("soundcloud", {"t1", "t2"})};
+  ArtistPage page{"Band", "https://i1.sndcdn.com/a.jpg", "1K", FakeProvider::tracks("soundcloud", {"t1", "t2"})};
   sc->set_artist_page(page);
   auto info = api::artist_info("bandcamp", "Band", std::nullopt);  // any provider but youtube reads SoundCloud
   ASSERT_TRUE(info);
@@ -236,7 +231,7 @@ TEST(Conversions, KeepOrderAndCount) {
   std::vector<Track> target{Track{"youtube", "x"}};
   append_tracks_from_provider(target, {});
   EXPECT_EQ(target.size(), 1u);
-  append_tracks_from_provider(target, tracks("youtube", {"a", "b"}));
+  append_tracks_from_provider(target, FakeProvider::tracks("youtube", {"a", "b"}));
   EXPECT_EQ(keys(target), (std::vector<std::string>{"youtube:x", "youtube:a", "youtube:b"}));
   auto entries = import_entries_from_provider(
       {{FakeProvider::track("soundcloud", "1", "One", "A", 60), true}, {FakeProvider::track("soundcloud", "2", "Two"), false}});

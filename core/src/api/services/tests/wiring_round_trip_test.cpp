@@ -39,11 +39,6 @@ namespace {
 
 using ::zevo::ui::native::testing::wait;
 
-FakeProvider::Tracks tracks(const std::string& source, std::vector<std::string> ids) {
-  FakeProvider::Tracks out;
-  for (auto& id : ids) out.push_back(FakeProvider::track(source, id, "title " + id, "artist"));
-  return out;
-}
 
 std::vector<std::string> keys(const std::vector<Track>& ts) {
   std::vector<std::string> out;
@@ -69,7 +64,7 @@ zevo::test::TempDir* CoreWiring::dir_ = nullptr;
 TEST_F(CoreWiring, RelatedFallbackAsksScoredMatchesOfTheSameSongWithoutTheSeed) {
   auto& sc = *soundcloud();
   auto& yt = *youtube();
-  sc.set_related("seed", tracks("soundcloud", {"a"}));  // too short: the fallback runs
+  sc.set_related("seed", FakeProvider::tracks("soundcloud", {"a"}));  // too short: the fallback runs
   // The seed itself and an unscored hit come first; the hit has five of its own.
   sc.set_search("band Song", FakeProvider::Tracks{
                                  FakeProvider::track("soundcloud", "seed", "Song", "Band"),
@@ -77,9 +72,9 @@ TEST_F(CoreWiring, RelatedFallbackAsksScoredMatchesOfTheSameSongWithoutTheSeed) 
                                  FakeProvider::track("soundcloud", "m1", "Song", "Band")});
   yt.set_search("band Song",
                 FakeProvider::Tracks{FakeProvider::track("youtube", "m2", "Song", "Band")});
-  sc.set_related("junk", tracks("soundcloud", {"j1", "j2", "j3", "j4", "j5"}));
-  yt.set_related("m2", tracks("youtube", {"x"}));
-  sc.set_related("m1", tracks("soundcloud", {"seed", "p", "q", "r", "s", "t"}));
+  sc.set_related("junk", FakeProvider::tracks("soundcloud", {"j1", "j2", "j3", "j4", "j5"}));
+  yt.set_related("m2", FakeProvider::tracks("youtube", {"x"}));
+  sc.set_related("m1", FakeProvider::tracks("soundcloud", {"seed", "p", "q", "r", "s", "t"}));
   // The seed was found by a search: the core remembers its title and artist.
   sc.set_search("seed",
                 FakeProvider::Tracks{FakeProvider::track("soundcloud", "seed", "Song", "Band")});
