@@ -52,6 +52,14 @@ class SessionPort {
     (void)fn;
     return {};
   }
+  // Whether a service address is configured; without one nobody can sign
+  // in. The default: not configured.
+  virtual bool isConfigured() const { return false; }
+  // Whether a user is signed in (a restored session counts before its user
+  // is fetched again).
+  virtual bool hasCurrentUser() const { return currentUserId() > 0; }
+  // The session generation, raised by every sign-in and sign-out.
+  virtual int generation() const { return 0; }
   // Tells the realtime connection the app came back to the foreground.
   virtual void onAppResumed() = 0;
   struct Share {
@@ -71,11 +79,21 @@ class NavigatorPort {
   virtual void openProfileByHandle(const std::string& handle) = 0;
 };
 
+// The root view's transient notices (snack bars), once it exists.
+class NoticePort {
+ public:
+  virtual ~NoticePort() = default;
+  // Shows the Russian `text` (translated for the UI language) for
+  // `seconds`, replacing a notice still shown.
+  virtual void showNotice(const std::string& text, int seconds) = 0;
+};
+
 // The ports in use; null until installed.
 struct AppPorts {
   PlayerPort* player = nullptr;
   SessionPort* session = nullptr;
   NavigatorPort* navigator = nullptr;
+  NoticePort* notices = nullptr;
 };
 AppPorts& appPorts();
 

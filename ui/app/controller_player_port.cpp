@@ -13,7 +13,8 @@ namespace {
 
 kit::Duration currentPollInterval() {
   const auto quality = uiPreferences().animationQuality.value();
-  if (const auto* window = WindowController::installed()) return window->playerPollInterval(quality);
+  if (const auto* window = WindowController::installed())
+    return window->playerPollInterval(quality);
   return std::chrono::milliseconds(200);
 }
 
@@ -27,7 +28,15 @@ void registerNativeAudioPlatform() {
 kit::Task<PlayerPort*> createNativePlayer() {
   if (!installedAudioPlatform()) registerNativeAudioPlatform();
   // Process lifetime, like the player they serve.
-  static auto* services = new NativePlayerServices();
+  static auto* services = [] {
+    auto* s = new NativePlayerServices();
+    // The player's notices ("Трек недоступен — пропускаю") show as the
+    // root view's 4 s snack bar once it exists.
+    s->toastHost = [](const std::string& text) {
+      if (auto* notices = appPorts().notices) notices->showNotice(text, 4);
+    };
+    return s;
+  }();
   static auto* controller = new PlayerController(installedAudioPlatform(), *services);
   static auto* port = new PlayerControllerPort(*controller);
   co_await controller->init();

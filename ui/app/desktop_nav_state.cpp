@@ -89,25 +89,28 @@ void DesktopNavState::openAlbumForTrack(native::Track track) {
   leavePlayer();
   albumTrack = std::move(track);
   album.reset();
+  albumKey.clear();
   collectionId.reset();
   tab = DesktopNavTab::album;
   notify_listeners();
 }
 
-void DesktopNavState::openAlbum(std::any hit) {
+void DesktopNavState::openAlbum(std::any hit, std::string key) {
   rememberUnless(DesktopNavTab::album);
   leavePlayer();
   albumTrack.reset();
   album = std::move(hit);
+  albumKey = keyOrSerial(std::move(key));
   collectionId.reset();
   tab = DesktopNavTab::album;
   notify_listeners();
 }
 
-void DesktopNavState::openCollection(std::any mix) {
+void DesktopNavState::openCollection(std::any mix, std::string key) {
   rememberUnless(DesktopNavTab::collection);
   leavePlayer();
   collection = std::move(mix);
+  collectionKey = keyOrSerial(std::move(key));
   collectionId.reset();
   tab = DesktopNavTab::collection;
   notify_listeners();

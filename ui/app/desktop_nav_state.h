@@ -57,6 +57,9 @@ class DesktopNavState : public kit::ChangeNotifier {
   std::optional<native::Track> albumTrack;
   std::any album;       // the album record of the search subsystem
   std::any collection;  // the home page's generated mix
+  // Identities of the album record and the mix (the page record compares
+  // them): the opener's key, else one of their own for each opening.
+  std::string albumKey, collectionKey;
   std::string searchQuery;
   DesktopSideMode sideMode = DesktopSideMode::none;
   DesktopSideMode lastSideMode = DesktopSideMode::queue;
@@ -78,8 +81,10 @@ class DesktopNavState : public kit::ChangeNotifier {
   void openArtist(std::string name, std::optional<native::Track> seed = std::nullopt);
   void openLibraryCollection(std::string id);
   void openAlbumForTrack(native::Track track);
-  void openAlbum(std::any album);
-  void openCollection(std::any mix);
+  // `key` names the album or mix (its id); without one each opening counts
+  // as a new page.
+  void openAlbum(std::any album, std::string key = {});
+  void openCollection(std::any mix, std::string key = {});
   // The settings page at `section`, with a new request so that it switches
   // even when it already showed that section once.
   void openSettingsSection(int section = kSettingsUpdatesSection);
@@ -111,8 +116,12 @@ class DesktopNavState : public kit::ChangeNotifier {
     sideOverPlayer = false;
   }
   kit::Task<void> write(std::string key, std::string value);
+  std::string keyOrSerial(std::string key) {
+    return key.empty() ? "#" + std::to_string(++openings_) : std::move(key);
+  }
 
   SettingsStore* settings_;
+  int openings_ = 0;
 };
 
 // The user card's handle: its username, else "id:" and its id (from 1), else "".

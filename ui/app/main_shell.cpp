@@ -3,7 +3,9 @@
 #include <string>
 
 #include "toolkit/async/task.h"
+#include "toolkit/ui/animation_clock.h"
 #include "toolkit/ui/gestures.h"
+#include "toolkit/ui/implicit_animations.h"
 #include "toolkit/ui/media.h"
 #include "toolkit/ui/navigator.h"
 #include "toolkit/ui/smooth_wheel.h"
@@ -14,11 +16,10 @@
 #include "ui/app/shell_colors.h"
 #include "ui/app/shell_columns.h"
 #include "ui/app/ui_preferences.h"
-#include "toolkit/ui/animation_clock.h"
-#include "toolkit/ui/implicit_animations.h"
 #include "ui/app/window_controller.h"
 #include "ui/shell/frame/nav_scope.h"
 #include "ui/shell/frame/shell_keys.h"
+#include "ui/shell/frame/shell_pages.h"
 #include "ui/shell/frame/shell_panels.h"
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_revisions.h"
@@ -134,8 +135,9 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     navigator_ = kit::navigatorOf(ctx);
     const kit::MediaData& media = kit::mediaOf(ctx);
     const double zoom = effectiveUiZoom(media.size, uiZoom().value());
-    ViewPtr content = desktopNavScope(navState_.get(), navRevision_,
-                                      kit::builder([this](kit::BuildContext& inner) { return layout(inner); }));
+    ViewPtr content =
+        desktopNavScope(navState_.get(), navRevision_,
+                        kit::builder([this](kit::BuildContext& inner) { return layout(inner); }));
     content = kit::focus(shellFocus_, content);
     if (shellIsZoomed(media.size, zoom)) content = kit::zoomScope(zoom, content);
     ViewPtr framed = windowFrame(content, false);
@@ -187,7 +189,9 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   void resetQuickResults() override {
     if (search_) search_->resetQuickResults();
   }
-  bool searchHasText() const override { return !searchText_->text().empty() || !navState_->searchQuery.empty(); }
+  bool searchHasText() const override {
+    return !searchText_->text().empty() || !navState_->searchQuery.empty();
+  }
   void clearSearch() override {
     resetQuickResults();
     setSearchText("");
@@ -250,7 +254,8 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   void onNavChanged() {
     if (!mounted()) return;
     if (navState_->tab == DesktopNavTab::player) {
-      if (search_ && (search_->quickResultsOpen() || search_->hasQuickContent())) search_->resetQuickResults();
+      if (search_ && (search_->quickResultsOpen() || search_->hasQuickContent()))
+        search_->resetQuickResults();
       if (searchFocus_->hasFocus()) searchFocus_->unfocus();
     }
     // The field follows the query when the query itself changed; other
@@ -304,31 +309,37 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     const DesktopNavState& n = *navState_;
     const bool navVisible = !n.navHidden;
     const bool sideVisible = n.sidePanelVisible();
-    const ShellColumns cols = computeShellColumns(compact, navVisible, sideVisible, n.navWidth, n.sideWidth, width);
+    const ShellColumns cols =
+        computeShellColumns(compact, navVisible, sideVisible, n.navWidth, n.sideWidth, width);
     const bool playerBarShown = n.tab != DesktopNavTab::player && !n.playerExpanded;
-    const bool backgroundActive = shellSlots().appBackgroundActive && shellSlots().appBackgroundActive();
+    const bool backgroundActive =
+        shellSlots().appBackgroundActive && shellSlots().appBackgroundActive();
 
     kit::Children columns;
     if (navVisible) {
       ViewPtr sidebar = kit::repaintBoundary(shellSidebar(sidebarModel(compact)));
-      ViewPtr strip = compact ? kit::sizedBox(kResizerStrip, std::nullopt)
-                              : resizer(/*isNav=*/true, cols, c);
-      columns.push_back(kit::sizedBox(cols.nav + kResizerStrip, std::nullopt,
-                                      kit::row({kit::expanded(sidebar), strip},
-                                               {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
+      ViewPtr strip =
+          compact ? kit::sizedBox(kResizerStrip, std::nullopt) : resizer(/*isNav=*/true, cols, c);
+      columns.push_back(
+          kit::sizedBox(cols.nav + kResizerStrip, std::nullopt,
+                        kit::row({kit::expanded(sidebar), strip},
+                                 {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
     }
     columns.push_back(kit::expanded(kit::repaintBoundary(contentColumn(c, backgroundActive))));
     if (sideVisible) {
       columns.push_back(kit::sizedBox(
           cols.side + kResizerStrip, std::nullopt,
-          kit::row({resizer(/*isNav=*/false, cols, c), kit::expanded(kit::repaintBoundary(sidePanelFrame(n.sideMode)))},
-                   {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
+          kit::row(
+              {resizer(/*isNav=*/false, cols, c), kit::expanded(kit::repaintBoundary(shellSidePanel(
+                                                      shellSlots(), *navState_, n.sideMode)))},
+              {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
     }
     kit::Children body;
     if (const auto& banner = shellSlots().statusBanner) {
       if (ViewPtr b = banner()) body.push_back(b);
     }
-    body.push_back(kit::expanded(kit::row(std::move(columns), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
+    body.push_back(kit::expanded(
+        kit::row(std::move(columns), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
     if (playerBarShown) body.push_back(kit::sizedBox(std::nullopt, kPlayerBarSpacer));
     const double top = shellTopInset(media.zoom);
     kit::Children layers{kit::fill(kit::padding(
@@ -341,7 +352,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     }
     if (playerBarShown) {
       layers.push_back(kit::positioned({.left = kShellInset, .right = kShellInset, .bottom = 2},
-                                       kit::repaintBoundary(shellPlayerBar())));
+                                       kit::repaintBoundary(playerBar())));
     }
     if (const auto& snow = shellSlots().snowOverlay) {
       if (ViewPtr s = snow()) layers.push_back(kit::fill(kit::ignorePointer(true, s)));
@@ -368,13 +379,17 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     m.hideSidebar = with([](MainShellState& s) { kit::spawn(s.navState_->setNavHidden(true)); });
     m.openRoom = with([](MainShellState& s) { showRoomDialog(s.context()); });
     m.openFeedback = with([](MainShellState& s) { showFeedbackSheet(s.context()); });
-    m.newPlaylist = with([](MainShellState& s) { kit::spawn(promptCreatePlaylist(s.actionHost())); });
+    m.newPlaylist =
+        with([](MainShellState& s) { kit::spawn(promptCreatePlaylist(s.actionHost())); });
     m.openPlaylist = with([](MainShellState& s, const core::Playlist& p) { s.openPlaylist(p.id); });
-    m.playPlaylist = with([](MainShellState& s, const core::Playlist& p) { kit::spawn(playPlaylist(s.actionHost(), p)); });
+    m.playPlaylist = with([](MainShellState& s, const core::Playlist& p) {
+      kit::spawn(playPlaylist(s.actionHost(), p));
+    });
     m.renamePlaylist = with([](MainShellState& s, const core::Playlist& p) {
       kit::spawn(promptRenamePlaylist(s.actionHost(), p));
     });
-    m.sharePlaylist = with([](MainShellState& s, const core::Playlist& p) { sharePlaylist(s.context(), p); });
+    m.sharePlaylist =
+        with([](MainShellState& s, const core::Playlist& p) { sharePlaylist(s.context(), p); });
     m.deletePlaylist = with([](MainShellState& s, const core::Playlist& p) {
       kit::spawn(confirmDeletePlaylist(s.actionHost(), p));
     });
@@ -383,18 +398,21 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
 
   ViewPtr contentColumn(const ShellColors& c, bool backgroundActive) {
     kit::BoxDecoration panel;
-    panel.color = backgroundActive ? withAlpha(c.surfaceContainerLow, 0.55) : argb(c.surfaceContainerLow);
+    panel.color =
+        backgroundActive ? withAlpha(c.surfaceContainerLow, 0.55) : argb(c.surfaceContainerLow);
     panel.borderRadius = kit::BorderRadius::circular(20);
     kit::Children page{kit::fill(pageArea())};
     if (search_) {
-      if (ViewPtr results = search_->quickResults()) page.push_back(kit::positioned({.left = 16, .top = 0, .right = 16}, results));
+      if (ViewPtr results = search_->quickResults())
+        page.push_back(kit::positioned({.left = 16, .top = 0, .right = 16}, results));
     }
     return kit::clipRRect(
         kit::BorderRadius::circular(20),
-        kit::decorated(panel, kit::column({kit::sizedBox(std::nullopt, kTopBarHeight, topBar()),
-                                           kit::expanded(kit::stack(std::move(page), kit::Alignment::topLeft(),
-                                                                    kit::StackFit::expand))},
-                                          {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
+        kit::decorated(
+            panel, kit::column({kit::sizedBox(std::nullopt, kTopBarHeight, topBar()),
+                                kit::expanded(kit::stack(std::move(page), kit::Alignment::topLeft(),
+                                                         kit::StackFit::expand))},
+                               {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
   }
 
   ViewPtr topBar() {
@@ -421,14 +439,37 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     return shellTopBar(std::move(m));
   }
 
+  // The page of the current record, built when the record (or, on the
+  // search tab, the submit serial) changes and reused otherwise, so other
+  // navigation changes do not rebuild it. A new record starts the page
+  // afresh (its own state and scroll).
   ViewPtr pageArea() {
-    // A new page record starts the page afresh (its own state and scroll).
-    const DesktopNavState& n = *navState_;
-    std::string record = std::to_string(int(n.tab)) + "|" + n.collectionId.value_or("") + "|" +
-                         n.userHandle.value_or("") + "|" + n.artistName.value_or("") + "|" +
-                         n.sharedPlaylistId.value_or("");
-    if (n.albumTrack) record += "|" + n.albumTrack->key();
-    return kit::keyed(kit::Key(record), pageFrame(pageTitle(n)));
+    ShellPageRecord record = shellPageRecord(*navState_);
+    const int serial = record.tab == DesktopNavTab::search ? submitSerial_ : 0;
+    if (!page_ || record != pageRecord_ || serial != pageSerial_) {
+      ShellPageArgs args;
+      args.nav = navState_.get();
+      args.record = record;
+      args.submitSerial = submitSerial_;
+      auto weak = weakThis<MainShellState>();
+      args.clearSearch = [weak] {
+        if (auto s = weak.lock(); s && s->mounted()) s->clearSearch();
+      };
+      page_ = kit::keyed(kit::Key(record.key()), shellPage(shellSlots(), args));
+      pageRecord_ = std::move(record);
+      pageSerial_ = serial;
+    }
+    return page_;
+  }
+
+  ViewPtr playerBar() {
+    ShellPlayerBarArgs args;
+    args.nav = navState_.get();
+    auto weak = weakThis<MainShellState>();
+    args.openRoom = [weak] {
+      if (auto s = weak.lock(); s && s->mounted()) showRoomDialog(s->context());
+    };
+    return shellPlayerBarSlot(shellSlots(), args);
   }
 
   // The strip between a column and the centre: drag to resize, double
@@ -474,9 +515,9 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
 
   void dragBy(bool isNav, double dx) {
     const bool compact = isCompactShell(kit::mediaOf(context()).size.width);
-    const ShellColumns cols = computeShellColumns(compact, !navState_->navHidden, navState_->sidePanelVisible(),
-                                                  navState_->navWidth, navState_->sideWidth,
-                                                  kit::mediaOf(context()).size.width);
+    const ShellColumns cols = computeShellColumns(
+        compact, !navState_->navHidden, navState_->sidePanelVisible(), navState_->navWidth,
+        navState_->sideWidth, kit::mediaOf(context()).size.width);
     if (isNav) {
       navDragWidth_ = std::max(kNavWidthMin, std::min(navDragWidth_ + dx, cols.navMax));
       kit::spawn(navState_->setNavWidth(navDragWidth_));
@@ -490,9 +531,13 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   kit::TaskScope prefsLoad_;  // after navState_: destroyed before it
   std::shared_ptr<kit::FocusNode> shellFocus_ = std::make_shared<kit::FocusNode>();
   std::shared_ptr<kit::FocusNode> searchFocus_ = std::make_shared<kit::FocusNode>();
-  std::shared_ptr<kit::TextEditingController> searchText_ = std::make_shared<kit::TextEditingController>();
+  std::shared_ptr<kit::TextEditingController> searchText_ =
+      std::make_shared<kit::TextEditingController>();
   std::unique_ptr<ShellSearchSlot> search_;
   std::vector<core::Playlist> playlists_;
+  ViewPtr page_;  // the page area's page, for pageRecord_
+  ShellPageRecord pageRecord_;
+  int pageSerial_ = 0;
   std::optional<std::string> artworkUrl_;
   bool navDragging_ = false, sideDragging_ = false;
   double navDragWidth_ = kNavWidthDefault, sideDragWidth_ = kSideWidthDefault;
@@ -512,7 +557,9 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
 
 }  // namespace
 
-DesktopNavState* mountedShellNav() { return mountedNav; }
+DesktopNavState* mountedShellNav() {
+  return mountedNav;
+}
 
 std::unique_ptr<kit::StateBase> MainShell::createState() const {
   return std::make_unique<MainShellState>();

@@ -18,12 +18,14 @@
 #include "ui/common/motion/motion_gate.h"
 #include "ui/common/theme/theme_preset.h"
 #include "ui/common/theme_colors/app_theme.h"
+#include "ui/shell/ambient/ambient_mount.h"
+#include "ui/shell/banner/banner_mount.h"
+#include "ui/shell/frame/app_snack_bar.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/shell_pages.h"
 #include "ui/shell/frame/shell_panels.h"
 #include "ui/shell/frame/shell_slots.h"
 #include "ui/shell/frame/shell_widgets.h"
-#include "ui/shell/ambient/ambient_mount.h"
-#include "ui/shell/banner/banner_mount.h"
 #include "ui/shell/search/unified_search_slot.h"
 
 namespace zevo::ui {
@@ -31,14 +33,30 @@ namespace {
 
 using kit::ViewPtr;
 
-// The navigator's home: the main shell, built afresh under a new key each
-// time the signed-in user changes, so every sign-in starts with a fresh
-// navigation and search state. (The sign-in screen takes this place once it
-// exists.)
+// A page of its own in the window frame, on the theme's surface, below the
+// frame's title strip.
+ViewPtr framedPage(ViewPtr page) {
+  return kit::builder([page = std::move(page)](kit::BuildContext& ctx) -> ViewPtr {
+    return windowFrame(kit::colored(argb(shellColorsOf(ctx).surface),
+                                    kit::padding(kit::EdgeInsets::only(0, 40, 0, 0), page)),
+                       false);
+  });
+}
+
+// The navigator's home, rebuilt whenever the signed-in user changes: the
+// sign-in screen while a service is configured and nobody is signed in;
+// otherwise the main shell under "shell_gen_" and the session generation,
+// so each sign-in (and sign-out) builds a fresh shell with a fresh
+// navigation and search state. Without a service nobody can sign in, so the
+// signed-out shell is shown rather than a sign-in screen that cannot work.
+// Its context is the root context (inside the navigator, above every
+// page): `publish` hears it once mounted and again (with false) on dispose.
 class ShellHome : public kit::StatefulView {
  public:
-  explicit ShellHome(SettingsStore& s) : settings(&s) {}
+  using Publish = std::function<void(kit::BuildContext*, bool mounted)>;
+  ShellHome(SettingsStore& s, Publish p) : settings(&s), publish(std::move(p)) {}
   SettingsStore* settings;
+  Publish publish;
   std::unique_ptr<kit::StateBase> createState() const override;
 };
 
@@ -47,24 +65,34 @@ class ShellHomeState : public kit::State<ShellHome> {
   void initState() override {
     if (auto* session = appPorts().session) {
       sub_ = session->onCurrentUserChanged([this] {
-        if (mounted()) setState([&] { ++generation_; });
+        if (mounted()) setState();
       });
     }
+    if (view().publish) view().publish(&context(), true);
   }
-  void dispose() override { sub_.cancel(); }
+  void dispose() override {
+    sub_.cancel();
+    if (view().publish) view().publish(&context(), false);
+  }
   ViewPtr build(kit::BuildContext&) override {
-    return kit::keyed(kit::Key("shell_gen_" + std::to_string(generation_)),
+    const SessionPort* session = appPorts().session;
+    if (session && session->isConfigured() && !session->hasCurrentUser()) {
+      return kit::keyed(kit::Key("sign_in"), framedPage(shellSignInPage(shellSlots())));
+    }
+    const int generation = session ? session->generation() : 0;
+    return kit::keyed(kit::Key("shell_gen_" + std::to_string(generation)),
                       std::make_shared<MainShell>(*view().settings));
   }
 
  private:
-  int generation_ = 0;
   kit::Subscription sub_;
 };
 
-std::unique_ptr<kit::StateBase> ShellHome::createState() const { return std::make_unique<ShellHomeState>(); }
+std::unique_ptr<kit::StateBase> ShellHome::createState() const {
+  return std::make_unique<ShellHomeState>();
+}
 
-class RootAppState : public kit::State<RootApp>, public NavigatorPort {
+class RootAppState : public kit::State<RootApp>, public NavigatorPort, public NoticePort {
  public:
   void initState() override { listen(); }
   void didUpdateView(const RootApp& old) override {
@@ -73,6 +101,8 @@ class RootAppState : public kit::State<RootApp>, public NavigatorPort {
   void dispose() override {
     installTimer_.cancel();
     sub_.cancel();
+    if (appPorts().notices == this) appPorts().notices = nullptr;
+    rootContext_ = nullptr;
     if (appPorts().navigator == this) installNavigator(nullptr);
     navigator_ = nullptr;
   }
@@ -102,7 +132,16 @@ class RootAppState : public kit::State<RootApp>, public NavigatorPort {
       auto s = weak.lock();
       if (!s) return nullptr;
       s->navigatorBuilt(ctx);
-      return std::make_shared<ShellHome>(*s->view().settings);
+      return std::make_shared<ShellHome>(*s->view().settings,
+                                         [weak](kit::BuildContext* root, bool mounted) {
+                                           auto st = weak.lock();
+                                           if (!st) return;
+                                           if (mounted) {
+                                             st->rootContext_ = root;
+                                           } else if (st->rootContext_ == root) {
+                                             st->rootContext_ = nullptr;
+                                           }
+                                         });
     });
     // Text scale and the animations switch for every page and dialog.
     const kit::AnimationQuality quality = p.animationQuality.value();
@@ -113,15 +152,26 @@ class RootAppState : public kit::State<RootApp>, public NavigatorPort {
       return kit::mediaScope(m, animationQualityScope(quality, nav));
     });
     // A language change rebuilds everything under it: the shell starts again
-    // from its first tab.
-    return provideAppTheme(theme, kit::keyed(kit::Key("lang:" + i18n::uiLanguage().value()), scoped));
+    // from its first tab. Theme changes fade over 200 ms.
+    return animatedAppTheme(theme, animationsOff,
+                            kit::keyed(kit::Key("lang:" + i18n::uiLanguage().value()), scoped));
+  }
+
+  // ---- NoticePort ----
+  void showNotice(const std::string& text, int seconds) override {
+    if (!rootContext_ || !mounted()) return;
+    showAppSnackBar(*rootContext_, i18n::translate(text), std::chrono::seconds(seconds));
   }
 
   // ---- NavigatorPort ----
   bool ready() const override { return navigator_ != nullptr && mounted(); }
   void openSharedPlaylist(const std::string& code) override {
-    (void)code;
-    pushPage(translateTitle("Плейлист"));
+    pushPage([code]() -> ViewPtr {
+      if (const auto& make = shellSlots().sharedPlaylistPage) {
+        if (ViewPtr page = make(code)) return page;
+      }
+      return pageFrame(i18n::translate("Плейлист"));
+    });
   }
   void openProfileByHandle(const std::string& handle) override {
     std::optional<UserCard> signedIn;
@@ -131,22 +181,28 @@ class RootAppState : public kit::State<RootApp>, public NavigatorPort {
     auto weak = weakThis<RootAppState>();
     zevo::ui::openProfileByHandle(mountedShellNav(), handle, std::nullopt, signedIn,
                                   [weak](const std::string& h, const std::optional<UserCard>&) {
-                                    if (auto s = weak.lock(); s && s->mounted()) s->pushPage("@" + h);
+                                    auto s = weak.lock();
+                                    if (!s || !s->mounted()) return;
+                                    s->pushPage([h]() -> ViewPtr {
+                                      if (const auto& make = shellSlots().profilePage) {
+                                        if (ViewPtr page = make(h)) return page;
+                                      }
+                                      return pageFrame("@" + h);
+                                    });
                                   });
   }
 
  private:
-  static std::string translateTitle(std::string_view russian) { return i18n::translate(russian); }
-
-  // A page of its own above the shell, in the window frame; Escape or the
-  // navigator closes it.
-  void pushPage(std::string title) {
+  // A page of its own above the shell, in the window frame, built when the
+  // route is first shown; Escape or the navigator closes it.
+  void pushPage(std::function<ViewPtr()> makePage) {
     if (!navigator_) return;
-    auto route = std::make_shared<kit::PageRoute>([title](kit::BuildContext& ctx) -> ViewPtr {
-      return windowFrame(kit::colored(argb(shellColorsOf(ctx).surface),
-                                      kit::padding(kit::EdgeInsets::only(0, 40, 0, 0), pageFrame(title))),
-                         false);
-    });
+    auto route = std::make_shared<kit::PageRoute>(
+        [makePage = std::move(makePage),
+         built = std::make_shared<ViewPtr>()](kit::BuildContext&) -> ViewPtr {
+          if (!*built) *built = framedPage(makePage());
+          return *built;
+        });
     if (view().prefs->animationQuality.value() == kit::AnimationQuality::off) {
       route->transitionDuration = kit::Duration(0);
       route->reverseTransitionDuration = kit::Duration(0);
@@ -158,6 +214,7 @@ class RootAppState : public kit::State<RootApp>, public NavigatorPort {
   // after that build, so a pending deep link never pushes mid-build.
   void navigatorBuilt(kit::BuildContext& ctx) {
     navigator_ = kit::navigatorOf(ctx);
+    appPorts().notices = this;
     if (installed_ || !navigator_) return;
     installed_ = true;
     auto weak = weakThis<RootAppState>();
@@ -169,9 +226,10 @@ class RootAppState : public kit::State<RootApp>, public NavigatorPort {
 
   void listen() {
     const UiPreferences& p = *view().prefs;
-    std::vector<const kit::Listenable*> sources{&i18n::uiLanguage(), &p.themePresetId, &p.accentName,
-                                                &p.animationQuality};
-    if (const kit::Listenable* profile = shellSlots().profileThemeChanges) sources.push_back(profile);
+    std::vector<const kit::Listenable*> sources{&i18n::uiLanguage(), &p.themePresetId,
+                                                &p.accentName, &p.animationQuality};
+    if (const kit::Listenable* profile = shellSlots().profileThemeChanges)
+      sources.push_back(profile);
     merged_ = std::make_unique<kit::MergedListenable>(std::move(sources));
     sub_ = merged_->listen([this] { setState(); });
   }
@@ -179,6 +237,7 @@ class RootAppState : public kit::State<RootApp>, public NavigatorPort {
   std::unique_ptr<kit::MergedListenable> merged_;
   kit::Subscription sub_;
   kit::NavigatorState* navigator_ = nullptr;
+  kit::BuildContext* rootContext_ = nullptr;  // the home's, while it is mounted
   bool installed_ = false;
   kit::Timer installTimer_;
 };

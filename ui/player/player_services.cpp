@@ -34,6 +34,8 @@ kit::Task<void> PlayerServices::markNotInterested(std::string, std::string) {
   co_return;
 }
 void PlayerServices::recordListen(const Track&, double) {}
-void PlayerServices::toast(const std::string&) {}
+void PlayerServices::toast(const std::string& text) {
+  if (toastHost) toastHost(text);
+}
 
 }  // namespace zevo::ui

@@ -4,6 +4,7 @@
 // loudness lookup, nothing recorded); NativePlayerServices answers from the
 // native core. Main thread only.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,8 +41,12 @@ class PlayerServices {
   virtual void queueWaveFeedback(WaveFeedback feedback);
   virtual kit::Task<void> markNotInterested(std::string source, std::string id);
   virtual void recordListen(const Track& track, double seconds);
-  // A transient notice; nothing before the root view exists.
+  // A transient notice (the Russian text; the host translates it), shown
+  // through toastHost; dropped while there is none.
   virtual void toast(const std::string& text);
+  // Where notices go: the program points it at the root view's snack bar
+  // (4 s). Empty before, and in tests that do not set it.
+  std::function<void(const std::string&)> toastHost;
   virtual bool incognito() const { return false; }
 };
 

@@ -25,6 +25,9 @@ class ApiSessionPort final : public SessionPort {
   bool hasBearerToken() const override { return client_.token().has_value(); }
   long long currentUserId() const override { return client_.currentUserId(); }
   std::optional<std::string> currentUsername() const override;
+  bool isConfigured() const override { return client_.isConfigured(); }
+  bool hasCurrentUser() const override { return client_.currentUser().value().has_value(); }
+  int generation() const override { return client_.generation(); }
   [[nodiscard]] kit::Subscription onCurrentUserChanged(std::function<void()> fn) override {
     return client_.currentUser().listen(std::move(fn));
   }

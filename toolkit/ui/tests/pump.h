@@ -3,7 +3,11 @@
 
 #include <cairo.h>
 
+#include <string>
+#include <vector>
+
 #include "toolkit/ui/cairo_handles.h"
+#include "toolkit/ui/render_paragraph.h"
 #include "toolkit/ui/ui_root.h"
 #include "toolkit/ui/views.h"
 
@@ -11,9 +15,21 @@ namespace zevo::kit::testing {
 
 // One whole frame (build, layout, paint) into a throwaway image.
 inline void pump(UiRoot& root, Size size) {
-  CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height)));
+  CairoSurface img(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height)));
   CairoContext cr(cairo_create(img.get()));
   root.render(cr.get(), size);
+}
+
+// The text of every paragraph under `node`, in tree order.
+inline void collectTexts(RenderNode* node, std::vector<std::string>& out) {
+  if (auto* p = dynamic_cast<RenderParagraph*>(node)) out.push_back(p->textLayout().text());
+  for (auto& c : node->children()) collectTexts(c.get(), out);
+}
+inline std::vector<std::string> textsOf(UiRoot& root) {
+  std::vector<std::string> out;
+  if (root.renderRoot()) collectTexts(root.renderRoot(), out);
+  return out;
 }
 
 // A mouse or finger that keeps its own clock (milliseconds).
@@ -21,7 +37,9 @@ class FakePointer {
  public:
   explicit FakePointer(UiRoot& root, int id = 1, PointerDeviceKind kind = PointerDeviceKind::touch)
       : root_(root), id_(id), kind_(kind) {}
-  void down(Offset at, std::uint32_t buttons = kButtonPrimary) { send(PointerPhase::down, at, buttons); }
+  void down(Offset at, std::uint32_t buttons = kButtonPrimary) {
+    send(PointerPhase::down, at, buttons);
+  }
   void moveTo(Offset at) { send(PointerPhase::move, at, buttons_); }
   void up() { send(PointerPhase::up, at_, 0); }
   void cancel() { send(PointerPhase::cancel, at_, 0); }

@@ -2,9 +2,8 @@
 // rebuilds on preference changes.
 #include "ui/app/root_app.h"
 
-#include <gtest/gtest.h>
-
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
@@ -19,9 +18,9 @@
 #include "ui/app/i18n/translate.h"
 #include "ui/app/main_shell.h"
 #include "ui/app/settings_store.h"
+#include "ui/app/tests/source_tree_fonts.h"
 #include "ui/app/ui_preferences.h"
 #include "ui/app/window_frame.h"
-#include "ui/app/tests/source_tree_fonts.h"
 
 namespace zevo::ui {
 namespace {
@@ -33,7 +32,9 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
-Rgb rgbOf(std::uint32_t argb) { return {int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF), int(argb & 0xFF)}; }
+Rgb rgbOf(std::uint32_t argb) {
+  return {int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF), int(argb & 0xFF)};
+}
 
 Rgb pixel(cairo_surface_t* img, int x, int y) {
   cairo_surface_flush(img);
@@ -59,14 +60,13 @@ int brightPixels(cairo_surface_t* img, int x0, int y0, int x1, int y1, int level
 
 class RootAppTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    registerSourceTreeFonts();
-  }
+  static void SetUpTestSuite() { registerSourceTreeFonts(); }
   void SetUp() override { i18n::uiLanguage().set("ru"); }
   void TearDown() override { i18n::uiLanguage().set("ru"); }
 
   kit::CairoSurface frame(kit::UiRoot& root, kit::Size size) {
-    kit::CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height)));
+    kit::CairoSurface img(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height)));
     kit::CairoContext cr(cairo_create(img.get()));
     root.render(cr.get(), size);
     return img;
@@ -101,6 +101,7 @@ TEST_F(RootAppTest, DefaultPresetDrawsItsSurfaceAndTheTitle) {
 }
 
 TEST_F(RootAppTest, PresetAndAccentChangesRebuildTheTheme) {
+  prefs.animationQuality.set(kit::AnimationQuality::off);  // no fade: the new theme at once
   kit::UiRoot root;
   root.setView(std::make_shared<RootApp>(prefs, settings));
   (void)frame(root, {1280, 820});
@@ -132,6 +133,7 @@ TEST_F(RootAppTest, EveryPresetPaintsItsOwnSurfaceAndSidebarPanel) {
       {"midnight_cyber", 0xFF060913, 0xFF0C1222, 0xFF56B4FF},
       {"crimson_vinyl", 0xFF090608, 0xFF120D10, 0xFFFF5263},
   };
+  prefs.animationQuality.set(kit::AnimationQuality::off);  // no fade: the new theme at once
   kit::UiRoot root;
   root.setView(std::make_shared<RootApp>(prefs, settings));
   for (const auto& c : cases) {

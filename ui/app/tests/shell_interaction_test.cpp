@@ -2,9 +2,8 @@
 // paths: the navigator port, Escape over a dialog and a pushed page, Escape
 // on a detail tab, Ctrl+B, and the room entry that opens a dialog without
 // changing the tab.
-#include <gtest/gtest.h>
-
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,8 +12,8 @@
 #include <stdexcept>
 
 #include "toolkit/async/clock.h"
-#include "toolkit/ui/cairo_handles.h"
 #include "toolkit/async/completer.h"
+#include "toolkit/ui/cairo_handles.h"
 #include "toolkit/ui/pointer_event.h"
 #include "toolkit/ui/render_paragraph.h"
 #include "toolkit/ui/tests/pump.h"
@@ -26,12 +25,12 @@
 #include "ui/app/main_shell.h"
 #include "ui/app/root_app.h"
 #include "ui/app/settings_store.h"
+#include "ui/app/tests/source_tree_fonts.h"
 #include "ui/app/ui_preferences.h"
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_slots.h"
 #include "ui/shell/search/unified_search_slot.h"
-#include "ui/app/tests/source_tree_fonts.h"
 
 namespace zevo::ui {
 namespace {
@@ -41,11 +40,14 @@ namespace fs = std::filesystem;
 std::uint32_t pixel(cairo_surface_t* img, int x, int y) {
   cairo_surface_flush(img);
   std::uint32_t v;
-  std::memcpy(&v, cairo_image_surface_get_data(img) + y * cairo_image_surface_get_stride(img) + x * 4, 4);
+  std::memcpy(
+      &v, cairo_image_surface_get_data(img) + y * cairo_image_surface_get_stride(img) + x * 4, 4);
   return v & 0xFFFFFF;
 }
 
-int brightness(std::uint32_t rgb) { return int(rgb >> 16 & 0xFF) + int(rgb >> 8 & 0xFF) + int(rgb & 0xFF); }
+int brightness(std::uint32_t rgb) {
+  return int(rgb >> 16 & 0xFF) + int(rgb >> 8 & 0xFF) + int(rgb & 0xFF);
+}
 
 class FakeSession : public SessionPort {
  public:
@@ -57,17 +59,17 @@ class FakeSession : public SessionPort {
     changed = std::move(fn);
     return kit::Subscription([this] { changed = nullptr; });
   }
+  int generation() const override { return gen; }
   void onAppResumed() override {}
   kit::Task<Share> getShare(std::string) override { throw std::runtime_error("none"); }
   std::function<void()> changed;
   std::optional<std::string> username;
+  int gen = 0;
 };
 
 class ShellInteractionTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    registerSourceTreeFonts();
-  }
+  static void SetUpTestSuite() { registerSourceTreeFonts(); }
   ShellInteractionTest() : override_(clock_) {
     root.setView(std::make_shared<RootApp>(prefs, settings));
     frames(2);
@@ -167,12 +169,8 @@ TEST_F(ShellInteractionTest, NewPlaylistDialogCreatesTheTypedNameAndOpensIt) {
   EXPECT_EQ(mountedShellNav()->collectionId, std::optional<std::string>("fresh"));
 }
 
-void collectTexts(kit::RenderNode* n, std::vector<std::string>& out) {
-  if (auto* p = dynamic_cast<kit::RenderParagraph*>(n)) out.push_back(p->textLayout().text());
-  for (auto& c : n->children()) collectTexts(c.get(), out);
-}
-
-kit::Task<std::vector<core::Playlist>> awaitPlaylists(kit::Future<std::vector<core::Playlist>> answer) {
+kit::Task<std::vector<core::Playlist>> awaitPlaylists(
+    kit::Future<std::vector<core::Playlist>> answer) {
   std::vector<core::Playlist> lists = co_await std::move(answer);
   co_return lists;
 }
@@ -204,7 +202,7 @@ TEST_F(ShellInteractionTest, ALateSidebarReloadNeverReplacesANewerOne) {
   frames(1);
   playlistBackend() = saved;
   std::vector<std::string> texts;
-  collectTexts(root.renderRoot(), texts);
+  kit::testing::collectTexts(root.renderRoot(), texts);
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Новый список"), texts.end());
   EXPECT_EQ(std::find(texts.begin(), texts.end(), "Старый список"), texts.end());
 }
@@ -353,7 +351,9 @@ TEST(ShellHomeTest, ANewSignedInUserGetsAFreshShell) {
     ASSERT_NE(first, nullptr);
     first->select(DesktopNavTab::week);
     ASSERT_TRUE(session.changed);
+    // A sign-in raises the session generation.
     session.username = "vera";
+    session.gen = 1;
     session.changed();
     root.layoutFrame({1280, 820});
     ASSERT_NE(mountedShellNav(), nullptr);

@@ -1,6 +1,8 @@
 // The sidebar's highlight and playlist order, the badge text, and the
 // playlist actions with their dialogs, texts and failures against a fake
 // backend.
+#include "ui/shell/frame/shell_sidebar.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +18,6 @@
 #include "ui/app/settings_store.h"
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_revisions.h"
-#include "ui/shell/frame/shell_sidebar.h"
 #include "ui/shell/frame/shell_widgets.h"
 
 namespace zevo::ui {
@@ -79,15 +80,11 @@ TEST(ShellSidebar, HighlightTable) {
 }
 
 TEST(ShellSidebar, PlaylistsFollowTheTileOrderAndTheRestComeAfter) {
-  const std::vector<core::Playlist> lists{playlist("a", "A"), playlist("b", "B"), playlist("c", "C"),
-                                          playlist("d", "D")};
-  EXPECT_EQ(ids(orderSidebarPlaylists(lists, {"c", "zz", "a"})), (std::vector<std::string>{"c", "a", "b", "d"}));
+  const std::vector<core::Playlist> lists{playlist("a", "A"), playlist("b", "B"),
+                                          playlist("c", "C"), playlist("d", "D")};
+  EXPECT_EQ(ids(orderSidebarPlaylists(lists, {"c", "zz", "a"})),
+            (std::vector<std::string>{"c", "a", "b", "d"}));
   EXPECT_EQ(ids(orderSidebarPlaylists(lists, {})), (std::vector<std::string>{"a", "b", "c", "d"}));
-}
-
-void collectTexts(kit::RenderNode* n, std::vector<std::string>& out) {
-  if (auto* p = dynamic_cast<kit::RenderParagraph*>(n)) out.push_back(p->textLayout().text());
-  for (auto& c : n->children()) collectTexts(c.get(), out);
 }
 
 TEST(ShellSidebar, AccountAvatarShowsOneWholeCapitalLetter) {
@@ -102,7 +99,7 @@ TEST(ShellSidebar, AccountAvatarShowsOneWholeCapitalLetter) {
     root.setView(kit::sizedBox(260, 900, shellSidebar(m)));
     kit::testing::pump(root, {260, 900});
     std::vector<std::string> texts;
-    collectTexts(root.renderRoot(), texts);
+    kit::testing::collectTexts(root.renderRoot(), texts);
     EXPECT_NE(std::find(texts.begin(), texts.end(), want), texts.end()) << want;
   }
 }
@@ -114,20 +111,28 @@ TEST(ShellSidebar, SectionTitlesAndBadges) {
     int count;
     const char* text;
   };
-  for (const Case c : {Case{0, ""}, Case{-3, ""}, Case{1, "1"}, Case{99, "99"}, Case{100, "99+"}, Case{250, "99+"}}) {
+  for (const Case c : {Case{0, ""}, Case{-3, ""}, Case{1, "1"}, Case{99, "99"}, Case{100, "99+"},
+                       Case{250, "99+"}}) {
     EXPECT_EQ(badgeText(c.count), c.text) << c.count;
   }
 }
 
 TEST(ShellPlaylists, NamesAndTheRenamedDocument) {
-  EXPECT_EQ(sanitizePlaylistName("  Road\nhome\x1E" "2\r\x1F "), "Road home 2");
+  EXPECT_EQ(sanitizePlaylistName("  Road\nhome\x1E"
+                                 "2\r\x1F "),
+            "Road home 2");
   EXPECT_EQ(sanitizePlaylistName(" \n "), "");
 
-  const std::string doc = "p1\x1EOld\x1E" "a\n\np2\x1E" "Second\np3";
+  const std::string doc =
+      "p1\x1EOld\x1E"
+      "a\n\np2\x1E"
+      "Second\np3";
   EXPECT_EQ(renameInPlaylistsDocument(doc, "p2", "New"),
-            std::optional<std::string>("p1\x1EOld\x1E" "a\np2\x1ENew\np3"));
-  EXPECT_EQ(renameInPlaylistsDocument(doc, "p1", "X"),
-            std::optional<std::string>("p1\x1EX\x1E" "a\np2\x1E" "Second\np3"));
+            std::optional<std::string>("p1\x1EOld\x1E"
+                                       "a\np2\x1ENew\np3"));
+  EXPECT_EQ(renameInPlaylistsDocument(doc, "p1", "X"), std::optional<std::string>("p1\x1EX\x1E"
+                                                                                  "a\np2\x1E"
+                                                                                  "Second\np3"));
   EXPECT_EQ(renameInPlaylistsDocument(doc, "p3", "X"), std::nullopt);  // one field only
   EXPECT_EQ(renameInPlaylistsDocument(doc, "missing", "X"), std::nullopt);
 }
@@ -139,12 +144,14 @@ class PlaylistActionsTest : public ::testing::Test {
   PlaylistActionsTest() : override_(clock_), nav(settings) {
     saved_ = playlistBackend();
     PlaylistBackend& b = playlistBackend();
-    b.askName = [this](kit::BuildContext&, NameDialogSpec dialog) -> kit::Task<std::optional<std::string>> {
+    b.askName = [this](kit::BuildContext&,
+                       NameDialogSpec dialog) -> kit::Task<std::optional<std::string>> {
       asked.push_back(dialog.title + "|" + dialog.submitLabel + "|" + dialog.initial + "|" +
                       std::to_string(dialog.maxLength));
       co_return nameAnswer;
     };
-    b.confirmDelete = [this](kit::BuildContext&, std::string title, std::string message) -> kit::Task<bool> {
+    b.confirmDelete = [this](kit::BuildContext&, std::string title,
+                             std::string message) -> kit::Task<bool> {
       asked.push_back(title + "|" + message);
       co_return confirmAnswer;
     };
@@ -206,12 +213,16 @@ class PlaylistActionsTest : public ::testing::Test {
 };
 
 TEST_F(PlaylistActionsTest, RenameWritesThePlaylistsDocumentAndSaysSaved) {
-  document = "p1\x1EOld name\x1E" "x\np2\x1EOther";
+  document =
+      "p1\x1EOld name\x1E"
+      "x\np2\x1EOther";
   nameAnswer = "  Night\ndrive ";
   const int library = libraryRevision().value(), profile = profileRevision().value();
   run(promptRenamePlaylist(host(), playlist("p1", "Old name")));
   EXPECT_EQ(asked, std::vector<std::string>{"Переименовать|Сохранить|Old name|120"});
-  EXPECT_EQ(imported, "p1\x1ENight drive\x1E" "x\np2\x1EOther");
+  EXPECT_EQ(imported,
+            "p1\x1ENight drive\x1E"
+            "x\np2\x1EOther");
   EXPECT_EQ(calls, (std::vector<std::string>{"export playlists", "import playlists", "sync"}));
   EXPECT_EQ(libraryRevision().value(), library + 1);
   EXPECT_EQ(profileRevision().value(), profile + 1);
@@ -251,7 +262,8 @@ TEST_F(PlaylistActionsTest, FailuresEndInTheirNotices) {
   run(promptRenamePlaylist(host(), playlist("p1", "Old")));
   run(confirmDeletePlaylist(host(), playlist("p1", "Old")));
   run(promptCreatePlaylist(host()));
-  EXPECT_EQ(notices, (std::vector<std::string>{"Не получилось", "Не получилось", "Не получилось создать плейлист"}));
+  EXPECT_EQ(notices, (std::vector<std::string>{"Не получилось", "Не получилось",
+                                               "Не получилось создать плейлист"}));
   EXPECT_TRUE(opened.empty());
 }
 
@@ -261,7 +273,8 @@ TEST_F(PlaylistActionsTest, DeleteAsksFirstAndLeavesTheDeletedPlaylistsPage) {
   run(confirmDeletePlaylist(host(), playlist("p1", "Mix")));
   EXPECT_TRUE(calls.empty());
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0], "Удалить плейлист?|Плейлист «Mix» будет удалён без возможности восстановления.");
+  EXPECT_EQ(asked[0],
+            "Удалить плейлист?|Плейлист «Mix» будет удалён без возможности восстановления.");
 
   confirmAnswer = true;
   const int library = libraryRevision().value();
@@ -274,7 +287,8 @@ TEST_F(PlaylistActionsTest, DeleteAsksFirstAndLeavesTheDeletedPlaylistsPage) {
 
   // Unmounted while the question was open: nothing is deleted.
   calls.clear();
-  playlistBackend().confirmDelete = [this](kit::BuildContext&, std::string, std::string) -> kit::Task<bool> {
+  playlistBackend().confirmDelete = [this](kit::BuildContext&, std::string,
+                                           std::string) -> kit::Task<bool> {
     mounted = false;
     co_return true;
   };

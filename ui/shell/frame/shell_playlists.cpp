@@ -11,6 +11,7 @@
 #include "ui/app/i18n/translate.h"
 #include "ui/app/native/core_api.h"
 #include "ui/common/dialogs/confirm_dialog.h"
+#include "ui/shell/frame/app_snack_bar.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/shell_playback.h"
 #include "ui/shell/frame/shell_revisions.h"
@@ -47,7 +48,8 @@ std::vector<std::string> split(std::string_view s, std::string_view sep) {
   }
 }
 
-ViewPtr dialogButton(const ShellColors& c, std::string label, bool primary, std::function<void()> onTap) {
+ViewPtr dialogButton(const ShellColors& c, std::string label, bool primary,
+                     std::function<void()> onTap) {
   kit::BoxDecoration d;
   d.borderRadius = kit::BorderRadius::circular(14);
   if (primary) d.color = argb(c.primary);
@@ -58,10 +60,11 @@ ViewPtr dialogButton(const ShellColors& c, std::string label, bool primary, std:
   kit::Gestures g;
   g.behavior = kit::HitBehavior::opaque;
   g.onTap = std::move(onTap);
-  return kit::mouseRegion({.cursor = "pointer"},
-                          kit::gestureDetector(std::move(g),
-                                               kit::decorated(d, kit::padding(kit::EdgeInsets::symmetric(18, 10),
-                                                                              kit::text(std::move(label), t)))));
+  return kit::mouseRegion(
+      {.cursor = "pointer"},
+      kit::gestureDetector(std::move(g),
+                           kit::decorated(d, kit::padding(kit::EdgeInsets::symmetric(18, 10),
+                                                          kit::text(std::move(label), t)))));
 }
 
 // The app's dialog surface and shape.
@@ -114,16 +117,20 @@ kit::Task<std::optional<std::string>> defaultAskName(kit::BuildContext& ctx, Nam
     box.color = argb(c.surfaceContainerHighest);
     box.borderRadius = kit::BorderRadius::circular(14);
     return dialogCard(
-        at, kit::column({kit::text(translate(opts.title), dialogTitleStyle(c)), kit::sizedBox(std::nullopt, 16),
-                        kit::decorated(box, kit::padding(kit::EdgeInsets::symmetric(14, 12), kit::textField(field))),
-                        kit::sizedBox(std::nullopt, 20),
-                        kit::row({kit::spacer(),
-                                  dialogButton(c, translate("Отмена"), false, [&at, close] { close(at, std::nullopt); }),
-                                  kit::sizedBox(8, std::nullopt),
-                                  dialogButton(c, translate(opts.submitLabel), true,
-                                               [&at, close, answerOf] { close(at, answerOf()); })})},
-                       {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                        .mainAxisSize = kit::MainAxisSize::min}));
+        at,
+        kit::column(
+            {kit::text(translate(opts.title), dialogTitleStyle(c)), kit::sizedBox(std::nullopt, 16),
+             kit::decorated(
+                 box, kit::padding(kit::EdgeInsets::symmetric(14, 12), kit::textField(field))),
+             kit::sizedBox(std::nullopt, 20),
+             kit::row({kit::spacer(),
+                       dialogButton(c, translate("Отмена"), false,
+                                    [&at, close] { close(at, std::nullopt); }),
+                       kit::sizedBox(8, std::nullopt),
+                       dialogButton(c, translate(opts.submitLabel), true,
+                                    [&at, close, answerOf] { close(at, answerOf()); })})},
+            {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+             .mainAxisSize = kit::MainAxisSize::min}));
   });
   *route = r;
   if (r) {
@@ -142,7 +149,8 @@ kit::Task<bool> awaitAnswer(kit::Future<bool> answer) {
   co_return yes;
 }
 
-kit::Task<bool> defaultConfirmDelete(kit::BuildContext& ctx, std::string title, std::string message) {
+kit::Task<bool> defaultConfirmDelete(kit::BuildContext& ctx, std::string title,
+                                     std::string message) {
   LayoutMetrics metrics;
   metrics.size = kit::mediaOf(ctx).size;
   ConfirmDialogSpec opts;
@@ -150,15 +158,28 @@ kit::Task<bool> defaultConfirmDelete(kit::BuildContext& ctx, std::string title, 
   opts.message = std::move(message);
   opts.destructive = true;
   opts.confirmLabel = "Удалить";
-  return awaitAnswer(showConfirmDialog(ctx, dialogPalette(themeContextOf(ctx)), metrics, std::move(opts)));
+  return awaitAnswer(
+      showConfirmDialog(ctx, dialogPalette(themeContextOf(ctx)), metrics, std::move(opts)));
 }
 
-kit::Task<std::vector<core::Playlist>> nativePlaylists() { co_return co_await native::myPlaylists(); }
-kit::Task<std::vector<std::string>> noTileOrder() { co_return std::vector<std::string>{}; }
-kit::Task<core::Playlist> nativeCreate(std::string name) { co_return co_await native::createPlaylist(name); }
-kit::Task<void> nativeDelete(std::string id) { co_await native::deletePlaylist(id); }
-kit::Task<std::string> nativeExport(std::string kind) { co_return co_await native::syncExport(kind); }
-kit::Task<void> nativeImport(std::string kind, std::string doc) { co_await native::syncImport(kind, doc); }
+kit::Task<std::vector<core::Playlist>> nativePlaylists() {
+  co_return co_await native::myPlaylists();
+}
+kit::Task<std::vector<std::string>> noTileOrder() {
+  co_return std::vector<std::string>{};
+}
+kit::Task<core::Playlist> nativeCreate(std::string name) {
+  co_return co_await native::createPlaylist(name);
+}
+kit::Task<void> nativeDelete(std::string id) {
+  co_await native::deletePlaylist(id);
+}
+kit::Task<std::string> nativeExport(std::string kind) {
+  co_return co_await native::syncExport(kind);
+}
+kit::Task<void> nativeImport(std::string kind, std::string doc) {
+  co_await native::syncImport(kind, doc);
+}
 
 void notify(const PlaylistActionHost& host, const std::string& russian) {
   if (!host.mounted()) return;
@@ -171,10 +192,13 @@ void frameDialog(kit::BuildContext& ctx, std::string_view russian, double maxWid
   kit::DialogOptions o;
   o.maxWidth = maxWidth;
   const std::string title = translate(russian);
-  kit::showDialog(ctx, [title](kit::BuildContext& at) -> ViewPtr {
-    const ShellColors& c = shellColorsOf(at);
-    return dialogCard(at, kit::text(title, dialogTitleStyle(c)));
-  }, o);
+  kit::showDialog(
+      ctx,
+      [title](kit::BuildContext& at) -> ViewPtr {
+        const ShellColors& c = shellColorsOf(at);
+        return dialogCard(at, kit::text(title, dialogTitleStyle(c)));
+      },
+      o);
 }
 
 }  // namespace
@@ -190,7 +214,9 @@ PlaylistBackend& playlistBackend() {
     d.syncImport = nativeImport;
     d.askName = defaultAskName;
     d.confirmDelete = defaultConfirmDelete;
-    d.notice = [](kit::BuildContext& ctx, std::string text) { kit::showSnackBar(ctx, std::move(text)); };
+    d.notice = [](kit::BuildContext& ctx, std::string text) {
+      showAppSnackBar(ctx, std::move(text));
+    };
     return d;
   }();
   return b;
@@ -291,7 +317,8 @@ kit::Task<void> confirmDeletePlaylist(PlaylistActionHost host, core::Playlist pl
   kit::BuildContext* ctx = host.context();
   if (!ctx) co_return;
   std::string message = translate("Плейлист «{name}» будет удалён без возможности восстановления.");
-  if (auto at = message.find("{name}"); at != std::string::npos) message.replace(at, 6, playlist.name);
+  if (auto at = message.find("{name}"); at != std::string::npos)
+    message.replace(at, 6, playlist.name);
   const PlaylistBackend& b = playlistBackend();
   const bool yes = co_await b.confirmDelete(*ctx, translate("Удалить плейлист?"), message);
   if (!yes || !host.mounted()) co_return;
@@ -340,7 +367,9 @@ void sharePlaylist(kit::BuildContext& ctx, const core::Playlist& playlist) {
   if (const auto& share = playlistBackend().share) share(playlist);
 }
 
-void showRoomDialog(kit::BuildContext& ctx) { frameDialog(ctx, "Слушать вместе", 460); }
+void showRoomDialog(kit::BuildContext& ctx) {
+  frameDialog(ctx, "Слушать вместе", 460);
+}
 
 void showFeedbackSheet(kit::BuildContext& ctx) {
   const std::string title = translate("Обратная связь");

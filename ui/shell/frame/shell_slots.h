@@ -1,10 +1,15 @@
 #pragma once
-// Where other shell modules mount their views into the main shell (the
-// unified search field, the status banner, the ambient layers). Each slot is
-// empty until its module installs it; the shell then leaves the place empty.
+// Where other modules mount their views into the main shell and the root
+// view: the unified search field, the status banner, the ambient layers,
+// every page of the page area, the side panel of each mode, the player bar,
+// the pages pushed over the shell and the sign-in screen. Each slot is empty
+// until its module installs it; an empty view slot shows the place's plain
+// frame (a page frame with its title), an empty layer slot leaves it out.
 // Installed once before the root view is built (start-up or a test), read on
-// every shell build. Main thread only.
+// every shell build; a factory runs only when its view is shown, so nothing
+// of a page exists before it is first opened. Main thread only.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,7 +28,7 @@ namespace zevo::ui {
 // than the ShellSearchSlot it makes.
 struct ShellSearchHandles {
   DesktopNavState* nav = nullptr;
-  std::shared_ptr<kit::FocusNode> searchFocus;          // label "DesktopSearchFocus"
+  std::shared_ptr<kit::FocusNode> searchFocus;  // label "DesktopSearchFocus"
   std::shared_ptr<kit::TextEditingController> searchText;
   // The shell's clear action: resets the quick results, empties the text
   // and the navigation query; stays on the current tab.
@@ -55,13 +60,65 @@ class ShellSearchSlot {
 
 using ShellSearchFactory = std::function<std::unique_ptr<ShellSearchSlot>(ShellSearchHandles)>;
 
+// What identifies the page the page area shows; a new record starts the
+// page afresh (its own state and scroll). Text fields are "" when unset.
+struct ShellPageRecord {
+  DesktopNavTab tab = DesktopNavTab::home;
+  std::string collectionId, profileHandle, artistName, artistSource, sharedCode, albumKey,
+      collectionKey;
+  bool operator==(const ShellPageRecord&) const = default;
+  // All fields joined: the page's view key.
+  std::string key() const;
+};
+
+// What a page factory is given. `nav` lives as long as the shell; the
+// factory's page must not keep the other members beyond its own life.
+struct ShellPageArgs {
+  DesktopNavState* nav = nullptr;
+  ShellPageRecord record;
+  // The search page: the shell's submit serial (it searches again when the
+  // serial changes) and the shell's clear action.
+  int submitSerial = 0;
+  std::function<void()> clearSearch;
+};
+// A page for the arguments; null when it cannot show them (the shell then
+// shows the place's plain frame).
+using ShellPageFactory = std::function<kit::ViewPtr(const ShellPageArgs&)>;
+
+inline constexpr std::size_t kDesktopNavTabCount = std::size_t(DesktopNavTab::collection) + 1;
+inline constexpr std::size_t kDesktopSideModeCount = std::size_t(DesktopSideMode::related) + 1;
+
+// What the player bar is given: the navigation state and the action of its
+// "Слушать вместе" button (the room dialog).
+struct ShellPlayerBarArgs {
+  DesktopNavState* nav = nullptr;
+  std::function<void()> openRoom;
+};
+
 struct ShellSlots {
   ShellSearchFactory search;
+  // The page of each tab, by the tab's index (pageFor).
+  std::array<ShellPageFactory, kDesktopNavTabCount> pages;
+  ShellPageFactory& pageFor(DesktopNavTab t) { return pages[std::size_t(t)]; }
+  const ShellPageFactory& pageFor(DesktopNavTab t) const { return pages[std::size_t(t)]; }
+  // The side panel's content of each mode, by the mode's index (the none
+  // entry is never used); empty: the mode's titled frame.
+  std::array<std::function<kit::ViewPtr(DesktopNavState&)>, kDesktopSideModeCount> sidePanels;
+  // The player bar at the bottom of the shell; empty: the shell's own bar.
+  std::function<kit::ViewPtr(const ShellPlayerBarArgs&)> playerBar;
+  // Pages pushed over the shell: a shared playlist by its share code (deep
+  // links) and a user's profile by handle (where no shell is mounted).
+  std::function<kit::ViewPtr(const std::string& code)> sharedPlaylistPage;
+  std::function<kit::ViewPtr(const std::string& handle)> profilePage;
+  // The sign-in screen, shown instead of the shell while a service is
+  // configured and nobody is signed in.
+  std::function<kit::ViewPtr()> signInPage;
   // The service status banner in its compact form, above the columns.
   std::function<kit::ViewPtr()> statusBanner;
   // The app background behind everything, fed with the playing track's
   // artwork address; returns `child` over the background.
-  std::function<kit::ViewPtr(kit::ViewPtr child, std::optional<std::string> artworkUrl)> appBackground;
+  std::function<kit::ViewPtr(kit::ViewPtr child, std::optional<std::string> artworkUrl)>
+      appBackground;
   // Whether the app background is showing (the scaffold is then transparent
   // and the panels translucent).
   std::function<bool()> appBackgroundActive;

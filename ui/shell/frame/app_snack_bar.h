@@ -1,0 +1,23 @@
+#pragma once
+// The app's snack bar: a notice in the app theme's snack-bar style (its
+// container-highest background, 14 px on-surface text in the app font,
+// radius 16) at the bottom of the nearest overlay, replacing one shown
+// there. Main thread only.
+
+#include <chrono>
+#include <string>
+
+#include "toolkit/async/clock.h"
+#include "toolkit/ui/overlay.h"
+#include "toolkit/ui/view.h"
+
+namespace zevo::ui {
+
+inline constexpr kit::Duration kNoticeDuration = std::chrono::seconds(4);
+
+// Shows `text` as given (already translated) for `duration`; null when no
+// overlay is above `ctx`.
+kit::OverlayEntryPtr showAppSnackBar(kit::BuildContext& ctx, std::string text,
+                                     kit::Duration duration = kNoticeDuration);
+
+}  // namespace zevo::ui
