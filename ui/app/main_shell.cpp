@@ -17,6 +17,8 @@
 #include "ui/app/shell_columns.h"
 #include "ui/app/ui_preferences.h"
 #include "ui/app/window_controller.h"
+#include "ui/common/motion/page_switch_transition.h"
+#include "ui/common/motion/sliding_column.h"
 #include "ui/shell/frame/nav_scope.h"
 #include "ui/shell/frame/shell_keys.h"
 #include "ui/shell/frame/shell_pages.h"
@@ -315,25 +317,25 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     const bool backgroundActive =
         shellSlots().appBackgroundActive && shellSlots().appBackgroundActive();
 
+    // Each side column slides in and out (at once while its resizer drags);
+    // a closing side panel keeps showing the mode it had.
+    if (sideVisible) shownSideMode_ = n.sideMode;
     kit::Children columns;
-    if (navVisible) {
-      ViewPtr sidebar = kit::repaintBoundary(shellSidebar(sidebarModel(compact)));
-      ViewPtr strip =
-          compact ? kit::sizedBox(kResizerStrip, std::nullopt) : resizer(/*isNav=*/true, cols, c);
-      columns.push_back(
-          kit::sizedBox(cols.nav + kResizerStrip, std::nullopt,
-                        kit::row({kit::expanded(sidebar), strip},
-                                 {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
-    }
+    ViewPtr sidebar = kit::repaintBoundary(shellSidebar(sidebarModel(compact)));
+    ViewPtr navStrip = compact ? kit::sizedBox(kResizerStrip, std::nullopt) : resizer(/*isNav=*/true, cols, c);
+    columns.push_back(slidingColumn(
+        {.visible = navVisible, .width = cols.nav + kResizerStrip, .side = SlideSide::left, .instant = navDragging_},
+        kit::row({kit::expanded(sidebar), navStrip}, {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
     columns.push_back(kit::expanded(kit::repaintBoundary(contentColumn(c, backgroundActive))));
-    if (sideVisible) {
-      columns.push_back(kit::sizedBox(
-          cols.side + kResizerStrip, std::nullopt,
-          kit::row(
-              {resizer(/*isNav=*/false, cols, c), kit::expanded(kit::repaintBoundary(shellSidePanel(
-                                                      shellSlots(), *navState_, n.sideMode)))},
-              {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
-    }
+    // The panel's slot runs only when the column builds it (never while
+    // the panel has not been opened).
+    ViewPtr panel = kit::builder([this, mode = shownSideMode_](kit::BuildContext&) {
+      return shellSidePanel(shellSlots(), *navState_, mode);
+    });
+    columns.push_back(slidingColumn(
+        {.visible = sideVisible, .width = cols.side + kResizerStrip, .side = SlideSide::right, .instant = sideDragging_},
+        kit::row({resizer(/*isNav=*/false, cols, c), kit::expanded(kit::repaintBoundary(panel))},
+                 {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
     kit::Children body;
     if (const auto& banner = shellSlots().statusBanner) {
       if (ViewPtr b = banner()) body.push_back(b);
@@ -455,7 +457,11 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
       args.clearSearch = [weak] {
         if (auto s = weak.lock(); s && s->mounted()) s->clearSearch();
       };
-      page_ = kit::keyed(kit::Key(record.key()), shellPage(shellSlots(), args));
+      PageSwitchOptions o;
+      o.pageKey = record.key();
+      o.pageIndex = shellPageOrder(record, playlists_);
+      o.duration = std::chrono::milliseconds(kPageSwitchMs);
+      page_ = pageSwitchTransition(std::move(o), shellPage(shellSlots(), args));
       pageRecord_ = std::move(record);
       pageSerial_ = serial;
     }
@@ -535,6 +541,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
       std::make_shared<kit::TextEditingController>();
   std::unique_ptr<ShellSearchSlot> search_;
   std::vector<core::Playlist> playlists_;
+  DesktopSideMode shownSideMode_ = DesktopSideMode::none;  // the side panel's last open mode
   ViewPtr page_;  // the page area's page, for pageRecord_
   ShellPageRecord pageRecord_;
   int pageSerial_ = 0;
