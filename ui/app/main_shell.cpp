@@ -322,10 +322,15 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     if (sideVisible) shownSideMode_ = n.sideMode;
     kit::Children columns;
     ViewPtr sidebar = kit::repaintBoundary(shellSidebar(sidebarModel(compact)));
-    ViewPtr navStrip = compact ? kit::sizedBox(kResizerStrip, std::nullopt) : resizer(/*isNav=*/true, cols, c);
-    columns.push_back(slidingColumn(
-        {.visible = navVisible, .width = cols.nav + kResizerStrip, .side = SlideSide::left, .instant = navDragging_},
-        kit::row({kit::expanded(sidebar), navStrip}, {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
+    ViewPtr navStrip =
+        compact ? kit::sizedBox(kResizerStrip, std::nullopt) : resizer(/*isNav=*/true, cols, c);
+    columns.push_back(
+        slidingColumn({.visible = navVisible,
+                       .width = cols.nav + kResizerStrip,
+                       .side = SlideSide::left,
+                       .instant = navDragging_},
+                      kit::row({kit::expanded(sidebar), navStrip},
+                               {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
     columns.push_back(kit::expanded(kit::repaintBoundary(contentColumn(c, backgroundActive))));
     // The panel's slot runs only when the column builds it (never while
     // the panel has not been opened).
@@ -333,7 +338,10 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
       return shellSidePanel(shellSlots(), *navState_, mode);
     });
     columns.push_back(slidingColumn(
-        {.visible = sideVisible, .width = cols.side + kResizerStrip, .side = SlideSide::right, .instant = sideDragging_},
+        {.visible = sideVisible,
+         .width = cols.side + kResizerStrip,
+         .side = SlideSide::right,
+         .instant = sideDragging_},
         kit::row({resizer(/*isNav=*/false, cols, c), kit::expanded(kit::repaintBoundary(panel))},
                  {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
     kit::Children body;
@@ -542,7 +550,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   std::unique_ptr<ShellSearchSlot> search_;
   std::vector<core::Playlist> playlists_;
   DesktopSideMode shownSideMode_ = DesktopSideMode::none;  // the side panel's last open mode
-  ViewPtr page_;  // the page area's page, for pageRecord_
+  ViewPtr page_;                                           // the page area's page, for pageRecord_
   ShellPageRecord pageRecord_;
   int pageSerial_ = 0;
   std::optional<std::string> artworkUrl_;

@@ -3,6 +3,8 @@
 
 #include <cairo.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,15 @@ inline void pump(UiRoot& root, Size size) {
       cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height)));
   CairoContext cr(cairo_create(img.get()));
   root.render(cr.get(), size);
+}
+
+// The 0xRRGGBB of an opaque pixel of an ARGB32 image.
+inline std::uint32_t pixelRgb(cairo_surface_t* img, int x, int y) {
+  cairo_surface_flush(img);
+  std::uint32_t v;
+  std::memcpy(
+      &v, cairo_image_surface_get_data(img) + y * cairo_image_surface_get_stride(img) + x * 4, 4);
+  return v & 0xFFFFFF;
 }
 
 // The text of every paragraph under `node`, in tree order.

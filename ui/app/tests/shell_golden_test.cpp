@@ -1,9 +1,8 @@
 // The whole shell drawn headless at the default and the compact size, in
 // Russian and English and in every theme preset, compared with goldens
 // (ZEVO_UPDATE_GOLDENS=1 rewrites them).
-#include <gtest/gtest.h>
-
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -18,64 +17,39 @@
 #include "ui/app/i18n/translate.h"
 #include "ui/app/root_app.h"
 #include "ui/app/settings_store.h"
+#include "ui/app/tests/shell_fixture.h"
+#include "ui/app/tests/source_tree_fonts.h"
 #include "ui/app/ui_preferences.h"
 #include "ui/shell/frame/shell_playback.h"
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_slots.h"
 #include "ui/shell/search/unified_search_slot.h"
-#include "ui/app/tests/source_tree_fonts.h"
 
 namespace zevo::ui {
 namespace {
 
 namespace fs = std::filesystem;
 
-// What the player bar shows: a current track, paused.
-class StillPlayback : public ShellPlayback {
- public:
-  bool playing() const override { return false; }
-  kit::Task<void> play() override { co_return; }
-  kit::Task<void> pause() override { co_return; }
-  double volume() const override { return 1; }
-  kit::Task<void> setVolume(double) override { co_return; }
-  kit::Task<void> toggleMute() override { co_return; }
-  Micros position() const override { return Micros(0); }
-  std::optional<Micros> duration() const override { return std::nullopt; }
-  std::optional<core::Track> currentTrack() const override { return std::nullopt; }
-  kit::Task<void> seek(Micros) override { co_return; }
-  kit::Task<void> playQueue(std::vector<core::Track>, int) override { co_return; }
-  std::string title() const override { return "Northern Lights"; }
-  std::string artist() const override { return "Aurora Quartet"; }
-  std::optional<std::string> artworkUrl() const override { return std::nullopt; }
-  kit::Subscription onChanged(std::function<void()>) override { return {}; }
-};
-
-kit::Task<std::vector<core::Playlist>> twoPlaylists() {
-  std::vector<core::Playlist> lists(2);
-  lists[0].id = "p1";
-  lists[0].name = "Дорога домой";
-  lists[1].id = "p2";
-  lists[1].name = "Focus";
-  co_return lists;
-}
+using shell_fixture::StillPlayback;
+using shell_fixture::twoPlaylists;
 
 std::string fmt_name(const char* lang, double w, double h, const char* preset) {
-  return std::string("shell_") + preset + "_" + std::to_string(int(w)) + "x" + std::to_string(int(h)) + "_" +
-         lang;
+  return std::string("shell_") + preset + "_" + std::to_string(int(w)) + "x" +
+         std::to_string(int(h)) + "_" + lang;
 }
 
 class ShellGoldenTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    registerSourceTreeFonts();
-  }
+  static void SetUpTestSuite() { registerSourceTreeFonts(); }
   ShellGoldenTest() : override_(clock_) {
     saved_ = playlistBackend();
     playlistBackend().myPlaylists = twoPlaylists;
     installShellPlayback(&playback_);
     // The unified search field in the top bar, idle (no sources behind it).
     savedSlots_ = shellSlots();
-    shellSlots().search = [](ShellSearchHandles h) { return makeUnifiedSearchSlot(std::move(h), QuickSearchSources{}); };
+    shellSlots().search = [](ShellSearchHandles h) {
+      return makeUnifiedSearchSlot(std::move(h), QuickSearchSources{});
+    };
   }
   ~ShellGoldenTest() override {
     shellSlots() = savedSlots_;
@@ -87,7 +61,8 @@ class ShellGoldenTest : public ::testing::Test {
   kit::CairoSurface frame(kit::UiRoot& root, kit::Size size) {
     // The first frame starts the playlist load; the second shows it.
     for (int i = 0; i < 2; ++i) {
-      kit::CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height)));
+      kit::CairoSurface img(
+          cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height)));
       kit::CairoContext cr(cairo_create(img.get()));
       root.render(cr.get(), size);
       clock_.settle();

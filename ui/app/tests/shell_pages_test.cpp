@@ -46,11 +46,7 @@ int timesShown(kit::UiRoot& root, const std::string& text) {
 }
 
 std::uint32_t pixel(cairo_surface_t* img, int x, int y) {
-  cairo_surface_flush(img);
-  std::uint32_t v;
-  std::memcpy(
-      &v, cairo_image_surface_get_data(img) + y * cairo_image_surface_get_stride(img) + x * 4, 4);
-  return v & 0xFFFFFF;
+  return kit::testing::pixelRgb(img, x, y);
 }
 
 core::Playlist playlist(std::string id) {

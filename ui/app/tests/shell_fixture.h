@@ -1,0 +1,43 @@
+#pragma once
+// What the drawn shell tests show: a still current track in the player bar
+// and two sidebar playlists.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/src/api/records.h"
+#include "toolkit/async/task.h"
+#include "ui/shell/frame/shell_playback.h"
+
+namespace zevo::ui::shell_fixture {
+
+// A current track, paused.
+class StillPlayback : public ShellPlayback {
+ public:
+  bool playing() const override { return false; }
+  kit::Task<void> play() override { co_return; }
+  kit::Task<void> pause() override { co_return; }
+  double volume() const override { return 1; }
+  kit::Task<void> setVolume(double) override { co_return; }
+  kit::Task<void> toggleMute() override { co_return; }
+  Micros position() const override { return Micros(0); }
+  std::optional<Micros> duration() const override { return std::nullopt; }
+  std::optional<core::Track> currentTrack() const override { return std::nullopt; }
+  kit::Task<void> seek(Micros) override { co_return; }
+  kit::Task<void> playQueue(std::vector<core::Track>, int) override { co_return; }
+  std::string title() const override { return "Northern Lights"; }
+  std::string artist() const override { return "Aurora Quartet"; }
+  std::optional<std::string> artworkUrl() const override { return std::nullopt; }
+  kit::Subscription onChanged(std::function<void()>) override { return {}; }
+};
+
+inline kit::Task<std::vector<core::Playlist>> twoPlaylists() {
+  std::vector<core::Playlist> lists(2);
+  lists[0].id = "p1";
+  lists[0].name = "Дорога домой";
+  lists[1].id = "p2";
+  lists[1].name = "Focus";
+  co_return lists;
+}
+
+}  // namespace zevo::ui::shell_fixture
