@@ -107,6 +107,12 @@ struct WsScript {
   std::function<WsStep(const WsMessage&)> on_message;
   bool echo = false;  // send every message back before on_message's step
   HeaderList response_headers;  // extra headers on the 101 answer
+  // Asked before an upgrade is accepted: an answer refuses it with that
+  // reply (e.g. 401 for a missing token).
+  std::function<std::optional<Reply>(const RecordedRequest&)> admit;
+  // A label for the connection (e.g. the user it belongs to) that
+  // ws_send_to picks connections by.
+  std::function<std::string(const RecordedRequest&)> label;
 };
 
 struct ReceivedWsMessage {
@@ -157,8 +163,12 @@ class TestServer {
   void websocket(std::string path, WsScript script);
   // Sends a message to every open WebSocket connection on path.
   void ws_send(std::string_view path, WsMessage message);
+  // Sends a message to the open connections on path that carry the label.
+  void ws_send_to(std::string_view path, std::string_view label, WsMessage message);
   // Closes every open WebSocket connection on path with the code.
   void ws_close(std::string_view path, uint16_t code, std::string reason = {});
+  // Drops every open connection on path without a close frame (a dead link).
+  void ws_drop(std::string_view path);
   size_t ws_connections(std::string_view path) const;
   bool wait_for_ws_connections(std::string_view path, size_t n, std::chrono::milliseconds timeout) const;
   std::vector<ReceivedWsMessage> ws_received() const;

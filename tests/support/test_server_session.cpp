@@ -51,11 +51,13 @@ struct WsSession {
   }
 
   const std::string path;
+  std::string label;  // set before the session is added
   const asio::any_io_executor ex;
   asio::steady_timer wake;
   std::deque<Outgoing> outbox;
   bool done = false;
   bool server_closing = false;  // the server sent the first close frame
+  virtual void drop() = 0;      // on the strand: closes the socket, no close frame
 };
 
 namespace {
@@ -64,6 +66,7 @@ template <class Stream>
 struct WsConn : WsSession {
   WsConn(std::string p, Stream&& s)
       : WsSession(std::move(p), s.get_executor()), ws(std::move(s)) {}
+  void drop() override;
   websocket::stream<Stream> ws;
 };
 
@@ -72,6 +75,11 @@ void close_lowest(Stream& s) {
   error_code ignored;
   beast::get_lowest_layer(s).shutdown(asio::socket_base::shutdown_both, ignored);
   beast::get_lowest_layer(s).close(ignored);
+}
+
+template <class Stream>
+void WsConn<Stream>::drop() {
+  close_lowest(ws.next_layer());
 }
 
 // The part of a static body a Range header asks for. nullopt: serve it
@@ -234,8 +242,9 @@ asio::awaitable<void> ws_writer(std::shared_ptr<WsConn<Stream>> c) {
 
 template <class Stream>
 asio::awaitable<void> serve_ws(TestServer::Impl& srv, Stream stream, http::request<http::string_body> req,
-                               WsScript script, std::string path) {
+                               WsScript script, std::string path, std::string label) {
   auto c = std::make_shared<WsConn<Stream>>(path, std::move(stream));
+  c->label = std::move(label);
   c->ws.set_option(websocket::stream_base::decorator([&](websocket::response_type& res) {
     for (const auto& [k, v] : script.response_headers) res.set(k, v);
   }));
@@ -292,7 +301,20 @@ asio::awaitable<void> serve_http(TestServer::Impl& srv, Stream stream) {
       if (auto script = srv.ws_script(rec.path)) {
         rec.websocket = true;
         srv.log(rec);
-        co_await serve_ws(srv, std::move(stream), std::move(req), std::move(*script), rec.path);
+        std::optional<Reply> refusal;
+        try {
+          if (script->admit) refusal = script->admit(rec);
+        } catch (const std::exception& e) {
+          refusal = Reply::text(500, std::string("handler failed: ") + e.what());
+        }
+        if (refusal) {
+          co_await write_reply(stream, std::move(*refusal), rec, false);
+          close_lowest(stream);
+          co_return;
+        }
+        std::string label = script->label ? script->label(rec) : std::string();
+        co_await serve_ws(srv, std::move(stream), std::move(req), std::move(*script), rec.path,
+                          std::move(label));
         co_return;
       }
     }
@@ -380,6 +402,16 @@ std::vector<std::shared_ptr<WsSession>> sessions_on(TestServer::Impl& srv, std::
 void TestServer::ws_send(std::string_view path, WsMessage message) {
   for (auto& s : sessions_on(*impl_, path))
     asio::post(s->ex, [s, message] { s->push_step(WsStep{{message}, std::nullopt, {}}); });
+}
+
+void TestServer::ws_send_to(std::string_view path, std::string_view label, WsMessage message) {
+  for (auto& s : sessions_on(*impl_, path))
+    if (s->label == label)
+      asio::post(s->ex, [s, message] { s->push_step(WsStep{{message}, std::nullopt, {}}); });
+}
+
+void TestServer::ws_drop(std::string_view path) {
+  for (auto& s : sessions_on(*impl_, path)) asio::post(s->ex, [s] { s->drop(); });
 }
 
 void TestServer::ws_close(std::string_view path, uint16_t code, std::string reason) {

@@ -35,6 +35,7 @@
 #include "ui/app/window_controller.h"
 #include "ui/service/api_session_port.h"
 #include "ui/service/service_context.h"
+#include "ui/service/sync/sync_startup.h"
 #include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {
@@ -90,6 +91,11 @@ class AppUi {
       logLine(saved ? "quit: playback saved" : "quit: playback not saved");
     };
     appPorts().session = &session_;
+    // Sync and the realtime socket; their network waits for the first frame.
+    installSyncModules([this](std::function<void()> fn) {
+      view_.add_post_frame_callback(std::move(fn));
+      view_.schedule_frame();
+    });
     // The notification count is per user: a sign-out clears it.
     addUserStateReset([]() -> kit::Task<void> {
       unreadNotificationsCount().set(0);

@@ -15,6 +15,11 @@ std::string text_member(const Json& j, const char* name) {
 
 }  // namespace
 
+std::function<void()>& appResumedHook() {
+  static auto* hook = new std::function<void()>();
+  return *hook;
+}
+
 kit::Task<bool> ApiSessionPort::restore() {
   if (!client_.isConfigured()) co_return false;
   try {

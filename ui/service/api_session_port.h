@@ -13,6 +13,10 @@ namespace zevo::ui {
 // "account" phase, and with it the first frame.
 inline constexpr kit::Duration kSessionRestoreLimit = std::chrono::seconds(4);
 
+// What the window's return to the foreground runs; empty until the
+// realtime client is installed.
+std::function<void()>& appResumedHook();
+
 class ApiSessionPort final : public SessionPort {
  public:
   explicit ApiSessionPort(ApiClient& client, kit::Duration restoreLimit = kSessionRestoreLimit)
@@ -31,8 +35,10 @@ class ApiSessionPort final : public SessionPort {
   [[nodiscard]] kit::Subscription onCurrentUserChanged(std::function<void()> fn) override {
     return client_.currentUser().listen(std::move(fn));
   }
-  // The realtime connection is not part of this client yet.
-  void onAppResumed() override {}
+  // Runs appResumedHook() (the realtime client's, once installed).
+  void onAppResumed() override {
+    if (auto& hook = appResumedHook()) hook();
+  }
   kit::Task<Share> getShare(std::string code) override;
 
  private:

@@ -1,0 +1,137 @@
+// What each message from the service does. Most change messages carry the
+// client id of their writer in "origin"; this client drops its own echoes.
+#include <fmt/format.h>
+
+#include "ui/service/api_client.h"
+#include "ui/service/realtime/realtime_client.h"
+
+namespace zevo::ui {
+namespace {
+
+using Json = nlohmann::json;
+
+std::string valueText(const Json& m, const char* key) {
+  auto it = m.find(key);
+  if (it == m.end() || it->is_null()) return "null";
+  if (it->is_string()) return it->get<std::string>();
+  return it->dump();
+}
+
+std::optional<long long> integerOf(const Json& m, const char* key) {
+  auto it = m.find(key);
+  if (it == m.end()) return std::nullopt;
+  if (it->is_number_integer()) return it->get<long long>();
+  if (it->is_number_float()) return static_cast<long long>(it->get<double>());
+  return std::nullopt;
+}
+
+void raise(kit::ValueNotifier<int>& n) {
+  n.set(n.value() + 1);
+}
+
+}  // namespace
+
+kit::Task<void> RealtimeClient::handleMessage(Json m) {
+  try {
+    std::string type, origin;
+    if (auto it = m.find("type"); it != m.end()) {
+      if (!it->is_string()) co_return;
+      type = it->get<std::string>();
+    }
+    bool hasOrigin = false;
+    if (auto it = m.find("origin"); it != m.end() && !it->is_null()) {
+      if (!it->is_string()) co_return;
+      origin = it->get<std::string>();
+      hasOrigin = true;
+    }
+    const bool ownEcho = hasOrigin && origin == clientId_;
+    auto bumpProfile = [this] {
+      if (hooks.bumpProfileRevision) hooks.bumpProfileRevision();
+    };
+    auto clearProfile = [this] {
+      if (hooks.clearProfileCache) hooks.clearProfileCache();
+    };
+
+    if (type == "hello") {
+      if (!forcedReconnect_) attempt_ = 0;
+      if (catchUpPending_) {
+        catchUpPending_ = false;
+        catchUp(true);
+        raise(notificationsRevision);
+      }
+    } else if (type == "pong") {
+      attempt_ = 0;
+      forcedReconnect_ = false;
+    } else if (type == "sync_doc") {
+      if (ownEcho) co_return;
+      fmt::print(stderr, "[ws] rx sync_doc {} rev={}\n", valueText(m, "key"), valueText(m, "rev"));
+      if (hooks.syncNow) hooks.syncNow();
+    } else if (type == "resync") {
+      catchUp(true);
+      raise(notificationsRevision);
+    } else if (type == "wave_state") {
+      if (ownEcho) co_return;
+      if (hooks.applyWaveState) hooks.applyWaveState(m);
+    } else if (type == "notify") {
+      runQuietly(hooks.pollNotifications);
+      raise(notificationsRevision);
+      std::string kind;
+      if (auto it = m.find("kind"); it != m.end() && it->is_string()) kind = it->get<std::string>();
+      if (kind == "comment" || kind == "comment_like") {
+        clearProfile();
+        publish(commentsEvent, m);
+        raise(commentsRevision);
+        bumpProfile();
+      } else if (kind == "friend_request" || kind == "friend_accept") {
+        clearProfile();
+        bumpProfile();
+      }
+    } else if (type == "comments_changed") {
+      if (ownEcho) co_return;
+      clearProfile();
+      publish(commentsEvent, m);
+      raise(commentsRevision);
+      const auto profileId = integerOf(m, "profile_id");
+      if (!profileId || (api_.token() && *profileId == api_.currentUserId())) bumpProfile();
+    } else if (type == "playlist_likes_changed") {
+      if (ownEcho) co_return;
+      publish(playlistLikesEvent, m);
+    } else if (type == "profile_changed") {
+      if (ownEcho) co_return;
+      clearProfile();
+      std::string what;
+      if (auto it = m.find("what"); it != m.end() && it->is_string()) what = it->get<std::string>();
+      auto user = m.find("user");
+      if (what == "account" || what == "avatar" || what == "banner" ||
+          (user != m.end() && user->is_object())) {
+        try {
+          (void)co_await api_.fetchMe();
+        } catch (...) {
+        }
+      }
+      bumpProfile();
+    } else if (type == "follows_changed") {
+      if (ownEcho) co_return;
+      clearProfile();
+      if (hooks.applyFollowsChanged) {
+        try {
+          (void)co_await hooks.applyFollowsChanged(m);
+        } catch (...) {
+        }
+      }
+      bumpProfile();
+    } else if (type == "friends_changed" || type == "friend_presence") {
+      if (ownEcho) co_return;
+      clearProfile();
+      bumpProfile();
+    } else if (type == "remote_playback") {
+      publish(remotePlayback, m);
+    } else if (type == "playback_handoff") {
+      publish(playbackHandoff, m);
+    }
+  } catch (...) {
+    // A failure ends this message's handling; what was done stays done.
+  }
+}
+
+}  // namespace zevo::ui
