@@ -4,6 +4,7 @@
 #include <string>
 
 #include "toolkit/async/clock.h"
+#include "ui/service/text_util.h"
 
 namespace zevo::ui::player_util {
 
@@ -11,14 +12,6 @@ namespace zevo::ui::player_util {
 inline kit::Duration now() { return kit::clock().now(); }
 
 // The text of a caught failure, for log lines.
-inline std::string errorText(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::exception& x) {
-    return x.what();
-  } catch (...) {
-    return "unknown failure";
-  }
-}
+inline std::string errorText(std::exception_ptr e) { return text::failureText(e); }
 
 }  // namespace zevo::ui::player_util

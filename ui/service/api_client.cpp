@@ -13,15 +13,6 @@ namespace {
 
 using kit::net::HttpError;
 
-std::string failure_text(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::exception& x) {
-    return x.what();
-  } catch (...) {
-    return "unknown failure";
-  }
-}
 
 bool is_connect_failure(std::exception_ptr e) {
   try {
@@ -163,7 +154,7 @@ kit::Task<Json> ApiClient::pipeline(std::string method, std::string path, Reques
     const std::string cls = classifyNetworkError(failure);
     serviceLog("[Api] " + method + " " + path + " failed: " + cls + " (" +
                (options_.proxy ? options_.proxy->describe() : std::string("direct")) +
-               "): " + failure_text(failure));
+               "): " + text::failureText(failure));
     if (options_.status) options_.status->markOffline();
     if (o.allowStale && cached) co_return *cached;
     throw ApiException("network", Json{{"detail", cls}});

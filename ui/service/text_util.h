@@ -2,6 +2,7 @@
 // Small text helpers of the service client (ASCII rules: hosts, schemes,
 // header and key names).
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,17 @@ inline std::string lower(std::string_view s) {
 
 inline bool starts_with_icase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && lower(s.substr(0, prefix.size())) == lower(prefix);
+}
+
+// The text of a caught failure, for log lines.
+inline std::string failureText(std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& x) {
+    return x.what();
+  } catch (...) {
+    return "unknown failure";
+  }
 }
 
 }  // namespace zevo::ui::text

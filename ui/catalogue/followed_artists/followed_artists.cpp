@@ -4,6 +4,7 @@
 
 #include "ui/service/api_client.h"
 #include "ui/service/service_context.h"
+#include "ui/service/text_util.h"
 #include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {
@@ -11,12 +12,8 @@ namespace {
 
 constexpr char kSep = '\x1f';
 
-std::string trim(std::string s) {
-  const char* blanks = " \t\r\n\f\v";
-  const auto b = s.find_first_not_of(blanks);
-  if (b == std::string::npos) return {};
-  const auto e = s.find_last_not_of(blanks);
-  return s.substr(b, e - b + 1);
+std::string trim(const std::string& s) {
+  return std::string(text::trim(s));
 }
 
 std::string cleanField(std::string s) {

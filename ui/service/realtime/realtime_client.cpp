@@ -9,6 +9,7 @@
 #include "ui/service/client_id.h"
 #include "ui/service/realtime/realtime_socket.h"
 #include "ui/service/service_context.h"
+#include "ui/service/text_util.h"
 
 namespace zevo::ui {
 namespace {
@@ -17,16 +18,6 @@ using Json = nlohmann::json;
 
 void logLine(const std::string& line) {
   fmt::print(stderr, "{}\n", line);
-}
-
-std::string errorText(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::exception& x) {
-    return x.what();
-  } catch (...) {
-    return "unknown failure";
-  }
 }
 
 }  // namespace
@@ -117,7 +108,7 @@ kit::Task<void> RealtimeClient::connect() {
     logLine("[ws] connected");
     co_return;
   }
-  const std::string text = errorText(failure);
+  const std::string text = text::failureText(failure);
   logLine("[ws] connect error: " + text);
   if (generation_ != g) co_return;
   connecting_ = false;

@@ -4,6 +4,7 @@
 
 #include "ui/app/settings_store.h"
 #include "ui/service/sync/sync_service.h"
+#include "ui/service/text_util.h"
 
 namespace zevo::ui {
 namespace {
@@ -12,10 +13,7 @@ constexpr std::size_t kLogLimit = 1200;
 constexpr std::size_t kHistoryLimit = 300;
 
 std::string trim(const std::string& s) {
-  const char* blanks = " \t\r\n\f\v";
-  const auto b = s.find_first_not_of(blanks);
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(blanks) - b + 1);
+  return std::string(text::trim(s));
 }
 
 std::string dump(const Json& j) {

@@ -11,6 +11,7 @@
 #include "ui/service/client_id.h"
 #include "ui/service/sync/serial_tasks.h"
 #include "ui/service/sync/sync_service.h"
+#include "ui/service/text_util.h"
 #include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {
@@ -67,10 +68,7 @@ Conflict conflictOf(std::exception_ptr e) {
 }
 
 std::string trim(const std::string& s) {
-  const char* blanks = " \t\r\n\f\v";
-  const auto b = s.find_first_not_of(blanks);
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(blanks) - b + 1);
+  return std::string(text::trim(s));
 }
 
 std::string textOf(const Json& o, const char* key) {

@@ -9,26 +9,14 @@
 #include "ui/service/api_client.h"
 #include "ui/service/service_context.h"
 #include "ui/service/sync/serial_tasks.h"
+#include "ui/service/text_util.h"
 #include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {
 namespace {
 
-std::string errorText(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::exception& x) {
-    return x.what();
-  } catch (...) {
-    return "unknown failure";
-  }
-}
-
 std::string trim(const std::string& s) {
-  const char* blanks = " \t\r\n\f\v";
-  const auto b = s.find_first_not_of(blanks);
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(blanks) - b + 1);
+  return std::string(text::trim(s));
 }
 
 const char* const kCoreDocs[] = {"favorites", "playlists", "stats", "history", "nope", "followed"};
@@ -152,7 +140,7 @@ kit::Task<void> SyncService::startScheduledPass() {
   try {
     co_await syncNow();
   } catch (...) {
-    logLine("[sync] syncNow error: " + errorText(std::current_exception()));
+    logLine("[sync] syncNow error: " + text::failureText(std::current_exception()));
   }
 }
 
@@ -168,7 +156,7 @@ kit::Task<void> SyncService::flushDirtySyncAtStart() {
         try {
           co_await syncNow();
         } catch (...) {
-          logLine("[sync] startup flush error: " + errorText(std::current_exception()));
+          logLine("[sync] startup flush error: " + text::failureText(std::current_exception()));
         }
       }
     }
