@@ -68,7 +68,10 @@ class TileState : public kit::State<AnimatedDecorTile> {
       if (now.pauseWhileWheelScrolling && env().wheelScrolling)
         wheelSub_ = env().wheelScrolling->listen(sync);
     }
-    if (was.active != now.active || was.strong != now.strong) syncTicking();
+    // A new gate input is checked at once, not first when it changes.
+    if (was.active != now.active || was.strong != now.strong || was.enabled != now.enabled ||
+        was.pauseWhileWheelScrolling != now.pauseWhileWheelScrolling)
+      syncTicking();
   }
 
   void deactivate() override { stopTicking(); }

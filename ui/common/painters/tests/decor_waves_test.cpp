@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "tests/support/png_compare.h"
+#include "toolkit/ui/implicit_animations.h"
 #include "toolkit/ui/views.h"
 #include "ui/common/painters/animated_decor_tile.h"
 #include "ui/common/painters/decor_waves_painter.h"
@@ -333,6 +334,54 @@ TEST(DecorTile, WheelGlidesPauseItWhenAsked) {
   other.show({});
   other.wheel.set(true);
   EXPECT_GE(other.rec.changedFrames(3), 2);
+}
+
+// Every closed gate keeps the tile off the clock while music plays, and the
+// waves stand at the target level.
+TEST(DecorTile, ClosedGatesKeepItOffTheClock) {
+  struct Case {
+    const char* gate;
+    std::function<void(TileHarness&)> close;
+    std::function<kit::ViewPtr(kit::ViewPtr)> wrap;
+  } cases[] = {
+      {"platform animations off", [](TileHarness& h) { h.rec.root.setDisableAnimations(true); },
+       nullptr},
+      {"tickers muted", nullptr, [](kit::ViewPtr v) { return kit::tickerMode(false, v); }},
+      {"quality off", [](TileHarness& h) { h.quality.set(kit::AnimationQuality::off); }, nullptr},
+      {"test binding", [](TileHarness& h) { h.testBinding = true; }, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gate);
+    TileHarness h;
+    if (c.close) c.close(h);
+    AnimatedDecorTileOptions o;
+    o.env = &h.env;
+    o.theme = h.theme;
+    kit::ViewPtr tile = animatedDecorTile(o);
+    h.rec.root.setView(c.wrap ? c.wrap(tile) : tile);
+    h.rec.frame();
+    EXPECT_DOUBLE_EQ(h.level(), 0.82);
+    EXPECT_FALSE(h.rec.clock.framePending());
+    EXPECT_FALSE(h.painter()->inputs().animate);
+    EXPECT_EQ(h.rec.changedFrames(3), 0);
+  }
+}
+
+// A rebuild with another enabled notifier moves the listening to it.
+TEST(DecorTile, FollowsAReplacedEnabledNotifier) {
+  TileHarness h;
+  kit::ValueNotifier<bool> first(true), second(false);
+  h.show({.enabled = &first});
+  EXPECT_TRUE(h.rec.clock.framePending());
+  h.show({.enabled = &second});
+  h.rec.frame();
+  second.set(false);
+  first.set(false);
+  first.set(true);
+  EXPECT_EQ(h.rec.changedFrames(3), 0);
+  EXPECT_FALSE(h.rec.clock.framePending());
+  second.set(true);
+  EXPECT_GE(h.rec.changedFrames(3), 2);
 }
 
 TEST(DecorTile, NeverSubscribesUnderATestBinding) {
