@@ -6,7 +6,6 @@
 // "Playing" with its title) and its audio reaches the ALSA file PCM.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/dbus_session.h"
+#include "tests/support/private_x.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "ui/shell/search/tests/saved_soundcloud.h"
@@ -44,58 +44,11 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
   return true;
 }
 
-// Runs a tool to its end; its standard output, or none when it failed.
+using zevo::test::PrivateX;
 std::optional<std::string> runTool(const std::vector<std::string>& argv,
                                    const std::string& display) {
-  GSubprocessLauncher* l = g_subprocess_launcher_new(
-      GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_SILENCE));
-  g_subprocess_launcher_setenv(l, "DISPLAY", display.c_str(), TRUE);
-  std::vector<const char*> args;
-  for (const auto& a : argv) args.push_back(a.c_str());
-  args.push_back(nullptr);
-  GSubprocess* p = g_subprocess_launcher_spawnv(l, args.data(), nullptr);
-  g_object_unref(l);
-  if (!p) return std::nullopt;
-  char* out = nullptr;
-  const bool ok = g_subprocess_communicate_utf8(p, nullptr, nullptr, &out, nullptr, nullptr) &&
-                  g_subprocess_get_if_exited(p) && g_subprocess_get_exit_status(p) == 0;
-  std::string text = out ? out : "";
-  g_free(out);
-  g_object_unref(p);
-  if (!ok) return std::nullopt;
-  return text;
+  return zevo::test::run_tool(argv, display);
 }
-
-// An Xvfb of this test: it picks a free display itself (-displayfd).
-class PrivateX {
- public:
-  PrivateX() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    GSubprocessLauncher* l = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDERR_SILENCE);
-    g_subprocess_launcher_take_fd(l, fds[1], 3);
-    const char* argv[] = {"Xvfb",        "-displayfd", "3",   "-screen", "0",
-                          "1400x900x24", "-nolisten",  "tcp", nullptr};
-    server_ = g_subprocess_launcher_spawnv(l, argv, nullptr);
-    g_object_unref(l);
-    std::string number;
-    char c;
-    while (server_ && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~PrivateX() {
-    if (!server_) return;
-    g_subprocess_force_exit(server_);
-    g_subprocess_wait(server_, nullptr, nullptr);
-    g_object_unref(server_);
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  GSubprocess* server_ = nullptr;
-  std::string display_;
-};
 
 std::optional<std::string> mprisProperty(GDBusConnection* bus, const char* name) {
   GVariant* r = g_dbus_connection_call_sync(
@@ -131,19 +84,8 @@ TEST(SearchProgram, TypingIntoTheShellShowsQuickResultsAndClickingOnePlaysIt) {
   ASSERT_TRUE(serveSavedSoundCloud(server, home.path()));
   auto providers = providersAt(server);
 
-  GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDERR_SILENCE);
-  g_subprocess_launcher_set_cwd(launcher, home.path().c_str());
-  g_subprocess_launcher_setenv(launcher, "HOME", home.path().c_str(), TRUE);
-  g_subprocess_launcher_setenv(launcher, "DISPLAY", x.display().c_str(), TRUE);
-  for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-    g_subprocess_launcher_setenv(launcher, var, (home / var).c_str(), TRUE);
-  const fs::path runtime = home / "run";
-  fs::create_directories(runtime);
-  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-  g_subprocess_launcher_setenv(launcher, "XDG_RUNTIME_DIR", runtime.c_str(), TRUE);
-  const char* argv[] = {ZEVO_BIN_DIR "/zevo_music", nullptr};
-  GSubprocess* app = g_subprocess_launcher_spawnv(launcher, argv, nullptr);
-  g_object_unref(launcher);
+  GSubprocess* app =
+      zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {}, x.display(), home.path());
   ASSERT_NE(app, nullptr);
   const std::string pid = g_subprocess_get_identifier(app);
 
@@ -202,17 +144,7 @@ TEST(SearchProgram, TypingIntoTheShellShowsQuickResultsAndClickingOnePlaysIt) {
       20s))
       << "no sound reached the ALSA file PCM";
 
-  GVariant* r = g_dbus_connection_call_sync(session, kMprisName, "/org/mpris/MediaPlayer2",
-                                            "org.mpris.MediaPlayer2", "Quit", nullptr, nullptr,
-                                            G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
-  if (r) g_variant_unref(r);
-  bool exited = false;
-  g_subprocess_wait_async(
-      app, nullptr,
-      [](GObject*, GAsyncResult*, gpointer done) { *static_cast<bool*>(done) = true; }, &exited);
-  if (!waitFor([&] { return exited; }, 10s)) g_subprocess_force_exit(app);
-  waitFor([&] { return exited; }, 5s);
-  g_object_unref(app);
+  zevo::test::quit_over_mpris(app, kMprisName);
   g_object_unref(session);
 }
 

@@ -1,0 +1,98 @@
+#include "tests/support/private_x.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include "tests/support/main_loop.h"
+
+namespace zevo::test {
+
+PrivateX::PrivateX(const std::string& screen) {
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  GSubprocessLauncher* l = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDERR_SILENCE);
+  g_subprocess_launcher_take_fd(l, fds[1], 3);
+  const char* argv[] = {"Xvfb",         "-displayfd", "3",   "-screen", "0",
+                        screen.c_str(), "-nolisten",  "tcp", nullptr};
+  server_ = g_subprocess_launcher_spawnv(l, argv, nullptr);
+  g_object_unref(l);
+  std::string number;
+  char c;
+  while (server_ && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (!number.empty()) display_ = ":" + number;
+}
+
+PrivateX::~PrivateX() {
+  if (!server_) return;
+  g_subprocess_force_exit(server_);
+  g_subprocess_wait(server_, nullptr, nullptr);
+  g_object_unref(server_);
+}
+
+std::optional<std::string> run_tool(const std::vector<std::string>& argv,
+                                    const std::string& display) {
+  GSubprocessLauncher* l = g_subprocess_launcher_new(
+      GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_SILENCE));
+  if (!display.empty()) g_subprocess_launcher_setenv(l, "DISPLAY", display.c_str(), TRUE);
+  std::vector<const char*> args;
+  for (const auto& a : argv) args.push_back(a.c_str());
+  args.push_back(nullptr);
+  GSubprocess* p = g_subprocess_launcher_spawnv(l, args.data(), nullptr);
+  g_object_unref(l);
+  if (!p) return std::nullopt;
+  char* out = nullptr;
+  const bool ok = g_subprocess_communicate_utf8(p, nullptr, nullptr, &out, nullptr, nullptr) &&
+                  g_subprocess_get_if_exited(p) && g_subprocess_get_exit_status(p) == 0;
+  std::string text = out ? out : "";
+  g_free(out);
+  g_object_unref(p);
+  if (!ok) return std::nullopt;
+  return text;
+}
+
+GSubprocess* spawn_private_program(const std::string& program, const std::vector<std::string>& args,
+                                   const std::string& display, const std::filesystem::path& home) {
+  namespace fs = std::filesystem;
+  GSubprocessLauncher* l = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDERR_SILENCE);
+  // Left running, it would hold ctest's output open and stall the run.
+  g_subprocess_launcher_set_child_setup(
+      l, [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); }, nullptr, nullptr);
+  g_subprocess_launcher_set_cwd(l, home.c_str());
+  g_subprocess_launcher_setenv(l, "HOME", home.c_str(), TRUE);
+  g_subprocess_launcher_setenv(l, "DISPLAY", display.c_str(), TRUE);
+  for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+    g_subprocess_launcher_setenv(l, var, (home / var).c_str(), TRUE);
+  const fs::path runtime = home / "run";
+  std::error_code ec;
+  fs::create_directories(runtime, ec);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace, ec);
+  g_subprocess_launcher_setenv(l, "XDG_RUNTIME_DIR", runtime.c_str(), TRUE);
+  std::vector<const char*> argv{program.c_str()};
+  for (const auto& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  GSubprocess* p = g_subprocess_launcher_spawnv(l, argv.data(), nullptr);
+  g_object_unref(l);
+  return p;
+}
+
+void quit_over_mpris(GSubprocess* app, const std::string& mpris_name) {
+  if (!app) return;
+  if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+    GVariant* r = g_dbus_connection_call_sync(bus, mpris_name.c_str(), "/org/mpris/MediaPlayer2",
+                                              "org.mpris.MediaPlayer2", "Quit", nullptr, nullptr,
+                                              G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    if (r) g_variant_unref(r);
+    g_object_unref(bus);
+  }
+  bool exited = false;
+  g_subprocess_wait_async(
+      app, nullptr,
+      [](GObject*, GAsyncResult*, gpointer done) { *static_cast<bool*>(done) = true; }, &exited);
+  if (!pump_until([&] { return exited; }, 10000)) g_subprocess_force_exit(app);
+  pump_until([&] { return exited; }, 5000);
+  g_object_unref(app);
+}
+
+}  // namespace zevo::test

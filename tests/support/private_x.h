@@ -1,0 +1,50 @@
+#pragma once
+// The real program on an X server of the test's own: an Xvfb that picks a
+// free display itself (-displayfd), so parallel tests never share a pointer
+// or keyboard, and short tools (xdotool) run against it.
+//
+//   zevo::test::PrivateX x;                       // ends with the object
+//   auto out = zevo::test::run_tool({"xdotool", "search", "--pid", pid}, x.display());
+
+#include <gio/gio.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zevo::test {
+
+class PrivateX {
+ public:
+  // `screen` is the screen's geometry and depth, e.g. "1400x900x24". The
+  // display stays empty when Xvfb did not start.
+  explicit PrivateX(const std::string& screen = "1400x900x24");
+  ~PrivateX();
+  PrivateX(const PrivateX&) = delete;
+  PrivateX& operator=(const PrivateX&) = delete;
+  const std::string& display() const { return display_; }
+
+ private:
+  GSubprocess* server_ = nullptr;
+  std::string display_;
+};
+
+// Runs a tool to its end on `display` (none: the inherited one); its
+// standard output, or none when it could not start or failed.
+std::optional<std::string> run_tool(const std::vector<std::string>& argv,
+                                    const std::string& display);
+
+// Starts `program` with `args` on `display`, in `home` with HOME, the XDG
+// data, config and cache folders and a 0700 XDG_RUNTIME_DIR of its own
+// under it; it ends with the test process, never outliving it. Null when
+// it did not start.
+GSubprocess* spawn_private_program(const std::string& program, const std::vector<std::string>& args,
+                                   const std::string& display, const std::filesystem::path& home);
+
+// Asks the program to quit through its MPRIS2 object `mpris_name` on the
+// session bus, waits up to 10 s for it to end (then ends it) and releases
+// `app`.
+void quit_over_mpris(GSubprocess* app, const std::string& mpris_name);
+
+}  // namespace zevo::test

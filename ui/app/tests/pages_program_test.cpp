@@ -1,0 +1,381 @@
+// The real zevo_music on an X server of its own, a private session bus and
+// private XDG folders, its providers on a loopback server: without a service
+// address it shows the signed-out shell, each sidebar entry opens its page
+// through the page switch (a frame caught mid-switch shows the new page
+// still fading in), a shared-playlist link handed to a second start pushes
+// its page over the shell and Escape closes it; with a service configured
+// and no session it shows the sign-in screen. Screenshots of every step go
+// to build/test-shots/pages_program.
+#include <cairo.h>
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/dbus_session.h"
+#include "tests/support/fake_service.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/private_x.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_server.h"
+#include "ui/shell/search/tests/saved_soundcloud.h"
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace zevo::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using zevo::test::run_tool;
+
+constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
+constexpr std::uint32_t kPrimary = 0x9B7BFF;  // the selected sidebar row
+constexpr std::uint32_t kSurface = 0x07070B;
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  return zevo::test::pump_until(done, int(limit.count()));
+}
+
+// An RGB picture of the window.
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> rgb;  // 0xRRGGBB, row by row
+  bool empty() const { return rgb.empty(); }
+  std::uint32_t at(int x, int y) const { return rgb[std::size_t(y) * width + x]; }
+  // Pixels in the box whose brightest channel is within lo..hi. Page titles
+  // at rest are mostly above 200; while the page fades in, the same strokes
+  // are dimmer. Snowflakes add a few dozen either way.
+  int count(int x0, int y0, int x1, int y1, int lo, int hi) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const std::uint32_t p = at(x, y);
+        const int v = std::max({int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)});
+        n += v >= lo && v <= hi;
+      }
+    }
+    return n;
+  }
+  // The sidebar row at `y` sits on the highlight (two of three samples, so
+  // a snowflake on one does not count).
+  bool rowSelected(int y) const {
+    return (at(20, y) == kPrimary) + (at(20, y + 8) == kPrimary) + (at(200, y - 8) == kPrimary) >=
+           2;
+  }
+  bool writePng(const fs::path& path) const {
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    auto* data = cairo_image_surface_get_data(img);
+    const int stride = cairo_image_surface_get_stride(img);
+    for (int y = 0; y < height; ++y)
+      std::memcpy(data + y * stride, rgb.data() + std::size_t(y) * width, std::size_t(width) * 4);
+    cairo_surface_mark_dirty(img);
+    const bool ok = cairo_surface_write_to_png(img, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(img);
+    return ok;
+  }
+};
+
+class Screen {
+ public:
+  explicit Screen(const std::string& display) : dpy_(XOpenDisplay(display.c_str())) {}
+  ~Screen() {
+    if (dpy_) XCloseDisplay(dpy_);
+  }
+  bool ok() const { return dpy_ != nullptr; }
+  // The window, or the box x, y, w × h of it.
+  Shot grab(Window win, int x = 0, int y = 0, int w = 0, int h = 0) {
+    Shot s;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy_, win, &a) || a.map_state != IsViewable) return s;
+    if (w <= 0 || h <= 0) {
+      x = y = 0;
+      w = a.width;
+      h = a.height;
+    }
+    XImage* img = XGetImage(dpy_, win, x, y, w, h, AllPlanes, ZPixmap);
+    if (!img) return s;
+    s.width = w;
+    s.height = h;
+    s.rgb.resize(std::size_t(w) * h);
+    for (int row = 0; row < h; ++row) {
+      for (int col = 0; col < w; ++col) {
+        std::uint32_t p;
+        if (img->bits_per_pixel == 32) {
+          std::memcpy(&p, img->data + row * img->bytes_per_line + col * 4, 4);
+        } else {
+          p = std::uint32_t(XGetPixel(img, col, row));
+        }
+        s.rgb[std::size_t(row) * w + col] = p & 0xFFFFFF;
+      }
+    }
+    XDestroyImage(img);
+    return s;
+  }
+
+ private:
+  Display* dpy_;
+};
+
+// zevo_music with private folders on the test's X server and bus.
+class Program {
+ public:
+  Program(const std::string& display, const fs::path& home) : display_(display), home_(home) {}
+  ~Program() { quit(); }
+
+  GSubprocess* spawn(const std::vector<std::string>& args) {
+    return zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", args, display_, home_);
+  }
+  // Starts it and waits for its window and its MPRIS2 name (the UI is up).
+  bool start() {
+    app_ = spawn({});
+    if (!app_) return false;
+    const std::string pid = g_subprocess_get_identifier(app_);
+    const bool mapped = waitFor(
+        [&] {
+          auto found = run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, display_);
+          if (!found || found->empty()) return false;
+          window_ = std::stoul(found->substr(0, found->find('\n')));
+          return true;
+        },
+        30s);
+    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    return mapped && waitFor([&] { return hasMpris(); }, 30s);
+  }
+  bool hasMpris() {
+    GVariant* r = g_dbus_connection_call_sync(
+        bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "NameHasOwner", g_variant_new("(s)", kMprisName), G_VARIANT_TYPE("(b)"),
+        G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    if (!r) return false;
+    gboolean has = FALSE;
+    g_variant_get(r, "(b)", &has);
+    g_variant_unref(r);
+    return has;
+  }
+  Window window() const { return window_; }
+  bool click(int x, int y) {
+    return run_tool({"xdotool", "mousemove", "--window", std::to_string(window_), std::to_string(x),
+                     std::to_string(y), "click", "1"},
+                    display_)
+        .has_value();
+  }
+  bool key(const std::string& name) {
+    return run_tool({"xdotool", "key", "--window", std::to_string(window_), name}, display_)
+        .has_value();
+  }
+  // A second start with `args`: it hands them to the running one and ends.
+  bool handOver(const std::vector<std::string>& args) {
+    GSubprocess* p = spawn(args);
+    if (!p) return false;
+    const bool ok = g_subprocess_wait(p, nullptr, nullptr);
+    g_object_unref(p);
+    return ok;
+  }
+  void quit() {
+    zevo::test::quit_over_mpris(app_, kMprisName);
+    app_ = nullptr;
+    if (bus_) g_object_unref(bus_);
+    bus_ = nullptr;
+  }
+
+ private:
+  std::string display_;
+  fs::path home_;
+  GSubprocess* app_ = nullptr;
+  GDBusConnection* bus_ = nullptr;
+  Window window_ = 0;
+};
+
+fs::path shotsDir() {
+  const fs::path dir = fs::path(ZEVO_BIN_DIR).parent_path() / "test-shots" / "pages_program";
+  fs::create_directories(dir);
+  return dir;
+}
+
+// Where the pages show their titles, and the first sidebar row.
+constexpr int kTitleX0 = 270, kTitleY0 = 100, kTitleX1 = 720, kTitleY1 = 160;
+
+// One run of the program on its own X server, bus, folders and providers,
+// with ZEVO_SERVICE_URL set to `serviceUrl` or unset.
+struct ProgramRun {
+  explicit ProgramRun(std::optional<std::string> serviceUrl)
+      : providers(ui::test::providersAt(server)),
+        service("ZEVO_SERVICE_URL", std::move(serviceUrl)),
+        screen(x.display()),
+        app(x.display(), home.path()) {}
+  // The X server is up and the program shows its window and its MPRIS2
+  // name.
+  ::testing::AssertionResult started() {
+    if (x.display().empty()) return ::testing::AssertionFailure() << "no private X server";
+    if (!screen.ok()) return ::testing::AssertionFailure() << "cannot open the display";
+    if (!app.start()) return ::testing::AssertionFailure() << "no window or no MPRIS2 name";
+    return ::testing::AssertionSuccess();
+  }
+  // The first picture of the window that `shows` accepts, within `limit`.
+  std::optional<Shot> waitForShot(const std::function<bool(const Shot&)>& shows,
+                                  std::chrono::milliseconds limit) {
+    std::optional<Shot> found;
+    waitFor(
+        [&] {
+          Shot s = screen.grab(app.window());
+          if (s.empty() || !shows(s)) return false;
+          found = std::move(s);
+          return true;
+        },
+        limit);
+    return found;
+  }
+  zevo::test::PrivateX x;
+  zevo::test::DbusSession bus;
+  zevo::test::TempDir home;
+  zevo::test::TestServer server;
+  std::vector<std::unique_ptr<zevo::test::EnvGuard>> providers;
+  zevo::test::EnvGuard service;
+  Screen screen;
+  Program app;
+};
+
+bool tools() {
+  return run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool"}, "").has_value();
+}
+
+TEST(PagesProgram, EverySidebarEntryOpensItsPageThroughTheSwitchAndAPlaylistLinkPushesItsPage) {
+  if (!tools()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  ProgramRun run(std::nullopt);
+  ASSERT_TRUE(run.started());
+  Screen& screen = run.screen;
+  Program& app = run.app;
+
+  // No service: the signed-out shell with the home row selected.
+  std::optional<Shot> home =
+      run.waitForShot([](const Shot& s) { return s.width >= 1280 && s.rowSelected(113); }, 20s);
+  ASSERT_TRUE(home) << "the shell did not show";
+  const fs::path dir = shotsDir();
+  home->writePng(dir / "00_home.png");
+
+  struct Entry {
+    const char* name;
+    int y;
+    bool highlighted;  // the sidebar highlight sits behind the entry
+  };
+  const Entry entries[] = {
+      {"search", 155, true},   {"library", 197, true}, {"profile", 239, true},
+      {"settings", 281, true}, {"week", 365, true},    {"history", 407, true},
+      {"account", 690, false}, {"home", 113, true},
+  };
+  // The title box's bright pixels: the page title at rest.
+  auto bright = [](const Shot& s, int ox = 0, int oy = 0) {
+    return s.count(kTitleX0 - ox, kTitleY0 - oy, kTitleX1 - ox, kTitleY1 - oy, 200, 255);
+  };
+  auto dim = [](const Shot& s, int ox = 0, int oy = 0) {
+    return s.count(kTitleX0 - ox, kTitleY0 - oy, kTitleX1 - ox, kTitleY1 - oy, 50, 190);
+  };
+  int step = 1;
+  int previousY = 113;
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.name);
+    const Shot before = screen.grab(app.window());
+    const int full = bright(before);
+    ASSERT_GT(full, 150) << "no page title before the switch";
+    // Frames where the title strokes are dim are the new page fading in;
+    // which of them count is decided against the title at rest. A switch
+    // the loop did not catch in motion (a loaded machine may draw few
+    // frames in 115 ms) is tried again from another page.
+    std::optional<Shot> mid;
+    Shot after;
+    for (int attempt = 0; attempt < 4 && !mid; ++attempt) {
+      if (attempt > 0) {
+        ASSERT_TRUE(app.click(100, e.y == 113 ? 155 : 113));
+        std::this_thread::sleep_for(600ms);
+      }
+      std::vector<Shot> candidates;
+      // The click runs beside the capture: the switch may be over before
+      // xdotool has even ended.
+      std::thread clicking([&] { app.click(100, e.y); });
+      const auto end = std::chrono::steady_clock::now() + 600ms;
+      while (std::chrono::steady_clock::now() < end && candidates.size() < 6) {
+        const Shot box =
+            screen.grab(app.window(), kTitleX0, kTitleY0, kTitleX1 - kTitleX0, kTitleY1 - kTitleY0);
+        if (box.empty() || bright(box, kTitleX0, kTitleY0) > full / 2 ||
+            dim(box, kTitleX0, kTitleY0) < 120)
+          continue;
+        if (Shot whole = screen.grab(app.window()); !whole.empty())
+          candidates.push_back(std::move(whole));
+      }
+      clicking.join();
+      std::this_thread::sleep_for(400ms);
+      after = screen.grab(app.window());
+      ASSERT_FALSE(after.empty());
+      const int rest = bright(after);
+      for (Shot& c : candidates) {
+        if (bright(c) < rest * 4 / 10 && dim(c) > rest * 3 / 10) {
+          mid = std::move(c);
+          break;
+        }
+      }
+    }
+    const std::string prefix = (step < 10 ? "0" : "") + std::to_string(step) + "_" + e.name;
+    ++step;
+    after.writePng(dir / (prefix + "_after.png"));
+    ASSERT_TRUE(mid.has_value()) << "no frame of the page fading in";
+    mid->writePng(dir / (prefix + "_mid.png"));
+    // At rest the new page's title is drawn in full; the highlight left the
+    // previous entry for this one.
+    EXPECT_GT(bright(after), 150);
+    EXPECT_FALSE(after.rowSelected(previousY));
+    if (e.highlighted) {
+      EXPECT_TRUE(after.rowSelected(e.y));
+    }
+    previousY = e.y;
+  }
+
+  // A shared-playlist link handed to a second start pushes its page over
+  // the shell (the sidebar is covered); Escape closes it.
+  ASSERT_TRUE(app.handOver({"redadarur://playlist/c0de"}));
+  ASSERT_TRUE(run.waitForShot(
+      [](const Shot& s) { return !s.rowSelected(113) && s.count(28, 45, 300, 90, 200, 255) > 150; },
+      10s))
+      << "no shared playlist page";
+  std::this_thread::sleep_for(400ms);
+  const Shot shot = screen.grab(app.window());
+  shot.writePng(dir / "20_shared_playlist.png");
+  EXPECT_FALSE(shot.rowSelected(113));
+  ASSERT_TRUE(app.key("Escape"));
+  EXPECT_TRUE(waitFor([&] { return screen.grab(app.window()).rowSelected(113); }, 5s))
+      << "Escape did not bring the shell back";
+}
+
+TEST(PagesProgram, AConfiguredServiceWithoutASessionShowsTheSignInScreen) {
+  if (!tools()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  zevo::test::FakeService service;
+  ProgramRun run(service.base_url());
+  ASSERT_TRUE(run.started());
+  // The sign-in slot's page ("Вход") on the bare surface: no sidebar.
+  ASSERT_TRUE(run.waitForShot(
+      [](const Shot& s) {
+        return s.at(20, 113) == kSurface && s.count(28, 45, 300, 90, 200, 255) > 150;
+      },
+      20s))
+      << "no sign-in screen";
+  std::this_thread::sleep_for(1s);
+  const Shot shot = run.screen.grab(run.app.window());
+  shot.writePng(shotsDir() / "30_sign_in.png");
+  EXPECT_FALSE(shot.rowSelected(113)) << "the shell replaced the sign-in screen";
+  EXPECT_EQ(shot.at(600, 400), kSurface);
+  EXPECT_GT(shot.count(28, 45, 300, 90, 200, 255), 150);
+}
+
+}  // namespace
+}  // namespace zevo::ui
