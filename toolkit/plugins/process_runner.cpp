@@ -2,6 +2,10 @@
 
 #include <gio/gio.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "toolkit/async/gobject_ref.h"
 #include "toolkit/async/timer.h"
@@ -34,8 +38,28 @@ struct Communicated {
 
 }  // namespace
 
+std::string find_program(const std::string& name, const std::optional<std::string>& search_path) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* env = std::getenv("PATH");
+  const std::string path = search_path ? *search_path : (env ? env : "/usr/bin:/bin");
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    auto end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string dir = path.substr(start, end - start);
+    start = end + 1;
+    if (dir.empty()) continue;  // never the current directory
+    const std::string candidate = dir + "/" + name;
+    struct stat st {};
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+  }
+  throw PluginError("process: cannot start " + name + ": not found");
+}
+
 Task<ProcessResult> run_process(std::vector<std::string> argv, ProcessOptions options) {
   if (argv.empty()) throw PluginError("process: empty argument vector");
+  if (options.search_path) argv[0] = find_program(argv[0], options.search_path);
   auto flags = static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE |
                                              (options.stdin_data ? G_SUBPROCESS_FLAGS_STDIN_PIPE : 0));
   GRef<GSubprocessLauncher> launcher = GRef<GSubprocessLauncher>::adopt(g_subprocess_launcher_new(flags));
@@ -113,8 +137,11 @@ Task<ProcessResult> run_process(std::vector<std::string> argv, ProcessOptions op
   co_return r;
 }
 
-int start_detached(const std::vector<std::string>& argv, const std::string& working_dir) {
-  if (argv.empty()) throw PluginError("process: empty argument vector");
+int start_detached(const std::vector<std::string>& given, const std::string& working_dir,
+                   const std::optional<std::string>& search_path) {
+  if (given.empty()) throw PluginError("process: empty argument vector");
+  std::vector<std::string> argv = given;
+  if (search_path) argv[0] = find_program(argv[0], search_path);
   auto args = c_argv(argv);
   GPid pid = 0;
   GErrorOwner err;

@@ -16,6 +16,9 @@ struct ProcessOptions {
   std::optional<std::string> stdin_data;  // none: the child's input is closed
   std::optional<Duration> time_limit;     // past it the child is killed
   std::string working_dir;                // empty: ours
+  // Where argv[0] without a slash is looked up (a PATH-style list); none:
+  // the process's PATH.
+  std::optional<std::string> search_path;
 };
 
 struct ProcessResult {
@@ -30,6 +33,12 @@ Task<ProcessResult> run_process(std::vector<std::string> argv, ProcessOptions op
 
 // Starts the program with no pipes and does not wait for it; returns its pid.
 // Throws PluginError when it cannot be started.
-int start_detached(const std::vector<std::string>& argv, const std::string& working_dir = {});
+int start_detached(const std::vector<std::string>& argv, const std::string& working_dir = {},
+                   const std::optional<std::string>& search_path = std::nullopt);
+
+// The program argv[0] names: itself when it holds a slash, else the first
+// executable regular file of that name in `search_path` (the process's
+// PATH when none). Throws PluginError when there is none.
+std::string find_program(const std::string& name, const std::optional<std::string>& search_path);
 
 }  // namespace zevo::kit

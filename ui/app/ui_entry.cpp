@@ -36,6 +36,7 @@
 #include "ui/service/api_session_port.h"
 #include "ui/service/service_context.h"
 #include "ui/service/sync/sync_startup.h"
+#include "ui/service/update/update_start.h"
 #include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {
@@ -201,6 +202,7 @@ class AppUi {
                                 : kit::Subscription();
     };
     d.setUnreadCount = [](int n) { unreadNotificationsCount().set(n); };
+    d.startSelfUpdater = [] { startSelfUpdater(); };
     d.poll = [](bool foreground) -> kit::Task<void> {
       if (auto& poll = notificationPoller()) co_await poll(foreground);
     };
