@@ -149,17 +149,19 @@ void ProgressCompanionPainter::paintNyan(cairo_t* cr, double played, double head
     const double a = playing ? 1 + 2.2 * f.pulse : 1;
     const double top0 = centre - 8.64;
     const int columns = int(std::ceil(played / 10));
-    // Band by band, every column of a band in one fill; within a band the
-    // columns overlap only in the same colour.
-    for (int i = 0; i < 6; ++i) {
-      for (int j = 0; j <= columns; ++j) {
-        const double x = kInset + 10.0 * j;
-        if (x >= head) break;
-        const bool odd = stepOdd != (j % 2 == 1);
-        cairo_rectangle(cr, x, top0 + (odd ? a : -a) + 2 * i, 10.4, 2.15);
+    // One fill per band and every other column: the rectangles of one fill
+    // never overlap, which keeps Cairo on its fast path for boxes.
+    for (int parity = 0; parity < 2; ++parity) {
+      for (int i = 0; i < 6; ++i) {
+        for (int j = parity; j <= columns; j += 2) {
+          const double x = kInset + 10.0 * j;
+          if (x >= head) break;
+          const bool odd = stepOdd != (j % 2 == 1);
+          cairo_rectangle(cr, x, top0 + (odd ? a : -a) + 2 * i, 10.4, 2.15);
+        }
+        paints_.fill(cr, kBands[i]);
+        cairo_fill(cr);
       }
-      paints_.fill(cr, kBands[i]);
-      cairo_fill(cr);
     }
   }
   const double bob = playing ? std::sin(12 * phase) * (0.9 + 1.4 * f.pulse) : 0;
