@@ -28,8 +28,8 @@ struct CatPart {
 };
 constexpr double kCatUnit = 1.65;
 constexpr CatPart kCat[] = {
-    {0xFF999999, -9, 3, -7, 4.5, 0, -1},        // tail, near piece
-    {0xFF7D7D7D, -10.5, 2, -8.5, 3.5, 0, 1.5},  // tail, far piece
+    {0xFF999999, -9, 3, -7, 4.5, 0, -1},        // tail, inner block
+    {0xFF7D7D7D, -10.5, 2, -8.5, 3.5, 0, 1.5},  // tail, outer block
     {0xFF999999, -6, 8.2, -4, 10, 1, 0},        // legs
     {0xFF999999, -2, 8.2, 0, 10, 1, 0},
     {0xFF999999, 2.5, 8.2, 4.5, 10, -1, 0},

@@ -9,7 +9,9 @@
 
 #include "tests/support/png_compare.h"
 #include "toolkit/ui/implicit_animations.h"
+#include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/views.h"
+#include "ui/app/memory_profile.h"
 #include "ui/common/painters/animated_decor_tile.h"
 #include "ui/common/painters/decor_waves_painter.h"
 #include "ui/common/painters/tests/frame_recorder.h"
@@ -420,6 +422,26 @@ TEST(DecorTile, FastOrNormalClockSet) {
   // The quality turned off: the tile leaves the clock.
   strong.quality.set(kit::AnimationQuality::off);
   EXPECT_EQ(strong.timerMs(), std::nullopt);
+}
+
+// The program's environment: before the playback controller exists the
+// tile follows only an explicit active input, and under the headless test
+// binding it never joins the process-wide clock.
+TEST(DecorTile, ProgramEnvironment) {
+  kit::UiRoot root;
+  root.setView(animatedDecorTile({}));
+  kit::testing::pump(root, {200, 60});
+  const DecorWavesPainter* p = TileHarness::find(root.renderRoot());
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->inputs().level(), 0);
+  setTestBinding(true);
+  root.setView(animatedDecorTile({.strong = true, .active = true}));
+  kit::testing::pump(root, {200, 60});
+  EXPECT_EQ(TileHarness::find(root.renderRoot())->inputs().level(), 1.0);
+  EXPECT_FALSE(kit::AnimationClock::instance().framePending());
+  EXPECT_EQ(kit::AnimationClock::instance().timerInterval(), std::nullopt);
+  root.setView(nullptr);
+  setTestBinding(false);
 }
 
 TEST(DecorTile, TearDownLeavesTheClock) {
