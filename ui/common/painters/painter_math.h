@@ -1,6 +1,7 @@
 #pragma once
 // Small numeric guards shared by the painters.
 
+#include <algorithm>
 #include <cmath>
 
 namespace zevo::ui {
@@ -10,6 +11,11 @@ namespace zevo::ui {
 // of the frame) or a path.
 inline double finiteOrZero(double v) {
   return std::isfinite(v) ? v : 0.0;
+}
+
+// 0..1; not a number counts as 0.
+inline double safeClampUnit(double v) {
+  return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : (v > 0 ? 1.0 : 0.0);
 }
 
 }  // namespace zevo::ui

@@ -24,9 +24,11 @@
 #include "ui/common/painters/progress_companion_painter.h"
 #include "ui/common/painters/qr_matrix_painter.h"
 #include "ui/common/painters/queue_eq_bars_painter.h"
+#include "ui/common/painters/seek_track_painter.h"
 #include "ui/common/painters/selection_painters.h"
 #include "ui/common/painters/service_marks.h"
 #include "ui/common/painters/tester_badge.h"
+#include "ui/common/painters/tool_painters.h"
 #include "ui/common/painters/week_rhythm_painter.h"
 
 using namespace zevo::ui;
@@ -404,12 +406,62 @@ std::vector<SourceRow> glowAndRibbonSources() {
   };
 }
 
+std::vector<RepaintRow> seekAndToolRows() {
+  auto seek = [](void (*edit)(SeekTrackInputs&)) {
+    SeekTrackInputs in{0.4, 4, kRed, kBlue, true, 0.2, 0.3, kRed, 6, 5.5, kit::kWhite};
+    if (edit) edit(in);
+    return std::make_shared<SeekTrackPainter>(in);
+  };
+  auto base = seek(nullptr);
+  auto crop = [](kit::Rect r, CropShape s) { return std::make_shared<CropOverlayPainter>(r, s); };
+  auto image = kit::shareImage(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4));
+  auto sameImage = kit::shareImage(image->get());
+  cairo_surface_destroy(image->get());
+  auto loupe = [](kit::ImageRef i, kit::Offset p, kit::Color c) {
+    return std::make_shared<ColorLoupePainter>(i, p, c);
+  };
+  const kit::Rect r{10, 10, 60, 50};
+  return {
+      {"seek: same inputs", seek(nullptr), base, false},
+      {"seek: minimum segment width is not compared",
+       seek([](auto& in) { in.minSegmentWidth = 2; }), base, false},
+      {"seek: progress", seek([](auto& in) { in.progress = 0.5; }), base, true},
+      {"seek: progress not a number", seek([](auto& in) { in.progress = kNaN; }),
+       seek([](auto& in) { in.progress = kNaN; }), true},
+      {"seek: thickness", seek([](auto& in) { in.thickness = 3; }), base, true},
+      {"seek: track colour", seek([](auto& in) { in.trackColour = kBlue; }), base, true},
+      {"seek: progress colour", seek([](auto& in) { in.progressColour = kRed; }), base, true},
+      {"seek: show segment", seek([](auto& in) { in.showSegment = false; }), base, true},
+      {"seek: segment start", seek([](auto& in) { in.segmentStart = 0.25; }), base, true},
+      {"seek: segment end", seek([](auto& in) { in.segmentEnd = 0.35; }), base, true},
+      {"seek: segment colour", seek([](auto& in) { in.segmentColour = kBlue; }), base, true},
+      {"seek: thumb radius", seek([](auto& in) { in.thumbRadius = 0; }), base, true},
+      {"seek: thumb colour", seek([](auto& in) { in.thumbColour = kRed; }), base, true},
+      {"crop: same", crop(r, CropShape::circle), crop(r, CropShape::circle), false},
+      {"crop: rectangle", crop({10, 10, 60, 51}, CropShape::circle), crop(r, CropShape::circle),
+       true},
+      {"crop: circle", crop(r, CropShape::rectangle), crop(r, CropShape::circle), true},
+      {"loupe: same image object, equal point", loupe(image, {0.5, 0.5}, kRed),
+       loupe(image, {0.5, 0.5}, kRed), false},
+      {"loupe: new image object", loupe(sameImage, {0.5, 0.5}, kRed),
+       loupe(image, {0.5, 0.5}, kRed), true},
+      {"loupe: point", loupe(image, {0.5, 0.6}, kRed), loupe(image, {0.5, 0.5}, kRed), true},
+      {"loupe: colour", loupe(image, {0.5, 0.5}, kBlue), loupe(image, {0.5, 0.5}, kRed), true},
+      {"dashed: same", std::make_shared<DashedBorderPainter>(kRed),
+       std::make_shared<DashedBorderPainter>(kRed), false},
+      {"dashed: radius is not compared", std::make_shared<DashedBorderPainter>(kRed, 8),
+       std::make_shared<DashedBorderPainter>(kRed), false},
+      {"dashed: colour", std::make_shared<DashedBorderPainter>(kBlue),
+       std::make_shared<DashedBorderPainter>(kRed), true},
+  };
+}
+
 }  // namespace
 
 TEST(RepaintRules, Table) {
   std::vector<RepaintRow> rows;
   for (auto family : {qrRows, selectionRows, progressRows, weekAndBarsRows, decorRows, markRows,
-                      glowAndRibbonRows})
+                      glowAndRibbonRows, seekAndToolRows})
     for (auto& r : family()) rows.push_back(std::move(r));
   for (const RepaintRow& r : rows) {
     EXPECT_EQ(repaints(*r.next, *r.prev), r.repaints) << r.name;
