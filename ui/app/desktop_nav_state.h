@@ -4,6 +4,7 @@
 // sidebar. Each operation that changes something notifies once, after all
 // its fields are set. Main thread only.
 #include <any>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,6 +37,8 @@ enum class DesktopNavTab {
   collection
 };
 enum class DesktopSideMode { none, queue, lyrics, related };
+inline constexpr std::size_t kDesktopNavTabCount = std::size_t(DesktopNavTab::collection) + 1;
+inline constexpr std::size_t kDesktopSideModeCount = std::size_t(DesktopSideMode::related) + 1;
 
 inline constexpr double kNavWidthMin = 180, kNavWidthMax = 360, kNavWidthDefault = 236;
 inline constexpr double kSideWidthMin = 260, kSideWidthMax = 540, kSideWidthDefault = 340;

@@ -1,5 +1,7 @@
 #include "ui/app/main_shell.h"
 
+#include <array>
+#include <map>
 #include <string>
 
 #include "toolkit/async/task.h"
@@ -278,7 +280,16 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     kit::spawn(reloadSidebarPlaylists([weak, generation](std::vector<core::Playlist> list) {
       auto s = weak.lock();
       if (!s || !s->mounted() || generation != s->reloadGeneration_) return;
-      s->setState([&] { s->playlists_ = std::move(list); });
+      s->setState([&] {
+        // Each listed playlist keeps its row's key; gone ones drop theirs.
+        std::map<std::string, kit::GlobalKey> keys;
+        for (const auto& p : list) {
+          auto it = s->playlistKeys_.find(p.id);
+          keys.emplace(p.id, it != s->playlistKeys_.end() ? it->second : kit::GlobalKey());
+        }
+        s->playlistKeys_ = std::move(keys);
+        s->playlists_ = std::move(list);
+      });
     }));
   }
   PlaylistActionHost actionHost() {
@@ -374,6 +385,8 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
 
   SidebarModel sidebarModel(bool compact) {
     SidebarModel m;
+    m.tabKeys = tabKeys_;
+    m.playlistKeys = playlistKeys_;
     m.tab = navState_->tab;
     m.collectionId = navState_->collectionId;
     m.compact = compact;
@@ -549,6 +562,9 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
       std::make_shared<kit::TextEditingController>();
   std::unique_ptr<ShellSearchSlot> search_;
   std::vector<core::Playlist> playlists_;
+  // The sidebar rows' keys, behind which the selection highlight glides.
+  std::array<kit::GlobalKey, kDesktopNavTabCount> tabKeys_;
+  std::map<std::string, kit::GlobalKey> playlistKeys_;
   DesktopSideMode shownSideMode_ = DesktopSideMode::none;  // the side panel's last open mode
   ViewPtr page_;                                           // the page area's page, for pageRecord_
   ShellPageRecord pageRecord_;

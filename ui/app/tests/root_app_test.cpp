@@ -168,6 +168,7 @@ TEST_F(RootAppTest, LanguageChangeRedrawsTheLabels) {
 }
 
 TEST_F(RootAppTest, TappingASidebarRowOpensItsSection) {
+  prefs.animationQuality.set(kit::AnimationQuality::off);  // the highlight moves at once
   kit::UiRoot root;
   root.setView(std::make_shared<RootApp>(prefs, settings));
   auto before = frame(root, {1280, 820});
@@ -183,6 +184,9 @@ TEST_F(RootAppTest, TappingASidebarRowOpensItsSection) {
   e.timeMs = 50;
   root.dispatch(e);
   ASSERT_TRUE(root.needsFrame());
+  (void)frame(root, {1280, 820});
+  // The highlight measures the new row in the next frame's callbacks.
+  root.beginFrame(kit::FrameTime(1'000'000));
   auto after = frame(root, {1280, 820});
   // The highlight moved from the first row to the second.
   EXPECT_EQ(pixel(before.get(), 20, 113), rgbOf(0xFF9B7BFF));

@@ -475,6 +475,26 @@ TEST_F(ShellPagesTest, ThemeChangesFadeOver200MsAndAtOnceWithAnimationsOff) {
   }
 }
 
+TEST_F(ShellPagesTest, TheSidebarHighlightGlidesToTheSelectedEntry) {
+  // From "Главная" (y 113) to "Моя неделя" (y 365), over "Профиль" (y 239).
+  for (const auto quality : {kit::AnimationQuality::smooth, kit::AnimationQuality::off}) {
+    SCOPED_TRACE(kit::toString(quality));
+    prefs.animationQuality.set(quality);
+    start();
+    EXPECT_EQ(pixel(frames(1, 16).get(), 20, 113), 0x9B7BFFu);
+    nav().select(Tab::week);
+    bool passedOver = false;
+    kit::CairoSurface img(nullptr);
+    for (int i = 0; i < 30; ++i) {
+      img = frames(1, 16);
+      passedOver |= pixel(img.get(), 20, 239) == 0x9B7BFFu;
+    }
+    EXPECT_EQ(pixel(img.get(), 20, 365), 0x9B7BFFu);
+    EXPECT_NE(pixel(img.get(), 20, 113), 0x9B7BFFu);
+    EXPECT_EQ(passedOver, quality == kit::AnimationQuality::smooth);
+  }
+}
+
 TEST(ThemeFade, BlendsEveryRoleChannelByChannel) {
   kit::ColorScheme a, b;
   a.primary = kit::ArgbColor(0xFF000000);

@@ -13,6 +13,10 @@
 #include "toolkit/ui/views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/common/artwork/network_artwork.h"
+#include "ui/common/controls/hover_scale.h"
+#include "ui/common/motion/icon_pop.h"
+#include "ui/common/motion/motion_gate.h"
+#include "ui/common/motion/selection_highlight.h"
 #include "ui/common/settings_kit/settings_pieces.h"
 #include "ui/shell/frame/shell_keys.h"
 #include "ui/shell/frame/shell_widgets.h"
@@ -20,8 +24,8 @@
 namespace zevo::ui {
 namespace {
 
-using kit::ViewPtr;
 using i18n::translate;
+using kit::ViewPtr;
 
 inline constexpr int kUnorderedRank = 9999;
 
@@ -43,25 +47,29 @@ ViewPtr tappableRow(ViewPtr row, std::function<void()> onTap, const std::string&
   return tooltip.empty() ? v : kit::tooltip(tooltip, v);
 }
 
+// A navigation entry. The selected one sits on the sidebar's gliding
+// highlight (drawn behind the list), its outlined icon popping into the
+// filled one; every entry shrinks to 0.97 while pressed.
 ViewPtr entryRow(const ShellColors& c, const SidebarEntry& e, bool selected, bool compact,
-                 std::function<void()> onTap) {
+                 std::function<void()> onTap, kit::AnimationQuality quality) {
   const std::uint32_t fg = selected ? c.onPrimary : c.onSurfaceVariant;
-  kit::BoxDecoration d;
-  if (selected) d.color = argb(c.primary);
-  d.borderRadius = kit::BorderRadius::circular(12);
   const std::string label = translate(e.label);
+  ViewPtr icon = iconPop(selected, shellIcon(e.icon, 22, argb(c.onSurfaceVariant)),
+                         shellIcon(e.icon, 22, argb(c.onPrimary), true));
   ViewPtr content;
   if (compact) {
-    content = kit::center(shellIcon(e.icon, 22, argb(fg), selected));
+    content = kit::center(icon);
   } else {
-    content = kit::padding(
-        kit::EdgeInsets::symmetric(12, 0),
-        kit::row({shellIcon(e.icon, 22, argb(fg), selected), kit::sizedBox(12, std::nullopt),
-                  kit::expanded(kit::text(label, labelStyle(fg, selected),
-                                          {.maxLines = 1, .softWrap = false}))},
-                 {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
+    content = kit::padding(kit::EdgeInsets::symmetric(12, 0),
+                           kit::row({icon, kit::sizedBox(12, std::nullopt),
+                                     kit::expanded(kit::text(label, labelStyle(fg, selected),
+                                                             {.maxLines = 1, .softWrap = false}))},
+                                    {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
   }
-  return tappableRow(kit::sizedBox(std::nullopt, kSidebarEntryHeight, kit::decorated(d, content)),
+  HoverScaleOptions press;
+  press.pressedScale = kSidebarPressedScale;
+  press.quality = quality;
+  return tappableRow(hoverScale(press, kit::sizedBox(std::nullopt, kSidebarEntryHeight, content)),
                      std::move(onTap), compact ? label : std::string());
 }
 
@@ -85,7 +93,8 @@ ViewPtr logo(const ShellColors& c) {
   kit::BoxDecoration d;
   d.color = argb(c.primary);
   d.borderRadius = kit::BorderRadius::circular(10);
-  return kit::sizedBox(32, 32, kit::decorated(d, kit::center(shellIcon("graphic_eq", 20, argb(c.onPrimary)))));
+  return kit::sizedBox(
+      32, 32, kit::decorated(d, kit::center(shellIcon("graphic_eq", 20, argb(c.onPrimary)))));
 }
 
 ViewPtr header(const ShellColors& c, const SidebarModel& m) {
@@ -102,9 +111,10 @@ ViewPtr header(const ShellColors& c, const SidebarModel& m) {
   t.color = argb(c.onSurface);
   return kit::padding(
       kit::EdgeInsets::only(6, 0, 0, 0),
-      kit::row({logo(c), kit::sizedBox(10, std::nullopt),
-                kit::expanded(kit::text("Zevo Music", t, {.maxLines = 1, .softWrap = false})), hide},
-               {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
+      kit::row(
+          {logo(c), kit::sizedBox(10, std::nullopt),
+           kit::expanded(kit::text("Zevo Music", t, {.maxLines = 1, .softWrap = false})), hide},
+          {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
 }
 
 // One playlist row: cover, name and, while hovered or with its menu open,
@@ -135,13 +145,10 @@ class SidebarPlaylistTileState : public kit::State<SidebarPlaylistTile> {
             ? kit::clipRRect(kit::BorderRadius::circular(6),
                              networkArtwork(*first->artwork, {.size = 24, .errorView = glyph}))
             : glyph);
+    // Selected, it sits on the sidebar's highlight.
     kit::BoxDecoration d;
     d.borderRadius = kit::BorderRadius::circular(12);
-    if (v.selected) {
-      d.color = argb(c.primary);
-    } else if (hovered_) {
-      d.color = withAlpha(c.onSurface, 0.05);
-    }
+    if (!v.selected && hovered_) d.color = withAlpha(c.onSurface, 0.05);
     ViewPtr content;
     if (v.compact) {
       content = kit::center(cover);
@@ -150,8 +157,9 @@ class SidebarPlaylistTileState : public kit::State<SidebarPlaylistTile> {
                         kit::expanded(kit::text(v.playlist.name, labelStyle(fg, v.selected),
                                                 {.maxLines = 1, .softWrap = false}))};
       if (hovered_ || menuOpen_) row.push_back(moreButton(c, fg));
-      content = kit::padding(kit::EdgeInsets::only(12, 0, 4, 0),
-                             kit::row(std::move(row), {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
+      content = kit::padding(
+          kit::EdgeInsets::only(12, 0, 4, 0),
+          kit::row(std::move(row), {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
     }
     kit::HoverOptions hover;
     hover.onEnter = [this](const kit::PointerEvent&) { setHovered(true); };
@@ -169,9 +177,13 @@ class SidebarPlaylistTileState : public kit::State<SidebarPlaylistTile> {
     g.behavior = kit::HitBehavior::opaque;
     g.onTapDown = [this](const kit::TapDetails& t) { anchor_ = t.globalPosition; };
     g.onTap = [this] { openMenu(); };
-    return kit::tooltip(translate("Ещё"),
-                        kit::mouseRegion({.cursor = "pointer"},
-                                         kit::gestureDetector(std::move(g), kit::sizedBox(32, 32, kit::center(shellIcon("more_horiz", 18, argb(fg)))))));
+    return kit::tooltip(
+        translate("Ещё"),
+        kit::mouseRegion(
+            {.cursor = "pointer"},
+            kit::gestureDetector(
+                std::move(g),
+                kit::sizedBox(32, 32, kit::center(shellIcon("more_horiz", 18, argb(fg)))))));
   }
 
   void openMenu() {
@@ -191,10 +203,12 @@ class SidebarPlaylistTileState : public kit::State<SidebarPlaylistTile> {
     items.push_back({.divider = true});
     items.push_back({.label = translate("Удалить"), .onSelected = closeThen(v.onDelete)});
     setState([&] { menuOpen_ = true; });
-    auto route = kit::showMenu(context(), kit::Rect{anchor_.x, anchor_.y, anchor_.x + 1, anchor_.y + 1}, std::move(items));
+    auto route = kit::showMenu(
+        context(), kit::Rect{anchor_.x, anchor_.y, anchor_.x + 1, anchor_.y + 1}, std::move(items));
     if (route) {
       route->onComplete = [weak](const std::any&) {
-        if (auto s = weak.lock(); s && s->mounted() && s->menuOpen_) s->setState([&] { s->menuOpen_ = false; });
+        if (auto s = weak.lock(); s && s->mounted() && s->menuOpen_)
+          s->setState([&] { s->menuOpen_ = false; });
       };
     }
   }
@@ -220,8 +234,8 @@ ViewPtr accountCard(const ShellColors& c, const SidebarModel& m, bool selected) 
   initial.size = 14;
   initial.weight = 700;
   initial.color = argb(c.onPrimaryContainer);
-  ViewPtr avatar =
-      kit::sizedBox(32, 32, kit::decorated(avatarBox, kit::center(kit::text(avatarInitial(name), initial))));
+  ViewPtr avatar = kit::sizedBox(
+      32, 32, kit::decorated(avatarBox, kit::center(kit::text(avatarInitial(name), initial))));
   kit::BoxDecoration d;
   d.borderRadius = kit::BorderRadius::circular(14);
   d.color = selected ? withAlpha(c.primary, 0.18) : withAlpha(c.onSurface, 0.04);
@@ -243,11 +257,12 @@ ViewPtr accountCard(const ShellColors& c, const SidebarModel& m, bool selected) 
                  {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
   }
   auto select = m.openTab;
-  return tappableRow(kit::sizedBox(std::nullopt, 52, kit::decorated(d, content)),
-                     [select] {
-                       if (select) select(DesktopNavTab::account);
-                     },
-                     m.compact ? shown : std::string());
+  return tappableRow(
+      kit::sizedBox(std::nullopt, 52, kit::decorated(d, content)),
+      [select] {
+        if (select) select(DesktopNavTab::account);
+      },
+      m.compact ? shown : std::string());
 }
 
 }  // namespace
@@ -313,21 +328,24 @@ std::vector<core::Playlist> orderSidebarPlaylists(std::vector<core::Playlist> pl
     auto it = rank.find(p.id);
     return it == rank.end() ? kUnorderedRank : it->second;
   };
-  std::stable_sort(playlists.begin(), playlists.end(),
-                   [&](const core::Playlist& a, const core::Playlist& b) { return rankOf(a) < rankOf(b); });
+  std::stable_sort(
+      playlists.begin(), playlists.end(),
+      [&](const core::Playlist& a, const core::Playlist& b) { return rankOf(a) < rankOf(b); });
   return playlists;
 }
 
 ViewPtr shellSidebar(SidebarModel m) {
   return kit::builder([m = std::move(m)](kit::BuildContext& ctx) -> ViewPtr {
     const ShellColors& c = shellColorsOf(ctx);
+    const kit::AnimationQuality quality = animationQualityOf(ctx);
     const SidebarHighlight hl = sidebarHighlight(m.tab, m.collectionId, m.playlists);
     auto isTab = [&](std::optional<DesktopNavTab> t) {
       return t && hl.kind == SidebarHighlight::Kind::tab && hl.tab == *t;
     };
     kit::Children list;
     auto entry = [&](const SidebarEntry& e, std::function<void()> tap) {
-      list.push_back(entryRow(c, e, isTab(e.tab), m.compact, std::move(tap)));
+      ViewPtr row = entryRow(c, e, isTab(e.tab), m.compact, std::move(tap), quality);
+      list.push_back(e.tab ? kit::keyed(m.tabKeys[std::size_t(*e.tab)], row) : row);
     };
     for (const auto& e : sidebarMainEntries()) {
       entry(e, [select = m.openTab, t = *e.tab] {
@@ -353,11 +371,14 @@ ViewPtr shellSidebar(SidebarModel m) {
     if (!m.compact) list.push_back(sectionHeader(c, "Плейлисты"));
     for (const auto& p : m.playlists) {
       auto tile = std::make_shared<SidebarPlaylistTile>();
-      tile->key = kit::Key("playlist:" + p.id);
+      auto known = m.playlistKeys.find(p.id);
+      tile->key =
+          known != m.playlistKeys.end() ? kit::Key(known->second) : kit::Key("playlist:" + p.id);
       tile->playlist = p;
       tile->compact = m.compact;
       tile->selected = hl.kind == SidebarHighlight::Kind::playlist && hl.playlistId == p.id;
-      auto bind = [&p](const std::function<void(const core::Playlist&)>& fn) -> std::function<void()> {
+      auto bind =
+          [&p](const std::function<void(const core::Playlist&)>& fn) -> std::function<void()> {
         if (!fn) return {};
         return [fn, p] { fn(p); };
       };
@@ -374,13 +395,24 @@ ViewPtr shellSidebar(SidebarModel m) {
     panel.color = argb(c.surfaceContainerLow);
     panel.borderRadius = kit::BorderRadius::circular(20);
     const bool accountSelected = m.tab == DesktopNavTab::account;
+    SelectionHighlightOptions pill;
+    pill.colour = argb(c.primary);
+    pill.radius = 12;
+    if (hl.kind == SidebarHighlight::Kind::tab) {
+      pill.target = m.tabKeys[std::size_t(hl.tab)];
+    } else if (hl.kind == SidebarHighlight::Kind::playlist) {
+      if (auto it = m.playlistKeys.find(hl.playlistId); it != m.playlistKeys.end())
+        pill.target = it->second;
+    }
+    ViewPtr entries = selectionHighlight(
+        pill,
+        kit::column(std::move(list), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch}));
     return kit::decorated(
         panel,
         kit::padding(
             8, kit::column({header(c, m), kit::sizedBox(std::nullopt, 10),
-                            kit::expanded(kit::scrollView(kit::column(
-                                std::move(list), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch}))),
-                            kit::sizedBox(std::nullopt, 8), accountCard(c, m, accountSelected)},
+                            kit::expanded(kit::scrollView(entries)), kit::sizedBox(std::nullopt, 8),
+                            accountCard(c, m, accountSelected)},
                            {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
   });
 }

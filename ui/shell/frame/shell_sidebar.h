@@ -1,17 +1,21 @@
 #pragma once
 // The main shell's sidebar: the header with the hide button, the section
 // entries, the sidebar playlists with their menus, "Новый плейлист" and the
-// account card. The full form shows labels and section titles; the compact
-// rail (below 1040 logical pixels) shows icons with the labels as tooltips.
-// Main thread only.
+// account card. A highlight glides behind the selected entry or playlist;
+// a newly selected entry's icon pops; entries shrink to 0.97 while pressed. The full form shows
+// labels and section titles; the compact rail (below 1040 logical pixels) shows icons with the
+// labels as tooltips. Main thread only.
 
+#include <array>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/src/api/records.h"
+#include "toolkit/ui/key.h"
 #include "toolkit/ui/view.h"
 #include "ui/app/desktop_nav_state.h"
 
@@ -19,6 +23,7 @@ namespace zevo::ui {
 
 inline constexpr double kSidebarEntryHeight = 42;
 inline constexpr double kSidebarPlaylistHeight = 40;
+inline constexpr double kSidebarPressedScale = 0.97;
 
 // One navigation entry of the sidebar; `tab` none for entries that open a
 // dialog or sheet instead of a tab.
@@ -51,6 +56,10 @@ std::vector<core::Playlist> orderSidebarPlaylists(std::vector<core::Playlist> pl
                                                   const std::vector<std::string>& tileOrder);
 
 struct SidebarModel {
+  // The keys of the tab entries (by the tab's index) and of the playlist
+  // rows, which the selection highlight glides to; the shell keeps them.
+  std::array<kit::GlobalKey, kDesktopNavTabCount> tabKeys;
+  std::map<std::string, kit::GlobalKey> playlistKeys;
   DesktopNavTab tab = DesktopNavTab::home;
   std::optional<std::string> collectionId;
   bool compact = false;

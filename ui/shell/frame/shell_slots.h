@@ -85,9 +85,6 @@ struct ShellPageArgs {
 // shows the place's plain frame).
 using ShellPageFactory = std::function<kit::ViewPtr(const ShellPageArgs&)>;
 
-inline constexpr std::size_t kDesktopNavTabCount = std::size_t(DesktopNavTab::collection) + 1;
-inline constexpr std::size_t kDesktopSideModeCount = std::size_t(DesktopSideMode::related) + 1;
-
 // What the player bar is given: the navigation state and the action of its
 // "Слушать вместе" button (the room dialog).
 struct ShellPlayerBarArgs {
