@@ -132,8 +132,12 @@ BENCHMARK(BM_Floor_FullFrameFill)->Unit(benchmark::kMicrosecond);
 class Summary : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred) frames.emplace_back(r.benchmark_name(), r.GetAdjustedCPUTime() / 1000);
+    // With repetitions only the medians count.
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+      frames.emplace_back(r.benchmark_name(), r.GetAdjustedCPUTime() / 1000);
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::vector<std::pair<std::string, double>> frames;  // ms per frame (CPU)
