@@ -158,6 +158,29 @@ TEST(ProgressCompanion, RepaintsOnFramesAndEmphasis) {
   EXPECT_TRUE(blank(paintAlone(alone, {300, 62}).get()));
 }
 
+// Whatever the bar publishes, Cairo is left without an error.
+TEST(ProgressCompanion, OutOfRangeFramesKeepCairoHealthy) {
+  Bar bar;
+  const double values[] = {kNaN, kInf, -kInf, -1, 0, 0.5, 1, 2};
+  kit::CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 62));
+  kit::CairoContext cr(cairo_create(img.get()));
+  for (ProgressBarCompanion c : kAll) {
+    for (double v : values) {
+      bar.emphasis.setValue(v);
+      for (bool burst : {false, true}) {
+        bar.frame.set({v, v, v, v, burst});
+        ProgressCompanionOptions o = bar.painter(c, burst)->opts();
+        o.segmentStart = v;
+        o.segmentEnd = -v;
+        ProgressCompanionPainter p(o);
+        for (kit::Size size : {kit::Size{1, 1}, kit::Size{10, 62}, kit::Size{400, 62}})
+          p.paint(cr.get(), size);
+      }
+    }
+  }
+  EXPECT_EQ(cairo_status(cr.get()), CAIRO_STATUS_SUCCESS);
+}
+
 TEST(ProgressCompanion, PointerFractionUsesTheLineGeometry) {
   struct Case {
     double x, width, fraction;

@@ -216,6 +216,25 @@ TEST(DecorWaves, MirroredCanvasShowsTheSamePicture) {
   EXPECT_TRUE(result.match) << result.message;
 }
 
+TEST(DecorWaves, OutOfRangeInputsKeepCairoHealthy) {
+  kit::ValueNotifier<double> phase(0);
+  const double values[] = {kNaN, std::numeric_limits<double>::infinity(), -1, 0, 0.5, 1, 3};
+  kit::CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 100));
+  kit::CairoContext cr(cairo_create(img.get()));
+  for (double v : values) {
+    phase.set(v);
+    DecorWavesInputs in = waves(&phase, v, v > 0.5);
+    in.animate = true;
+    in.thickness = in.baseLine = in.spacing = v;
+    in.spanStart = v * 100;
+    in.spanEnd = v * 300;
+    DecorWavesPainter p(in);
+    for (kit::Size size : {kit::Size{8, 6}, kit::Size{130, 40}, kit::Size{300, 100}})
+      p.paint(cr.get(), size);
+  }
+  EXPECT_EQ(cairo_status(cr.get()), CAIRO_STATUS_SUCCESS);
+}
+
 // Level 1, dark, boosted, at rest: the first glow peaks at
 // clamp((0.78 + 0.28) · 1.14 · 0.5, 0, 0.72) = 0.6042 at its centre.
 TEST(DecorWaves, FirstGlowPeak) {
