@@ -18,6 +18,19 @@ void fillPath(cairo_t* cr, const kit::Path& p, kit::Color c) {
   cairo_restore(cr);
 }
 
+void fillWithHole(cairo_t* cr, const kit::Path& shape, const kit::Path& hole, kit::Color c) {
+  cairo_save(cr);
+  cairo_new_path(cr);
+  double x1, y1, x2, y2;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
+  hole.addTo(cr);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_clip(cr);
+  fillPath(cr, shape, c);
+  cairo_restore(cr);
+}
+
 void strokePath(cairo_t* cr, const kit::Path& p, kit::Color c, double width, StrokeEnds ends) {
   cairo_save(cr);
   cairo_new_path(cr);

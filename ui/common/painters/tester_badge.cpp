@@ -84,15 +84,7 @@ const kit::Path& badgeDotPath() {
 void fillBadgeFlat(cairo_t* cr, kit::Size size, kit::Color colour) {
   cairo_save(cr);
   cairo_scale(cr, size.width / 84, size.height / 84);
-  // The outside of the crescent: the grid with the crescent as a hole.
-  cairo_save(cr);
-  cairo_new_path(cr);
-  cairo_rectangle(cr, -84, -84, 3 * 84, 3 * 84);
-  flatCrescent().addTo(cr);
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-  cairo_clip(cr);
-  fillPath(cr, badgeBodyPath(), colour);
-  cairo_restore(cr);
+  fillWithHole(cr, badgeBodyPath(), flatCrescent(), colour);
   fillPath(cr, flatDot(), colour);
   cairo_restore(cr);
 }

@@ -27,6 +27,7 @@
 #include "ui/common/painters/seek_track_painter.h"
 #include "ui/common/painters/selection_painters.h"
 #include "ui/common/painters/service_marks.h"
+#include "ui/common/painters/small_painters.h"
 #include "ui/common/painters/tester_badge.h"
 #include "ui/common/painters/tool_painters.h"
 #include "ui/common/painters/week_rhythm_painter.h"
@@ -456,12 +457,49 @@ std::vector<RepaintRow> seekAndToolRows() {
   };
 }
 
+std::vector<RepaintRow> smallRows() {
+  auto curve = [](void (*edit)(EqCurvePainter::Inputs&)) {
+    EqCurvePainter::Inputs in{{3, -2, 0, 5}, -12, 12, 10, kRed, kBlue};
+    if (edit) edit(in);
+    return std::make_shared<EqCurvePainter>(in);
+  };
+  auto base = curve(nullptr);
+  auto rings = [](kit::Color a, kit::Color b) {
+    return std::make_shared<TogetherRingsPainter>(a, b);
+  };
+  auto flame = [](std::optional<kit::Color> c) { return std::make_shared<StreakFlamePainter>(c); };
+  return {
+      {"eq curve: same", curve(nullptr), base, false},
+      {"eq curve: gains moved by 0.004 dB keep the picture", curve([](auto& in) {
+         in.values = {3.004, -2.004, 0.004, 5.004};
+       }),
+       base, false},
+      {"eq curve: a move of 0.006 dB repaints", curve([](auto& in) { in.values[1] = -2.006; }),
+       base, true},
+      {"eq curve: one more value", curve([](auto& in) { in.values.push_back(5); }), base, true},
+      {"eq curve: inset is not compared", curve([](auto& in) { in.inset = 4; }), base, false},
+      {"eq curve: minimum", curve([](auto& in) { in.minimum = -6; }), base, true},
+      {"eq curve: maximum", curve([](auto& in) { in.maximum = 6; }), base, true},
+      {"eq curve: maximum not a number", curve([](auto& in) { in.maximum = kNaN; }),
+       curve([](auto& in) { in.maximum = kNaN; }), true},
+      {"eq curve: line colour", curve([](auto& in) { in.lineColour = kBlue; }), base, true},
+      {"eq curve: guide colour", curve([](auto& in) { in.guideColour = kRed; }), base, true},
+      {"rings: same", rings(kRed, kBlue), rings(kRed, kBlue), false},
+      {"rings: colour A", rings(kBlue, kBlue), rings(kRed, kBlue), true},
+      {"rings: colour B", rings(kRed, kRed), rings(kRed, kBlue), true},
+      {"flame: both full colour", flame(std::nullopt), flame(std::nullopt), false},
+      {"flame: same colour", flame(kRed), flame(kRed), false},
+      {"flame: a colour against full colour", flame(kRed), flame(std::nullopt), true},
+      {"flame: colour", flame(kBlue), flame(kRed), true},
+  };
+}
+
 }  // namespace
 
 TEST(RepaintRules, Table) {
   std::vector<RepaintRow> rows;
   for (auto family : {qrRows, selectionRows, progressRows, weekAndBarsRows, decorRows, markRows,
-                      glowAndRibbonRows, seekAndToolRows})
+                      glowAndRibbonRows, seekAndToolRows, smallRows})
     for (auto& r : family()) rows.push_back(std::move(r));
   for (const RepaintRow& r : rows) {
     EXPECT_EQ(repaints(*r.next, *r.prev), r.repaints) << r.name;
