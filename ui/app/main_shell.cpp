@@ -289,6 +289,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
         }
         s->playlistKeys_ = std::move(keys);
         s->playlists_ = std::move(list);
+        ++s->playlistsRevision_;
       });
     }));
   }
@@ -332,7 +333,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     // a closing side panel keeps showing the mode it had.
     if (sideVisible) shownSideMode_ = n.sideMode;
     kit::Children columns;
-    ViewPtr sidebar = kit::repaintBoundary(shellSidebar(sidebarModel(compact)));
+    ViewPtr sidebar = sidebarView(compact);
     ViewPtr navStrip =
         compact ? kit::sizedBox(kResizerStrip, std::nullopt) : resizer(/*isNav=*/true, cols, c);
     columns.push_back(
@@ -381,6 +382,27 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     ViewPtr stack = kit::stack(std::move(layers), kit::Alignment::topLeft(), kit::StackFit::expand);
     if (const auto& bg = shellSlots().appBackground) stack = bg(stack, artworkUrl_);
     return kit::colored(backgroundActive ? kit::kTransparent : argb(c.surface), stack);
+  }
+
+  // The sidebar, built again only when what it shows changes (the tab, the
+  // collection, the compact form, the playlists or the user), not on every
+  // navigation change such as a column drag.
+  struct SidebarInputs {
+    DesktopNavTab tab;
+    std::optional<std::string> collectionId, username;
+    bool compact;
+    int playlistsRevision;
+    bool operator==(const SidebarInputs&) const = default;
+  };
+  ViewPtr sidebarView(bool compact) {
+    SidebarInputs in{navState_->tab, navState_->collectionId, std::nullopt, compact,
+                     playlistsRevision_};
+    if (auto* session = appPorts().session) in.username = session->currentUsername();
+    if (!sidebar_ || in != sidebarInputs_) {
+      sidebar_ = kit::repaintBoundary(shellSidebar(sidebarModel(compact)));
+      sidebarInputs_ = std::move(in);
+    }
+    return sidebar_;
   }
 
   SidebarModel sidebarModel(bool compact) {
@@ -566,7 +588,10 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   std::array<kit::GlobalKey, kDesktopNavTabCount> tabKeys_;
   std::map<std::string, kit::GlobalKey> playlistKeys_;
   DesktopSideMode shownSideMode_ = DesktopSideMode::none;  // the side panel's last open mode
-  ViewPtr page_;                                           // the page area's page, for pageRecord_
+  ViewPtr sidebar_;                                        // for sidebarInputs_
+  SidebarInputs sidebarInputs_{};
+  int playlistsRevision_ = 0;
+  ViewPtr page_;  // the page area's page, for pageRecord_
   ShellPageRecord pageRecord_;
   int pageSerial_ = 0;
   std::optional<std::string> artworkUrl_;
