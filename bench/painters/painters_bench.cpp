@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "toolkit/ui/animation_controller.h"
-#include "toolkit/ui/cairo_handles.h"
-#include "toolkit/ui/frame_scheduler.h"
+#include "toolkit/ui/animation/animation_controller.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/scheduler/frame_scheduler.h"
 #include "ui/common/painters/decor_waves_painter.h"
 #include "ui/common/painters/progress_companion_painter.h"
 

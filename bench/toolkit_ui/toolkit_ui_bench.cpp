@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "toolkit/ui/blur.h"
-#include "toolkit/ui/headless.h"
-#include "toolkit/ui/scrollable.h"
-#include "toolkit/ui/ui_root.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/painting/blur.h"
+#include "toolkit/ui/rendering/headless.h"
+#include "toolkit/ui/scrolling/scrollable.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
 
 using namespace zevo::kit;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/src/api/wire.h"
+#include "contract/wire.h"
 
 namespace zevo::kit::bridge {
 

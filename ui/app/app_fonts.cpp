@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-#include "toolkit/ui/text_layout.h"
+#include "toolkit/ui/text/text_layout.h"
 
 namespace zevo::ui {
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/app/desktop_nav_state.h"
 #include "ui/app/window_frame.h"
 

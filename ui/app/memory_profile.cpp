@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "toolkit/ui/image_cache.h"
+#include "toolkit/ui/images/image_cache.h"
 #include "ui/app/ui_preferences.h"
 
 namespace zevo::ui {

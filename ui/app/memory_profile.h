@@ -6,7 +6,7 @@
 
 #include "toolkit/async/listenable.h"
 #include "toolkit/async/subscription.h"
-#include "toolkit/ui/animation_clock.h"
+#include "toolkit/ui/scheduler/animation_clock.h"
 
 namespace zevo::kit {
 class ImageCache;

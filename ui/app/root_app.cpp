@@ -5,9 +5,9 @@
 
 #include "toolkit/async/listenable.h"
 #include "toolkit/async/timer.h"
-#include "toolkit/ui/media.h"
-#include "toolkit/ui/navigator.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/widgets/media.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/app/app_ports.h"
 #include "ui/app/desktop_nav_state.h"
 #include "ui/app/i18n/translate.h"

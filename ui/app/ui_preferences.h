@@ -9,7 +9,7 @@
 
 #include "toolkit/async/listenable.h"
 #include "toolkit/async/task.h"
-#include "toolkit/ui/animation_clock.h"
+#include "toolkit/ui/scheduler/animation_clock.h"
 #include "ui/app/settings_store.h"
 
 namespace zevo::ui {

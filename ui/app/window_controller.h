@@ -11,7 +11,7 @@
 #include "toolkit/async/task.h"
 #include "toolkit/async/timer.h"
 #include "toolkit/channel/encodable_value.h"
-#include "toolkit/ui/animation_clock.h"
+#include "toolkit/ui/scheduler/animation_clock.h"
 #include "ui/app/app_ports.h"
 #include "ui/app/deep_link.h"
 #include "ui/app/settings_store.h"

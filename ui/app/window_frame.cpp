@@ -3,9 +3,9 @@
 #include <cairo.h>
 
 #include "toolkit/async/task.h"
-#include "toolkit/ui/gestures.h"
-#include "toolkit/ui/navigator.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/shell_colors.h"
 #include "ui/app/window_controller.h"

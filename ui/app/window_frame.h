@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "toolkit/async/timer.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/app/window_controller.h"
 
 namespace zevo::ui {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/src/api/records.h"
+#include "contract/records.h"
 #include "toolkit/async/task.h"
 
 namespace zevo::ui {

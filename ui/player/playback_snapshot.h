@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/components/shared/track.h"
+#include "contract/track.h"
 
 namespace zevo::ui {
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/components/shared/track.h"
+#include "contract/track.h"
 
 namespace zevo::ui {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "contract/records.h"
 #include "core/components/shared/error.h"
-#include "core/src/api/records.h"
 
 namespace zevo::core::import {
 

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "contract/records.h"
 #include "core/components/shared/error.h"
-#include "core/src/api/records.h"
 
 namespace zevo::core::import {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "contract/records.h"
+#include "contract/track.h"
 #include "core/components/shared/error.h"
-#include "core/components/shared/track.h"
-#include "core/src/api/records.h"
 
 namespace zevo::core::import {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/components/shared/track.h"
+#include "contract/track.h"
 
 namespace zevo::core::import {
 

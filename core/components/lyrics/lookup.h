@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "contract/records.h"
 #include "core/components/lyrics/lrclib.h"
 #include "core/components/shared/error.h"
-#include "core/src/api/records.h"
 
 namespace zevo::core::lyrics {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/src/api/records.h"
+#include "contract/records.h"
 
 namespace zevo::core::lyrics {
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "contract/records.h"
 #include "core/components/shared/error.h"
 #include "core/components/shared/http_client.h"
-#include "core/src/api/records.h"
 
 namespace zevo::core::lyrics {
 

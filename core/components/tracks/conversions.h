@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "contract/records.h"
 #include "core/components/shared/provider.h"
 #include "core/components/tracks/normalize_track.h"
-#include "core/src/api/records.h"
 
 namespace zevo::core {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "contract/track.h"
 #include "core/components/shared/outside_address.h"
-#include "core/components/shared/track.h"
 
 namespace zevo::core {
 

@@ -14,8 +14,8 @@
 // Defined by the bridge itself: greet. Weak but real: init_app (succeeds)
 // and win_audio_stub_status (the idle status).
 
+#include "contract/api_table.h"
 #include "core/components/shared/error.h"
-#include "core/src/api/api_table.h"
 
 namespace zevo::core::api {
 

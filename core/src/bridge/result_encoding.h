@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "contract/wire.h"
 #include "core/components/shared/error.h"
-#include "core/src/api/wire.h"
 
 namespace zevo::core::bridge {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "core/src/api/records.h"
+#include "contract/records.h"
 
 namespace zevo::core::audio {
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "toolkit/ui/headless.h"
+#include "toolkit/ui/rendering/headless.h"
 
 namespace zevo::kit::testing {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/ui/cairo_handles.h"
-#include "toolkit/ui/render_paragraph.h"
-#include "toolkit/ui/ui_root.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/rendering/render_paragraph.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
 
 namespace zevo::kit::testing {
 

@@ -16,8 +16,8 @@
 #include <memory>
 #include <utility>
 
-#include "core/src/api/api_table.h"
-#include "core/src/api/wire.h"
+#include "contract/api_table.h"
+#include "contract/wire.h"
 #include "toolkit/async/task.h"
 #include "ui/app/native/core_wire.h"
 #include "ui/app/native/reply_decoding.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <type_traits>
 
-#include "core/src/api/api_table.h"
-#include "core/src/api/wire.h"
+#include "contract/api_table.h"
+#include "contract/wire.h"
 #include "ui/app/native/native_errors.h"
 #include "ui/app/native/reply_ports.h"
 

@@ -10,10 +10,10 @@
 #include <filesystem>
 
 #include "tests/support/temp_dir.h"
-#include "toolkit/ui/cairo_handles.h"
-#include "toolkit/ui/headless.h"
-#include "toolkit/ui/pointer_event.h"
-#include "toolkit/ui/ui_root.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/foundation/pointer_event.h"
+#include "toolkit/ui/rendering/headless.h"
+#include "toolkit/ui/widgets/ui_root.h"
 #include "ui/app/app_fonts.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/main_shell.h"

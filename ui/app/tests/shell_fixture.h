@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/src/api/records.h"
+#include "contract/records.h"
 #include "toolkit/async/task.h"
 #include "ui/shell/frame/shell_playback.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "toolkit/async/clock.h"
-#include "toolkit/ui/pointer_event.h"
+#include "toolkit/ui/foundation/pointer_event.h"
 #include "ui/app/settings_store.h"
 #include "ui/shell/frame/shell_revisions.h"
 

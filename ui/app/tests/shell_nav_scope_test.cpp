@@ -1,13 +1,12 @@
 // The shell's navigation scope and the artist page opener.
-#include "ui/shell/frame/nav_scope.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "toolkit/ui/ui_root.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/app/settings_store.h"
+#include "ui/shell/frame/nav_scope.h"
 
 namespace zevo::ui {
 namespace {

@@ -14,10 +14,10 @@
 #include <stdexcept>
 
 #include "toolkit/async/clock.h"
-#include "toolkit/ui/cairo_handles.h"
-#include "toolkit/ui/navigator.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/tests/pump.h"
-#include "toolkit/ui/ui_root.h"
+#include "toolkit/ui/widgets/ui_root.h"
 #include "ui/app/app_ports.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/main_shell.h"

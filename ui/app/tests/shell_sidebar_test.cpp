@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "toolkit/async/clock.h"
-#include "toolkit/ui/render_paragraph.h"
+#include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/tests/pump.h"
-#include "toolkit/ui/ui_root.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/app/settings_store.h"
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_revisions.h"

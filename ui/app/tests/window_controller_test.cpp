@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/async/clock.h"
-#include "toolkit/ui/cairo_handles.h"
-#include "toolkit/ui/image_cache.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/images/image_cache.h"
 #include "ui/app/memory_profile.h"
 #include "ui/app/tests/fakes.h"
 #include "ui/app/ui_preferences.h"

@@ -2,15 +2,14 @@
 // controller.
 #include "ui/app/window_frame.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include "toolkit/async/clock.h"
-#include "toolkit/ui/cairo_handles.h"
-#include "toolkit/ui/pointer_event.h"
-#include "toolkit/ui/ui_root.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/foundation/pointer_event.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/app/tests/fakes.h"
 #include "ui/app/window_controller.h"
 

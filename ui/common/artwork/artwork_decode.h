@@ -7,8 +7,8 @@
 #include <string_view>
 #include <variant>
 
-#include "toolkit/ui/geometry.h"
-#include "toolkit/ui/image_cache.h"
+#include "toolkit/ui/foundation/geometry.h"
+#include "toolkit/ui/images/image_cache.h"
 
 namespace zevo::ui {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "toolkit/theme/scheme.h"
-#include "toolkit/ui/color.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/common/artwork/network_artwork.h"
 
 namespace zevo::ui {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <memory>
 
-#include "toolkit/ui/gestures.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/views.h"
 
 namespace zevo::ui {
 namespace {

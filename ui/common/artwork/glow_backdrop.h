@@ -3,10 +3,10 @@
 // keeps such glows inside their box. The backdrop fills its parent (place
 // it in a stack), ignores the pointer and paints on its own layer.
 
-#include "toolkit/ui/color.h"
-#include "toolkit/ui/geometry.h"
-#include "toolkit/ui/render_effects.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/foundation/geometry.h"
+#include "toolkit/ui/rendering/render_effects.h"
+#include "toolkit/ui/widgets/view.h"
 
 namespace zevo::ui {
 

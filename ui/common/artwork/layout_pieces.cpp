@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/common/artwork/piece_glyphs.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/common/artwork/cover_pieces.h"
 
 namespace zevo::ui {

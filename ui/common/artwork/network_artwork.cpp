@@ -4,9 +4,9 @@
 #include <functional>
 #include <memory>
 
-#include "toolkit/ui/animation_controller.h"
-#include "toolkit/ui/media.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/animation/animation_controller.h"
+#include "toolkit/ui/widgets/media.h"
+#include "toolkit/ui/widgets/views.h"
 
 namespace zevo::ui {
 namespace {

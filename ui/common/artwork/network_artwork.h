@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/common/artwork/sized_artwork_image.h"
 
 namespace zevo::ui {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/views.h"
 
 namespace zevo::ui {
 namespace {

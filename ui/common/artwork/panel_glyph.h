@@ -2,9 +2,9 @@
 // The 18 × 18 side-panel toggle glyph: a window frame with a panel on the
 // left or the right, filled while that panel is open.
 
-#include "toolkit/ui/color.h"
-#include "toolkit/ui/render_effects.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/rendering/render_effects.h"
+#include "toolkit/ui/widgets/view.h"
 
 namespace zevo::ui {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "toolkit/ui/grid_glyph.h"
+#include "toolkit/ui/widgets/grid_glyph.h"
 
 namespace zevo::ui {
 namespace {

@@ -3,8 +3,8 @@
 // queue, clock, checks, menu dots, drag handle, still now-playing bars),
 // painted on a 24-unit grid scaled to any size.
 
-#include "toolkit/ui/color.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/widgets/view.h"
 
 namespace zevo::ui {
 

@@ -14,7 +14,7 @@
 
 #include "toolkit/async/in_flight.h"
 #include "toolkit/async/task.h"
-#include "toolkit/ui/image_cache.h"
+#include "toolkit/ui/images/image_cache.h"
 
 namespace zevo::ui {
 

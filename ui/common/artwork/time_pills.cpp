@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "toolkit/ui/gestures.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/views.h"
 
 namespace zevo::ui {
 namespace {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "toolkit/ui/color.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/widgets/view.h"
 
 namespace zevo::ui {
 

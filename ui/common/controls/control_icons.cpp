@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "toolkit/ui/grid_glyph.h"
+#include "toolkit/ui/widgets/grid_glyph.h"
 
 namespace zevo::ui {
 namespace {

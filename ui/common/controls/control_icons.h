@@ -1,8 +1,8 @@
 #pragma once
 // The line and solid glyphs the shared controls draw, scaled to any size.
 
-#include "toolkit/ui/color.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/widgets/view.h"
 
 namespace zevo::ui {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "toolkit/ui/animation_clock.h"
+#include "toolkit/ui/scheduler/animation_clock.h"
 
 namespace zevo::ui {
 

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <optional>
 
-#include "toolkit/ui/animation_controller.h"
-#include "toolkit/ui/curves.h"
-#include "toolkit/ui/element.h"
-#include "toolkit/ui/gestures.h"
-#include "toolkit/ui/media.h"
-#include "toolkit/ui/render_listener.h"
-#include "toolkit/ui/smooth_wheel.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/animation/animation_controller.h"
+#include "toolkit/ui/animation/curves.h"
+#include "toolkit/ui/widgets/element.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/media.h"
+#include "toolkit/ui/widgets/render_listener.h"
+#include "toolkit/ui/scrolling/smooth_wheel.h"
+#include "toolkit/ui/widgets/views.h"
 
 namespace zevo::ui {
 

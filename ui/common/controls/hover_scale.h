@@ -13,8 +13,8 @@
 #include <string>
 
 #include "toolkit/async/clock.h"
-#include "toolkit/ui/animation_clock.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/scheduler/animation_clock.h"
+#include "toolkit/ui/widgets/view.h"
 
 namespace zevo::ui {
 

@@ -3,10 +3,10 @@
 #include <chrono>
 #include <cmath>
 
-#include "toolkit/ui/curves.h"
-#include "toolkit/ui/gestures.h"
-#include "toolkit/ui/implicit_animations.h"
-#include "toolkit/ui/key.h"
+#include "toolkit/ui/animation/curves.h"
+#include "toolkit/ui/foundation/key.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/implicit_animations.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/common/controls/control_icons.h"
 #include "ui/common/theme/safe_clamp.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/views.h"
 
 namespace zevo::ui {
 

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <memory>
 
-#include "toolkit/ui/curves.h"
-#include "toolkit/ui/gestures.h"
-#include "toolkit/ui/implicit_animations.h"
-#include "toolkit/ui/media.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/animation/curves.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/implicit_animations.h"
+#include "toolkit/ui/widgets/media.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/common/theme/safe_clamp.h"
 
 namespace zevo::ui {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/common/controls/control_icons.h"
 #include "ui/common/controls/control_palette.h"
 #include "ui/common/dialogs/layout_metrics.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <chrono>
 
-#include "toolkit/ui/curves.h"
-#include "toolkit/ui/gestures.h"
-#include "toolkit/ui/implicit_animations.h"
-#include "toolkit/ui/navigator.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/animation/curves.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/implicit_animations.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/common/controls/hover_scale.h"
 #include "ui/common/theme/safe_clamp.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/common/controls/control_icons.h"
 #include "ui/common/controls/control_palette.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 
 namespace zevo::ui {

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/common/dialogs/dialog_palette.h"
 
 namespace zevo::ui {

@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "toolkit/plugins/haptics.h"
-#include "toolkit/ui/gestures.h"
-#include "toolkit/ui/navigator.h"
-#include "toolkit/ui/scrollable.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/scrolling/scrollable.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
 
 namespace zevo::ui {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "toolkit/async/completer.h"
-#include "toolkit/ui/decoration.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/painting/decoration.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/common/dialogs/dialog_palette.h"
 #include "ui/common/dialogs/layout_metrics.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "toolkit/ui/media.h"
+#include "toolkit/ui/widgets/media.h"
 #include "ui/common/theme/safe_clamp.h"
 
 namespace zevo::ui {

@@ -3,8 +3,8 @@
 // derived breakpoints, page padding and dialog sizes. Taken afresh on every
 // build so values follow window resizes.
 
-#include "toolkit/ui/geometry.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/foundation/geometry.h"
+#include "toolkit/ui/widgets/view.h"
 
 namespace zevo::ui {
 

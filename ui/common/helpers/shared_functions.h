@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/components/shared/track.h"
-#include "toolkit/ui/geometry.h"
+#include "contract/track.h"
+#include "toolkit/ui/foundation/geometry.h"
 
 namespace zevo::ui {
 

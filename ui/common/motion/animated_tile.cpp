@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "toolkit/ui/animation_controller.h"
-#include "toolkit/ui/curves.h"
-#include "toolkit/ui/element.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/animation/animation_controller.h"
+#include "toolkit/ui/animation/curves.h"
+#include "toolkit/ui/widgets/element.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/common/motion/content_switch.h"
 
 namespace zevo::ui {

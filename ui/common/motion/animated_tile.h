@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "toolkit/async/clock.h"
-#include "toolkit/ui/key.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/foundation/key.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/common/motion/motion_gate.h"
 
 namespace zevo::ui {

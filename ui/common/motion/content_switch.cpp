@@ -1,6 +1,6 @@
 #include "ui/common/motion/content_switch.h"
 
-#include "toolkit/ui/element.h"
+#include "toolkit/ui/widgets/element.h"
 
 namespace zevo::ui {
 

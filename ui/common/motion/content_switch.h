@@ -7,8 +7,8 @@
 
 #include "toolkit/async/clock.h"
 #include "toolkit/async/subscription.h"
-#include "toolkit/ui/animation_controller.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/animation/animation_controller.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/common/motion/motion_gate.h"
 
 namespace zevo::ui {

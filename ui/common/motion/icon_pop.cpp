@@ -2,11 +2,11 @@
 
 #include <chrono>
 
-#include "toolkit/ui/animation_controller.h"
-#include "toolkit/ui/curves.h"
-#include "toolkit/ui/element.h"
-#include "toolkit/ui/media.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/animation/animation_controller.h"
+#include "toolkit/ui/animation/curves.h"
+#include "toolkit/ui/widgets/element.h"
+#include "toolkit/ui/widgets/media.h"
+#include "toolkit/ui/widgets/views.h"
 
 namespace zevo::ui {
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/widgets/view.h"
 
 namespace zevo::ui {
 

@@ -1,8 +1,8 @@
 #include "ui/common/motion/motion_gate.h"
 
-#include "toolkit/ui/implicit_animations.h"
-#include "toolkit/ui/media.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/implicit_animations.h"
+#include "toolkit/ui/widgets/media.h"
+#include "toolkit/ui/widgets/views.h"
 
 namespace zevo::ui {
 namespace {

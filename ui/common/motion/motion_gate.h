@@ -6,8 +6,8 @@
 // state at once. The quality reaches views through a scope the root view
 // installs; without one it is smooth.
 
-#include "toolkit/ui/animation_clock.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/scheduler/animation_clock.h"
+#include "toolkit/ui/widgets/view.h"
 
 namespace zevo::ui {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <memory>
 
-#include "toolkit/ui/animation_controller.h"
-#include "toolkit/ui/curves.h"
-#include "toolkit/ui/element.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/animation/animation_controller.h"
+#include "toolkit/ui/animation/curves.h"
+#include "toolkit/ui/widgets/element.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/common/motion/content_switch.h"
 #include "ui/common/motion/page_switch_timing.h"
 

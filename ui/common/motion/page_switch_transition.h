@@ -13,7 +13,7 @@
 #include <string>
 
 #include "toolkit/async/clock.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/common/motion/motion_gate.h"
 
 namespace zevo::ui {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "toolkit/ui/animation_controller.h"
-#include "toolkit/ui/curves.h"
-#include "toolkit/ui/element.h"
-#include "toolkit/ui/gestures.h"
-#include "toolkit/ui/simulation.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/animation/animation_controller.h"
+#include "toolkit/ui/animation/curves.h"
+#include "toolkit/ui/animation/simulation.h"
+#include "toolkit/ui/widgets/element.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/common/motion/motion_gate.h"
 #include "ui/common/painters/selection_painters.h"
 

@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "toolkit/ui/color.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/widgets/view.h"
 
 namespace zevo::ui {
 

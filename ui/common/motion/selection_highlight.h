@@ -11,10 +11,10 @@
 #include <memory>
 #include <optional>
 
-#include "toolkit/ui/color.h"
-#include "toolkit/ui/geometry.h"
-#include "toolkit/ui/key.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/foundation/geometry.h"
+#include "toolkit/ui/foundation/key.h"
+#include "toolkit/ui/widgets/view.h"
 
 namespace zevo::ui {
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "toolkit/ui/render_box.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/rendering/render_box.h"
+#include "toolkit/ui/widgets/views.h"
 
 namespace zevo::ui {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/widgets/view.h"
 
 namespace zevo::ui {
 

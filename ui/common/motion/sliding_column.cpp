@@ -4,10 +4,10 @@
 #include <chrono>
 #include <cmath>
 
-#include "toolkit/ui/animation_controller.h"
-#include "toolkit/ui/curves.h"
-#include "toolkit/ui/element.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/animation/animation_controller.h"
+#include "toolkit/ui/animation/curves.h"
+#include "toolkit/ui/widgets/element.h"
+#include "toolkit/ui/widgets/views.h"
 
 namespace zevo::ui {
 

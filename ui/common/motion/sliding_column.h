@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/common/motion/motion_gate.h"
 
 namespace zevo::ui {

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "toolkit/async/clock.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/common/motion/motion_gate.h"
 
 namespace zevo::ui {

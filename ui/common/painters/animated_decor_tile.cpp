@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "toolkit/theme/color.h"
-#include "toolkit/ui/gestures.h"
-#include "toolkit/ui/implicit_animations.h"
-#include "toolkit/ui/media.h"
-#include "toolkit/ui/smooth_wheel.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/scrolling/smooth_wheel.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/implicit_animations.h"
+#include "toolkit/ui/widgets/media.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/app/memory_profile.h"
 #include "ui/app/ui_preferences.h"
 #include "ui/common/painters/decor_waves_painter.h"

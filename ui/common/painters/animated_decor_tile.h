@@ -17,9 +17,9 @@
 
 #include "toolkit/async/listenable.h"
 #include "toolkit/async/subscription.h"
-#include "toolkit/ui/animation_clock.h"
-#include "toolkit/ui/color.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/scheduler/animation_clock.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/common/theme_colors/theme_colors.h"
 
 namespace zevo::ui {

@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "toolkit/ui/cairo_handles.h"
-#include "toolkit/ui/color.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/foundation/color.h"
 
 namespace zevo::ui::decor_raster {
 

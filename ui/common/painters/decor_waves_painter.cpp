@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "toolkit/ui/blur.h"
+#include "toolkit/ui/painting/blur.h"
 #include "ui/common/painters/decor_raster.h"
 #include "ui/common/painters/paint_shapes.h"
 #include "ui/common/painters/painter_math.h"

@@ -10,10 +10,10 @@
 #include <optional>
 
 #include "toolkit/async/listenable.h"
-#include "toolkit/ui/cairo_handles.h"
-#include "toolkit/ui/color.h"
-#include "toolkit/ui/geometry.h"
-#include "toolkit/ui/render_effects.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/foundation/geometry.h"
+#include "toolkit/ui/rendering/render_effects.h"
 #include "ui/common/painters/decor_raster.h"
 
 namespace zevo::ui {

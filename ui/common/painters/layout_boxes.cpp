@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "toolkit/ui/render_layers.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/rendering/render_layers.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/common/painters/painter_math.h"
 
 namespace zevo::ui {

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "toolkit/ui/render_node.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/rendering/render_node.h"
+#include "toolkit/ui/widgets/view.h"
 
 typedef struct _cairo_pattern cairo_pattern_t;
 

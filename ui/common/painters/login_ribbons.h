@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "toolkit/async/listenable.h"
-#include "toolkit/ui/animation_clock.h"
-#include "toolkit/ui/color.h"
-#include "toolkit/ui/path.h"
-#include "toolkit/ui/render_effects.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/painting/path.h"
+#include "toolkit/ui/rendering/render_effects.h"
+#include "toolkit/ui/scheduler/animation_clock.h"
 
 namespace zevo::ui {
 

@@ -2,8 +2,8 @@
 // Cairo steps the painters share. Each leaves the context's state as it
 // found it, except the current path, which it consumes.
 
-#include "toolkit/ui/color.h"
-#include "toolkit/ui/path.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/painting/path.h"
 
 typedef struct _cairo cairo_t;
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "toolkit/ui/curves.h"
+#include "toolkit/ui/animation/curves.h"
 #include "ui/common/painters/paint_shapes.h"
 #include "ui/common/theme/safe_clamp.h"
 

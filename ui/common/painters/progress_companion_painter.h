@@ -12,10 +12,10 @@
 #include <cairo.h>
 
 #include "toolkit/async/listenable.h"
-#include "toolkit/ui/animation_controller.h"
-#include "toolkit/ui/cairo_handles.h"
-#include "toolkit/ui/color.h"
-#include "toolkit/ui/render_effects.h"
+#include "toolkit/ui/animation/animation_controller.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/rendering/render_effects.h"
 #include "ui/app/ui_preferences.h"
 
 namespace zevo::ui {

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "toolkit/ui/color.h"
-#include "toolkit/ui/render_effects.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/rendering/render_effects.h"
 #include "ui/common/qr/qr_encoder.h"
 
 namespace zevo::ui {

@@ -4,8 +4,8 @@
 // while paused.
 
 #include "toolkit/async/listenable.h"
-#include "toolkit/ui/color.h"
-#include "toolkit/ui/render_effects.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/rendering/render_effects.h"
 
 namespace zevo::ui {
 

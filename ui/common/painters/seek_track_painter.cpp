@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "toolkit/ui/path.h"
+#include "toolkit/ui/painting/path.h"
 #include "ui/common/painters/painter_math.h"
 #include "ui/common/painters/painter_paint.h"
 #include "ui/common/theme/safe_clamp.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "toolkit/ui/rrect.h"
+#include "toolkit/ui/foundation/rrect.h"
 #include "ui/app/ui_preferences.h"
 #include "ui/common/painters/painter_math.h"
 #include "ui/common/painters/painter_paint.h"

@@ -4,9 +4,9 @@
 // (24 × 24 grid, optionally white on its blue disc). Their paths are parsed
 // once per process on first use.
 
-#include "toolkit/ui/color.h"
-#include "toolkit/ui/path.h"
-#include "toolkit/ui/render_effects.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/painting/path.h"
+#include "toolkit/ui/rendering/render_effects.h"
 
 namespace zevo::ui {
 

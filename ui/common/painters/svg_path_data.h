@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/ui/geometry.h"
-#include "toolkit/ui/path.h"
+#include "toolkit/ui/foundation/geometry.h"
+#include "toolkit/ui/painting/path.h"
 
 namespace zevo::ui {
 

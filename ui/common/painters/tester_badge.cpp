@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "toolkit/ui/cairo_handles.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
 #include "ui/app/memory_profile.h"
 #include "ui/common/painters/painter_paint.h"
 

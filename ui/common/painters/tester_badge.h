@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "toolkit/async/listenable.h"
-#include "toolkit/ui/color.h"
-#include "toolkit/ui/gradient.h"
-#include "toolkit/ui/path.h"
-#include "toolkit/ui/render_effects.h"
-#include "toolkit/ui/render_image.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/painting/gradient.h"
+#include "toolkit/ui/painting/path.h"
+#include "toolkit/ui/rendering/render_effects.h"
+#include "toolkit/ui/rendering/render_image.h"
 
 namespace zevo::ui {
 

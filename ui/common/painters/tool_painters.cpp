@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "toolkit/ui/cairo_handles.h"
-#include "toolkit/ui/path.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/painting/path.h"
 #include "ui/common/painters/painter_math.h"
 #include "ui/common/painters/painter_paint.h"
 

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "toolkit/ui/color.h"
-#include "toolkit/ui/geometry.h"
-#include "toolkit/ui/render_effects.h"
-#include "toolkit/ui/render_image.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/foundation/geometry.h"
+#include "toolkit/ui/rendering/render_effects.h"
+#include "toolkit/ui/rendering/render_image.h"
 
 namespace zevo::ui {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "toolkit/theme/color.h"
-#include "toolkit/ui/cairo_handles.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
 #include "ui/common/painters/paint_shapes.h"
 #include "ui/common/painters/painter_math.h"
 #include "ui/common/theme/safe_clamp.h"

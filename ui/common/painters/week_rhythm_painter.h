@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "toolkit/async/listenable.h"
-#include "toolkit/ui/color.h"
-#include "toolkit/ui/render_effects.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/rendering/render_effects.h"
 
 namespace zevo::ui {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/common/painters/qr_matrix_painter.h"
 #include "ui/common/qr/qr_encoder.h"
 

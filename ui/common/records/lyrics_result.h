@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/src/api/records.h"
+#include "contract/records.h"
 
 namespace zevo::ui {
 

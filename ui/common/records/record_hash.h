@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "core/src/api/records.h"
+#include "contract/records.h"
 #include "ui/service/service_status.h"
 
 namespace zevo::ui {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/common/settings_kit/settings_blocks.h"
 
 namespace zevo::ui {

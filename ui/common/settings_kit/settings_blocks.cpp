@@ -1,7 +1,7 @@
 #include "ui/common/settings_kit/settings_blocks.h"
 
 #include "toolkit/theme/color.h"
-#include "toolkit/ui/implicit_animations.h"
+#include "toolkit/ui/widgets/implicit_animations.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/common/settings_kit/view_helpers.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/ui/color.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/common/controls/control_icons.h"
 #include "ui/common/settings_kit/settings_palette.h"
 

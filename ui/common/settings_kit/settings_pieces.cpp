@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "toolkit/ui/implicit_animations.h"
+#include "toolkit/ui/widgets/implicit_animations.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/settings_kit/view_helpers.h"
 

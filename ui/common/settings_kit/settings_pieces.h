@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/common/settings_kit/settings_blocks.h"
 
 namespace zevo::ui {

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "toolkit/ui/curves.h"
-#include "toolkit/ui/gestures.h"
-#include "toolkit/ui/navigator.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/animation/curves.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/common/controls/hover_scale.h"
 
 namespace zevo::ui::settings_detail {

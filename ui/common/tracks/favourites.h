@@ -3,7 +3,7 @@
 // (raised by one after each change, so every view showing a heart asks the
 // library again) and the one toggle every heart calls. Main thread only.
 
-#include "core/components/shared/track.h"
+#include "contract/track.h"
 #include "toolkit/async/listenable.h"
 #include "toolkit/async/task.h"
 

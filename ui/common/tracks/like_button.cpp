@@ -3,12 +3,12 @@
 #include <chrono>
 #include <memory>
 
-#include "toolkit/ui/animation_controller.h"
-#include "toolkit/ui/curves.h"
-#include "toolkit/ui/gestures.h"
-#include "toolkit/ui/media.h"
-#include "toolkit/ui/navigator.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/animation/animation_controller.h"
+#include "toolkit/ui/animation/curves.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/media.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/native/core_api.h"
 #include "ui/common/theme/theme_preset.h"

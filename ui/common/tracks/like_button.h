@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/components/shared/track.h"
-#include "toolkit/ui/view.h"
+#include "contract/track.h"
+#include "toolkit/ui/widgets/view.h"
 
 namespace zevo::ui {
 

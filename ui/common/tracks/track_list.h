@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/components/shared/track.h"
-#include "toolkit/ui/scroll_controller.h"
-#include "toolkit/ui/view.h"
+#include "contract/track.h"
+#include "toolkit/ui/scrolling/scroll_controller.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/common/artwork/sized_artwork_image.h"
 #include "ui/common/tracks/track_selection.h"
 

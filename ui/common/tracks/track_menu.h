@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/components/shared/track.h"
-#include "toolkit/ui/view.h"
+#include "contract/track.h"
+#include "toolkit/ui/widgets/view.h"
 
 namespace zevo::ui {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "core/components/shared/track.h"
+#include "contract/track.h"
 #include "toolkit/async/listenable.h"
 #include "toolkit/async/timer.h"
-#include "toolkit/ui/geometry.h"
-#include "toolkit/ui/scroll_controller.h"
+#include "toolkit/ui/foundation/geometry.h"
+#include "toolkit/ui/scrolling/scroll_controller.h"
 
 namespace zevo::ui {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "toolkit/async/task.h"
-#include "toolkit/ui/image_cache.h"
+#include "toolkit/ui/images/image_cache.h"
 #include "ui/app/memory_profile.h"
 #include "ui/app/ui_preferences.h"
 #include "ui/app/window_controller.h"

@@ -10,7 +10,7 @@
 
 #include "toolkit/async/lifecycle.h"
 #include "toolkit/async/listenable.h"
-#include "toolkit/ui/animation_clock.h"
+#include "toolkit/ui/scheduler/animation_clock.h"
 #include "ui/shell/ambient/profile_theme.h"
 
 namespace zevo::ui {

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "toolkit/async/listenable.h"
-#include "toolkit/ui/color.h"
-#include "toolkit/ui/geometry.h"
-#include "toolkit/ui/render_effects.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/foundation/geometry.h"
+#include "toolkit/ui/rendering/render_effects.h"
 #include "ui/shell/ambient/snow_field.h"
 
 namespace zevo::ui {

@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "toolkit/async/subscription.h"
-#include "toolkit/ui/gestures.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/shell/ambient/ambient_painters.h"
 #include "ui/shell/ambient/color_fade_layer.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/shell/ambient/ambient_colors.h"
 #include "ui/shell/ambient/ambient_env.h"
 

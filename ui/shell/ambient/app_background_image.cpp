@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "toolkit/ui/implicit_animations.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/implicit_animations.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/shell/ambient/ambient_painters.h"
 #include "ui/shell/ambient/color_fade_layer.h"

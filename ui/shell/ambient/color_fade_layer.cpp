@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "toolkit/ui/implicit_animations.h"
-#include "toolkit/ui/media.h"
+#include "toolkit/ui/widgets/implicit_animations.h"
+#include "toolkit/ui/widgets/media.h"
 #include "ui/app/memory_profile.h"
 
 namespace zevo::ui {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "toolkit/async/listenable.h"
-#include "toolkit/ui/animation_clock.h"
+#include "toolkit/ui/scheduler/animation_clock.h"
 
 namespace zevo::ui {
 

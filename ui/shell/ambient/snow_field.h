@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "toolkit/ui/geometry.h"
+#include "toolkit/ui/foundation/geometry.h"
 
 namespace zevo::ui {
 

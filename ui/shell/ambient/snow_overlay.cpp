@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "toolkit/async/subscription.h"
-#include "toolkit/ui/gestures.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/shell/ambient/ambient_painters.h"
 
 namespace zevo::ui {

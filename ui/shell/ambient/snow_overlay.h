@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/shell/ambient/ambient_env.h"
 #include "ui/shell/ambient/snow_field.h"
 

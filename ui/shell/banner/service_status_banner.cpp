@@ -3,10 +3,10 @@
 #include <chrono>
 
 #include "toolkit/async/subscription.h"
-#include "toolkit/ui/gestures.h"
-#include "toolkit/ui/implicit_animations.h"
-#include "toolkit/ui/navigator.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/implicit_animations.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/service/service_status.h"
 #include "ui/shell/banner/width_switch.h"

@@ -3,7 +3,7 @@
 // maximum width is at least `breakpoint`, else `narrow`. Only the chosen
 // child is laid out, painted and hit; both keep their elements.
 
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/widgets/view.h"
 
 namespace zevo::ui {
 

@@ -1,6 +1,6 @@
 #include "ui/shell/frame/app_snack_bar.h"
 
-#include "toolkit/ui/navigator.h"
+#include "toolkit/ui/overlays/navigator.h"
 #include "ui/shell/frame/app_theme_scope.h"
 
 namespace zevo::ui {

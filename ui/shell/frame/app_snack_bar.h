@@ -8,8 +8,8 @@
 #include <string>
 
 #include "toolkit/async/clock.h"
-#include "toolkit/ui/overlay.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/overlays/overlay.h"
+#include "toolkit/ui/widgets/view.h"
 
 namespace zevo::ui {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <memory>
 
-#include "toolkit/ui/animation_controller.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/animation/animation_controller.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/app/shell_colors.h"
 #include "ui/common/theme/app_scheme.h"
 #include "ui/common/theme/scheme_roles.h"

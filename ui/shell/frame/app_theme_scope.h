@@ -4,7 +4,7 @@
 // next. Main thread only.
 
 #include "toolkit/async/clock.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/common/theme_colors/theme_colors.h"
 
 namespace zevo::ui {

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/views.h"
 
 namespace zevo::ui {
 namespace {

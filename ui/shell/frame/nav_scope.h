@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "core/components/shared/track.h"
-#include "toolkit/ui/view.h"
+#include "contract/track.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/app/desktop_nav_state.h"
 
 namespace zevo::ui {

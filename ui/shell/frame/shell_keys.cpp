@@ -4,7 +4,7 @@
 #include <cmath>
 #include <exception>
 
-#include "toolkit/ui/pointer_event.h"
+#include "toolkit/ui/foundation/pointer_event.h"
 #include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {

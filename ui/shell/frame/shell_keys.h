@@ -4,7 +4,7 @@
 // (handleGlobalEscape). Both read the shell's state at the moment of the
 // key through ShellKeyTarget and hold none of their own. Main thread only.
 
-#include "toolkit/ui/key_event.h"
+#include "toolkit/ui/foundation/key_event.h"
 #include "ui/app/desktop_nav_state.h"
 #include "ui/shell/frame/shell_playback.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/src/api/records.h"
-#include "toolkit/ui/view.h"
+#include "contract/records.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/app/desktop_nav_state.h"
 #include "ui/shell/frame/shell_slots.h"
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "toolkit/ui/gestures.h"
-#include "toolkit/ui/navigator.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/tracks/like_button.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/app/desktop_nav_state.h"
 
 namespace zevo::ui {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/components/shared/track.h"
+#include "contract/track.h"
 #include "toolkit/async/subscription.h"
 #include "toolkit/async/task.h"
 

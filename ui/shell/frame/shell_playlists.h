@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/src/api/records.h"
+#include "contract/records.h"
 #include "toolkit/async/task.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/app/desktop_nav_state.h"
 
 namespace zevo::ui {

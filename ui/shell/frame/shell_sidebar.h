@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/src/api/records.h"
-#include "toolkit/ui/key.h"
-#include "toolkit/ui/view.h"
+#include "contract/records.h"
+#include "toolkit/ui/foundation/key.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/app/desktop_nav_state.h"
 
 namespace zevo::ui {

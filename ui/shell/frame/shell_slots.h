@@ -16,9 +16,9 @@
 #include <string>
 
 #include "toolkit/async/listenable.h"
-#include "toolkit/ui/focus.h"
-#include "toolkit/ui/text_editing.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/text/text_editing.h"
+#include "toolkit/ui/widgets/focus.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/app/desktop_nav_state.h"
 
 namespace zevo::ui {

@@ -1,9 +1,9 @@
 #include "ui/shell/frame/shell_top_bar.h"
 
-#include "toolkit/ui/curves.h"
-#include "toolkit/ui/gestures.h"
-#include "toolkit/ui/implicit_animations.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/animation/curves.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/implicit_animations.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/shell/frame/shell_widgets.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/ui/color.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/app/shell_colors.h"
 
 namespace zevo::ui {

@@ -1,7 +1,7 @@
 #pragma once
 // The zoom factor the main shell lays out at, and its compact rule. Pure.
 
-#include "toolkit/ui/geometry.h"
+#include "toolkit/ui/foundation/geometry.h"
 
 namespace zevo::ui {
 

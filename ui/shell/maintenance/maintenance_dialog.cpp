@@ -6,12 +6,12 @@
 #include <cmath>
 
 #include "toolkit/async/task.h"
-#include "toolkit/ui/animation_controller.h"
-#include "toolkit/ui/gestures.h"
-#include "toolkit/ui/media.h"
-#include "toolkit/ui/navigator.h"
-#include "toolkit/ui/scrollable.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/animation/animation_controller.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/scrolling/scrollable.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/media.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/service/service_status.h"

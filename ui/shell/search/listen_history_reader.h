@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/components/shared/track.h"
+#include "contract/track.h"
 #include "toolkit/async/task.h"
 
 namespace zevo::ui {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/shell/search/quick_search.h"
 #include "ui/shell/search/search_glyphs.h"
 

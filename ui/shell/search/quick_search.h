@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "core/components/shared/track.h"
-#include "core/src/api/records.h"
+#include "contract/records.h"
+#include "contract/track.h"
 #include "toolkit/async/listenable.h"
 #include "toolkit/async/task.h"
 #include "toolkit/async/timer.h"
-#include "toolkit/ui/focus.h"
-#include "toolkit/ui/text_editing.h"
+#include "toolkit/ui/text/text_editing.h"
+#include "toolkit/ui/widgets/focus.h"
 #include "ui/app/desktop_nav_state.h"
 
 namespace zevo::ui {

@@ -1,9 +1,9 @@
 #include "ui/shell/search/search_fields.h"
 
-#include "toolkit/ui/gestures.h"
-#include "toolkit/ui/navigator.h"
-#include "toolkit/ui/text_field.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/text_field.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/shell/search/search_glyphs.h"

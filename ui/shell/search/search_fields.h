@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "toolkit/ui/focus.h"
-#include "toolkit/ui/text_editing.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/text/text_editing.h"
+#include "toolkit/ui/widgets/focus.h"
+#include "toolkit/ui/widgets/view.h"
 
 namespace zevo::ui {
 

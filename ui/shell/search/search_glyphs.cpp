@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/app/shell_colors.h"
 
 namespace zevo::ui {

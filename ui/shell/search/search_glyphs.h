@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "toolkit/ui/color.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/widgets/view.h"
 
 namespace zevo::ui {
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "toolkit/ui/gestures.h"
-#include "toolkit/ui/implicit_animations.h"
-#include "toolkit/ui/navigator.h"
-#include "toolkit/ui/scrollable.h"
-#include "toolkit/ui/text_field.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/scrolling/scrollable.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/implicit_animations.h"
+#include "toolkit/ui/widgets/text_field.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/shell/search/quick_results_rows.h"
 #include "ui/shell/search/search_glyphs.h"

@@ -14,7 +14,7 @@
 // ShellColors the root view provides. Main thread only; `search` outlives
 // the views.
 
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/shell/search/quick_search.h"
 
 namespace zevo::ui {

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "contract/records.h"
+#include "contract/track.h"
 #include "core/components/db/database.h"
-#include "core/components/shared/track.h"
-#include "core/src/api/records.h"
 
 namespace zevo::core::lists {
 

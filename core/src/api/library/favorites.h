@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "contract/track.h"
 #include "core/components/db/library.h"
-#include "core/components/shared/track.h"
 
 namespace zevo::core::lists {
 

@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "contract/records.h"
+#include "contract/track.h"
 #include "core/components/db/library.h"
-#include "core/components/shared/track.h"
-#include "core/src/api/records.h"
 
 namespace zevo::core::lists {
 

@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
+#include "contract/track.h"
 #include "core/components/shared/error.h"
 #include "core/components/shared/provider.h"
-#include "core/components/shared/track.h"
 
 namespace zevo::core {
 

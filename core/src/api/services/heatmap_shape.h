@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "core/src/api/records.h"
+#include "contract/records.h"
 #include "core/src/api/services/core_services.h"
 
 namespace zevo::core {

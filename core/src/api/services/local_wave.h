@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "contract/track.h"
 #include "core/components/shared/error.h"
-#include "core/components/shared/track.h"
 
 namespace zevo::core {
 

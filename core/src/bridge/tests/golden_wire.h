@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/src/api/records.h"
+#include "contract/records.h"
 
 namespace zevo::test::golden {
 

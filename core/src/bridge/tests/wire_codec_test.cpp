@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "core/src/api/wire.h"
+#include "contract/wire.h"
 #include "core/src/bridge/tests/golden_wire.h"
 
 namespace zevo::core::wire {

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/src/api/wire.h"
+#include "contract/wire.h"
 
 namespace zevo::test {
 

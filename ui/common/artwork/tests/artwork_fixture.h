@@ -11,7 +11,7 @@
 
 #include "toolkit/async/main_context.h"
 #include "toolkit/async/task.h"
-#include "toolkit/ui/cairo_handles.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
 #include "ui/common/artwork/sized_artwork_image.h"
 
 namespace zevo::ui::testing {

@@ -8,10 +8,10 @@
 
 #include "tests/support/png_compare.h"
 #include "tests/support/temp_dir.h"
-#include "toolkit/ui/cairo_handles.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/tests/pump.h"
-#include "toolkit/ui/ui_root.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/common/controls/preset_swatch.h"
 #include "ui/common/controls/tests/palette_fixture.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "toolkit/ui/smooth_wheel.h"
+#include "toolkit/ui/scrolling/smooth_wheel.h"
 #include "toolkit/ui/tests/pump.h"
 #include "ui/common/motion/tests/motion_fixture.h"
 

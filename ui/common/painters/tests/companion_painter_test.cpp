@@ -7,10 +7,10 @@
 #include <limits>
 #include <memory>
 
-#include "toolkit/ui/animation_clock.h"
+#include "toolkit/ui/scheduler/animation_clock.h"
 #include "toolkit/ui/tests/pump.h"
-#include "toolkit/ui/ui_root.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/common/painters/progress_companion_painter.h"
 #include "ui/common/painters/tests/frame_recorder.h"
 #include "ui/common/painters/tests/painter_sheet.h"

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "tests/support/png_compare.h"
-#include "toolkit/ui/implicit_animations.h"
 #include "toolkit/ui/tests/pump.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/implicit_animations.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/app/memory_profile.h"
 #include "ui/common/painters/animated_decor_tile.h"
 #include "ui/common/painters/decor_waves_painter.h"

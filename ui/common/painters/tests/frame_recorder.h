@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "toolkit/ui/animation_clock.h"
-#include "toolkit/ui/cairo_handles.h"
-#include "toolkit/ui/ui_root.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/scheduler/animation_clock.h"
+#include "toolkit/ui/widgets/ui_root.h"
 
 namespace zevo::ui::testing {
 

@@ -9,8 +9,8 @@
 #include <limits>
 #include <numbers>
 
-#include "toolkit/ui/animation_clock.h"
-#include "toolkit/ui/frame_scheduler.h"
+#include "toolkit/ui/scheduler/animation_clock.h"
+#include "toolkit/ui/scheduler/frame_scheduler.h"
 #include "ui/common/painters/tests/painter_sheet.h"
 
 using namespace zevo::ui;

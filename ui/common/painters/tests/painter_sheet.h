@@ -11,10 +11,10 @@
 
 #include "tests/support/png_compare.h"
 #include "tests/support/temp_dir.h"
-#include "toolkit/ui/cairo_handles.h"
-#include "toolkit/ui/color.h"
-#include "toolkit/ui/geometry.h"
-#include "toolkit/ui/render_effects.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/foundation/geometry.h"
+#include "toolkit/ui/rendering/render_effects.h"
 
 namespace zevo::ui::testing {
 

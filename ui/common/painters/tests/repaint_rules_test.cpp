@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "toolkit/async/listenable.h"
-#include "toolkit/ui/animation_controller.h"
-#include "toolkit/ui/frame_scheduler.h"
-#include "toolkit/ui/render_effects.h"
+#include "toolkit/ui/animation/animation_controller.h"
+#include "toolkit/ui/rendering/render_effects.h"
+#include "toolkit/ui/scheduler/frame_scheduler.h"
 #include "ui/common/artwork/glow_backdrop.h"
 #include "ui/common/artwork/panel_glyph.h"
 #include "ui/common/painters/decor_waves_painter.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "toolkit/ui/curves.h"
+#include "toolkit/ui/animation/curves.h"
 #include "ui/app/ui_preferences.h"
 #include "ui/common/painters/tests/painter_sheet.h"
 

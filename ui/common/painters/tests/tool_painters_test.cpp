@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "toolkit/ui/cairo_handles.h"
-#include "toolkit/ui/render_effects.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/rendering/render_effects.h"
 #include "ui/common/painters/layout_boxes.h"
 #include "ui/common/painters/tests/painter_sheet.h"
 

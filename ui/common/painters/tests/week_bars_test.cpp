@@ -5,7 +5,7 @@
 #include <limits>
 #include <memory>
 
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/common/painters/queue_eq_bars_painter.h"
 #include "ui/common/painters/tests/frame_recorder.h"
 #include "ui/common/painters/tests/painter_sheet.h"

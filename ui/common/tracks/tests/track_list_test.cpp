@@ -10,15 +10,15 @@
 #include "tests/support/png_compare.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/async/clock.h"
-#include "toolkit/ui/cairo_handles.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/overlays/overlay.h"
 #include "toolkit/ui/tests/pump.h"
-#include "toolkit/ui/ui_root.h"
-#include "toolkit/ui/views.h"
-#include "toolkit/ui/navigator.h"
-#include "toolkit/ui/overlay.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/common/artwork/tests/artwork_fixture.h"
 #include "ui/common/dialogs/layout_metrics.h"
 #include "ui/common/tracks/track_menu.h"
-#include "ui/common/artwork/tests/artwork_fixture.h"
 
 namespace zevo::ui::testing_fixture {
 TrackListPalette violetTrackList();

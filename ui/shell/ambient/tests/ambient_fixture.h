@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/ui/cairo_handles.h"
-#include "toolkit/ui/ui_root.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/widgets/ui_root.h"
 #include "ui/shell/ambient/ambient_env.h"
 
 namespace zevo::ui::testing_ambient {

@@ -1,15 +1,16 @@
 // The app background and the player backdrop: the cover colour they resolve
 // and publish (stale answers dropped), the fade on the animation clock, no
 // frames while nothing changes, and frames compared to goldens.
+#include "ui/shell/ambient/app_background.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "tests/support/png_compare.h"
 #include "tests/support/temp_dir.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/shell/ambient/ambient_mount.h"
-#include "ui/shell/ambient/app_background.h"
 #include "ui/shell/ambient/app_background_image.h"
 #include "ui/shell/ambient/tests/ambient_fixture.h"
 #include "ui/shell/frame/shell_slots.h"

@@ -7,7 +7,7 @@
 
 #include "tests/support/png_compare.h"
 #include "tests/support/temp_dir.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/shell/ambient/snow_field.h"
 #include "ui/shell/ambient/snow_overlay.h"
 #include "ui/shell/ambient/tests/ambient_fixture.h"

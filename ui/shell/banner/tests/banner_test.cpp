@@ -7,19 +7,19 @@
 
 #include "tests/support/png_compare.h"
 #include "tests/support/temp_dir.h"
-#include "toolkit/ui/navigator.h"
-#include "toolkit/ui/render_paragraph.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/tests/pump.h"
-#include "toolkit/ui/ui_root.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/app/app_fonts.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/app/shell_colors.h"
+#include "ui/app/tests/source_tree_fonts.h"
 #include "ui/service/service_status.h"
 #include "ui/shell/banner/banner_mount.h"
 #include "ui/shell/banner/service_status_banner.h"
-#include "ui/app/shell_colors.h"
 #include "ui/shell/frame/shell_slots.h"
-#include "ui/app/tests/source_tree_fonts.h"
 
 namespace zevo::ui {
 namespace {

@@ -11,15 +11,15 @@
 #include "tests/support/png_compare.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/async/completer.h"
-#include "toolkit/ui/render_paragraph.h"
+#include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/tests/pump.h"
-#include "toolkit/ui/ui_root.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/app/app_fonts.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/app/tests/source_tree_fonts.h"
 #include "ui/service/service_status.h"
 #include "ui/shell/maintenance/maintenance_dialog.h"
-#include "ui/app/tests/source_tree_fonts.h"
 
 namespace zevo::ui {
 namespace {

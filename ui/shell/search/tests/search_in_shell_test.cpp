@@ -9,20 +9,20 @@
 #include <filesystem>
 
 #include "toolkit/async/clock.h"
-#include "toolkit/ui/cairo_handles.h"
-#include "toolkit/ui/pointer_event.h"
-#include "toolkit/ui/ui_root.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/foundation/pointer_event.h"
 #include "toolkit/ui/tests/pump.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/app/app_fonts.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/main_shell.h"
 #include "ui/app/root_app.h"
 #include "ui/app/settings_store.h"
+#include "ui/app/tests/source_tree_fonts.h"
 #include "ui/app/ui_preferences.h"
 #include "ui/shell/search/tests/quick_search_fixture.h"
 #include "ui/shell/search/unified_search_slot.h"
-#include "ui/app/tests/source_tree_fonts.h"
 
 namespace zevo::ui::test {
 namespace {

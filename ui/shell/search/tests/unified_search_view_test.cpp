@@ -8,18 +8,18 @@
 
 #include "tests/support/png_compare.h"
 #include "tests/support/temp_dir.h"
-#include "toolkit/ui/cairo_handles.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/tests/pump.h"
-#include "toolkit/ui/ui_root.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/app/app_fonts.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/shell_colors.h"
+#include "ui/app/tests/source_tree_fonts.h"
 #include "ui/shell/search/quick_results_rows.h"
 #include "ui/shell/search/search_fields.h"
 #include "ui/shell/search/tests/quick_search_fixture.h"
 #include "ui/shell/search/unified_search_field.h"
-#include "ui/app/tests/source_tree_fonts.h"
 
 namespace zevo::ui::test {
 namespace {

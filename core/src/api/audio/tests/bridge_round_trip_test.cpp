@@ -7,8 +7,8 @@
 #include <atomic>
 #include <thread>
 
+#include "contract/wire.h"
 #include "core/components/audio/tests/audio_test_support.h"
-#include "core/src/api/wire.h"
 #include "core/src/bridge/tests/bridge_harness.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/bridge/bridge_abi.h"

@@ -1,0 +1,352 @@
+#include "toolkit/ui/rendering/render_node.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/painting/decoration.h"
+
+namespace zevo::kit {
+
+struct RenderNode::LayerCache {
+  CairoSurface surface;
+  double scale = 0;
+  Size size;
+};
+
+void HitTestResult::add(RenderNode& target) { path_.push_back({target.shared_from_this(), stack_.back()}); }
+
+void HitTestResult::pushTransform(const Transform2D& parentToChild) {
+  stack_.push_back(parentToChild * stack_.back());
+}
+
+void HitTestResult::popTransform() {
+  if (stack_.size() > 1) stack_.pop_back();
+}
+
+bool HitTestResult::contains(const RenderNode* n) const {
+  return std::any_of(path_.begin(), path_.end(), [n](const HitTestEntry& e) { return e.target.get() == n; });
+}
+
+void PaintContext::paintChild(RenderNode& child, Offset offset) {
+  const double saved = alpha_;
+  alpha_ = 1;
+  child.paint(*this, offset);
+  alpha_ = saved;
+}
+
+void PaintContext::paintChildWithAlpha(RenderNode& child, Offset offset, double alpha) {
+  if (alpha <= 0) return;
+  if (alpha >= 1) return paintChild(child, offset);
+  if (child.paintsWithAlpha()) {
+    const double saved = alpha_;
+    alpha_ = alpha;
+    child.paint(*this, offset);
+    alpha_ = saved;
+    return;
+  }
+  // A group only as large as the child's box.
+  CairoSave save(cr_);
+  cairo_rectangle(cr_, offset.x, offset.y, child.size().width, child.size().height);
+  cairo_clip(cr_);
+  cairo_push_group(cr_);
+  paintChild(child, offset);
+  cairo_pop_group_to_source(cr_);
+  cairo_paint_with_alpha(cr_, alpha);
+}
+
+RenderNode::RenderNode() = default;
+
+RenderNode::~RenderNode() {
+  for (auto& c : children_) c->parent_ = nullptr;
+}
+
+void RenderNode::setDepthFrom(int depth) {
+  depth_ = depth;
+  for (auto& c : children_) c->setDepthFrom(depth + 1);
+}
+
+void RenderNode::insertChild(RenderNodePtr child, size_t index) {
+  if (!child || child.get() == this) return;
+  if (child->parent_) child->parent_->removeChild(child.get());
+  child->parent_ = this;
+  child->parentData_.offset = {};
+  child->setDepthFrom(depth_ + 1);
+  adoptChild(*child);
+  index = std::min(index, children_.size());
+  RenderNode* raw = child.get();
+  children_.insert(children_.begin() + long(index), std::move(child));
+  if (owner_) raw->attach(owner_);
+  // The child may carry dirty flags from before; its new parent must lay it out.
+  raw->needsLayout_ = true;
+  raw->markNeedsPaint();
+  markNeedsLayout();
+}
+
+void RenderNode::dropChild(RenderNode& child) {
+  child.parent_ = nullptr;
+  child.relayoutBoundary_ = false;
+  if (child.owner_) child.detach();
+}
+
+void RenderNode::removeChild(RenderNode* child) {
+  auto it = std::find_if(children_.begin(), children_.end(), [child](auto& c) { return c.get() == child; });
+  if (it == children_.end()) return;
+  RenderNodePtr keep = *it;
+  children_.erase(it);
+  dropChild(*keep);
+  markNeedsLayout();
+}
+
+void RenderNode::setChildren(std::vector<RenderNodePtr> next) {
+  if (next == children_) return;
+  for (auto& old : children_) {
+    if (std::find(next.begin(), next.end(), old) == next.end()) dropChild(*old);
+  }
+  for (auto& c : next) {
+    if (c->parent_ == this) continue;
+    if (c->parent_) c->parent_->removeChild(c.get());
+    c->parent_ = this;
+    c->parentData_.offset = {};
+    adoptChild(*c);
+    c->needsLayout_ = true;
+    c->needsPaint_ = true;
+    if (owner_) c->attach(owner_);
+  }
+  children_ = std::move(next);
+  for (auto& c : children_) c->setDepthFrom(depth_ + 1);
+  markNeedsLayout();
+  markNeedsPaint();
+}
+
+void RenderNode::setChild(RenderNodePtr child) {
+  std::vector<RenderNodePtr> v;
+  if (child) v.push_back(std::move(child));
+  setChildren(std::move(v));
+}
+
+void RenderNode::attach(PipelineOwner* owner) {
+  owner_ = owner;
+  for (auto& c : children_) c->attach(owner);
+  if (needsLayout_ && owner && (relayoutBoundary_ || !parent_)) owner->dirtyLayout_.push_back(weak_from_this());
+}
+
+void RenderNode::detach() {
+  owner_ = nullptr;
+  for (auto& c : children_) c->detach();
+}
+
+void RenderNode::markNeedsLayout() {
+  if (needsLayout_) {
+    // Already dirty; but a boundary must be on the owner's list to be found.
+    if (!parent_ && owner_) owner_->requestVisualUpdate();
+    return;
+  }
+  needsLayout_ = true;
+  if (parent_ && !relayoutBoundary_) {
+    parent_->markNeedsLayout();
+    return;
+  }
+  if (owner_) {
+    owner_->dirtyLayout_.push_back(weak_from_this());
+    owner_->requestVisualUpdate();
+  }
+}
+
+void RenderNode::layout(const BoxConstraints& c, ParentUsesSize uses) {
+  relayoutBoundary_ = uses == ParentUsesSize::no || c.isTight() || !parent_;
+  if (!needsLayout_ && laidOut_ && c == constraints_) return;
+  constraints_ = c;
+  ++layoutCount_;
+  performLayout();
+  needsLayout_ = false;
+  laidOut_ = true;
+  markNeedsPaint();
+}
+
+void RenderNode::relayout() {
+  if (!needsLayout_ || !laidOut_) return;
+  ++layoutCount_;
+  performLayout();
+  needsLayout_ = false;
+  markNeedsPaint();
+}
+
+void RenderNode::performLayout() {
+  // Wrappers pass the constraints on and take their child's size; with
+  // several children the largest one decides.
+  Size biggest;
+  for (auto& c : children_) {
+    c->layout(constraints_);
+    c->parentData_.offset = {};
+    biggest.width = std::max(biggest.width, c->size().width);
+    biggest.height = std::max(biggest.height, c->size().height);
+  }
+  setSize(biggest);
+}
+
+void RenderNode::markNeedsPaint() {
+  // Walk to the root every time: a boundary above must recomposite even when
+  // a node on the way is already marked.
+  for (RenderNode* n = this; n; n = n->parent_) {
+    n->needsPaint_ = true;
+    if (!n->parent_ && n->owner_) n->owner_->requestVisualUpdate();
+  }
+}
+
+void RenderNode::setRepaintBoundary(bool on) {
+  if (repaintBoundary_ == on) return;
+  repaintBoundary_ = on;
+  if (!on) cache_.reset();
+  markNeedsPaint();
+}
+
+void RenderNode::paint(PaintContext& ctx, Offset offset) {
+  if (!repaintBoundary_) {
+    ++paintCount_;
+    performPaint(ctx, offset);
+    needsPaint_ = false;
+    return;
+  }
+  cairo_t* cr = ctx.cr();
+  const double scale = deviceScale(cr);
+  const int w = int(std::ceil(size_.width * scale)), h = int(std::ceil(size_.height * scale));
+  if (w <= 0 || h <= 0) {
+    needsPaint_ = false;
+    return;
+  }
+  if (needsPaint_ || !cache_ || cache_->scale != scale || !(cache_->size == size_)) {
+    if (!cache_) cache_ = std::make_unique<LayerCache>();
+    if (!cache_->surface || cairo_image_surface_get_width(cache_->surface.get()) != w ||
+        cairo_image_surface_get_height(cache_->surface.get()) != h) {
+      cache_->surface = CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+    }
+    CairoContext sub(cairo_create(cache_->surface.get()));
+    cairo_set_operator(sub.get(), CAIRO_OPERATOR_CLEAR);
+    cairo_paint(sub.get());
+    cairo_set_operator(sub.get(), CAIRO_OPERATOR_OVER);
+    cairo_scale(sub.get(), scale, scale);
+    PaintContext inner(sub.get());
+    ++paintCount_;
+    performPaint(inner, {0, 0});
+    cache_->scale = scale;
+    cache_->size = size_;
+  }
+  CairoSave save(cr);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0) {
+    // Blit at a whole device pixel so cached text stays sharp. The CTM does
+    // not hold the surface's device scale, so pixels are CTM units × ds.
+    const double ds = surfaceScale(cr);
+    double dx = offset.x, dy = offset.y;
+    cairo_user_to_device(cr, &dx, &dy);
+    const double px = std::round(dx * ds), py = std::round(dy * ds);
+    cairo_identity_matrix(cr);
+    cairo_scale(cr, 1 / ds, 1 / ds);
+    cairo_set_source_surface(cr, cache_->surface.get(), px, py);
+    cairo_rectangle(cr, px, py, w, h);
+    if (ctx.alpha() < 1) {
+      cairo_clip(cr);
+      cairo_paint_with_alpha(cr, ctx.alpha());
+    } else {
+      cairo_fill(cr);
+    }
+  } else {
+    cairo_translate(cr, offset.x, offset.y);
+    cairo_scale(cr, 1 / scale, 1 / scale);
+    cairo_set_source_surface(cr, cache_->surface.get(), 0, 0);
+    cairo_paint_with_alpha(cr, ctx.alpha());
+  }
+  needsPaint_ = false;
+}
+
+void RenderNode::performPaint(PaintContext& ctx, Offset offset) {
+  for (auto& c : children_) ctx.paintChild(*c, offset + c->parentData_.offset);
+}
+
+bool RenderNode::hitTest(HitTestResult& result, Offset position) {
+  if (!size_.contains(position)) return false;
+  if (hitTestChildren(result, position) || hitTestSelf(position)) {
+    result.add(*this);
+    return true;
+  }
+  return false;
+}
+
+bool RenderNode::hitTestChildren(HitTestResult& result, Offset position) {
+  for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+    RenderNode& c = **it;
+    Transform2D inv;
+    if (!childTransform(c).invert(inv)) continue;
+    result.pushTransform(inv);
+    const bool hit = c.hitTest(result, inv.apply(position));
+    result.popTransform();
+    if (hit) return true;
+  }
+  return false;
+}
+
+Transform2D RenderNode::childTransform(const RenderNode& child) const {
+  return Transform2D::translation(child.parentData_.offset.x, child.parentData_.offset.y);
+}
+
+Transform2D RenderNode::transformTo(const RenderNode* ancestor) const {
+  Transform2D t;
+  for (const RenderNode* n = this; n->parent_ && n != ancestor; n = n->parent_) t = n->parent_->childTransform(*n) * t;
+  return t;
+}
+
+Rect RenderNode::rectIn(const RenderNode* ancestor) const {
+  const Transform2D t = transformTo(ancestor);
+  const Offset a = t.apply({0, 0}), b = t.apply({size_.width, 0}), c = t.apply({0, size_.height}),
+               d = t.apply({size_.width, size_.height});
+  return {std::min({a.x, b.x, c.x, d.x}), std::min({a.y, b.y, c.y, d.y}), std::max({a.x, b.x, c.x, d.x}),
+          std::max({a.y, b.y, c.y, d.y})};
+}
+
+void PipelineOwner::setRoot(RenderNodePtr root) {
+  if (root_) root_->detach();
+  root_ = std::move(root);
+  rootSize_ = {-1, -1};
+  if (root_) {
+    root_->attach(this);
+    root_->markNeedsPaint();
+  }
+  requestVisualUpdate();
+}
+
+bool PipelineOwner::hasDirtyLayout() const { return root_ && (root_->needsLayout() || !dirtyLayout_.empty()); }
+
+void PipelineOwner::flushLayout(Size rootSize) {
+  if (!root_) return;
+  if (!(rootSize == rootSize_) || !root_->hasLaidOut()) {
+    rootSize_ = rootSize;
+    root_->layout(BoxConstraints::tight(rootSize), ParentUsesSize::no);
+  }
+  // Laying out a boundary can dirty others (lazy lists build rows); loop.
+  while (!dirtyLayout_.empty()) {
+    std::vector<std::shared_ptr<RenderNode>> nodes;
+    for (auto& w : dirtyLayout_)
+      if (auto n = w.lock()) nodes.push_back(std::move(n));
+    dirtyLayout_.clear();
+    std::sort(nodes.begin(), nodes.end(), [](auto& a, auto& b) { return a->depth() < b->depth(); });
+    for (auto& n : nodes) {
+      if (n->owner() != this || !n->needsLayout()) continue;
+      if (n.get() == root_.get())
+        root_->layout(BoxConstraints::tight(rootSize_), ParentUsesSize::no);
+      else
+        n->relayout();
+    }
+  }
+}
+
+void PipelineOwner::paint(cairo_t* cr) {
+  if (!root_) return;
+  PaintContext ctx(cr);
+  root_->paint(ctx, {0, 0});
+}
+
+}  // namespace zevo::kit

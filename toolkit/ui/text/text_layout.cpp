@@ -1,0 +1,257 @@
+#include "toolkit/ui/text/text_layout.h"
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "toolkit/async/gobject_ref.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/text/text_editing.h"
+
+namespace zevo::kit {
+namespace {
+
+PangoContext* gContext = nullptr;
+
+PangoContext* sharedContext() {
+  if (!gContext) gContext = [] {
+    PangoFontMap* map = pango_cairo_font_map_get_default();
+    PangoContext* c = pango_font_map_create_context(map);
+    cairo_font_options_t* fo = cairo_font_options_create();
+    cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(c, fo);
+    cairo_font_options_destroy(fo);
+    pango_context_set_round_glyph_positions(c, FALSE);
+    return c;
+  }();
+  return gContext;
+}
+
+guint16 channel(double v) { return guint16(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); }
+
+void insertAttr(PangoAttrList* list, PangoAttribute* a, guint start, guint end) {
+  a->start_index = start;
+  a->end_index = end;
+  pango_attr_list_insert(list, a);
+}
+
+PangoWeight weightOf(int w) { return PangoWeight(std::clamp(w, 100, 1000)); }
+
+std::string upper(const std::string& s) { return takeGString(g_utf8_strup(s.data(), gssize(s.size()))); }
+
+}  // namespace
+
+struct TextLayout::Impl {
+  std::vector<TextSpan> spans;
+  TextStyle style;
+  ParagraphOptions options;
+  std::string text;
+  GRef<PangoLayout> layout;
+  double width = -2;  // the width last shaped for
+  double fit = 1;     // shrink-to-fit factor the layout was built with
+  PangoRectangle logical{};
+
+  std::string shown(const TextSpan& s) const {
+    std::string t = validUtf8(s.text);
+    return options.upperCase ? upper(t) : t;
+  }
+
+  void build() {
+    text.clear();
+    for (const auto& s : spans) text += shown(s);
+    const double scale = options.textScale * fit;
+    layout = GRef<PangoLayout>::adopt(pango_layout_new(sharedContext()));
+    PangoLayout* l = layout.get();
+    pango_layout_set_text(l, text.c_str(), int(text.size()));
+    PangoFontDescription* fd = pango_font_description_new();
+    pango_font_description_set_family(fd, style.family.c_str());
+    pango_font_description_set_absolute_size(fd, style.size * scale * PANGO_SCALE);
+    pango_font_description_set_weight(fd, weightOf(style.weight));
+    pango_font_description_set_style(fd, style.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    if (!style.variations.empty()) pango_font_description_set_variations(fd, style.variations.c_str());
+    pango_layout_set_font_description(l, fd);
+    pango_font_description_free(fd);
+
+    PangoAttrList* attrs = pango_attr_list_new();
+    const guint all = guint(text.size());
+    if (style.letterSpacing != 0)
+      insertAttr(attrs, pango_attr_letter_spacing_new(int(std::lround(style.letterSpacing * fit * PANGO_SCALE))), 0, all);
+    if (style.tabularFigures) insertAttr(attrs, pango_attr_font_features_new("tnum=1"), 0, all);
+    if (style.height) insertAttr(attrs, pango_attr_line_height_new(*style.height), 0, all);
+    if (style.underline) insertAttr(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), 0, all);
+    if (style.strikethrough) insertAttr(attrs, pango_attr_strikethrough_new(TRUE), 0, all);
+    guint at = 0;
+    for (const auto& s : spans) {
+      const guint end = at + guint(shown(s).size());
+      if (s.color) {
+        insertAttr(attrs, pango_attr_foreground_new(channel(s.color->r), channel(s.color->g), channel(s.color->b)), at,
+                   end);
+        insertAttr(attrs, pango_attr_foreground_alpha_new(channel(s.color->a)), at, end);
+      }
+      if (s.weight) insertAttr(attrs, pango_attr_weight_new(weightOf(*s.weight)), at, end);
+      if (s.size)
+        insertAttr(attrs, pango_attr_size_new_absolute(int(std::lround(*s.size * scale * PANGO_SCALE))),
+                   at, end);
+      if (s.italic) insertAttr(attrs, pango_attr_style_new(*s.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL), at, end);
+      at = end;
+    }
+    pango_layout_set_attributes(l, attrs);
+    pango_attr_list_unref(attrs);
+    pango_layout_set_alignment(l, options.align == TextAlign::center ? PANGO_ALIGN_CENTER
+                                  : options.align == TextAlign::end  ? PANGO_ALIGN_RIGHT
+                                                                     : PANGO_ALIGN_LEFT);
+    pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
+    width = -2;
+  }
+};
+
+TextLayout::TextLayout(std::vector<TextSpan> spans, TextStyle style, ParagraphOptions options)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->spans = std::move(spans);
+  impl_->style = std::move(style);
+  impl_->options = options;
+  impl_->build();
+}
+
+TextLayout::~TextLayout() = default;
+TextLayout::TextLayout(TextLayout&&) noexcept = default;
+TextLayout& TextLayout::operator=(TextLayout&&) noexcept = default;
+
+void TextLayout::layout(double maxWidth) {
+  const double w = std::isfinite(maxWidth) ? std::max(0.0, maxWidth) : -1;
+  if (w == impl_->width) return;
+  const ParagraphOptions& o = impl_->options;
+  if (o.shrinkToFit && (!o.softWrap || o.maxLines == 1)) fitTo(w);
+  impl_->width = w;
+  PangoLayout* l = impl_->layout.get();
+  pango_layout_set_width(l, w < 0 ? -1 : int(std::floor(w * PANGO_SCALE)));
+  const bool oneLine = !o.softWrap;
+  const int lines = oneLine ? 1 : o.maxLines;
+  pango_layout_set_ellipsize(l, o.ellipsis && w >= 0 && lines > 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+  pango_layout_set_height(l, lines > 0 ? -lines : -1);
+  if (oneLine && !(o.ellipsis && w >= 0)) pango_layout_set_width(l, -1);
+  pango_layout_get_extents(l, nullptr, &impl_->logical);
+}
+
+void TextLayout::fitTo(double w) {
+  Impl& im = *impl_;
+  const double minShrink = std::clamp(im.options.minShrink, 0.05, 1.0);
+  auto naturalWidth = [&] {
+    PangoLayout* l = im.layout.get();
+    pango_layout_set_width(l, -1);
+    pango_layout_set_ellipsize(l, PANGO_ELLIPSIZE_NONE);
+    pango_layout_set_height(l, -1);
+    PangoRectangle r;
+    pango_layout_get_extents(l, nullptr, &r);
+    return double(r.width) / PANGO_SCALE;
+  };
+  auto rebuild = [&](double f) {
+    if (f == im.fit) return;
+    im.fit = f;
+    im.build();
+  };
+  rebuild(1);
+  if (w < 0) return;
+  // Glyph widths do not scale exactly with the size (rounding, spacing):
+  // a few steps close in on the largest size that fits.
+  for (int i = 0; i < 4; ++i) {
+    const double natural = naturalWidth();
+    if (natural <= w + 0.01 || im.fit <= minShrink) break;
+    rebuild(std::max(minShrink, im.fit * (w / natural) * 0.999));
+  }
+}
+
+double TextLayout::fitScale() const { return impl_->fit; }
+
+Size TextLayout::size() const {
+  const PangoRectangle& r = impl_->logical;
+  return {std::ceil(double(r.width) / PANGO_SCALE), std::ceil(double(r.height) / PANGO_SCALE)};
+}
+
+int TextLayout::lineCount() const { return pango_layout_get_line_count(impl_->layout.get()); }
+
+bool TextLayout::isEllipsized() const { return pango_layout_is_ellipsized(impl_->layout.get()); }
+
+bool TextLayout::didExceedMaxLines() const {
+  const int max = impl_->options.softWrap ? impl_->options.maxLines : 1;
+  return isEllipsized() || (max > 0 && lineCount() > max);
+}
+
+double TextLayout::baseline() const { return double(pango_layout_get_baseline(impl_->layout.get())) / PANGO_SCALE; }
+
+int TextLayout::indexAt(Offset p) const {
+  int index = 0, trailing = 0;
+  const double x = p.x + double(impl_->logical.x) / PANGO_SCALE;
+  pango_layout_xy_to_index(impl_->layout.get(), int(x * PANGO_SCALE), int(p.y * PANGO_SCALE), &index, &trailing);
+  // Move past the character when the point is on its trailing half.
+  const char* s = impl_->text.c_str();
+  for (int i = 0; i < trailing && s[index]; ++i) index = int(g_utf8_next_char(s + index) - s);
+  return index;
+}
+
+Rect TextLayout::caretRect(int byteIndex) const {
+  PangoRectangle r;
+  pango_layout_index_to_pos(impl_->layout.get(), std::clamp(byteIndex, 0, int(impl_->text.size())), &r);
+  const double dx = double(impl_->logical.x) / PANGO_SCALE;
+  return Rect::fromLTWH(double(r.x) / PANGO_SCALE - dx, double(r.y) / PANGO_SCALE, double(r.width) / PANGO_SCALE,
+                        double(r.height) / PANGO_SCALE);
+}
+
+void TextLayout::paint(cairo_t* cr, Offset at) const {
+  CairoSave save(cr);
+  const Color& c = impl_->style.color;
+  cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+  cairo_move_to(cr, at.x - double(impl_->logical.x) / PANGO_SCALE, at.y - double(impl_->logical.y) / PANGO_SCALE);
+  pango_cairo_show_layout(cr, impl_->layout.get());
+}
+
+const std::string& TextLayout::text() const { return impl_->text; }
+
+bool registerFontDirectory(const std::string& dir) {
+  if (!g_file_test(dir.c_str(), G_FILE_TEST_IS_DIR)) return false;
+  PangoFontMap* map = pango_cairo_font_map_get_default();
+  if (!PANGO_IS_FC_FONT_MAP(map)) return false;
+  // Pango's font map may run its own fontconfig configuration; add the
+  // folder to that one (or the current one) and tell the map.
+  FcConfig* config = pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(map));
+  if (!config) config = FcConfigGetCurrent();
+  if (!FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(dir.c_str()))) return false;
+  pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
+  pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
+  // Layouts made before keep their fonts until they are rebuilt.
+  if (gContext) {
+    g_object_unref(gContext);
+    gContext = nullptr;
+  }
+  return true;
+}
+
+double measureTextWidth(const std::string& text, const TextStyle& style) {
+  ParagraphOptions o;
+  o.softWrap = false;
+  o.ellipsis = false;
+  TextLayout l({TextSpan{text}}, style, o);
+  l.layout(kInfinity);
+  return l.size().width;
+}
+
+std::string firstGrapheme(const std::string& text) {
+  if (text.empty() || !g_utf8_validate(text.data(), gssize(text.size()), nullptr)) return {};
+  const glong chars = g_utf8_strlen(text.data(), gssize(text.size()));
+  std::vector<PangoLogAttr> attrs(size_t(chars) + 1);
+  pango_get_log_attrs(text.data(), int(text.size()), -1, pango_language_get_default(), attrs.data(), int(attrs.size()));
+  const char* p = text.data();
+  for (glong i = 1; i <= chars; ++i) {
+    p = g_utf8_next_char(p);
+    if (attrs[size_t(i)].is_cursor_position) break;
+  }
+  return std::string(text.data(), size_t(p - text.data()));
+}
+
+}  // namespace zevo::kit

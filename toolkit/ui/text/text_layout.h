@@ -1,0 +1,65 @@
+#pragma once
+// A shaped paragraph on Pango, measured once and painted many times. The
+// shaping context is shared and uses unhinted metrics, so sizes do not depend
+// on the surface a paragraph is later drawn on. Main thread only.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolkit/ui/foundation/geometry.h"
+#include "toolkit/ui/text/text_style.h"
+
+typedef struct _cairo cairo_t;
+
+namespace zevo::kit {
+
+class TextLayout {
+ public:
+  TextLayout(std::vector<TextSpan> spans, TextStyle style, ParagraphOptions options);
+  ~TextLayout();
+  TextLayout(TextLayout&&) noexcept;
+  TextLayout& operator=(TextLayout&&) noexcept;
+
+  // Shapes for `maxWidth` (infinity: one line per paragraph). Cheap when the
+  // width has not changed.
+  void layout(double maxWidth);
+  Size size() const;
+  int lineCount() const;
+  bool didExceedMaxLines() const;
+  bool isEllipsized() const;
+  // Distance from the top to the first line's baseline.
+  double baseline() const;
+  // The byte offset of the character at a point, and a character's box.
+  int indexAt(Offset p) const;
+  Rect caretRect(int byteIndex) const;
+
+  void paint(cairo_t* cr, Offset at) const;
+
+  // The text as shown (after upper-casing).
+  const std::string& text() const;
+  // The size factor shrink-to-fit applied at the last layout (1: none).
+  double fitScale() const;
+
+ private:
+  void fitTo(double maxWidth);
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Makes the TrueType/OpenType fonts in `dir` available to text laid out
+// afterwards, for this process only. WOFF/WOFF2 files are indexed by
+// fontconfig but HarfBuzz cannot draw them: the install step unpacks the
+// bundled "Onest" files to TTF (woff2_decompress) and the app registers that
+// folder before its first frame. Returns false when the folder cannot be
+// added.
+bool registerFontDirectory(const std::string& dir);
+
+// One-line width of `text` in `style` (e.g. to decide on a marquee).
+double measureTextWidth(const std::string& text, const TextStyle& style);
+
+// The first grapheme cluster of `text` (initials of names with combining marks
+// or emoji), or "" for empty or invalid UTF-8.
+std::string firstGrapheme(const std::string& text);
+
+}  // namespace zevo::kit

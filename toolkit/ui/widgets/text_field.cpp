@@ -1,0 +1,298 @@
+#include "toolkit/ui/widgets/text_field.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/text/text_layout.h"
+#include "toolkit/ui/widgets/element.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/views.h"
+
+namespace zevo::kit {
+
+// ---- RenderEditable ----
+
+RenderEditable::RenderEditable() = default;
+RenderEditable::~RenderEditable() = default;
+
+void RenderEditable::setState(const std::string& text, const TextSelection& sel, const std::string& composing,
+                              bool focused, const TextStyle& style, const std::string& hint,
+                              const TextStyle& hintStyle, Color caret, Color selection) {
+  const bool relayout = !layout_ || text != text_ || composing != composing_ || !(style == style_) ||
+                        hint != hint_ || !(hintStyle == hintStyle_);
+  text_ = text;
+  sel_ = sel;
+  composing_ = composing;
+  focused_ = focused;
+  style_ = style;
+  hint_ = hint;
+  hintStyle_ = hintStyle;
+  caret_ = caret;
+  selection_ = selection;
+  if (relayout) {
+    rebuildLayout();
+    markNeedsLayout();
+  }
+  markNeedsPaint();
+}
+
+void RenderEditable::rebuildLayout() {
+  ParagraphOptions one{.ellipsis = false, .softWrap = false};
+  std::vector<TextSpan> spans;
+  const std::size_t at = std::min(sel_.extent, text_.size());
+  if (composing_.empty()) {
+    spans.push_back({text_});
+  } else {
+    spans.push_back({text_.substr(0, at)});
+    spans.push_back({composing_});
+    spans.push_back({text_.substr(at)});
+  }
+  TextStyle s = style_;
+  layout_ = std::make_unique<TextLayout>(spans, s, one);
+  layout_->layout(kInfinity);
+  hintLayout_ = std::make_unique<TextLayout>(std::vector<TextSpan>{{hint_}}, hintStyle_, one);
+  hintLayout_->layout(kInfinity);
+}
+
+void RenderEditable::performLayout() {
+  if (!layout_) rebuildLayout();
+  // One line high whatever the content (an empty field keeps its height).
+  TextLayout probe({TextSpan{"Ag"}}, style_, ParagraphOptions{.ellipsis = false, .softWrap = false});
+  probe.layout(kInfinity);
+  const double h = probe.size().height;
+  setSize({constraints().hasBoundedWidth() ? constraints().maxWidth : layout_->size().width + 2, h});
+}
+
+Rect RenderEditable::caretRect() const {
+  if (!layout_) return {};
+  const std::size_t at = std::min(sel_.extent, text_.size()) + composing_.size();
+  const Rect r = layout_->caretRect(int(at));
+  return Rect::fromLTWH(r.left - scroll_, 0, 2, size().height);
+}
+
+std::size_t RenderEditable::indexAt(Offset local) const {
+  if (!layout_) return 0;
+  const int i = layout_->indexAt({local.x + scroll_, std::clamp(local.y, 0.0, std::max(0.0, size().height - 1))});
+  // Indices inside the composing run map to the caret.
+  const std::size_t at = std::min(sel_.extent, text_.size());
+  if (composing_.empty() || std::size_t(i) <= at) return std::min<std::size_t>(std::size_t(i), text_.size());
+  if (std::size_t(i) < at + composing_.size()) return at;
+  return std::min(text_.size(), std::size_t(i) - composing_.size());
+}
+
+void RenderEditable::performPaint(PaintContext& ctx, Offset offset) {
+  cairo_t* cr = ctx.cr();
+  CairoSave save(cr);
+  cairo_rectangle(cr, offset.x, offset.y, size().width, size().height);
+  cairo_clip(cr);
+  // Keep the caret in view.
+  const std::size_t at = std::min(sel_.extent, text_.size()) + composing_.size();
+  const double caretX = layout_->caretRect(int(at)).left;
+  if (caretX - scroll_ > size().width - 2) scroll_ = caretX - size().width + 2;
+  if (caretX - scroll_ < 0) scroll_ = caretX;
+  if (layout_->size().width - scroll_ < size().width - 2) scroll_ = std::max(0.0, layout_->size().width - size().width + 2);
+  const Offset origin = offset + Offset{-scroll_, 0};
+  if (focused_ && !sel_.collapsed() && composing_.empty()) {
+    const double x0 = layout_->caretRect(int(sel_.start())).left, x1 = layout_->caretRect(int(sel_.end())).left;
+    cairo_set_source_rgba(cr, selection_.r, selection_.g, selection_.b, selection_.a);
+    cairo_rectangle(cr, origin.x + x0, offset.y, x1 - x0, size().height);
+    cairo_fill(cr);
+  }
+  if (text_.empty() && composing_.empty())
+    hintLayout_->paint(cr, origin);
+  else
+    layout_->paint(cr, origin);
+  if (!composing_.empty()) {
+    // The text being composed is underlined.
+    const std::size_t from = std::min(sel_.extent, text_.size());
+    const double x0 = layout_->caretRect(int(from)).left, x1 = layout_->caretRect(int(from + composing_.size())).left;
+    cairo_set_source_rgba(cr, style_.color.r, style_.color.g, style_.color.b, style_.color.a);
+    cairo_rectangle(cr, origin.x + x0, offset.y + size().height - 1.5, x1 - x0, 1);
+    cairo_fill(cr);
+  }
+  if (focused_) {
+    cairo_set_source_rgba(cr, caret_.r, caret_.g, caret_.b, caret_.a);
+    cairo_rectangle(cr, origin.x + caretX, offset.y, 2, size().height);
+    cairo_fill(cr);
+  }
+}
+
+void RenderEditable::handleEvent(const PointerEvent& e, PointerContext&) {
+  if (e.phase != PointerPhase::down || !onTapAt) return;
+  auto fn = onTapAt;
+  fn(indexAt(e.localPosition), e.modifiers & kModShift);
+}
+
+// ---- the field ----
+
+namespace {
+
+class TextFieldView : public StatefulView {
+ public:
+  explicit TextFieldView(TextFieldOptions o) : options(std::move(o)) {}
+  TextFieldOptions options;
+
+  class S : public State<TextFieldView>, public TextInputClient {
+   public:
+    void initState() override {
+      adopt();
+      if (view().options.autofocus) focus_->requestFocus();
+    }
+    void didUpdateView(const TextFieldView& old) override {
+      if (old.options.controller != view().options.controller || old.options.focusNode != view().options.focusNode)
+        adopt();
+      controller_->setMaxLength(view().options.maxLength);
+    }
+    void dispose() override {
+      focusManagerOf(context()).clearTextInput(this);
+      textSub_.cancel();
+      focusSub_.cancel();
+      if (focus_) focus_->onKey = nullptr;
+    }
+
+    ViewPtr build(BuildContext&) override {
+      const TextFieldOptions& o = view().options;
+      const TextStyle hintStyle = o.hintStyle.value_or(o.style.withColor(o.style.color.withOpacity(o.style.color.a * 0.5)));
+      auto c = controller_;
+      const bool focused = focus_->hasFocus();
+      std::weak_ptr<RenderEditable>* slot = &editable_;
+      auto weak = weakThis<S>();
+      auto apply = [c, focused, o, hintStyle, weak](RenderEditable& n) {
+        n.setState(c->text(), c->selection(), c->composing(), focused, o.style, o.hint, hintStyle, o.caretColor,
+                   o.selectionColor);
+        n.onTapAt = [weak](std::size_t index, bool extend) {
+          if (auto s = weak.lock(); s && s->mounted()) s->tapAt(index, extend);
+        };
+      };
+      ViewPtr line = std::make_shared<NodeView<RenderEditable, LeafRenderView>>(
+          [slot] {
+            auto n = makeNode<RenderEditable>();
+            *slot = n;
+            return n;
+          },
+          apply);
+      Children parts;
+      if (o.prefix) parts.push_back(o.prefix);
+      parts.push_back(expanded(line));
+      if (o.suffix) parts.push_back(o.suffix);
+      // A press anywhere in the field focuses it; on the line it also places
+      // the caret (the line handles the press first).
+      auto node = focus_;
+      ViewPtr body = listener({.onDown = [node](const PointerEvent&) { node->requestFocus(); }},
+                              row(std::move(parts)), HitBehavior::opaque);
+      return focus(focus_, mouseRegion({.cursor = "text"}, body));
+    }
+
+    // TextInputClient
+    void commitText(const std::string& t) override { controller_->insert(t); }
+    void setPreedit(const std::string& t) override { controller_->setComposing(t); }
+    Rect caretRect() const override {
+      auto n = editable_.lock();
+      if (!n || !n->hasLaidOut()) return {};
+      const Rect local = n->caretRect();
+      const Rect box = n->rectIn(nullptr);
+      return local.translate(box.topLeft());
+    }
+
+   private:
+    void adopt() {
+      const TextFieldOptions& o = view().options;
+      controller_ = o.controller ? o.controller : (controller_ ? controller_ : std::make_shared<TextEditingController>());
+      controller_->setMaxLength(o.maxLength);
+      if (focus_) focus_->onKey = nullptr;
+      focus_ = o.focusNode ? o.focusNode : (focus_ ? focus_ : std::make_shared<FocusNode>());
+      lastText_ = controller_->text();
+      textSub_ = controller_->listen([this] {
+        if (controller_->text() != lastText_) {
+          lastText_ = controller_->text();
+          if (auto f = view().options.onChanged) f(lastText_);
+        }
+        focusManagerOf(context()).textInputMoved();
+        setState();
+      });
+      focusSub_ = focus_->listen([this] {
+        FocusManager& fm = focusManagerOf(context());
+        if (focus_->hasFocus())
+          fm.setTextInput(this);
+        else {
+          controller_->setComposing("");
+          fm.clearTextInput(this);
+        }
+        setState();
+      });
+      focus_->onKey = [this](const KeyEvent& e) { return onKey(e); };
+    }
+
+    void tapAt(std::size_t index, bool extend) {
+      focus_->requestFocus();
+      const TextSelection s = controller_->selection();
+      controller_->setSelection(extend ? TextSelection{s.base, index} : TextSelection{index, index});
+    }
+
+    bool onKey(const KeyEvent& e) {
+      if (e.phase == KeyPhase::up) return false;
+      using Extend = TextEditingController::Extend;
+      const Extend ext = (e.modifiers & kModShift) ? Extend::yes : Extend::no;
+      const bool ctrl = e.modifiers & kModControl;
+      TextEditingController& c = *controller_;
+      switch (e.key) {
+        case keys::kLeft: c.moveLeft(ext); return true;
+        case keys::kRight: c.moveRight(ext); return true;
+        case keys::kHome: c.moveHome(ext); return true;
+        case keys::kEnd: c.moveEnd(ext); return true;
+        case keys::kBackSpace: c.deleteBackward(); return true;
+        case keys::kDelete: c.deleteForward(); return true;
+        case keys::kReturn:
+        case keys::kKpEnter:
+          if (auto f = view().options.onSubmitted) f(c.text());
+          return true;
+        case keys::kEscape: focus_->unfocus(); return true;
+        default: break;
+      }
+      if (ctrl) {
+        Clipboard& clip = focusManagerOf(context()).clipboard();
+        switch (e.key) {
+          case keys::kA: c.selectAll(); return true;
+          case keys::kC:
+            if (!c.selection().collapsed()) clip.setText(c.selectedText());
+            return true;
+          case keys::kX:
+            if (!c.selection().collapsed()) {
+              clip.setText(c.selectedText());
+              c.insert("");
+            }
+            return true;
+          case keys::kV: {
+            auto weak = weakThis<S>();
+            clip.requestText([weak](std::optional<std::string> t) {
+              if (auto s = weak.lock(); s && s->mounted() && t) s->controller_->insert(*t);
+            });
+            return true;
+          }
+          default: return false;
+        }
+      }
+      // Printable keys without an input method (tests, plain X).
+      if (!e.text.empty() && static_cast<unsigned char>(e.text[0]) >= 0x20 && e.text[0] != 0x7f) {
+        c.insert(e.text);
+        return true;
+      }
+      return false;
+    }
+
+    std::shared_ptr<TextEditingController> controller_;
+    std::shared_ptr<FocusNode> focus_;
+    Subscription textSub_, focusSub_;
+    std::string lastText_;
+    std::weak_ptr<RenderEditable> editable_;
+  };
+  std::unique_ptr<StateBase> createState() const override { return std::make_unique<S>(); }
+};
+
+}  // namespace
+
+ViewPtr textField(TextFieldOptions options) { return std::make_shared<TextFieldView>(std::move(options)); }
+
+}  // namespace zevo::kit
