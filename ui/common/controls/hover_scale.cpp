@@ -6,11 +6,11 @@
 
 #include "toolkit/ui/animation/animation_controller.h"
 #include "toolkit/ui/animation/curves.h"
+#include "toolkit/ui/scrolling/smooth_wheel.h"
 #include "toolkit/ui/widgets/element.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/render_listener.h"
-#include "toolkit/ui/scrolling/smooth_wheel.h"
 #include "toolkit/ui/widgets/views.h"
 
 namespace zevo::ui {

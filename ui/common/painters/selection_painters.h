@@ -8,11 +8,11 @@
 #include <functional>
 #include <optional>
 
-#include "toolkit/ui/scheduler/animation_clock.h"
 #include "toolkit/ui/animation/animation_controller.h"
 #include "toolkit/ui/foundation/color.h"
 #include "toolkit/ui/foundation/geometry.h"
 #include "toolkit/ui/rendering/render_effects.h"
+#include "toolkit/ui/scheduler/animation_clock.h"
 
 namespace zevo::ui {
 
