@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "toolkit/async/completer.h"
 #include "toolkit/async/main_context.h"
 #include "toolkit/async/task.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
@@ -43,11 +44,22 @@ inline std::string fixturePng(int w, int h, double r = 0.85, double g = 0.35, do
 struct FakeCovers {
   std::map<std::string, std::string> files;
   std::map<std::string, int> sizesAsked;
+  // Answers for these addresses wait until release() (a slow network, so a
+  // test sees the state while a load is under way on any machine load).
+  std::map<std::string, kit::Completer<void>> held;
+  void hold(const std::string& url) { held.try_emplace(url); }
+  void release(const std::string& url) {
+    auto it = held.find(url);
+    if (it == held.end()) return;
+    it->second.complete();
+    held.erase(it);
+  }
   ArtworkImages::BytesSource source() {
     return [this](std::string url, int size) { return serve(this, std::move(url), size); };
   }
   static kit::Task<std::string> serve(FakeCovers* self, std::string url, int size) {
     self->sizesAsked[url] = size;
+    if (auto h = self->held.find(url); h != self->held.end()) co_await h->second.future();
     auto it = self->files.find(url);
     if (it == self->files.end()) throw std::runtime_error("cover http 404");
     co_return it->second;

@@ -185,10 +185,12 @@ TEST(NetworkArtwork, CachedCopyShowsAtOnceFirstLoadFadesIn) {
   // A changed artwork replaces the old one without a fade; the old one
   // stays meanwhile.
   f.covers.files["https://c/c.png"] = fixturePng(200, 200, 0.1, 0.3, 0.9);
+  f.covers.hold("https://c/c.png");
   f.show(f.artwork("https://c/c.png", 52, 52));
   kit::CairoSurface during = f.frame(16);
   EXPECT_EQ(kit::testing::pixelAt(during.get(), 6, 44).a, 255);
   EXPECT_GT(kit::testing::pixelAt(during.get(), 6, 44).r, 150);  // still the old (orange) one
+  f.covers.release("https://c/c.png");
   runUntil([&] { return f.images.cached(SizedArtworkImage("https://c/c.png", 52, 1)) != nullptr; });
   kit::CairoSurface after = f.frame(16);
   EXPECT_EQ(kit::testing::pixelAt(after.get(), 6, 44).a, 255);
