@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "toolkit/ui/cairo_handles.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
 #include "ui/common/painters/painter_math.h"
 #include "ui/common/painters/painter_paint.h"
 #include "ui/common/theme/safe_clamp.h"

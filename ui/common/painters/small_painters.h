@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
-#include "toolkit/ui/color.h"
-#include "toolkit/ui/geometry.h"
-#include "toolkit/ui/path.h"
-#include "toolkit/ui/render_effects.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/foundation/geometry.h"
+#include "toolkit/ui/painting/path.h"
+#include "toolkit/ui/rendering/render_effects.h"
 
 namespace zevo::ui {
 
