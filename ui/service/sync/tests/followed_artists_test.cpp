@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/support/fake_user_data.h"
 #include "tests/support/main_loop.h"
 #include "ui/service/tests/service_fixture.h"
@@ -104,8 +106,11 @@ TEST_F(SetFollowed, UnfollowRemovesEveryNameVariantOnceAndTellsTheService) {
   EXPECT_EQ(core_.calls,
             (std::vector<std::string>{"unfollow soundcloud|Band", "unfollow youtube|band "}));
   ASSERT_TRUE(zevo::test::pump_until([&] { return deletes().size() == 2; }));
-  EXPECT_EQ(deletes(), (std::vector<std::string>{"/api/follows/soundcloud/Band",
-                                                 "/api/follows/youtube/band%20"}));
+  // Sent without waiting: they may arrive in either order.
+  auto sent = deletes();
+  std::sort(sent.begin(), sent.end());
+  EXPECT_EQ(sent, (std::vector<std::string>{"/api/follows/soundcloud/Band",
+                                            "/api/follows/youtube/band%20"}));
   EXPECT_EQ(changed_, 1);
   EXPECT_EQ(profileRevision().value(), before + 1);
 }
