@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/components/db/stamps.h"
+#include "core/components/shared/private_dir.h"
 
 namespace zevo::core::db {
 
@@ -25,8 +26,7 @@ std::string get_or_create_device_id(Database& db) {
 
 namespace {
 Status make_dirs(const std::string& dir) {
-  std::error_code ec;
-  fs::create_directories(fs::path(dir), ec);
+  const std::error_code ec = create_private_dirs(fs::path(dir));
   if (ec) return std::unexpected(error_from_db(CoreError::io(WrappedFailure{error_from_io(ec).display(), {}})));
   return {};
 }
@@ -38,6 +38,8 @@ Result<std::unique_ptr<CoreState>> build_core_state(
   if (auto r = make_dirs(data_dir.empty() ? std::string(".") : data_dir); !r) return std::unexpected(std::move(r.error()));
   if (auto r = make_dirs(library_dir); !r) return std::unexpected(std::move(r.error()));
   const std::string db_path = (fs::path(data_dir) / "player.db").string();
+  if (auto ec = create_private_file_if_missing(db_path))
+    return std::unexpected(error_from_db(CoreError::io(WrappedFailure{error_from_io(ec).display(), {}})));
   auto db = Database::open(db_path);
   if (!db) {
     std::fprintf(stderr, "Failed to open DB at %s: %s\n", db_path.c_str(), db.error().diagnostic().c_str());

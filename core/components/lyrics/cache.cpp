@@ -12,25 +12,13 @@
 #include "core/components/lyrics/normalize.h"
 #include "core/components/lyrics/numbers.h"
 #include "core/components/lyrics/text.h"
+#include "core/components/shared/private_dir.h"
 
 namespace zevo::core::lyrics {
 
 namespace {
 
 constexpr std::size_t kMaxCacheFileBytes = 16u << 20;
-
-// Creates the folder and its missing ancestors as 0700. True when the folder
-// exists, is a real folder (no symlink) and belongs to us.
-bool ensure_private_dir(const std::filesystem::path& dir) {
-  std::filesystem::path cur;
-  for (const auto& part : dir) {
-    cur /= part;
-    if (::mkdir(cur.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  struct stat st;
-  if (::lstat(dir.c_str(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
-}
 
 std::optional<std::string> read_small_file(const std::filesystem::path& p) {
   const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -132,7 +120,7 @@ void write_lyrics_cache(const std::filesystem::path& base, std::string_view key,
                         const std::vector<Lyrics>& candidates) {
   if (base.empty()) return;
   const auto path = lyrics_cache_path(base, key);
-  if (!ensure_private_dir(path.parent_path())) return;
+  if (!ensure_own_dir(path.parent_path())) return;
 
   CacheEntry entry;
   if (!candidates.empty()) {

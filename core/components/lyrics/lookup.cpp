@@ -10,6 +10,7 @@
 #include "core/components/lyrics/cache.h"
 #include "core/components/lyrics/normalize.h"
 #include "core/components/lyrics/text.h"
+#include "core/components/shared/private_dir.h"
 
 namespace zevo::core::lyrics {
 
@@ -32,15 +33,7 @@ std::optional<Lyrics> pick(const std::vector<Lyrics>& list, unsigned variant) {
 
 // An absolute folder we own (created 0700 when missing), or nothing.
 std::optional<std::filesystem::path> own_dir(const std::filesystem::path& dir) {
-  if (!dir.is_absolute()) return std::nullopt;
-  std::filesystem::path cur;
-  for (const auto& part : dir) {
-    cur /= part;
-    if (::mkdir(cur.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-  }
-  struct stat st;
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-    return std::nullopt;
+  if (!dir.is_absolute() || !ensure_own_dir(dir)) return std::nullopt;
   return dir;
 }
 

@@ -23,9 +23,11 @@ AudioEngine::~AudioEngine() {
 
 void AudioEngine::ensure_worker() {
   std::call_once(start_once_, [this] {
-    auto dir = deck_temp_dir();
-    purge_deck_files(dir, 0, std::nullopt);
-    purge_deck_files(dir, 1, std::nullopt);
+    // Files of an earlier run that ended without its exit clean-up.
+    if (auto dir = deck_dir_in_use()) {
+      purge_deck_files(*dir, 0, std::nullopt);
+      purge_deck_files(*dir, 1, std::nullopt);
+    }
     try {
       worker_ = std::thread([this] { worker_main(); });
       worker_started_.store(true);
@@ -83,6 +85,13 @@ void AudioEngine::notify_generation_change() {
   { std::lock_guard lock(load_wait_mu); }
   load_wait_cv.notify_all();
 }
+
+namespace {
+// The engine lives for the process; its deck files go when the process does.
+struct DeckFilesAtExit {
+  ~DeckFilesAtExit() { remove_deck_files_at_exit(); }
+} g_deck_files_at_exit;
+}  // namespace
 
 AudioEngine& global_audio_engine() {
   static AudioEngine* engine = new AudioEngine();

@@ -235,7 +235,8 @@ AudioReply AudioWorker::load(AudioCommand& c) {
     });
     return boxed(r.error());
   }
-  purge_deck_files(deck_temp_dir(), d, c.owned_file ? std::optional(c.generation) : std::nullopt);
+  if (auto dir = deck_dir_in_use())
+    purge_deck_files(*dir, d, c.owned_file ? std::optional(c.generation) : std::nullopt);
   apply_params(p, d);
   double start = c.duration > 0
                      ? std::min(std::max(c.duration - 0.1, 0.0), std::max(c.position, 0.0))
@@ -325,7 +326,7 @@ AudioReply AudioWorker::stop(AudioCommand& c) {
   if (c.generation != engine_.generations().current(d)) return {};
   if (auto p = std::move(players_[d])) p->pause();
   info_[d] = DeckInfo{};
-  purge_deck_files(deck_temp_dir(), d, std::nullopt);
+  if (auto dir = deck_dir_in_use()) purge_deck_files(*dir, d, std::nullopt);
   publish(d, c.generation, [&](PlayerStatus& s) { s = PlayerStatus{}; });
   return {};
 }

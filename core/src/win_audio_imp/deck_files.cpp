@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace zevo::core::audio {
 
@@ -82,6 +83,49 @@ Status ensure_deck_dir(const std::filesystem::path& dir) {
     return fail(fmt::format("deck directory {} is not a directory of this user", dir.string()));
   if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return fail(os_error(errno));
   return {};
+}
+
+namespace {
+struct DeckDirState {
+  std::mutex mu;
+  std::filesystem::path preferred;  // guarded by mu
+  std::filesystem::path in_use;     // guarded by mu
+  bool made_by_mkdtemp = false;     // guarded by mu
+};
+DeckDirState& deck_dir_state() {
+  static auto* state = new DeckDirState();  // outlives every static user
+  return *state;
+}
+}  // namespace
+
+Result<std::filesystem::path> deck_dir_in_use() {
+  const auto preferred = deck_temp_dir();
+  auto& s = deck_dir_state();
+  std::lock_guard lock(s.mu);
+  if (!s.in_use.empty() && s.preferred == preferred && private_dir(s.in_use.c_str()))
+    return s.in_use;
+  auto ok = ensure_deck_dir(preferred);
+  if (ok) {
+    s.preferred = preferred;
+    s.in_use = preferred;
+    s.made_by_mkdtemp = false;
+    return preferred;
+  }
+  std::string templ = preferred.string() + "-XXXXXX";
+  if (::mkdtemp(templ.data()) == nullptr) return fail(std::move(ok.error()));
+  s.preferred = preferred;
+  s.in_use = templ;
+  s.made_by_mkdtemp = true;
+  return s.in_use;
+}
+
+void remove_deck_files_at_exit() {
+  auto& s = deck_dir_state();
+  std::lock_guard lock(s.mu);
+  if (s.in_use.empty()) return;
+  purge_deck_files(s.in_use, 0, std::nullopt);
+  purge_deck_files(s.in_use, 1, std::nullopt);
+  if (s.made_by_mkdtemp) ::rmdir(s.in_use.c_str());
 }
 
 void purge_deck_files(const std::filesystem::path& dir, int deck, std::optional<uint64_t> keep) {

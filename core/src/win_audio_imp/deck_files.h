@@ -24,6 +24,18 @@ std::filesystem::path deck_temp_dir();
 // temporary folder never gets a predictable file of ours otherwise.
 Status ensure_deck_dir(const std::filesystem::path& dir);
 
+// The folder deck files go in for this process: deck_temp_dir() when that
+// is, or can be made, a private folder of this user; when someone else holds
+// that name (a squatter in a shared temporary folder), a fresh private folder
+// made by mkdtemp beside it ("zevo-decks-<user>-XXXXXX"), kept while the
+// preferred name stays the same and removed at exit. Fails only when neither
+// can be made.
+Result<std::filesystem::path> deck_dir_in_use();
+
+// Deletes both decks' files in the folder in use (at exit: the program
+// leaves no deck file behind), and the mkdtemp folder if one was made.
+void remove_deck_files_at_exit();
+
 // Deletes "deck_<deck>_*" files, keeping "deck_<deck>_<keep>.*" when a
 // generation is given. Failures are ignored.
 void purge_deck_files(const std::filesystem::path& dir, int deck, std::optional<uint64_t> keep);

@@ -266,7 +266,9 @@ Result<double> AudioEngine::load_track(int32_t handle, const std::string& locati
   std::string path;
   bool owned = false;
   if (is_remote_location(location)) {
-    auto dir = deck_temp_dir();
+    auto in_use = deck_dir_in_use();
+    if (!in_use) return fail(std::move(in_use.error()));
+    const auto dir = *in_use;
     purge_deck_files(dir, deck, gen);
     auto job = std::make_shared<FetchJob>();
     job->engine = this;

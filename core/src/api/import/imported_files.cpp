@@ -11,6 +11,7 @@
 
 #include "core/components/db/library.h"
 #include "core/components/local_files/local_file_probe.h"
+#include "core/components/shared/private_dir.h"
 #include "core/components/shared/text_helpers.h"
 #include "core/components/tracks/normalize_track.h"
 #include "core/src/api/bodies.h"
@@ -84,8 +85,7 @@ constexpr const char* kNotAudio = "Файл не читается как ауд�
 Result<Track> import_register_file(Text path, Text name) {
   auto folder = imported::import_folder();
   if (!folder) return fail(kLibraryNotOpen);
-  std::error_code ec;
-  fs::create_directories(*folder, ec);
+  std::error_code ec = create_private_dirs(fs::path(*folder));
   if (ec) return fail(error_from_io(ec));
 
   const std::string base = imported::copy_name(path);

@@ -9,6 +9,7 @@
 
 #include "core/components/proxy/audio_store.h"
 #include "core/components/proxy/stream_resolution_cache.h"
+#include "core/components/shared/private_dir.h"
 #include "core/src/api/bodies.h"
 #include "core/src/api/library/lists.h"
 
@@ -40,9 +41,7 @@ FileTotals audio_totals(const fs::path& dir) {
 }  // namespace
 
 Result<void> set_offline_dir(Text dir) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return fail(error_from_io(ec));
+  if (auto ec = create_private_dirs(fs::path(dir))) return fail(error_from_io(ec));
   set_offline_dir_once(fs::path(dir));
   return {};
 }
@@ -82,7 +81,7 @@ Result<void> clear_downloads() {
       fs::remove(p, e2);  // a link goes as a link
     }
   }
-  fs::create_directories(*dir, ec);
+  (void)create_private_dirs(*dir);
   return {};
 }
 
