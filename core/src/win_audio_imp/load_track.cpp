@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <taglib/aifffile.h>
 #include <taglib/fileref.h>
 #include <taglib/flacfile.h>
@@ -334,6 +335,17 @@ Result<double> AudioEngine::load_track(int32_t handle, const std::string& locati
     owned = true;
   } else {
     path = location_to_path(location);
+    // A pipe, a device or a folder would block or never end: only regular
+    // files (links to them included) are opened.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      board_.update(deck, [&](PlayerStatus& s) {
+        if (!current()) return;
+        s.buffering = s.playing = s.ended = false;
+        s.error = kNotARegularFile;
+      });
+      return fail(kNotARegularFile);
+    }
   }
   auto superseded_now = [&]() -> bool {
     if (current()) return false;

@@ -13,6 +13,9 @@
 
 namespace zevo::core::audio {
 
+// The load's answer for a pipe, a device node or a folder.
+inline constexpr const char* kNotARegularFile = "не обычный файл: его нельзя воспроизвести";
+
 // From the ADTS/MP3 frame scans or the MP4 container; nothing unless > 0.
 std::optional<double> estimate_duration(const std::string& path);
 // What a Load carries: the scans, then the tag reader, then the container; 0 for none.

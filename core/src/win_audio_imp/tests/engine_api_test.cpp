@@ -12,6 +12,7 @@
 #include "core/src/api/bodies.h"
 #include "core/src/win_audio_imp/audio_engine.h"
 #include "core/src/win_audio_imp/deck_files.h"
+#include "core/src/win_audio_imp/load_track.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 
@@ -80,6 +81,30 @@ TEST_F(AudioApi, WavPlaysSampleForSampleAndEnds) {
   auto got = capture(ref.size());
   ASSERT_GE(got.size(), ref.size());
   for (size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(got[i], ref[i]) << "sample " << i;
+}
+
+// A pipe would block the load for ever (and with it a bridge thread); a
+// device or a folder never ends. Each is refused at once, and says so.
+TEST_F(AudioApi, PathsThatAreNotRegularFilesAreRefusedAtOnce) {
+  const auto fifo = dir_ / "pipe.mp3";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto folder = dir_ / "folder.mp3";
+  std::filesystem::create_directory(folder);
+  const auto link = dir_ / "link.mp3";
+  std::filesystem::create_symlink(fifo, link);
+  for (const std::string& path : {fifo.string(), "file://" + fifo.string(),
+                                  std::string("/dev/zero"), folder.string(), link.string()}) {
+    SCOPED_TRACE(path);
+    auto d = api::win_audio_load(0, path, 0);
+    ASSERT_FALSE(d);
+    EXPECT_EQ(d.error().display(), audio::kNotARegularFile);
+    EXPECT_EQ(poll().error, std::optional<std::string>(audio::kNotARegularFile));
+    EXPECT_FALSE(poll().playing);
+  }
+  // A regular file still plays afterwards.
+  auto file = make_chirp(dir_.path(), "ok.wav", 0.5, "-c:a pcm_s16le");
+  ASSERT_TRUE(api::win_audio_load(0, file.string(), 0));
+  EXPECT_EQ(poll().error, std::nullopt);
 }
 
 struct FormatCase {
