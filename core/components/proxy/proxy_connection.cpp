@@ -1,14 +1,19 @@
 #include "core/components/proxy/proxy_connection.h"
 
 #include <fcntl.h>
+#include <fmt/core.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/read.hpp>
-#include <fmt/core.h>
+#include <iterator>
+#include <list>
+#include <mutex>
 
 #include "core/components/proxy/audio_store.h"
 #include "core/components/proxy/stream_resolution_cache.h"
@@ -32,6 +37,7 @@ const char* status_line(int status) {
     case 404: return "404 Not Found";
     case 405: return "405 Method Not Allowed";
     case 416: return "416 Range Not Satisfiable";
+    case 431: return "431 Request Header Fields Too Large";
     case 502: return "502 Bad Gateway";
     case 503: return "503 Service Unavailable";
     default: return "500 Internal Server Error";
@@ -45,7 +51,55 @@ std::optional<std::string_view> header_of(const http::request<http::empty_body>&
   return std::string_view(v.data(), v.size());
 }
 
+struct Registry {
+  std::mutex mu;
+  std::list<std::weak_ptr<ProxyConnection>> live;  // oldest first; guarded by mu
+};
+Registry& registry() {
+  static auto* r = new Registry();  // used by I/O threads until the process ends
+  return *r;
+}
+
 }  // namespace
+
+size_t ProxyConnection::connection_cap() {
+  struct rlimit rl {};
+  rlim_t limit = 1024;
+  if (::getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) limit = rl.rlim_cur;
+  return std::clamp<size_t>(static_cast<size_t>(limit / 4), 16, 1024);
+}
+
+void ProxyConnection::admit(const std::shared_ptr<ProxyConnection>& c) {
+  auto& r = registry();
+  std::shared_ptr<ProxyConnection> evicted;
+  {
+    std::lock_guard lock(r.mu);
+    r.live.remove_if([](const auto& w) { return w.expired(); });
+    if (r.live.size() >= connection_cap()) {
+      for (auto it = r.live.begin(); it != r.live.end(); ++it) {
+        auto old = it->lock();
+        if (old && old->waiting()) {
+          evicted = std::move(old);
+          r.live.erase(it);
+          break;
+        }
+      }
+    }
+    r.live.push_back(c);
+  }
+  if (evicted) evicted->evict();
+}
+
+size_t ProxyConnection::live_connections() {
+  auto& r = registry();
+  std::lock_guard lock(r.mu);
+  r.live.remove_if([](const auto& w) { return w.expired(); });
+  return r.live.size();
+}
+
+void ProxyConnection::evict() {
+  net::post(stream_.get_executor(), [self = shared_from_this()] { self->close(); });
+}
 
 ProxyConnection::ProxyConnection(net::ip::tcp::socket socket, Runtime& rt)
     : stream_(std::move(socket)), stall_timer_(stream_.get_executor()), rt_(rt) {}
@@ -61,16 +115,31 @@ void ProxyConnection::start() {
 void ProxyConnection::read_request() {
   parser_.emplace();
   parser_->header_limit(16 * 1024);
-  stream_.expires_after(kIdleTimeout);
+  waiting_.store(true);
+  stream_.expires_after(first_request_ ? std::chrono::seconds(kHeadTimeout) : kIdleTimeout);
   http::async_read(stream_, buffer_, *parser_,
                    [self = shared_from_this()](boost::beast::error_code ec, size_t) { self->on_request(ec); });
 }
 
 void ProxyConnection::on_request(boost::beast::error_code ec) {
+  waiting_.store(false);
+  first_request_ = false;
+  if (ec == http::error::header_limit) {
+    job_ = Job{};  // not kept alive: the rest of that head is never read
+    return send_status(431);
+  }
+  const bool parse_error = ec && ec.category() == http::make_error_code(http::error::bad_method).category() &&
+                           ec != http::error::end_of_stream && ec != http::error::partial_message;
+  if (parse_error) {
+    job_ = Job{};  // a malformed head gets its answer rather than a silent close
+    return send_status(400);
+  }
   if (ec) return close();
   auto req = parser_->release();
   parser_.reset();
   job_ = Job{};
+  if (static_cast<size_t>(std::distance(req.begin(), req.end())) > kMaxHeaderFields)
+    return send_status(431);
   job_.keep_alive = req.keep_alive();
   bool head = req.method() == http::verb::head;
   if (req.method() != http::verb::get && !head) return send_status(405);

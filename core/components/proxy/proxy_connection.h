@@ -6,19 +6,19 @@
 // commits) runs on the runtime's blocking threads and posts its outcome back
 // to the strand.
 
-#include <chrono>
-#include <filesystem>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <string>
-
+#include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/parser.hpp>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "core/components/proxy/byte_range.h"
 #include "core/components/proxy/cache_fill.h"
@@ -35,11 +35,28 @@ class ProxyConnection : public std::enable_shared_from_this<ProxyConnection> {
   ProxyConnection(boost::asio::ip::tcp::socket socket, Runtime& rt);
   ~ProxyConnection();
   void start();
+  // Closes the connection from its own strand (any thread may call it).
+  void evict();
+  // True while the connection waits for a request head (idle or partial).
+  bool waiting() const { return waiting_.load(); }
+
+  // Open connections are capped (a quarter of the descriptor limit, 16 to
+  // 1024); at the cap a new one closes the oldest that waits for a request,
+  // so idle or half-sent connections can never lock a real request out.
+  static size_t connection_cap();
+  // Registers a new connection, evicting as above. Thread-safe.
+  static void admit(const std::shared_ptr<ProxyConnection>& c);
+  // Live connections (for tests).
+  static size_t live_connections();
 
  private:
   enum class PieceUse { Probe, First, Next };
   // The longest a write, or a wait for socket room, may take.
   static constexpr std::chrono::seconds kWriteTimeout{60};
+  // A new connection must send its first whole request head this fast.
+  static constexpr std::chrono::seconds kHeadTimeout{5};
+  // More header lines than a player ever sends.
+  static constexpr size_t kMaxHeaderFields = 100;
 
   // The request being served.
   struct Job {
@@ -49,10 +66,10 @@ class ProxyConnection : public std::enable_shared_from_this<ProxyConnection> {
     bool no_cache = false;
     std::string source, id;
     ParsedRange range;
-    bool partial = false;            // 206 with Content-Range
-    std::optional<ByteSpan> span;    // the answer's bytes; absent for an empty body
-    uint64_t next = 0;               // next byte to send
-    uint64_t total = 0;              // the stream's length
+    bool partial = false;          // 206 with Content-Range
+    std::optional<ByteSpan> span;  // the answer's bytes; absent for an empty body
+    uint64_t next = 0;             // next byte to send
+    uint64_t total = 0;            // the stream's length
     bool head_sent = false;
     bool re_resolved = false;
     std::string content_type;
@@ -93,6 +110,8 @@ class ProxyConnection : public std::enable_shared_from_this<ProxyConnection> {
   std::string out_;  // the bytes of the write in flight
   int fd_ = -1;      // the file being served, if any
   bool closed_ = false;
+  bool first_request_ = true;
+  std::atomic<bool> waiting_{true};
   bool stall_armed_ = false;
   bool corked_ = false;  // TCP_CORK is on while a file body streams
   std::chrono::steady_clock::time_point last_progress_;

@@ -24,7 +24,9 @@ void accept_loop(std::shared_ptr<tcp::acceptor> acceptor, Runtime& rt) {
       if (!peer_ec && peer.address().is_loopback()) {
         // Heads and short answers go out at once rather than waiting on Nagle.
         socket.set_option(tcp::no_delay(true), peer_ec);
-        std::make_shared<ProxyConnection>(std::move(socket), rt)->start();
+        auto c = std::make_shared<ProxyConnection>(std::move(socket), rt);
+        ProxyConnection::admit(c);
+        c->start();
       }
     }
     if (ec == net::error::operation_aborted) return;
