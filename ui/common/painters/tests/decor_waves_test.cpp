@@ -20,6 +20,8 @@
 using namespace zevo::ui;
 namespace kit = zevo::kit;
 using zevo::ui::testing::FrameRecorder;
+using zevo::ui::testing::blank;
+using zevo::ui::testing::paintAlone;
 using zevo::ui::testing::PainterSheet;
 using zevo::ui::testing::pixel;
 
@@ -43,22 +45,6 @@ DecorWavesInputs waves(const kit::ValueNotifier<double>* phase, double level, bo
   in.baseLine = 0.56;
   in.spacing = 0.14;
   return in;
-}
-
-kit::CairoSurface paintAlone(const kit::Painter& p, kit::Size size) {
-  kit::CairoSurface img(
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height)));
-  kit::CairoContext cr(cairo_create(img.get()));
-  p.paint(cr.get(), size);
-  EXPECT_EQ(cairo_status(cr.get()), CAIRO_STATUS_SUCCESS);
-  cairo_surface_flush(img.get());
-  return img;
-}
-
-bool blank(cairo_surface_t* a) {
-  const int h = cairo_image_surface_get_height(a), stride = cairo_image_surface_get_stride(a);
-  const unsigned char* d = cairo_image_surface_get_data(a);
-  return std::all_of(d, d + h * stride, [](unsigned char c) { return c == 0; });
 }
 
 std::vector<double> stopOffsets(cairo_pattern_t* p) {

@@ -6,6 +6,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -17,6 +18,25 @@
 #include "toolkit/ui/rendering/render_effects.h"
 
 namespace zevo::ui::testing {
+
+// `p` painted alone on a transparent image of `size`; Cairo must end the
+// paint without an error.
+inline kit::CairoSurface paintAlone(const kit::Painter& p, kit::Size size) {
+  kit::CairoSurface img(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height)));
+  kit::CairoContext cr(cairo_create(img.get()));
+  p.paint(cr.get(), size);
+  EXPECT_EQ(cairo_status(cr.get()), CAIRO_STATUS_SUCCESS);
+  cairo_surface_flush(img.get());
+  return img;
+}
+
+// Whether nothing at all was drawn.
+inline bool blank(cairo_surface_t* a) {
+  const int h = cairo_image_surface_get_height(a), stride = cairo_image_surface_get_stride(a);
+  const unsigned char* d = cairo_image_surface_get_data(a);
+  return std::all_of(d, d + h * stride, [](unsigned char c) { return c == 0; });
+}
 
 class PainterSheet {
  public:
