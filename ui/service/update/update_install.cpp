@@ -70,12 +70,16 @@ SelfUpdater& selfUpdater() {
   return *updater;
 }
 
-void startSelfUpdater() {
-  auto& updater = selfUpdater();
+void wireUpdateReady(SelfUpdater& updater) {
   updater.onUpdateReady = [](const UpdateInfo& u, bool restartReady) {
     if (auto* centre = NotificationCenter::installed())
       centre->showUpdateReadyNotification(u.versionName, restartReady);
   };
+}
+
+void startSelfUpdater() {
+  auto& updater = selfUpdater();
+  wireUpdateReady(updater);
   updater.start();
 }
 

@@ -7,7 +7,12 @@
 
 namespace zevo::ui {
 
+class SelfUpdater;
+
 void startSelfUpdater();
+// The update-ready hook: the notification set-up's update-ready desktop
+// notification (NotificationCenter::installed()).
+void wireUpdateReady(SelfUpdater& updater);
 
 // One desktop notification through the session's notification service;
 // an empty body shows none; failures are ignored.
