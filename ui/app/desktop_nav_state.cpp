@@ -184,6 +184,12 @@ void DesktopNavState::setSideTab(DesktopSideMode m) {
   }
 }
 
+bool DesktopNavState::openQueueForWideWindow(double windowWidth) {
+  if (!rightSideEnabled || !(windowWidth >= kQueueAtStartWidth) || sideMode != DesktopSideMode::none) return false;
+  setSideTab(DesktopSideMode::queue);
+  return true;
+}
+
 void DesktopNavState::toggleSideOverPlayer() {
   if (!rightSideEnabled || tab != DesktopNavTab::player) return;
   if (sideOverPlayer) {

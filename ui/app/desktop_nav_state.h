@@ -41,6 +41,8 @@ inline constexpr std::size_t kDesktopNavTabCount = std::size_t(DesktopNavTab::co
 inline constexpr std::size_t kDesktopSideModeCount = std::size_t(DesktopSideMode::related) + 1;
 
 inline constexpr double kNavWidthMin = 180, kNavWidthMax = 360, kNavWidthDefault = 236;
+// Windows from this width open the queue panel when the shell first shows.
+inline constexpr double kQueueAtStartWidth = 1240;
 inline constexpr double kSideWidthMin = 260, kSideWidthMax = 540, kSideWidthDefault = 340;
 // The settings section of storage and updates.
 inline constexpr int kSettingsUpdatesSection = 4;
@@ -100,6 +102,10 @@ class DesktopNavState : public kit::ChangeNotifier {
   void setSideMode(DesktopSideMode m);
   // Shows a mode without the toggle rule (none closes).
   void setSideTab(DesktopSideMode m);
+  // The shell's first layout: a window at least 1240 px wide opens the
+  // queue panel when the right side is enabled and no panel is open.
+  // Returns whether it opened it.
+  bool openQueueForWideWindow(double windowWidth);
   void toggleSideOverPlayer();
 
   // Stored preferences; each read or write failure is swallowed.

@@ -111,6 +111,17 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     }
   }
 
+  // The first dependency change that knows the window's size (a root
+  // mounted before its first frame has none yet): a wide window starts with
+  // the queue panel; later resizes never reopen it.
+  void didChangeDependencies() override {
+    if (firstLayoutDone_) return;
+    const double width = kit::mediaOf(context()).size.width;
+    if (!(width > 0)) return;
+    firstLayoutDone_ = true;
+    navState_->openQueueForWideWindow(width);
+  }
+
   void dispose() override {
     prefsLoad_.cancel();
     notificationSub_.cancel();
@@ -577,6 +588,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   }
 
   std::unique_ptr<DesktopNavState> navState_;
+  bool firstLayoutDone_ = false;
   kit::TaskScope prefsLoad_;  // after navState_: destroyed before it
   std::shared_ptr<kit::FocusNode> shellFocus_ = std::make_shared<kit::FocusNode>();
   std::shared_ptr<kit::FocusNode> searchFocus_ = std::make_shared<kit::FocusNode>();

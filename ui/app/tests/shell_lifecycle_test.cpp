@@ -1,0 +1,108 @@
+// The main shell's life as the page area sees it: a wide window starts with
+// the queue panel (once, at the first layout that knows the size), and a
+// shell that goes releases every global notifier it listened to.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "toolkit/async/clock.h"
+#include "toolkit/ui/cairo_handles.h"
+#include "toolkit/ui/ui_root.h"
+#include "toolkit/ui/views.h"
+#include "ui/app/desktop_nav_state.h"
+#include "ui/app/main_shell.h"
+#include "ui/app/root_app.h"
+#include "ui/app/settings_store.h"
+#include "ui/app/ui_preferences.h"
+#include "ui/shell/frame/shell_revisions.h"
+
+namespace zevo::ui {
+namespace {
+
+TEST(OpenQueueForWideWindow, ByWidthSideSettingAndOpenPanel) {
+  struct Case {
+    double width;
+    bool enabled;
+    DesktopSideMode before, after;
+  } cases[] = {
+      {1239, true, DesktopSideMode::none, DesktopSideMode::none},
+      {1239.99, true, DesktopSideMode::none, DesktopSideMode::none},
+      {1240, true, DesktopSideMode::none, DesktopSideMode::queue},
+      {2560, true, DesktopSideMode::none, DesktopSideMode::queue},
+      {1240, false, DesktopSideMode::none, DesktopSideMode::none},  // right side switched off
+      {1400, true, DesktopSideMode::lyrics, DesktopSideMode::lyrics},
+      {std::nan(""), true, DesktopSideMode::none, DesktopSideMode::none},
+  };
+  for (const Case& c : cases) {
+    MemorySettings settings;
+    DesktopNavState nav(settings);
+    nav.rightSideEnabled = c.enabled;
+    nav.sideMode = c.before;
+    EXPECT_EQ(nav.openQueueForWideWindow(c.width), c.after != c.before) << c.width;
+    EXPECT_EQ(nav.sideMode, c.after) << c.width;
+  }
+}
+
+class ShellLifecycleTest : public ::testing::Test {
+ protected:
+  ShellLifecycleTest() : override_(clock_) {}
+  void frame(kit::Size size) {
+    clock_.advance(std::chrono::milliseconds(50));
+    now_ += 50'000;
+    root.beginFrame(kit::FrameTime(now_));
+    kit::CairoSurface img(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height)));
+    kit::CairoContext cr(cairo_create(img.get()));
+    root.render(cr.get(), size);
+    clock_.settle();
+  }
+  kit::VirtualClock clock_;
+  kit::ClockOverride override_;
+  UiPreferences prefs;
+  MemorySettings settings;
+  kit::UiRoot root;
+  std::int64_t now_ = 1'000'000;
+};
+
+TEST_F(ShellLifecycleTest, A1240PxWindowOpensTheQueueOnceAndA1239PxOneNever) {
+  root.setView(std::make_shared<RootApp>(prefs, settings));
+  frame({1239, 800});
+  frame({1239, 800});
+  ASSERT_NE(mountedShellNav(), nullptr);
+  EXPECT_EQ(mountedShellNav()->sideMode, DesktopSideMode::none);
+  frame({1400, 800});
+  EXPECT_EQ(mountedShellNav()->sideMode, DesktopSideMode::none) << "a later resize opens nothing";
+
+  root.setView(kit::sizedBox(1, 1));
+  frame({1400, 800});
+  root.setView(std::make_shared<RootApp>(prefs, settings));
+  frame({1240, 800});
+  frame({1240, 800});
+  ASSERT_NE(mountedShellNav(), nullptr);
+  EXPECT_EQ(mountedShellNav()->sideMode, DesktopSideMode::queue);
+  mountedShellNav()->setSideTab(DesktopSideMode::none);
+  frame({1300, 800});
+  frame({1240, 800});
+  EXPECT_EQ(mountedShellNav()->sideMode, DesktopSideMode::none) << "closed stays closed";
+}
+
+TEST_F(ShellLifecycleTest, AShellThatGoesReleasesItsGlobalListeners) {
+  root.setView(std::make_shared<RootApp>(prefs, settings));
+  frame({1280, 820});
+  frame({1280, 820});
+  const kit::ChangeNotifier* globals[] = {
+      &uiZoom(),       &unreadNotificationsCount(),      &libraryRevision(),
+      &syncRevision(), &uiPreferences().animPausePolicy, &prefs.animationQuality};
+  for (const kit::ChangeNotifier* g : globals) ASSERT_TRUE(g->has_listeners());
+  root.setView(kit::sizedBox(1, 1));
+  frame({1280, 820});
+  frame({1280, 820});
+  EXPECT_EQ(mountedShellNav(), nullptr);
+  int i = 0;
+  for (const kit::ChangeNotifier* g : globals)
+    EXPECT_FALSE(g->has_listeners()) << "global #" << i++;
+}
+
+}  // namespace
+}  // namespace zevo::ui
