@@ -79,7 +79,8 @@ const std::vector<Shot>& shots() {
       {"shared_playlist", [](DesktopNavState& n) { n.openSharedPlaylist("c0de"); }},
       {"album", [](DesktopNavState& n) { n.openAlbumForTrack(seed()); }},
       {"collection", [](DesktopNavState& n) { n.openCollection(std::any(1), "mix"); }},
-      {"home_side_queue", [](DesktopNavState& n) { n.setSideMode(DesktopSideMode::queue); }},
+      // Set, not toggled: a 1280 px window has opened the queue by itself.
+      {"home_side_queue", [](DesktopNavState& n) { n.setSideTab(DesktopSideMode::queue); }},
       {"week_side_lyrics",
        [](DesktopNavState& n) {
          n.select(Tab::week);

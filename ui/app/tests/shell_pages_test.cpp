@@ -318,10 +318,11 @@ TEST_F(ShellPagesTest, TheSidePanelOfTheOpenModeComesFromItsSlot) {
     made.push_back(DesktopSideMode::queue);
     return kit::text("queue slot", {});
   };
-  start();
   EXPECT_TRUE(made.empty());
-  nav().setSideMode(DesktopSideMode::queue);
+  // A 1280 px window opens the queue panel by itself at the first layout.
+  start();
   frames(4);
+  EXPECT_EQ(nav().sideMode, DesktopSideMode::queue);
   EXPECT_TRUE(hasText(*root, "queue slot"));
   EXPECT_FALSE(made.empty());
   // The lyrics slot is empty: its titled frame.
