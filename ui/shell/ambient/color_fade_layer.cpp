@@ -16,6 +16,13 @@ class ColorFadeState : public kit::State<ColorFadeLayer> {
   void didChangeDependencies() override {
     kit::BuildContext& ctx = context();
     animate_ = !kit::mediaOf(ctx).disableAnimations && kit::tickersEnabled(ctx);
+    // Closed in the same rebuild that brought a new colour (the update runs
+    // first): the colour shows at once and the clock is left.
+    if (!animate_ && subscribed_) {
+      stop();
+      progress_ = 1;
+      from_ = shown_ = view().target;
+    }
   }
   void didUpdateView(const ColorFadeLayer& old) override {
     if (old.clock != view().clock && subscribed_) {
