@@ -83,7 +83,11 @@ void RenderTransform::performPaint(PaintContext& ctx, Offset offset) {
   const Transform2D t = effective();
   cairo_matrix_t m{t.xx, t.yx, t.xy, t.yy, t.x0, t.y0};
   cairo_transform(cr, &m);
-  RenderNode::performPaint(ctx, {0, 0});
+  for (auto& c : children()) ctx.paintChildWithAlpha(*c, c->parentData().offset, ctx.alpha());
+}
+
+bool RenderTransform::paintsWithAlpha() const {
+  return isRepaintBoundary() || (children().size() == 1 && children().front()->paintsWithAlpha());
 }
 
 void RenderFractionalTranslation::setFraction(Offset f) {

@@ -59,6 +59,9 @@ class RenderTransform : public RenderNode {
   Transform2D childTransform(const RenderNode& child) const override;
   // Hits follow the transformed child, not this node's untransformed box.
   bool hitTest(HitTestResult& result, Offset position) override;
+  // A single child that honours the paint alpha gets it passed through (a
+  // fading, sliding page blits its cached layer once, without a group).
+  bool paintsWithAlpha() const override;
 
  protected:
   void performPaint(PaintContext& ctx, Offset offset) override;

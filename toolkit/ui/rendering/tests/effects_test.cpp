@@ -118,6 +118,33 @@ TEST(MaskLayer, OperatorsOnlyTouchTheLayer) {
   }
 }
 
+// A fading, moved layer: the transform hands the fade to its cached child
+// (no group of its own), which must look like the group did.
+TEST(Opacity, AFadeThroughATransformReachesItsLayeredChild) {
+  for (bool layered : {true, false}) {
+    auto stack = makeNode<RenderStack>();
+    stack->appendChild(at(box(Color{1, 1, 1, 1}, 40, 20), 0, 0));
+    auto page = box(Color{0, 0, 1, 1}, 20, 20);
+    page->setRepaintBoundary(layered);
+    auto moved = makeNode<RenderTransform>(Transform2D::translation(10, 0));
+    moved->appendChild(page);
+    EXPECT_EQ(moved->paintsWithAlpha(), layered);
+    auto faded = makeNode<RenderOpacity>(0.5);
+    faded->appendChild(moved);
+    stack->appendChild(at(faded, 0, 0));
+    CairoSurface img = renderToImage(stack, {40, 20});
+    const auto under = pixelAt(img.get(), 5, 10), over = pixelAt(img.get(), 15, 10);
+    EXPECT_EQ(under.b, 255) << layered;
+    EXPECT_NEAR(over.r, 128, 2) << layered;
+    EXPECT_EQ(over.b, 255) << layered;
+    // The layer is blitted where it moved, whole (a group stops at the
+    // transform's own box).
+    if (layered) {
+      EXPECT_NEAR(pixelAt(img.get(), 25, 10).r, 128, 2);
+    }
+  }
+}
+
 TEST(Clear, ClearsWhatItCoversForFillsAndStrokesOfAnyShape) {
   for (bool stroke : {false, true}) {
     for (bool oval : {false, true}) {
