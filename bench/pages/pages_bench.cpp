@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "toolkit/async/clock.h"
-#include "toolkit/ui/cairo_handles.h"
-#include "toolkit/ui/ui_root.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/widgets/ui_root.h"
 #include "ui/app/desktop_nav_state.h"
 #include "ui/app/main_shell.h"
 #include "ui/app/root_app.h"

@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "toolkit/async/clock.h"
-#include "toolkit/ui/cairo_handles.h"
-#include "toolkit/ui/ui_root.h"
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/app/desktop_nav_state.h"
 #include "ui/app/main_shell.h"
 #include "ui/app/root_app.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "toolkit/ui/views.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/common/motion/motion_gate.h"
 #include "ui/common/painters/login_ribbons.h"
 #include "ui/common/painters/queue_eq_bars_painter.h"

@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "toolkit/async/listenable.h"
-#include "toolkit/ui/animation_clock.h"
-#include "toolkit/ui/color.h"
-#include "toolkit/ui/view.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/scheduler/animation_clock.h"
+#include "toolkit/ui/widgets/view.h"
 
 namespace zevo::ui {
 
