@@ -10,10 +10,12 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 
+#include "core/components/audio/ffmpeg_library.h"
 #include "core/components/audio/offset_file.h"
 
 namespace zevo::core::audio {
@@ -63,7 +65,8 @@ Result<std::unique_ptr<Mp4Source>> Mp4Source::from_reader(std::unique_ptr<ByteRe
                                                           bool want_duration) {
   quiet_ffmpeg();
   auto c = MediaContainer::open(std::move(reader), std::move(hint));
-  if (!c) return fail(std::move(c.error()));
+  // Short of a missing FFmpeg, the container fails on content it cannot parse.
+  if (!c) return ffmpeg_load_error() ? fail(std::move(c.error())) : fail(kDecoderFault);
   std::unique_ptr<Mp4Source> s(new Mp4Source());
   s->container_.emplace(std::move(*c));
   AVFormatContext* fmt = fmt_of(s->container_);
@@ -91,11 +94,10 @@ Result<std::unique_ptr<Mp4Source>> Mp4Source::from_reader(std::unique_ptr<ByteRe
     return fail(std::string("no decoder for codec ") + avcodec_get_name(st->codecpar->codec_id));
   s->codec_.reset(avcodec_alloc_context3(dec));
   if (!s->codec_) return fail("out of memory");
-  int r = avcodec_parameters_to_context(s->codec_.get(), st->codecpar);
-  if (r < 0) return fail(av_error_text(r));
+  // Parameters the codec refuses come from a stream header it cannot parse.
+  if (avcodec_parameters_to_context(s->codec_.get(), st->codecpar) < 0) return fail(kDecoderFault);
   s->codec_->pkt_timebase = st->time_base;
-  r = avcodec_open2(s->codec_.get(), dec, nullptr);
-  if (r < 0) return fail(av_error_text(r));
+  if (avcodec_open2(s->codec_.get(), dec, nullptr) < 0) return fail(kDecoderFault);
   s->packet_ = make_packet();
   s->frame_ = make_frame();
   s->rate_ = static_cast<uint32_t>(std::max(st->codecpar->sample_rate, 0));
@@ -155,8 +157,16 @@ int Mp4Source::receive() {
 }
 
 bool Mp4Source::refill() {
+  return decode_next(SIZE_MAX);
+}
+
+bool Mp4Source::prime(size_t max_packets) {
+  return buf_pos_ < buf_len_ || decode_next(max_packets);
+}
+
+bool Mp4Source::decode_next(size_t max_packets) {
   if (finished_) return false;
-  for (;;) {
+  for (size_t fed = 0;;) {
     int got = receive();
     if (got == 1) {
       bool ok = take_frame();
@@ -168,6 +178,7 @@ bool Mp4Source::refill() {
       finished_ = true;
       return false;
     }
+    if (fed++ >= max_packets) return false;
     if (!feed_decoder()) {
       finished_ = true;
       return false;

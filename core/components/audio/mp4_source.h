@@ -15,6 +15,10 @@
 namespace zevo::core::audio {
 
 inline constexpr const char* kNoAudioTrack = "в файле нет поддерживаемой аудиодорожки";
+// A file whose content the container or codec layer cannot parse, or in
+// which no audio frame decodes.
+inline constexpr const char* kDecoderFault =
+    "декодер не смог открыть файл (повреждён или неподдерживаемый формат)";
 
 class Mp4Source final : public Source {
  public:
@@ -35,6 +39,9 @@ class Mp4Source final : public Source {
   // Decodes the next packet of the track into the buffer; false at the end
   // or on an error that is not bad data.
   bool refill();
+  // Decodes the first frame into the buffer, reading at most `max_packets`
+  // packets for it; false when none decodes (no audio this decoder plays).
+  bool prime(size_t max_packets);
   Status seek_to(double seconds);
   Status try_seek(double seconds);
   // Drops the next `frames` frames (priming output before a seek target).
@@ -46,6 +53,8 @@ class Mp4Source final : public Source {
   Mp4Source() = default;
   // Converts the decoded frame into the buffer; false when it yields nothing.
   bool take_frame();
+  // refill with a bound on the packets read; the end or the bound is false.
+  bool decode_next(size_t max_packets);
   // Receives one frame: 1 got one, 0 needs input, -1 end or hard error.
   int receive();
   // Sends the next packet of the track to the decoder (at the end of the

@@ -17,8 +17,9 @@ namespace zevo::core::audio {
 
 namespace {
 
-constexpr const char* kDecoderFault =
-    "декодер не смог открыть файл (повреждён или неподдерживаемый формат)";
+// A container that opens but yields no frame within this many packets holds
+// nothing playable: random bytes pass the MP3 probe, yet every packet fails.
+constexpr size_t kPrimePackets = 4096;
 
 // The general path: content detection over the file from `offset`. A fault
 // thrown inside the decoder layer is this file's error, never the worker's.
@@ -149,19 +150,21 @@ bool frame_index_seek(DeckPlayer& p, double t, bool keep_paused) {
 
 AudioResult<std::unique_ptr<Sink>> open_track_source(DeckPlayer& p, const std::string& path,
                                                      VolumeCell cell) {
-  std::unique_ptr<Source> src;
+  std::unique_ptr<Mp4Source> src;
   if (is_mp4_file(path)) {
     try {
       auto s = Mp4Source::open(path);
       if (!s) return std::unexpected(AudioError::load(s.error().display()));
       src = std::move(*s);
+      if (!src->prime(kPrimePackets)) return std::unexpected(AudioError::load(kDecoderFault));
     } catch (...) {
       return std::unexpected(AudioError::load(kDecoderFault));
     }
   } else {
     if (is_mp3_file(path)) {
       try {
-        if (auto s = open_mp3_at_offset(path, 0)) src = std::move(*s);
+        if (auto s = open_mp3_at_offset(path, 0); s && (*s)->prime(kPrimePackets))
+          src = std::move(*s);
       } catch (...) {
       }
     }
@@ -169,6 +172,11 @@ AudioResult<std::unique_ptr<Sink>> open_track_source(DeckPlayer& p, const std::s
       auto s = open_general(path, 0);
       if (!s) return std::unexpected(s.error());
       src = std::move(*s);
+      try {
+        if (!src->prime(kPrimePackets)) return std::unexpected(AudioError::load(kDecoderFault));
+      } catch (...) {
+        return std::unexpected(AudioError::load(kDecoderFault));
+      }
     }
   }
   return build_processing_source(p, std::move(src), std::move(cell));

@@ -13,6 +13,7 @@
 #include "core/src/win_audio_imp/audio_engine.h"
 #include "core/src/win_audio_imp/deck_files.h"
 #include "core/src/win_audio_imp/load_track.h"
+#include "core/src/win_audio_imp/tests/audio_api_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 
@@ -27,34 +28,6 @@ using test::audio::decode_reference;
 using test::audio::make_chirp;
 using test::audio::read_s16;
 using test::audio::wait_until;
-
-class AudioApi : public ::testing::Test {
- protected:
-  AudioApi()
-      : alsa_(dir_.path()),
-        tmp_(dir_ / "tmp"),
-        tmp_env_("TMPDIR", (dir_ / "tmp").string()),
-        runtime_env_("XDG_RUNTIME_DIR", std::nullopt),
-        user_env_("USER", "tester") {
-    std::filesystem::create_directories(tmp_);
-  }
-
-  PlayerStatus poll(int32_t h = 0) { return *api::win_audio_poll(h); }
-  bool wait_ended(int32_t h = 0, std::chrono::milliseconds limit = 8s) {
-    return wait_until([&] { return poll(h).ended; }, limit);
-  }
-  // The capture once the stream has gone idle and flushed it.
-  std::vector<int16_t> capture(size_t at_least) {
-    wait_until([&] { return read_s16(alsa_.capture()).size() >= at_least; }, 3s);
-    return read_s16(alsa_.capture());
-  }
-  std::filesystem::path deck_dir() const { return tmp_ / "zevo-decks-tester"; }
-
-  TempDir dir_;
-  AlsaCapture alsa_;
-  std::filesystem::path tmp_;
-  test::EnvGuard tmp_env_, runtime_env_, user_env_;
-};
 
 TEST_F(AudioApi, PollBeforeAnyLoadIsIdleOnBothDecksAndStartsNoWorker) {
   for (int32_t h : {0, 1, -5, 7}) EXPECT_EQ(poll(h), PlayerStatus{});
