@@ -89,6 +89,11 @@ void CropOverlayPainter::paint(cairo_t* cr, kit::Size size) const {
   const double W = size.width, H = size.height;
   if (!(W > 0) || !(H > 0)) return;
   const kit::Rect& C = crop_;
+  // A frame that is not finite has nothing to show (and would put Cairo
+  // in an error state).
+  if (!std::isfinite(C.left) || !std::isfinite(C.top) || !std::isfinite(C.right) ||
+      !std::isfinite(C.bottom))
+    return;
   cairo_save(cr);
   // Everything outside the frame, dimmed.
   kit::Path dim;
