@@ -93,6 +93,27 @@ void BM_AddTrackToPlaylist1000(benchmark::State& state) {
 }
 BENCHMARK(BM_AddTrackToPlaylist1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The integrity check start-up runs on the 10,000-favourite library, and the
+// whole open around it (check, WAL switch, migrations already applied).
+void BM_QuickCheck10k(benchmark::State& state) {
+  library();
+  for (auto _ : state) {
+    auto lib = db::lock_library();
+    if (!lib->db().connection().exec("PRAGMA quick_check")) state.SkipWithError("check failed");
+  }
+}
+BENCHMARK(BM_QuickCheck10k)->Unit(benchmark::kMillisecond);
+
+void BM_OpenLibrary10k(benchmark::State& state) {
+  const std::string path = (library().dir / "player.db").string();
+  for (auto _ : state) {
+    auto db = db::Database::open(path);
+    if (!db) state.SkipWithError("open failed");
+    benchmark::DoNotOptimize(db);
+  }
+}
+BENCHMARK(BM_OpenLibrary10k)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
 #include "core/components/db/database.h"
 
+#include <algorithm>
+
 #include "core/components/db/migrations.h"
 #include "core/components/db/stamps.h"
 
@@ -27,9 +29,43 @@ std::string_view play_event_text(PlayEventType t) {
   return "play";
 }
 
+namespace {
+bool damaged_code(int code) {
+  const int primary = code & 0xFF;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+SqliteError damaged(std::string_view detail) {
+  return {SQLITE_CORRUPT, std::string(kLibraryDamaged) + " (" + std::string(detail) + ")"};
+}
+
+// SQLite's quick check of every page before anything writes to the file: a
+// damaged library is refused whole, left as it was, instead of opening and
+// taking writes on top of what is broken.
+SqlResult<void> check_integrity(Connection& c) {
+  // A WAL left beside a damaged file stays out of it when the refused
+  // connection closes.
+  sqlite3_db_config(c.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  auto st = c.prepare("PRAGMA quick_check(1)");
+  if (!st)
+    return std::unexpected(damaged_code(st.error().code) ? damaged(st.error().message)
+                                                         : st.error());
+  auto row = st->step();
+  if (!row)
+    return std::unexpected(damaged_code(row.error().code) ? damaged(row.error().message)
+                                                          : row.error());
+  std::string verdict = *row ? st->column_text(0) : std::string("no answer");
+  std::replace(verdict.begin(), verdict.end(), '\n', ' ');
+  if (verdict != "ok") return std::unexpected(damaged(verdict));
+  sqlite3_db_config(c.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  return {};
+}
+}  // namespace
+
 SqlResult<Database> Database::open(const std::string& path) {
   auto c = Connection::open(path);
   if (!c) return err(c);
+  if (auto r = check_integrity(*c); !r) return err(r);
   if (auto r = c->exec("PRAGMA journal_mode = WAL"); !r) return err(r);
   if (auto r = c->exec("PRAGMA foreign_keys = ON"); !r) return err(r);
   if (auto r = migrate(*c); !r) return err(r);

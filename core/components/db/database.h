@@ -26,6 +26,11 @@ struct FavoriteRow {
 enum class PlayEventType { Play, Skip, Repeat, Like, Download, Seek };
 std::string_view play_event_text(PlayEventType t);
 
+// The answer of open for a file SQLite finds damaged or not a database at all;
+// SQLite's own finding follows in brackets.
+inline constexpr const char* kLibraryDamaged =
+    "база данных библиотеки повреждена, открыть её нельзя";
+
 class Database;
 
 // The identity that marks play events (session and device ids).
@@ -39,8 +44,9 @@ class Database {
   Database(Database&&) noexcept = default;
   Database& operator=(Database&&) noexcept = default;
 
-  // Opens or creates the file, switches to WAL, turns foreign keys on and runs
-  // the migrations; on failure the connection is closed.
+  // Opens or creates the file, checks it (a damaged file answers
+  // kLibraryDamaged and is not written to), switches to WAL, turns foreign
+  // keys on and runs the migrations; on failure the connection is closed.
   static SqlResult<Database> open(const std::string& path);
   static SqlResult<void> migrate(Connection& c);
 

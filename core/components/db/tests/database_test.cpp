@@ -133,7 +133,7 @@ TEST(Migrations, NotADatabase) {
   zevo::test::write_file(path, std::string(4096, 'x'));
   auto db = Database::open(path.string());
   ASSERT_FALSE(db);
-  EXPECT_EQ(db.error().message, "file is not a database");
+  EXPECT_EQ(db.error().message, std::string(kLibraryDamaged) + " (file is not a database)");
 }
 
 TEST(Schema, ForeignKeysRejectEventForUnknownTrackAndNullPathsAreNotUnique) {

@@ -83,7 +83,7 @@ TEST(InitLibrary, BadDatabaseFileIsReportedAndNothingInstalled) {
   zevo::test::write_file(dir / "player.db", std::string(8192, 'z'));
   auto r = init_library(dir.path().string());
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().report(), "file is not a database");
+  EXPECT_EQ(r.error().report(), std::string(db::kLibraryDamaged) + " (file is not a database)");
   EXPECT_FALSE(db::library_is_open());
 }
 
