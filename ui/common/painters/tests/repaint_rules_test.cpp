@@ -30,6 +30,7 @@
 #include "ui/common/painters/small_painters.h"
 #include "ui/common/painters/tester_badge.h"
 #include "ui/common/painters/tool_painters.h"
+#include "ui/common/painters/vinyl_painters.h"
 #include "ui/common/painters/week_rhythm_painter.h"
 
 using namespace zevo::ui;
@@ -91,6 +92,20 @@ std::vector<RepaintRow> qrRows() {
       {"qr: same matrix object", painter(modules), painter(modules), false},
       {"qr: new matrix with the same modules", painter(sameModules), painter(modules), true},
       {"qr: colours are not compared", painter(modules, kit::kWhite), painter(modules), false},
+  };
+}
+
+// The record, its sheen and the arm are constant drawings of their box.
+std::vector<RepaintRow> vinylRows() {
+  return {
+      {"vinyl record: never", std::make_shared<VinylRecordPainter>(),
+       std::make_shared<VinylRecordPainter>(), false},
+      {"vinyl sheen: never", std::make_shared<VinylSheenPainter>(),
+       std::make_shared<VinylSheenPainter>(), false},
+      {"tone arm: never", std::make_shared<TonearmPainter>(), std::make_shared<TonearmPainter>(),
+       false},
+      {"vinyl record after its sheen: another kind", std::make_shared<VinylRecordPainter>(),
+       std::make_shared<VinylSheenPainter>(), true},
   };
 }
 
@@ -499,7 +514,8 @@ std::vector<RepaintRow> smallRows() {
 TEST(RepaintRules, Table) {
   std::vector<RepaintRow> rows;
   for (auto family : {qrRows, selectionRows, progressRows, weekAndBarsRows, decorRows, markRows,
-                      glowAndRibbonRows, seekAndToolRows, smallRows})
+                      glowAndRibbonRows, seekAndToolRows, smallRows,
+                      vinylRows})
     for (auto& r : family()) rows.push_back(std::move(r));
   for (const RepaintRow& r : rows) {
     EXPECT_EQ(repaints(*r.next, *r.prev), r.repaints) << r.name;
