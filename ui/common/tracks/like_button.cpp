@@ -126,23 +126,25 @@ class LikeButtonState : public kit::State<LikeButtonView> {
       show(false);
       return;
     }
-    kit::spawn(check(weakThis<LikeButtonState>(), *t));
+    kit::spawn(check(weakThis<LikeButtonState>(), *t, ++generation_));
   }
 
-  // An answer for a track the button no longer shows is dropped.
-  bool shows(const core::Track& t) const {
+  // An answer is taken only while the button shows its track and nothing
+  // was asked or pressed after it: replies of the core's pool may arrive
+  // out of order, and the latest question reflects the library best.
+  bool current(const core::Track& t, int generation) const {
     const std::optional<core::Track>& now = view().options.track;
-    return now && now->source == t.source && now->id == t.id;
+    return generation == generation_ && now && now->source == t.source && now->id == t.id;
   }
 
-  static kit::Task<void> check(std::weak_ptr<LikeButtonState> weak, core::Track t) {
+  static kit::Task<void> check(std::weak_ptr<LikeButtonState> weak, core::Track t, int generation) {
     bool answer = false;
     try {
       answer = co_await native::isFavorite(t.source, t.id);
     } catch (...) {
       co_return;  // liked stays as it is
     }
-    if (auto s = weak.lock(); s && s->mounted() && s->shows(t)) s->show(answer);
+    if (auto s = weak.lock(); s && s->mounted() && s->current(t, generation)) s->show(answer);
   }
 
   void toggle() {
@@ -157,12 +159,13 @@ class LikeButtonState : public kit::State<LikeButtonView> {
       }
       pop_->forward(0.0);
     }
-    kit::spawn(settle(weakThis<LikeButtonState>(), *t, expected));
+    kit::spawn(settle(weakThis<LikeButtonState>(), *t, expected, ++generation_));
   }
 
   // Several presses may be in flight; each settles against its own
   // expected value.
-  static kit::Task<void> settle(std::weak_ptr<LikeButtonState> weak, core::Track t, bool expected) {
+  static kit::Task<void> settle(std::weak_ptr<LikeButtonState> weak, core::Track t, bool expected,
+                                int generation) {
     bool failed = false, state = expected;
     try {
       state = co_await toggleFavourite(t);
@@ -170,12 +173,13 @@ class LikeButtonState : public kit::State<LikeButtonView> {
       failed = true;
     }
     if (!failed) {
-      // Every heart, this one included, asks the library again.
+      // Every heart, this one included, asks the library again (which
+      // supersedes this answer here).
       auto& revision = favouritesRevision();
       revision.set(revision.value() + 1);
     }
     auto s = weak.lock();
-    if (!s || !s->mounted() || !s->shows(t)) co_return;
+    if (!s || !s->mounted() || !s->current(t, generation)) co_return;
     if (failed)
       s->show(!expected);
     else if (state != expected)
@@ -184,6 +188,7 @@ class LikeButtonState : public kit::State<LikeButtonView> {
 
   bool liked_ = false;
   bool animate_ = true;
+  int generation_ = 0;  // of the latest check or press
   std::unique_ptr<kit::AnimationController> pop_, swap_;
   kit::Subscription revisionSub_, popSub_, swapSub_;
 };

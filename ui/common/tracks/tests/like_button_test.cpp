@@ -193,8 +193,11 @@ TEST_F(LikeButtonOnCore, FirstCheckThenPressesSettleOnTheLibrary) {
        false, false},
       {"two quick presses",
        [](LikeButtonOnCore& f, const core::Track&) {
+         const int before = favouritesRevision().value();
          f.press();
          f.press();
+         // Both toggles answer, in whatever order the core's pool runs them.
+         EXPECT_TRUE(pumpUntil([&] { return favouritesRevision().value() == before + 2; }));
        },
        false, false},
   };
