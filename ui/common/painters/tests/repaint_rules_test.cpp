@@ -21,6 +21,7 @@
 #include "ui/common/artwork/panel_glyph.h"
 #include "ui/common/painters/decor_waves_painter.h"
 #include "ui/common/painters/login_ribbons.h"
+#include "ui/common/painters/playback_decorations.h"
 #include "ui/common/painters/progress_companion_painter.h"
 #include "ui/common/painters/qr_matrix_painter.h"
 #include "ui/common/painters/queue_eq_bars_painter.h"
@@ -92,6 +93,64 @@ std::vector<RepaintRow> qrRows() {
       {"qr: same matrix object", painter(modules), painter(modules), false},
       {"qr: new matrix with the same modules", painter(sameModules), painter(modules), true},
       {"qr: colours are not compared", painter(modules, kit::kWhite), painter(modules), false},
+  };
+}
+
+WaveProgressPainter::Inputs waveInputs() {
+  return {0.4, &env().phaseA, true, kRed, kBlue, kRed, BestMoment{0.5, 0.6}, false};
+}
+PainterPtr wave(void (*edit)(WaveProgressPainter::Inputs&) = nullptr) {
+  auto in = waveInputs();
+  if (edit) edit(in);
+  return std::make_shared<WaveProgressPainter>(in);
+}
+
+std::vector<RepaintRow> decorationRows() {
+  Env& e = env();
+  auto bars = [](const kit::ValueNotifier<double>* phase, bool playing) {
+    return std::make_shared<NowPlayingBarsPainter>(phase, playing);
+  };
+  auto ring = [](const kit::ValueNotifier<double>* phase, kit::Color c, double size,
+                 double radius) {
+    return std::make_shared<PulseRingPainter>(phase, c, size, radius);
+  };
+  return {
+      {"wave: same inputs", wave(), wave(), false},
+      {"wave: progress", wave([](auto& in) { in.progress = 0.41; }), wave(), true},
+      {"wave: progress not a number", wave([](auto& in) { in.progress = kNaN; }),
+       wave([](auto& in) { in.progress = kNaN; }), true},
+      {"wave: animate", wave([](auto& in) { in.animate = false; }), wave(), true},
+      {"wave: dragging", wave([](auto& in) { in.dragging = true; }), wave(), true},
+      {"wave: phase source", wave([](auto& in) { in.phase = &env().phaseB; }), wave(), true},
+      {"wave: best moment", wave([](auto& in) {
+         in.best = BestMoment{0.5, 0.7};
+       }),
+       wave(), true},
+      {"wave: no best moment", wave([](auto& in) { in.best.reset(); }), wave(), true},
+      {"wave: played colour", wave([](auto& in) { in.played = kBlue; }), wave(), true},
+      {"wave: rest colour", wave([](auto& in) { in.rest = kRed; }), wave(), true},
+      {"wave: segment colour", wave([](auto& in) { in.segment = kBlue; }), wave(), true},
+      {"now-playing bars: same inputs", bars(&e.phaseA, true), bars(&e.phaseA, true), false},
+      {"now-playing bars: playing", bars(&e.phaseA, false), bars(&e.phaseA, true), true},
+      {"now-playing bars: phase source", bars(&e.phaseB, true), bars(&e.phaseA, true), true},
+      {"pulse ring: another phase source only", ring(&e.phaseB, kRed, 40, 12),
+       ring(&e.phaseA, kRed, 40, 12), false},
+      {"pulse ring: colour", ring(&e.phaseA, kBlue, 40, 12), ring(&e.phaseA, kRed, 40, 12), true},
+      {"pulse ring: size", ring(&e.phaseA, kRed, 44, 12), ring(&e.phaseA, kRed, 40, 12), true},
+      {"pulse ring: radius", ring(&e.phaseA, kRed, 40, 14), ring(&e.phaseA, kRed, 40, 12), true},
+      {"pulse ring: size not a number", ring(&e.phaseA, kRed, kNaN, 12),
+       ring(&e.phaseA, kRed, kNaN, 12), true},
+  };
+}
+
+std::vector<SourceRow> decorationSources() {
+  Env& e = env();
+  return {
+      {"wave: its phase source", wave(), &e.phaseA},
+      {"now-playing bars: their phase source",
+       std::make_shared<NowPlayingBarsPainter>(&e.phaseB, true), &e.phaseB},
+      {"pulse ring: its phase source", std::make_shared<PulseRingPainter>(&e.phaseB, kRed, 40, 12),
+       &e.phaseB},
   };
 }
 
@@ -514,8 +573,7 @@ std::vector<RepaintRow> smallRows() {
 TEST(RepaintRules, Table) {
   std::vector<RepaintRow> rows;
   for (auto family : {qrRows, selectionRows, progressRows, weekAndBarsRows, decorRows, markRows,
-                      glowAndRibbonRows, seekAndToolRows, smallRows,
-                      vinylRows})
+                      glowAndRibbonRows, seekAndToolRows, smallRows, vinylRows, decorationRows})
     for (auto& r : family()) rows.push_back(std::move(r));
   for (const RepaintRow& r : rows) {
     EXPECT_EQ(repaints(*r.next, *r.prev), r.repaints) << r.name;
@@ -526,8 +584,8 @@ TEST(RepaintRules, Table) {
 
 TEST(RepaintRules, Sources) {
   std::vector<SourceRow> rows;
-  for (auto family :
-       {selectionSources, companionAndDecorSources, markSources, glowAndRibbonSources})
+  for (auto family : {selectionSources, companionAndDecorSources, markSources, glowAndRibbonSources,
+                      decorationSources})
     for (auto& r : family()) rows.push_back(std::move(r));
   for (const SourceRow& r : rows) EXPECT_EQ(r.painter->repaint(), r.source) << r.name;
 }

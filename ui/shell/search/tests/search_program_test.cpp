@@ -3,9 +3,11 @@
 // XDG folders, its core's providers on saved answers: a click into the
 // shell's search field and "night" typed through the X server show the
 // quick results, a click on the SoundCloud track plays it (MPRIS2 says
-// "Playing" with its title) and its audio reaches the ALSA file PCM.
+// "Playing" with its title) and its audio reaches the ALSA file PCM; the
+// player bar's heart then adds the playing track to the favourites.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
@@ -32,6 +34,34 @@ constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
 // two suggestions above it, in window coordinates.
 constexpr int kFieldX = 540, kFieldY = 68;
 constexpr int kFirstResultY = 102 + 8 + 2 * 48 + 9 + 30;
+// The player bar's heart, from the window's bottom right corner.
+constexpr int kHeartFromRight = 97, kHeartFromBottom = 41;
+
+// How often the library under `home` lists the track as a favourite (read
+// while the program runs; -1 while there is no library yet).
+int favouriteRows(const fs::path& home, const std::string& provider, const std::string& id) {
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename() != "player.db") continue;
+    sqlite3* db = nullptr;
+    int rows = -1;
+    if (sqlite3_open_v2(it->path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 2000);
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(
+              db, "SELECT COUNT(*) FROM favorites WHERE provider_id = ?1 AND external_id = ?2", -1,
+              &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, provider.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, id.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) rows = sqlite3_column_int(st, 0);
+      }
+      sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return rows;
+  }
+  return -1;
+}
 
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
@@ -143,6 +173,18 @@ TEST(SearchProgram, TypingIntoTheShellShowsQuickResultsAndClickingOnePlaysIt) {
       },
       20s))
       << "no sound reached the ALSA file PCM";
+
+  EXPECT_EQ(favouriteRows(home.path(), "soundcloud", "1001"), 0);
+  const auto geometry = runTool({"xdotool", "getwindowgeometry", "--shell", window}, x.display());
+  ASSERT_TRUE(geometry);
+  auto field = [&](const std::string& key) {
+    const auto at = geometry->find(key + "=");
+    return at == std::string::npos ? 0 : std::atoi(geometry->c_str() + at + key.size() + 1);
+  };
+  ASSERT_GT(field("WIDTH"), kHeartFromRight);
+  ASSERT_TRUE(clickAt(field("WIDTH") - kHeartFromRight, field("HEIGHT") - kHeartFromBottom));
+  EXPECT_TRUE(waitFor([&] { return favouriteRows(home.path(), "soundcloud", "1001") == 1; }, 10s))
+      << "the player bar's heart did not add the playing track";
 
   zevo::test::quit_over_mpris(app, kMprisName);
   g_object_unref(session);
