@@ -38,6 +38,7 @@
 #include "ui/service/sync/sync_startup.h"
 #include "ui/service/update/update_start.h"
 #include "ui/shell/frame/shell_revisions.h"
+#include "ui/wave/wave_modules.h"
 
 namespace zevo::ui {
 namespace {
@@ -94,6 +95,11 @@ class AppUi {
     appPorts().session = &session_;
     // Sync and the realtime socket; their network waits for the first frame.
     installSyncModules([this](std::function<void()> fn) {
+      view_.add_post_frame_callback(std::move(fn));
+      view_.schedule_frame();
+    });
+    // My Wave: its state request waits for the first frame too.
+    installWaveModules([this](std::function<void()> fn) {
       view_.add_post_frame_callback(std::move(fn));
       view_.schedule_frame();
     });

@@ -1,5 +1,6 @@
 #include "ui/app/native/core_api.h"
 #include "ui/player/player_services.h"
+#include "ui/wave/wave_service.h"
 
 namespace zevo::ui {
 
@@ -29,6 +30,14 @@ void NativePlayerServices::recordListen(const Track& track, double seconds) {
 
 kit::Task<void> NativePlayerServices::markNotInterested(std::string source, std::string id) {
   co_await native::markNotInterested(std::move(source), std::move(id));
+}
+
+kit::Task<std::vector<Track>> NativePlayerServices::fetchWave() {
+  co_return co_await waveService().fetchWave();
+}
+
+void NativePlayerServices::queueWaveFeedback(WaveFeedback feedback) {
+  waveService().queueListenFeedback(feedback);
 }
 
 }  // namespace zevo::ui

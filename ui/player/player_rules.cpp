@@ -100,7 +100,8 @@ int artworkDecodeSize(std::optional<double> size, double ratio) {
 }
 
 std::string normalizeArtistKey(std::string_view artist) {
-  std::string s = kit::takeGString(g_utf8_strdown(artist.data(), static_cast<gssize>(artist.size())));
+  std::string s =
+      kit::takeGString(g_utf8_strdown(artist.data(), static_cast<gssize>(artist.size())));
   for (std::size_t p; (p = s.find("ё")) != std::string::npos;) s.replace(p, 2, "е");
   // Collapse white space first so separators match whatever blanks surround them.
   std::string c;
@@ -117,7 +118,8 @@ std::string normalizeArtistKey(std::string_view artist) {
   std::size_t cut = c.size();
   for (const char* sep :
        {",", ";", " & ", " feat.", " feat ", " ft.", " ft ", " featuring ", " vs.", " x ", " × "})
-    if (auto p = c.find(sep); p != std::string::npos) cut = std::min(cut, p);
+    // A separator at the very start is part of the name, not a cut.
+    if (auto p = c.find(sep); p != std::string::npos && p > 0) cut = std::min(cut, p);
   c.resize(cut);
   while (!c.empty() && c.back() == ' ') c.pop_back();
   return c;

@@ -60,6 +60,9 @@ class NativePlayerServices : public PlayerServices {
   kit::Task<Track> trackFromLink(Track reference) override;
   void recordListen(const Track& track, double seconds) override;
   kit::Task<void> markNotInterested(std::string source, std::string id) override;
+  // My Wave's plain batch, and the listen feedback with its streak update.
+  kit::Task<std::vector<Track>> fetchWave() override;
+  void queueWaveFeedback(WaveFeedback feedback) override;
   kit::Task<std::optional<double>> fetchGainDb(std::string url) override {
     return gains_.loudness(std::move(url));
   }

@@ -1,0 +1,54 @@
+#include "ui/wave/wave_modules.h"
+
+#include "ui/app/app_ports.h"
+#include "ui/app/native/core_api.h"
+#include "ui/service/service_context.h"
+#include "ui/service/sync/sync_startup.h"
+
+namespace zevo::ui {
+
+WaveCore nativeWaveCore() {
+  WaveCore c;
+  c.getSetting = [](std::string key) -> kit::Task<std::optional<std::string>> {
+    co_return co_await native::getSetting(std::move(key));
+  };
+  c.setSetting = [](std::string key, std::string value) -> kit::Task<void> {
+    co_await native::setSetting(std::move(key), std::move(value));
+  };
+  c.syncExport = [](std::string kind) -> kit::Task<std::string> {
+    co_return co_await native::syncExport(std::move(kind));
+  };
+  c.makeWave = []() -> kit::Task<std::vector<Track>> { co_return co_await native::makeWave(); };
+  c.relatedTracks = [](std::string source, std::string id) -> kit::Task<std::vector<Track>> {
+    co_return co_await native::relatedTracks(std::move(source), std::move(id));
+  };
+  c.favoriteTracks = []() -> kit::Task<std::vector<Track>> {
+    co_return co_await native::favoriteTracks();
+  };
+  c.trackFromLink = [](std::string source, std::string id, std::string title, std::string artist,
+                       std::optional<std::string> artwork) -> kit::Task<Track> {
+    co_return co_await native::trackFromLink(std::move(source), std::move(id), std::move(title),
+                                             std::move(artist), std::move(artwork));
+  };
+  return c;
+}
+
+void installWaveModules(WaveAfterFrame afterFrame) {
+  WaveService::Deps deps;
+  deps.api = &apiClient();
+  deps.core = nativeWaveCore();
+  waveService().configure(std::move(deps));
+  startupHooks().restoreWavePrefs = [afterFrame] {
+    return waveService().restoreWavePrefs(afterFrame);
+  };
+  applyWaveStateHook() = [](const nlohmann::json& message) {
+    try {
+      waveService().applyWaveState(message);
+    } catch (...) {
+    }
+  };
+  fetchWaveStateHook() = [] { return waveService().fetchWaveState(); };
+  addUserStateReset([] { return waveService().resetWaveState(); });
+}
+
+}  // namespace zevo::ui
