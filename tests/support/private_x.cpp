@@ -53,9 +53,12 @@ std::optional<std::string> run_tool(const std::vector<std::string>& argv,
 }
 
 GSubprocess* spawn_private_program(const std::string& program, const std::vector<std::string>& args,
-                                   const std::string& display, const std::filesystem::path& home) {
+                                   const std::string& display, const std::filesystem::path& home,
+                                   const std::optional<std::filesystem::path>& stderr_file) {
   namespace fs = std::filesystem;
-  GSubprocessLauncher* l = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDERR_SILENCE);
+  GSubprocessLauncher* l = g_subprocess_launcher_new(
+      stderr_file ? G_SUBPROCESS_FLAGS_NONE : G_SUBPROCESS_FLAGS_STDERR_SILENCE);
+  if (stderr_file) g_subprocess_launcher_set_stderr_file_path(l, stderr_file->c_str());
   // Left running, it would hold ctest's output open and stall the run.
   g_subprocess_launcher_set_child_setup(
       l, [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); }, nullptr, nullptr);
@@ -75,6 +78,30 @@ GSubprocess* spawn_private_program(const std::string& program, const std::vector
   GSubprocess* p = g_subprocess_launcher_spawnv(l, argv.data(), nullptr);
   g_object_unref(l);
   return p;
+}
+
+std::optional<std::string> mpris_player_property(GDBusConnection* bus,
+                                                 const std::string& mpris_name,
+                                                 const char* property) {
+  GVariant* r = g_dbus_connection_call_sync(
+      bus, mpris_name.c_str(), "/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties", "Get",
+      g_variant_new("(ss)", "org.mpris.MediaPlayer2.Player", property), G_VARIANT_TYPE("(v)"),
+      G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  if (!r) return std::nullopt;
+  GVariant* v = nullptr;
+  g_variant_get(r, "(v)", &v);
+  std::string out;
+  if (g_variant_is_of_type(v, G_VARIANT_TYPE_STRING)) {
+    out = g_variant_get_string(v, nullptr);
+  } else if (g_variant_is_of_type(v, G_VARIANT_TYPE("a{sv}"))) {
+    if (GVariant* t = g_variant_lookup_value(v, "xesam:title", G_VARIANT_TYPE_STRING)) {
+      out = g_variant_get_string(t, nullptr);
+      g_variant_unref(t);
+    }
+  }
+  g_variant_unref(v);
+  g_variant_unref(r);
+  return out;
 }
 
 void quit_over_mpris(GSubprocess* app, const std::string& mpris_name) {

@@ -39,8 +39,17 @@ std::optional<std::string> run_tool(const std::vector<std::string>& argv,
 // data, config and cache folders and a 0700 XDG_RUNTIME_DIR of its own
 // under it; it ends with the test process, never outliving it. Null when
 // it did not start.
-GSubprocess* spawn_private_program(const std::string& program, const std::vector<std::string>& args,
-                                   const std::string& display, const std::filesystem::path& home);
+// Its standard error goes to `stderr_file` when one is named, else nowhere.
+GSubprocess* spawn_private_program(
+    const std::string& program, const std::vector<std::string>& args, const std::string& display,
+    const std::filesystem::path& home,
+    const std::optional<std::filesystem::path>& stderr_file = std::nullopt);
+
+// A property of the MPRIS2 player `mpris_name` on the session bus: a text
+// as it is, the title of the metadata; none when the call fails.
+std::optional<std::string> mpris_player_property(GDBusConnection* bus,
+                                                 const std::string& mpris_name,
+                                                 const char* property);
 
 // Asks the program to quit through its MPRIS2 object `mpris_name` on the
 // session bus, waits up to 10 s for it to end (then ends it) and releases

@@ -1,5 +1,8 @@
 #include "ui/app/controller_player_port.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include "ui/app/ui_preferences.h"
 #include "ui/app/window_controller.h"
 #include "ui/player/audio_engine.h"
@@ -29,7 +32,7 @@ kit::Task<PlayerPort*> createNativePlayer() {
   if (!installedAudioPlatform()) registerNativeAudioPlatform();
   // Process lifetime, like the player they serve.
   static auto* services = [] {
-    auto* s = new NativePlayerServices();
+    auto* s = new NativePlayerServices([] { return uiPreferences().incognitoMode.value(); });
     // The player's notices ("Трек недоступен — пропускаю") show as the
     // root view's 4 s snack bar once it exists.
     s->toastHost = [](const std::string& text) {
@@ -42,6 +45,16 @@ kit::Task<PlayerPort*> createNativePlayer() {
   co_await controller->init();
   installPlayerController(controller);
   co_return port;
+}
+
+kit::Task<void> restoreAudioPreferences() {
+  auto* controller = playerController();
+  if (!controller) co_return;
+  co_await controller->loadPreferences();
+  const auto& eq = controller->eqGains();
+  fmt::print(stderr, "[app] audio preferences: volume {:.3f}, loudness {}, eq {}\n",
+             controller->volume.value(), controller->normalizeLoudness() ? "on" : "off",
+             eq ? fmt::format("[{}]", fmt::join(*eq, ",")) : "none");
 }
 
 }  // namespace zevo::ui

@@ -16,6 +16,11 @@ void registerNativeAudioPlatform();
 // the installed platform (registering one first when none is), initialises
 // the controller, installs it as the process-wide player and answers its
 // port.
+// Listens, snapshots and outcomes follow the incognito preference.
 kit::Task<PlayerPort*> createNativePlayer();
+
+// The start-up's restore of the saved volume, loudness switch and
+// equaliser into the installed controller; nothing without one.
+kit::Task<void> restoreAudioPreferences();
 
 }  // namespace zevo::ui

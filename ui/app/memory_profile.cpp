@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "toolkit/ui/images/image_cache.h"
+#include "toolkit/ui/rendering/render_node.h"
 #include "ui/app/ui_preferences.h"
 
 namespace zevo::ui {
@@ -44,6 +45,15 @@ kit::Subscription followCacheLimits(kit::ImageCache& cache) {
     subs->first.cancel();
     subs->second.cancel();
   });
+}
+
+kit::Subscription followGraphicsCacheLimit() {
+  auto apply = [] {
+    kit::setLayerCacheLimit(static_cast<std::size_t>(
+        std::max<std::int64_t>(0, cacheLimits().graphicsCacheBytes.value())));
+  };
+  apply();
+  return cacheLimits().graphicsCacheBytes.listen(apply);
 }
 
 bool isTestBinding() {

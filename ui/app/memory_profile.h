@@ -40,6 +40,9 @@ CacheLimits& cacheLimits();
 // and again on every change (a negative limit counts as 0), until the
 // subscription ends. The program binds the toolkit's shared image cache.
 [[nodiscard]] kit::Subscription followCacheLimits(kit::ImageCache& cache);
+// Keeps the toolkit's budget of repaint-boundary surfaces equal to
+// graphicsCacheBytes (a negative limit counts as 0) the same way.
+[[nodiscard]] kit::Subscription followGraphicsCacheLimit();
 
 // Headless test runs of whole screens: smaller profiles, no layer-cache
 // changes, no idle timer.

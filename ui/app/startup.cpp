@@ -52,6 +52,24 @@ kit::Task<void> Startup::run(StartupSteps steps) {
   const bool token = steps.hasBearerToken && steps.hasBearerToken();
   const long long userId = token && steps.signedInUserId ? steps.signedInUserId() : 0;
 
+  // The summary covers the awaited phases only, even when restoring the
+  // playback finishes at once.
+  std::string summary;
+  for (const auto& t : timings_) summary += (summary.empty() ? "" : " · ") + t;
+  startupSummary() = summary;
+  if (steps.afterNextFrame) {
+    steps.afterNextFrame([this, done = steps.onSummaryComplete] {
+      startupSummary() += fmt::format(" · кадр {}", stopwatch_.elapsed_ms());
+      if (done) done(startupSummary());
+    });
+  }
+  // The root view goes up before the second group: its first frame is
+  // built and drawn while the second group's reads are in flight.
+  if (steps.startWindowController) steps.startWindowController();
+  if (steps.applyMemoryProfile) steps.applyMemoryProfile();
+  if (steps.attachRootView) steps.attachRootView();
+  if (steps.afterNextFrame && steps.afterFirstFrame) steps.afterNextFrame(steps.afterFirstFrame);
+
   auto crossfade = [](StartupSteps* s, Startup* self) -> kit::Task<void> {
     try {
       if (!s->settings || !self->player_) co_return;
@@ -67,9 +85,6 @@ kit::Task<void> Startup::run(StartupSteps steps) {
   if (userId > 0 && steps.initialSync) second.push_back(steps.initialSync(userId));
   co_await kit::when_all(std::move(second));
 
-  // The summary covers the awaited phases only, even when restoring the
-  // playback finishes at once.
-  const std::size_t awaited = timings_.size();
   if (token && player_) {
     background_.spawn([](Startup* self) -> kit::Task<void> {
       try {
@@ -79,21 +94,7 @@ kit::Task<void> Startup::run(StartupSteps steps) {
     }(this));
   }
   if (steps.startOfflineStore) steps.startOfflineStore();
-
-  std::string summary;
-  for (std::size_t i = 0; i < awaited; ++i) summary += (summary.empty() ? "" : " · ") + timings_[i];
-  startupSummary() = summary;
-  if (steps.afterNextFrame) {
-    steps.afterNextFrame([this, done = steps.onSummaryComplete] {
-      startupSummary() += fmt::format(" · кадр {}", stopwatch_.elapsed_ms());
-      if (done) done(startupSummary());
-    });
-  }
   if (steps.startRealtime) steps.startRealtime();
-  if (steps.startWindowController) steps.startWindowController();
-  if (steps.applyMemoryProfile) steps.applyMemoryProfile();
-  if (steps.attachRootView) steps.attachRootView();
-  if (steps.afterNextFrame && steps.afterFirstFrame) steps.afterNextFrame(steps.afterFirstFrame);
 }
 
 AppLifecycleSaver::AppLifecycleSaver(AppPorts& ports) : ports_(ports) {

@@ -13,6 +13,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "toolkit/async/combinators.h"
 #include "toolkit/engine/view_host.h"
 #include "toolkit/plugins/app_dirs.h"
 #include "toolkit/plugins/desktop_notifier.h"
@@ -65,10 +66,18 @@ kit::Task<void> openLibraryPhase() {
                              e.what());
   }
   co_await native::initLibrary(dir.string());
-  co_await native::setOfflineDir((dir / "offline").string());
+  // The offline folder and one batch of preference reads at once, instead
+  // of a chain of round trips to the core.
+  PrefetchedSettings batch(nativeSettings());
+  std::vector<kit::Task<void>> together;
+  together.push_back([](std::filesystem::path offline) -> kit::Task<void> {
+    co_await native::setOfflineDir(offline.string());
+  }(dir / "offline"));
+  together.push_back(batch.prefetch(uiPreferenceKeys()));
+  co_await kit::when_all(std::move(together));
   PreferenceSinks sinks = nativePreferenceSinks();
   sinks.restoreProfileTheme = startupHooks().restoreProfileTheme;
-  co_await loadUiPreferences(uiPreferences(), nativeSettings(), sinks);
+  co_await loadUiPreferences(uiPreferences(), batch, sinks);
   const auto& p = uiPreferences();
   logLine(fmt::format("preferences: language {}, accent {}, theme {}, animations {}",
                       i18n::uiLanguage().value(), p.accentName.value(), p.themePresetId.value(),
@@ -110,6 +119,7 @@ class AppUi {
     });
     // From the first profile on (the library phase applies it).
     imageCacheLimits_ = followCacheLimits(kit::ImageCache::shared());
+    layerCacheLimit_ = followGraphicsCacheLimit();
     view_.set_delegate(&painter_);
     // Before any text is shaped: a paragraph laid out earlier keeps the
     // fallback font it was given.
@@ -137,6 +147,7 @@ class AppUi {
     }
     s.wireSyncHooks = hooks.wireSyncHooks;
     s.restoreAudioPrefs = hooks.restoreAudioPrefs;
+    if (!s.restoreAudioPrefs) s.restoreAudioPrefs = restoreAudioPreferences;
     s.restoreWavePrefs = hooks.restoreWavePrefs;
     s.initialSync = hooks.initialSync;
     s.startOfflineStore = hooks.startOfflineStore;
@@ -237,6 +248,7 @@ class AppUi {
   NotificationCenter notifications_;
   ApiSessionPort session_;
   kit::Subscription imageCacheLimits_;
+  kit::Subscription layerCacheLimit_;
   BackgroundPainter painter_;
   kit::UiRoot root_;
   std::unique_ptr<kit::ViewBinding> binding_;  // after root_: unbinds first

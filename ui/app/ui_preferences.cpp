@@ -172,6 +172,23 @@ kit::Task<void> loadUiPreferences(UiPreferences& prefs, SettingsStore& store,
   co_await callIgnoringFailure(sinks.setStreamKbps, prefs.streamKbps);
 }
 
+const std::vector<std::string>& uiPreferenceKeys() {
+  static const std::vector<std::string> keys{"ui_haptics",
+                                             "ui_accent",
+                                             "ui_theme_preset",
+                                             "ui_anim_quality",
+                                             "ui_anim_pause_policy",
+                                             "ui_desktop_progress_companion",
+                                             "ui_ny_snow_v1",
+                                             "auto_update",
+                                             "ui_lang",
+                                             "incognito",
+                                             "cache_enabled",
+                                             "cache_limit_mb",
+                                             "stream_kbps"};
+  return keys;
+}
+
 PreferenceSinks nativePreferenceSinks() {
   PreferenceSinks s;
   s.setCacheEnabled = [](bool on) -> kit::Task<void> { co_await native::setCacheEnabled(on); };

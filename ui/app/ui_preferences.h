@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "toolkit/async/listenable.h"
 #include "toolkit/async/task.h"
@@ -67,6 +68,8 @@ std::uint32_t primaryTone80(std::uint32_t sourceArgb);
 // auto-update key, the accent colour and the core setters never fail it.
 kit::Task<void> loadUiPreferences(UiPreferences& prefs, SettingsStore& store,
                                   const PreferenceSinks& sinks);
+// Every key loadUiPreferences reads, for one batch read before it.
+const std::vector<std::string>& uiPreferenceKeys();
 kit::Task<void> loadAnimationPreferences(UiPreferences& prefs, SettingsStore& store,
                                          const PreferenceSinks& sinks);
 kit::Task<void> loadUiLanguage(SettingsStore& store);

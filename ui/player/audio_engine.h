@@ -3,7 +3,9 @@
 // 0 and 1) driven by asynchronous calls. The real one goes through the native
 // binding (NativeAudioEngine); tests script a fake. Main thread only.
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "contract/records.h"
 #include "toolkit/async/task.h"
@@ -28,9 +30,19 @@ class AudioEngine {
   virtual kit::Task<EngineStatus> poll(int handle) = 0;
 };
 
+// The output device picker's entry for the system's default output.
+inline constexpr std::string_view kDefaultAudioDeviceKey = "__zevo_default_audio_device__";
+// The device name handed to the core for a picker entry: none (the system
+// default) for the default entry, else the entry itself.
+std::optional<std::string> coreAudioDevice(std::string_view entry);
+
 // Over ui/app/native: winAudioLoad, winAudioPlay, ... of libzevo_core.so.
 class NativeAudioEngine final : public AudioEngine {
  public:
+  // Switches both decks to the output of a picker entry; the core's device
+  // error throws.
+  kit::Task<void> selectOutputDevice(std::string entry);
+
   kit::Task<double> load(int handle, std::string location, double startSec) override;
   kit::Task<void> play(int handle) override;
   kit::Task<void> pause(int handle) override;

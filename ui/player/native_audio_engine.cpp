@@ -3,6 +3,15 @@
 
 namespace zevo::ui {
 
+std::optional<std::string> coreAudioDevice(std::string_view entry) {
+  if (entry == kDefaultAudioDeviceKey) return std::nullopt;
+  return std::string(entry);
+}
+
+kit::Task<void> NativeAudioEngine::selectOutputDevice(std::string entry) {
+  co_await native::winAudioSetDevice(coreAudioDevice(entry));
+}
+
 kit::Task<double> NativeAudioEngine::load(int h, std::string location, double startSec) {
   co_return co_await native::winAudioLoad(h, std::move(location), startSec);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/common/helpers/shared_functions.h"
 #include "ui/player/player_controller.h"
 
 namespace zevo::ui {
@@ -132,7 +133,7 @@ void PlayerController::onPosition(int index, Micros position) {
       p.duration() ? p.duration()->count() / 1'000'000 : std::llround(track->duration_sec);
   if (listenedMs_ < listenThresholdMs(seconds)) return;
   listenCountedIndex_ = idx;
-  if (services_.incognito()) return;
+  if (services_.incognito() || isPlaceholderTrackInfo(track->title, track->artist)) return;
   services_.recordListen(*track, seconds >= 1 ? static_cast<double>(seconds) : 30.0);
 }
 

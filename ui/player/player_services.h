@@ -53,6 +53,11 @@ class PlayerServices {
 // The same seam answered by libzevo_core.so through the native binding.
 class NativePlayerServices : public PlayerServices {
  public:
+  // `incognito` tells whether listens, snapshots and outcomes stay off the
+  // record (the UI preference); none means never.
+  explicit NativePlayerServices(std::function<bool()> incognito = {})
+      : incognito_(std::move(incognito)) {}
+
   kit::Task<std::optional<std::string>> getSetting(std::string key) override;
   kit::Task<void> setSetting(std::string key, std::string value) override;
   kit::Task<std::vector<Track>> relatedTracks(Track track) override;
@@ -69,9 +74,11 @@ class NativePlayerServices : public PlayerServices {
   kit::Task<std::optional<double>> prewarm(std::string url) override {
     return gains_.prewarm(std::move(url));
   }
+  bool incognito() const override { return incognito_ && incognito_(); }
 
  private:
   GainLookup gains_;
+  std::function<bool()> incognito_;
 };
 
 }  // namespace zevo::ui

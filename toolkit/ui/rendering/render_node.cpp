@@ -4,17 +4,90 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <list>
 
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/painting/decoration.h"
 
 namespace zevo::kit {
 
+// Cached surfaces in the order they were last drawn, most recent first,
+// and the budget they share.
+struct LayerCacheBudget {
+  std::list<RenderNode::LayerCache*> recent;
+  std::size_t used = 0;
+  std::size_t limit = std::numeric_limits<std::size_t>::max();
+  // Drops the least recently drawn surfaces (never one being painted into)
+  // until `extra` more bytes fit; false when they cannot.
+  bool makeRoom(std::size_t extra);
+};
+
+static LayerCacheBudget& layerBudget() {
+  static auto* budget = new LayerCacheBudget();
+  return *budget;
+}
+
 struct RenderNode::LayerCache {
+  explicit LayerCache(RenderNode& n) : owner(n) {}
+  ~LayerCache() { setSurface(CairoSurface(), 0); }
+  LayerCache(const LayerCache&) = delete;
+  LayerCache& operator=(const LayerCache&) = delete;
+
+  // Takes `s` (of `bytes`) in place of the surface held, in the budget.
+  void setSurface(CairoSurface s, std::size_t n) {
+    auto& b = layerBudget();
+    if (bytes) {
+      b.recent.erase(place);
+      b.used -= bytes;
+    }
+    surface = std::move(s);
+    bytes = surface ? n : 0;
+    if (bytes) {
+      b.recent.push_front(this);
+      place = b.recent.begin();
+      b.used += bytes;
+    }
+  }
+  void touch() {
+    auto& b = layerBudget();
+    if (bytes) b.recent.splice(b.recent.begin(), b.recent, place);
+  }
+
+  RenderNode& owner;
   CairoSurface surface;
+  std::size_t bytes = 0;
+  std::list<LayerCache*>::iterator place;
+  bool painting = false;  // its surface is being drawn into
   double scale = 0;
   Size size;
 };
+
+bool LayerCacheBudget::makeRoom(std::size_t extra) {
+  if (extra > limit) return false;
+  auto it = recent.end();
+  while (used > limit - extra && it != recent.begin()) {
+    auto victim = std::prev(it);
+    if ((*victim)->painting) {
+      it = victim;
+      continue;
+    }
+    (*victim)->owner.cache_.reset();  // unlinks `victim`; `it` stays valid
+  }
+  return used <= limit - extra;
+}
+
+void setLayerCacheLimit(std::size_t bytes) {
+  auto& b = layerBudget();
+  b.limit = bytes;
+  b.makeRoom(0);
+}
+std::size_t layerCacheLimit() {
+  return layerBudget().limit;
+}
+std::size_t layerCacheBytes() {
+  return layerBudget().used;
+}
 
 void HitTestResult::add(RenderNode& target) { path_.push_back({target.shared_from_this(), stack_.back()}); }
 
@@ -218,22 +291,37 @@ void RenderNode::paint(PaintContext& ctx, Offset offset) {
     return;
   }
   if (needsPaint_ || !cache_ || cache_->scale != scale || !(cache_->size == size_)) {
-    if (!cache_) cache_ = std::make_unique<LayerCache>();
+    if (!cache_) cache_ = std::make_unique<LayerCache>(*this);
     if (!cache_->surface || cairo_image_surface_get_width(cache_->surface.get()) != w ||
         cairo_image_surface_get_height(cache_->surface.get()) != h) {
-      cache_->surface = CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+      cache_->setSurface(CairoSurface(), 0);
+      const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+      if (!layerBudget().makeRoom(bytes)) {
+        // Past the budget on its own: drawn directly, as a plain node.
+        cache_.reset();
+        ++paintCount_;
+        performPaint(ctx, offset);
+        needsPaint_ = false;
+        return;
+      }
+      cache_->setSurface(CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)),
+                         bytes);
     }
-    CairoContext sub(cairo_create(cache_->surface.get()));
+    LayerCache& cache = *cache_;
+    CairoContext sub(cairo_create(cache.surface.get()));
     cairo_set_operator(sub.get(), CAIRO_OPERATOR_CLEAR);
     cairo_paint(sub.get());
     cairo_set_operator(sub.get(), CAIRO_OPERATOR_OVER);
     cairo_scale(sub.get(), scale, scale);
     PaintContext inner(sub.get());
     ++paintCount_;
+    cache.painting = true;
     performPaint(inner, {0, 0});
-    cache_->scale = scale;
-    cache_->size = size_;
+    cache.painting = false;
+    cache.scale = scale;
+    cache.size = size_;
   }
+  cache_->touch();
   CairoSave save(cr);
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);

@@ -4,6 +4,7 @@
 // that made a node and the parent that holds it both keep it alive.
 // Main thread only.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@ namespace zevo::kit {
 class RenderNode;
 class PipelineOwner;
 struct PointerContext;
+struct LayerCacheBudget;
 using RenderNodePtr = std::shared_ptr<RenderNode>;
 
 enum class FlexFit { tight, loose };
@@ -150,6 +152,7 @@ class RenderNode : public std::enable_shared_from_this<RenderNode> {
   void layoutChild(RenderNode& child, const BoxConstraints& c) { child.layout(c, ParentUsesSize::yes); }
 
  private:
+  friend struct LayerCacheBudget;
   struct LayerCache;
   void setDepthFrom(int depth);
   void dropChild(RenderNode& child);
@@ -171,6 +174,17 @@ class RenderNode : public std::enable_shared_from_this<RenderNode> {
   int layoutCount_ = 0;
   int paintCount_ = 0;
 };
+
+// The byte budget of every repaint boundary's cached surface together
+// (ARGB, 4 bytes a device pixel); unlimited until set. A boundary whose
+// surface would pass it drops the least recently drawn surfaces of other
+// boundaries first (they paint afresh the next time they are drawn); one
+// that alone would pass it paints without a cache. Lowering the limit drops
+// surfaces at once; 0 keeps none. Main thread.
+void setLayerCacheLimit(std::size_t bytes);
+std::size_t layerCacheLimit();
+// Bytes of the cached surfaces held now.
+std::size_t layerCacheBytes();
 
 // Owns the dirty lists and the root. Flushing lays out every dirty relayout
 // boundary, shallowest first.

@@ -131,10 +131,31 @@ TEST_F(StartupSequence, ProxyOverridesComeBeforeTheStopwatchAndHooksRunInOrder) 
     ASSERT_TRUE(finished) << overridesFail;
     EXPECT_EQ(err, "") << "a failed proxy detection does not end start-up";
     EXPECT_EQ(s.timings().front(), "core 40") << "the stopwatch starts after the overrides";
+    // The root view is attached before the second group's reads.
     EXPECT_EQ(order, (std::vector<std::string>{"overrides", "core", "audio-platform",
-                                               "sign-out-hook", "sync-hooks", "offline",
-                                               "realtime", "window", "memory", "root"}));
+                                               "sign-out-hook", "sync-hooks", "window", "memory",
+                                               "root", "offline", "realtime"}));
   }
+}
+
+TEST_F(StartupSequence, TheRootViewIsUpWhileTheSecondGroupReads) {
+  session.token = false;
+  bool restored = false;
+  steps.restoreAudioPrefs = [&restored]() -> kit::Task<void> {
+    co_await kit::delay(500ms);
+    restored = true;
+  };
+  steps.attachRootView = [&] {
+    order.push_back(restored ? "root after the audio preferences" : "root");
+  };
+  runToEnd();
+  ASSERT_TRUE(done);
+  EXPECT_TRUE(restored);
+  EXPECT_EQ(order, (std::vector<std::string>{"window", "root"}));
+  // The summary's frame callback was asked for before the root went up.
+  ASSERT_EQ(frameCallbacks.size(), 2u);
+  drawFrame();
+  EXPECT_NE(startupSummary().find(" · кадр "), std::string::npos);
 }
 
 TEST_F(StartupSequence, SignedInUserRestoresPlaybackOutsideTheSummaryAndSyncs) {

@@ -1,9 +1,11 @@
 #pragma once
 // Small rules several screens share: the statistics showcase tile order, the
-// effective lyrics time, the remote key of a track and the header glow clip.
+// effective lyrics time, the remote key of a track, the placeholder test of
+// track information and the header glow clip.
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "contract/track.h"
@@ -26,6 +28,13 @@ std::optional<std::string> remoteTrackKey(const core::Track* track);
 inline std::optional<std::string> remoteTrackKey(const std::optional<core::Track>& track) {
   return remoteTrackKey(track ? &*track : nullptr);
 }
+
+// True when the metadata is not worth recording: the title, trimmed and in
+// lower case, is empty, "скачанный трек" or "downloaded track", or the
+// artist, trimmed and in lower case, names a source ("soundcloud",
+// "youtube", "bandcamp", "local"). Bytes that are not UTF-8 count as
+// U+FFFD.
+bool isPlaceholderTrackInfo(std::string_view title, std::string_view artist);
 
 // Clips the header glow layer to what lies below its first `height` px.
 struct HeaderGlowClip {

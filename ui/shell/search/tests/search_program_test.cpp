@@ -81,25 +81,7 @@ std::optional<std::string> runTool(const std::vector<std::string>& argv,
 }
 
 std::optional<std::string> mprisProperty(GDBusConnection* bus, const char* name) {
-  GVariant* r = g_dbus_connection_call_sync(
-      bus, kMprisName, "/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties", "Get",
-      g_variant_new("(ss)", "org.mpris.MediaPlayer2.Player", name), G_VARIANT_TYPE("(v)"),
-      G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
-  if (!r) return std::nullopt;
-  GVariant* v = nullptr;
-  g_variant_get(r, "(v)", &v);
-  std::string out;
-  if (g_variant_is_of_type(v, G_VARIANT_TYPE_STRING)) {
-    out = g_variant_get_string(v, nullptr);
-  } else if (g_variant_is_of_type(v, G_VARIANT_TYPE("a{sv}"))) {
-    if (GVariant* t = g_variant_lookup_value(v, "xesam:title", G_VARIANT_TYPE_STRING)) {
-      out = g_variant_get_string(t, nullptr);
-      g_variant_unref(t);
-    }
-  }
-  g_variant_unref(v);
-  g_variant_unref(r);
-  return out;
+  return zevo::test::mpris_player_property(bus, kMprisName, name);
 }
 
 TEST(SearchProgram, TypingIntoTheShellShowsQuickResultsAndClickingOnePlaysIt) {
