@@ -3,7 +3,9 @@
 #include "ui/app/app_ports.h"
 #include "ui/app/native/core_api.h"
 #include "ui/service/service_context.h"
+#include "ui/service/sync/sync_service.h"
 #include "ui/service/sync/sync_startup.h"
+#include "ui/wave/wave_builder.h"
 
 namespace zevo::ui {
 
@@ -39,6 +41,16 @@ void installWaveModules(WaveAfterFrame afterFrame) {
   deps.core = nativeWaveCore();
   waveService().configure(std::move(deps));
   startupHooks().restoreWavePrefs = [afterFrame] {
+    // The account-change wipe reaches the mixes and the wave through the
+    // sync service's hooks.
+    auto& hooks = syncService().hooks;
+    // clearWaveCaches runs before the stored mixes are emptied, resetWaveState
+    // after: the revision rises once they are gone.
+    hooks.clearWaveCaches = [] { waveBuilder().clearWaveCaches(); };
+    hooks.resetWaveState = [] {
+      kit::spawn(waveService().resetWaveState());
+      mixesRevision().set(mixesRevision().value() + 1);
+    };
     return waveService().restoreWavePrefs(afterFrame);
   };
   applyWaveStateHook() = [](const nlohmann::json& message) {
