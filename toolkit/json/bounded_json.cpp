@@ -1,6 +1,6 @@
-#include "core/components/shared/bounded_json.h"
+#include "toolkit/json/bounded_json.h"
 
-namespace zevo::core {
+namespace zevo::kit {
 
 int json_nesting_depth(std::string_view text, int limit) {
   int depth = 0, deepest = 0;
@@ -27,13 +27,14 @@ int json_nesting_depth(std::string_view text, int limit) {
   return deepest;
 }
 
-std::expected<nlohmann::json, std::string> parse_bounded_json(std::string_view text, size_t max_bytes,
-                                                              int max_depth) {
+std::expected<nlohmann::json, std::string> parse_bounded_json(std::string_view text,
+                                                              size_t max_bytes, int max_depth) {
   if (text.size() > max_bytes) return std::unexpected(std::string("answer too large"));
-  if (json_nesting_depth(text, max_depth) < 0) return std::unexpected(std::string("answer nested too deeply"));
+  if (json_nesting_depth(text, max_depth) < 0)
+    return std::unexpected(std::string("answer nested too deeply"));
   auto value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return std::unexpected(std::string("malformed JSON"));
   return value;
 }
 
-}  // namespace zevo::core
+}  // namespace zevo::kit
