@@ -1,0 +1,246 @@
+// The album resolver on a virtual clock: shared lookups, the lifetimes of
+// hits and misses, forced lookups, the retry, the prefetch of the playing
+// track, the service's album answers and the catalogue step's limit.
+#include <gtest/gtest.h>
+
+#include "toolkit/async/combinators.h"
+#include "toolkit/net/http_types.h"
+#include "ui/catalogue/albums/tests/resolver_fixture.h"
+
+namespace zevo::ui {
+namespace {
+
+using namespace std::chrono_literals;
+using test::makeTrack;
+using test::serviceAlbum;
+
+class AlbumResolverTest : public test::ResolverTest {
+ protected:
+  void answerAlbum(std::vector<std::string> ids = {"v1", "v2", "v3"}) {
+    sources_.resolve = [ids](const Track&) { return serviceAlbum("Night Atlas", ids); };
+  }
+  const Track song_ = makeTrack("youtube", "v2", "Song v2", "Nova Fields", 200);
+};
+
+TEST_F(AlbumResolverTest, EqualLookupsShareOneRequestAndHitsLiveThirtyMinutes) {
+  answerAlbum();
+  sources_.resolveDelay = 100ms;
+  auto a = resolver_.lookup(song_);
+  auto b = resolver_.lookup(song_);
+  advance(100ms);
+  auto first = await(std::move(a)), second = await(std::move(b));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(sources_.resolveCalls, 1);
+  EXPECT_EQ(first->title, "Night Atlas");
+  EXPECT_EQ(first->index, 1) << "the asked track's place";
+  EXPECT_EQ(second, first);
+  // Another track of the album is answered from memory, with its own index.
+  auto other = resolver_.cachedFor(first->tracks[2]);
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->index, 2);
+  sources_.resolveDelay = 0ms;
+  advance(29min + 59s);
+  EXPECT_TRUE(await(resolver_.lookup(song_)));
+  EXPECT_EQ(sources_.resolveCalls, 1);
+  advance(1s);
+  EXPECT_FALSE(resolver_.cachedFor(song_)) << "a hit lives 30 min";
+  EXPECT_TRUE(await(resolver_.lookup(song_)));
+  EXPECT_EQ(sources_.resolveCalls, 2);
+}
+
+TEST_F(AlbumResolverTest, AMissIsAnsweredForFiveSeconds) {
+  EXPECT_FALSE(await(resolver_.lookup(song_)));
+  EXPECT_EQ(sources_.resolveCalls, 1);
+  EXPECT_EQ(sources_.musicAlbumCalls, 0) << "signed out: the album endpoint is never asked";
+  advance(4999ms);
+  EXPECT_FALSE(await(resolver_.lookup(song_)));
+  EXPECT_EQ(sources_.resolveCalls, 1);
+  advance(1ms);
+  EXPECT_FALSE(await(resolver_.lookup(song_)));
+  EXPECT_EQ(sources_.resolveCalls, 2);
+}
+
+TEST_F(AlbumResolverTest, ForcedLookupsRunApart) {
+  answerAlbum();
+  EXPECT_TRUE(await(resolver_.lookup(song_)));
+  sources_.resolveDelay = 50ms;
+  auto normal = resolver_.lookup(song_);  // a live hit: no request
+  auto forced = resolver_.lookup(song_, true);
+  auto forcedAgain = resolver_.lookup(song_, true);
+  EXPECT_TRUE(normal.ready());
+  advance(50ms);
+  EXPECT_TRUE(await(std::move(forced)));
+  EXPECT_TRUE(await(std::move(forcedAgain)));
+  EXPECT_EQ(sources_.resolveCalls, 2) << "the two forced lookups share one request";
+}
+
+TEST_F(AlbumResolverTest, OneRetryAfter250msOn503AndNoneOnNotFound) {
+  sources_.signedInFlag = true;
+  int calls = 0;
+  sources_.musicAlbum = [&](const Track&) -> Json {
+    if (++calls == 1) throw ApiException("http_503");
+    return serviceAlbum("Night Atlas", {"v1", "v2"});
+  };
+  auto pending = resolver_.lookup(song_);
+  ASSERT_TRUE(waitFor([&] { return sources_.musicAlbumCalls == 1; }));
+  advance(249ms);
+  EXPECT_EQ(sources_.resolveCalls, 1) << "no second attempt before 250 ms";
+  advance(1ms);
+  auto album = await(std::move(pending));
+  ASSERT_TRUE(album);
+  EXPECT_EQ(sources_.resolveCalls, 2);
+  EXPECT_EQ(sources_.musicAlbumCalls, 2);
+
+  const Track missing = makeTrack("youtube", "gone", "Gone", "Nobody");
+  sources_.musicAlbum = [](const Track&) -> Json { throw ApiException("not_found"); };
+  EXPECT_FALSE(await(resolver_.lookup(missing)));
+  EXPECT_EQ(sources_.musicAlbumCalls, 3) << "no retry";
+  EXPECT_TRUE(resolver_.hasFreshEntry(albumLookupKey(missing))) << "remembered as a miss";
+
+  // Two 503s: the second attempt's failure answers none and stores nothing.
+  const Track flaky = makeTrack("youtube", "flaky", "Flaky", "Nobody");
+  sources_.musicAlbum = [](const Track&) -> Json { throw ApiException("http_503"); };
+  auto gaveUp = resolver_.lookup(flaky);
+  ASSERT_TRUE(waitFor([&] { return sources_.musicAlbumCalls == 4; }));
+  advance(250ms);
+  EXPECT_FALSE(await(std::move(gaveUp)));
+  EXPECT_EQ(sources_.musicAlbumCalls, 5);
+  EXPECT_FALSE(resolver_.hasFreshEntry(albumLookupKey(flaky)));
+}
+
+TEST_F(AlbumResolverTest, NothingToLookUpGivesNoneAtOnce) {
+  auto f = resolver_.lookup(makeTrack("", "", "  "));
+  EXPECT_TRUE(f.ready());
+  EXPECT_FALSE(await(std::move(f)));
+  resolver_.prefetchFor(makeTrack("", "", " "));
+  EXPECT_FALSE(resolver_.prefetchScheduled());
+  EXPECT_EQ(sources_.resolveCalls, 0);
+}
+
+TEST_F(AlbumResolverTest, PrefetchWaitsForTheTrackToStayCurrent) {
+  answerAlbum();
+  for (int i = 0; i < 5; ++i) {
+    resolver_.prefetchFor(
+        makeTrack("youtube", "t" + std::to_string(i), "Song " + std::to_string(i), "A"));
+    advance(1s);
+  }
+  EXPECT_EQ(sources_.resolveCalls, 0) << "tracks changing every second are never looked up";
+  resolver_.prefetchFor(song_);
+  advance(600ms);
+  resolver_.prefetchFor(song_);  // the same track keeps its schedule
+  advance(600ms);
+  ASSERT_TRUE(waitFor([&] { return resolver_.cachedFor(song_).has_value(); }));
+  EXPECT_EQ(sources_.resolveCalls, 1);
+  resolver_.prefetchFor(song_);
+  EXPECT_FALSE(resolver_.prefetchScheduled()) << "a cached album is not looked up again";
+  resolver_.prefetchFor(makeTrack("youtube", "x", "Other", "A"));
+  EXPECT_TRUE(resolver_.prefetchScheduled());
+  resolver_.prefetchFor(std::nullopt);
+  EXPECT_FALSE(resolver_.prefetchScheduled()) << "stop cancels";
+  advance(2s);
+  EXPECT_EQ(sources_.resolveCalls, 1);
+}
+
+TEST_F(AlbumResolverTest, TheMemoryKeepsTheNewest128Keys) {
+  for (int i = 0; i < 129; ++i) resolver_.remember("k" + std::to_string(i), std::nullopt);
+  EXPECT_EQ(resolver_.memoryEntries(), AlbumResolver::kMaxEntries);
+  EXPECT_FALSE(resolver_.hasFreshEntry("k0"));
+  EXPECT_TRUE(resolver_.hasFreshEntry("k1"));
+}
+
+TEST_F(AlbumResolverTest, ServiceAlbumAnswers) {
+  native_.invalid = {"bad"};
+  Json album = {
+      {"title", " Night Atlas "},
+      {"kind", "EP "},
+      {"seed_index", 1},
+      {"year", "2021"},
+      {"tracks",
+       Json::array(
+           {{{"source", "youtube"}, {"id", "v1"}, {"title", "One"}},
+            {{"source", "youtube"}, {"id", "bad"}, {"title", "Two"}},
+            {{"source", "youtube"}, {"id", "v3"}, {"title", 3}},
+            {{"source", "youtube"}, {"id", "v4"}, {"title", "Four"}, {"duration_sec", 99}}})}};
+  auto a = await(resolver_.albumFromServiceJson(album, song_));
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->kind, "ep");
+  EXPECT_EQ(a->year, 2021);
+  EXPECT_EQ(a->title, "Night Atlas");
+  EXPECT_EQ(a->index, std::nullopt) << "the seed entry did not convert";
+  ASSERT_EQ(a->tracks.size(), 2u) << "a failed conversion and a wrong-typed title drop out";
+  EXPECT_EQ(a->tracks[1].duration_sec, 99);
+  EXPECT_EQ(a->source, "youtube");
+  album["kind"] = "compilation";
+  album["seed_index"] = 3;
+  a = await(resolver_.albumFromServiceJson(album, song_));
+  EXPECT_EQ(a->kind, "album");
+  EXPECT_EQ(a->index, 1);
+}
+
+TEST_F(AlbumResolverTest, CustomAlbums) {
+  // Every entry converts: one track is enough, and no search is made.
+  auto whole = await(resolver_.customAlbumFromJson(
+      {{"title", "Single"},
+       {"tracks", Json::array({{{"source", "youtube"}, {"id", "v9"}, {"title", "Only"}}})}},
+      std::nullopt));
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->id, "custom:single");
+  EXPECT_EQ(whole->tracks.size(), 1u);
+  EXPECT_EQ(native_.searchCalls, 0);
+  // One entry does not convert and nothing matches it: the converted ones.
+  native_.invalid = {"bad"};
+  auto partial = await(resolver_.customAlbumFromJson(
+      {{"title", "Mixed"},
+       {"tracks", Json::array({{{"source", "youtube"}, {"id", "v1"}, {"title", "One"}},
+                               {{"source", "youtube"}, {"id", "bad"}, {"title", "Two"}},
+                               {{"title", "Three"}}})}},
+      song_));
+  ASSERT_TRUE(partial);
+  ASSERT_EQ(partial->tracks.size(), 1u);
+  EXPECT_EQ(partial->tracks[0].id, "v1");
+  EXPECT_GT(native_.searchCalls, 0) << "the unresolved entries were searched";
+}
+
+TEST_F(AlbumResolverTest, TheCatalogueStepEndsAfter14Seconds) {
+  AlbumResolver slow{
+      sources_, search_, cache_,
+      AlbumResolver::Options{.testEnvironment = [] { return false; },
+                             .findAlbum = [](Track) -> kit::Task<std::optional<AlbumInfo>> {
+                               co_await kit::delay(60s);
+                               co_return std::nullopt;
+                             }}};
+  auto f = kit::start(slow.findInCatalogues(song_, false, AlbumResolver::kCatalogueLimit));
+  waitFor([] { return false; }, 20);
+  advance(13999ms);
+  EXPECT_FALSE(f.ready());
+  advance(1ms);
+  EXPECT_FALSE(await(std::move(f)));
+}
+
+TEST_F(AlbumResolverTest, RetryableErrors) {
+  auto err = [](auto e) { return std::make_exception_ptr(e); };
+  for (const char* code :
+       {"network", "timeout", "http_408", "http_503", "bad_gateway", "read_timeout_x"})
+    EXPECT_TRUE(isRetryableError(err(ApiException(code)))) << code;
+  for (const char* code : {"not_found", "http_404", "cancelled", "http_5xx", "forbidden"})
+    EXPECT_FALSE(isRetryableError(err(ApiException(code)))) << code;
+  EXPECT_TRUE(isRetryableError(err(kit::TimeoutError())));
+  EXPECT_TRUE(
+      isRetryableError(err(kit::net::HttpError(kit::net::HttpError::Kind::connect, "refused"))));
+  EXPECT_FALSE(
+      isRetryableError(err(kit::net::HttpError(kit::net::HttpError::Kind::cancelled, "stop"))));
+  EXPECT_TRUE(isRetryableError(err(std::runtime_error("operation timed out"))));
+  EXPECT_FALSE(isRetryableError(err(std::runtime_error("cancelled: timed out"))));
+  EXPECT_TRUE(isNotFoundError(err(ApiException(" HTTP_404 "))));
+}
+
+TEST_F(AlbumResolverTest, LookupKeys) {
+  EXPECT_EQ(albumLookupKey(makeTrack("youtube", "v", "  Ёлка   Song ", "A  B")),
+            "youtube:v|a b|елка song");
+  EXPECT_EQ(albumLookupKey(makeTrack("", "v", "T", "A")), "|a|t");
+  ArtistAlbum album{.key = "deezer:5", .source = "deezer", .id = "5", .title = "X"};
+  EXPECT_EQ(albumCatalogKey(album), "catalog|deezer:5|deezer:5");
+}
+
+}  // namespace
+}  // namespace zevo::ui
