@@ -5,6 +5,7 @@
 
 #include "ui/app/ui_preferences.h"
 #include "ui/app/window_controller.h"
+#include "ui/catalogue/albums/catalogue_player_services.h"
 #include "ui/player/audio_engine.h"
 #include "ui/player/native_audio_platform.h"
 #include "ui/player/player_controller.h"
@@ -32,7 +33,7 @@ kit::Task<PlayerPort*> createNativePlayer() {
   if (!installedAudioPlatform()) registerNativeAudioPlatform();
   // Process lifetime, like the player they serve.
   static auto* services = [] {
-    auto* s = new NativePlayerServices([] { return uiPreferences().incognitoMode.value(); });
+    auto* s = new CataloguePlayerServices([] { return uiPreferences().incognitoMode.value(); });
     // The player's notices ("Трек недоступен — пропускаю") show as the
     // root view's 4 s snack bar once it exists.
     s->toastHost = [](const std::string& text) {

@@ -34,6 +34,7 @@
 #include "ui/app/ui_preferences.h"
 #include "ui/app/window_channel.h"
 #include "ui/app/window_controller.h"
+#include "ui/catalogue/readers/artwork_urls.h"
 #include "ui/service/api_session_port.h"
 #include "ui/service/service_context.h"
 #include "ui/service/sync/sync_startup.h"
@@ -112,6 +113,8 @@ class AppUi {
       view_.add_post_frame_callback(std::move(fn));
       view_.schedule_frame();
     });
+    // Covers load in the size variant their view asks for.
+    installArtworkUpgrade();
     // The notification count is per user: a sign-out clears it.
     addUserStateReset([]() -> kit::Task<void> {
       unreadNotificationsCount().set(0);

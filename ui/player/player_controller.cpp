@@ -140,6 +140,8 @@ void PlayerController::publishQueue() {
 
 void PlayerController::publishCurrentItem(int i) {
   if (i >= 0 && i < static_cast<int>(mediaItems_.size())) media_.item.set(mediaItems_[i]);
+  // A restored track that is not playing yet asks for nothing.
+  if (!restorePending_) services_.prefetchAlbumFor(currentTrack_);
 }
 
 void PlayerController::syncFromActivePlayer() {
@@ -318,6 +320,7 @@ kit::Task<void> PlayerController::pause() {
 }
 
 kit::Task<void> PlayerController::stop() {
+  services_.prefetchAlbumFor(std::nullopt);
   cancelFade();
   resetCrossfadePrep();
   cancelPrewarm();
@@ -520,6 +523,7 @@ void PlayerController::skipOutcomeFor(const std::function<bool(const Track&)>& p
 // --- Sign-out -----------------------------------------------------------------
 
 void PlayerController::resetForLogout() {
+  services_.prefetchAlbumFor(std::nullopt);
   snapshotTimer_.cancel();
   const int epoch = ++snapshotEpoch_;
   lastSnapshotText_.reset();

@@ -48,6 +48,10 @@ class PlayerServices {
   // (4 s). Empty before, and in tests that do not set it.
   std::function<void(const std::string&)> toastHost;
   virtual bool incognito() const { return false; }
+  // The playing track became `track` (none: playback stopped or the user
+  // signed out); the catalogue looks its album up ahead of time. Returns at
+  // once; the default does nothing.
+  virtual void prefetchAlbumFor(const std::optional<Track>& track) { (void)track; }
 };
 
 // The same seam answered by libzevo_core.so through the native binding.
