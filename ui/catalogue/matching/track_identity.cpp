@@ -59,6 +59,7 @@ TrackIdentity parseTrackIdentity(std::string_view title, std::string_view artist
   }
   id.title = cleanTitle(titlePart);
   if (id.title.empty()) id.title = titlePart;
+  id.titleForMatch = cleanTitleForMatch(id.title);
   id.channel = ch;
   if (!id.artist.empty()) id.artists.push_back(id.artist);
   if (!ch.empty() && ch != id.artist) id.artists.push_back(ch);
@@ -139,9 +140,9 @@ std::optional<double> TrackIdentity::scoreCandidate(std::string_view referenceTi
                                                     std::string_view candidateArtist,
                                                     std::optional<double> candidateDuration,
                                                     bool titleOnly) const {
-  const double T = std::max(
-      titleSimilarity(cleanTitle(candidateTitle), title),
-      titleSimilarity(cleanTitleForMatch(candidateTitle), cleanTitleForMatch(title)) * 0.96);
+  const double T =
+      std::max(titleSimilarity(cleanTitle(candidateTitle), title),
+               titleSimilarity(cleanTitleForMatch(candidateTitle), titleForMatch) * 0.96);
   const bool bothDurations = known(referenceDuration) && known(candidateDuration);
   if (titleOnly) {
     if (T < 0.9) return std::nullopt;

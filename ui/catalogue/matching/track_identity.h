@@ -24,6 +24,7 @@ struct TrackIdentity {
   bool artistFromTitle = false;
   CatalogSpeedHint speedHint = CatalogSpeedHint::none;
   std::vector<std::string> tags;
+  std::string titleForMatch;  // cleanTitleForMatch(title), kept for the scores
 
   double artistScore(std::string_view candidate) const;
   bool artistMatches(std::string_view candidate, double score) const;

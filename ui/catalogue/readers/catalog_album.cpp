@@ -150,8 +150,11 @@ bool isSoundcloudTrack(const Track& t) {
   return t.source == "soundcloud";
 }
 
-std::optional<double> scorePlayableMatch(const CatalogTrack& albumTrack, const Track& track) {
-  const TrackIdentity identity = parseTrackIdentity(albumTrack.title, albumTrack.artist);
+namespace {
+
+// The score against an identity parsed once per album track.
+std::optional<double> scoreWith(const TrackIdentity& identity, const CatalogTrack& albumTrack,
+                                const Track& track) {
   const std::optional<double> candidate = positiveSeconds(track.duration_sec);
   const std::optional<double> song = positiveSeconds(albumTrack.duration);
   if (song && *song >= 90 && candidate && *candidate < 45) return std::nullopt;
@@ -160,12 +163,20 @@ std::optional<double> scorePlayableMatch(const CatalogTrack& albumTrack, const T
   return *s + (isYoutubeTrack(track) ? 0.04 : 0);
 }
 
+}  // namespace
+
+std::optional<double> scorePlayableMatch(const CatalogTrack& albumTrack, const Track& track) {
+  return scoreWith(parseTrackIdentity(albumTrack.title, albumTrack.artist), albumTrack, track);
+}
+
 std::optional<std::pair<double, Track>> bestPlayableMatch(const CatalogTrack& albumTrack,
                                                           const std::vector<Track>& tracks,
                                                           double minimum) {
+  if (tracks.empty()) return std::nullopt;
+  const TrackIdentity identity = parseTrackIdentity(albumTrack.title, albumTrack.artist);
   std::optional<std::pair<double, Track>> best;
   for (const Track& t : tracks) {
-    auto s = scorePlayableMatch(albumTrack, t);
+    auto s = scoreWith(identity, albumTrack, t);
     if (!s || *s < minimum) continue;
     if (!best || *s > best->first) best.emplace(*s, t);
   }
