@@ -8,7 +8,7 @@ namespace zevo::ui {
 namespace {
 
 // ISO/IEC 18004 error correction blocks, versions 1 to 10.
-constexpr QrBlockSpec kBlocksM[10] = {
+constexpr QrBlockLayout kBlocksM[10] = {
     {1, 26, 16},
     {1, 44, 28},
     {1, 70, 44},
@@ -20,7 +20,7 @@ constexpr QrBlockSpec kBlocksM[10] = {
     {3, 58, 36, 2, 59, 37},
     {4, 69, 43, 1, 70, 44},
 };
-constexpr QrBlockSpec kBlocksL[10] = {
+constexpr QrBlockLayout kBlocksL[10] = {
     {1, 26, 19}, {1, 44, 34}, {1, 70, 55},  {1, 100, 80},  {1, 134, 108},
     {2, 86, 68}, {2, 98, 78}, {2, 121, 97}, {2, 146, 116}, {2, 86, 68, 2, 87, 69},
 };
@@ -216,20 +216,20 @@ const QrGaloisTables& qrGaloisTables() {
   return tables;
 }
 
-const QrBlockSpec& qrBlockSpec(QrLevel level, int version) {
+const QrBlockLayout& qrBlockLayout(QrLevel level, int version) {
   return (level == QrLevel::M ? kBlocksM
                               : kBlocksL)[std::clamp(version, kQrMinVersion, kQrMaxVersion) - 1];
 }
 
 int qrDataCodewords(QrLevel level, int version) {
-  const QrBlockSpec& s = qrBlockSpec(level, version);
+  const QrBlockLayout& s = qrBlockLayout(level, version);
   return s.count1 * s.data1 + s.count2 * s.data2;
 }
 
-std::vector<QrBlock> qrExpandBlocks(const QrBlockSpec& spec) {
+std::vector<QrBlock> qrExpandBlocks(const QrBlockLayout& layout) {
   std::vector<QrBlock> blocks;
-  for (int i = 0; i < spec.count1; ++i) blocks.push_back({spec.total1, spec.data1});
-  for (int i = 0; i < spec.count2; ++i) blocks.push_back({spec.total2, spec.data2});
+  for (int i = 0; i < layout.count1; ++i) blocks.push_back({layout.total1, layout.data1});
+  for (int i = 0; i < layout.count2; ++i) blocks.push_back({layout.total2, layout.data2});
   return blocks;
 }
 
@@ -380,7 +380,7 @@ QrSymbol qrEncodeAt(std::string_view text, QrLevel level, int version) {
                                             text.size());
   if (version < kQrMinVersion || version > kQrMaxVersion || !fits(bytes.size(), level, version))
     throw QrPayloadError(bytes.size());
-  const std::vector<QrBlock> blocks = qrExpandBlocks(qrBlockSpec(level, version));
+  const std::vector<QrBlock> blocks = qrExpandBlocks(qrBlockLayout(level, version));
   const std::vector<std::uint8_t> codewords = qrEncodeData(bytes, version, blocks);
   QrSymbol best;
   int bestScore = 0;

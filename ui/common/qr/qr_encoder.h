@@ -42,7 +42,7 @@ struct QrBlock {
 };
 
 // One version's blocks at one level: one or two groups of equal blocks.
-struct QrBlockSpec {
+struct QrBlockLayout {
   int count1 = 0, total1 = 0, data1 = 0;
   int count2 = 0, total2 = 0, data2 = 0;
 };
@@ -64,10 +64,10 @@ QrMatrix encodeQr(std::string_view text);
 QrSymbol qrEncodeAt(std::string_view text, QrLevel level, int version);
 
 // The steps, exposed for tests.
-const QrBlockSpec& qrBlockSpec(QrLevel level, int version);
+const QrBlockLayout& qrBlockLayout(QrLevel level, int version);
 int qrDataCodewords(QrLevel level, int version);
-// The blocks of one specification, the first group's first.
-std::vector<QrBlock> qrExpandBlocks(const QrBlockSpec& spec);
+// Every block of one layout, the first group's first.
+std::vector<QrBlock> qrExpandBlocks(const QrBlockLayout& layout);
 // The final, interleaved codeword sequence of `bytes` for `version`.
 std::vector<std::uint8_t> qrEncodeData(std::span<const std::uint8_t> bytes, int version,
                                        std::span<const QrBlock> blocks);

@@ -109,7 +109,7 @@ TEST(QrEncoder, DataCodewordsOfTheBlockTable) {
     EXPECT_EQ(qrDataCodewords(QrLevel::M, v), m[v - 1]) << v;
     EXPECT_EQ(qrDataCodewords(QrLevel::L, v), l[v - 1]) << v;
   }
-  const std::vector<QrBlock> b = qrExpandBlocks(qrBlockSpec(QrLevel::M, 9));
+  const std::vector<QrBlock> b = qrExpandBlocks(qrBlockLayout(QrLevel::M, 9));
   ASSERT_EQ(b.size(), 5u);
   EXPECT_EQ(b[0].total, 58);
   EXPECT_EQ(b[2].data, 36);
@@ -118,7 +118,7 @@ TEST(QrEncoder, DataCodewordsOfTheBlockTable) {
 }
 
 TEST(QrEncoder, EmptyTextIsModeCountTerminatorAndPads) {
-  const auto blocks = qrExpandBlocks(qrBlockSpec(QrLevel::M, 1));
+  const auto blocks = qrExpandBlocks(qrBlockLayout(QrLevel::M, 1));
   const std::vector<std::uint8_t> cw = qrEncodeData({}, 1, blocks);
   ASSERT_EQ(cw.size(), 26u);
   const std::vector<std::uint8_t> data(cw.begin(), cw.begin() + 16);
@@ -145,7 +145,7 @@ TEST(QrEncoder, ReedSolomonOfAPublishedBlock) {
 TEST(QrEncoder, InterleavesDataThenErrorCorrectionAcrossBlocks) {
   // Version 5-M: two blocks of 43 data and 24 error correction codewords.
   const std::string text = mixedBytes(84);
-  const auto blocks = qrExpandBlocks(qrBlockSpec(QrLevel::M, 5));
+  const auto blocks = qrExpandBlocks(qrBlockLayout(QrLevel::M, 5));
   const std::vector<std::uint8_t> cw =
       qrEncodeData({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, 5, blocks);
   ASSERT_EQ(cw.size(), 134u);
@@ -222,7 +222,7 @@ TEST(QrEncoder, LowestMaskWinsTies) {
   // best score is shared by two masks.
   const std::string text = "VORODU:836467";  // masks 3 and 6 both score 309
   const QrSymbol s = encodeQrSymbol(text);
-  const auto blocks = qrExpandBlocks(qrBlockSpec(s.level, s.version));
+  const auto blocks = qrExpandBlocks(qrBlockLayout(s.level, s.version));
   const auto cw = qrEncodeData({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
                                s.version, blocks);
   std::vector<int> scores;
