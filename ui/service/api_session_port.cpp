@@ -3,18 +3,10 @@
 #include <glib.h>
 
 #include "toolkit/async/combinators.h"
+#include "ui/service/json_text.h"
 #include "ui/service/service_log.h"
 
 namespace zevo::ui {
-namespace {
-
-std::string text_member(const Json& j, const char* name) {
-  auto it = j.find(name);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-}  // namespace
-
 std::function<void()>& appResumedHook() {
   static auto* hook = new std::function<void()>();
   return *hook;
@@ -34,7 +26,7 @@ kit::Task<bool> ApiSessionPort::restore() {
 std::optional<std::string> ApiSessionPort::currentUsername() const {
   const auto& user = client_.currentUser().value();
   if (!user) return std::nullopt;
-  std::string name = text_member(user->object, "username");
+  std::string name = jsonText(user->object, "username");
   if (name.empty()) return std::nullopt;
   return name;
 }
@@ -46,12 +38,12 @@ kit::Task<SessionPort::Share> ApiSessionPort::getShare(std::string code) {
   ApiRequestOptions o;
   const Json j = co_await client_.request("GET", std::move(path), std::move(o));
   Share s;
-  s.source = text_member(j, "source");
-  s.id = text_member(j, "id");
+  s.source = jsonText(j, "source");
+  s.id = jsonText(j, "id");
   if (s.source.empty() || s.id.empty()) throw ApiException("http_404", j);
-  s.title = text_member(j, "title");
-  s.artist = text_member(j, "artist");
-  if (auto art = text_member(j, "artwork"); !art.empty()) s.artwork = art;
+  s.title = jsonText(j, "title");
+  s.artist = jsonText(j, "artist");
+  if (auto art = jsonText(j, "artwork"); !art.empty()) s.artwork = art;
   co_return s;
 }
 

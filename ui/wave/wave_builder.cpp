@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "toolkit/async/combinators.h"
+#include "ui/service/json_text.h"
 
 namespace zevo::ui {
 namespace {
@@ -15,14 +16,9 @@ std::string storedMixKey(const std::string& mixKey) {
   return "wave_daily_mix_" + mixKey + "_v1";
 }
 
-std::string textOr(const Json& o, const char* key, std::string fallback = {}) {
-  auto it = o.find(key);
-  return it != o.end() && it->is_string() ? it->get<std::string>() : fallback;
-}
-
 // The long member name wins over the short one.
 std::string member(const Json& o, const char* longName, const char* shortName) {
-  return textOr(o, longName, textOr(o, shortName));
+  return jsonText(o, longName, jsonText(o, shortName));
 }
 
 std::optional<std::tm> parseDay(const std::string& key) {
@@ -274,7 +270,7 @@ kit::Task<WaveBuilder::StoredMix> WaveBuilder::readDailyMix(std::string mixKey) 
     if (!stored) co_return StoredMix{};
     const Json doc = Json::parse(*stored, nullptr, false);
     if (!doc.is_object()) co_return StoredMix{};
-    const std::string day = textOr(doc, "day");
+    const std::string day = jsonText(doc, "day");
     const bool isToday = day == today;
     if (!isToday && !isWithinLastWeek(day)) co_return StoredMix{};
     auto list = doc.find("tracks");

@@ -8,6 +8,7 @@
 #include "toolkit/async/combinators.h"
 #include "ui/player/player_rules.h"
 #include "ui/service/api_client.h"
+#include "ui/service/json_text.h"
 
 namespace zevo::ui {
 namespace {
@@ -25,11 +26,6 @@ std::string trimmed(std::string_view s) {
   if (b == std::string_view::npos) return {};
   const auto e = s.find_last_not_of(" \t\r\n\f\v");
   return std::string(s.substr(b, e - b + 1));
-}
-
-std::string textOr(const Json& o, const char* key, std::string fallback = {}) {
-  auto it = o.find(key);
-  return it != o.end() && it->is_string() ? it->get<std::string>() : fallback;
 }
 
 // A key that must be text or null; absent and null give none.
@@ -335,13 +331,13 @@ kit::Task<std::vector<Track>> WaveService::fetchWave(WaveOptions options) {
 }
 
 kit::Task<std::optional<Track>> WaveService::trackFromJson(const Json& j) {
-  const std::string source = textOr(j, "source"), id = textOr(j, "id");
+  const std::string source = jsonText(j, "source"), id = jsonText(j, "id");
   if (source.empty() || id.empty() || !deps_.core.trackFromLink) co_return std::nullopt;
   std::optional<std::string> artwork;
   if (auto it = j.find("artwork"); it != j.end() && it->is_string())
     artwork = it->get<std::string>();
   try {
-    Track t = co_await deps_.core.trackFromLink(source, id, textOr(j, "title"), textOr(j, "artist"),
+    Track t = co_await deps_.core.trackFromLink(source, id, jsonText(j, "title"), jsonText(j, "artist"),
                                                 artwork);
     auto d = j.find("duration_sec");
     if (t.duration_sec <= 0 && d != j.end() && d->is_number() && d->get<double>() > 0) {
@@ -382,7 +378,7 @@ kit::Task<std::vector<Track>> WaveService::fetchWaveBatch(WaveOptions o) {
     Json skipped = Json::array(), sentFeedback = Json::array();
     for (const auto& item : feedback) {
       sentFeedback.push_back(*item);
-      const std::string outcome = textOr(*item, "outcome"), artist = textOr(*item, "artist");
+      const std::string outcome = jsonText(*item, "outcome"), artist = jsonText(*item, "artist");
       const bool inWave = item->value("in_wave", false);
       if (!artist.empty() && (outcome == "dislike" || (outcome == "skip" && inWave)))
         skipped.push_back(artist);
@@ -489,7 +485,7 @@ kit::Task<WaveService::RecentListens> WaveService::recentListens(int n) {
   RecentListens out;
   for (const auto& e : log) {
     if (!e.is_object()) throw std::invalid_argument("listen log: an entry is not an object");
-    out.logKeys.push_back(textOr(e, "s") + ":" + textOr(e, "i"));
+    out.logKeys.push_back(jsonText(e, "s") + ":" + jsonText(e, "i"));
   }
   for (auto it = log.rbegin(); it != log.rend() && static_cast<int>(out.recent.size()) < n; ++it) {
     const Json& e = *it;
@@ -499,10 +495,10 @@ kit::Task<WaveService::RecentListens> WaveService::recentListens(int n) {
       d = di->get<double>();
     }
     auto w = e.find("w");
-    out.recent.push_back(Json{{"source", textOr(e, "s")},
-                              {"id", textOr(e, "i")},
-                              {"title", textOr(e, "t")},
-                              {"artist", textOr(e, "a")},
+    out.recent.push_back(Json{{"source", jsonText(e, "s")},
+                              {"id", jsonText(e, "i")},
+                              {"title", jsonText(e, "t")},
+                              {"artist", jsonText(e, "a")},
                               {"artwork", w == e.end() ? Json(nullptr) : *w},
                               {"duration_sec", d}});
   }
@@ -578,7 +574,7 @@ kit::Task<std::vector<Track>> WaveService::collectRelatedCandidates(kit::Duratio
   int fromRecent = 0;
   for (const auto& r : recent) {
     if (fromRecent >= 2 || seeds.size() >= 4) break;
-    if (addSeed(textOr(r, "source"), textOr(r, "id"), textOr(r, "artist"))) ++fromRecent;
+    if (addSeed(jsonText(r, "source"), jsonText(r, "id"), jsonText(r, "artist"))) ++fromRecent;
   }
   if (seeds.size() < 4 && deps_.core.favoriteTracks) {
     try {

@@ -5,8 +5,9 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "ui/app/native/core_api.h"
 #include "toolkit/async/gobject_ref.h"
+#include "ui/app/native/core_api.h"
+#include "ui/service/json_text.h"
 
 namespace zevo::ui {
 namespace {
@@ -25,11 +26,6 @@ bool placeholderInfo(const std::string& title, const std::string& artist) {
   return a == "soundcloud" || a == "youtube" || a == "bandcamp" || a == "local";
 }
 
-std::string textOr(const nlohmann::json& o, const char* key) {
-  auto it = o.find(key);
-  return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 }  // namespace
 
 std::vector<ListenHistoryEntry> parseListenHistory(std::string_view json) {
@@ -45,8 +41,8 @@ std::vector<ListenHistoryEntry> parseListenHistory(std::string_view json) {
     auto s = item.find("s"), i = item.find("i"), w = item.find("w");
     if (s == item.end() || !s->is_string() || i == item.end() || !i->is_string()) continue;
     if (w != item.end() && !w->is_string() && !w->is_null()) continue;
-    ListenHistoryEntry e{s->get<std::string>(), i->get<std::string>(), textOr(item, "t"),
-                         textOr(item, "a"),     std::nullopt,          0};
+    ListenHistoryEntry e{s->get<std::string>(), i->get<std::string>(), jsonText(item, "t"),
+                         jsonText(item, "a"),     std::nullopt,          0};
     if (placeholderInfo(e.title, e.artist)) continue;
     if (w != item.end() && w->is_string()) e.artwork = w->get<std::string>();
     if (auto d = item.find("d"); d != item.end() && d->is_number()) e.duration = d->get<double>();
