@@ -13,6 +13,8 @@
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/artwork/piece_glyphs.h"
 #include "ui/common/dialogs/layout_metrics.h"
+#include "ui/common/motion/phase_drivers.h"
+#include "ui/common/painters/playback_decorations.h"
 #include "ui/common/tracks/track_menu.h"
 #include "ui/player/player_controller.h"
 
@@ -109,8 +111,15 @@ class TrackListState : public kit::State<TrackListViewImpl> {
  public:
   void initState() override {
     listenSelection();
-    if (PlayerController* c = playerController())
+    if (PlayerController* c = playerController()) {
       mediaSub_ = c->mediaSession().item.listen([this] { setState(); });
+      // Only the play/pause edge rebuilds: the bars of the current row
+      // bounce or rest, their phase runs on the clock without rebuilds.
+      playingSub_ = c->activePlayerView().playingChanges().distinct().listen([this](const bool& v) {
+        if (v != playerPlaying_) setState([&] { playerPlaying_ = v; });
+      });
+      playerPlaying_ = c->activePlayerView().playing();
+    }
   }
   void didUpdateView(const TrackListViewImpl& old) override {
     if (old.opts.selection != view().opts.selection) listenSelection();
@@ -118,6 +127,7 @@ class TrackListState : public kit::State<TrackListViewImpl> {
   void dispose() override {
     selectionSub_.cancel();
     mediaSub_.cancel();
+    playingSub_.cancel();
     dropFloating();
   }
 
@@ -189,20 +199,30 @@ class TrackListState : public kit::State<TrackListViewImpl> {
     const core::Track& t = *in.track;
     const TrackRowGeometry& g = in.g;
     const double top = in.index == 0 ? 24 : 6, bottom = in.index == in.count - 1 ? 24 : 6;
-    const kit::BorderRadius radius = withActions ? kit::BorderRadius{top, top, bottom, bottom}
-                                                 : kit::BorderRadius::circular(20);
+    const kit::BorderRadius radius =
+        withActions ? kit::BorderRadius{top, top, bottom, bottom} : kit::BorderRadius::circular(20);
 
-    kit::Children art{kit::decorated(rounded(col(p.placeholder), kit::BorderRadius::circular(14)),
-                                     kit::center(pieceGlyph(PieceGlyph::note, g.artwork * 0.46, col(p.onSurfaceVariant))))};
+    kit::Children art{kit::decorated(
+        rounded(col(p.placeholder), kit::BorderRadius::circular(14)),
+        kit::center(pieceGlyph(PieceGlyph::note, g.artwork * 0.46, col(p.onSurfaceVariant))))};
     if (t.artwork && !t.artwork->empty())
-      art.push_back(kit::fill(kit::clipRRect(kit::BorderRadius::circular(14),
-                                             networkArtwork(*t.artwork, {.size = g.artwork, .images = view().opts.images}))));
+      art.push_back(kit::fill(kit::clipRRect(
+          kit::BorderRadius::circular(14),
+          networkArtwork(*t.artwork, {.size = g.artwork, .images = view().opts.images}))));
     if (in.selected)
-      art.push_back(kit::fill(kit::decorated(rounded(col(p.selectedOverlay), kit::BorderRadius::circular(14)),
-                                             kit::center(pieceGlyph(PieceGlyph::check, g.artwork * 0.56, kit::kWhite)))));
-    if (in.playing)
+      art.push_back(kit::fill(kit::decorated(
+          rounded(col(p.selectedOverlay), kit::BorderRadius::circular(14)),
+          kit::center(pieceGlyph(PieceGlyph::check, g.artwork * 0.56, kit::kWhite)))));
+    if (in.playing) {
+      const double bars = g.artwork * 0.5;
+      auto mark = nowPlayingBars({.playing = playerPlaying_},
+                                 [bars](const kit::ValueNotifier<double>& phase, bool playing) {
+                                   return kit::sizedBox(bars, bars,
+                                                        kit::customPaint(std::make_shared<NowPlayingBarsPainter>(&phase, playing), {}));
+                                 });
       art.push_back(kit::fill(kit::decorated(rounded({0, 0, 0, 0.44}, kit::BorderRadius::circular(14)),
-                                             kit::center(pieceGlyph(PieceGlyph::bars, g.artwork * 0.5, kit::kWhite)))));
+                                             kit::center(std::move(mark)))));
+    }
     auto artwork = kit::sizedBox(g.artwork, g.artwork,
                                  kit::stack(std::move(art), kit::Alignment::center(), kit::StackFit::expand));
 
@@ -450,7 +470,8 @@ class TrackListState : public kit::State<TrackListViewImpl> {
     floating_.reset();
   }
 
-  kit::Subscription selectionSub_, mediaSub_;
+  kit::Subscription selectionSub_, mediaSub_, playingSub_;
+  bool playerPlaying_ = false;  // the player plays (not paused)
   kit::MediaData media_;
   double width_ = 800, scale_ = 1;
   std::optional<std::string> playing_;
