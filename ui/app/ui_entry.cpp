@@ -35,11 +35,13 @@
 #include "ui/app/window_channel.h"
 #include "ui/app/window_controller.h"
 #include "ui/catalogue/readers/artwork_urls.h"
+#include "ui/player_screens/side_panel/side_panel.h"
 #include "ui/service/api_session_port.h"
 #include "ui/service/service_context.h"
 #include "ui/service/sync/sync_startup.h"
 #include "ui/service/update/update_start.h"
 #include "ui/shell/frame/shell_revisions.h"
+#include "ui/shell/frame/shell_slots.h"
 #include "ui/wave/wave_modules.h"
 
 namespace zevo::ui {
@@ -204,6 +206,7 @@ class AppUi {
   void attachRootView() {
     if (!binding_) {
       installShellModules();
+      installSidePanel(shellSlots());
       // Decorative animations (snow, fades) tick on this root's frames.
       kit::AnimationClock::instance().setScheduler(&root_.scheduler());
       root_.setPixelRatio(std::max(1, view_.scale_factor()));

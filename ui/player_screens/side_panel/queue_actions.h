@@ -1,0 +1,27 @@
+#pragma once
+// What the queue views do to the player beyond its own operations: play a
+// loaded position (in a listening room through the room's player), and the
+// listening-room question the panels ask before they touch the order.
+// Main thread only.
+
+#include <functional>
+
+#include "toolkit/async/task.h"
+
+namespace zevo::ui {
+
+class PlayerController;
+
+// Whether a listening room steers the queue now. Answers false until the
+// rooms module installs its test.
+bool inListeningRoom();
+void setListeningRoomTest(std::function<bool()> test);
+
+// Runs `task` and drops its failure (the player reports its own).
+kit::Task<void> ignoringFailure(kit::Task<void> task);
+
+// Jumps to the loaded position and, when the player is paused, starts it
+// (the active player's play inside a room, the controller's outside).
+kit::Task<void> playQueueItemRoomAware(PlayerController& controller, int index);
+
+}  // namespace zevo::ui
