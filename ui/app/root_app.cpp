@@ -18,7 +18,7 @@
 #include "ui/common/motion/motion_gate.h"
 #include "ui/common/theme/theme_preset.h"
 #include "ui/common/theme_colors/app_theme.h"
-#include "ui/library/library_install.h"
+#include "ui/player_screens/player_screens.h"
 #include "ui/shell/ambient/ambient_mount.h"
 #include "ui/shell/banner/banner_mount.h"
 #include "ui/shell/frame/app_snack_bar.h"
@@ -249,7 +249,7 @@ void installShellModules() {
   installUnifiedSearch(shellSlots());
   installAmbientLayers(shellSlots());
   installStatusBanner(shellSlots());
-  installLibraryPages(shellSlots());
+  installPlayerScreens(shellSlots());
 }
 
 double clampedTextScale(double scale, double width) {

@@ -221,8 +221,8 @@ std::string PlayerController::diagnostics() const {
   auto secs = [](Micros m) { return m.count() / 1'000'000.0; };
   std::string l1 =
       fmt::format("state={}/{} pos={}/{} speed={:.2f}x{}", view_.playing() ? "playing" : "paused",
-                  processingStateName(view_.processingState()), formatPlayerTime(secs(pos), true),
-                  formatPlayerTime(dur ? secs(*dur) : -1, dur.has_value()), activePlayer().speed(),
+                  processingStateName(view_.processingState()), formatLogTime(secs(pos), true),
+                  formatLogTime(dur ? secs(*dur) : -1, dur.has_value()), activePlayer().speed(),
                   restorePending_ ? " restored=1" : "");
   std::string l2 = fmt::format("wave={} shuffle={} repeat={}{}", waveMode_ ? "on" : "off",
                                shuffle.value() ? "on" : "off", repeatModeName(),

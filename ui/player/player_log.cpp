@@ -88,7 +88,7 @@ void PlayerLog::log(std::string_view message) {
   while (lines_.size() > kMaxLines) lines_.pop_front();
 }
 
-std::string formatPlayerTime(double seconds, bool known) {
+std::string formatLogTime(double seconds, bool known) {
   if (!known || seconds < 0) return "--:--";
   long total = static_cast<long>(seconds);
   char buf[32];

@@ -25,6 +25,6 @@ class PlayerLog {
 };
 
 // "--:--" for a negative value, else minutes (at least two digits) ":" seconds.
-std::string formatPlayerTime(double seconds, bool known);
+std::string formatLogTime(double seconds, bool known);
 
 }  // namespace zevo::ui

@@ -78,8 +78,11 @@ kit::ParagraphOptions twoLines() {
 
 }  // namespace
 
-kit::ViewPtr hoverIconButton(const ControlPalette& p, std::string tooltip, ControlIcon icon,
-                             bool active, double size, double iconSize, Action onPressed) {
+namespace {
+
+kit::ViewPtr iconButtonWith(const ControlPalette& p, std::string tooltip,
+                            std::function<kit::ViewPtr(Color)> glyph, bool active, double size,
+                            Action onPressed) {
   const bool enabled = static_cast<bool>(onPressed);
   Color iconColor = !enabled ? at(p.onSurfaceVariant, 0.38) : active ? col(p.primary)
                                                                      : col(p.onSurfaceVariant);
@@ -88,12 +91,28 @@ kit::ViewPtr hoverIconButton(const ControlPalette& p, std::string tooltip, Contr
         Color bg = active ? at(p.onSurface, 0.09) : kit::kTransparent;
         if (hovered && enabled) bg = at(p.onSurface, 0.11);
         return kit::sizedBox(size, size,
-                             kit::decorated(fill(bg, size / 2),
-                                            kit::center(controlIcon(icon, iconSize, iconColor))));
+                             kit::decorated(fill(bg, size / 2), kit::center(glyph(iconColor))));
       },
       enabled);
   return withTooltip(tooltip, hoverScale({0.92, 1.0, 0, enabled, p.animationQuality},
                                          tappable(std::move(onPressed), body)));
+}
+
+}  // namespace
+
+kit::ViewPtr hoverIconButton(const ControlPalette& p, std::string tooltip, ControlIcon icon,
+                             bool active, double size, double iconSize, Action onPressed) {
+  return iconButtonWith(
+      p, std::move(tooltip), [=](Color c) { return controlIcon(icon, iconSize, c); }, active,
+      size, std::move(onPressed));
+}
+
+kit::ViewPtr hoverIconButton(const ControlPalette& p, std::string tooltip, std::string glyph,
+                             bool active, double size, double iconSize, Action onPressed) {
+  return iconButtonWith(
+      p, std::move(tooltip),
+      [=](Color c) { return kit::icon(glyph, {.size = iconSize, .color = c}); }, active, size,
+      std::move(onPressed));
 }
 
 double playPauseTargetRadius(bool playing) { return playing ? 14 : 22; }

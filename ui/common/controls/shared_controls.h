@@ -18,6 +18,9 @@ using Action = std::function<void()>;
 // A square icon button; without onPressed it is disabled (icon at 38 %).
 kit::ViewPtr hoverIconButton(const ControlPalette& p, std::string tooltip, ControlIcon icon,
                              bool active, double size, double iconSize, Action onPressed);
+// The same with a glyph of the icon font by its name ("skip_next").
+kit::ViewPtr hoverIconButton(const ControlPalette& p, std::string tooltip, std::string glyph,
+                             bool active, double size, double iconSize, Action onPressed);
 
 // The play/pause button of the player: a 44 px primary surface whose corner
 // radius animates between 22 (circle, paused) and 14 (playing).

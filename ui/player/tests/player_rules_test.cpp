@@ -146,9 +146,9 @@ TEST(PlayerLog, KeepsTheLast25Lines) {
   EXPECT_TRUE(log.lines().front().ends_with(" m5"));
   EXPECT_EQ(log.lines().front().size(), std::string("00:00:00 m5").size());
   EXPECT_EQ(log.lines().front()[2], ':');
-  EXPECT_EQ(formatPlayerTime(75, true), "01:15");
-  EXPECT_EQ(formatPlayerTime(6005, true), "100:05");
-  EXPECT_EQ(formatPlayerTime(0, false), "--:--");
+  EXPECT_EQ(formatLogTime(75, true), "01:15");
+  EXPECT_EQ(formatLogTime(6005, true), "100:05");
+  EXPECT_EQ(formatLogTime(0, false), "--:--");
 }
 
 std::vector<Track> numbered(int n) {

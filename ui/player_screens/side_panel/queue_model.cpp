@@ -23,13 +23,6 @@ std::string lowerCased(std::string_view s) {
 
 }  // namespace
 
-std::string formatPlayerTime(double seconds) {
-  if (!std::isfinite(seconds) || seconds <= 0) return "";
-  const long long s = std::llround(seconds);
-  const long long rest = s % 60;
-  return std::to_string(s / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
-}
-
 int clampedQueueIndex(std::optional<int> index, int length) {
   if (length <= 0) return 0;
   return std::clamp(index.value_or(0), 0, length - 1);

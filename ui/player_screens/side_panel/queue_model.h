@@ -11,12 +11,9 @@
 #include <vector>
 
 #include "contract/track.h"
+#include "ui/common/helpers/player_time.h"
 
 namespace zevo::ui {
-
-// "m:ss" of the seconds rounded half away from zero, minutes unbounded
-// (3600 gives "60:00"); "" for 0 or less, NaN and infinities.
-std::string formatPlayerTime(double seconds);
 
 // The current position clamped to 0 … length − 1 (0 when none or empty).
 int clampedQueueIndex(std::optional<int> index, int length);

@@ -34,8 +34,12 @@ constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
 // two suggestions above it, in window coordinates.
 constexpr int kFieldX = 540, kFieldY = 68;
 constexpr int kFirstResultY = 102 + 8 + 2 * 48 + 9 + 30;
-// The player bar's heart, from the window's bottom right corner.
-constexpr int kHeartFromRight = 97, kHeartFromBottom = 41;
+// The player bar's heart: the first of the two buttons in the pill that
+// ends the bar's left block (flex 10 of 35 of the content row inside the
+// shell's 8 px inset and the bar's 18 px padding), 48 px above the
+// window's bottom.
+int heartX(int windowWidth) { return int(8 + 18 + (windowWidth - 16 - 36 - 24) * 10.0 / 35 - 48); }
+constexpr int kHeartFromBottom = 48;
 
 // How often the library under `home` lists the track as a favourite (read
 // while the program runs; -1 while there is no library yet).
@@ -163,8 +167,8 @@ TEST(SearchProgram, TypingIntoTheShellShowsQuickResultsAndClickingOnePlaysIt) {
     const auto at = geometry->find(key + "=");
     return at == std::string::npos ? 0 : std::atoi(geometry->c_str() + at + key.size() + 1);
   };
-  ASSERT_GT(field("WIDTH"), kHeartFromRight);
-  ASSERT_TRUE(clickAt(field("WIDTH") - kHeartFromRight, field("HEIGHT") - kHeartFromBottom));
+  ASSERT_GT(heartX(field("WIDTH")), 0);
+  ASSERT_TRUE(clickAt(heartX(field("WIDTH")), field("HEIGHT") - kHeartFromBottom));
   EXPECT_TRUE(waitFor([&] { return favouriteRows(home.path(), "soundcloud", "1001") == 1; }, 10s))
       << "the player bar's heart did not add the playing track";
 

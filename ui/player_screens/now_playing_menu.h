@@ -1,0 +1,31 @@
+#pragma once
+// The header controls of the now-playing page: the title and artist links
+// and the "Ещё" menu button with the track's actions. Entries whose screen
+// is not part of the program are shown disabled. Main thread only.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "contract/track.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/widgets/view.h"
+#include "ui/app/desktop_nav_state.h"
+#include "ui/common/theme_colors/theme_colors.h"
+
+namespace zevo::ui {
+
+class PlayerController;
+
+kit::ViewPtr nowPlayingTitleLink(const ThemeContext& theme, std::string title, double size,
+                                 bool enabled, std::function<void()> onTap);
+kit::ViewPtr nowPlayingArtistLink(const ThemeContext& theme, std::string artist,
+                                  std::function<void()> onTap);
+
+// The menu's entries for the track, in order (built each time it opens).
+std::vector<kit::MenuItem> nowPlayingMenuItems(kit::BuildContext& ctx, PlayerController* c,
+                                               const core::Track& track, DesktopNavState* nav);
+kit::ViewPtr nowPlayingMoreButton(const ThemeContext& theme, PlayerController* c, core::Track track,
+                                  DesktopNavState* nav);
+
+}  // namespace zevo::ui

@@ -1,0 +1,260 @@
+// The desktop player bar over a real PlayerController (the scripted engine
+// on the virtual clock): what it shows idle and playing, the scrub line,
+// the transport, "Не интересно", volume and the expanded state, and its
+// goldens.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/support/png_compare.h"
+#include "tests/support/temp_dir.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/tests/pump.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/app/settings_store.h"
+#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/app/ui_preferences.h"
+#include "ui/player/tests/player_test_support.h"
+#include "ui/player_screens/desktop_player_bar.h"
+#include "ui/shell/frame/app_theme_scope.h"
+
+namespace zevo::ui::test {
+namespace {
+
+namespace kt = zevo::kit::testing;
+using std::chrono::milliseconds;
+
+std::optional<kit::Rect> boundsOfKey(kit::UiRoot& root, const kit::Key& key) {
+  std::optional<kit::Rect> found;
+  std::function<void(kit::Element&)> visit = [&](kit::Element& e) {
+    if (found) return;
+    if (e.view().key == key && e.renderNode()) {
+      found = e.boundsIn();
+      return;
+    }
+    e.visitChildren(visit);
+  };
+  if (root.rootElement()) visit(*root.rootElement());
+  return found;
+}
+
+class PlayerBarView : public PlayerTest {
+ protected:
+  void SetUp() override {
+    registerSourceTreeFonts();
+    run(c_.init());
+    installPlayerController(&c_);
+  }
+  void TearDown() override {
+    root_.setView(kit::sizedBox(0.0, 0.0));
+    frame();
+    installPlayerController(nullptr);
+    uiPreferences().progressBarCompanion.set(ProgressBarCompanion::none);
+    i18n::uiLanguage().set("ru");
+  }
+
+  void show(double width, std::string preset = "obsidian_violet") {
+    size_ = {width, 130};
+    ThemeContext theme;
+    theme.theme = selectAppTheme("violet", preset, std::nullopt);
+    theme.presetId = preset;
+    root_.setView(provideAppTheme(
+        theme,
+        kit::colored(kit::Color::fromARGB(theme.theme.colors.surface.argb),
+                     desktopPlayerBar({.nav = &nav_, .openRoom = [this] { ++roomOpened_; }}))));
+    frame();
+  }
+  void frame() {
+    now_ += 16'000;
+    root_.beginFrame(kit::FrameTime(now_));
+    kt::pump(root_, size_);
+    now_ += 400'000;
+    root_.beginFrame(kit::FrameTime(now_));
+    kt::pump(root_, size_);
+  }
+  void settle(int ms = 50) {
+    advanceMs(ms);
+    frame();
+  }
+  bool shows(const std::string& text) {
+    auto texts = kt::textsOf(root_);
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  }
+  std::vector<std::string> callsStarting(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const auto& c : engine_.calls)
+      if (c.rfind(prefix, 0) == 0) out.push_back(c);
+    return out;
+  }
+  void playTwo() {
+    auto q = tracks(2, 200);
+    q[0].title = "Midnight City";
+    q[0].artist = "M83";
+    run(c_.playQueue(q, 0));
+    settle();
+  }
+  ::testing::AssertionResult golden(const std::string& name) {
+    frame();
+    kit::CairoSurface img(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size_.width), int(size_.height)));
+    kit::CairoContext cr(cairo_create(img.get()));
+    root_.render(cr.get(), size_);
+    return zevo::test::matches_golden(
+        img.get(),
+        std::filesystem::path(ZEVO_SOURCE_DIR) / "ui/player_screens/tests/golden" / (name + ".png"),
+        tmp_.path(), {24, 400, {}});
+  }
+
+  FakeAudioEngine engine_;
+  FakeServices services_;
+  PlayerController c_{engine_, services_};
+  MemorySettings settings_;
+  DesktopNavState nav_{settings_};
+  kit::UiRoot root_;
+  kit::Size size_{1264, 130};
+  std::int64_t now_ = 1'000'000;
+  int roomOpened_ = 0;
+  zevo::test::TempDir tmp_;
+};
+
+TEST_F(PlayerBarView, IdleShowsNothingPlayingWithTransportDisabled) {
+  show(1264);
+  EXPECT_TRUE(shows("Ничего не играет"));
+  // Previous and next do nothing without a track.
+  kt::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+  m.tap({1264.0 / 2 + 28 + 32, 38 + 6 + 40});
+  settle();
+  EXPECT_TRUE(callsStarting("load").empty());
+  EXPECT_TRUE(golden("bar_idle_1264"));
+  i18n::uiLanguage().set("en");
+  show(984);
+  EXPECT_TRUE(shows("Nothing is playing"));
+  EXPECT_TRUE(golden("bar_idle_984_en"));
+}
+
+TEST_F(PlayerBarView, PlayingShowsTheTrackAndTheProgressMoves) {
+  show(1264);
+  playTwo();
+  EXPECT_TRUE(shows("Midnight City"));
+  EXPECT_TRUE(shows("M83"));
+  settle(50'000);  // 50 s of 200
+  EXPECT_TRUE(golden("bar_playing_1264"));
+}
+
+TEST_F(PlayerBarView, AClickAtSixtyPercentOfTheLineSeeksThere) {
+  show(1264);
+  playTwo();
+  kt::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+  const double x = 8 + (1264 - 16) * 0.6;
+  m.hover({x, 46});
+  settle();
+  m.down({x, 46});
+  settle();
+  EXPECT_TRUE(golden("bar_scrubbing_1264")) << "the pills show while the pointer is down";
+  m.up();
+  settle();
+  auto seeks = callsStarting("seek");
+  ASSERT_FALSE(seeks.empty());
+  EXPECT_EQ(seeks.back(), "seek 0 120.0");
+}
+
+TEST_F(PlayerBarView, ADragSeeksOnReleaseAndACancelDoesNot) {
+  show(1264);
+  playTwo();
+  kt::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+  const double w = 1264 - 16;
+  m.down({8 + w * 0.2, 46});
+  m.moveTo({8 + w * 0.25, 46});
+  settle();
+  EXPECT_TRUE(callsStarting("seek").empty()) << "nothing seeks while dragging";
+  m.moveTo({8 + w * 0.5, 80});  // out of the zone: the drag goes on
+  m.up();
+  settle();
+  ASSERT_EQ(callsStarting("seek").size(), 1u);
+  EXPECT_EQ(callsStarting("seek").back(), "seek 0 100.0");
+
+  kt::FakePointer t(root_, 2, kit::PointerDeviceKind::touch);
+  t.down({8 + w * 0.9, 46});
+  t.cancel();
+  settle();
+  EXPECT_EQ(callsStarting("seek").size(), 1u);
+}
+
+TEST_F(PlayerBarView, ExpandedHidesTheLineAndTheTogglesReturnToThePanel) {
+  show(1264);
+  playTwo();
+  nav_.setPlayerExpanded(true);
+  frame();
+  kt::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+  m.tap({8 + (1264 - 16) * 0.6, 46});
+  settle();
+  EXPECT_TRUE(callsStarting("seek").empty());
+  EXPECT_TRUE(golden("bar_expanded_1264"));
+}
+
+TEST_F(PlayerBarView, NotInterestedSkipsWithTwoAndStopsWithOne) {
+  show(1264);
+  playTwo();
+  ASSERT_EQ(c_.currentTrack()->id, "t0");
+  auto notInterested = [&] {
+    auto pill = boundsOfKey(root_, "desktop_player_track_actions");
+    EXPECT_TRUE(pill);
+    if (!pill) return;
+    kt::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+    m.tap({pill->right - 3 - 15, pill->top + pill->height() / 2});
+    settle(200);
+  };
+  notInterested();
+  EXPECT_EQ(c_.currentTrack()->id, "t1") << "two loaded: skips";
+  EXPECT_TRUE(c_.activePlayerView().playing());
+
+  run(c_.playQueue(tracks(1, 200, "one"), 0));
+  settle();
+  ASSERT_EQ(c_.loadedWindow().size(), 1u);
+  notInterested();
+  EXPECT_FALSE(c_.activePlayerView().playing()) << "one loaded: stops";
+}
+
+TEST_F(PlayerBarView, TheWheelOverTheVolumeUnmutesInSteps) {
+  show(1264);
+  playTwo();
+  run(c_.setVolume(0.7));
+  run(c_.toggleMute());
+  settle();
+  ASSERT_TRUE(c_.muted.value());
+  auto slider = boundsOfKey(root_, "desktop_volume_slider");
+  ASSERT_TRUE(slider);
+  kt::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+  m.scroll({slider->left + 10, slider->top + 5}, {0, -20});
+  settle();
+  EXPECT_FALSE(c_.muted.value());
+  EXPECT_NEAR(c_.volume.value(), 0.05, 1e-9);
+  // A press on the slider sets the value under the pointer.
+  m.tap({slider->left + slider->width() / 2, slider->top + slider->height() / 2});
+  settle();
+  EXPECT_NEAR(c_.volume.value(), 0.5, 0.02);
+}
+
+TEST_F(PlayerBarView, TransportFollowsTheController) {
+  show(1264);
+  playTwo();
+  auto play = boundsOfKey(root_, "desktop_player_play");
+  ASSERT_TRUE(play);
+  kt::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+  m.tap(play->center());
+  settle();
+  EXPECT_FALSE(c_.activePlayerView().playing());
+  m.tap(play->center());
+  settle();
+  EXPECT_TRUE(c_.activePlayerView().playing());
+  m.tap({play->right + 10 + 17, play->center().y});  // next
+  settle(200);
+  EXPECT_EQ(c_.currentTrack()->id, "t1");
+}
+
+}  // namespace
+}  // namespace zevo::ui::test
