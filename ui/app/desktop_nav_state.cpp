@@ -95,10 +95,10 @@ void DesktopNavState::openAlbumForTrack(native::Track track) {
   notify_listeners();
 }
 
-void DesktopNavState::openAlbum(std::any hit, std::string key) {
+void DesktopNavState::openAlbum(std::any hit, std::string key, std::optional<native::Track> seed) {
   rememberUnless(DesktopNavTab::album);
   leavePlayer();
-  albumTrack.reset();
+  albumTrack = std::move(seed);
   album = std::move(hit);
   albumKey = keyOrSerial(std::move(key));
   collectionId.reset();

@@ -87,8 +87,10 @@ class DesktopNavState : public kit::ChangeNotifier {
   void openLibraryCollection(std::string id);
   void openAlbumForTrack(native::Track track);
   // `key` names the album or mix (its id); without one each opening counts
-  // as a new page.
-  void openAlbum(std::any album, std::string key = {});
+  // as a new page. `seed` is the album's seed track (a release's title,
+  // artist and artwork), shown while the album loads.
+  void openAlbum(std::any album, std::string key = {},
+                 std::optional<native::Track> seed = std::nullopt);
   void openCollection(std::any mix, std::string key = {});
   // The settings page at `section`, with a new request so that it switches
   // even when it already showed that section once.

@@ -34,6 +34,7 @@
 #include "ui/app/ui_preferences.h"
 #include "ui/app/window_channel.h"
 #include "ui/app/window_controller.h"
+#include "ui/catalogue/pages/catalogue_pages_mount.h"
 #include "ui/catalogue/readers/artwork_urls.h"
 #include "ui/player_screens/side_panel/side_panel.h"
 #include "ui/service/api_session_port.h"
@@ -207,6 +208,7 @@ class AppUi {
     if (!binding_) {
       installShellModules();
       installSidePanel(shellSlots());
+      installCataloguePages(shellSlots());
       // Decorative animations (snow, fades) tick on this root's frames.
       kit::AnimationClock::instance().setScheduler(&root_.scheduler());
       root_.setPixelRatio(std::max(1, view_.scale_factor()));

@@ -13,16 +13,21 @@ ProfileThemeMode parseProfileThemeMode(std::string_view stored) {
 
 const char* toString(ProfileThemeMode mode) {
   switch (mode) {
-    case ProfileThemeMode::off: return "off";
-    case ProfileThemeMode::color: return "color";
-    case ProfileThemeMode::pinned: return "pinned";
-    case ProfileThemeMode::track: return "track";
+    case ProfileThemeMode::off:
+      return "off";
+    case ProfileThemeMode::color:
+      return "color";
+    case ProfileThemeMode::pinned:
+      return "pinned";
+    case ProfileThemeMode::track:
+      return "track";
   }
   return "off";
 }
 
 kit::ValueNotifier<ProfileTheme>& appProfileTheme() {
-  static auto* theme = new kit::ValueNotifier<ProfileTheme>(ProfileTheme{});  // lives for the process
+  static auto* theme =
+      new kit::ValueNotifier<ProfileTheme>(ProfileTheme{});  // lives for the process
   return *theme;
 }
 
@@ -33,10 +38,13 @@ kit::ValueNotifier<std::optional<std::uint32_t>>& coverColour() {
 
 bool profileThemeHasBackground(const ProfileTheme& t) {
   switch (t.mode) {
-    case ProfileThemeMode::color: return t.color.has_value();
+    case ProfileThemeMode::color:
+      return t.color.has_value();
     case ProfileThemeMode::pinned:
-    case ProfileThemeMode::track: return t.artworkUrl && t.artworkUrl->starts_with("https://");
-    case ProfileThemeMode::off: return false;
+    case ProfileThemeMode::track:
+      return t.artworkUrl && t.artworkUrl->starts_with("https://");
+    case ProfileThemeMode::off:
+      return false;
   }
   return false;
 }
@@ -56,13 +64,6 @@ bool isAppBackgroundActive() {
 
 bool isVividBackground() {
   return isVividBackground(appProfileTheme().value(), uiPreferences().animationQuality.value());
-}
-
-bool isUsableImageUrl(const std::optional<std::string>& url) {
-  if (!url || url->empty()) return false;
-  const std::string& u = *url;
-  return u.starts_with("https://") || u.starts_with("http://") || u.starts_with("file://") ||
-         u.starts_with("/avatars/");
 }
 
 bool isSnowEnabled(bool newYearSnow, kit::AnimationQuality q) {

@@ -11,6 +11,7 @@
 
 #include "toolkit/async/listenable.h"
 #include "toolkit/ui/scheduler/animation_clock.h"
+#include "ui/common/artwork/image_urls.h"
 
 namespace zevo::ui {
 
@@ -43,8 +44,6 @@ bool isVividBackground(const ProfileTheme& theme, kit::AnimationQuality quality)
 // The same two for the current theme and animation quality.
 bool isAppBackgroundActive();
 bool isVividBackground();
-// Not empty and starting "https://", "http://", "file://" or "/avatars/".
-bool isUsableImageUrl(const std::optional<std::string>& url);
 // The snow switch is on and animations are not off.
 bool isSnowEnabled(bool newYearSnow, kit::AnimationQuality quality);
 

@@ -9,6 +9,7 @@
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/common/artwork/image_urls.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/shell/search/quick_search_ranking.h"
 
@@ -158,10 +159,7 @@ std::optional<std::size_t> boldPrefixLength(std::string_view suggestion, std::st
 }
 
 bool showsArtwork(const std::optional<std::string>& artwork) {
-  if (!artwork) return false;
-  for (std::string_view prefix : {"https://", "http://", "file://", "/avatars/"})
-    if (artwork->rfind(prefix, 0) == 0) return true;
-  return false;
+  return isUsableImageUrl(artwork);
 }
 
 QuickRows quickResultRows(const QuickRowsInput& in, const SearchPalette& p) {

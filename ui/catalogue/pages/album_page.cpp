@@ -1,0 +1,450 @@
+#include "ui/catalogue/pages/album_page.h"
+
+#include <memory>
+#include <vector>
+
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/scrolling/scrollable.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/catalogue/matching/text_match.h"
+#include "ui/catalogue/pages/catalogue_rows.h"
+#include "ui/catalogue/pages/catalogue_texts.h"
+#include "ui/catalogue/pages/now_playing.h"
+#include "ui/common/controls/control_palette.h"
+#include "ui/common/controls/shared_controls.h"
+#include "ui/common/motion/staggered_entrance.h"
+#include "ui/common/tracks/track_menu.h"
+#include "ui/shell/frame/app_theme_scope.h"
+
+namespace zevo::ui {
+namespace {
+
+using kit::ViewPtr;
+
+constexpr double kWideHeader = 600;
+
+kit::Color c(std::uint32_t v) {
+  return kit::Color::fromARGB(v);
+}
+
+kit::TextStyle style(double size, int weight, std::uint32_t color) {
+  kit::TextStyle s;
+  s.size = size;
+  s.weight = weight;
+  s.color = c(color);
+  return s;
+}
+
+ViewPtr vertical(kit::Children children,
+                 kit::CrossAxisAlignment cross = kit::CrossAxisAlignment::stretch) {
+  return kit::column(std::move(children), {.direction = kit::Axis::vertical,
+                                           .crossAxisAlignment = cross,
+                                           .mainAxisSize = kit::MainAxisSize::min});
+}
+
+bool sameInputs(const AlbumPageInputs& a, const AlbumPageInputs& b) {
+  const std::optional<std::string> ka =
+      a.release ? std::optional(a.release->key + a.release->id) : std::nullopt;
+  const std::optional<std::string> kb =
+      b.release ? std::optional(b.release->key + b.release->id) : std::nullopt;
+  return ka == kb && a.track.source == b.track.source && a.track.id == b.track.id &&
+         a.track.title == b.track.title;
+}
+
+class AlbumPageView : public kit::StatefulView {
+ public:
+  explicit AlbumPageView(AlbumPageInputs i) : inputs(std::move(i)) {}
+  AlbumPageInputs inputs;
+  std::unique_ptr<kit::StateBase> createState() const override;
+};
+
+class AlbumPageState : public kit::State<AlbumPageView> {
+ public:
+  void initState() override {
+    sources_ = view().inputs.sources ? view().inputs.sources : &pageSources();
+    follower_ = std::make_shared<NowPlayingFollower>(*sources_);
+    auto weak = weakThis<AlbumPageState>();
+    follower_->attach([weak](std::function<void()> change) {
+      if (auto s = weak.lock(); s && s->mounted()) s->setState(std::move(change));
+    });
+    load(false);
+  }
+
+  void didUpdateView(const AlbumPageView& old) override {
+    if (sameInputs(old.inputs, view().inputs)) return;
+    savedPlaylist_.reset();
+    load(false);
+  }
+
+  void dispose() override { follower_->detach(); }
+
+  ViewPtr build(kit::BuildContext& ctx) override {
+    const CataloguePalette p = cataloguePaletteOf(ctx);
+    const ControlPalette cp = controlPalette(themeContextOf(ctx));
+    const double width = shellPageWidth(ctx, view().inputs.nav);
+    DesktopNavState* nav = view().inputs.nav;
+    kit::Children body{kit::align(kit::Alignment::centerLeft(), backButtonBar(cp,
+                                                                              [nav] {
+                                                                                if (nav)
+                                                                                  nav->goBack();
+                                                                              })),
+                       kit::sizedBox(std::nullopt, 18)};
+    if (loading_) {
+      body.push_back(loadingHeader(p, width));
+      body.push_back(centredSpinner(p));
+    } else if (!album_) {
+      body.push_back(notFound(p));
+    } else {
+      body.push_back(albumHeader(p, cp, width));
+      body.push_back(kit::sizedBox(std::nullopt, 24));
+      trackRows(p, body);
+    }
+    return kit::scrollView(
+        kit::padding(kit::EdgeInsets::only(28, 8, 28, 32), vertical(std::move(body))),
+        {.scrollbar = true});
+  }
+
+ private:
+  const core::Track& pageTrack() const { return view().inputs.track; }
+
+  // --- Loading -----------------------------------------------------------
+
+  void load(bool force) {
+    const AlbumPageInputs& in = view().inputs;
+    if (!force) {
+      AlbumAnswer cached;
+      if (in.release && sources_->cachedAlbum) {
+        cached = sources_->cachedAlbum(*in.release);
+      } else if (!in.release && sources_->cachedAlbumFor) {
+        cached = sources_->cachedAlbumFor(in.track);
+      }
+      if (cached) {
+        ++requests_;
+        setState([&] {
+          album_ = std::move(cached);
+          loading_ = false;
+        });
+        applyAlbum();
+        return;
+      }
+    }
+    const int n = ++requests_;
+    setState([&] {
+      loading_ = true;
+      if (force) {
+        album_.reset();
+        savedPlaylist_.reset();
+      }
+    });
+    kit::Future<AlbumAnswer> answer;
+    if (in.release && sources_->resolveAlbum) {
+      answer = sources_->resolveAlbum(*in.release, force);
+    } else if (!in.release && sources_->lookupAlbum) {
+      answer = sources_->lookupAlbum(in.track, force);
+    } else {
+      setState([&] { loading_ = false; });
+      return;
+    }
+    kit::spawn(fetch(weakThis<AlbumPageState>(), std::move(answer), n));
+  }
+
+  static kit::Task<void> fetch(std::weak_ptr<AlbumPageState> weak, kit::Future<AlbumAnswer> answer,
+                               int n) {
+    AlbumAnswer album;
+    try {
+      album = co_await std::move(answer);
+    } catch (...) {
+      album.reset();
+    }
+    auto s = weak.lock();
+    if (!s || !s->mounted() || n != s->requests_) co_return;
+    s->setState([&] {
+      s->album_ = std::move(album);
+      s->loading_ = false;
+    });
+    s->applyAlbum();
+  }
+
+  void applyAlbum() {
+    if (!album_ || album_->tracks.empty() || !sources_->myPlaylists) return;
+    kit::spawn(matchSaved(weakThis<AlbumPageState>(), sources_, *album_, requests_));
+  }
+
+  static kit::Task<void> matchSaved(std::weak_ptr<AlbumPageState> weak, PageSources* sources,
+                                    AlbumInfo album, int n) {
+    std::optional<std::string> found;
+    try {
+      found = savedCopyOf(album, co_await sources->myPlaylists());
+    } catch (...) {
+      co_return;
+    }
+    auto s = weak.lock();
+    if (!s || !s->mounted() || n != s->requests_ || !s->album_ || *s->album_ != album) co_return;
+    if (found != s->savedPlaylist_) s->setState([&] { s->savedPlaylist_ = found; });
+  }
+
+  // --- Actions ------------------------------------------------------------------
+
+  void openArtist(const std::string& name, const std::string& source) {
+    const std::string n = trimText(name);
+    DesktopNavState* nav = view().inputs.nav;
+    if (n.empty() || !nav) return;
+    core::Track seed;
+    seed.source = source.empty() ? pageTrack().source : source;
+    nav->openArtist(n, seed);
+  }
+
+  void searchTrack() {
+    DesktopNavState* nav = view().inputs.nav;
+    if (!nav) return;
+    const std::string q = albumSearchText(pageTrack());
+    if (!q.empty()) nav->setSearchQuery(q);
+    nav->select(DesktopNavTab::search);
+  }
+
+  void play(bool shuffle, int index = 0) {
+    if (!album_ || album_->tracks.empty()) return;
+    CataloguePlayer* p = sources_->player ? sources_->player() : nullptr;
+    if (p) kit::spawn(p->playQueue(album_->tracks, index, shuffle));
+  }
+
+  void saveOrOpen() {
+    DesktopNavState* nav = view().inputs.nav;
+    if (savedPlaylist_) {
+      if (nav) nav->openLibraryCollection(*savedPlaylist_);
+      return;
+    }
+    if (saving_ || !album_ || album_->tracks.empty()) return;
+    setState([&] { saving_ = true; });
+    kit::spawn(save(weakThis<AlbumPageState>(), sources_, *album_));
+  }
+
+  static kit::Task<void> save(std::weak_ptr<AlbumPageState> weak, PageSources* sources,
+                              AlbumInfo album) {
+    std::optional<std::string> id;
+    try {
+      core::Playlist created = co_await sources->createPlaylist(album.title);
+      id = created.id;
+      co_await sources->addTracksToPlaylist(created.id, album.tracks);
+      if (sources->libraryChanged) sources->libraryChanged();
+      if (sources->scheduleSync) sources->scheduleSync();
+      if (sources->notice) {
+        std::string text = i18n::translate("Плейлист «{name}» сохранён в медиатеку");
+        if (auto at = text.find("{name}"); at != std::string::npos)
+          text.replace(at, 6, album.title);
+        sources->notice(text);
+      }
+    } catch (...) {
+      if (sources->notice) sources->notice(i18n::translate("Не получилось сохранить"));
+      id.reset();
+    }
+    auto s = weak.lock();
+    if (!s || !s->mounted()) co_return;
+    s->setState([&] {
+      if (id) s->savedPlaylist_ = id;
+      s->saving_ = false;
+    });
+  }
+
+  // --- Views ------------------------------------------------------------------------
+
+  ViewPtr headerFrame(double width, ViewPtr cover, kit::Children texts) {
+    const bool wide = width >= kWideHeader;
+    ViewPtr column = vertical(std::move(texts), kit::CrossAxisAlignment::start);
+    if (!wide)
+      return vertical({cover, kit::sizedBox(std::nullopt, 18), column},
+                      kit::CrossAxisAlignment::start);
+    return kit::row({cover, kit::sizedBox(26, std::nullopt), kit::expanded(column)},
+                    {.crossAxisAlignment = kit::CrossAxisAlignment::end});
+  }
+
+  ViewPtr eyebrow(const CataloguePalette& p, const std::string& text) {
+    kit::TextStyle s = style(12, 800, p.primary);
+    s.letterSpacing = 1;
+    return kit::text(text, s, {.maxLines = 1});
+  }
+
+  ViewPtr loadingHeader(const CataloguePalette& p, double width) {
+    const double size = width >= kWideHeader ? 168 : 128;
+    kit::Children texts{eyebrow(p, albumEyebrow("album", std::nullopt)),
+                        kit::sizedBox(std::nullopt, 8)};
+    const std::optional<ArtistAlbum>& release = view().inputs.release;
+    if (release) {
+      texts.push_back(kit::text(release->title, style(34, 900, p.onSurface), {.maxLines = 2}));
+    } else {
+      kit::BoxDecoration bar;
+      bar.color = c(p.placeholder);
+      bar.borderRadius = kit::BorderRadius::circular(8);
+      texts.push_back(kit::sizedBox(220, 30, kit::decorated(bar)));
+    }
+    const std::string artist = trimText(pageTrack().artist);
+    if (!artist.empty()) {
+      auto weak = weakThis<AlbumPageState>();
+      texts.push_back(kit::sizedBox(std::nullopt, 10));
+      texts.push_back(artistNameLink(artist, [weak, artist] {
+        if (auto s = weak.lock(); s && s->mounted()) s->openArtist(artist, "");
+      }));
+    }
+    return headerFrame(width, coverSquare(p, pageTrack().artwork, size, 18), std::move(texts));
+  }
+
+  ViewPtr albumHeader(const CataloguePalette& p, const ControlPalette& cp, double width) {
+    const AlbumInfo& a = *album_;
+    const double size = width >= kWideHeader ? 168 : 128;
+    const std::string meta = albumMetaText(a.tracks);
+    auto weak = weakThis<AlbumPageState>();
+    kit::Children line;
+    const std::string artist = trimText(a.artist);
+    if (!artist.empty()) {
+      const std::string source = a.source;
+      line.push_back(artistNameLink(artist, [weak, artist, source] {
+        if (auto s = weak.lock(); s && s->mounted()) s->openArtist(artist, source);
+      }));
+      line.push_back(kit::text("·", style(15, 500, p.onSurfaceVariant)));
+    }
+    line.push_back(kit::text(meta, style(15, 500, p.onSurfaceVariant), {.maxLines = 1}));
+    const bool hasTracks = !a.tracks.empty();
+    auto act = [weak](void (AlbumPageState::*fn)()) -> Callback {
+      return [weak, fn] {
+        if (auto s = weak.lock(); s && s->mounted()) ((*s).*fn)();
+      };
+    };
+    ViewPtr saveButton;
+    if (saving_) {
+      saveButton =
+          pillButton(p, PillStyle::tonal, "hourglass_top", i18n::translate("Сохраняю…"), nullptr);
+    } else if (savedPlaylist_) {
+      saveButton = pillButton(p, PillStyle::filled, "check",
+                              i18n::translate("Сохранено") + " · " + i18n::translate("Открыть"),
+                              hasTracks ? act(&AlbumPageState::saveOrOpen) : Callback{});
+    } else {
+      saveButton =
+          pillButton(p, PillStyle::tonal, "playlist_add", i18n::translate("Сохранить как плейлист"),
+                     hasTracks ? act(&AlbumPageState::saveOrOpen) : Callback{});
+    }
+    kit::Children controls{playRoundButton(cp, hasTracks,
+                                           [weak] {
+                                             if (auto s = weak.lock(); s && s->mounted())
+                                               s->play(false);
+                                           }),
+                           shuffleIconButton(
+                               cp, i18n::translate("Вперемешку"),
+                               [weak] {
+                                 if (auto s = weak.lock(); s && s->mounted()) s->play(true);
+                               },
+                               hasTracks),
+                           saveButton};
+    kit::Children texts{eyebrow(p, albumEyebrow(a.kind, a.year)),
+                        kit::sizedBox(std::nullopt, 8),
+                        kit::text(a.title, style(34, 900, p.onSurface), {.maxLines = 2}),
+                        kit::sizedBox(std::nullopt, 10),
+                        kit::wrap(std::move(line), {.spacing = 8, .runSpacing = 4}),
+                        kit::sizedBox(std::nullopt, 16),
+                        kit::wrap(std::move(controls), {.spacing = 12, .runSpacing = 10})};
+    return headerFrame(width, coverSquare(p, albumCoverAddress(a, pageTrack()), size, 18),
+                       std::move(texts));
+  }
+
+  ViewPtr notFound(const CataloguePalette& p) {
+    auto weak = weakThis<AlbumPageState>();
+    const std::string artist = trimText(pageTrack().artist);
+    kit::Children buttons;
+    if (!artist.empty()) {
+      buttons.push_back(pillButton(p, PillStyle::filled, "person",
+                                   i18n::translate("Открыть исполнителя"), [weak, artist] {
+                                     if (auto s = weak.lock(); s && s->mounted())
+                                       s->openArtist(artist, "");
+                                   }));
+    }
+    buttons.push_back(
+        pillButton(p, PillStyle::tonal, "search", i18n::translate("Найти в поиске"), [weak] {
+          if (auto s = weak.lock(); s && s->mounted()) s->searchTrack();
+        }));
+    return kit::center(kit::constrained(
+        {0, 460, 0, kit::kInfinity},
+        vertical(
+            {kit::center(coverSquare(p, pageTrack().artwork, 96, 16)),
+             kit::sizedBox(std::nullopt, 16),
+             kit::text(i18n::translate("Альбом не найден"), style(22, 800, p.onSurface),
+                       {.align = kit::TextAlign::center}),
+             kit::sizedBox(std::nullopt, 6),
+             kit::text(
+                 i18n::translate("Похоже, этот трек выпущен отдельно или без привязки к альбому"),
+                 style(14, 500, p.onSurfaceVariant), {.align = kit::TextAlign::center}),
+             kit::sizedBox(std::nullopt, 16),
+             kit::center(kit::wrap(
+                 std::move(buttons),
+                 {.spacing = 10, .runSpacing = 10, .alignment = kit::MainAxisAlignment::center})),
+             kit::sizedBox(std::nullopt, 8),
+             kit::center(textButton(p, "refresh", i18n::translate("Повторить"),
+                                    [weak] {
+                                      if (auto s = weak.lock(); s && s->mounted()) s->load(true);
+                                    }))},
+            kit::CrossAxisAlignment::stretch)));
+  }
+
+  void trackRows(const CataloguePalette& p, kit::Children& out) {
+    const AlbumInfo& a = *album_;
+    if (a.tracks.empty()) {
+      out.push_back(kit::center(
+          kit::text(i18n::translate("В альбоме нет треков"), style(15, 600, p.onSurfaceVariant))));
+      return;
+    }
+    std::optional<std::string> rowArtwork =
+        a.artwork && !a.artwork->empty() ? a.artwork : albumCoverAddress(a, pageTrack());
+    out.push_back(trackListHeader(p));
+    out.push_back(kit::sizedBox(std::nullopt, 4));
+    const std::vector<core::Track>& list = a.tracks;
+    DesktopNavState* nav = view().inputs.nav;
+    for (int i = 0; i < int(list.size()); ++i) {
+      const core::Track& t = list[std::size_t(i)];
+      const NowPlayingMarks& m = follower_->marks;
+      TrackResultRowOptions o;
+      o.number = i + 1;
+      o.track = t;
+      o.isCurrent = isNowPlayingRow(m, t);
+      o.isPlaying = o.isCurrent && m.playing;
+      o.isLiked = m.liked(t);
+      o.fallbackArtwork = rowArtwork;
+      PageSources* sources = sources_;
+      auto follower = follower_;
+      o.onTap = [sources, list, i] { playFromList(*sources, list, i); };
+      o.onPlayPause = [sources, follower, list, i] {
+        togglePlayRow(*sources, follower->marks, list, i);
+      };
+      o.onLike = [follower, t] { follower->toggleRowFavourite(t); };
+      if (!trimText(t.artist).empty()) {
+        o.onArtist = [nav, t] {
+          if (nav) nav->openArtist(t.artist, t);
+        };
+      }
+      auto weak = weakThis<AlbumPageState>();
+      o.onMore = [weak, t] {
+        if (auto s = weak.lock(); s && s->mounted()) showTrackMenu(s->context(), {.track = t});
+      };
+      ViewPtr row = trackResultRow(std::move(o));
+      if (auto e = rowEntranceIndex(i)) row = staggeredEntrance({.index = *e}, row);
+      out.push_back(row);
+    }
+  }
+
+  PageSources* sources_ = nullptr;
+  std::shared_ptr<NowPlayingFollower> follower_;
+  AlbumAnswer album_;
+  bool loading_ = true, saving_ = false;
+  std::optional<std::string> savedPlaylist_;
+  int requests_ = 0;
+};
+
+std::unique_ptr<kit::StateBase> AlbumPageView::createState() const {
+  return std::make_unique<AlbumPageState>();
+}
+
+}  // namespace
+
+kit::ViewPtr albumPage(AlbumPageInputs inputs) {
+  return std::make_shared<AlbumPageView>(std::move(inputs));
+}
+
+}  // namespace zevo::ui

@@ -1,0 +1,538 @@
+#include "ui/catalogue/pages/artist_page.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "toolkit/theme/color.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/scrolling/scroll_controller.h"
+#include "toolkit/ui/scrolling/scrollable.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/catalogue/albums/album_resolver.h"
+#include "ui/catalogue/matching/text_match.h"
+#include "ui/catalogue/pages/catalogue_rows.h"
+#include "ui/catalogue/pages/catalogue_texts.h"
+#include "ui/catalogue/pages/now_playing.h"
+#include "ui/common/artwork/image_urls.h"
+#include "ui/common/artwork/network_artwork.h"
+#include "ui/common/controls/control_palette.h"
+#include "ui/common/controls/shared_controls.h"
+#include "ui/common/motion/segmented_tabs.h"
+#include "ui/common/motion/staggered_entrance.h"
+#include "ui/common/tracks/track_menu.h"
+#include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/shell_revisions.h"
+
+namespace zevo::ui {
+namespace {
+
+using kit::ViewPtr;
+using namespace std::chrono_literals;
+
+constexpr double kNearTop = 320;
+constexpr double kCompactHero = 580;
+
+kit::Color c(std::uint32_t v) {
+  return kit::Color::fromARGB(v);
+}
+
+kit::TextStyle style(double size, int weight, std::uint32_t color) {
+  kit::TextStyle s;
+  s.size = size;
+  s.weight = weight;
+  s.color = c(color);
+  return s;
+}
+
+ViewPtr vertical(kit::Children children,
+                 kit::CrossAxisAlignment cross = kit::CrossAxisAlignment::stretch) {
+  return kit::column(std::move(children), {.direction = kit::Axis::vertical,
+                                           .crossAxisAlignment = cross,
+                                           .mainAxisSize = kit::MainAxisSize::min});
+}
+
+ViewPtr tappable(std::function<void()> onTap, ViewPtr child) {
+  kit::Gestures g;
+  g.behavior = kit::HitBehavior::opaque;
+  g.onTap = std::move(onTap);
+  return kit::mouseRegion({.cursor = "pointer"},
+                          kit::gestureDetector(std::move(g), std::move(child)));
+}
+
+std::string firstLetter(const std::string& name) {
+  const std::string t = trimText(name);
+  if (t.empty()) return "?";
+  const char* end = g_utf8_next_char(t.c_str());
+  gchar* up = g_utf8_strup(t.c_str(), end - t.c_str());
+  std::string out = up;
+  g_free(up);
+  return out;
+}
+
+class ArtistPageView : public kit::StatefulView {
+ public:
+  explicit ArtistPageView(ArtistPageInputs i) : inputs(std::move(i)) {}
+  ArtistPageInputs inputs;
+  std::unique_ptr<kit::StateBase> createState() const override;
+};
+
+class ArtistPageState : public kit::State<ArtistPageView> {
+ public:
+  void initState() override {
+    sources_ = view().inputs.sources ? view().inputs.sources : &pageSources();
+    follower_ = std::make_shared<NowPlayingFollower>(*sources_);
+    pageScroll_ = std::make_shared<kit::ScrollController>();
+    albumScroll_ = std::make_shared<kit::ScrollController>();
+    auto weak = weakThis<ArtistPageState>();
+    scrollSub_ = pageScroll_->listen([weak] {
+      if (auto s = weak.lock()) s->onScroll();
+    });
+    tab_ = artistPageProvider(view().inputs.source.value_or(""));
+    follower_->attach([weak](std::function<void()> change) {
+      if (auto s = weak.lock(); s && s->mounted()) s->setState(std::move(change));
+    });
+    auto follows = [weak] {
+      if (auto s = weak.lock(); s && s->mounted() && s->signedIn()) s->refreshFollowState();
+    };
+    syncSub_ = syncRevision().listen(follows);
+    profileSub_ = profileRevision().listen(follows);
+    load(!view().inputs.source.has_value());
+    loadAlbums(view().inputs.artistName);
+  }
+
+  void didUpdateView(const ArtistPageView& old) override {
+    const ArtistPageInputs& now = view().inputs;
+    if (old.inputs.artistName == now.artistName && old.inputs.source == now.source) return;
+    tab_ = artistPageProvider(now.source.value_or(""));
+    if (old.inputs.artistName != now.artistName) {
+      albums_.clear();
+      loadAlbums(now.artistName);
+    }
+    load(!now.source.has_value());
+  }
+
+  void dispose() override {
+    scrollSub_.cancel();
+    syncSub_.cancel();
+    profileSub_.cancel();
+    follower_->detach();
+  }
+
+  ViewPtr build(kit::BuildContext& ctx) override {
+    const CataloguePalette p = cataloguePaletteOf(ctx);
+    const ControlPalette cp = controlPalette(themeContextOf(ctx));
+    const double width = shellPageWidth(ctx, view().inputs.nav);
+    kit::Children body{headerRow(p, cp), kit::sizedBox(std::nullopt, 16), hero(p, cp, width)};
+    if (!albums_.empty()) body.push_back(albumSection(p));
+    body.push_back(kit::sizedBox(std::nullopt, 20));
+    body.push_back(trackSection(p));
+    return kit::scrollView(
+        kit::padding(kit::EdgeInsets::only(28, 8, 28, 32), vertical(std::move(body))),
+        {.controller = pageScroll_, .scrollbar = true});
+  }
+
+  // Exposed to the page's own callbacks.
+  void selectTab(const std::string& tab) {
+    if (tab == tab_) return;
+    setState([&] { tab_ = tab; });
+    load(false);
+  }
+
+ private:
+  bool signedIn() const { return sources_->signedIn && sources_->signedIn(); }
+
+  void onScroll() {
+    const double offset = pageScroll_->pixels();
+    const bool near = std::isfinite(offset) && offset < kNearTop;
+    headerVisible_.set(near);
+  }
+
+  std::string shownName() const {
+    if (info_ && !trimText(info_->name).empty()) return info_->name;
+    return view().inputs.artistName;
+  }
+
+  // --- Loading -------------------------------------------------------------
+
+  void load(bool autoFallback) {
+    const int n = ++loadGeneration_;
+    setState([&] {
+      loading_ = true;
+      notFound_ = false;
+    });
+    kit::spawn(loadTask(weakThis<ArtistPageState>(), sources_, view().inputs.artistName, tab_,
+                        autoFallback, n));
+  }
+
+  static kit::Task<std::optional<core::ArtistInfo>> ask(PageSources* sources, std::string provider,
+                                                        std::string name) {
+    try {
+      std::optional<std::string> noId;
+      co_return co_await sources->artistInfo(provider, name, noId);
+    } catch (...) {
+      co_return std::nullopt;
+    }
+  }
+
+  static kit::Task<void> loadTask(std::weak_ptr<ArtistPageState> weak, PageSources* sources,
+                                  std::string name, std::string provider, bool autoFallback,
+                                  int n) {
+    std::optional<core::ArtistInfo> info = co_await ask(sources, provider, name);
+    if (autoFallback && (!info || info->tracks.empty())) {
+      const std::string other = provider == "soundcloud" ? "youtube" : "soundcloud";
+      std::optional<core::ArtistInfo> second = co_await ask(sources, other, name);
+      if (second && (!second->tracks.empty() || !info)) {
+        info = std::move(second);
+        provider = other;
+      }
+    }
+    bool followed = false;
+    if (sources->signedIn && sources->signedIn() && sources->followedArtists) {
+      try {
+        auto list = co_await sources->followedArtists();
+        followed = followedAmong(list, {info ? info->name : name, name});
+      } catch (...) {
+        followed = false;
+      }
+    }
+    auto s = weak.lock();
+    // Only the latest load of the artist still shown applies.
+    if (!s || !s->mounted() || s->view().inputs.artistName != name || n != s->loadGeneration_)
+      co_return;
+    s->setState([&] {
+      s->tab_ = provider;
+      s->info_ = info;
+      s->followed_ = followed;
+      s->loading_ = false;
+      s->notFound_ = !info;
+    });
+    if (info && s->albums_.empty()) {
+      const std::string answered = trimText(info->name);
+      if (!answered.empty() && lowerText(answered) != lowerText(trimText(name)))
+        s->loadAlbums(answered);
+    }
+  }
+
+  void loadAlbums(const std::string& name) {
+    const std::string trimmed = trimText(name);
+    if (trimmed.empty() || !sources_->loadArtistAlbums) return;
+    kit::spawn(albumsTask(weakThis<ArtistPageState>(), sources_, trimmed, ++albumGeneration_));
+  }
+
+  static kit::Task<void> albumsTask(std::weak_ptr<ArtistPageState> weak, PageSources* sources,
+                                    std::string name, int n) {
+    std::vector<ArtistAlbum> albums;
+    try {
+      albums = co_await sources->loadArtistAlbums(name);
+    } catch (...) {
+      co_return;
+    }
+    auto s = weak.lock();
+    if (!s || !s->mounted() || n != s->albumGeneration_) co_return;
+    s->setState([&] { s->albums_ = std::move(albums); });
+  }
+
+  void refreshFollowState() {
+    kit::spawn(refreshFollowTask(weakThis<ArtistPageState>(), sources_, shownName(),
+                                 view().inputs.artistName));
+  }
+
+  static kit::Task<void> refreshFollowTask(std::weak_ptr<ArtistPageState> weak,
+                                           PageSources* sources, std::string shown,
+                                           std::string asked) {
+    bool followed = false;
+    try {
+      auto list = co_await sources->followedArtists();
+      followed = followedAmong(list, {shown, asked});
+    } catch (...) {
+      co_return;
+    }
+    auto s = weak.lock();
+    if (!s || !s->mounted() || followed == s->followed_) co_return;
+    s->setState([&] { s->followed_ = followed; });
+  }
+
+  void toggleFollow() {
+    if (!signedIn() || !sources_->setArtistFollowed) return;
+    const bool was = followed_;
+    setState([&] { followed_ = !was; });
+    std::optional<std::string> avatar = info_ ? info_->avatar_url : std::nullopt;
+    kit::spawn(
+        followTask(weakThis<ArtistPageState>(), sources_, avatar, !was, shownName(), tab_, was));
+  }
+
+  static kit::Task<void> followTask(std::weak_ptr<ArtistPageState> weak, PageSources* sources,
+                                    std::optional<std::string> avatar, bool follow,
+                                    std::string name, std::string provider, bool was) {
+    try {
+      co_await sources->setArtistFollowed(avatar, follow, name, provider);
+      co_return;
+    } catch (...) {
+    }
+    auto s = weak.lock();
+    if (s && s->mounted()) s->setState([&] { s->followed_ = was; });
+  }
+
+  void scrollAlbums(double delta) {
+    if (!albumScroll_->hasContentDimensions()) return;
+    albumScroll_->animateTo(
+        carouselTarget(albumScroll_->pixels(), delta, albumScroll_->maxScrollExtent()), 260ms);
+  }
+
+  void play(bool shuffle) {
+    if (!info_ || info_->tracks.empty()) return;
+    CataloguePlayer* p = sources_->player ? sources_->player() : nullptr;
+    if (p) kit::spawn(p->playQueue(info_->tracks, 0, shuffle));
+  }
+
+  // --- Views ------------------------------------------------------------------
+
+  ViewPtr headerRow(const CataloguePalette& p, const ControlPalette& cp) {
+    DesktopNavState* nav = view().inputs.nav;
+    auto weak = weakThis<ArtistPageState>();
+    kit::Children segments;
+    const std::pair<const char*, const char*> tabs[] = {{"soundcloud", "SoundCloud"},
+                                                        {"youtube", "YouTube"}};
+    for (auto [id, label] : tabs) {
+      std::string tab = id;
+      segments.push_back(kit::expanded(tappable(
+          [weak, tab] {
+            if (auto s = weak.lock(); s && s->mounted()) s->selectTab(tab);
+          },
+          kit::center(kit::text(label,
+                                style(13, 700, tab_ == tab ? p.onPrimary : p.onSurfaceVariant),
+                                {.maxLines = 1, .softWrap = false, .shrinkToFit = true})))));
+    }
+    return kit::row({backButtonBar(cp,
+                                   [nav] {
+                                     if (nav) nav->goBack();
+                                   }),
+                     kit::spacer(),
+                     kit::sizedBox(240, 36,
+                                   segmentedTabs({.selected = tab_ == "youtube" ? 1 : 0,
+                                                  .count = 2,
+                                                  .pill = c(p.primary),
+                                                  .background = c(p.card),
+                                                  .height = 36},
+                                                 kit::row(std::move(segments))))});
+  }
+
+  ViewPtr hero(const CataloguePalette& p, const ControlPalette& cp, double width) {
+    const bool compact = width < kCompactHero;
+    const double avatarSize = compact ? 112 : 168;
+    kit::BoxDecoration ring;
+    ring.shape = kit::BoxShape::circle;
+    ring.color = c(p.primaryContainer);
+    ring.boxShadow = {kit::BoxShadow{c(p.primary).withOpacity(0.35), {0, 0}, 28, 0}};
+    kit::Children avatarLayers{kit::decorated(
+        ring,
+        kit::sizedBox(avatarSize, avatarSize,
+                      kit::center(kit::text(firstLetter(shownName()),
+                                            style(avatarSize * 0.4, 800, p.onPrimaryContainer)))))};
+    if (info_ && isUsableImageUrl(info_->avatar_url))
+      avatarLayers.push_back(
+          kit::fill(kit::clipRRect(kit::BorderRadius::circular(avatarSize / 2),
+                                   networkArtwork(*info_->avatar_url, {.size = avatarSize}))));
+    ViewPtr avatar = kit::sizedBox(avatarSize, avatarSize, kit::stack(std::move(avatarLayers)));
+
+    kit::Children texts{
+        kit::text(i18n::translate("Исполнитель"), style(12, 800, p.primary),
+                  {.maxLines = 1, .upperCase = true}),
+        kit::sizedBox(std::nullopt, 6),
+        kit::text(shownName(), style(compact ? 30 : 44, 900, p.onSurface), {.maxLines = 2})};
+    if (info_ && info_->subtitle && !info_->subtitle->empty()) {
+      texts.push_back(kit::sizedBox(std::nullopt, 4));
+      texts.push_back(
+          kit::text(formatFollowerCount(*info_->subtitle) + " " + i18n::translate("подписчиков"),
+                    style(14, 500, p.onSurfaceVariant), {.maxLines = 1}));
+    }
+    const bool hasTracks = info_ && !info_->tracks.empty();
+    auto weak = weakThis<ArtistPageState>();
+    kit::Children controls{playRoundButton(cp, hasTracks,
+                                           [weak] {
+                                             if (auto s = weak.lock(); s && s->mounted())
+                                               s->play(false);
+                                           }),
+                           pillButton(p, PillStyle::tonal, "shuffle", i18n::translate("Перемешать"),
+                                      hasTracks ? Callback([weak] {
+                                        if (auto s = weak.lock(); s && s->mounted()) s->play(true);
+                                      })
+                                                : Callback{})};
+    if (signedIn()) {
+      controls.push_back(pillButton(p, followed_ ? PillStyle::outlined : PillStyle::filled,
+                                    followed_ ? "how_to_reg" : "person_add",
+                                    i18n::translate(followed_ ? "Вы подписаны" : "Подписаться"),
+                                    [weak] {
+                                      if (auto s = weak.lock(); s && s->mounted())
+                                        s->toggleFollow();
+                                    }));
+    }
+    texts.push_back(kit::sizedBox(std::nullopt, 14));
+    texts.push_back(kit::wrap(std::move(controls), {.spacing = 12, .runSpacing = 10}));
+    ViewPtr textColumn = vertical(std::move(texts), kit::CrossAxisAlignment::start);
+    ViewPtr content =
+        compact ? vertical({avatar, kit::sizedBox(std::nullopt, 18), textColumn},
+                           kit::CrossAxisAlignment::start)
+                : kit::row({avatar, kit::sizedBox(28, std::nullopt), kit::expanded(textColumn)});
+    kit::BoxDecoration bg;
+    kit::LinearGradient g;
+    g.begin = kit::Alignment::topLeft();
+    g.end = kit::Alignment::bottomRight();
+    const std::uint32_t tint = artistHeroTint(p.primary, 0.32, 0.16);
+    g.colors = {c(tint), c(p.card)};
+    bg.gradient = g;
+    bg.borderRadius = kit::BorderRadius::circular(28);
+    return kit::decorated(bg, kit::padding(compact ? 20 : 28, content));
+  }
+
+  ViewPtr albumSection(const CataloguePalette& p) {
+    auto weak = weakThis<ArtistPageState>();
+    kit::BoxDecoration pill;
+    pill.color = c(p.secondaryContainer);
+    pill.borderRadius = kit::BorderRadius::circular(10);
+    auto arrow = [&](const char* icon, const char* tip, double delta) {
+      return kit::tooltip(
+          i18n::translate(tip),
+          tappable(
+              [weak, delta] {
+                if (auto s = weak.lock(); s && s->mounted()) s->scrollAlbums(delta);
+              },
+              kit::sizedBox(36, 36,
+                            kit::center(kit::icon(icon, {.size = 22, .color = c(p.onSurface)})))));
+    };
+    kit::Children cards;
+    DesktopNavState* nav = view().inputs.nav;
+    for (const ArtistAlbum& a : albums_) {
+      cards.push_back(albumCard(a, [nav, a] {
+        if (nav) nav->openAlbum(a, albumCatalogId(a), trackFromSearchHit(a));
+      }));
+      cards.push_back(kit::sizedBox(14, std::nullopt));
+    }
+    return vertical(
+        {kit::sizedBox(std::nullopt, 26),
+         kit::row(
+             {kit::text(i18n::translate("Альбомы"), style(22, 800, p.onSurface), {.maxLines = 1}),
+              kit::sizedBox(10, std::nullopt),
+              kit::decorated(pill, kit::padding(kit::EdgeInsets::symmetric(8, 2),
+                                                kit::text(std::to_string(albums_.size()),
+                                                          style(12, 700, p.onSecondaryContainer)))),
+              kit::spacer(), arrow("chevron_left", "Назад", -340),
+              arrow("chevron_right", "Вперёд", 340)}),
+         kit::sizedBox(std::nullopt, 12),
+         kit::sizedBox(
+             std::nullopt, kAlbumCardWidth + 62,
+             kit::scrollView(
+                 kit::row(std::move(cards), {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                                             .mainAxisSize = kit::MainAxisSize::min}),
+                 {.axis = kit::Axis::horizontal,
+                  .controller = albumScroll_,
+                  .dragWithMouse = true}))});
+  }
+
+ public:
+  static std::string albumCatalogId(const ArtistAlbum& a) {
+    return a.source + ":" + a.id + "|" + a.key;
+  }
+
+ private:
+  ViewPtr trackSection(const CataloguePalette& p) {
+    if (loading_) return centredSpinner(p);
+    if (!info_) return emptyState(p, "music_off", i18n::translate("Артист не найден"));
+    const std::string asked = view().inputs.artistName;
+    DesktopNavState* nav = view().inputs.nav;
+    if (info_->tracks.empty()) {
+      return vertical(
+          {emptyState(p, "music_off", i18n::translate("Треков этого артиста не нашлось")),
+           kit::center(pillButton(p, PillStyle::tonal, "search",
+                                  i18n::translate("Искать") + " «" + asked + "»", [nav, asked] {
+                                    if (!nav) return;
+                                    nav->setSearchQuery(asked);
+                                    nav->select(DesktopNavTab::search);
+                                  }))});
+    }
+    kit::Children rows{kit::text(i18n::translate("Популярные треки"), style(22, 800, p.onSurface),
+                                 {.maxLines = 1}),
+                       kit::sizedBox(std::nullopt, 10), trackListHeader(p),
+                       kit::sizedBox(std::nullopt, 4)};
+    const std::vector<core::Track>& list = info_->tracks;
+    const std::string shown = shownName();
+    for (int i = 0; i < int(list.size()); ++i) {
+      const core::Track& t = list[std::size_t(i)];
+      const NowPlayingMarks& m = follower_->marks;
+      TrackResultRowOptions o;
+      o.number = i + 1;
+      o.track = t;
+      o.isCurrent = isNowPlayingRow(m, t);
+      o.isPlaying = o.isCurrent && m.playing;
+      o.isLiked = m.liked(t);
+      PageSources* sources = sources_;
+      auto follower = follower_;
+      o.onTap = [sources, list, i] { playFromList(*sources, list, i); };
+      o.onPlayPause = [sources, follower, list, i] {
+        togglePlayRow(*sources, follower->marks, list, i);
+      };
+      o.onLike = [follower, t] { follower->toggleRowFavourite(t); };
+      if (!trimText(t.artist).empty() && !sameArtistName(t.artist, shown)) {
+        o.onArtist = [nav, t] {
+          if (nav) nav->openArtist(t.artist, t);
+        };
+      }
+      auto weak = weakThis<ArtistPageState>();
+      o.onMore = [weak, t] {
+        if (auto s = weak.lock(); s && s->mounted()) showTrackMenu(s->context(), {.track = t});
+      };
+      ViewPtr row = trackResultRow(std::move(o));
+      if (auto e = rowEntranceIndex(i)) row = staggeredEntrance({.index = *e}, row);
+      rows.push_back(row);
+    }
+    return vertical(std::move(rows));
+  }
+
+  PageSources* sources_ = nullptr;
+  std::shared_ptr<NowPlayingFollower> follower_;
+  std::string tab_ = "soundcloud";
+  std::optional<core::ArtistInfo> info_;
+  std::vector<ArtistAlbum> albums_;
+  int albumGeneration_ = 0, loadGeneration_ = 0;
+  bool loading_ = true, notFound_ = false, followed_ = false;
+  std::shared_ptr<kit::ScrollController> pageScroll_, albumScroll_;
+  kit::ValueNotifier<bool> headerVisible_{true};
+  kit::Subscription scrollSub_, syncSub_, profileSub_;
+};
+
+std::unique_ptr<kit::StateBase> ArtistPageView::createState() const {
+  return std::make_unique<ArtistPageState>();
+}
+
+}  // namespace
+
+std::uint32_t artistHeroTint(std::uint32_t colour, double maxL, double minL) {
+  const kit::ArgbColor col = kit::ArgbColor(colour).opaque();
+  const kit::Hsl hsl = kit::toHsl(col);
+  const kit::Hsv hsv = kit::toHsv(col);
+  const bool neutral =
+      hsl.s <= 0.08 || (hsv.v <= 0.12 && hsv.s <= 0.25) || (hsl.l >= 0.94 && hsl.s <= 0.25);
+  if (neutral) {
+    double l = 0.06;
+    if (hsl.l >= 0.8) {
+      l = std::min(maxL + 0.14, 0.42);
+    } else if (hsl.l > 0.14) {
+      l = std::clamp(hsl.l, 0.22, 0.48);
+    }
+    return kit::fromHsl({0, 0, l, 1}).argb;
+  }
+  const double sat = std::clamp(std::clamp(hsv.s * hsv.v, 0.0, 1.0) * 0.46, 0.0, 0.46);
+  return kit::fromHsl({hsv.h, sat, std::clamp(hsl.l, minL, maxL), 1}).argb;
+}
+
+kit::ViewPtr artistPage(ArtistPageInputs inputs) {
+  return std::make_shared<ArtistPageView>(std::move(inputs));
+}
+
+}  // namespace zevo::ui

@@ -1,0 +1,33 @@
+#include "ui/catalogue/pages/catalogue_pages_mount.h"
+
+#include "ui/catalogue/albums/album_resolver.h"
+#include "ui/catalogue/pages/album_page.h"
+#include "ui/catalogue/pages/artist_page.h"
+#include "ui/catalogue/pages/search_page.h"
+#include "ui/shell/frame/shell_slots.h"
+
+namespace zevo::ui {
+
+void installCataloguePages(ShellSlots& slots) {
+  slots.pageFor(DesktopNavTab::search) = [](const ShellPageArgs& args) -> kit::ViewPtr {
+    return searchPage(
+        {.nav = args.nav, .submitSerial = args.submitSerial, .clearSearch = args.clearSearch});
+  };
+  slots.pageFor(DesktopNavTab::artist) = [](const ShellPageArgs& args) -> kit::ViewPtr {
+    const DesktopNavState& nav = *args.nav;
+    if (!nav.artistName) return nullptr;
+    std::optional<std::string> source;
+    if (nav.artistSeed && !nav.artistSeed->source.empty()) source = nav.artistSeed->source;
+    return artistPage({.nav = args.nav, .artistName = *nav.artistName, .source = source});
+  };
+  slots.pageFor(DesktopNavTab::album) = [](const ShellPageArgs& args) -> kit::ViewPtr {
+    const DesktopNavState& nav = *args.nav;
+    std::optional<ArtistAlbum> release;
+    if (const auto* a = std::any_cast<ArtistAlbum>(&nav.album)) release = *a;
+    if (!nav.albumTrack && !release) return nullptr;
+    core::Track seed = nav.albumTrack ? *nav.albumTrack : trackFromSearchHit(*release);
+    return albumPage({.nav = args.nav, .track = std::move(seed), .release = std::move(release)});
+  };
+}
+
+}  // namespace zevo::ui

@@ -1,0 +1,219 @@
+// The search page headless on fake sources: one search per submission, the
+// serial, the source filter, incognito, stale answers, the artist card, the
+// lyric search's threshold, the idle board and the hearts.
+#include "ui/catalogue/pages/search_page.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/catalogue/pages/tests/page_fakes.h"
+#include "ui/common/tracks/favourites.h"
+
+using namespace zevo::ui;
+using namespace zevo::ui::testing;
+namespace kit = zevo::kit;
+
+namespace {
+
+struct SearchHarness : PageRoot {
+  FakeSources fake;
+  PageSources sources = fake.sources();
+  int serial = 0;
+  int lyricSearches = 0;
+
+  SearchHarness() {
+    fake.search["all|molchat doma"] = {track("soundcloud", "1", "Судно", "Molchat Doma"),
+                                       track("youtube", "2", "Клетка", "Molchat Doma")};
+    sources.lyricLine =
+        [this](
+            std::string q) -> kit::Task<std::optional<std::pair<zevo::core::Track, std::string>>> {
+      ++lyricSearches;
+      co_return std::make_pair(track("youtube", "L", "Lyric song", "Singer"), q);
+    };
+  }
+  void render() {
+    show(searchPage({.nav = &nav,
+                     .submitSerial = serial,
+                     .clearSearch = [this] { nav.setSearchQuery(""); },
+                     .sources = &sources}));
+  }
+  // What the shell does on Enter: the query and a new serial together.
+  void submit(const std::string& q) {
+    ++serial;
+    nav.searchQuery = q;  // the shell notifies once it rebuilt the page
+    render();
+    nav.notify_listeners();
+    frames();
+  }
+};
+
+}  // namespace
+
+TEST(SearchPage, IdleHintWhenNothingIsKnown) {
+  SearchHarness h;
+  h.fake.history.clear();
+  h.render();
+  EXPECT_TRUE(h.shows("Найдите трек, артиста или строчку из песни"));
+  EXPECT_TRUE(h.shows("Поиск"));
+  EXPECT_EQ(h.fake.count("search"), 0);
+}
+
+TEST(SearchPage, IdleBoardShowsRecentTracksAndQueries) {
+  SearchHarness h;
+  h.fake.history = {"molchat doma", "кино"};
+  for (int i = 0; i < 10; ++i)
+    h.fake.listened.push_back(
+        track("youtube", std::to_string(i % 9), "Song " + std::to_string(i % 9)));
+  h.render();
+  EXPECT_TRUE(h.shows("Недавние"));
+  EXPECT_TRUE(h.shows("Недавние запросы"));
+  EXPECT_TRUE(h.shows("кино"));
+  EXPECT_TRUE(h.shows("Song 7"));
+  EXPECT_FALSE(h.shows("Song 8"));  // 8 distinct tracks only
+}
+
+TEST(SearchPage, OneSubmissionStartsOneSearchAndTheSerialSearchesAgain) {
+  SearchHarness h;
+  h.render();
+  h.submit("molchat doma");
+  EXPECT_EQ(h.fake.count("search all|molchat doma"), 1);
+  EXPECT_EQ(h.fake.count("remember molchat doma"), 1);
+  EXPECT_TRUE(h.shows("Судно"));
+  EXPECT_TRUE(h.shows("Клетка"));
+  EXPECT_TRUE(h.showsPart("«molchat doma»"));
+
+  h.submit("molchat doma");  // Enter again on the same text
+  EXPECT_EQ(h.fake.count("search all|molchat doma"), 2);
+
+  // A recent query changes only the query: one search.
+  h.nav.setSearchQuery("кино");
+  h.frames();
+  EXPECT_EQ(h.fake.count("search all|кино"), 1);
+  EXPECT_TRUE(h.shows("Ничего не найдено"));
+  h.render();  // a rebuild with the same serial searches nothing more
+  EXPECT_EQ(h.fake.count("search all|кино"), 1);
+}
+
+TEST(SearchPage, SourceFilterSearchesAgainAndBandcampHasOnlyTheExactArtist) {
+  SearchHarness h;
+  h.fake.search["bandcamp|molchat doma"] = {track("bandcamp", "9", "Судно live", "Molchat Doma")};
+  h.render();
+  ASSERT_TRUE(h.tap("BC"));  // an empty query only changes the filter
+  EXPECT_EQ(h.fake.count("search"), 0);
+  h.submit("molchat doma");
+  EXPECT_EQ(h.fake.count("search bandcamp|molchat doma"), 1);
+  EXPECT_EQ(h.fake.count("artist"), 0);
+  EXPECT_TRUE(h.shows("Исполнитель · SoundCloud"));
+  EXPECT_TRUE(h.shows("Судно live"));
+  ASSERT_TRUE(h.tap("Всё"));
+  EXPECT_EQ(h.fake.count("search all|molchat doma"), 1);
+  EXPECT_EQ(h.fake.count("remember molchat doma"), 2);
+  ASSERT_TRUE(h.tap("Всё"));  // the current source: nothing
+  EXPECT_EQ(h.fake.count("search all|molchat doma"), 1);
+}
+
+TEST(SearchPage, IncognitoSearchesWithoutRecording) {
+  SearchHarness h;
+  h.fake.incognito = true;
+  h.render();
+  h.submit("molchat doma");
+  EXPECT_EQ(h.fake.count("search all|molchat doma"), 1);
+  EXPECT_EQ(h.fake.count("remember"), 0);
+}
+
+TEST(SearchPage, AnOlderSubmissionsAnswerIsDropped) {
+  SearchHarness h;
+  h.fake.search["all|first"] = {track("youtube", "f", "First result")};
+  h.fake.search["all|second"] = {track("youtube", "s", "Second result")};
+  h.fake.hold = {"search all|first"};
+  h.render();
+  h.submit("first");
+  EXPECT_FALSE(h.shows("First result"));
+  h.submit("second");
+  EXPECT_TRUE(h.shows("Second result"));
+  h.fake.release("search all|first");
+  h.frames();
+  EXPECT_FALSE(h.shows("First result"));
+  EXPECT_TRUE(h.shows("Second result"));
+}
+
+TEST(SearchPage, ArtistCardFromTheLookupWithFollowers) {
+  SearchHarness h;
+  zevo::core::ArtistInfo info;
+  info.name = "Molchat Doma";
+  info.subtitle = "1234";
+  info.tracks = {track("youtube", "7", "Sudno")};
+  h.fake.artists["youtube|molchat doma"] = info;
+  h.render();
+  h.submit("molchat doma");
+  EXPECT_TRUE(h.shows("Исполнитель · YouTube Music · 1,2 тыс. подписчиков"));
+  EXPECT_TRUE(h.shows("Слушать"));
+  EXPECT_EQ(h.fake.count("artist youtube|molchat doma"), 1);
+  EXPECT_EQ(h.fake.count("artist soundcloud"), 0);
+}
+
+TEST(SearchPage, LyricSearchFromFourWords) {
+  SearchHarness h;
+  h.render();
+  h.submit("three words here");
+  EXPECT_EQ(h.lyricSearches, 0);
+  h.submit("now four words here");
+  EXPECT_EQ(h.lyricSearches, 1);
+  EXPECT_TRUE(h.shows("Lyric song"));
+}
+
+TEST(SearchPage, AFailedHeartGoesBackAndASuccessRaisesTheRevision) {
+  SearchHarness h;
+  h.fake.hold = {"toggle"};
+  h.fake.failToggle = true;
+  h.render();
+  h.submit("molchat doma");
+  auto heartOf = [&] {
+    auto title = h.centreOf("Судно");
+    return title;
+  };
+  ASSERT_TRUE(heartOf());
+  // The heart sits left of the time column at the row's right end.
+  auto time = h.centreOf("3:20");
+  ASSERT_TRUE(time);
+  kit::testing::FakePointer m(h.root, 1, kit::PointerDeviceKind::mouse);
+  const kit::Offset heart{time->x - 60, heartOf()->y + 9};
+  m.hover(heart);
+  h.frames();
+  m.tap(heart);
+  h.frames();
+  EXPECT_EQ(h.fake.count("toggle soundcloud:1"), 1);
+  EXPECT_TRUE(h.shows("Судно"));
+  h.fake.release("toggle");
+  h.frames();
+  EXPECT_EQ(h.fake.favouritesChanged, 0);
+
+  h.fake.failToggle = false;
+  m.tap(heart);
+  h.frames();
+  h.fake.release("toggle");
+  h.frames();
+  EXPECT_EQ(h.fake.count("toggle soundcloud:1"), 2);
+  EXPECT_EQ(h.fake.favouritesChanged, 1);
+}
+
+TEST(SearchPage, RowTapPlaysTheListFromTheRowAndTheCurrentRowToggles) {
+  SearchHarness h;
+  h.render();
+  h.submit("molchat doma");
+  ASSERT_TRUE(h.tap("Клетка"));
+  ASSERT_EQ(h.fake.player.calls, (std::vector<std::string>{"queue 1"}));
+  EXPECT_EQ(h.fake.player.queues[0].size(), 2u);
+  h.fake.player.current = h.fake.search["all|molchat doma"][1];
+  h.fake.player.isPlaying = true;
+  h.fake.player.changed();
+  h.frames();
+  // Hovering the current row shows its pause button where the number was.
+  auto title = h.centreOf("Клетка");
+  ASSERT_TRUE(title);
+  kit::testing::FakePointer m(h.root, 1, kit::PointerDeviceKind::mouse);
+  m.hover({54, title->y + 9});
+  h.frames();
+  m.tap({54, title->y + 9});
+  h.frames();
+  EXPECT_EQ(h.fake.player.calls.back(), "pause");
+}
