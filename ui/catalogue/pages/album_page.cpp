@@ -11,6 +11,7 @@
 #include "ui/catalogue/pages/catalogue_rows.h"
 #include "ui/catalogue/pages/catalogue_texts.h"
 #include "ui/catalogue/pages/now_playing.h"
+#include "ui/catalogue/pages/page_rows.h"
 #include "ui/common/controls/control_palette.h"
 #include "ui/common/controls/shared_controls.h"
 #include "ui/common/motion/staggered_entrance.h"
@@ -26,21 +27,6 @@ constexpr double kWideHeader = 600;
 
 kit::Color c(std::uint32_t v) {
   return kit::Color::fromARGB(v);
-}
-
-kit::TextStyle style(double size, int weight, std::uint32_t color) {
-  kit::TextStyle s;
-  s.size = size;
-  s.weight = weight;
-  s.color = c(color);
-  return s;
-}
-
-ViewPtr vertical(kit::Children children,
-                 kit::CrossAxisAlignment cross = kit::CrossAxisAlignment::stretch) {
-  return kit::column(std::move(children), {.direction = kit::Axis::vertical,
-                                           .crossAxisAlignment = cross,
-                                           .mainAxisSize = kit::MainAxisSize::min});
 }
 
 bool sameInputs(const AlbumPageInputs& a, const AlbumPageInputs& b) {
@@ -101,7 +87,7 @@ class AlbumPageState : public kit::State<AlbumPageView> {
       trackRows(p, body);
     }
     return kit::scrollView(
-        kit::padding(kit::EdgeInsets::only(28, 8, 28, 32), vertical(std::move(body))),
+        kit::padding(kit::EdgeInsets::only(28, 8, 28, 32), stackedColumn(std::move(body))),
         {.scrollbar = true});
   }
 
@@ -251,16 +237,16 @@ class AlbumPageState : public kit::State<AlbumPageView> {
 
   ViewPtr headerFrame(double width, ViewPtr cover, kit::Children texts) {
     const bool wide = width >= kWideHeader;
-    ViewPtr column = vertical(std::move(texts), kit::CrossAxisAlignment::start);
+    ViewPtr column = stackedColumn(std::move(texts), kit::CrossAxisAlignment::start);
     if (!wide)
-      return vertical({cover, kit::sizedBox(std::nullopt, 18), column},
-                      kit::CrossAxisAlignment::start);
+      return stackedColumn({cover, kit::sizedBox(std::nullopt, 18), column},
+                           kit::CrossAxisAlignment::start);
     return kit::row({cover, kit::sizedBox(26, std::nullopt), kit::expanded(column)},
                     {.crossAxisAlignment = kit::CrossAxisAlignment::end});
   }
 
   ViewPtr eyebrow(const CataloguePalette& p, const std::string& text) {
-    kit::TextStyle s = style(12, 800, p.primary);
+    kit::TextStyle s = pageText(12, 800, p.primary);
     s.letterSpacing = 1;
     return kit::text(text, s, {.maxLines = 1});
   }
@@ -271,7 +257,7 @@ class AlbumPageState : public kit::State<AlbumPageView> {
                         kit::sizedBox(std::nullopt, 8)};
     const std::optional<ArtistAlbum>& release = view().inputs.release;
     if (release) {
-      texts.push_back(kit::text(release->title, style(34, 900, p.onSurface), {.maxLines = 2}));
+      texts.push_back(kit::text(release->title, pageText(34, 900, p.onSurface), {.maxLines = 2}));
     } else {
       kit::BoxDecoration bar;
       bar.color = c(p.placeholder);
@@ -301,9 +287,9 @@ class AlbumPageState : public kit::State<AlbumPageView> {
       line.push_back(artistNameLink(artist, [weak, artist, source] {
         if (auto s = weak.lock(); s && s->mounted()) s->openArtist(artist, source);
       }));
-      line.push_back(kit::text("·", style(15, 500, p.onSurfaceVariant)));
+      line.push_back(kit::text("·", pageText(15, 500, p.onSurfaceVariant)));
     }
-    line.push_back(kit::text(meta, style(15, 500, p.onSurfaceVariant), {.maxLines = 1}));
+    line.push_back(kit::text(meta, pageText(15, 500, p.onSurfaceVariant), {.maxLines = 1}));
     const bool hasTracks = !a.tracks.empty();
     auto act = [weak](void (AlbumPageState::*fn)()) -> Callback {
       return [weak, fn] {
@@ -337,7 +323,7 @@ class AlbumPageState : public kit::State<AlbumPageView> {
                            saveButton};
     kit::Children texts{eyebrow(p, albumEyebrow(a.kind, a.year)),
                         kit::sizedBox(std::nullopt, 8),
-                        kit::text(a.title, style(34, 900, p.onSurface), {.maxLines = 2}),
+                        kit::text(a.title, pageText(34, 900, p.onSurface), {.maxLines = 2}),
                         kit::sizedBox(std::nullopt, 10),
                         kit::wrap(std::move(line), {.spacing = 8, .runSpacing = 4}),
                         kit::sizedBox(std::nullopt, 16),
@@ -363,15 +349,15 @@ class AlbumPageState : public kit::State<AlbumPageView> {
         }));
     return kit::center(kit::constrained(
         {0, 460, 0, kit::kInfinity},
-        vertical(
+        stackedColumn(
             {kit::center(coverSquare(p, pageTrack().artwork, 96, 16)),
              kit::sizedBox(std::nullopt, 16),
-             kit::text(i18n::translate("Альбом не найден"), style(22, 800, p.onSurface),
+             kit::text(i18n::translate("Альбом не найден"), pageText(22, 800, p.onSurface),
                        {.align = kit::TextAlign::center}),
              kit::sizedBox(std::nullopt, 6),
              kit::text(
                  i18n::translate("Похоже, этот трек выпущен отдельно или без привязки к альбому"),
-                 style(14, 500, p.onSurfaceVariant), {.align = kit::TextAlign::center}),
+                 pageText(14, 500, p.onSurfaceVariant), {.align = kit::TextAlign::center}),
              kit::sizedBox(std::nullopt, 16),
              kit::center(kit::wrap(
                  std::move(buttons),
@@ -387,46 +373,25 @@ class AlbumPageState : public kit::State<AlbumPageView> {
   void trackRows(const CataloguePalette& p, kit::Children& out) {
     const AlbumInfo& a = *album_;
     if (a.tracks.empty()) {
-      out.push_back(kit::center(
-          kit::text(i18n::translate("В альбоме нет треков"), style(15, 600, p.onSurfaceVariant))));
+      out.push_back(kit::center(kit::text(i18n::translate("В альбоме нет треков"),
+                                          pageText(15, 600, p.onSurfaceVariant))));
       return;
     }
     std::optional<std::string> rowArtwork =
         a.artwork && !a.artwork->empty() ? a.artwork : albumCoverAddress(a, pageTrack());
     out.push_back(trackListHeader(p));
     out.push_back(kit::sizedBox(std::nullopt, 4));
-    const std::vector<core::Track>& list = a.tracks;
-    DesktopNavState* nav = view().inputs.nav;
-    for (int i = 0; i < int(list.size()); ++i) {
-      const core::Track& t = list[std::size_t(i)];
-      const NowPlayingMarks& m = follower_->marks;
-      TrackResultRowOptions o;
-      o.number = i + 1;
-      o.track = t;
-      o.isCurrent = isNowPlayingRow(m, t);
-      o.isPlaying = o.isCurrent && m.playing;
-      o.isLiked = m.liked(t);
-      o.fallbackArtwork = rowArtwork;
-      PageSources* sources = sources_;
-      auto follower = follower_;
-      o.onTap = [sources, list, i] { playFromList(*sources, list, i); };
-      o.onPlayPause = [sources, follower, list, i] {
-        togglePlayRow(*sources, follower->marks, list, i);
-      };
-      o.onLike = [follower, t] { follower->toggleRowFavourite(t); };
-      if (!trimText(t.artist).empty()) {
-        o.onArtist = [nav, t] {
-          if (nav) nav->openArtist(t.artist, t);
-        };
-      }
-      auto weak = weakThis<AlbumPageState>();
-      o.onMore = [weak, t] {
-        if (auto s = weak.lock(); s && s->mounted()) showTrackMenu(s->context(), {.track = t});
-      };
-      ViewPtr row = trackResultRow(std::move(o));
-      if (auto e = rowEntranceIndex(i)) row = staggeredEntrance({.index = *e}, row);
-      out.push_back(row);
-    }
+    PageTrackRows context;
+    context.sources = sources_;
+    context.follower = follower_;
+    context.nav = view().inputs.nav;
+    context.fallbackArtwork = rowArtwork;
+    auto weak = weakThis<AlbumPageState>();
+    context.openMenu = [weak](const core::Track& t) {
+      if (auto s = weak.lock(); s && s->mounted()) showTrackMenu(s->context(), {.track = t});
+    };
+    for (int i = 0; i < int(a.tracks.size()); ++i)
+      out.push_back(pageTrackRow(context, a.tracks, i));
   }
 
   PageSources* sources_ = nullptr;

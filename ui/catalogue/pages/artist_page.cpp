@@ -19,6 +19,7 @@
 #include "ui/catalogue/pages/catalogue_rows.h"
 #include "ui/catalogue/pages/catalogue_texts.h"
 #include "ui/catalogue/pages/now_playing.h"
+#include "ui/catalogue/pages/page_rows.h"
 #include "ui/common/artwork/image_urls.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/controls/control_palette.h"
@@ -40,29 +41,6 @@ constexpr double kCompactHero = 580;
 
 kit::Color c(std::uint32_t v) {
   return kit::Color::fromARGB(v);
-}
-
-kit::TextStyle style(double size, int weight, std::uint32_t color) {
-  kit::TextStyle s;
-  s.size = size;
-  s.weight = weight;
-  s.color = c(color);
-  return s;
-}
-
-ViewPtr vertical(kit::Children children,
-                 kit::CrossAxisAlignment cross = kit::CrossAxisAlignment::stretch) {
-  return kit::column(std::move(children), {.direction = kit::Axis::vertical,
-                                           .crossAxisAlignment = cross,
-                                           .mainAxisSize = kit::MainAxisSize::min});
-}
-
-ViewPtr tappable(std::function<void()> onTap, ViewPtr child) {
-  kit::Gestures g;
-  g.behavior = kit::HitBehavior::opaque;
-  g.onTap = std::move(onTap);
-  return kit::mouseRegion({.cursor = "pointer"},
-                          kit::gestureDetector(std::move(g), std::move(child)));
 }
 
 std::string firstLetter(const std::string& name) {
@@ -133,7 +111,7 @@ class ArtistPageState : public kit::State<ArtistPageView> {
     body.push_back(kit::sizedBox(std::nullopt, 20));
     body.push_back(trackSection(p));
     return kit::scrollView(
-        kit::padding(kit::EdgeInsets::only(28, 8, 28, 32), vertical(std::move(body))),
+        kit::padding(kit::EdgeInsets::only(28, 8, 28, 32), stackedColumn(std::move(body))),
         {.controller = pageScroll_, .scrollbar = true});
   }
 
@@ -301,12 +279,12 @@ class ArtistPageState : public kit::State<ArtistPageView> {
                                                         {"youtube", "YouTube"}};
     for (auto [id, label] : tabs) {
       std::string tab = id;
-      segments.push_back(kit::expanded(tappable(
+      segments.push_back(kit::expanded(tappableArea(
           [weak, tab] {
             if (auto s = weak.lock(); s && s->mounted()) s->selectTab(tab);
           },
           kit::center(kit::text(label,
-                                style(13, 700, tab_ == tab ? p.onPrimary : p.onSurfaceVariant),
+                                pageText(13, 700, tab_ == tab ? p.onPrimary : p.onSurfaceVariant),
                                 {.maxLines = 1, .softWrap = false, .shrinkToFit = true})))));
     }
     return kit::row({backButtonBar(cp,
@@ -331,10 +309,10 @@ class ArtistPageState : public kit::State<ArtistPageView> {
     ring.color = c(p.primaryContainer);
     ring.boxShadow = {kit::BoxShadow{c(p.primary).withOpacity(0.35), {0, 0}, 28, 0}};
     kit::Children avatarLayers{kit::decorated(
-        ring,
-        kit::sizedBox(avatarSize, avatarSize,
-                      kit::center(kit::text(firstLetter(shownName()),
-                                            style(avatarSize * 0.4, 800, p.onPrimaryContainer)))))};
+        ring, kit::sizedBox(
+                  avatarSize, avatarSize,
+                  kit::center(kit::text(firstLetter(shownName()),
+                                        pageText(avatarSize * 0.4, 800, p.onPrimaryContainer)))))};
     if (info_ && isUsableImageUrl(info_->avatar_url))
       avatarLayers.push_back(
           kit::fill(kit::clipRRect(kit::BorderRadius::circular(avatarSize / 2),
@@ -342,15 +320,15 @@ class ArtistPageState : public kit::State<ArtistPageView> {
     ViewPtr avatar = kit::sizedBox(avatarSize, avatarSize, kit::stack(std::move(avatarLayers)));
 
     kit::Children texts{
-        kit::text(i18n::translate("Исполнитель"), style(12, 800, p.primary),
+        kit::text(i18n::translate("Исполнитель"), pageText(12, 800, p.primary),
                   {.maxLines = 1, .upperCase = true}),
         kit::sizedBox(std::nullopt, 6),
-        kit::text(shownName(), style(compact ? 30 : 44, 900, p.onSurface), {.maxLines = 2})};
+        kit::text(shownName(), pageText(compact ? 30 : 44, 900, p.onSurface), {.maxLines = 2})};
     if (info_ && info_->subtitle && !info_->subtitle->empty()) {
       texts.push_back(kit::sizedBox(std::nullopt, 4));
       texts.push_back(
           kit::text(formatFollowerCount(*info_->subtitle) + " " + i18n::translate("подписчиков"),
-                    style(14, 500, p.onSurfaceVariant), {.maxLines = 1}));
+                    pageText(14, 500, p.onSurfaceVariant), {.maxLines = 1}));
     }
     const bool hasTracks = info_ && !info_->tracks.empty();
     auto weak = weakThis<ArtistPageState>();
@@ -375,10 +353,10 @@ class ArtistPageState : public kit::State<ArtistPageView> {
     }
     texts.push_back(kit::sizedBox(std::nullopt, 14));
     texts.push_back(kit::wrap(std::move(controls), {.spacing = 12, .runSpacing = 10}));
-    ViewPtr textColumn = vertical(std::move(texts), kit::CrossAxisAlignment::start);
+    ViewPtr textColumn = stackedColumn(std::move(texts), kit::CrossAxisAlignment::start);
     ViewPtr content =
-        compact ? vertical({avatar, kit::sizedBox(std::nullopt, 18), textColumn},
-                           kit::CrossAxisAlignment::start)
+        compact ? stackedColumn({avatar, kit::sizedBox(std::nullopt, 18), textColumn},
+                                kit::CrossAxisAlignment::start)
                 : kit::row({avatar, kit::sizedBox(28, std::nullopt), kit::expanded(textColumn)});
     kit::BoxDecoration bg;
     kit::LinearGradient g;
@@ -399,7 +377,7 @@ class ArtistPageState : public kit::State<ArtistPageView> {
     auto arrow = [&](const char* icon, const char* tip, double delta) {
       return kit::tooltip(
           i18n::translate(tip),
-          tappable(
+          tappableArea(
               [weak, delta] {
                 if (auto s = weak.lock(); s && s->mounted()) s->scrollAlbums(delta);
               },
@@ -414,16 +392,17 @@ class ArtistPageState : public kit::State<ArtistPageView> {
       }));
       cards.push_back(kit::sizedBox(14, std::nullopt));
     }
-    return vertical(
+    return stackedColumn(
         {kit::sizedBox(std::nullopt, 26),
-         kit::row(
-             {kit::text(i18n::translate("Альбомы"), style(22, 800, p.onSurface), {.maxLines = 1}),
-              kit::sizedBox(10, std::nullopt),
-              kit::decorated(pill, kit::padding(kit::EdgeInsets::symmetric(8, 2),
-                                                kit::text(std::to_string(albums_.size()),
-                                                          style(12, 700, p.onSecondaryContainer)))),
-              kit::spacer(), arrow("chevron_left", "Назад", -340),
-              arrow("chevron_right", "Вперёд", 340)}),
+         kit::row({kit::text(i18n::translate("Альбомы"), pageText(22, 800, p.onSurface),
+                             {.maxLines = 1}),
+                   kit::sizedBox(10, std::nullopt),
+                   kit::decorated(
+                       pill, kit::padding(kit::EdgeInsets::symmetric(8, 2),
+                                          kit::text(std::to_string(albums_.size()),
+                                                    pageText(12, 700, p.onSecondaryContainer)))),
+                   kit::spacer(), arrow("chevron_left", "Назад", -340),
+                   arrow("chevron_right", "Вперёд", 340)}),
          kit::sizedBox(std::nullopt, 12),
          kit::sizedBox(
              std::nullopt, kAlbumCardWidth + 62,
@@ -447,7 +426,7 @@ class ArtistPageState : public kit::State<ArtistPageView> {
     const std::string asked = view().inputs.artistName;
     DesktopNavState* nav = view().inputs.nav;
     if (info_->tracks.empty()) {
-      return vertical(
+      return stackedColumn(
           {emptyState(p, "music_off", i18n::translate("Треков этого артиста не нашлось")),
            kit::center(pillButton(p, PillStyle::tonal, "search",
                                   i18n::translate("Искать") + " «" + asked + "»", [nav, asked] {
@@ -456,42 +435,22 @@ class ArtistPageState : public kit::State<ArtistPageView> {
                                     nav->select(DesktopNavTab::search);
                                   }))});
     }
-    kit::Children rows{kit::text(i18n::translate("Популярные треки"), style(22, 800, p.onSurface),
-                                 {.maxLines = 1}),
+    kit::Children rows{kit::text(i18n::translate("Популярные треки"),
+                                 pageText(22, 800, p.onSurface), {.maxLines = 1}),
                        kit::sizedBox(std::nullopt, 10), trackListHeader(p),
                        kit::sizedBox(std::nullopt, 4)};
-    const std::vector<core::Track>& list = info_->tracks;
-    const std::string shown = shownName();
-    for (int i = 0; i < int(list.size()); ++i) {
-      const core::Track& t = list[std::size_t(i)];
-      const NowPlayingMarks& m = follower_->marks;
-      TrackResultRowOptions o;
-      o.number = i + 1;
-      o.track = t;
-      o.isCurrent = isNowPlayingRow(m, t);
-      o.isPlaying = o.isCurrent && m.playing;
-      o.isLiked = m.liked(t);
-      PageSources* sources = sources_;
-      auto follower = follower_;
-      o.onTap = [sources, list, i] { playFromList(*sources, list, i); };
-      o.onPlayPause = [sources, follower, list, i] {
-        togglePlayRow(*sources, follower->marks, list, i);
-      };
-      o.onLike = [follower, t] { follower->toggleRowFavourite(t); };
-      if (!trimText(t.artist).empty() && !sameArtistName(t.artist, shown)) {
-        o.onArtist = [nav, t] {
-          if (nav) nav->openArtist(t.artist, t);
-        };
-      }
-      auto weak = weakThis<ArtistPageState>();
-      o.onMore = [weak, t] {
-        if (auto s = weak.lock(); s && s->mounted()) showTrackMenu(s->context(), {.track = t});
-      };
-      ViewPtr row = trackResultRow(std::move(o));
-      if (auto e = rowEntranceIndex(i)) row = staggeredEntrance({.index = *e}, row);
-      rows.push_back(row);
-    }
-    return vertical(std::move(rows));
+    PageTrackRows context;
+    context.sources = sources_;
+    context.follower = follower_;
+    context.nav = nav;
+    context.shownArtist = shownName();
+    auto weak = weakThis<ArtistPageState>();
+    context.openMenu = [weak](const core::Track& t) {
+      if (auto s = weak.lock(); s && s->mounted()) showTrackMenu(s->context(), {.track = t});
+    };
+    for (int i = 0; i < int(info_->tracks.size()); ++i)
+      rows.push_back(pageTrackRow(context, info_->tracks, i));
+    return stackedColumn(std::move(rows));
   }
 
   PageSources* sources_ = nullptr;

@@ -31,28 +31,16 @@ kit::Color ca(std::uint32_t v, double a) {
 }
 
 kit::TextStyle style(double size, int weight, std::uint32_t color) {
-  kit::TextStyle s;
-  s.size = size;
-  s.weight = weight;
-  s.color = c(color);
-  return s;
+  return pageText(size, weight, color);
 }
 
 ViewPtr vertical(kit::Children children,
                  kit::CrossAxisAlignment cross = kit::CrossAxisAlignment::start) {
-  return kit::column(std::move(children), {.direction = kit::Axis::vertical,
-                                           .mainAxisAlignment = kit::MainAxisAlignment::center,
-                                           .crossAxisAlignment = cross,
-                                           .mainAxisSize = kit::MainAxisSize::min});
+  return stackedColumn(std::move(children), cross);
 }
 
 ViewPtr tappable(Callback onTap, ViewPtr child, Callback onSecondary = nullptr) {
-  kit::Gestures g;
-  g.behavior = kit::HitBehavior::opaque;
-  g.onTap = std::move(onTap);
-  g.onSecondaryTap = std::move(onSecondary);
-  return kit::mouseRegion({.cursor = "pointer"},
-                          kit::gestureDetector(std::move(g), std::move(child)));
+  return tappableArea(std::move(onTap), std::move(child), std::move(onSecondary));
 }
 
 // A view that follows the pointer: `build` is given whether it hovers.
@@ -147,6 +135,30 @@ CataloguePalette cataloguePalette(const ThemeContext& ctx) {
 
 CataloguePalette cataloguePaletteOf(kit::BuildContext& ctx) {
   return cataloguePalette(themeContextOf(ctx));
+}
+
+kit::TextStyle pageText(double size, int weight, std::uint32_t color) {
+  kit::TextStyle s;
+  s.size = size;
+  s.weight = weight;
+  s.color = c(color);
+  return s;
+}
+
+ViewPtr stackedColumn(kit::Children children, kit::CrossAxisAlignment cross) {
+  return kit::column(std::move(children), {.direction = kit::Axis::vertical,
+                                           .mainAxisAlignment = kit::MainAxisAlignment::center,
+                                           .crossAxisAlignment = cross,
+                                           .mainAxisSize = kit::MainAxisSize::min});
+}
+
+ViewPtr tappableArea(Callback onTap, ViewPtr child, Callback onSecondary) {
+  kit::Gestures g;
+  g.behavior = kit::HitBehavior::opaque;
+  g.onTap = std::move(onTap);
+  g.onSecondaryTap = std::move(onSecondary);
+  return kit::mouseRegion({.cursor = "pointer"},
+                          kit::gestureDetector(std::move(g), std::move(child)));
 }
 
 // --- Track rows ---------------------------------------------------------------

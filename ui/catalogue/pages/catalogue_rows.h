@@ -11,7 +11,8 @@
 #include <string>
 
 #include "contract/track.h"
-#include "toolkit/ui/widgets/view.h"
+#include "toolkit/ui/text/text_style.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/catalogue/readers/artist_albums_readers.h"
 
 namespace zevo::ui {
@@ -67,6 +68,13 @@ kit::ViewPtr pillButton(const CataloguePalette& p, PillStyle style, std::string 
 // `icon` on a diagonal gradient of two theme colours.
 kit::ViewPtr coverSquare(const CataloguePalette& p, const std::optional<std::string>& url,
                          double size, double radius, std::string icon = "album");
+// The pages' shared pieces: a text style, a vertical column of its
+// children's own height, and a clickable area with the hand cursor.
+kit::TextStyle pageText(double size, int weight, std::uint32_t color);
+kit::ViewPtr stackedColumn(kit::Children children,
+                           kit::CrossAxisAlignment cross = kit::CrossAxisAlignment::stretch);
+kit::ViewPtr tappableArea(Callback onTap, kit::ViewPtr child, Callback onSecondary = nullptr);
+
 // A centred icon over a centred message (the empty and not-found states).
 kit::ViewPtr emptyState(const CataloguePalette& p, std::string icon, std::string message);
 

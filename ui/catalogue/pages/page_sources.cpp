@@ -16,13 +16,15 @@
 namespace zevo::ui {
 namespace {
 
+// The quick search's port of the controller, with the shuffle option of
+// the controller itself.
 class ControllerPagePlayer final : public CataloguePlayer {
  public:
-  explicit ControllerPagePlayer(PlayerController& c) : c_(&c) {}
-  std::optional<core::Track> currentTrack() const override { return c_->currentTrack(); }
-  bool playing() const override { return c_->activePlayerView().playing(); }
-  kit::Task<void> play() override { return c_->play(); }
-  kit::Task<void> pause() override { return c_->pause(); }
+  ControllerPagePlayer(QuickSearchPlayer& port, PlayerController& c) : port_(&port), c_(&c) {}
+  std::optional<core::Track> currentTrack() const override { return port_->currentTrack(); }
+  bool playing() const override { return port_->playing(); }
+  kit::Task<void> play() override { return port_->play(); }
+  kit::Task<void> pause() override { return port_->pause(); }
   kit::Task<void> playQueue(std::vector<core::Track> tracks, int startIndex,
                             bool shuffle) override {
     PlayQueueOptions o;
@@ -30,16 +32,14 @@ class ControllerPagePlayer final : public CataloguePlayer {
     return c_->playQueue(std::move(tracks), startIndex, std::move(o));
   }
   kit::Subscription onChanged(std::function<void()> fn) override {
-    MediaSession& m = c_->mediaSession();
-    auto shared = std::make_shared<std::function<void()>>(std::move(fn));
-    auto subs = std::make_shared<std::vector<kit::Subscription>>();
-    subs->push_back(m.item.listen([shared] { (*shared)(); }));
-    subs->push_back(m.state.listen([shared] { (*shared)(); }));
-    return kit::Subscription([subs] { subs->clear(); });
+    return port_->onChanged(std::move(fn));
   }
-  PlayerController* controller() const { return c_; }
+  bool follows(const QuickSearchPlayer* port, const PlayerController* c) const {
+    return port_ == port && c_ == c;
+  }
 
  private:
+  QuickSearchPlayer* port_;
   PlayerController* c_;
 };
 
@@ -47,8 +47,9 @@ CataloguePlayer* processPagePlayer() {
   // Made again only when the process's controller changes.
   static std::unique_ptr<ControllerPagePlayer> port;
   PlayerController* c = playerController();
-  if (!c) return nullptr;
-  if (!port || port->controller() != c) port = std::make_unique<ControllerPagePlayer>(*c);
+  QuickSearchPlayer* quick = processQuickSearchPlayer();
+  if (!c || !quick) return nullptr;
+  if (!port || !port->follows(quick, c)) port = std::make_unique<ControllerPagePlayer>(*quick, *c);
   return port.get();
 }
 

@@ -17,6 +17,7 @@
 #include "toolkit/async/completer.h"
 #include "toolkit/async/subscription.h"
 #include "toolkit/async/task.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/catalogue/readers/album_records.h"
 #include "ui/catalogue/readers/artist_albums_readers.h"
 
@@ -37,6 +38,7 @@ class CataloguePlayer {
 };
 
 using AlbumAnswer = std::optional<AlbumInfo>;
+enum class FriendsRead { cached, fresh };
 
 struct PageSources {
   std::function<kit::Task<std::vector<core::Track>>(std::string provider, std::string query)>
@@ -73,6 +75,15 @@ struct PageSources {
   // lyrics module installs it).
   std::function<kit::Task<std::optional<std::pair<core::Track, std::string>>>(std::string query)>
       lyricLine;
+  // The friends answer (GET "/api/friends"): the cached body without a
+  // request, or the fresh one; none when there is none. Empty: no friends
+  // strip (the social module installs it with friendTile).
+  std::function<kit::Task<std::optional<Json>>(FriendsRead)> friendsActivity;
+  // One friend's tile of the strip: its profile and play-along actions.
+  std::function<kit::ViewPtr(const Json& friendMap,
+                             std::function<void(std::string handle)> openProfile,
+                             std::function<void(Json track)> playAlong)>
+      friendTile;
   // A user is signed in (the service client holds a token).
   std::function<bool()> signedIn;
   std::function<bool()> incognito;

@@ -7,12 +7,14 @@
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/catalogue/matching/text_match.h"
 #include "ui/catalogue/pages/catalogue_rows.h"
 #include "ui/catalogue/pages/catalogue_texts.h"
 #include "ui/catalogue/pages/now_playing.h"
+#include "ui/catalogue/pages/page_rows.h"
 #include "ui/common/artwork/media_card.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/dialogs/dialog_palette.h"
@@ -30,21 +32,6 @@ using kit::ViewPtr;
 
 kit::Color c(std::uint32_t v) {
   return kit::Color::fromARGB(v);
-}
-
-kit::TextStyle style(double size, int weight, std::uint32_t color) {
-  kit::TextStyle s;
-  s.size = size;
-  s.weight = weight;
-  s.color = c(color);
-  return s;
-}
-
-ViewPtr vertical(kit::Children children,
-                 kit::CrossAxisAlignment cross = kit::CrossAxisAlignment::stretch) {
-  return kit::column(std::move(children), {.direction = kit::Axis::vertical,
-                                           .crossAxisAlignment = cross,
-                                           .mainAxisSize = kit::MainAxisSize::min});
 }
 
 ViewPtr entering(int index, ViewPtr child) {
@@ -126,7 +113,7 @@ class SearchPageState : public kit::State<SearchPageView> {
       idleView(p, body);
     }
     return kit::scrollView(
-        kit::padding(kit::EdgeInsets::only(28, 8, 28, 32), vertical(std::move(body))),
+        kit::padding(kit::EdgeInsets::only(28, 8, 28, 32), stackedColumn(std::move(body))),
         {.scrollbar = true});
   }
 
@@ -182,48 +169,34 @@ class SearchPageState : public kit::State<SearchPageView> {
     lyric_ = {n, false, {}};
     lyricAsked_ = words >= 4 && static_cast<bool>(sources_->lyricLine);
     auto weak = weakThis<SearchPageState>();
-    kit::spawn(searchResults(weak, *sources_, query, source_, n));
-    kit::spawn(searchArtist(weak, *sources_, query, source_, n));
-    if (lyricAsked_) kit::spawn(searchLyric(weak, *sources_, query, n));
+    kit::spawn(
+        settle(weak, providerSearch(*sources_, query, source_), &SearchPageState::results_, n));
+    kit::spawn(
+        settle(weak, findArtistForQuery(*sources_, query, source_), &SearchPageState::artist_, n));
+    if (lyricAsked_)
+      kit::spawn(settle(weak, sources_->lyricLine(query), &SearchPageState::lyric_, n));
   }
 
-  static kit::Task<void> searchResults(std::weak_ptr<SearchPageState> weak, PageSources& sources,
-                                       std::string query, std::string source, int n) {
-    std::vector<core::Track> found;
+  // Shows one search's answer while its submission is the current one; a
+  // failure counts as nothing found.
+  template <class T>
+  static kit::Task<void> settle(std::weak_ptr<SearchPageState> weak, kit::Task<T> work,
+                                Pending<T> SearchPageState::*slot, int n) {
+    T value{};
     try {
-      if (sources.searchProvider) found = co_await sources.searchProvider(source, query);
+      value = co_await std::move(work);
     } catch (...) {
-      found.clear();  // "nothing found" and every failure alike
+      value = T{};
     }
     auto s = weak.lock();
     if (!s || !s->mounted() || s->submission_ != n) co_return;
-    s->setState([&] { s->results_ = {n, true, std::move(found)}; });
+    s->setState([&] { (*s).*slot = {n, true, std::move(value)}; });
   }
 
-  static kit::Task<void> searchArtist(std::weak_ptr<SearchPageState> weak, PageSources& sources,
-                                      std::string query, std::string source, int n) {
-    std::optional<ArtistMatch> match;
-    try {
-      match = co_await findArtistForQuery(sources, query, source);
-    } catch (...) {
-      match.reset();
-    }
-    auto s = weak.lock();
-    if (!s || !s->mounted() || s->submission_ != n) co_return;
-    s->setState([&] { s->artist_ = {n, true, std::move(match)}; });
-  }
-
-  static kit::Task<void> searchLyric(std::weak_ptr<SearchPageState> weak, PageSources& sources,
-                                     std::string query, int n) {
-    std::optional<std::pair<core::Track, std::string>> hit;
-    try {
-      hit = co_await sources.lyricLine(query);
-    } catch (...) {
-      hit.reset();
-    }
-    auto s = weak.lock();
-    if (!s || !s->mounted() || s->submission_ != n) co_return;
-    s->setState([&] { s->lyric_ = {n, true, std::move(hit)}; });
+  static kit::Task<std::vector<core::Track>> providerSearch(PageSources& sources, std::string query,
+                                                            std::string source) {
+    if (!sources.searchProvider) co_return std::vector<core::Track>{};
+    co_return co_await sources.searchProvider(source, query);
   }
 
   static kit::Task<void> recordQuery(std::weak_ptr<SearchPageState> weak, PageSources& sources,
@@ -259,12 +232,7 @@ class SearchPageState : public kit::State<SearchPageView> {
     } catch (...) {
       history.clear();
     }
-    std::vector<std::string> queries;
-    try {
-      if (sources.searchHistory) queries = co_await sources.searchHistory();
-    } catch (...) {
-      queries.clear();
-    }
+    std::vector<std::string> queries = co_await historyOrEmpty(sources);
     auto s = weak.lock();
     if (!s || !s->mounted()) co_return;
     s->setState([&] {
@@ -274,20 +242,42 @@ class SearchPageState : public kit::State<SearchPageView> {
     if (s->signedIn()) s->loadFriendsActivity();
   }
 
-  // The friends strip is filled once the friends' activity has a source
-  // (the social module's); until then it stays empty.
-  void loadFriendsActivity() {}
+  // The cached friends answer, then the fresh one; each replaces the strip.
+  // Without a source (the social module installs it) the strip stays empty.
+  void loadFriendsActivity() {
+    if (!sources_->friendsActivity) return;
+    kit::spawn(friendsTask(weakThis<SearchPageState>(), sources_));
+  }
+
+  static kit::Task<void> friendsTask(std::weak_ptr<SearchPageState> weak, PageSources* sources) {
+    const FriendsRead reads[] = {FriendsRead::cached, FriendsRead::fresh};
+    for (const FriendsRead read : reads) {
+      std::optional<Json> answer;
+      try {
+        answer = co_await sources->friendsActivity(read);
+      } catch (...) {
+        answer.reset();  // a failed read keeps the strip as it is
+      }
+      auto s = weak.lock();
+      if (!s || !s->mounted()) co_return;
+      if (answer) s->setState([&] { s->friends_ = filterFriends(*answer); });
+    }
+  }
 
   void reloadHistory() { kit::spawn(reloadHistoryTask(weakThis<SearchPageState>(), *sources_)); }
 
+  // The recent queries; a failure reads as none.
+  static kit::Task<std::vector<std::string>> historyOrEmpty(PageSources& sources) {
+    try {
+      if (sources.searchHistory) co_return co_await sources.searchHistory();
+    } catch (...) {
+    }
+    co_return std::vector<std::string>{};
+  }
+
   static kit::Task<void> reloadHistoryTask(std::weak_ptr<SearchPageState> weak,
                                            PageSources& sources) {
-    std::vector<std::string> queries;
-    try {
-      if (sources.searchHistory) queries = co_await sources.searchHistory();
-    } catch (...) {
-      queries.clear();
-    }
+    std::vector<std::string> queries = co_await historyOrEmpty(sources);
     auto s = weak.lock();
     if (!s || !s->mounted()) co_return;
     s->setState([&] { s->recentQueries_ = std::move(queries); });
@@ -341,10 +331,29 @@ class SearchPageState : public kit::State<SearchPageView> {
     co_await clearHistory(weak, *sources, std::move(queries));
   }
 
+  // A friend's current track, made playable by the core and played alone;
+  // a track the core refuses plays nothing.
+  static kit::Task<void> playFriendTrack(PageSources* sources, Json track) {
+    auto text = [&](const char* k) {
+      auto it = track.find(k);
+      return it != track.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    try {
+      std::optional<std::string> artwork;
+      if (std::string a = text("artwork"); !a.empty()) artwork = a;
+      core::Track t = co_await sources->trackFromLink(text("source"), text("id"), text("title"),
+                                                      text("artist"), artwork);
+      CataloguePlayer* p = sources->player ? sources->player() : nullptr;
+      std::vector<core::Track> one{t};
+      if (p) co_await p->playQueue(std::move(one), 0, false);
+    } catch (...) {
+    }
+  }
+
   // --- Views ----------------------------------------------------------------------
 
   ViewPtr header(const CataloguePalette& p) {
-    kit::TextStyle title = style(28, 800, p.onSurface);
+    kit::TextStyle title = pageText(28, 800, p.onSurface);
     title.letterSpacing = -0.6;
     int selected = 0;
     kit::Children segments;
@@ -368,7 +377,7 @@ class SearchPageState : public kit::State<SearchPageView> {
               kit::gestureDetector(
                   std::move(g),
                   kit::center(kit::text(
-                      label, style(13, 700, source_ == s.id ? p.onPrimary : p.onSurfaceVariant),
+                      label, pageText(13, 700, source_ == s.id ? p.onPrimary : p.onSurfaceVariant),
                       {.maxLines = 1, .softWrap = false, .shrinkToFit = true})))))));
     }
     ViewPtr tabs = kit::sizedBox(264, 38,
@@ -385,47 +394,24 @@ class SearchPageState : public kit::State<SearchPageView> {
             {.spacing = 24, .runSpacing = 12}));
   }
 
-  ViewPtr trackRows(const CataloguePalette& p, const std::vector<core::Track>& list,
-                    int firstEntrance) {
-    kit::Children rows;
-    for (int i = 0; i < int(list.size()); ++i) {
-      const core::Track& t = list[std::size_t(i)];
-      rows.push_back(trackRow(list, i));
-      if (auto e = rowEntranceIndex(i); e && firstEntrance >= 0)
-        rows.back() = entering(*e + firstEntrance - 2, rows.back());
-      (void)t;
-    }
-    (void)p;
-    return vertical(std::move(rows));
-  }
-
-  ViewPtr trackRow(const std::vector<core::Track>& list, int i) {
-    const core::Track& t = list[std::size_t(i)];
-    const NowPlayingMarks& m = follower_->marks;
-    TrackResultRowOptions o;
-    o.number = i + 1;
-    o.track = t;
-    o.isCurrent = isNowPlayingRow(m, t);
-    o.isPlaying = o.isCurrent && m.playing;
-    o.isLiked = m.liked(t);
-    PageSources* sources = sources_;
-    auto follower = follower_;
-    o.onTap = [sources, list, i] { playFromList(*sources, list, i); };
-    o.onPlayPause = [sources, follower, list, i] {
-      togglePlayRow(*sources, follower->marks, list, i);
-    };
-    o.onLike = [follower, t] { follower->toggleRowFavourite(t); };
-    if (!trimText(t.artist).empty()) {
-      DesktopNavState* nav = view().inputs.nav;
-      o.onArtist = [nav, t] {
-        if (nav) nav->openArtist(t.artist, t);
-      };
-    }
+  PageTrackRows rowContext(bool entrance) {
+    PageTrackRows r;
+    r.sources = sources_;
+    r.follower = follower_;
+    r.nav = view().inputs.nav;
     auto weak = weakThis<SearchPageState>();
-    o.onMore = [weak, t] {
+    r.openMenu = [weak](const core::Track& t) {
       if (auto s = weak.lock(); s && s->mounted()) showTrackMenu(s->context(), {.track = t});
     };
-    return trackResultRow(std::move(o));
+    r.entrance = entrance;
+    return r;
+  }
+
+  ViewPtr trackRows(const std::vector<core::Track>& list, bool entrance) {
+    const PageTrackRows context = rowContext(entrance);
+    kit::Children rows;
+    for (int i = 0; i < int(list.size()); ++i) rows.push_back(pageTrackRow(context, list, i));
+    return stackedColumn(std::move(rows));
   }
 
   void resultsView(const CataloguePalette& p, const std::string& q, kit::Children& out) {
@@ -434,7 +420,7 @@ class SearchPageState : public kit::State<SearchPageView> {
     out.push_back(kit::padding(
         kit::EdgeInsets::only(0, 0, 0, 12),
         kit::row({kit::expanded(kit::text(i18n::translate("Результаты по запросу") + " «" + q + "»",
-                                          style(18, 700, p.onSurface), {.maxLines = 1})),
+                                          pageText(18, 700, p.onSurface), {.maxLines = 1})),
                   textButton(p, "history", i18n::translate("Недавние запросы"), [clear] {
                     if (clear) clear();
                   })})));
@@ -449,13 +435,13 @@ class SearchPageState : public kit::State<SearchPageView> {
     if (list.empty()) {
       out.push_back(kit::padding(kit::EdgeInsets::symmetric(0, 40),
                                  kit::center(kit::text(i18n::translate("Ничего не найдено"),
-                                                       style(15, 600, p.onSurfaceVariant),
+                                                       pageText(15, 600, p.onSurfaceVariant),
                                                        {.align = kit::TextAlign::center}))));
       return;
     }
     out.push_back(trackListHeader(p));
     out.push_back(kit::sizedBox(std::nullopt, 4));
-    out.push_back(trackRows(p, list, 2));
+    out.push_back(trackRows(list, true));
   }
 
   ViewPtr artistCard(const CataloguePalette& p,
@@ -543,23 +529,50 @@ class SearchPageState : public kit::State<SearchPageView> {
     if (friends_.empty() && recentTracks_.empty() && recentQueries_.empty()) {
       out.push_back(kit::padding(
           kit::EdgeInsets::symmetric(0, 80),
-          kit::center(vertical(
+          kit::center(stackedColumn(
               {kit::icon("search", {.size = 46, .color = c(p.onSurfaceVariant)}),
                kit::sizedBox(std::nullopt, 12),
                kit::text(i18n::translate("Найдите трек, артиста или строчку из песни"),
-                         style(16, 600, p.onSurfaceVariant), {.align = kit::TextAlign::center})},
+                         pageText(16, 600, p.onSurfaceVariant), {.align = kit::TextAlign::center})},
               kit::CrossAxisAlignment::center))));
       return;
     }
-    kit::TextStyle section = style(20, 800, p.onSurface);
+    kit::TextStyle section = pageText(20, 800, p.onSurface);
+    if (!friends_.empty() && sources_->friendTile) {
+      kit::Children tiles;
+      DesktopNavState* nav = view().inputs.nav;
+      auto weak = weakThis<SearchPageState>();
+      for (const Json& f : friends_) {
+        if (!tiles.empty()) tiles.push_back(kit::sizedBox(14, std::nullopt));
+        tiles.push_back(sources_->friendTile(
+            f,
+            [nav](std::string handle) {
+              if (nav) nav->openUserProfile(std::move(handle));
+            },
+            [weak](Json track) {
+              if (auto st = weak.lock(); st && st->mounted())
+                kit::spawn(playFriendTrack(st->sources_, std::move(track)));
+            }));
+      }
+      const double height = 102 + 24 * kit::mediaOf(context()).textScale;
+      out.push_back(entering(
+          1,
+          kit::padding(kit::EdgeInsets::only(0, 0, 0, 24),
+                       stackedColumn({kit::padding(kit::EdgeInsets::only(0, 0, 0, 8),
+                                                   kit::text(i18n::translate("Сейчас слушают"),
+                                                             section, {.maxLines = 1})),
+                                      kit::sizedBox(std::nullopt, height,
+                                                    kit::scrollView(kit::row(std::move(tiles)),
+                                                                    {.axis = kit::Axis::horizontal,
+                                                                     .dragWithMouse = true}))}))));
+    }
     if (!recentTracks_.empty()) {
       kit::Children rows{
           kit::padding(kit::EdgeInsets::only(0, 0, 0, 8),
                        kit::text(i18n::translate("Недавние"), section, {.maxLines = 1}))};
-      for (int i = 0; i < int(recentTracks_.size()); ++i)
-        rows.push_back(trackRow(recentTracks_, i));
-      out.push_back(
-          entering(2, kit::padding(kit::EdgeInsets::only(0, 0, 0, 24), vertical(std::move(rows)))));
+      rows.push_back(trackRows(recentTracks_, false));
+      out.push_back(entering(
+          2, kit::padding(kit::EdgeInsets::only(0, 0, 0, 24), stackedColumn(std::move(rows)))));
     }
     if (!recentQueries_.empty()) {
       auto weak = weakThis<SearchPageState>();
@@ -580,7 +593,7 @@ class SearchPageState : public kit::State<SearchPageView> {
               if (sources->forgetSearchQuery) kit::spawn(forgetQuery(weak, *sources, q));
             }));
       }
-      out.push_back(entering(3, vertical(std::move(rows))));
+      out.push_back(entering(3, stackedColumn(std::move(rows))));
     }
   }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/catalogue/pages/tests/page_fakes.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/common/tracks/favourites.h"
 
 using namespace zevo::ui;
@@ -216,4 +217,51 @@ TEST(SearchPage, RowTapPlaysTheListFromTheRowAndTheCurrentRowToggles) {
   m.tap({54, title->y + 9});
   h.frames();
   EXPECT_EQ(h.fake.player.calls.back(), "pause");
+}
+
+TEST(SearchPage, FriendsStripTakesTheCachedThenTheFreshAnswer) {
+  SearchHarness h;
+  h.fake.history = {"кино"};
+  Json cached = {{"friends", Json::array()}};
+  cached["friends"].push_back({{"username", "old"}, {"online", true}});
+  Json fresh = {{"friends", Json::array()}};
+  fresh["friends"].push_back({{"username", "quiet"}, {"online", false}});
+  fresh["friends"].push_back({{"username", "online"}, {"online", true}});
+  fresh["friends"].push_back(
+      {{"username", "dj"}, {"activity", {{"kind", "listening"}, {"track", {{"id", "x"}}}}}});
+  bool freshFails = false;
+  h.sources.friendsActivity = [&](FriendsRead read) -> kit::Task<std::optional<Json>> {
+    if (read == FriendsRead::cached) co_return cached;
+    if (freshFails) throw std::runtime_error("unreachable");
+    co_return fresh;
+  };
+  h.sources.friendTile = [](const Json& f, std::function<void(std::string)>,
+                            std::function<void(Json)>) -> kit::ViewPtr {
+    return kit::text("@" + f["username"].get<std::string>());
+  };
+  h.render();
+  EXPECT_TRUE(h.shows("Сейчас слушают"));
+  EXPECT_FALSE(h.shows("@old"));
+  EXPECT_FALSE(h.shows("@quiet"));
+  std::vector<std::string> tiles;
+  for (const auto& t : h.texts())
+    if (t.starts_with("@")) tiles.push_back(t);
+  EXPECT_EQ(tiles, (std::vector<std::string>{"@dj", "@online"}));
+
+  // Signed out: the strip is never loaded.
+  SearchHarness out;
+  out.fake.signedIn = false;
+  out.sources.friendsActivity = h.sources.friendsActivity;
+  out.sources.friendTile = h.sources.friendTile;
+  out.render();
+  EXPECT_FALSE(out.shows("Сейчас слушают"));
+  EXPECT_TRUE(out.shows("Найдите трек, артиста или строчку из песни"));
+
+  // A failed fresh read keeps the cached list.
+  SearchHarness failing;
+  failing.sources.friendsActivity = h.sources.friendsActivity;
+  failing.sources.friendTile = h.sources.friendTile;
+  freshFails = true;
+  failing.render();
+  EXPECT_TRUE(failing.shows("@old"));
 }

@@ -1,0 +1,47 @@
+#include "ui/catalogue/pages/page_rows.h"
+
+#include "ui/app/desktop_nav_state.h"
+#include "ui/catalogue/matching/text_match.h"
+#include "ui/catalogue/pages/catalogue_rows.h"
+#include "ui/catalogue/pages/catalogue_texts.h"
+#include "ui/common/motion/staggered_entrance.h"
+
+namespace zevo::ui {
+
+kit::ViewPtr pageTrackRow(const PageTrackRows& rows, const std::vector<core::Track>& list, int i) {
+  const core::Track& t = list[std::size_t(i)];
+  const NowPlayingMarks& m = rows.follower->marks;
+  TrackResultRowOptions o;
+  o.number = i + 1;
+  o.track = t;
+  o.isCurrent = isNowPlayingRow(m, t);
+  o.isPlaying = o.isCurrent && m.playing;
+  o.isLiked = m.liked(t);
+  o.fallbackArtwork = rows.fallbackArtwork;
+  PageSources* sources = rows.sources;
+  auto follower = rows.follower;
+  o.onTap = [sources, list, i] { playFromList(*sources, list, i); };
+  o.onPlayPause = [sources, follower, list, i] {
+    togglePlayRow(*sources, follower->marks, list, i);
+  };
+  o.onLike = [follower, t] { follower->toggleRowFavourite(t); };
+  const bool linked = !trimText(t.artist).empty() &&
+                      !(rows.shownArtist && sameArtistName(t.artist, *rows.shownArtist));
+  if (linked) {
+    DesktopNavState* nav = rows.nav;
+    o.onArtist = [nav, t] {
+      if (nav) nav->openArtist(t.artist, t);
+    };
+  }
+  auto menu = rows.openMenu;
+  o.onMore = [menu, t] {
+    if (menu) menu(t);
+  };
+  kit::ViewPtr row = trackResultRow(std::move(o));
+  if (rows.entrance) {
+    if (auto e = rowEntranceIndex(i)) row = staggeredEntrance({.index = *e}, row);
+  }
+  return row;
+}
+
+}  // namespace zevo::ui

@@ -1,0 +1,36 @@
+#pragma once
+// One track row of a catalogue page, wired to the page's marks and
+// actions: tap plays the list from the row, the play button toggles the
+// current row, the heart goes through the page's follower, the artist
+// opens the artist page and "more" opens the track menu. Main thread only.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "contract/track.h"
+#include "toolkit/ui/widgets/view.h"
+#include "ui/catalogue/pages/now_playing.h"
+#include "ui/catalogue/pages/page_sources.h"
+
+namespace zevo::ui {
+
+class DesktopNavState;
+
+struct PageTrackRows {
+  PageSources* sources = nullptr;
+  std::shared_ptr<NowPlayingFollower> follower;
+  DesktopNavState* nav = nullptr;
+  std::function<void(const core::Track&)> openMenu;
+  // Rows whose artist is this name (trimmed, any case) get no artist link.
+  std::optional<std::string> shownArtist;
+  std::optional<std::string> fallbackArtwork;
+  // Rows 0..11 enter staggered (index + 2).
+  bool entrance = true;
+};
+
+kit::ViewPtr pageTrackRow(const PageTrackRows& rows, const std::vector<core::Track>& list, int i);
+
+}  // namespace zevo::ui
