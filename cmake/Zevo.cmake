@@ -32,6 +32,12 @@ if(ZEVO_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# Debug info stays, compressed in what we link: uncompressed, the test
+# binaries of one build tree take several gigabytes.
+if(NOT ZEVO_FUZZ)
+  add_link_options(-Wl,--compress-debug-sections=zlib)
+endif()
+
 define_property(GLOBAL PROPERTY ZEVO_CORE_MODULES BRIEF_DOCS "modules of libzevo_core" FULL_DOCS "x")
 define_property(GLOBAL PROPERTY ZEVO_UI_MODULES BRIEF_DOCS "modules of libzevo_ui" FULL_DOCS "x")
 define_property(GLOBAL PROPERTY ZEVO_HOST_MODULES BRIEF_DOCS "modules of zevo_music" FULL_DOCS "x")
