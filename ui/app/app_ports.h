@@ -9,6 +9,7 @@
 
 #include "toolkit/async/subscription.h"
 #include "toolkit/async/task.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/app/native/core_api.h"
 
 namespace zevo::ui {
@@ -77,6 +78,9 @@ class NavigatorPort {
   virtual bool ready() const = 0;
   virtual void openSharedPlaylist(const std::string& code) = 0;
   virtual void openProfileByHandle(const std::string& handle) = 0;
+  // Pushes a page of its own over the shell, in the window frame; the page
+  // is made when the route is first shown.
+  virtual void pushPage(std::function<kit::ViewPtr()> makePage) { (void)makePage; }
 };
 
 // The root view's transient notices (snack bars), once it exists.

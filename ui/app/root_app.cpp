@@ -18,6 +18,7 @@
 #include "ui/common/motion/motion_gate.h"
 #include "ui/common/theme/theme_preset.h"
 #include "ui/common/theme_colors/app_theme.h"
+#include "ui/library/library_install.h"
 #include "ui/player_screens/player_screens.h"
 #include "ui/shell/ambient/ambient_mount.h"
 #include "ui/shell/banner/banner_mount.h"
@@ -193,10 +194,9 @@ class RootAppState : public kit::State<RootApp>, public NavigatorPort, public No
                                   });
   }
 
- private:
   // A page of its own above the shell, in the window frame, built when the
   // route is first shown; Escape or the navigator closes it.
-  void pushPage(std::function<ViewPtr()> makePage) {
+  void pushPage(std::function<ViewPtr()> makePage) override {
     if (!navigator_) return;
     auto route = std::make_shared<kit::PageRoute>(
         [makePage = std::move(makePage),
@@ -210,6 +210,8 @@ class RootAppState : public kit::State<RootApp>, public NavigatorPort, public No
     }
     navigator_->push(route);
   }
+
+ private:
 
   // The navigator exists from its first build on; the port is installed
   // after that build, so a pending deep link never pushes mid-build.
@@ -250,6 +252,7 @@ void installShellModules() {
   installAmbientLayers(shellSlots());
   installStatusBanner(shellSlots());
   installPlayerScreens(shellSlots());
+  installLibraryPages(shellSlots());
 }
 
 double clampedTextScale(double scale, double width) {

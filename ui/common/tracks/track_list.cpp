@@ -15,6 +15,7 @@
 #include "ui/common/dialogs/layout_metrics.h"
 #include "ui/common/motion/phase_drivers.h"
 #include "ui/common/painters/playback_decorations.h"
+#include "ui/app/i18n/translate.h"
 #include "ui/common/tracks/track_menu.h"
 #include "ui/player/player_controller.h"
 
@@ -485,6 +486,36 @@ class TrackListState : public kit::State<TrackListViewImpl> {
 std::unique_ptr<kit::StateBase> TrackListViewImpl::createState() const { return std::make_unique<TrackListState>(); }
 
 }  // namespace
+
+std::string trackCountLabel(long long n) {
+  const bool ru = i18n::uiLanguage().value() == "ru";
+  const char* word;
+  if (!ru) {
+    word = n == 1 ? " track" : " tracks";
+  } else if (n % 10 == 1 && n % 100 != 11) {
+    word = " трек";
+  } else if (n % 10 < 2 || n % 10 > 4 || (n % 100 >= 10 && n % 100 <= 19)) {
+    word = " треков";
+  } else {
+    word = " трека";
+  }
+  return std::to_string(n) + word;
+}
+
+std::string totalDurationText(const std::vector<core::Track>& tracks) {
+  double total = 0;
+  for (const core::Track& t : tracks) {
+    if (t.duration_sec > 0 && std::isfinite(t.duration_sec)) total += t.duration_sec;
+  }
+  const double s = std::round(total);
+  if (s < 1) return "";
+  const long long m = std::llround(s / 60);
+  const long long h = m / 60, r = m % 60;
+  const bool ru = i18n::uiLanguage().value() == "ru";
+  const std::string min = ru ? " мин" : " min";
+  if (h < 1) return std::to_string(r) + min;
+  return std::to_string(h) + (ru ? " ч " : " h ") + std::to_string(r) + min;
+}
 
 std::string formatTrackTime(double seconds) {
   if (!(seconds >= 1) || !std::isfinite(seconds)) return "";

@@ -55,6 +55,12 @@ struct TrackListOptions {
 
 // "m:ss" of the rounded seconds (minutes unbounded); "" below 1 s.
 std::string formatTrackTime(double seconds);
+// The count and its noun in the UI language: "21 трек", "3 трека",
+// "11 треков"; "1 track", "2 tracks".
+std::string trackCountLabel(long long n);
+// The total of the positive durations, rounded to the second and then to the
+// minute: "1 ч 3 мин", "0 мин" ("1 h 3 min" outside Russian); "" below 1 s.
+std::string totalDurationText(const std::vector<core::Track>& tracks);
 
 kit::ViewPtr trackListView(const TrackListOptions& options, const TrackListPalette& palette);
 

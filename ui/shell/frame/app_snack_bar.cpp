@@ -7,10 +7,18 @@ namespace zevo::ui {
 
 kit::OverlayEntryPtr showAppSnackBar(kit::BuildContext& ctx, std::string text,
                                      kit::Duration duration) {
+  return showAppSnackBar(ctx, std::move(text), {}, {}, duration);
+}
+
+kit::OverlayEntryPtr showAppSnackBar(kit::BuildContext& ctx, std::string text,
+                                     std::string actionLabel, std::function<void()> onAction,
+                                     kit::Duration duration) {
   const AppTheme& theme = themeContextOf(ctx).theme;
   const SnackBarStyle& s = theme.snackBar;
   kit::SnackBarOptions o;
   o.duration = duration;
+  o.actionLabel = std::move(actionLabel);
+  o.onAction = std::move(onAction);
   o.background =
       kit::Color::fromARGB(s.background.value_or(theme.colors.surfaceContainerHighest).argb);
   if (s.shape) o.radius = s.shape->radius;

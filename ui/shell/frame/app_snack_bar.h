@@ -5,6 +5,7 @@
 // there. Main thread only.
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "toolkit/async/clock.h"
@@ -18,6 +19,10 @@ inline constexpr kit::Duration kNoticeDuration = std::chrono::seconds(4);
 // Shows `text` as given (already translated) for `duration`; null when no
 // overlay is above `ctx`.
 kit::OverlayEntryPtr showAppSnackBar(kit::BuildContext& ctx, std::string text,
+                                     kit::Duration duration = kNoticeDuration);
+// The same with an action button (its label already translated).
+kit::OverlayEntryPtr showAppSnackBar(kit::BuildContext& ctx, std::string text,
+                                     std::string actionLabel, std::function<void()> onAction,
                                      kit::Duration duration = kNoticeDuration);
 
 }  // namespace zevo::ui

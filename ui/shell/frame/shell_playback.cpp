@@ -27,6 +27,11 @@ class ControllerPlayback final : public ShellPlayback {
   kit::Task<void> playQueue(std::vector<core::Track> tracks, int startIndex) override {
     return c_->playQueue(std::move(tracks), startIndex);
   }
+  kit::Task<void> playQueueShuffled(std::vector<core::Track> tracks) override {
+    PlayQueueOptions o;
+    o.shuffle = true;
+    return c_->playQueue(std::move(tracks), 0, std::move(o));
+  }
   std::string title() const override {
     const auto& item = c_->mediaSession().item.value();
     return item ? item->title : std::string();

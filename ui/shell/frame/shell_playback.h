@@ -34,6 +34,10 @@ class ShellPlayback {
   virtual std::optional<core::Track> currentTrack() const = 0;
   virtual kit::Task<void> seek(Micros position) = 0;
   virtual kit::Task<void> playQueue(std::vector<core::Track> tracks, int startIndex) = 0;
+  // The whole list from its first track with shuffle on.
+  virtual kit::Task<void> playQueueShuffled(std::vector<core::Track> tracks) {
+    return playQueue(std::move(tracks), 0);
+  }
   // The media item's title and artist (empty when nothing is current).
   virtual std::string title() const = 0;
   virtual std::string artist() const = 0;

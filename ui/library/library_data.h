@@ -1,0 +1,61 @@
+#pragma once
+// The library page's data rules, free of views: the process-wide caches of
+// the last load, the query filter of tiles and tracks, the track results,
+// the grid geometry, the counts handed to the tile order and the offline
+// marks. Main thread only.
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "contract/records.h"
+#include "contract/track.h"
+
+namespace zevo::ui {
+
+// What the last reload found; a page made later starts from it.
+struct LibrarySnapshot {
+  std::map<std::string, core::Playlist> playlistsById;
+  std::vector<core::Playlist> playlists;  // in the core's order
+  std::vector<core::Track> favourites;    // in the core's order
+};
+LibrarySnapshot& libraryCache();
+
+// Trimmed and lower-cased (Unicode).
+std::string libraryQuery(std::string_view query);
+
+// An empty query matches; else the title or the artist contains it.
+bool trackMatchesQuery(const core::Track& track, std::string_view query);
+// "__fav__" matches its translated title, "любимое", "favorites" or any of
+// its tracks; a playlist its name or any of its tracks.
+bool tileMatchesQuery(std::string_view id, std::string_view q, const LibrarySnapshot& data);
+
+// The ids of the root view's tiles: the tile order (else favourites and the
+// playlists in list order), without unknown playlists, filtered by q.
+std::vector<std::string> rootTileIds(const std::vector<std::string>& tileOrder,
+                                     const LibrarySnapshot& data, std::string_view q);
+// The tracks of the favourites, then of each playlist, that match q, each
+// key once (its first place); empty for an empty q.
+std::vector<core::Track> libraryTrackResults(const LibrarySnapshot& data, std::string_view q);
+
+// The tile grid in `available` px of width.
+struct LibraryGrid {
+  int columns = 1;
+  double cellWidth = 0, cellHeight = 0;
+};
+inline constexpr double kLibraryGridSpacing = 18;
+LibraryGrid libraryGrid(double available, double textScale);
+
+// "__fav__" → favourites, then each playlist's id → its track count.
+std::vector<std::pair<std::string, long long>> libraryCounts(const LibrarySnapshot& data);
+
+// A list is offline when it has a track that is not "local" and every such
+// track's key is downloaded.
+bool tracksOffline(const std::vector<core::Track>& tracks, const std::set<std::string>& downloaded);
+std::set<std::string> offlineCollections(const LibrarySnapshot& data,
+                                         const std::set<std::string>& downloaded);
+
+}  // namespace zevo::ui

@@ -1,0 +1,734 @@
+#include "ui/library/library_page.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "toolkit/async/completer.h"
+#include "toolkit/async/timer.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/scrolling/scroll_controller.h"
+#include "toolkit/ui/scrolling/scrollable.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/media.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/common/motion/staggered_entrance.h"
+#include "ui/common/tracks/favourites.h"
+#include "ui/common/tracks/track_list.h"
+#include "ui/common/tracks/track_menu.h"
+#include "ui/library/library_backend.h"
+#include "ui/library/library_data.h"
+#include "ui/library/library_tiles.h"
+#include "ui/library/tiles_layout.h"
+#include "ui/library/width_report.h"
+#include "ui/shell/frame/nav_scope.h"
+#include "ui/shell/frame/shell_playback.h"
+#include "ui/shell/frame/shell_playlists.h"
+#include "ui/shell/frame/shell_revisions.h"
+#include "ui/shell/frame/shell_widgets.h"
+
+namespace zevo::ui {
+namespace {
+
+using i18n::translate;
+using kit::ViewPtr;
+using namespace std::chrono_literals;
+
+constexpr double kPageInset = 22;
+constexpr double kHeaderActiveOffset = 300;
+
+std::set<std::string> keysOf(const std::vector<core::Track>& tracks) {
+  std::set<std::string> out;
+  for (const auto& t : tracks) out.insert(t.key());
+  return out;
+}
+
+kit::Task<void> ignoringFailure(kit::Task<void> t) {
+  try {
+    co_await std::move(t);
+  } catch (...) {
+  }
+}
+
+class LibraryPageState : public kit::State<LibraryPage> {
+ public:
+  void initState() override {
+    data_ = libraryCache();
+    favouriteKeys_ = keysOf(data_.favourites);
+    loaded_ = !data_.favourites.empty() || !data_.playlists.empty();
+    scroll_ = std::make_shared<kit::ScrollController>();
+    scrollSub_ = scroll_->listen([this] { updateScrollFlag(); });
+    followNav();
+    for (const kit::Listenable* l : std::initializer_list<const kit::Listenable*>{
+             &favouritesRevision(), &libraryRevision(), &syncRevision()}) {
+      revisionSubs_.push_back(l->listen([this] { scheduleReload(); }));
+    }
+    if (const kit::Listenable* downloads = libraryDownloadsHooks().revision)
+      revisionSubs_.push_back(downloads->listen([this] { scheduleOfflineRefresh(); }));
+    readNowPlaying();
+    if (ShellPlayback* p = playerControllerOrNull()) {
+      playerSub_ = p->onChanged([this] {
+        if (!mounted()) return;
+        setState([this] { readNowPlaying(); });
+      });
+    }
+    scope_.spawn(reload());
+  }
+
+  void didUpdateView(const LibraryPage& old) override {
+    if (old.nav != view().nav) followNav();
+    if (old.favourites != view().favourites || old.collectionId != view().collectionId) {
+      headerActive_ = !scroll_->hasPixels() || scroll_->pixels() < kHeaderActiveOffset;
+      scheduleOfflineRefresh();
+    }
+  }
+
+  void dispose() override {
+    reloadTimer_.cancel();
+    offlineTimer_.cancel();
+    scope_.cancel();
+  }
+
+  ViewPtr build(kit::BuildContext& ctx) override {
+    const LibraryPage& v = view();
+    if (v.collectionId && *v.collectionId == "__downloads__") {
+      if (v.downloadsPage) {
+        if (ViewPtr page = v.downloadsPage()) return page;
+      }
+      return kit::padding(
+          kit::EdgeInsets::only(28, 8, 28, 0),
+          kit::align(kit::Alignment::topLeft(),
+                     libraryLine(translate("Скачанное"), libraryTitleStyle(shellColorsOf(ctx)))));
+    }
+    ViewPtr body = !v.favourites && !v.collectionId ? rootView(ctx) : collectionView(ctx);
+    return widthReport([this](double w) { widthChanged(w); }, body);
+  }
+
+ private:
+  // ---- data ----
+
+  void followNav() {
+    navSub_ = {};
+    if (DesktopNavState* nav = view().nav) {
+      lastQuery_ = nav->searchQuery;
+      navSub_ = nav->listen([this] { followQuery(); });
+    }
+  }
+
+  void followQuery() {
+    DesktopNavState* nav = view().nav;
+    if (!nav || nav->searchQuery == lastQuery_ || !mounted()) return;
+    setState([&] { lastQuery_ = nav->searchQuery; });
+  }
+
+  void updateScrollFlag() {
+    if (!scroll_->hasPixels()) return;
+    const double px = scroll_->pixels();
+    const bool flag = std::isfinite(px) && px < kHeaderActiveOffset;
+    if (flag != headerActive_ && mounted()) setState([&] { headerActive_ = flag; });
+  }
+
+  void readNowPlaying() {
+    currentUrl_.reset();
+    playing_ = false;
+    if (ShellPlayback* p = playerControllerOrNull()) {
+      if (auto t = p->currentTrack()) currentUrl_ = t->url;
+      playing_ = p->playing();
+    }
+  }
+
+  void scheduleReload() {
+    auto weak = weakThis<LibraryPageState>();
+    reloadTimer_ = kit::Timer::once(80ms, [weak] {
+      if (auto s = weak.lock(); s && s->mounted()) s->scope_.spawn(s->reload());
+    });
+  }
+
+  void scheduleOfflineRefresh() {
+    auto weak = weakThis<LibraryPageState>();
+    offlineTimer_ = kit::Timer::once(140ms, [weak] {
+      if (auto s = weak.lock(); s && s->mounted()) s->scope_.spawn(s->refreshOfflineMarks());
+    });
+  }
+
+  // One reload at a time; one asked for while it runs runs once more after it.
+  kit::Task<void> reload() {
+    if (reloading_) {
+      reloadPending_ = true;
+      co_return;
+    }
+    reloading_ = true;
+    do {
+      reloadPending_ = false;
+      co_await reloadOnce();
+      if (!mounted()) co_return;
+    } while (reloadPending_);
+    reloading_ = false;
+  }
+
+  kit::Task<void> reloadOnce() {
+    TilesLayout& layout = TilesLayout::shared();
+    try {
+      co_await layout.load();
+    } catch (...) {
+    }
+    try {
+      LibrarySnapshot fresh = co_await loadLibrarySnapshot();
+      std::vector<std::string> order = layout.updateCounts(libraryCounts(fresh));
+      libraryCache() = fresh;
+      if (!mounted()) co_return;
+      setState([&] {
+        data_ = std::move(fresh);
+        favouriteKeys_ = keysOf(data_.favourites);
+        tileOrder_ = std::move(order);
+        loaded_ = true;
+      });
+      scheduleOfflineRefresh();
+    } catch (...) {
+      if (mounted() && !loaded_) setState([this] { loaded_ = true; });
+    }
+  }
+
+  kit::Task<void> refreshOfflineMarks() {
+    const auto& keys = libraryDownloadsHooks().downloadedKeys;
+    if (!keys) co_return;
+    try {
+      std::set<std::string> downloaded = co_await keys();
+      if (!mounted()) co_return;
+      std::set<std::string> offline = offlineCollections(data_, downloaded);
+      setState([&] {
+        downloaded_ = std::move(downloaded);
+        offline_ = std::move(offline);
+      });
+    } catch (...) {
+    }
+  }
+
+  kit::Task<void> toggleLike(core::Track track) {
+    const std::string key = track.key();
+    const bool wasLiked = favouriteKeys_.count(key) > 0;
+    setState([&] { setLiked(key, !wasLiked); });
+    try {
+      const bool liked = co_await libraryBackend().toggleFavourite(track);
+      bump(favouritesRevision());
+      if (mounted()) setState([&] { setLiked(key, liked); });
+    } catch (...) {
+      if (mounted()) setState([&] { setLiked(key, wasLiked); });
+    }
+  }
+
+  void setLiked(const std::string& key, bool liked) {
+    if (liked) {
+      favouriteKeys_.insert(key);
+    } else {
+      favouriteKeys_.erase(key);
+    }
+  }
+
+  void widthChanged(double w) {
+    if (!std::isfinite(w) || std::abs(w - width_) < 0.5) return;
+    // Reported during layout: the rebuild waits for the next turn.
+    auto weak = weakThis<LibraryPageState>();
+    widthTimer_ = kit::Timer::once(0ms, [weak, w] {
+      if (auto s = weak.lock(); s && s->mounted()) s->setState([&] { s->width_ = w; });
+    });
+  }
+
+  // ---- actions ----
+
+  PlaylistActionHost actionHost() {
+    PlaylistActionHost h;
+    auto weak = weakThis<LibraryPageState>();
+    h.mounted = [weak] {
+      auto s = weak.lock();
+      return s && s->mounted();
+    };
+    h.context = [weak]() -> kit::BuildContext* {
+      auto s = weak.lock();
+      return s && s->mounted() ? &s->context() : nullptr;
+    };
+    h.nav = [weak]() -> DesktopNavState* {
+      auto s = weak.lock();
+      return s && s->mounted() ? s->view().nav : nullptr;
+    };
+    h.openPlaylist = [weak](const std::string& id) {
+      if (auto s = weak.lock(); s && s->mounted() && s->view().nav)
+        s->view().nav->openLibraryCollection(id);
+    };
+    return h;
+  }
+
+  const std::vector<core::Track>& tracksOf(const std::string& id) const {
+    static const std::vector<core::Track> none;
+    if (id == kFavouritesTileId) return data_.favourites;
+    auto it = data_.playlistsById.find(id);
+    return it == data_.playlistsById.end() ? none : it->second.tracks;
+  }
+
+  void openTile(const std::string& id) {
+    DesktopNavState* nav = view().nav;
+    if (!nav) return;
+    if (id == kFavouritesTileId) {
+      nav->select(DesktopNavTab::favorites);
+    } else {
+      nav->openLibraryCollection(id);
+    }
+  }
+
+  void playTracks(std::vector<core::Track> tracks, int start) {
+    if (ShellPlayback* p = playerControllerOrNull(); p && !tracks.empty())
+      kit::spawn(ignoringFailure(p->playQueue(std::move(tracks), start)));
+  }
+
+  void playTile(const std::string& id) {
+    const auto& tracks = tracksOf(id);
+    if (tracks.empty()) {
+      openTile(id);
+      return;
+    }
+    playTracks(tracks, 0);
+  }
+
+  void togglePin(const std::string& id) {
+    auto weak = weakThis<LibraryPageState>();
+    scope_.spawn([](std::string id, std::weak_ptr<LibraryPageState> weak) -> kit::Task<void> {
+      try {
+        co_await TilesLayout::shared().togglePinned(id);
+      } catch (...) {
+      }
+      bump(libraryRevision());
+      if (auto s = weak.lock(); s && s->mounted()) s->setState();
+    }(id, weak));
+  }
+
+  void toggleView() {
+    auto weak = weakThis<LibraryPageState>();
+    scope_.spawn([](std::weak_ptr<LibraryPageState> weak) -> kit::Task<void> {
+      try {
+        co_await TilesLayout::shared().toggleView();
+      } catch (...) {
+      }
+      bump(libraryRevision());
+      if (auto s = weak.lock(); s && s->mounted()) s->setState();
+    }(weak));
+  }
+
+  void showTileMenu(const std::string& id, kit::Offset at) {
+    if (!mounted()) return;
+    std::vector<kit::MenuItem> items;
+    auto weak = weakThis<LibraryPageState>();
+    auto act = [weak](std::function<void(LibraryPageState&)> fn) {
+      return [weak, fn = std::move(fn)] {
+        if (auto s = weak.lock(); s && s->mounted()) fn(*s);
+      };
+    };
+    const bool pinned = TilesLayout::shared().isPinned(id);
+    items.push_back({.label = translate("Открыть"),
+                     .onSelected = act([id](LibraryPageState& s) { s.openTile(id); })});
+    items.push_back({.label = translate("Слушать"),
+                     .enabled = !tracksOf(id).empty(),
+                     .onSelected = act([id](LibraryPageState& s) { s.playTile(id); })});
+    items.push_back({.label = translate(pinned ? "Открепить" : "Закрепить"),
+                     .onSelected = act([id](LibraryPageState& s) { s.togglePin(id); })});
+    if (auto it = data_.playlistsById.find(id); it != data_.playlistsById.end()) {
+      const core::Playlist playlist = it->second;
+      items.push_back({.label = translate("Переименовать"),
+                       .onSelected = act([playlist](LibraryPageState& s) {
+                         kit::spawn(promptRenamePlaylist(s.actionHost(), playlist));
+                       })});
+      items.push_back({.divider = true});
+      items.push_back({.label = translate("Удалить плейлист"),
+                       .onSelected = act([playlist](LibraryPageState& s) {
+                         kit::spawn(confirmDeletePlaylist(s.actionHost(), playlist));
+                       })});
+    }
+    kit::showMenu(context(), kit::Rect{at.x, at.y, 1, 1}, std::move(items));
+  }
+
+  void showTrackMenuFor(const core::Track& track, const std::optional<std::string>& playlistId) {
+    if (!mounted()) return;
+    TrackMenuRequest r;
+    r.track = track;
+    if (playlistId) {
+      const std::string id = *playlistId;
+      r.onRemove = [id, track] {
+        kit::spawn([](std::string id, core::Track t) -> kit::Task<void> {
+          try {
+            co_await libraryBackend().removeFromPlaylist(id, t.source, t.id);
+          } catch (...) {
+          }
+          bump(libraryRevision());
+        }(id, track));
+      };
+    }
+    showTrackMenu(context(), std::move(r));
+  }
+
+  void playPause(const core::Track& track, const std::vector<core::Track>& list, int index) {
+    ShellPlayback* p = playerControllerOrNull();
+    if (!p) return;
+    if (currentUrl_ && *currentUrl_ == track.url) {
+      kit::spawn(ignoringFailure(playing_ ? p->pause() : p->play()));
+      return;
+    }
+    playTracks(list, index);
+  }
+
+  ViewPtr trackRow(const std::vector<core::Track>& list, int index, int number,
+                   std::optional<std::string> playlistId) {
+    const core::Track& t = list[std::size_t(index)];
+    LibraryTrackRowModel m;
+    m.number = number;
+    m.track = t;
+    m.current = currentUrl_ && !t.url.empty() && *currentUrl_ == t.url;
+    m.playing = m.current && playing_;
+    m.favourite = favouriteKeys_.count(t.key()) > 0;
+    m.downloaded = downloaded_.count(t.key()) > 0;
+    auto weak = weakThis<LibraryPageState>();
+    auto with = [weak](std::function<void(LibraryPageState&)> fn) {
+      return [weak, fn = std::move(fn)] {
+        if (auto s = weak.lock(); s && s->mounted()) fn(*s);
+      };
+    };
+    m.onTap = with([list, index](LibraryPageState& s) { s.playTracks(list, index); });
+    m.onPlayPause = with(
+        [list, index](LibraryPageState& s) { s.playPause(list[std::size_t(index)], list, index); });
+    m.onToggleFavourite = with([t](LibraryPageState& s) { s.scope_.spawn(s.toggleLike(t)); });
+    m.onArtist = with([t](LibraryPageState& s) { openArtistOf(s.context(), t); });
+    m.onMenu = [weak, t, playlistId](kit::Offset) {
+      if (auto s = weak.lock(); s && s->mounted()) s->showTrackMenuFor(t, playlistId);
+    };
+    return kit::keyed(kit::Key("row_" + t.key()), libraryTrackRow(std::move(m)));
+  }
+
+  // ---- the root view ----
+
+  double available(kit::BuildContext& ctx) const {
+    return width_ > 0 ? width_ : kit::mediaOf(ctx).size.width;
+  }
+
+  CollectionTileModel tileModel(const std::string& id, bool list) {
+    const TilesLayout& layout = TilesLayout::shared();
+    const bool fav = id == kFavouritesTileId;
+    const std::vector<core::Track>& tracks = tracksOf(id);
+    CollectionTileModel m;
+    const core::Playlist* playlist = nullptr;
+    if (!fav) playlist = &data_.playlistsById.at(id);
+    m.title = fav ? translate("Любимые треки") : playlist->name;
+    m.subtitle = trackCountLabel((long long)tracks.size());
+    if (list) m.subtitle = translate(fav ? "Избранное" : "Плейлист") + " · " + m.subtitle;
+    std::optional<double> iconSize;
+    if (list) iconSize = 24;
+    m.cover =
+        fav ? favouritesTileIcon(layout, iconSize) : playlistCover(layout, *playlist, iconSize);
+    m.pinned = layout.isPinned(id);
+    m.downloaded = offline_.count(id) > 0;
+    m.playable = !tracks.empty();
+    auto weak = weakThis<LibraryPageState>();
+    m.onOpen = [weak, id] {
+      if (auto s = weak.lock(); s && s->mounted()) s->openTile(id);
+    };
+    m.onPlay = [weak, id] {
+      if (auto s = weak.lock(); s && s->mounted()) s->playTile(id);
+    };
+    m.onTogglePin = [weak, id] {
+      if (auto s = weak.lock(); s && s->mounted()) s->togglePin(id);
+    };
+    m.onMenu = [weak, id](kit::Offset at) {
+      if (auto s = weak.lock(); s && s->mounted()) s->showTileMenu(id, at);
+    };
+    return m;
+  }
+
+  ViewPtr rootHeader(const ShellColors& c, std::string_view q, int results, bool wide) {
+    const TilesLayout& layout = TilesLayout::shared();
+    kit::Children title{libraryLine(translate("Медиатека"), libraryTitleStyle(c))};
+    if (!q.empty()) {
+      title.push_back(kit::sizedBox(12, std::nullopt));
+      title.push_back(libraryPill(c, translate("Результаты") + ": " + std::to_string(results)));
+    }
+    const bool list = layout.view == "list";
+    std::string downloadsTip = translate("Скачанное");
+    if (!downloaded_.empty()) downloadsTip += " (" + std::to_string(downloaded_.size()) + ")";
+    auto weak = weakThis<LibraryPageState>();
+    auto with = [weak](std::function<void(LibraryPageState&)> fn) {
+      return [weak, fn = std::move(fn)] {
+        if (auto s = weak.lock(); s && s->mounted()) fn(*s);
+      };
+    };
+    kit::Children buttons{
+        shellToolbarButton(translate(list ? "Вид плитками" : "Вид списка"),
+                           list ? "grid_view" : "view_list", false,
+                           with([](LibraryPageState& s) { s.toggleView(); })),
+        shellToolbarButton(downloadsTip, "download_done", false, with([](LibraryPageState& s) {
+                             if (DesktopNavState* nav = s.view().nav)
+                               nav->openLibraryCollection("__downloads__");
+                           })),
+        shellToolbarButton(translate("Новый плейлист"), "add", false, with([](LibraryPageState& s) {
+                             kit::spawn(promptCreatePlaylist(s.actionHost()));
+                           })),
+    };
+    ViewPtr titleGroup =
+        kit::row(std::move(title), {.crossAxisAlignment = kit::CrossAxisAlignment::center,
+                                    .mainAxisSize = kit::MainAxisSize::min});
+    ViewPtr buttonGroup = kit::row(std::move(buttons), {.mainAxisSize = kit::MainAxisSize::min});
+    if (wide) {
+      return kit::row(
+          {kit::expanded(kit::align(kit::Alignment::centerLeft(), titleGroup)), buttonGroup},
+          {.crossAxisAlignment = kit::CrossAxisAlignment::center});
+    }
+    return kit::column({titleGroup, kit::sizedBox(std::nullopt, 8), buttonGroup},
+                       {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                        .mainAxisSize = kit::MainAxisSize::min});
+  }
+
+  ViewPtr rootView(kit::BuildContext& ctx) {
+    const ShellColors& c = shellColorsOf(ctx);
+    const TilesLayout& layout = TilesLayout::shared();
+    const std::string q = libraryQuery(lastQuery_);
+    const std::vector<std::string> ids = rootTileIds(tileOrder_, data_, q);
+    const std::vector<core::Track> results = libraryTrackResults(data_, q);
+    kit::Children content;
+    content.push_back(staggeredEntrance(
+        {.index = 0}, rootHeader(c, q, int(ids.size() + results.size()), available(ctx) >= 520)));
+    content.push_back(kit::sizedBox(std::nullopt, 18));
+    if (!loaded_) {
+      content.push_back(kit::sizedBox(std::nullopt, 240, kit::center(libraryProgress())));
+      return rootScroll(std::move(content));
+    }
+    if (ids.empty() && results.empty()) {
+      content.push_back(kit::sizedBox(
+          std::nullopt, 280,
+          kit::center(kit::column({shellIcon("search_off", 48, argb(c.onSurfaceVariant)),
+                                   kit::sizedBox(std::nullopt, 12),
+                                   libraryLine(translate("Ничего не найдено"),
+                                               libraryText(15, 600, argb(c.onSurfaceVariant)))},
+                                  {.crossAxisAlignment = kit::CrossAxisAlignment::center,
+                                   .mainAxisSize = kit::MainAxisSize::min}))));
+      return rootScroll(std::move(content));
+    }
+    if (layout.view == "list") {
+      for (const auto& id : ids)
+        content.push_back(
+            kit::keyed(kit::Key("tile_" + id), collectionListRow(tileModel(id, true))));
+    } else {
+      const LibraryGrid g = libraryGrid(available(ctx), kit::mediaOf(ctx).textScale);
+      for (std::size_t i = 0; i < ids.size(); i += std::size_t(g.columns)) {
+        kit::Children cells;
+        for (std::size_t j = i; j < i + std::size_t(g.columns); ++j) {
+          if (j > i) cells.push_back(kit::sizedBox(kLibraryGridSpacing, std::nullopt));
+          cells.push_back(kit::sizedBox(
+              g.cellWidth, g.cellHeight,
+              j < ids.size() ? kit::keyed(kit::Key("tile_" + ids[j]),
+                                          collectionGridTile(tileModel(ids[j], false)))
+                             : nullptr));
+        }
+        if (i > 0) content.push_back(kit::sizedBox(std::nullopt, kLibraryGridSpacing));
+        content.push_back(
+            kit::row(std::move(cells), {.crossAxisAlignment = kit::CrossAxisAlignment::start}));
+      }
+    }
+    if (!results.empty()) {
+      content.push_back(kit::sizedBox(std::nullopt, 24));
+      content.push_back(libraryLine(translate("Треки") + " · " + std::to_string(results.size()),
+                                    libraryText(18, 800, argb(c.onSurface))));
+      content.push_back(kit::sizedBox(std::nullopt, 8));
+      for (std::size_t i = 0; i < results.size(); ++i)
+        content.push_back(trackRow(results, int(i), int(i) + 1, std::nullopt));
+    }
+    content.push_back(kit::sizedBox(std::nullopt, 24));
+    return rootScroll(std::move(content));
+  }
+
+  ViewPtr rootScroll(kit::Children content) {
+    return kit::scrollView(
+        kit::padding(
+            kit::EdgeInsets::only(kPageInset, 8, kPageInset, 0),
+            kit::column(std::move(content), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                             .mainAxisSize = kit::MainAxisSize::min})),
+        {.controller = rootScroll_, .scrollbar = true});
+  }
+
+  // ---- the collection view ----
+
+  ViewPtr collectionView(kit::BuildContext& ctx) {
+    const ShellColors& c = shellColorsOf(ctx);
+    const LibraryPage& v = view();
+    const core::Playlist* playlist = nullptr;
+    if (!v.favourites && v.collectionId) {
+      auto it = data_.playlistsById.find(*v.collectionId);
+      if (it != data_.playlistsById.end()) playlist = &it->second;
+    }
+    if (!v.favourites && loaded_ && !playlist) return notFound(c);
+    static const std::vector<core::Track> none;
+    const std::vector<core::Track>& tracks =
+        v.favourites ? data_.favourites : (playlist ? playlist->tracks : none);
+    const std::string q = libraryQuery(lastQuery_);
+    std::vector<int> shown;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+      if (trackMatchesQuery(tracks[i], q)) shown.push_back(int(i));
+    }
+    kit::Children column{
+        staggeredEntrance({.index = 0}, collectionHeader(ctx, playlist, tracks, shown))};
+    column.push_back(kit::sizedBox(std::nullopt, 1, kit::colored(argb(c.outlineVariant))));
+    ViewPtr body;
+    if (!loaded_) {
+      body = kit::center(libraryProgress());
+    } else if (tracks.empty()) {
+      body = kit::center(kit::padding(
+          24, kit::text(translate(v.favourites ? "Жми ♥ в плеере — трек появится здесь."
+                                               : "Пусто. Добавляй треки через ⋮ → «В плейлист…»"),
+                        libraryText(15, 500, argb(c.onSurfaceVariant)),
+                        {.align = kit::TextAlign::center})));
+    } else if (shown.empty()) {
+      body = kit::center(libraryLine(translate("Ничего не найдено"),
+                                     libraryText(15, 600, argb(c.onSurfaceVariant))));
+    } else {
+      std::optional<std::string> playlistId;
+      if (playlist) playlistId = playlist->id;
+      auto list = std::make_shared<std::vector<core::Track>>(tracks);
+      auto rows = std::make_shared<std::vector<int>>(shown);
+      auto weak = weakThis<LibraryPageState>();
+      if (!q.empty()) {
+        column.push_back(
+            kit::padding(kit::EdgeInsets::only(kPageInset, 10, kPageInset, 0),
+                         libraryLine(translate("Результаты") + ": " + std::to_string(shown.size()) +
+                                         " / " + std::to_string(tracks.size()),
+                                     libraryText(13, 600, argb(c.onSurfaceVariant)))));
+      }
+      body =
+          kit::listView(int(rows->size()), kLibraryTrackRowHeight,
+                        [weak, list, rows, playlistId](kit::BuildContext&, int i) -> ViewPtr {
+                          auto s = weak.lock();
+                          if (!s) return kit::sizedBox(0, 0);
+                          const int index = (*rows)[std::size_t(i)];
+                          ViewPtr row = s->trackRow(*list, index, index + 1, playlistId);
+                          return kit::padding(kit::EdgeInsets::symmetric(kPageInset - 8, 0), row);
+                        },
+                        {.controller = scroll_, .scrollbar = true});
+    }
+    column.push_back(kit::expanded(body));
+    return kit::column(std::move(column), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch});
+  }
+
+  ViewPtr notFound(const ShellColors& c) {
+    auto weak = weakThis<LibraryPageState>();
+    return kit::center(kit::column(
+        {shellIcon("queue_music", 48, argb(c.onSurfaceVariant)), kit::sizedBox(std::nullopt, 12),
+         libraryLine(translate("Плейлист не найден или удалён"),
+                     libraryText(16, 600, argb(c.onSurface))),
+         kit::sizedBox(std::nullopt, 16),
+         libraryActionButton(c, "arrow_back", translate("Медиатека"), false, true,
+                             [weak] {
+                               if (auto s = weak.lock(); s && s->mounted() && s->view().nav)
+                                 s->view().nav->select(DesktopNavTab::library);
+                             })},
+        {.crossAxisAlignment = kit::CrossAxisAlignment::center,
+         .mainAxisSize = kit::MainAxisSize::min}));
+  }
+
+  ViewPtr collectionHeader(kit::BuildContext& ctx, const core::Playlist* playlist,
+                           const std::vector<core::Track>& tracks, const std::vector<int>& shown) {
+    const ShellColors& c = shellColorsOf(ctx);
+    const LibraryPage& v = view();
+    const TilesLayout& layout = TilesLayout::shared();
+    const double w = available(ctx);
+    const bool narrow = w < 600;
+    const double size = narrow ? 148 : 210;
+    const std::string id = v.favourites ? std::string(kFavouritesTileId)
+                                        : (playlist ? playlist->id : v.collectionId.value_or(""));
+    ViewPtr picture;
+    if (v.favourites) {
+      picture = favouritesTileIcon(layout, 0.4 * size);
+    } else if (playlist) {
+      picture = playlistCover(layout, *playlist, 0.36 * size);
+    }
+    ViewPtr cover = collectionCover(
+        size, picture, translate(v.favourites ? "Оформить плитку" : "Сменить обложку"), {});
+    kit::TextStyle kindStyle = libraryText(12, 800, argb(c.onSurfaceVariant));
+    kindStyle.letterSpacing = 1.2;
+    kit::Children kind{kit::text(translate(v.favourites ? "Избранное" : "Плейлист"), kindStyle,
+                                 {.maxLines = 1, .softWrap = false, .upperCase = true})};
+    if (!id.empty() && layout.isPinned(id)) {
+      kind.push_back(kit::sizedBox(10, std::nullopt));
+      kind.push_back(libraryPill(c, translate("Закреплён"), "push_pin"));
+    }
+    std::string title =
+        v.favourites ? translate("Любимые треки") : (playlist ? playlist->name : "");
+    std::string duration = totalDurationText(tracks);
+    if (duration.empty()) duration = i18n::uiLanguage().value() == "ru" ? "0 мин" : "0 min";
+    const std::string summary = trackCountLabel((long long)tracks.size()) + " · " + duration;
+    auto weak = weakThis<LibraryPageState>();
+    const bool any = !tracks.empty();
+    const int first = shown.empty() ? 0 : shown.front();
+    auto list = tracks;
+    kit::Children buttons{
+        libraryActionButton(c, "play_arrow", translate("Играть"), true, any,
+                            [weak, list, first] {
+                              if (auto s = weak.lock(); s && s->mounted())
+                                s->playTracks(list, first);
+                            }),
+        kit::sizedBox(10, std::nullopt),
+        libraryActionButton(c, "shuffle", translate("Перемешать"), false, any, [list] {
+          if (ShellPlayback* p = playerControllerOrNull(); p && !list.empty())
+            kit::spawn(ignoringFailure(p->playQueueShuffled(list)));
+        })};
+    kit::TextStyle titleStyle = libraryText(narrow ? 26 : 34, 800, argb(c.onSurface));
+    titleStyle.letterSpacing = -0.6;
+    ViewPtr info = kit::column(
+        {kit::row(std::move(kind), {.crossAxisAlignment = kit::CrossAxisAlignment::center}),
+         kit::sizedBox(std::nullopt, 8), kit::text(title, titleStyle, {.maxLines = 2}),
+         kit::sizedBox(std::nullopt, 6),
+         libraryLine(summary, libraryText(14, 500, argb(c.onSurfaceVariant))),
+         kit::sizedBox(std::nullopt, 16),
+         kit::wrap(std::move(buttons), {.spacing = 0, .runSpacing = 8})},
+        {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+         .mainAxisSize = kit::MainAxisSize::min});
+    ViewPtr content = narrow
+                          ? kit::column({cover, kit::sizedBox(std::nullopt, 16), info},
+                                        {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                                         .mainAxisSize = kit::MainAxisSize::min})
+                          : kit::row({cover, kit::sizedBox(24, std::nullopt), kit::expanded(info)},
+                                     {.crossAxisAlignment = kit::CrossAxisAlignment::end});
+    return kit::padding(kit::EdgeInsets::only(kPageInset + 6, 16, kPageInset, 20), content);
+  }
+
+  LibrarySnapshot data_;
+  std::vector<std::string> tileOrder_;
+  std::set<std::string> favouriteKeys_, offline_, downloaded_;
+  bool loaded_ = false, reloading_ = false, reloadPending_ = false;
+  bool headerActive_ = true;
+  std::string lastQuery_;
+  std::optional<std::string> currentUrl_;
+  bool playing_ = false;
+  double width_ = 0;
+  std::shared_ptr<kit::ScrollController> scroll_;
+  std::shared_ptr<kit::ScrollController> rootScroll_ = std::make_shared<kit::ScrollController>();
+  kit::Subscription scrollSub_, navSub_, playerSub_;
+  std::vector<kit::Subscription> revisionSubs_;
+  kit::Timer reloadTimer_, offlineTimer_, widthTimer_;
+  kit::TaskScope scope_;
+};
+
+}  // namespace
+
+LibraryDownloadsHooks& libraryDownloadsHooks() {
+  static LibraryDownloadsHooks hooks;
+  return hooks;
+}
+
+std::unique_ptr<kit::StateBase> LibraryPage::createState() const {
+  return std::make_unique<LibraryPageState>();
+}
+
+ViewPtr libraryPage(DesktopNavState* nav, bool favourites, std::optional<std::string> collectionId,
+                    std::function<ViewPtr()> downloadsPage) {
+  auto p = std::make_shared<LibraryPage>();
+  p->nav = nav;
+  p->favourites = favourites;
+  p->collectionId = std::move(collectionId);
+  p->downloadsPage = std::move(downloadsPage);
+  return p;
+}
+
+}  // namespace zevo::ui

@@ -1,0 +1,376 @@
+#include "ui/library/playlist_page.h"
+
+#include <algorithm>
+
+#include "toolkit/async/timer.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/scrolling/scroll_controller.h"
+#include "toolkit/ui/text/text_editing.h"
+#include "toolkit/ui/widgets/media.h"
+#include "toolkit/ui/widgets/text_field.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/app/native/core_api.h"
+#include "ui/common/dialogs/confirm_dialog.h"
+#include "ui/common/dialogs/dialog_palette.h"
+#include "ui/common/dialogs/layout_metrics.h"
+#include "ui/common/tracks/track_list.h"
+#include "ui/common/tracks/track_list_palette.h"
+#include "ui/library/library_data.h"
+#include "ui/library/library_tiles.h"
+#include "ui/library/tiles_layout.h"
+#include "ui/shell/frame/app_snack_bar.h"
+#include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/shell_playback.h"
+#include "ui/shell/frame/shell_playlists.h"
+#include "ui/shell/frame/shell_revisions.h"
+#include "ui/shell/frame/shell_widgets.h"
+
+namespace zevo::ui {
+namespace {
+
+using i18n::translate;
+using kit::ViewPtr;
+using namespace std::chrono_literals;
+
+std::optional<std::vector<core::Playlist>>& playlistsCache() {
+  static std::optional<std::vector<core::Playlist>> cache;
+  return cache;
+}
+
+kit::Task<void> quietly(kit::Task<void> t) {
+  try {
+    co_await std::move(t);
+  } catch (...) {
+  }
+}
+
+kit::Task<bool> confirm(kit::BuildContext& ctx, std::string title, std::string message) {
+  LayoutMetrics metrics;
+  metrics.size = kit::mediaOf(ctx).size;
+  ConfirmDialogSpec spec;
+  spec.title = std::move(title);
+  spec.message = std::move(message);
+  const bool yes =
+      co_await showConfirmDialog(ctx, dialogPalette(themeContextOf(ctx)), metrics, std::move(spec));
+  co_return yes;
+}
+
+class PlaylistPageState : public kit::State<PlaylistPage> {
+ public:
+  void initState() override {
+    if (playlistsCache()) {
+      playlists_ = *playlistsCache();
+      loaded_ = true;
+    }
+    search_ = std::make_shared<kit::TextEditingController>();
+    searchSub_ = search_->listen([this] {
+      if (mounted() && search_->text() != query_) setState([this] { query_ = search_->text(); });
+    });
+    revisionSub_ = libraryRevision().listen([this] {
+      auto weak = weakThis<PlaylistPageState>();
+      reloadTimer_ = kit::Timer::once(90ms, [weak] {
+        if (auto s = weak.lock(); s && s->mounted()) s->scope_.spawn(s->reload());
+      });
+    });
+    scope_.spawn(reload());
+    scope_.spawn([](std::weak_ptr<PlaylistPageState> weak) -> kit::Task<void> {
+      co_await quietly(TilesLayout::shared().load());
+      if (auto s = weak.lock(); s && s->mounted()) s->setState();
+    }(weakThis<PlaylistPageState>()));
+  }
+
+  void dispose() override {
+    reloadTimer_.cancel();
+    scope_.cancel();
+  }
+
+  ViewPtr build(kit::BuildContext& ctx) override {
+    const ShellColors& c = shellColorsOf(ctx);
+    const core::Playlist* playlist = current();
+    if (!playlist) {
+      return loaded_ ? kit::center(libraryLine(translate("Плейлист не найден или удалён"),
+                                               libraryText(16, 600, argb(c.onSurface))))
+                     : kit::center(libraryProgress());
+    }
+    const kit::Size window = kit::mediaOf(ctx).size;
+    const std::string q = libraryQuery(query_);
+    const bool filtering = searchOpen_ && !q.empty();
+    std::vector<int> shown;
+    std::vector<core::Track> shownTracks;
+    for (std::size_t i = 0; i < playlist->tracks.size(); ++i) {
+      if (trackMatchesQuery(playlist->tracks[i], q)) {
+        shown.push_back(int(i));
+        shownTracks.push_back(playlist->tracks[i]);
+      }
+    }
+    kit::Children column{headerBar(c, *playlist)};
+    if (searchOpen_) column.push_back(searchField(c));
+    if (!filtering) column.push_back(hero(c, *playlist, window));
+    auto weak = weakThis<PlaylistPageState>();
+    TrackListOptions o;
+    o.tracks = shownTracks;
+    o.lazy = true;
+    o.scrollController = scroll_;
+    o.onTap = [weak, shown](int i) {
+      if (auto s = weak.lock(); s && s->mounted()) s->play(false, shown[std::size_t(i)]);
+    };
+    o.onRemove = [weak, shown](int i) {
+      if (auto s = weak.lock(); s && s->mounted())
+        s->scope_.spawn(s->removeTrack(shown[std::size_t(i)]));
+    };
+    if (!filtering) {
+      o.onReorder = [weak](std::vector<core::Track> order) {
+        if (auto s = weak.lock(); s && s->mounted())
+          s->scope_.spawn(s->saveOrder(std::move(order)));
+      };
+    }
+    ViewPtr list;
+    if (playlist->tracks.empty()) {
+      list = kit::center(libraryLine(translate("В плейлисте пока нет треков"),
+                                     libraryText(15, 600, argb(c.onSurfaceVariant))));
+    } else if (shownTracks.empty()) {
+      list = kit::center(libraryLine(translate("Ничего не найдено"),
+                                     libraryText(15, 600, argb(c.onSurfaceVariant))));
+    } else {
+      list = trackListView(o, trackListPalette(themeContextOf(ctx)));
+    }
+    column.push_back(kit::expanded(list));
+    ViewPtr page =
+        kit::column(std::move(column), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch});
+    if (window.width >= 680) page = kit::center(kit::sizedBox(680, std::nullopt, page));
+    return page;
+  }
+
+ private:
+  const core::Playlist* current() const {
+    for (const auto& p : playlists_) {
+      if (p.id == view().playlistId) return &p;
+    }
+    return nullptr;
+  }
+
+  kit::Task<void> reload() {
+    if (loading_) {
+      reloadPending_ = true;
+      co_return;
+    }
+    loading_ = true;
+    do {
+      reloadPending_ = false;
+      try {
+        std::vector<core::Playlist> fresh = co_await playlistBackend().myPlaylists();
+        playlistsCache() = fresh;
+        if (!mounted()) co_return;
+        setState([&] {
+          playlists_ = std::move(fresh);
+          loaded_ = true;
+        });
+      } catch (...) {
+        if (!mounted()) co_return;
+        if (!loaded_) setState([this] { loaded_ = true; });
+      }
+    } while (reloadPending_ && mounted());
+    loading_ = false;
+  }
+
+  void play(bool shuffle, int start) {
+    const core::Playlist* p = current();
+    ShellPlayback* player = playerControllerOrNull();
+    if (!p || p->tracks.empty() || !player) return;
+    if (shuffle) {
+      kit::spawn(quietly(player->playQueueShuffled(p->tracks)));
+    } else {
+      kit::spawn(quietly(player->playQueue(p->tracks, start)));
+    }
+  }
+
+  kit::Task<void> removeTrack(int index) {
+    const core::Playlist* p = current();
+    if (!p || index < 0 || std::size_t(index) >= p->tracks.size()) co_return;
+    const std::string id = p->id;
+    const core::Track t = p->tracks[std::size_t(index)];
+    const bool yes = co_await confirm(
+        context(), translate("Удалить трек?"),
+        i18n::fillPlaceholder(translate("Убрать «{t}» из плейлиста?"), "t", t.title));
+    if (!yes || !mounted()) co_return;
+    try {
+      co_await native::removeFromPlaylist(id, t.source, t.id);
+    } catch (...) {
+    }
+    bump(libraryRevision());
+  }
+
+  kit::Task<void> saveOrder(std::vector<core::Track> order) {
+    const core::Playlist* p = current();
+    if (!p) co_return;
+    const std::string id = p->id;
+    // Shown at once; the reload confirms it.
+    for (auto& pl : playlists_) {
+      if (pl.id == id) pl.tracks = order;
+    }
+    setState();
+    try {
+      co_await native::savePlaylistTracks(id, order);
+    } catch (...) {
+    }
+    bump(libraryRevision());
+  }
+
+  kit::Task<void> togglePin() {
+    const std::string id = view().playlistId;
+    try {
+      co_await TilesLayout::shared().togglePinned(id);
+    } catch (...) {
+      co_return;
+    }
+    if (!mounted()) co_return;
+    setState();
+    bump(libraryRevision());
+    showAppSnackBar(
+        context(), translate(TilesLayout::shared().isPinned(id) ? "Плитка закреплена на своём месте"
+                                                                : "Плитка откреплена"));
+  }
+
+  kit::Task<void> deletePlaylist() {
+    const core::Playlist* p = current();
+    if (!p) co_return;
+    const core::Playlist playlist = *p;
+    const bool yes = co_await confirm(
+        context(), i18n::fillPlaceholder(translate("Удалить «{n}»?"), "n", playlist.name),
+        translate("Плейлист будет удалён безвозвратно."));
+    if (!yes || !mounted()) co_return;
+    co_await native::deletePlaylist(playlist.id);
+    co_await quietly(TilesLayout::shared().removeTile(playlist.id));
+    bump(libraryRevision());
+    if (mounted()) {
+      if (auto* nav = kit::navigatorOf(context())) nav->pop();
+    }
+  }
+
+  ViewPtr headerBar(const ShellColors& c, const core::Playlist& p) {
+    (void)p;
+    auto weak = weakThis<PlaylistPageState>();
+    auto with = [weak](std::function<void(PlaylistPageState&)> fn) {
+      return [weak, fn = std::move(fn)] {
+        if (auto s = weak.lock(); s && s->mounted()) fn(*s);
+      };
+    };
+    const bool pinned = TilesLayout::shared().isPinned(view().playlistId);
+    (void)c;
+    return kit::padding(
+        kit::EdgeInsets::only(12, 8, 12, 0),
+        kit::row({kit::spacer(),
+                  shellToolbarButton(translate(searchOpen_ ? "Закрыть поиск" : "Поиск в плейлисте"),
+                                     searchOpen_ ? "close" : "search", searchOpen_,
+                                     with([](PlaylistPageState& s) { s.toggleSearch(); })),
+                  shellToolbarButton(
+                      translate(pinned ? "Открепить" : "Закрепить"), "push_pin", pinned,
+                      with([](PlaylistPageState& s) { s.scope_.spawn(s.togglePin()); }), 0, pinned),
+                  shellToolbarButton(translate("Удалить плейлист"), "delete", false,
+                                     with([](PlaylistPageState& s) {
+                                       s.scope_.spawn(quietly(s.deletePlaylist()));
+                                     }))}));
+  }
+
+  void toggleSearch() {
+    setState([this] {
+      if (searchOpen_) {
+        searchOpen_ = false;
+        search_->setText("");
+        query_.clear();
+      } else {
+        searchOpen_ = true;
+      }
+    });
+  }
+
+  ViewPtr searchField(const ShellColors& c) {
+    kit::TextFieldOptions field;
+    field.controller = search_;
+    field.autofocus = true;
+    field.hint = translate("Поиск в плейлисте…");
+    field.style.size = 15;
+    field.style.color = argb(c.onSurface);
+    field.caretColor = argb(c.primary);
+    kit::BoxDecoration box;
+    box.color = argb(c.surfaceContainerHighest);
+    box.borderRadius = kit::BorderRadius::circular(14);
+    return kit::padding(kit::EdgeInsets::symmetric(20, 8),
+                        kit::decorated(box, kit::padding(kit::EdgeInsets::symmetric(14, 12),
+                                                         kit::textField(field))));
+  }
+
+  // The playlist's own cover or artwork, else the glyph on a tinted square.
+  static ViewPtr heroCover(const ShellColors& c, const core::Playlist& p, double side) {
+    const TilesLayout& layout = TilesLayout::shared();
+    if (layout.coverFor(p.id) || !distinctArtworkUrls(p.tracks, 1).empty())
+      return playlistCover(layout, p, side * 0.36);
+    return kit::colored(
+        withAlpha(c.primary, 0.14),
+        kit::center(shellIcon("queue_music", side * 0.36, argb(c.onSurfaceVariant))));
+  }
+
+  ViewPtr hero(const ShellColors& c, const core::Playlist& p, kit::Size window) {
+    const double side = playlistCoverSize(window.width, window.height);
+    auto weak = weakThis<PlaylistPageState>();
+    auto with = [weak](std::function<void(PlaylistPageState&)> fn) {
+      return [weak, fn = std::move(fn)] {
+        if (auto s = weak.lock(); s && s->mounted()) fn(*s);
+      };
+    };
+    kit::Children children{
+        kit::sizedBox(side, side,
+                      kit::clipRRect(kit::BorderRadius::circular(22), heroCover(c, p, side))),
+        kit::sizedBox(std::nullopt, 14),
+        kit::text(p.name, libraryText(24, 800, argb(c.onSurface)),
+                  {.align = kit::TextAlign::center, .maxLines = 2}),
+        kit::sizedBox(std::nullopt, 4),
+        libraryLine(trackCountLabel((long long)p.tracks.size()),
+                    libraryText(14, 500, argb(c.onSurfaceVariant)))};
+    if (!p.tracks.empty()) {
+      children.push_back(kit::sizedBox(std::nullopt, 14));
+      children.push_back(
+          kit::row({libraryActionButton(c, "play_arrow", translate("Слушать"), true, true,
+                                        with([](PlaylistPageState& s) { s.play(false, 0); })),
+                    kit::sizedBox(10, std::nullopt),
+                    libraryActionButton(c, "shuffle", translate("Перемешать"), false, true,
+                                        with([](PlaylistPageState& s) { s.play(true, 0); }))},
+                   {.mainAxisAlignment = kit::MainAxisAlignment::center,
+                    .mainAxisSize = kit::MainAxisSize::min}));
+    }
+    return kit::padding(
+        kit::EdgeInsets::only(20, 4, 20, 16),
+        kit::column(std::move(children), {.crossAxisAlignment = kit::CrossAxisAlignment::center,
+                                          .mainAxisSize = kit::MainAxisSize::min}));
+  }
+
+  std::vector<core::Playlist> playlists_;
+  bool loaded_ = false, loading_ = false, reloadPending_ = false, searchOpen_ = false;
+  std::string query_;
+  std::shared_ptr<kit::TextEditingController> search_;
+  std::shared_ptr<kit::ScrollController> scroll_ = std::make_shared<kit::ScrollController>();
+  kit::Subscription searchSub_, revisionSub_;
+  kit::Timer reloadTimer_;
+  kit::TaskScope scope_;
+};
+
+}  // namespace
+
+std::unique_ptr<kit::StateBase> PlaylistPage::createState() const {
+  return std::make_unique<PlaylistPageState>();
+}
+
+ViewPtr playlistPage(std::string playlistId) {
+  auto p = std::make_shared<PlaylistPage>();
+  p->playlistId = std::move(playlistId);
+  return p;
+}
+
+double playlistCoverSize(double width, double height) {
+  if (height < 500) return 112;
+  if (height >= 640 && width >= 340) return 200;
+  return 152;
+}
+
+}  // namespace zevo::ui

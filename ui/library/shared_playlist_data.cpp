@@ -1,0 +1,149 @@
+#include "ui/library/shared_playlist_data.h"
+
+#include <cmath>
+
+#include "toolkit/async/combinators.h"
+#include "ui/app/deep_link.h"
+#include "ui/app/native/core_api.h"
+#include "ui/catalogue/matching/text_match.h"
+#include "ui/service/api_client.h"
+#include "ui/service/json_text.h"
+#include "ui/shell/frame/shell_playlists.h"
+
+namespace zevo::ui {
+namespace {
+
+std::optional<double> positiveNumber(const Json& m, const char* key) {
+  auto it = m.find(key);
+  if (it == m.end() || !it->is_number()) return std::nullopt;
+  return it->get<double>();
+}
+
+// One map of the answer as a playable track; none when the core refuses it.
+kit::Task<std::optional<core::Track>> buildTrack(Json m) {
+  std::optional<std::string> artwork;
+  if (auto it = m.find("artwork");
+      it != m.end() && it->is_string() && !it->get<std::string>().empty())
+    artwork = it->get<std::string>();
+  std::optional<core::Track> built;
+  try {
+    const std::string source = jsonText(m, "source"), id = jsonText(m, "id");
+    const std::string title = jsonText(m, "title"), artist = jsonText(m, "artist");
+    built = co_await native::trackFromLink(source, id, title, artist, artwork);
+  } catch (...) {
+    co_return std::nullopt;
+  }
+  // "duration_sec" wins even when it is 0; "duration" only without it.
+  std::optional<double> d = positiveNumber(m, "duration_sec");
+  if (!m.contains("duration_sec")) d = positiveNumber(m, "duration");
+  if (d && *d > 0 && std::isfinite(*d) && !(built->duration_sec > 0)) built->duration_sec = *d;
+  co_return built;
+}
+
+}  // namespace
+
+std::string sharedPlaylistPath(std::string_view code) {
+  return "/api/share/playlist/" + encodePathSegment(code);
+}
+
+kit::Task<std::string> apiSharePlaylist(ApiClient& api, std::string localId, std::string name,
+                                        std::vector<core::Track> tracks) {
+  Json list = Json::array();
+  for (const auto& t : tracks) {
+    Json m = Json::object();
+    m["source"] = t.source;
+    m["id"] = t.id;
+    m["title"] = t.title;
+    m["artist"] = t.artist;
+    m["artwork"] = t.artwork ? Json(*t.artwork) : Json(nullptr);
+    list.push_back(std::move(m));
+  }
+  Json body = Json::object();
+  body["local_id"] = std::move(localId);
+  body["name"] = std::move(name);
+  body["tracks"] = std::move(list);
+  const Json answer = co_await api.post("/api/share/playlist", std::move(body));
+  std::string url = jsonText(answer, "url");
+  if (url.empty()) throw ApiException("bad_answer", answer);
+  co_return url;
+}
+
+std::string tracksSignature(const std::vector<core::Track>& tracks) {
+  std::string s;
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    if (i) s += '|';
+    s += tracks[i].key();
+  }
+  return s;
+}
+
+std::optional<std::string> savedCopyOf(const std::vector<core::Playlist>& playlists,
+                                       std::string_view name,
+                                       const std::vector<core::Track>& tracks) {
+  if (tracks.empty()) return std::nullopt;
+  const std::string wanted = trimText(name), signature = tracksSignature(tracks);
+  for (const auto& p : playlists) {
+    if (trimText(p.name) == wanted && p.tracks.size() == tracks.size() &&
+        tracksSignature(p.tracks) == signature)
+      return p.id;
+  }
+  return std::nullopt;
+}
+
+kit::Task<SharedPlaylistData> loadSharedPlaylist(ApiClient& api, std::string code) {
+  ApiRequestOptions o;
+  const Json answer = co_await api.request("GET", sharedPlaylistPath(code), std::move(o));
+  std::vector<kit::Task<std::optional<core::Track>>> builds;
+  if (auto it = answer.find("tracks"); it != answer.end() && it->is_array()) {
+    for (const Json& m : *it) {
+      if (m.is_object()) builds.push_back(buildTrack(m));
+    }
+  }
+  std::vector<std::optional<core::Track>> built = co_await kit::when_all(std::move(builds));
+  SharedPlaylistData d;
+  for (auto& t : built) {
+    if (t) d.tracks.push_back(std::move(*t));
+  }
+  d.name = trimText(jsonText(answer, "name"));
+  d.owner = trimText(jsonText(answer, "owner"));
+  if (!d.tracks.empty()) {
+    try {
+      const auto& mine = playlistBackend().myPlaylists;
+      if (mine) d.savedId = savedCopyOf(co_await mine(), d.name, d.tracks);
+    } catch (...) {
+      d.savedId.reset();
+    }
+  }
+  co_return d;
+}
+
+SharedLikes sharedLikesOf(const Json& answer, long long fallback) {
+  SharedLikes l;
+  auto liked = answer.find("liked");
+  l.liked = liked != answer.end() && liked->is_boolean() && liked->get<bool>();
+  l.likes = fallback;
+  if (auto it = answer.find("likes"); it != answer.end() && it->is_number()) {
+    const double v = it->get<double>();
+    l.likes = std::isfinite(v) ? (long long)std::trunc(std::clamp(v, -1e15, 1e15)) : 0;
+  }
+  if (l.likes < 0) l.likes = 0;
+  return l;
+}
+
+kit::Task<SharedLikes> fetchSharedLikes(ApiClient& api, std::string code) {
+  const Json answer = co_await api.get(sharedPlaylistPath(code) + "/likes");
+  co_return sharedLikesOf(answer);
+}
+
+kit::Task<SharedLikes> toggleSharedLike(ApiClient& api, std::string code, long long current) {
+  const Json answer = co_await api.post(sharedPlaylistPath(code) + "/like", Json::object());
+  co_return sharedLikesOf(answer, current);
+}
+
+kit::Task<std::string> saveSharedPlaylist(std::string name, std::vector<core::Track> tracks) {
+  const core::Playlist created = co_await native::createPlaylist(name);
+  co_await native::addTracksToPlaylist(created.id, tracks);
+  co_return created.id;
+}
+
+}  // namespace zevo::ui

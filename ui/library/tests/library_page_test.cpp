@@ -1,0 +1,384 @@
+// The library page on the real core through the real bridge (the test runs
+// beside libzevo_core.so): the root view's tiles from the library, the list
+// view and an empty query result, the favourites' collection view, drawn in
+// Russian and English and compared with goldens; the reload debounce and a
+// reload asked for during a reload; a like the library refuses.
+#include "ui/library/library_page.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/support/png_compare.h"
+#include "tests/support/temp_dir.h"
+#include "toolkit/async/clock.h"
+#include "toolkit/async/completer.h"
+#include "toolkit/async/main_context.h"
+#include "toolkit/async/task.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/tests/pump.h"
+#include "toolkit/ui/widgets/media.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/app/native/core_api.h"
+#include "ui/app/native/native_core.h"
+#include "ui/app/settings_store.h"
+#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/common/tracks/favourites.h"
+#include "ui/library/library_backend.h"
+#include "ui/library/library_data.h"
+#include "ui/library/playlist_page.h"
+#include "ui/library/tiles_layout.h"
+#include "ui/shell/frame/shell_playback.h"
+#include "ui/shell/frame/shell_playlists.h"
+#include "ui/shell/frame/shell_revisions.h"
+
+namespace zevo::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+core::Track track(std::string id, std::string title, std::string artist, double duration) {
+  core::Track t;
+  t.source = "soundcloud";
+  t.id = std::move(id);
+  t.title = std::move(title);
+  t.artist = std::move(artist);
+  t.duration_sec = duration;
+  t.url = "http://127.0.0.1:9/stream/" + t.id;
+  return t;
+}
+
+bool pumpUntil(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    if (kit::drain_main_context() == 0) g_usleep(1000);
+  }
+  return true;
+}
+
+template <class T>
+T await(kit::Task<T> task) {
+  return kit::block_on(std::move(task));
+}
+
+// Records what the pages ask the player to play.
+class RecordingPlayback : public ShellPlayback {
+ public:
+  std::vector<std::pair<std::vector<core::Track>, int>> queues;
+  int shuffled = 0;
+  bool playing() const override { return false; }
+  kit::Task<void> play() override { co_return; }
+  kit::Task<void> pause() override { co_return; }
+  double volume() const override { return 1; }
+  kit::Task<void> setVolume(double) override { co_return; }
+  kit::Task<void> toggleMute() override { co_return; }
+  Micros position() const override { return Micros(0); }
+  std::optional<Micros> duration() const override { return std::nullopt; }
+  std::optional<core::Track> currentTrack() const override { return std::nullopt; }
+  kit::Task<void> seek(Micros) override { co_return; }
+  kit::Task<void> playQueue(std::vector<core::Track> tracks, int start) override {
+    queues.emplace_back(std::move(tracks), start);
+    co_return;
+  }
+  kit::Task<void> playQueueShuffled(std::vector<core::Track> tracks) override {
+    ++shuffled;
+    queues.emplace_back(std::move(tracks), 0);
+    co_return;
+  }
+  std::string title() const override { return ""; }
+  std::string artist() const override { return ""; }
+  std::optional<std::string> artworkUrl() const override { return std::nullopt; }
+  kit::Subscription onChanged(std::function<void()>) override { return {}; }
+};
+
+// The paragraph with this text and its centre in root coordinates.
+bool centreOf(kit::RenderNode* n, const std::string& text, kit::Offset at, kit::Offset* centre) {
+  at = {at.x + n->parentData().offset.x, at.y + n->parentData().offset.y};
+  if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text) {
+    *centre = {at.x + p->size().width / 2, at.y + p->size().height / 2};
+    return true;
+  }
+  for (auto& c : n->children()) {
+    if (centreOf(c.get(), text, at, centre)) return true;
+  }
+  return false;
+}
+
+class LibraryPageOnCore : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    dir_ = new zevo::test::TempDir();
+    for (const char* var : {"HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+      setenv(var, dir_->path().c_str(), 1);
+    registerSourceTreeFonts();
+    auto& core = native::NativeCore::instance();
+    if (!core.initialised()) {
+      ASSERT_NO_THROW(await(core.init()));
+    }
+    await(native::initLibrary((dir_->path() / "library").string()));
+    // Two playlists and three favourites, one of them in a playlist too.
+    const core::Playlist road = await(native::createPlaylist("Дорога домой"));
+    const core::Playlist focus = await(native::createPlaylist("Focus"));
+    for (auto t :
+         {track("1", "Night Drive", "Dawn Patrol", 185),
+          track("2", "Северное сияние", "Аврора", 242.4), track("3", "Kettle Song", "  ", 61)}) {
+      ASSERT_TRUE(await(native::toggleFavorite(t)));
+    }
+    await(native::addTrackToPlaylist(road.id, track("1", "Night Drive", "Dawn Patrol", 185)));
+    await(native::addTrackToPlaylist(road.id, track("4", "Morning", "Kettle", 3600)));
+    (void)focus;
+  }
+
+  void SetUp() override {
+    i18n::uiLanguage().set("ru");
+    libraryCache() = {};
+    TilesLayout::useStoreForTesting(&settings_);
+    saved_ = playlistBackend();
+    savedLibrary_ = libraryBackend();
+  }
+  void TearDown() override {
+    root_.setView(nullptr);
+    playlistBackend() = saved_;
+    libraryBackend() = savedLibrary_;
+    TilesLayout::useStoreForTesting(nullptr);
+    i18n::uiLanguage().set("ru");
+  }
+
+  void showView(kit::ViewPtr page, kit::Size size) {
+    size_ = size;
+    kit::MediaData media;
+    media.size = size;
+    media.disableAnimations = true;
+    root_.setView(nullptr);
+    root_.setView(
+        kit::navigator([media, page](kit::BuildContext&) { return kit::mediaScope(media, page); }));
+    frame();
+  }
+  void tapText(const std::string& text) {
+    kit::Offset centre{0, 0};
+    ASSERT_TRUE(centreOf(root_.renderRoot(), text, {0, 0}, &centre)) << text;
+    kit::testing::FakePointer mouse(root_, 1, kit::PointerDeviceKind::mouse);
+    mouse.tap(centre);
+    clock_.advance(60ms);
+    frame();
+  }
+  std::string playlistIdOf(const std::string& name) {
+    for (const auto& p : await(native::myPlaylists()))
+      if (p.name == name) return p.id;
+    return "";
+  }
+  void show(bool favourites, std::optional<std::string> id, kit::Size size) {
+    size_ = size;
+    kit::MediaData media;
+    media.size = size;
+    media.disableAnimations = true;
+    root_.setView(kit::navigator([this, media, favourites, id](kit::BuildContext&) {
+      return kit::mediaScope(media, libraryPage(&nav_, favourites, id));
+    }));
+    frame();
+  }
+  void frame() {
+    img_ = kit::CairoSurface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size_.width), int(size_.height)));
+    kit::CairoContext cr(cairo_create(img_.get()));
+    cairo_set_source_rgb(cr.get(), 0.027, 0.027, 0.043);
+    cairo_paint(cr.get());
+    root_.render(cr.get(), size_);
+  }
+  // Until the page shows `text`, with frames in between (core replies and
+  // the width report land between them).
+  bool showsText(const std::string& text) {
+    return pumpUntil([&] {
+      clock_.advance(1ms);
+      frame();
+      return hasText(text);
+    });
+  }
+  bool hasText(const std::string& text) {
+    for (const auto& t : kit::testing::textsOf(root_))
+      if (t == text) return true;
+    return false;
+  }
+  void settleFrames() {
+    for (int i = 0; i < 40; ++i) {
+      clock_.advance(16ms);
+      kit::drain_main_context();
+      frame();
+    }
+  }
+  ::testing::AssertionResult golden(const std::string& name) {
+    auto path = fs::path(ZEVO_SOURCE_DIR) / "ui/library/tests/golden" / (name + ".png");
+    return zevo::test::matches_golden(img_.get(), path, tmp_.path(), {24, 400, {}});
+  }
+
+  static zevo::test::TempDir* dir_;
+  zevo::test::TempDir tmp_;
+  kit::VirtualClock clock_;
+  kit::ClockOverride use_{clock_};
+  MemorySettings settings_;
+  DesktopNavState nav_{settings_};
+  kit::UiRoot root_;
+  kit::CairoSurface img_;
+  kit::Size size_{1280, 820};
+  PlaylistBackend saved_;
+  LibraryBackend savedLibrary_;
+};
+zevo::test::TempDir* LibraryPageOnCore::dir_ = nullptr;
+
+TEST_F(LibraryPageOnCore, TheRootViewShowsTheLibrarysCollectionsAsTilesAndAsAList) {
+  struct Shot {
+    const char* name;
+    const char* lang;
+    kit::Size size;
+    bool list;
+    const char* query;
+    const char* waitFor;
+  };
+  const Shot shots[] = {
+      {"library_grid_ru_1280", "ru", {1280, 820}, false, "", "Дорога домой"},
+      {"library_grid_en_1000", "en", {1000, 700}, false, "", "Favourite tracks"},
+      {"library_list_ru_1000", "ru", {1000, 700}, true, "", "Плейлист · 2 трека"},
+      {"library_query_ru_1280", "ru", {1280, 820}, false, "kettle", "Треки · 2"},
+      {"library_nothing_en_1000", "en", {1000, 700}, false, "zzz", "Nothing found"},
+  };
+  for (const Shot& s : shots) {
+    SCOPED_TRACE(s.name);
+    i18n::uiLanguage().set(s.lang);
+    TilesLayout::shared().view = s.list ? "list" : "grid";
+    nav_.setSearchQuery(s.query);
+    show(false, std::nullopt, s.size);
+    ASSERT_TRUE(showsText(s.waitFor));
+    settleFrames();
+    EXPECT_TRUE(golden(s.name));
+  }
+}
+
+TEST_F(LibraryPageOnCore, TheFavouritesCollectionViewListsTheLibrarysFavourites) {
+  show(true, std::nullopt, {1280, 820});
+  ASSERT_TRUE(showsText("3 трека · 8 мин"));
+  EXPECT_TRUE(hasText("Неизвестный"));  // an artist of spaces
+  settleFrames();
+  EXPECT_TRUE(golden("collection_favourites_ru_1280"));
+  // Narrow: the cover above the text.
+  i18n::uiLanguage().set("en");
+  show(true, std::nullopt, {560, 700});
+  ASSERT_TRUE(showsText("3 tracks · 8 min"));
+  settleFrames();
+  EXPECT_TRUE(golden("collection_favourites_en_560"));
+}
+
+TEST_F(LibraryPageOnCore, AMissingPlaylistShowsTheNotFoundBodyOnceLoaded) {
+  show(false, std::string("no-such-playlist"), {1000, 700});
+  ASSERT_TRUE(showsText("Плейлист не найден или удалён"));
+}
+
+TEST_F(LibraryPageOnCore, RevisionBurstsCostOneReloadAndOneAskedDuringAReloadRunsAfterIt) {
+  int calls = 0;
+  std::optional<kit::Completer<void>> gate;
+  playlistBackend().myPlaylists = [&]() -> kit::Task<std::vector<core::Playlist>> {
+    ++calls;
+    if (gate) {
+      kit::Future<void> f = gate->future();
+      co_await std::move(f);
+    }
+    co_return co_await native::myPlaylists();
+  };
+  show(false, std::nullopt, {1000, 700});
+  ASSERT_TRUE(showsText("Дорога домой"));
+  ASSERT_EQ(calls, 1);
+  // Two bumps within 80 ms: one reload.
+  bump(libraryRevision());
+  clock_.advance(40ms);
+  bump(favouritesRevision());
+  clock_.advance(79ms);
+  EXPECT_EQ(calls, 1);
+  clock_.advance(2ms);
+  ASSERT_TRUE(pumpUntil([&] { return calls == 2; }));
+  // A reload that waits, and a change during it: one more run afterwards,
+  // which sees the new playlist.
+  // Let that reload end.
+  const auto until = std::chrono::steady_clock::now() + 300ms;
+  pumpUntil([&] { return std::chrono::steady_clock::now() > until; });
+  gate.emplace();
+  bump(libraryRevision());
+  clock_.advance(81ms);
+  ASSERT_TRUE(pumpUntil([&] { return calls == 3; }));
+  await(native::createPlaylist("Late Night"));
+  bump(libraryRevision());
+  clock_.advance(81ms);
+  kit::drain_main_context();
+  EXPECT_EQ(calls, 3);  // still waiting: the new request is queued
+  kit::Completer<void> open = *gate;
+  gate.reset();
+  open.complete();
+  ASSERT_TRUE(showsText("Late Night"));
+  EXPECT_EQ(calls, 4);
+  await(native::deletePlaylist([&] {
+    for (const auto& p : await(native::myPlaylists()))
+      if (p.name == "Late Night") return p.id;
+    return std::string();
+  }()));
+}
+
+TEST_F(LibraryPageOnCore, AFailingPlaylistLoadStillShowsTheFavourites) {
+  playlistBackend().myPlaylists = []() -> kit::Task<std::vector<core::Playlist>> {
+    throw std::runtime_error("library busy");
+    co_return {};
+  };
+  show(false, std::nullopt, {1000, 700});
+  ASSERT_TRUE(showsText("3 трека"));
+  EXPECT_FALSE(hasText("Дорога домой"));
+}
+
+}  // namespace
+}  // namespace zevo::ui
+
+namespace zevo::ui {
+namespace {
+
+TEST_F(LibraryPageOnCore, ThePlaylistPagePlaysTheWholePlaylistAndFollowsTheLibrary) {
+  RecordingPlayback player;
+  installShellPlayback(&player);
+  const std::string id = playlistIdOf("Дорога домой");
+  ASSERT_FALSE(id.empty());
+  showView(playlistPage(id), {1000, 700});
+  ASSERT_TRUE(showsText("Дорога домой"));
+  EXPECT_TRUE(hasText("2 трека"));
+  settleFrames();
+  EXPECT_TRUE(golden("playlist_page_ru_1000"));
+  tapText("Слушать");
+  ASSERT_EQ(player.queues.size(), 1u);
+  EXPECT_EQ(player.queues[0].first.size(), 2u);
+  EXPECT_EQ(player.queues[0].second, 0);
+  tapText("Перемешать");
+  EXPECT_EQ(player.shuffled, 1);
+  // A track added elsewhere shows after the 90 ms debounce.
+  await(native::addTrackToPlaylist(id, track("5", "Evening", "Kettle", 90)));
+  bump(libraryRevision());
+  clock_.advance(89ms);
+  frame();
+  EXPECT_FALSE(hasText("Evening"));
+  clock_.advance(2ms);
+  ASSERT_TRUE(showsText("Evening"));
+  await(native::removeFromPlaylist(id, "soundcloud", "5"));
+  installShellPlayback(nullptr);
+  EXPECT_DOUBLE_EQ(playlistCoverSize(1000, 499), 112);
+  EXPECT_DOUBLE_EQ(playlistCoverSize(1000, 640), 200);
+  EXPECT_DOUBLE_EQ(playlistCoverSize(339, 700), 152);
+  EXPECT_DOUBLE_EQ(playlistCoverSize(1000, 600), 152);
+}
+
+}  // namespace
+}  // namespace zevo::ui

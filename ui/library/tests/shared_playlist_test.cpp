@@ -1,0 +1,278 @@
+// Published playlists on the real core and the fake service: publishing a
+// playlist, the one loader (rejected tracks left out, durations from the
+// answer, name and owner trimmed, the saved copy found), the like count
+// never below 0, and the pushed page saving a copy into the library and a
+// shell page whose code changed showing only the newer answer.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/support/fake_service.h"
+#include "tests/support/fake_shared_playlists.h"
+#include "tests/support/temp_dir.h"
+#include "toolkit/async/main_context.h"
+#include "toolkit/async/task.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/rendering/render_paragraph.h"
+#include "toolkit/ui/tests/pump.h"
+#include "toolkit/ui/widgets/media.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/app/native/core_api.h"
+#include "ui/app/native/native_core.h"
+#include "ui/app/settings_store.h"
+#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/library/shared_playlist_data.h"
+#include "ui/library/shared_playlist_page.h"
+#include "ui/service/service_context.h"
+
+namespace zevo::ui {
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    if (kit::drain_main_context() == 0) g_usleep(1000);
+  }
+  return true;
+}
+
+template <class T>
+T await(kit::Task<T> task) {
+  return kit::block_on(std::move(task));
+}
+
+core::Track track(std::string id, std::string title) {
+  core::Track t;
+  t.source = "soundcloud";
+  t.id = std::move(id);
+  t.title = std::move(title);
+  t.artist = "Dawn Patrol";
+  return t;
+}
+
+// The paragraph with this text and where its centre lies in the root.
+kit::RenderParagraph* findText(kit::RenderNode* n, const std::string& text, kit::Offset at,
+                               kit::Offset* centre) {
+  at = {at.x + n->parentData().offset.x, at.y + n->parentData().offset.y};
+  if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text) {
+    *centre = {at.x + p->size().width / 2, at.y + p->size().height / 2};
+    return p;
+  }
+  for (auto& c : n->children()) {
+    if (auto* found = findText(c.get(), text, at, centre)) return found;
+  }
+  return nullptr;
+}
+
+class SharedPlaylists : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    dir_ = new zevo::test::TempDir();
+    for (const char* var : {"HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+      setenv(var, dir_->path().c_str(), 1);
+    service_ = new zevo::test::FakeService();
+    shared_ = new zevo::test::FakeSharedPlaylists(*service_);
+    setenv("ZEVO_SERVICE_URL", service_->base_url().c_str(), 1);
+    registerSourceTreeFonts();
+    auto& core = native::NativeCore::instance();
+    if (!core.initialised()) {
+      ASSERT_NO_THROW(await(core.init()));
+    }
+    await(native::initLibrary((dir_->path() / "library").string()));
+  }
+
+  void SetUp() override { i18n::uiLanguage().set("ru"); }
+  void TearDown() override { root_.setView(nullptr); }
+
+  void show(kit::ViewPtr page) {
+    kit::MediaData media;
+    media.size = size_;
+    media.disableAnimations = true;
+    root_.setView(nullptr);
+    root_.setView(
+        kit::navigator([media, page](kit::BuildContext&) { return kit::mediaScope(media, page); }));
+    frame();
+  }
+  void frame() {
+    kit::CairoSurface img(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size_.width), int(size_.height)));
+    kit::CairoContext cr(cairo_create(img.get()));
+    root_.render(cr.get(), size_);
+  }
+  bool shows(const std::string& text) {
+    return pumpUntil([&] {
+      frame();
+      return hasText(text);
+    });
+  }
+  bool hasText(const std::string& text) {
+    for (const auto& t : kit::testing::textsOf(root_))
+      if (t == text) return true;
+    return false;
+  }
+  void tapText(const std::string& text) {
+    kit::Offset centre{0, 0};
+    ASSERT_TRUE(findText(root_.renderRoot(), text, {0, 0}, &centre)) << text;
+    kit::testing::FakePointer mouse(root_, 1, kit::PointerDeviceKind::mouse);
+    mouse.tap(centre);
+    frame();
+  }
+
+  static zevo::test::TempDir* dir_;
+  static zevo::test::FakeService* service_;
+  static zevo::test::FakeSharedPlaylists* shared_;
+  kit::UiRoot root_;
+  kit::Size size_{1000, 700};
+};
+zevo::test::TempDir* SharedPlaylists::dir_ = nullptr;
+zevo::test::FakeService* SharedPlaylists::service_ = nullptr;
+zevo::test::FakeSharedPlaylists* SharedPlaylists::shared_ = nullptr;
+
+TEST_F(SharedPlaylists, PublishingSendsTheTracksAndAnswersTheLink) {
+  core::Track withArt = track("1", "Night Drive");
+  withArt.artwork = "https://img.example/1.jpg";
+  const std::string url =
+      await(apiSharePlaylist(apiClient(), "local-7", "Дорога", {withArt, track("2", "Morning")}));
+  EXPECT_EQ(url, shared_->link("s1"));
+  const Json sent = Json::parse(shared_->lastPublished());
+  EXPECT_EQ(sent["local_id"], "local-7");
+  EXPECT_EQ(sent["name"], "Дорога");
+  ASSERT_EQ(sent["tracks"].size(), 2u);
+  EXPECT_EQ(sent["tracks"][0]["artwork"], "https://img.example/1.jpg");
+  EXPECT_TRUE(sent["tracks"][1]["artwork"].is_null());
+  EXPECT_FALSE(sent["tracks"][0].contains("duration_sec"));
+}
+
+TEST_F(SharedPlaylists, TheLoaderKeepsBuiltTracksTakesDurationsAndTrimsNameAndOwner) {
+  shared_->put("mix", R"({"name":"  Night mix ","owner":" vera ","tracks":[
+      {"source":"youtube","id":"trackA00010","title":"A","artist":"X","duration":215},
+      {"source":"youtube","id":"trackA00011","title":"B","artist":"X","duration_sec":0,"duration":99},
+      {"source":"local","id":"/etc/passwd","title":"C","artist":"X"},
+      "not a map",
+      {"source":"youtube","id":"trackA00012","title":"D","artist":"X","duration_sec":61.5}]})");
+  const SharedPlaylistData d = await(loadSharedPlaylist(apiClient(), "mix"));
+  EXPECT_EQ(d.name, "Night mix");
+  EXPECT_EQ(d.owner, "vera");
+  ASSERT_EQ(d.tracks.size(), 3u);
+  EXPECT_EQ(d.tracks[0].id, "trackA00010");
+  EXPECT_DOUBLE_EQ(d.tracks[0].duration_sec, 215);
+  EXPECT_FALSE(d.tracks[1].duration_sec > 0);
+  EXPECT_DOUBLE_EQ(d.tracks[2].duration_sec, 61.5);
+  EXPECT_FALSE(d.savedId);
+  // Without tracks nothing is looked for; an unknown code fails.
+  shared_->put("empty", R"({"name":"E"})");
+  EXPECT_TRUE(await(loadSharedPlaylist(apiClient(), "empty")).tracks.empty());
+  EXPECT_ANY_THROW(await(loadSharedPlaylist(apiClient(), "nope")));
+  // A code that is not a plain segment stays one segment.
+  EXPECT_EQ(sharedPlaylistPath("a/../b c"), "/api/share/playlist/a%2F%2E%2E%2Fb%20c");
+}
+
+TEST(SharedPlaylistRules, TheSavedCopyIsTheSameTracksInTheSameOrderUnderTheTrimmedName) {
+  const std::vector<core::Track> tracks = {track("1", "A"), track("2", "B")};
+  const std::vector<core::Playlist> mine = {
+      {"p0", "Night", {track("2", "B"), track("1", "A")}},
+      {"p1", "Other", tracks},
+      {"p2", "  Night  ", tracks},
+      {"p3", "Night", tracks},
+  };
+  EXPECT_EQ(savedCopyOf(mine, "Night", tracks), "p2");
+  EXPECT_FALSE(savedCopyOf(mine, "Night", {track("1", "A")}));
+  EXPECT_FALSE(savedCopyOf(mine, "Night", {}));
+  EXPECT_EQ(tracksSignature(tracks), "soundcloud:1|soundcloud:2");
+}
+
+TEST(SharedPlaylistRules, LikeCountsAreWholeAndNeverBelowZero) {
+  struct Case {
+    const char* answer;
+    long long fallback;
+    bool liked;
+    long long likes;
+  };
+  for (const Case& c : std::vector<Case>{{R"({"liked":true,"likes":4})", 0, true, 4},
+                                         {R"({"likes":-3})", 0, false, 0},
+                                         {R"({"liked":"yes","likes":2.9})", 0, false, 2},
+                                         {R"({"liked":false})", 7, false, 7},
+                                         {R"({"likes":1e300})", 0, false, 1000000000000000}}) {
+    SCOPED_TRACE(c.answer);
+    const SharedLikes l = sharedLikesOf(Json::parse(c.answer), c.fallback);
+    EXPECT_EQ(l.liked, c.liked);
+    EXPECT_EQ(l.likes, c.likes);
+  }
+}
+
+TEST_F(SharedPlaylists, ThePushedPageSavesACopyIntoTheLibraryAndFindsItWhenOpenedAgain) {
+  shared_->put("road", R"({"name":"Road trip","owner":"vera","tracks":[
+      {"source":"youtube","id":"trackB00021","title":"Highway","artist":"Kettle","duration":200},
+      {"source":"youtube","id":"trackB00022","title":"Exit","artist":"Kettle","duration":100}]})");
+  show(publicPlaylistPage("road"));
+  ASSERT_TRUE(shows("Road trip"));
+  EXPECT_TRUE(hasText("2 трека · 5 мин · от vera"));
+  tapText("Сохранить себе");
+  ASSERT_TRUE(shows("Сохранено"));
+  const auto mine = await(native::myPlaylists());
+  auto copy =
+      std::find_if(mine.begin(), mine.end(), [](const auto& p) { return p.name == "Road trip"; });
+  ASSERT_NE(copy, mine.end());
+  ASSERT_EQ(copy->tracks.size(), 2u);
+  EXPECT_EQ(copy->tracks[0].id, "trackB00021");
+  // A new page finds the copy at once.
+  show(publicPlaylistPage("road"));
+  ASSERT_TRUE(shows("Road trip"));
+  EXPECT_TRUE(shows("Сохранено"));
+  // A page whose code is unknown says so.
+  show(publicPlaylistPage("gone"));
+  EXPECT_TRUE(shows("Плейлист не найден или удалён"));
+}
+
+TEST_F(SharedPlaylists, ACodeSwitchDuringALoadShowsOnlyTheNewerPlaylist) {
+  shared_->put("slow", R"({"name":"Slow one","tracks":[]})");
+  shared_->delay("slow", 400ms);
+  shared_->put("fast", R"({"name":"Fast one","tracks":[]})");
+  MemorySettings settings;
+  DesktopNavState nav(settings);
+  kit::ValueNotifier<std::string> code("slow");
+  show(kit::listenableBuilder(
+      code, [&](kit::BuildContext&) { return sharedPlaylistPage(&nav, code.value()); }));
+  // The slow request is on its way before the switch.
+  ASSERT_TRUE(pumpUntil([&] {
+    frame();
+    return !service_->requests_to("GET", "/api/share/playlist/slow").empty();
+  }));
+  code.set("fast");
+  ASSERT_TRUE(shows("Fast one"));
+  const auto until = std::chrono::steady_clock::now() + 700ms;
+  pumpUntil([&] {
+    frame();
+    return std::chrono::steady_clock::now() > until;
+  });
+  EXPECT_TRUE(hasText("Fast one"));
+  EXPECT_FALSE(hasText("Slow one"));
+}
+
+TEST_F(SharedPlaylists, TheLikeToggleFollowsTheService) {
+  shared_->put("liked", R"({"name":"L","tracks":[]})");
+  shared_->setLikes("liked", 2);
+  SharedLikes l = await(toggleSharedLike(apiClient(), "liked", 2));
+  EXPECT_TRUE(l.liked);
+  EXPECT_EQ(l.likes, 3);
+  l = await(fetchSharedLikes(apiClient(), "liked"));
+  EXPECT_TRUE(l.liked);
+  l = await(toggleSharedLike(apiClient(), "liked", 3));
+  EXPECT_FALSE(l.liked);
+  EXPECT_EQ(l.likes, 2);
+}
+
+}  // namespace
+}  // namespace zevo::ui
