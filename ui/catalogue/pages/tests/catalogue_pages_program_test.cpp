@@ -183,6 +183,43 @@ TEST(CataloguePagesProgram, SearchOpenTheArtistThenAnAlbumAndPlayARow) {
       << "the artist page did not load the artist";
   std::this_thread::sleep_for(1500ms);
   shot("02_artist.png");
+  EXPECT_GE(requests(server, "/itunes/search"), 1) << "the releases were not listed";
+
+  // The single's card opens the album page: the iTunes album, its track
+  // matched to the playable SoundCloud track.
+  // A click while the carousel still settles may miss: ask again.
+  ASSERT_TRUE(waitFor(
+      [&] {
+        if (requests(server, "/itunes/lookup") >= 1) return true;
+        clickAt(545, 600);
+        return waitFor([&] { return requests(server, "/itunes/lookup") >= 1; }, 3s);
+      },
+      15s))
+      << "the album page did not look the release up";
+  std::this_thread::sleep_for(2000ms);  // the track list matched to SoundCloud
+  shot("03_album.png");
+
+  // The row plays: the stream is fetched and MPRIS2 says "Playing".
+  ASSERT_TRUE(clickAt(429, 408));
+  ASSERT_TRUE(waitFor([&] { return requests(server, "/cdn/1001.128.mp3") >= 1; }, 20s))
+      << "the row did not start";
+  EXPECT_TRUE(waitFor([&] { return status() == std::optional<std::string>("Playing"); }, 15s));
+  EXPECT_EQ(zevo::test::mpris_player_property(session, kMprisName, "Metadata"),
+            std::optional<std::string>("Night Drive"));
+  EXPECT_TRUE(zevo::test::audio::wait_until(
+      [&] { return fs::exists(alsa.capture()) && fs::file_size(alsa.capture()) > 44100; }, 15s))
+      << "no audio reached the PCM";
+  std::this_thread::sleep_for(700ms);
+  shot("04_album_playing.png");
+
+  // "Назад" goes back to the artist page, which loads its artist again.
+  const int before = requests(server, "/users/501/toptracks");
+  ASSERT_TRUE(clickAt(325, 127));
+  EXPECT_TRUE(waitFor([&] { return requests(server, "/users/501/toptracks") > before; }, 15s))
+      << "\"Назад\" did not return to the artist page";
+  std::this_thread::sleep_for(1200ms);
+  shot("05_back_to_artist.png");
+  g_object_unref(session);
 }
 
 }  // namespace

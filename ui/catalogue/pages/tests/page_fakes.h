@@ -217,13 +217,15 @@ struct PageRoot {
   }
   // The centre of the first paragraph showing `text` (offsets added up
   // from the root; the page is not scrolled in these tests).
-  std::optional<kit::Offset> centreOf(const std::string& text) {
+  std::optional<kit::Offset> centreOf(const std::string& text, int nth = 0) {
     std::optional<kit::Offset> found;
+    int seen = 0;
     std::function<void(kit::RenderNode*, kit::Offset)> walk = [&](kit::RenderNode* n,
                                                                   kit::Offset at) {
       if (found) return;
       at = {at.x + n->parentData().offset.x, at.y + n->parentData().offset.y};
-      if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text) {
+      if (auto* p = dynamic_cast<kit::RenderParagraph*>(n);
+          p && p->textLayout().text() == text && seen++ == nth) {
         found = kit::Offset{at.x + n->size().width / 2, at.y + n->size().height / 2};
         return;
       }
@@ -232,8 +234,8 @@ struct PageRoot {
     if (root.renderRoot()) walk(root.renderRoot(), {0, 0});
     return found;
   }
-  bool tap(const std::string& text, kit::Offset shift = {0, 0}) {
-    auto at = centreOf(text);
+  bool tap(const std::string& text, kit::Offset shift = {0, 0}, int nth = 0) {
+    auto at = centreOf(text, nth);
     if (!at) return false;
     kit::testing::FakePointer m(root, 1, kit::PointerDeviceKind::mouse);
     m.hover({at->x + shift.x, at->y + shift.y});

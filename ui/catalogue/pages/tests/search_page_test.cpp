@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/catalogue/pages/tests/page_fakes.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/catalogue/pages/tests/page_fakes.h"
 #include "ui/common/tracks/favourites.h"
 
 using namespace zevo::ui;
