@@ -23,6 +23,7 @@
 #include "ui/common/tracks/like_button.h"
 #include "ui/player/player_controller.h"
 #include "ui/player_screens/player_bar_actions.h"
+#include "ui/player_screens/player_bar_menu.h"
 #include "ui/player_screens/player_bar_rules.h"
 #include "ui/player_screens/screen_style.h"
 #include "ui/player_screens/size_probe.h"
@@ -847,6 +848,12 @@ ViewPtr DesktopPlayerBarState::rightBlock(const ControlPalette& p, bool expanded
                                   expanded, 34, 19, [nav] {
                                     if (nav) nav->setPlayerExpanded(!nav->playerExpanded);
                                   }));
+  items.push_back(moreMenuButton(
+      kit::Color::fromARGB(p.onSurfaceVariant),
+      [c, t = track(), nav](std::function<kit::BuildContext*()> where) {
+        return playerBarMenuItems(std::move(where), c, t, nav);
+      },
+      "desktop_player_more"));
   return kit::row(std::move(items), {.crossAxisAlignment = kit::CrossAxisAlignment::center,
                                      .mainAxisSize = kit::MainAxisSize::min});
 }

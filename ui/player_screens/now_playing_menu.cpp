@@ -7,10 +7,10 @@
 #include "ui/common/controls/hover_scale.h"
 #include "ui/player/player_controller.h"
 #include "ui/player_screens/player_bar_actions.h"
+#include "ui/player_screens/player_bar_menu.h"
 #include "ui/player_screens/screen_style.h"
 #include "ui/player_screens/sleep_timer_sheet.h"
 #include "ui/shell/frame/app_theme_scope.h"
-#include "ui/wave/wave_builder.h"
 
 namespace zevo::ui {
 namespace {
@@ -29,52 +29,6 @@ ViewPtr link(std::string text, kit::TextStyle idle, kit::TextStyle hover, bool e
                                                             {.maxLines = 1, .softWrap = false}));
       },
       enabled ? "pointer" : "");
-}
-
-class MoreButton : public kit::StatefulView {
- public:
-  PlayerController* controller = nullptr;
-  core::Track track;
-  DesktopNavState* nav = nullptr;
-  kit::Color iconColor;
-  std::unique_ptr<kit::StateBase> createState() const override;
-};
-
-class MoreButtonState : public kit::State<MoreButton> {
- public:
-  ViewPtr build(kit::BuildContext&) override {
-    auto weak = weakThis<MoreButtonState>();
-    kit::Gestures g;
-    g.behavior = kit::HitBehavior::opaque;
-    g.onTap = [weak] {
-      if (auto s = weak.lock(); s && s->mounted()) s->open();
-    };
-    return kit::tooltip(
-        translate("Ещё"),
-        hoverScale(
-            {0.92, 1.0, 0, true, uiPreferences().animationQuality.value()},
-            kit::mouseRegion(
-                {.cursor = "pointer"},
-                kit::gestureDetector(
-                    std::move(g),
-                    kit::sizedBox(34, 34,
-                                  kit::center(kit::icon(
-                                      "more_horiz", {.size = 20, .color = view().iconColor})))))));
-  }
-
- private:
-  void open() {
-    const kit::Rect at = context().boundsIn();
-    auto items = nowPlayingMenuItems(context(), view().controller, view().track, view().nav);
-    auto weak = weakThis<MoreButtonState>();
-    auto route = kit::showMenu(context(), {at.left, at.top, at.left + 1, at.top + 1},
-                               std::move(items), {.width = 260});
-    (void)route;
-  }
-};
-
-std::unique_ptr<kit::StateBase> MoreButton::createState() const {
-  return std::make_unique<MoreButtonState>();
 }
 
 }  // namespace
@@ -105,24 +59,17 @@ ViewPtr nowPlayingArtistLink(const ThemeContext& theme, std::string artist,
   return link(std::move(artist), t, h, true, std::move(onTap));
 }
 
-std::vector<kit::MenuItem> nowPlayingMenuItems(kit::BuildContext& ctx, PlayerController* c,
-                                               const core::Track& t, DesktopNavState* nav) {
+std::vector<kit::MenuItem> nowPlayingMenuItems(std::function<kit::BuildContext*()> where,
+                                               PlayerController* c, const core::Track& t,
+                                               DesktopNavState* nav) {
   std::vector<kit::MenuItem> items;
   items.push_back(
       {.label = translate("Не интересно"), .enabled = c != nullptr, .onSelected = [c, t] {
          if (c) kit::spawn(notInterestedAndSkip(*c, t));
        }});
-  items.push_back(
-      {.label = translate("Волна по треку"), .enabled = c != nullptr, .onSelected = [t] {
-         WaveOptions o;
-         o.seed = t;
-         kit::spawn([](WaveOptions o) -> kit::Task<void> {
-           try {
-             co_await waveBuilder().startWave(std::move(o));
-           } catch (...) {
-           }
-         }(std::move(o)));
-       }});
+  items.push_back({.label = translate("Волна по треку"),
+                   .enabled = c != nullptr,
+                   .onSelected = [t] { kit::spawn(startWaveFromTrack(t)); }});
   // The playlist picker and sharing belong to the track menus; disabled
   // until the program has them.
   items.push_back({.label = translate("Добавить в плейлист"), .enabled = false});
@@ -135,25 +82,28 @@ std::vector<kit::MenuItem> nowPlayingMenuItems(kit::BuildContext& ctx, PlayerCon
   items.push_back({.label = translate("Поделиться"), .enabled = false});
   items.push_back({.divider = true});
   items.push_back({.label = translate("Сменить провайдера текста"), .enabled = false});
-  kit::BuildContext* where = &ctx;
+  const bool sleeping = c && (c->sleepEndsAt() || c->sleepAfterTracks());
   items.push_back({.label = translate("Таймер сна"),
-                   .secondLine = c ? sleepTimerStatus(*c) : std::string(),
+                   .secondLine = sleeping ? sleepTimerStatus(*c) : std::string(),
                    .enabled = c != nullptr,
-                   .onSelected = [where] { showSleepTimerSheet(*where); }});
+                   .onSelected = [where] {
+                     if (kit::BuildContext* ctx = where()) showSleepTimerSheet(*ctx);
+                   }});
   items.push_back({.label = translate("Эквалайзер"), .enabled = false});
-  items.push_back({.label = translate("Все действия с треком…"),
-                   .onSelected = [where, t] { showTrackActions(*where, t); }});
+  items.push_back({.label = translate("Все действия с треком…"), .onSelected = [where, t] {
+                     if (kit::BuildContext* ctx = where()) showTrackActions(*ctx, t);
+                   }});
   return items;
 }
 
 ViewPtr nowPlayingMoreButton(const ThemeContext& theme, PlayerController* c, core::Track track,
                              DesktopNavState* nav) {
-  auto v = std::make_shared<MoreButton>();
-  v->controller = c;
-  v->track = std::move(track);
-  v->nav = nav;
-  v->iconColor = kc(theme.theme.colors.onSurfaceVariant);
-  return v;
+  return moreMenuButton(
+      kc(theme.theme.colors.onSurfaceVariant),
+      [c, track = std::move(track), nav](std::function<kit::BuildContext*()> where) {
+        return nowPlayingMenuItems(std::move(where), c, track, nav);
+      },
+      "np_more");
 }
 
 }  // namespace zevo::ui

@@ -23,8 +23,10 @@ kit::ViewPtr nowPlayingArtistLink(const ThemeContext& theme, std::string artist,
                                   std::function<void()> onTap);
 
 // The menu's entries for the track, in order (built each time it opens).
-std::vector<kit::MenuItem> nowPlayingMenuItems(kit::BuildContext& ctx, PlayerController* c,
-                                               const core::Track& track, DesktopNavState* nav);
+// `where` answers the page's context while it is shown.
+std::vector<kit::MenuItem> nowPlayingMenuItems(std::function<kit::BuildContext*()> where,
+                                               PlayerController* c, const core::Track& track,
+                                               DesktopNavState* nav);
 kit::ViewPtr nowPlayingMoreButton(const ThemeContext& theme, PlayerController* c, core::Track track,
                                   DesktopNavState* nav);
 

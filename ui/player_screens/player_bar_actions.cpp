@@ -26,6 +26,15 @@ kit::Task<void> startWaveQuietly() {
   }
 }
 
+kit::Task<void> startWaveFromTrack(core::Track track) {
+  WaveOptions o;
+  o.seed = std::move(track);
+  try {
+    co_await waveBuilder().startWave(std::move(o));
+  } catch (...) {
+  }
+}
+
 void startWaveThen(std::weak_ptr<void> alive, std::function<void()> done) {
   kit::spawn([](std::weak_ptr<void> alive, std::function<void()> done) -> kit::Task<void> {
     co_await startWaveQuietly();

@@ -24,6 +24,8 @@ class PlayerController;
 kit::Task<void> quietly(kit::Task<void> task);
 // My Wave without options through the wave builder; quiet on failure.
 kit::Task<void> startWaveQuietly();
+// A wave seeded with the track (the track first); quiet on failure.
+kit::Task<void> startWaveFromTrack(core::Track track);
 // Starts it and runs `done` once it has ended (also on failure) while
 // `alive` still exists.
 void startWaveThen(std::weak_ptr<void> alive, std::function<void()> done);

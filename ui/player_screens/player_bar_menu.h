@@ -1,0 +1,53 @@
+#pragma once
+// The desktop player bar's "Ещё" menu: the current track's actions, then
+// the progress-bar style, the sleep timer, the equaliser and the output
+// device; and the progress-bar style dialog. Entries whose screen is not
+// part of the program are shown disabled. Main thread only.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "contract/track.h"
+#include "toolkit/async/task.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/widgets/view.h"
+#include "ui/app/desktop_nav_state.h"
+#include "ui/app/ui_preferences.h"
+
+namespace zevo::ui {
+
+class PlayerController;
+
+// The short style names of the menu ("Стандарт", "Машинка", "Уточка",
+// "Nyan", "Космос"), translated except "Nyan".
+std::string companionName(ProgressBarCompanion c);
+// The stored names: none, car, duck, nyan, cosmic.
+const char* companionKey(ProgressBarCompanion c);
+
+// Sets progressBarCompanion when it differs, then stores it under
+// "ui_desktop_progress_companion"; a failing write is ignored.
+kit::Task<void> setProgressBarCompanion(ProgressBarCompanion c);
+// Where the choice is stored; the native settings when empty.
+void setCompanionStoreForTest(std::function<kit::Task<void>(std::string, std::string)> store);
+
+// Opens the "Стиль прогресс-бара" dialog over `ctx`.
+void openProgressStyleDialog(kit::BuildContext& ctx);
+kit::ViewPtr progressStyleDialog();
+
+// The menu's rows for the current state; `where` answers the bar's
+// context while it is mounted.
+std::vector<kit::MenuItem> playerBarMenuItems(std::function<kit::BuildContext*()> where,
+                                              PlayerController* c,
+                                              const std::optional<core::Track>& track,
+                                              DesktopNavState* nav);
+
+// A 34 px round "Ещё" button that opens the menu `items` builds at its
+// place, each time anew.
+kit::ViewPtr moreMenuButton(
+    kit::Color iconColor,
+    std::function<std::vector<kit::MenuItem>(std::function<kit::BuildContext*()>)> items,
+    std::string key = "more_menu");
+
+}  // namespace zevo::ui
