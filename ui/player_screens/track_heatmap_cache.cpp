@@ -6,12 +6,18 @@
 
 namespace zevo::ui {
 
-TrackHeatmapCache::TrackHeatmapCache(Fetch fetch) : fetch_(std::move(fetch)) {
+TrackHeatmapCache::TrackHeatmapCache(Fetch fetch) {
+  setFetch(std::move(fetch));
+}
+
+void TrackHeatmapCache::setFetch(Fetch fetch) {
+  fetch_ = std::move(fetch);
   if (!fetch_) {
     fetch_ = [](core::Track t) -> kit::Task<std::optional<core::TrackHeatmap>> {
       co_return co_await native::songHeatmap(t.source, t.id, t.duration_sec);
     };
   }
+  clear();
 }
 
 std::optional<std::optional<core::TrackHeatmap>> TrackHeatmapCache::cached(

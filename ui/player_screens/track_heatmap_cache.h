@@ -29,6 +29,8 @@ class TrackHeatmapCache {
 
   // Empty `fetch`: the core's songHeatmap.
   explicit TrackHeatmapCache(Fetch fetch = {});
+  // Another source (tests); forgets what is kept. Empty: the core's.
+  void setFetch(Fetch fetch);
 
   static std::string keyOf(const core::Track& t) { return t.key(); }
 

@@ -1,0 +1,166 @@
+// The now-playing page over a real PlayerController (the scripted engine
+// on the virtual clock): its layouts and goldens, the empty state's wave
+// button, the seek bar, and late heatmap answers; the bar's heatmap too.
+#include <gtest/gtest.h>
+
+#include "ui/app/settings_store.h"
+#include "ui/player/tests/player_test_support.h"
+#include "ui/player_screens/desktop_player_bar.h"
+#include "ui/player_screens/now_playing_page.h"
+#include "ui/player_screens/seek_bar.h"
+#include "ui/player_screens/tests/screen_harness.h"
+#include "ui/player_screens/track_heatmap_cache.h"
+
+namespace zevo::ui::test {
+namespace {
+
+using std::chrono::milliseconds;
+
+TEST(NowPlayingRules, LayoutsRadiiAndArtworkAddresses) {
+  struct Case {
+    double w, h;
+    bool wide;
+    double art;
+  };
+  const Case cases[] = {{900, 800, true, 324},  {1400, 800, true, 410}, {860, 400, true, 190},
+                        {859, 800, false, 410}, {400, 800, false, 264}, {200, 300, false, 190}};
+  for (const auto& c : cases) {
+    const NowPlayingLayout l = nowPlayingLayout(c.w, c.h);
+    EXPECT_EQ(l.wide, c.wide) << c.w;
+    EXPECT_NEAR(l.art, c.art, 1e-9) << c.w << "×" << c.h;
+  }
+  EXPECT_EQ(emptyPictureSide(900, 800), 260);
+  EXPECT_EQ(emptyPictureSide(300, 300), 180);
+  EXPECT_EQ(nowPlayingArtworkRadius(200), 18);
+  EXPECT_EQ(nowPlayingArtworkRadius(500), 26);
+  EXPECT_NEAR(nowPlayingArtworkRadius(350), 21.7, 1e-9);
+  for (const char* ok :
+       {"https://a/b.jpg", "http://127.0.0.1/x", "file:///m/c.png", "/avatars/1.png"})
+    EXPECT_TRUE(isUsableArtworkUrl(std::string(ok))) << ok;
+  for (const char* bad : {"", "ftp://a/b", "covers/x.png", "avatars/1.png"})
+    EXPECT_FALSE(isUsableArtworkUrl(std::string(bad))) << bad;
+  EXPECT_FALSE(isUsableArtworkUrl(std::nullopt));
+}
+
+class NowPlaying : public PlayerTest {
+ protected:
+  void SetUp() override {
+    run(c_.init());
+    installPlayerController(&c_);
+    trackHeatmapCache().setFetch(
+        [this](core::Track t) -> kit::Task<std::optional<core::TrackHeatmap>> {
+          asked_.push_back(t.id);
+          co_await kit::delay(t.id == "slow" ? milliseconds(500) : milliseconds(5));
+          // The slow tracks' best moment starts at 0:30, the others' at 1:24.
+          if (t.id.rfind("slow", 0) == 0) co_return core::TrackHeatmap{{}, 30, 60, ""};
+          co_return core::TrackHeatmap{{}, 83.6, 110, ""};
+        });
+  }
+  void TearDown() override {
+    installPlayerController(nullptr);
+    trackHeatmapCache().setFetch({});
+  }
+  void settle(int ms = 50) {
+    advanceMs(ms);
+    h_.pump();
+  }
+  void playOne(std::string id = "t0", PlayQueueOptions o = {}) {
+    Track t = track(id, 200);
+    t.title = "Midnight City";
+    t.artist = "M83";
+    run(c_.playQueue({t, track("t1")}, 0, std::move(o)));
+    settle();
+  }
+
+  FakeAudioEngine engine_;
+  FakeServices services_;
+  PlayerController c_{engine_, services_};
+  MemorySettings settings_;
+  DesktopNavState nav_{settings_};
+  std::vector<std::string> asked_;
+  ScreenHarness h_;
+};
+
+TEST_F(NowPlaying, EmptyStateOffersMyWave) {
+  h_.show(nowPlayingPage(&nav_), {900, 800});
+  settle();
+  EXPECT_TRUE(h_.shows("Ничего не играет"));
+  EXPECT_TRUE(h_.shows("Включите любой трек или запустите свою волну"));
+  EXPECT_TRUE(h_.golden("now_playing_empty"));
+}
+
+TEST_F(NowPlaying, WideAndNarrowLayoutsWithTheBestMoment) {
+  playOne();
+  h_.show(nowPlayingPage(&nav_), {900, 800});
+  settle(20'000);
+  EXPECT_TRUE(h_.shows("Midnight City"));
+  EXPECT_TRUE(h_.shows("1:24")) << "the best-moment chip";
+  EXPECT_TRUE(h_.shows("3:20"));
+  EXPECT_TRUE(h_.golden("now_playing_900"));
+  h_.show(nowPlayingPage(&nav_), {859, 800});
+  settle();
+  EXPECT_TRUE(h_.golden("now_playing_859"));
+}
+
+TEST_F(NowPlaying, WaveModeShowsItsLabel) {
+  playOne("t0", {.wave = true});
+  h_.show(nowPlayingPage(&nav_), {900, 800});
+  settle();
+  EXPECT_TRUE(boundsOfKey(h_.root, "np_wave_label"));
+  EXPECT_TRUE(h_.golden("now_playing_wave"));
+}
+
+TEST_F(NowPlaying, ArtworkClickPausesAndTheChipSeeksToTheBestMoment) {
+  playOne();
+  h_.show(nowPlayingPage(&nav_), {900, 800});
+  settle();
+  h_.tapKey("np_artwork");
+  settle();
+  EXPECT_FALSE(c_.activePlayerView().playing());
+  h_.tapKey("seek_bar_best_moment");
+  settle();
+  EXPECT_EQ(engine_.calls.back().rfind("seek 0 83.6", 0), 0u) << engine_.calls.back();
+  // A tap at a quarter of the bar seeks to 0:50.
+  auto bar = boundsOfKey(h_.root, "seek_bar_track");
+  ASSERT_TRUE(bar);
+  kit::testing::FakePointer m(h_.root, 1, kit::PointerDeviceKind::mouse);
+  m.tap({bar->left + bar->width() / 4, bar->center().y});
+  settle();
+  bool seeked = false;
+  for (const auto& c : engine_.calls) seeked |= c == "seek 0 50.0";
+  EXPECT_TRUE(seeked);
+}
+
+TEST_F(NowPlaying, ALateHeatmapOfAnEarlierTrackIsDropped) {
+  playOne("slow");
+  h_.show(nowPlayingPage(&nav_), {900, 800});
+  settle(10);
+  run(c_.skipNext());  // to t1 before the slow answer
+  settle();            // the page asks for t1's heatmap
+  settle(1000);        // both answers are in
+  EXPECT_EQ(c_.currentTrack()->id, "t1");
+  EXPECT_TRUE(h_.shows("1:24")) << "t1's best moment";
+  EXPECT_FALSE(h_.shows("0:30")) << "the earlier track's late answer is not shown";
+  EXPECT_TRUE(trackHeatmapCache().cached("youtube:slow")) << "the answer is kept for later";
+  // Back to the slow track: its kept answer shows without a new request.
+  run(c_.skipPrevious());
+  settle();
+  settle();
+  EXPECT_TRUE(h_.shows("0:30"));
+  EXPECT_EQ(std::count(asked_.begin(), asked_.end(), "slow"), 1);
+}
+
+TEST_F(NowPlaying, TheBarAsksOnceForATrackPlayedAgain) {
+  h_.show(desktopPlayerBar({.nav = &nav_}), {1264, 130});
+  playOne();
+  settle();
+  run(c_.skipNext());
+  settle();
+  run(c_.skipPrevious());
+  settle();
+  EXPECT_EQ(std::count(asked_.begin(), asked_.end(), "t0"), 1);
+  EXPECT_EQ(std::count(asked_.begin(), asked_.end(), "t1"), 1);
+}
+
+}  // namespace
+}  // namespace zevo::ui::test
