@@ -7,7 +7,8 @@
 
 namespace zevo::test {
 
-// A fresh 0700 folder under $TMPDIR (or /tmp), removed with its contents.
+// A fresh 0700 folder under $TMPDIR (or /tmp), removed with its contents when
+// destroyed, or at the latest when the process that made it exits.
 class TempDir {
  public:
   TempDir();
