@@ -41,10 +41,27 @@ kit::Task<void> Startup::run(StartupSteps steps) {
   auto audio = [](StartupSteps* s, Startup* self) -> kit::Task<void> {
     if (s->createPlayer) self->player_ = co_await s->createPlayer();
   };
+  // The other phases go on while the user decides about a library that
+  // cannot be opened.
+  auto library = [](StartupSteps* s) -> kit::Task<void> {
+    if (!s->openLibrary) co_return;
+    for (;;) {
+      std::exception_ptr failure;
+      try {
+        co_await s->openLibrary();
+        co_return;
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      if (!s->onLibraryFailed) std::rethrow_exception(failure);
+      const bool again = co_await s->onLibraryFailed(failure);
+      if (!again) std::rethrow_exception(failure);
+    }
+  };
   std::vector<kit::Task<void>> together;
   together.push_back(runTimedPhase("proxy", orNothing(steps.startProxy)));
   together.push_back(runTimedPhase("account", account(&steps)));
-  together.push_back(runTimedPhase("library", orNothing(steps.openLibrary)));
+  together.push_back(runTimedPhase("library", library(&steps)));
   together.push_back(runTimedPhase("audio", audio(&steps, this)));
   co_await kit::when_all(std::move(together));
 

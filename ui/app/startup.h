@@ -4,6 +4,7 @@
 // for a signed-in user without being awaited. The summary of the first five
 // ("core 41 · library 63 · …", in finishing order) is kept for feedback
 // reports and gains " · кадр <ms>" after the first frame. Main thread only.
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@ struct StartupSteps {
   std::function<kit::Task<void>()> startProxy;
   std::function<kit::Task<bool>()> restoreSession;
   std::function<kit::Task<void>()> openLibrary;
+  // A failed openLibrary is put to the user: true when they moved the
+  // library aside and the phase tries again, false when the failure ends
+  // start-up. Unset: the failure ends it at once.
+  std::function<kit::Task<bool>(std::exception_ptr failure)> onLibraryFailed;
   // Creates the player; it becomes the process-wide player.
   std::function<kit::Task<PlayerPort*>()> createPlayer;
   std::function<void()> installAvatarResolver;

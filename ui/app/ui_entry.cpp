@@ -15,6 +15,7 @@
 
 #include "toolkit/async/combinators.h"
 #include "toolkit/engine/view_host.h"
+#include "toolkit/async/completer.h"
 #include "toolkit/plugins/app_dirs.h"
 #include "toolkit/plugins/desktop_notifier.h"
 #include "toolkit/ui/images/image_cache.h"
@@ -25,12 +26,15 @@
 #include "ui/app/artist_avatars.h"
 #include "ui/app/controller_player_port.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/app/library_recovery.h"
 #include "ui/app/memory_profile.h"
 #include "ui/app/native/core_api.h"
 #include "ui/app/native/native_core.h"
+#include "ui/app/native/native_errors.h"
 #include "ui/app/notification_center.h"
 #include "ui/app/root_app.h"
 #include "ui/app/startup.h"
+#include "ui/app/startup_error_view.h"
 #include "ui/app/ui_preferences.h"
 #include "ui/app/window_channel.h"
 #include "ui/app/window_controller.h"
@@ -167,6 +171,7 @@ class AppUi {
       co_return co_await session->restore();
     };
     s.openLibrary = openLibraryPhase;
+    s.onLibraryFailed = [this](std::exception_ptr failure) { return askAboutLibrary(failure); };
     s.createPlayer = []() -> kit::Task<PlayerPort*> {
       auto& factory = playerFactory();
       if (!factory) factory = createNativePlayer;
@@ -205,18 +210,65 @@ class AppUi {
   }
 
   void attachRootView() {
-    if (!binding_) {
+    if (!shellAttached_) {
+      shellAttached_ = true;
       installShellModules();
       installSidePanel(shellSlots());
       installCataloguePages(shellSlots());
-      // Decorative animations (snow, fades) tick on this root's frames.
-      kit::AnimationClock::instance().setScheduler(&root_.scheduler());
-      root_.setPixelRatio(std::max(1, view_.scale_factor()));
-      root_.setView(std::make_shared<RootApp>(uiPreferences(), nativeSettings()));
-      // Installs itself as the view's delegate in place of the background.
-      binding_ = std::make_unique<kit::ViewBinding>(root_, view_);
+      showRoot(std::make_shared<RootApp>(uiPreferences(), nativeSettings()));
     }
     view_.schedule_frame();
+  }
+
+  // The window's root view: the start-up error view, then the app.
+  void showRoot(kit::ViewPtr view) {
+    // Decorative animations (snow, fades) tick on this root's frames.
+    kit::AnimationClock::instance().setScheduler(&root_.scheduler());
+    root_.setPixelRatio(std::max(1, view_.scale_factor()));
+    root_.setView(std::move(view));
+    // Installs itself as the view's delegate in place of the background.
+    if (!binding_) binding_ = std::make_unique<kit::ViewBinding>(root_, view_);
+    view_.schedule_frame();
+  }
+
+  // The library could not be opened: the window says why and waits. True
+  // once the user moved it aside (start-up opens a fresh one), false when
+  // they quit.
+  kit::Task<bool> askAboutLibrary(std::exception_ptr failure) {
+    LibraryFailure f;
+    try {
+      std::rethrow_exception(failure);
+    } catch (const native::NativeError& e) {
+      f.reason = e.message();
+    } catch (const std::exception& e) {
+      f.reason = e.what();
+    } catch (...) {
+      f.reason = "?";
+    }
+    try {
+      f.folder = kit::AppDirs::support();
+    } catch (const std::exception&) {
+    }
+    f.file = libraryFileIn(f.folder);
+    logLine("library: " + f.file.string() + ": " + f.reason);
+    kit::Completer<bool> answer;
+    auto chosen = answer.future();
+    const std::filesystem::path folder = f.folder;
+    showRoot(startupErrorView(
+        std::move(f),
+        [folder, answer]() mutable -> std::string {
+          const LibraryMove m = moveLibraryAside(folder, std::chrono::system_clock::now());
+          if (!m.moved) return m.error;
+          logLine("library: moved aside as " + m.file.string());
+          answer.complete(true);
+          return {};
+        },
+        [this, answer]() mutable {
+          answer.complete(false);
+          kit::spawn(controller_.quitApp());
+        }));
+    const bool again = co_await std::move(chosen);
+    co_return again;
   }
 
   NotificationCenter::Deps notificationDeps() {
@@ -260,6 +312,7 @@ class AppUi {
   BackgroundPainter painter_;
   kit::UiRoot root_;
   std::unique_ptr<kit::ViewBinding> binding_;  // after root_: unbinds first
+  bool shellAttached_ = false;
   Startup startup_;
 };
 
@@ -272,8 +325,10 @@ extern "C" __attribute__((visibility("default"))) int zevo_ui_main(zevo::kit::Ui
     return 1;
   }
   try {
-    // Lives for the rest of the process, like the UI it stands for.
-    static zevo::ui::AppUi ui(*entry);
+    // Lives for the rest of the process, like the UI it stands for, and is
+    // never destroyed: at exit the host's window and view are gone, and the
+    // binding would unhook itself from a view that no longer exists.
+    static zevo::ui::AppUi& ui = *new zevo::ui::AppUi(*entry);
     ui.start();
     return 0;
   } catch (...) {

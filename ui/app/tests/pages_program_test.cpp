@@ -6,13 +6,11 @@
 // its page over the shell and Escape closes it; with a service configured
 // and no session it shows the sign-in screen. Screenshots of every step go
 // to build/test-shots/pages_program.
-#include <cairo.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -27,11 +25,8 @@
 #include "tests/support/private_x.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
+#include "tests/support/window_shot.h"
 #include "ui/shell/search/tests/saved_soundcloud.h"
-
-// Last: Xlib's macros (None, Bool, Status) would break the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace zevo::ui {
 namespace {
@@ -48,85 +43,16 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
   return zevo::test::pump_until(done, int(limit.count()));
 }
 
-// An RGB picture of the window.
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> rgb;  // 0xRRGGBB, row by row
-  bool empty() const { return rgb.empty(); }
-  std::uint32_t at(int x, int y) const { return rgb[std::size_t(y) * width + x]; }
-  // Pixels in the box whose brightest channel is within lo..hi. Page titles
-  // at rest are mostly above 200; while the page fades in, the same strokes
-  // are dimmer. Snowflakes add a few dozen either way.
-  int count(int x0, int y0, int x1, int y1, int lo, int hi) const {
-    int n = 0;
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) {
-        const std::uint32_t p = at(x, y);
-        const int v = std::max({int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)});
-        n += v >= lo && v <= hi;
-      }
-    }
-    return n;
-  }
-  // The sidebar row at `y` sits on the highlight (two of three samples, so
-  // a snowflake on one does not count).
-  bool rowSelected(int y) const {
-    return (at(20, y) == kPrimary) + (at(20, y + 8) == kPrimary) + (at(200, y - 8) == kPrimary) >=
-           2;
-  }
-  bool writePng(const fs::path& path) const {
-    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    auto* data = cairo_image_surface_get_data(img);
-    const int stride = cairo_image_surface_get_stride(img);
-    for (int y = 0; y < height; ++y)
-      std::memcpy(data + y * stride, rgb.data() + std::size_t(y) * width, std::size_t(width) * 4);
-    cairo_surface_mark_dirty(img);
-    const bool ok = cairo_surface_write_to_png(img, path.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(img);
-    return ok;
-  }
-};
+using zevo::test::Screen;
+using zevo::test::Shot;
 
-class Screen {
- public:
-  explicit Screen(const std::string& display) : dpy_(XOpenDisplay(display.c_str())) {}
-  ~Screen() {
-    if (dpy_) XCloseDisplay(dpy_);
-  }
-  bool ok() const { return dpy_ != nullptr; }
-  // The window, or the box x, y, w × h of it.
-  Shot grab(Window win, int x = 0, int y = 0, int w = 0, int h = 0) {
-    Shot s;
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(dpy_, win, &a) || a.map_state != IsViewable) return s;
-    if (w <= 0 || h <= 0) {
-      x = y = 0;
-      w = a.width;
-      h = a.height;
-    }
-    XImage* img = XGetImage(dpy_, win, x, y, w, h, AllPlanes, ZPixmap);
-    if (!img) return s;
-    s.width = w;
-    s.height = h;
-    s.rgb.resize(std::size_t(w) * h);
-    for (int row = 0; row < h; ++row) {
-      for (int col = 0; col < w; ++col) {
-        std::uint32_t p;
-        if (img->bits_per_pixel == 32) {
-          std::memcpy(&p, img->data + row * img->bytes_per_line + col * 4, 4);
-        } else {
-          p = std::uint32_t(XGetPixel(img, col, row));
-        }
-        s.rgb[std::size_t(row) * w + col] = p & 0xFFFFFF;
-      }
-    }
-    XDestroyImage(img);
-    return s;
-  }
-
- private:
-  Display* dpy_;
-};
+// The sidebar row at `y` sits on the highlight (two of three samples, so a
+// snowflake on one does not count).
+bool rowSelected(const Shot& s, int y) {
+  return (s.at(20, y) == kPrimary) + (s.at(20, y + 8) == kPrimary) +
+             (s.at(200, y - 8) == kPrimary) >=
+         2;
+}
 
 // zevo_music with private folders on the test's X server and bus.
 class Program {
@@ -164,7 +90,7 @@ class Program {
     g_variant_unref(r);
     return has;
   }
-  Window window() const { return window_; }
+  unsigned long window() const { return window_; }
   bool click(int x, int y) {
     return run_tool({"xdotool", "mousemove", "--window", std::to_string(window_), std::to_string(x),
                      std::to_string(y), "click", "1"},
@@ -195,7 +121,7 @@ class Program {
   fs::path home_;
   GSubprocess* app_ = nullptr;
   GDBusConnection* bus_ = nullptr;
-  Window window_ = 0;
+  unsigned long window_ = 0;
 };
 
 fs::path shotsDir() {
@@ -260,7 +186,7 @@ TEST(PagesProgram, EverySidebarEntryOpensItsPageThroughTheSwitchAndAPlaylistLink
 
   // No service: the signed-out shell with the home row selected.
   std::optional<Shot> home =
-      run.waitForShot([](const Shot& s) { return s.width >= 1280 && s.rowSelected(113); }, 20s);
+      run.waitForShot([](const Shot& s) { return s.width >= 1280 && rowSelected(s, 113); }, 20s);
   ASSERT_TRUE(home) << "the shell did not show";
   const fs::path dir = shotsDir();
   home->writePng(dir / "00_home.png");
@@ -334,9 +260,9 @@ TEST(PagesProgram, EverySidebarEntryOpensItsPageThroughTheSwitchAndAPlaylistLink
     // At rest the new page's title is drawn in full; the highlight left the
     // previous entry for this one.
     EXPECT_GT(bright(after), 150);
-    EXPECT_FALSE(after.rowSelected(previousY));
+    EXPECT_FALSE(rowSelected(after, previousY));
     if (e.highlighted) {
-      EXPECT_TRUE(after.rowSelected(e.y));
+      EXPECT_TRUE(rowSelected(after, e.y));
     }
     previousY = e.y;
   }
@@ -345,15 +271,17 @@ TEST(PagesProgram, EverySidebarEntryOpensItsPageThroughTheSwitchAndAPlaylistLink
   // the shell (the sidebar is covered); Escape closes it.
   ASSERT_TRUE(app.handOver({"redadarur://playlist/c0de"}));
   ASSERT_TRUE(run.waitForShot(
-      [](const Shot& s) { return !s.rowSelected(113) && s.count(28, 45, 300, 90, 200, 255) > 150; },
+      [](const Shot& s) {
+        return !rowSelected(s, 113) && s.count(28, 45, 300, 90, 200, 255) > 150;
+      },
       10s))
       << "no shared playlist page";
   std::this_thread::sleep_for(400ms);
   const Shot shot = screen.grab(app.window());
   shot.writePng(dir / "20_shared_playlist.png");
-  EXPECT_FALSE(shot.rowSelected(113));
+  EXPECT_FALSE(rowSelected(shot, 113));
   ASSERT_TRUE(app.key("Escape"));
-  EXPECT_TRUE(waitFor([&] { return screen.grab(app.window()).rowSelected(113); }, 5s))
+  EXPECT_TRUE(waitFor([&] { return rowSelected(screen.grab(app.window()), 113); }, 5s))
       << "Escape did not bring the shell back";
 }
 
@@ -372,7 +300,7 @@ TEST(PagesProgram, AConfiguredServiceWithoutASessionShowsTheSignInScreen) {
   std::this_thread::sleep_for(1s);
   const Shot shot = run.screen.grab(run.app.window());
   shot.writePng(shotsDir() / "30_sign_in.png");
-  EXPECT_FALSE(shot.rowSelected(113)) << "the shell replaced the sign-in screen";
+  EXPECT_FALSE(rowSelected(shot, 113)) << "the shell replaced the sign-in screen";
   EXPECT_EQ(shot.at(600, 400), kSurface);
   EXPECT_GT(shot.count(28, 45, 300, 90, 200, 255), 150);
 }

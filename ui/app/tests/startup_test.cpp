@@ -216,6 +216,48 @@ TEST_F(StartupSequence, FailedPhaseLeavesNoTimingAndEndsAfterTheOthersSettle) {
   EXPECT_TRUE(order.empty());
 }
 
+TEST_F(StartupSequence, AFailedLibraryWaitsForTheUserAndOpensAgainOnceMovedAside) {
+  int attempts = 0;
+  steps.openLibrary = [&attempts]() -> kit::Task<void> {
+    co_await kit::delay(20ms);
+    if (++attempts == 1) throw std::runtime_error("not a database");
+  };
+  std::vector<std::string> asked;
+  steps.onLibraryFailed = [&](std::exception_ptr e) -> kit::Task<bool> {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+      asked.push_back(x.what());
+    }
+    co_await kit::delay(5s);  // the user reads and decides
+    co_return true;
+  };
+  kit::spawn(capture(startup.run(steps), error, done));
+  clock_.advance(2s);
+  EXPECT_FALSE(done) << "start-up must wait for the answer";
+  EXPECT_TRUE(order.empty()) << "the shell is not attached while the library is missing";
+  clock_.advance(5s);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(attempts, 2);
+  EXPECT_EQ(asked, std::vector<std::string>{"not a database"});
+  EXPECT_EQ(order, (std::vector<std::string>{"window", "root"}));
+}
+
+TEST_F(StartupSequence, QuittingAtTheLibraryFailureEndsStartUpWithTheFailure) {
+  steps.openLibrary = [] { return failAfter(10ms, "unable to open database file"); };
+  int asked = 0;
+  steps.onLibraryFailed = [&](std::exception_ptr) -> kit::Task<bool> {
+    ++asked;
+    co_return false;
+  };
+  runToEnd();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(error, "unable to open database file");
+  EXPECT_TRUE(order.empty());
+}
+
 TEST(TimedPhase, AppendsLabelAndWholeMillisecondsOnSuccessOnly) {
   kit::VirtualClock clock;
   kit::ClockOverride o(clock);

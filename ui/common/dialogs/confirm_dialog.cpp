@@ -164,7 +164,7 @@ kit::ViewPtr confirmDialogView(const ConfirmDialogSpec& request, const DialogPal
       if (onClose) onClose(v);
     };
   };
-  auto cancel = pillButton(i18n::translate("Нет"), {18, 10, 18, 10}, std::nullopt, col(p.onSurfaceVariant),
+  auto cancel = pillButton(i18n::translate(request.cancelLabel), {18, 10, 18, 10}, std::nullopt, col(p.onSurfaceVariant),
                            close(false));
   auto confirm = pillButton(i18n::translate(request.confirmLabel), {22, 10, 22, 10},
                             col(bad ? p.error : p.primary), col(bad ? p.onError : p.onPrimary),

@@ -18,6 +18,7 @@ struct ConfirmDialogSpec {
   std::string message;  // already translated; blank leaves the message out
   bool destructive = true;
   std::string confirmLabel = "Да";  // passed through translate
+  std::string cancelLabel = "Нет";   // passed through translate
 };
 
 // A rectangle rounded by `radius` with the kit's faint 1 px inside border.
@@ -30,8 +31,8 @@ kit::BoxDecoration dialogBorderShape(const DialogPalette& palette, double radius
 kit::ViewPtr dialogFrame(const DialogPalette& palette, kit::Size requested, kit::Size view,
                          kit::ViewPtr child);
 
-// The dialog's card: badge and title, the trimmed message, and the "Нет"
-// and confirm buttons, which call `onClose` with false and true.
+// The dialog's card: badge and title, the trimmed message, and the cancel
+// ("Нет") and confirm buttons, which call `onClose` with false and true.
 kit::ViewPtr confirmDialogView(const ConfirmDialogSpec& request, const DialogPalette& palette,
                                const LayoutMetrics& metrics, std::function<void(bool)> onClose);
 

@@ -1,0 +1,49 @@
+#pragma once
+// Pictures of a real window on a test's X server, for program tests that
+// look at what the program shows and find where to click.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zevo::test {
+
+// An RGB picture of a window or part of it.
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> rgb;  // 0xRRGGBB, row by row
+  bool empty() const { return rgb.empty(); }
+  std::uint32_t at(int x, int y) const { return rgb[std::size_t(y) * width + x]; }
+  // Pixels in the box whose brightest channel is within lo..hi.
+  int count(int x0, int y0, int x1, int y1, int lo, int hi) const;
+  struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x1, y1 past the last pixel
+    int centreX() const { return (x0 + x1) / 2; }
+    int centreY() const { return (y0 + y1) / 2; }
+  };
+  // The bounding box of the pixels of `colour` (each channel within
+  // `tolerance`), or none when fewer than `atLeast` match: a button's fill
+  // is found wherever the layout put it.
+  std::optional<Box> find(std::uint32_t colour, int tolerance = 2, int atLeast = 50) const;
+  bool writePng(const std::filesystem::path& path) const;
+};
+
+// A connection to `display` that takes pictures of its windows.
+class Screen {
+ public:
+  explicit Screen(const std::string& display);
+  ~Screen();
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+  bool ok() const { return dpy_ != nullptr; }
+  // The X window `window`, or the box x, y, w × h of it; empty while it is
+  // not mapped.
+  Shot grab(unsigned long window, int x = 0, int y = 0, int w = 0, int h = 0);
+
+ private:
+  void* dpy_;  // Display*
+};
+
+}  // namespace zevo::test

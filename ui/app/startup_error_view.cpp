@@ -1,0 +1,105 @@
+#include "ui/app/startup_error_view.h"
+
+#include "toolkit/ui/widgets/media.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/app/ui_preferences.h"
+#include "ui/app/window_frame.h"
+#include "ui/common/dialogs/confirm_dialog.h"
+#include "ui/common/dialogs/dialog_palette.h"
+#include "ui/common/theme_colors/app_theme.h"
+#include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/shell_widgets.h"
+
+namespace zevo::ui {
+
+using i18n::fillPlaceholder;
+using i18n::translate;
+
+std::string startupErrorMessage(const LibraryFailure& failure, const std::string& moveError) {
+  std::string text = fillPlaceholder(translate("Файл: {path}"), "path", failure.file.string());
+  text += "\n" + fillPlaceholder(translate("Папка: {path}"), "path", failure.folder.string());
+  text += "\n" + fillPlaceholder(translate("Причина: {reason}"), "reason", failure.reason);
+  text += "\n\n" + translate(
+                       "Файл не изменён. Его можно отложить: он останется в той же папке под "
+                       "другим именем, а музыка начнётся с пустой медиатеки.");
+  if (!moveError.empty())
+    text +=
+        "\n\n" + fillPlaceholder(translate("Отложить не удалось: {reason}"), "reason", moveError);
+  return text;
+}
+
+namespace {
+
+class StartupErrorState : public kit::State<StartupErrorView> {
+ public:
+  kit::ViewPtr build(kit::BuildContext& ctx) override {
+    ConfirmDialogSpec spec;
+    spec.title = translate("Не удалось открыть медиатеку");
+    spec.message = startupErrorMessage(view().failure, moveError_);
+    spec.destructive = true;
+    spec.confirmLabel = "Отложить и начать с пустой";
+    spec.cancelLabel = "Закрыть программу";
+    LayoutMetrics metrics;
+    metrics.size = kit::mediaOf(ctx).size;
+    const DialogPalette palette = dialogPalette(themeContextOf(ctx));
+    auto weak = weakThis<StartupErrorState>();
+    kit::ViewPtr card = confirmDialogView(spec, palette, metrics, [weak](bool moveAside) {
+      auto s = weak.lock();
+      if (!s || !s->mounted()) return;
+      if (!moveAside) {
+        if (s->view().onQuit) s->view().onQuit();
+        return;
+      }
+      // Once moved, a second tap must not move the fresh library too.
+      if (!s->view().onMoveAside || s->moved_) return;
+      std::string error = s->view().onMoveAside();
+      if (!s->mounted()) return;
+      if (error.empty()) {
+        s->moved_ = true;
+        return;
+      }
+      s->moveError_ = std::move(error);
+      s->setState();
+    });
+    return windowFrame(
+        kit::colored(
+            argb(shellColorsOf(ctx).surface),
+            kit::padding(kit::EdgeInsets::only(0, 40, 0, 0),
+                         kit::center(kit::constrained(
+                             {0, metrics.dialogWidth() + 44 + 120, 0, kit::kInfinity}, card)))),
+        true);
+  }
+
+ private:
+  std::string moveError_;
+  bool moved_ = false;
+};
+
+// The preferences were not read (they live in the library): the theme of a
+// first start.
+ThemeContext firstStartTheme() {
+  const UiPreferences defaults;
+  ThemeContext t;
+  t.theme =
+      selectAppTheme(defaults.accentName.value(), defaults.themePresetId.value(), std::nullopt);
+  t.presetId = defaults.themePresetId.value();
+  return t;
+}
+
+}  // namespace
+
+std::unique_ptr<kit::StateBase> StartupErrorView::createState() const {
+  return std::make_unique<StartupErrorState>();
+}
+
+kit::ViewPtr startupErrorView(LibraryFailure failure, std::function<std::string()> onMoveAside,
+                              std::function<void()> onQuit) {
+  auto v = std::make_shared<StartupErrorView>();
+  v->failure = std::move(failure);
+  v->onMoveAside = std::move(onMoveAside);
+  v->onQuit = std::move(onQuit);
+  return provideAppTheme(firstStartTheme(), v);
+}
+
+}  // namespace zevo::ui

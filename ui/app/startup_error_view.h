@@ -1,0 +1,39 @@
+#pragma once
+// What the window shows when start-up cannot open the library: the file,
+// its folder and the reason in plain words, with "move it aside and start
+// with an empty one" and "quit". Built on the default theme, since the
+// preferences live in the library that failed.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "toolkit/ui/widgets/view.h"
+
+namespace zevo::ui {
+
+struct LibraryFailure {
+  std::filesystem::path file;
+  std::filesystem::path folder;
+  std::string reason;  // the core's or the system's words
+};
+
+// The message under the title: file, folder, reason and what moving aside
+// does; `moveError` (the last failed move) follows when not empty.
+std::string startupErrorMessage(const LibraryFailure& failure, const std::string& moveError);
+
+class StartupErrorView : public kit::StatefulView {
+ public:
+  LibraryFailure failure;
+  // Moves the library aside; an empty answer means it moved (start-up goes
+  // on and replaces this view), else the reason it could not.
+  std::function<std::string()> onMoveAside;
+  std::function<void()> onQuit;
+  std::unique_ptr<kit::StateBase> createState() const override;
+};
+
+kit::ViewPtr startupErrorView(LibraryFailure failure, std::function<std::string()> onMoveAside,
+                              std::function<void()> onQuit);
+
+}  // namespace zevo::ui

@@ -1,0 +1,185 @@
+// The real zevo_music on an X server of its own with a library it cannot
+// open: the window says so and offers to set the library aside or quit.
+// Setting it aside keeps the old file, byte for byte, beside a fresh library
+// the program goes on with; quitting ends the program and changes nothing.
+// Screenshots go to build/test-shots/library_error_program.
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "tests/support/dbus_session.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/private_x.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/window_shot.h"
+
+namespace zevo::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using zevo::test::run_tool;
+using zevo::test::Shot;
+
+constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
+// The fill of "Отложить и начать с пустой" on the first-start theme.
+constexpr std::uint32_t kMoveAsideFill = 0xFFB4AB;
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  return zevo::test::pump_until(done, int(limit.count()));
+}
+
+fs::path shotsDir() {
+  const fs::path dir =
+      fs::path(ZEVO_BIN_DIR).parent_path() / "test-shots" / "library_error_program";
+  fs::create_directories(dir);
+  return dir;
+}
+
+bool hasMpris(GDBusConnection* bus) {
+  GVariant* r = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                            "org.freedesktop.DBus", "NameHasOwner",
+                                            g_variant_new("(s)", kMprisName), G_VARIANT_TYPE("(b)"),
+                                            G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  if (!r) return false;
+  gboolean has = FALSE;
+  g_variant_get(r, "(b)", &has);
+  g_variant_unref(r);
+  return has;
+}
+
+class LibraryErrorProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool"}, ""))
+      GTEST_SKIP() << "needs Xvfb and xdotool";
+    ASSERT_FALSE(x_.display().empty()) << "no private X server";
+    ASSERT_TRUE(screen_.ok());
+    fs::create_directories(data());
+  }
+  void TearDown() override {
+    if (app_) zevo::test::quit_over_mpris(app_, kMprisName);
+    if (bus_) g_object_unref(bus_);
+  }
+
+  fs::path data() const { return home_ / "XDG_DATA_HOME" / "com.quorvan.zevo_music"; }
+  fs::path library() const { return data() / "player.db"; }
+
+  // Starts the program and waits for the error view; the box of its
+  // move-aside button.
+  std::optional<Shot::Box> startOnTheErrorView(const std::string& name) {
+    app_ = zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {}, x_.display(),
+                                             home_.path(), home_ / "program.log");
+    if (!app_) return std::nullopt;
+    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    const std::string pid = g_subprocess_get_identifier(app_);
+    if (!waitFor(
+            [&] {
+              auto found =
+                  run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, x_.display());
+              if (!found || found->empty()) return false;
+              window_ = std::stoul(found->substr(0, found->find('\n')));
+              return true;
+            },
+            30s))
+      return std::nullopt;
+    std::optional<Shot::Box> button;
+    waitFor(
+        [&] {
+          Shot s = screen_.grab(window_);
+          if (s.empty()) return false;
+          button = s.find(kMoveAsideFill, 2, 2000);
+          if (button) s.writePng(shotsDir() / (name + ".png"));
+          return button.has_value();
+        },
+        30s);
+    return button;
+  }
+  bool click(int x, int y) {
+    return run_tool({"xdotool", "mousemove", "--window", std::to_string(window_), std::to_string(x),
+                     std::to_string(y), "click", "1"},
+                    x_.display())
+        .has_value();
+  }
+  std::string log() const { return zevo::test::read_file(home_ / "program.log"); }
+
+  zevo::test::PrivateX x_;
+  zevo::test::DbusSession dbus_;
+  zevo::test::TempDir home_;
+  zevo::test::Screen screen_{x_.display()};
+  GSubprocess* app_ = nullptr;
+  GDBusConnection* bus_ = nullptr;
+  unsigned long window_ = 0;
+};
+
+TEST_F(LibraryErrorProgram, SettingTheLibraryAsideKeepsItAndTheProgramGoesOnWithAFreshOne) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  };
+  const Case cases[] = {
+      {"text", [](const fs::path& p) { zevo::test::write_file(p, "my notes, not a database\n"); }},
+      {"folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(data());
+    fs::create_directories(data());
+    c.make(library());
+    const std::string before =
+        fs::is_regular_file(library()) ? zevo::test::read_file(library()) : "";
+    auto button = startOnTheErrorView(c.name);
+    ASSERT_TRUE(button) << "no start-up error view\n" << log();
+    EXPECT_FALSE(hasMpris(bus_)) << "the app went on with no library";
+    ASSERT_TRUE(click(button->centreX(), button->centreY()));
+    ASSERT_TRUE(waitFor([&] { return hasMpris(bus_); }, 30s)) << "start-up did not go on\n"
+                                                              << log();
+    EXPECT_TRUE(
+        waitFor([&] { return log().find("[app] startup: core") != std::string::npos; }, 10s))
+        << log();
+    fs::path aside;
+    for (const auto& e : fs::directory_iterator(data()))
+      if (e.path().filename().string().starts_with("player-damaged-")) aside = e.path();
+    ASSERT_FALSE(aside.empty()) << "the old library is gone";
+    if (!before.empty()) {
+      EXPECT_EQ(zevo::test::read_file(aside), before);
+    } else {
+      EXPECT_TRUE(fs::is_directory(aside / "inside"));
+    }
+    EXPECT_TRUE(fs::is_regular_file(library())) << "no fresh library";
+    if (Shot s = screen_.grab(window_); !s.empty())
+      s.writePng(shotsDir() / (std::string(c.name) + "-after.png"));
+    zevo::test::quit_over_mpris(app_, kMprisName);
+    app_ = nullptr;
+    g_object_unref(bus_);
+    bus_ = nullptr;
+  }
+}
+
+TEST_F(LibraryErrorProgram, QuittingEndsTheProgramAndLeavesTheLibraryAsItWas) {
+  const std::string garbage = "SQLite format 3\0 but nothing after it";
+  zevo::test::write_file(library(), garbage);
+  auto button = startOnTheErrorView("quit");
+  ASSERT_TRUE(button) << "no start-up error view\n" << log();
+  // "Закрыть программу" is the unfilled button just left of it.
+  ASSERT_TRUE(click(button->x0 - 80, button->centreY()));
+  bool exited = false;
+  g_subprocess_wait_async(
+      app_, nullptr,
+      [](GObject*, GAsyncResult*, gpointer flag) { *static_cast<bool*>(flag) = true; }, &exited);
+  ASSERT_TRUE(waitFor([&] { return exited; }, 15s)) << "the program did not quit\n" << log();
+  EXPECT_TRUE(g_subprocess_get_if_exited(app_));
+  EXPECT_EQ(g_subprocess_get_exit_status(app_), 0);
+  g_object_unref(app_);
+  app_ = nullptr;
+  EXPECT_EQ(zevo::test::read_file(library()), garbage);
+  for (const auto& e : fs::directory_iterator(data()))
+    EXPECT_FALSE(e.path().filename().string().starts_with("player-damaged-")) << e.path();
+}
+
+}  // namespace
+}  // namespace zevo::ui
