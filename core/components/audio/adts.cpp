@@ -47,6 +47,7 @@ std::optional<ScanSummary> scan_adts_frames(const std::string& path,
   uint64_t size = win->size();
   const uint64_t start = skip_leading_id3v2_tags(*win);
   uint64_t i = start, samples = 0, frames = 0;
+  uint64_t sync_lost_at = start;  // the end of the last frame or tag
   uint32_t rate = 0;
   while (i + 7 <= size) {
     auto b = win->get(i, 10);
@@ -61,13 +62,16 @@ std::optional<ScanSummary> scan_adts_frames(const std::string& path,
       samples += h->samples;
       ++frames;
       i = end;
+      sync_lost_at = i;
     } else if (auto len = id3v2_tag_length(bytes)) {
       uint64_t end = std::min(i + *len, size);
       if (end <= i) break;
       i = end;
+      sync_lost_at = i;
     } else {
       ++i;
       if (frames == 0 && i - start > 4096) return std::nullopt;
+      if (frames > 0 && i - sync_lost_at > kMaxResyncGap) break;
     }
   }
   if (frames == 0 || rate == 0) return std::nullopt;

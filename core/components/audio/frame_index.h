@@ -25,6 +25,12 @@ struct ScanSummary {
   uint32_t leading_skip = 0;
 };
 
+// Audio whose frames stop for longer than this has ended: the scans stop
+// there and keep what they counted. Padding or damage after the audio would
+// otherwise be searched byte by byte to the end of the file (a gigabyte of
+// it held a load for 18 s).
+inline constexpr uint64_t kMaxResyncGap = uint64_t{1} << 20;
+
 // Length of the ID3v2 tag whose 10-byte header starts `b` (footer included),
 // or nothing when the bytes are not a tag header.
 std::optional<uint64_t> id3v2_tag_length(std::span<const uint8_t> b);

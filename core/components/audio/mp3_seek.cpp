@@ -139,6 +139,7 @@ std::optional<ScanSummary> scan_mp3_frames(const std::string& path,
   }
   const uint64_t p0 = skip_leading_id3v2_tags(*win);
   uint64_t r = p0, samples = 0, frames = 0;
+  uint64_t sync_lost_at = p0;  // the end of the last frame or tag
   uint32_t rate = 0;
   uint32_t skip = 0;
   bool in_sync = false;
@@ -151,6 +152,7 @@ std::optional<ScanSummary> scan_mp3_frames(const std::string& path,
       uint64_t end = std::min(r + *len, size);
       if (end <= r) break;
       r = end;
+      sync_lost_at = r;
       in_sync = false;
       continue;
     }
@@ -204,10 +206,12 @@ std::optional<ScanSummary> scan_mp3_frames(const std::string& path,
       }
       in_sync = true;
       r += h->frame_length;
+      sync_lost_at = r;
     } else {
       in_sync = false;
       ++r;
       if (frames == 0 && r - p0 > 16384) return std::nullopt;
+      if (frames > 0 && r - sync_lost_at > kMaxResyncGap) break;
     }
   }
   if (frames == 0 || samples == 0 || rate == 0) return std::nullopt;

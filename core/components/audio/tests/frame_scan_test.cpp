@@ -121,6 +121,44 @@ TEST(FrameScan, CutLastAdtsFrameIsNotCounted) {
   EXPECT_EQ(s->total_samples, full->total_samples - 1024);
 }
 
+// Junk between two runs of audio: a gap within the resync limit is crossed
+// and both runs count; past it the scan ends with the first run, so padding
+// after the audio is never searched to the end of the file.
+TEST(FrameScan, AGapPastTheResyncLimitEndsTheAudio) {
+  TempDir dir;
+  auto mp3 = make_chirp(dir.path(), "s.mp3", 1,
+                        "-c:a libmp3lame -b:a 128k -id3v2_version 0 -write_xing 0");
+  auto aac = make_chirp(dir.path(), "s.aac", 1, "-c:a aac -b:a 128k -f adts");
+  struct Case {
+    const char* name;
+    uint64_t gap;
+    int runs;  // runs of audio counted
+  };
+  const Case cases[] = {{"100 KiB", 100 << 10, 2},
+                        {"at the limit", kMaxResyncGap - 64, 2},
+                        {"2 MiB", 2 << 20, 1},
+                        {"64 MiB", 64 << 20, 1}};
+  for (bool adts : {false, true}) {
+    const auto& src = adts ? aac : mp3;
+    auto scan = [adts](const std::filesystem::path& p) {
+      return adts ? scan_adts_frames(p.string(), nullptr) : scan_mp3_frames(p.string(), nullptr);
+    };
+    const auto one = scan(src);
+    ASSERT_TRUE(one);
+    const std::string body = slurp(src);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(adts ? "adts " : "mp3 ") + c.name);
+      std::string junk(c.gap, '\0');
+      for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>((i * 7919) % 251);
+      auto f = dir / "gap.bin";
+      test::write_file(f, body + junk + body);
+      auto s = scan(f);
+      ASSERT_TRUE(s);
+      EXPECT_EQ(s->total_samples, one->total_samples * c.runs);
+    }
+  }
+}
+
 TEST(FrameScan, JunkOnlyFilesGiveNothing) {
   TempDir dir;
   std::string junk(40000, '\0');
