@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -25,8 +26,10 @@ inline std::string withBase(std::string text, const std::string& base) {
   return text;
 }
 
-// False when the MP3 could not be made.
-inline bool serveSavedSoundCloud(zevo::test::TestServer& server, const std::filesystem::path& dir) {
+// False when the MP3 could not be made. `audio`, when given, is streamed
+// for track 1001 instead of the made MP3.
+inline bool serveSavedSoundCloud(zevo::test::TestServer& server, const std::filesystem::path& dir,
+                                 const std::optional<std::filesystem::path>& audio = std::nullopt) {
   using zevo::test::fixture;
   using zevo::test::read_file;
   using zevo::test::Reply;
@@ -43,6 +46,10 @@ inline bool serveSavedSoundCloud(zevo::test::TestServer& server, const std::file
   server.route(
       "GET", "/media/soundcloud:tracks:1001/aaa/stream/progressive",
       Reply::json(withBase(read_file(fixture("soundcloud/transcoding_answer.json")), base)));
+  if (audio) {
+    server.route("GET", "/cdn/1001.128.mp3", Reply::file(*audio));
+    return true;
+  }
   const std::filesystem::path mp3 = dir / "night.mp3";
   if (!zevo::test::audio::run_quiet(fmt::format("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
                                                 "'sine=frequency=440:duration=8:sample_rate=44100' "
