@@ -40,6 +40,7 @@
 #include "ui/app/window_controller.h"
 #include "ui/catalogue/pages/catalogue_pages_mount.h"
 #include "ui/catalogue/readers/artwork_urls.h"
+#include "ui/downloads/downloads_module.h"
 #include "ui/player_screens/side_panel/side_panel.h"
 #include "ui/service/api_session_port.h"
 #include "ui/service/service_context.h"
@@ -117,6 +118,11 @@ class AppUi {
     });
     // My Wave: its state request waits for the first frame too.
     installWaveModules([this](std::function<void()> fn) {
+      view_.add_post_frame_callback(std::move(fn));
+      view_.schedule_frame();
+    });
+    // Offline downloads: the store starts after the first frame.
+    installDownloadsModules([this](std::function<void()> fn) {
       view_.add_post_frame_callback(std::move(fn));
       view_.schedule_frame();
     });

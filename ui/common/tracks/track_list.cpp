@@ -487,6 +487,10 @@ std::unique_ptr<kit::StateBase> TrackListViewImpl::createState() const { return 
 
 }  // namespace
 
+std::string trackCountText(long long n) {
+  return std::to_string(n) + " " + std::string(i18n::plural(n, "трек", "трека", "треков", "track", "tracks"));
+}
+
 std::string trackCountLabel(long long n) {
   const bool ru = i18n::uiLanguage().value() == "ru";
   const char* word;

@@ -58,6 +58,8 @@ std::string formatTrackTime(double seconds);
 // The count and its noun in the UI language: "21 трек", "3 трека",
 // "11 треков"; "1 track", "2 tracks".
 std::string trackCountLabel(long long n);
+// The same count with its noun through plural().
+std::string trackCountText(long long n);
 // The total of the positive durations, rounded to the second and then to the
 // minute: "1 ч 3 мин", "0 мин" ("1 h 3 min" outside Russian); "" below 1 s.
 std::string totalDurationText(const std::vector<core::Track>& tracks);

@@ -14,6 +14,10 @@ kit::ValueNotifier<int>& syncRevision() {
   static kit::ValueNotifier<int> n{0};
   return n;
 }
+kit::ValueNotifier<int>& downloadsRevision() {
+  static kit::ValueNotifier<int> n{0};
+  return n;
+}
 kit::ValueNotifier<int>& profileRevision() {
   static kit::ValueNotifier<int> n{0};
   return n;

@@ -15,6 +15,8 @@ kit::ValueNotifier<int>& libraryRevision();
 // The listening history changed.
 kit::ValueNotifier<int>& listenStatsRevision();
 kit::ValueNotifier<int>& syncRevision();
+// A download was added or removed anywhere (the offline store's).
+kit::ValueNotifier<int>& downloadsRevision();
 kit::ValueNotifier<int>& profileRevision();
 kit::ValueNotifier<int>& unreadNotificationsCount();
 // Raised once per seek-back step; the desktop player plays its reverse

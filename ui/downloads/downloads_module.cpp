@@ -1,0 +1,39 @@
+#include "ui/downloads/downloads_module.h"
+
+#include "ui/app/app_ports.h"
+#include "ui/downloads/download_button.h"
+#include "ui/downloads/downloads_page.h"
+#include "ui/downloads/offline_store.h"
+#include "ui/library/library_page.h"
+#include "ui/player_screens/desktop_player_bar.h"
+#include "ui/shell/frame/shell_slots.h"
+
+namespace zevo::ui {
+
+void installDownloadsModules(AfterFirstFrame afterFirstFrame) {
+  // The library tab shows the downloads page for "__downloads__" and marks
+  // what is downloaded.
+  LibraryDownloadsHooks& library = libraryDownloadsHooks();
+  library.downloadedKeys = [] { return OfflineStore::instance().downloadedKeys(); };
+  library.revision = &downloadsRevision();
+  library.page = [](const ShellPageArgs& args) { return downloadsPage(args.nav); };
+  // Beside the player bar's play/pause button, the bar's 34 px buttons.
+  playerBarDownloadSlot() = [](const core::Track& track) {
+    return downloadButton({.track = track, .size = 34});
+  };
+  startupHooks().startOfflineStore = [afterFirstFrame] {
+    auto start = [] { kit::spawn(OfflineStore::instance().startAutoOffline()); };
+    if (afterFirstFrame) {
+      afterFirstFrame(start);
+    } else {
+      start();
+    }
+  };
+  // A sign-out leaves no key set or job of the last user.
+  addUserStateReset([]() -> kit::Task<void> {
+    if (OfflineStore* store = OfflineStore::ifMade()) store->invalidateDownloadedKeys();
+    co_return;
+  });
+}
+
+}  // namespace zevo::ui

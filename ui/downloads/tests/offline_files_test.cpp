@@ -1,0 +1,156 @@
+// The files of downloads: the index that survives a bad member or a
+// corrupt file, the serialised changes, the Music-folder copies that never
+// touch a user's file, the re-download that keeps a good file, and the
+// merged downloads list.
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_dir.h"
+#include "ui/downloads/music_folder.h"
+#include "ui/downloads/tests/store_fixture.h"
+
+namespace zevo::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::remote;
+using testing::StoreFixture;
+using zevo::test::read_file;
+using zevo::test::write_file;
+
+using OfflineFiles = StoreFixture;
+
+TEST_F(OfflineFiles, ABadMemberIsSkippedAlone) {
+  fs::create_directories(offlineFolder());
+  write_file(
+      offlineFolder() / "_index.json",
+      R"({"soundcloud:1":{"source":"soundcloud","id":"1","title":"One","artist":"A","savedAt":5},)"
+      R"("soundcloud:2":{"source":"soundcloud","id":"2","title":7},"x":3,)"
+      R"("soundcloud:3":{"source":"soundcloud","id":"3","title":"Three","durationSec":61.5}})");
+  const auto index = readOfflineIndex();
+  ASSERT_EQ(index.size(), 2u);
+  EXPECT_EQ(index[0].first, "soundcloud:1");
+  EXPECT_EQ(index[0].second.savedAt, 5);
+  EXPECT_EQ(index[1].second.durationSec, 61.5);
+  // The next change keeps both good entries.
+  run(addTracksToOfflineIndex({remote("4")}));
+  EXPECT_EQ(readOfflineIndex().size(), 3u);
+}
+
+TEST_F(OfflineFiles, ACorruptIndexIsKeptAsideAndNeverOverwritten) {
+  fs::create_directories(offlineFolder());
+  write_file(offlineFolder() / "_index.json", "{\"soundcloud:1\": {\"title\": \"half");
+  EXPECT_TRUE(readOfflineIndex().empty());
+  EXPECT_EQ(read_file(offlineFolder() / "_index.json.bad"),
+            "{\"soundcloud:1\": {\"title\": \"half");
+  run(addTracksToOfflineIndex({remote("1")}));
+  EXPECT_EQ(readOfflineIndex().size(), 1u);
+  // A second corrupt file does not replace the first one kept.
+  write_file(offlineFolder() / "_index.json", "[]");
+  EXPECT_TRUE(readOfflineIndex().empty());
+  EXPECT_EQ(read_file(offlineFolder() / "_index.json.bad"),
+            "{\"soundcloud:1\": {\"title\": \"half");
+  EXPECT_EQ(read_file(offlineFolder() / "_index.json.bad2"), "[]");
+}
+
+TEST_F(OfflineFiles, ChangesThatEndTogetherKeepBothEntries) {
+  auto a = kit::start(addTracksToOfflineIndex({remote("1")}));
+  auto b = kit::start(addTracksToOfflineIndex({remote("2")}));
+  auto c = kit::start(addTracksToOfflineIndex({remote("3", "Скачанный трек")}));
+  settle();
+  ASSERT_TRUE(a.ready() && b.ready() && c.ready());
+  const auto index = readOfflineIndex();
+  ASSERT_EQ(index.size(), 2u);
+  EXPECT_EQ(index[0].first, "soundcloud:1");
+  EXPECT_EQ(index[1].first, "soundcloud:2");
+}
+
+TEST_F(OfflineFiles, ACopyNeverTakesTheNameOfAnotherFile) {
+  writeAudio("soundcloud", "1", "ID3 one");
+  fs::create_directories(musicDir());
+  write_file(musicDir() / "Artist - Song.mp3", "the user's own file");
+  EXPECT_TRUE(run(exportToMusicFolder(remote("1", "Song"))));
+  EXPECT_EQ(read_file(musicDir() / "Artist - Song (2).mp3"), "ID3 one");
+  EXPECT_EQ(read_file(musicDir() / "Artist - Song.mp3"), "the user's own file");
+  // Exporting again replaces our own copy, under the name it recorded.
+  writeAudio("soundcloud", "1", "ID3 two");
+  EXPECT_TRUE(run(exportToMusicFolder(remote("1", "Song"))));
+  EXPECT_EQ(read_file(musicDir() / "Artist - Song (2).mp3"), "ID3 two");
+  EXPECT_FALSE(fs::exists(musicDir() / "Artist - Song (3).mp3"));
+  // skipExisting leaves a recorded copy alone.
+  writeAudio("soundcloud", "1", "ID3 three");
+  EXPECT_TRUE(run(exportToMusicFolder(remote("1", "Song"), true)));
+  EXPECT_EQ(read_file(musicDir() / "Artist - Song (2).mp3"), "ID3 two");
+  // No file, no copy; a local track never.
+  EXPECT_FALSE(run(exportToMusicFolder(remote("9"))));
+  core::Track local = remote("/a.mp3");
+  local.source = "local";
+  EXPECT_FALSE(run(exportToMusicFolder(local)));
+}
+
+TEST_F(OfflineFiles, TheUsersFileSurvivesBothDeletes) {
+  fs::create_directories(musicDir());
+  write_file(musicDir() / "Artist - Song 1.mp3", "the user's own file");
+  write_file(musicDir() / "notes.txt", "mine");
+  run(store->downloadCollection(ActionScope::root(), "A", "A", {remote("1"), remote("2")}));
+  ASSERT_TRUE(waitFor([&] { return recordedMusicFiles().size() == 2; }));
+  EXPECT_TRUE(fs::exists(musicDir() / "Artist - Song 1 (2).mp3"));
+  EXPECT_TRUE(fs::exists(musicDir() / "Artist - Song 2.mp3"));
+  // One download deleted: its copy goes, the user's file of its name stays.
+  run(store->removeDownloads({remote("1")}));
+  EXPECT_FALSE(fs::exists(musicDir() / "Artist - Song 1 (2).mp3"));
+  EXPECT_EQ(read_file(musicDir() / "Artist - Song 1.mp3"), "the user's own file");
+  // Everything cleared: only the recorded copies go.
+  clearMusicFolder(recordedMusicFiles());
+  EXPECT_FALSE(fs::exists(musicDir() / "Artist - Song 2.mp3"));
+  EXPECT_TRUE(fs::exists(musicDir() / "Artist - Song 1.mp3"));
+  EXPECT_TRUE(fs::exists(musicDir() / "notes.txt"));
+}
+
+TEST_F(OfflineFiles, AFailedRedownloadStillPlaysTheOldFile) {
+  run(store->downloadCollection(ActionScope::root(), "A", "A", {remote("1"), remote("2")}));
+  ASSERT_TRUE(waitFor([&] { return recordedMusicFiles().size() == 2; }));
+  failing = {"1"};
+  messages.clear();
+  run(store->redownloadAll(ActionScope::root()));
+  ASSERT_TRUE(offlineAudioFile("soundcloud", "1"));
+  EXPECT_EQ(read_file(*offlineAudioFile("soundcloud", "1")), "ID3 downloaded 1");
+  EXPECT_EQ(downloads["2"], 2);
+  EXPECT_EQ(messages, (std::vector<std::string>{"Перекачиваю треки (2)…", "Перекачано 1 из 2"}));
+  for (const auto& e : fs::directory_iterator(offlineFolder()))
+    EXPECT_FALSE(e.path().string().ends_with(".keep")) << e.path();
+}
+
+TEST_F(OfflineFiles, RedownloadAllWithNothingStartsNoJob) {
+  run(store->redownloadAll(ActionScope::root()));
+  EXPECT_EQ(messages, (std::vector<std::string>{"Нет скачанных треков"}));
+  EXPECT_TRUE(jobs.empty());
+}
+
+TEST_F(OfflineFiles, TheListMergesTheListingWithTheFolder) {
+  // In the listing with a placeholder, repaired from the folder's index.
+  listing["soundcloud:1"] = remote("1", "Скачанный трек", "soundcloud");
+  writeAudio("soundcloud", "1", "ID3");
+  run(addTracksToOfflineIndex({remote("1", "Real One")}));
+  // A listing line with too few fields is skipped; its file still lists.
+  writeAudio("youtube", "v2", "ID3");
+  run(addTracksToOfflineIndex({core::Track{"youtube", "v2", "Two", "B", std::nullopt, 0, ""}}));
+  // A file of 0 bytes is not a download.
+  writeAudio("soundcloud", "empty", "");
+  // A placeholder nothing can repair.
+  writeAudio("soundcloud", "3", "ID3");
+  const auto list = run(store->listDownloads());
+  waitFor([&] { return listing.contains("youtube:v2"); });
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].title, "Real One");
+  EXPECT_EQ(list[0].artist, "Artist");
+  std::set<std::string> titles{list[1].title, list[2].title};
+  EXPECT_EQ(titles, (std::set<std::string>{"Two", "Скачанный трек"}));
+  settle();
+  // The repaired and the file-only tracks are registered in the listing.
+  EXPECT_EQ(listing["soundcloud:1"].title, "Real One");
+  EXPECT_EQ(listing["youtube:v2"].title, "Two");
+  EXPECT_FALSE(listing.contains("soundcloud:3"));
+}
+
+}  // namespace
+}  // namespace zevo::ui
