@@ -22,6 +22,7 @@
 #include "ui/common/records/progress_snapshot.h"
 #include "ui/common/tracks/like_button.h"
 #include "ui/player/player_controller.h"
+#include "ui/player_screens/cover_tint.h"
 #include "ui/player_screens/player_bar_actions.h"
 #include "ui/player_screens/player_bar_menu.h"
 #include "ui/player_screens/player_bar_rules.h"
@@ -236,6 +237,23 @@ class DesktopPlayerBarState : public kit::State<DesktopPlayerBarView> {
                                        return;
                                      self->setState([&] { self->heatmap_ = std::move(answer); });
                                    });
+  }
+
+  // --- cover tint ---------------------------------------------------------
+  void setTintSource(const std::optional<std::string>& source) {
+    if (source == tintSource_) return;
+    tintSource_ = source;
+    tint_.reset();
+    if (!source) return;
+    tint_ = coverTints().cached(*source);
+    if (tint_) return;
+    auto weak = weakThis<DesktopPlayerBarState>();
+    coverTints().request(*source, [weak, source](std::optional<Color> c) {
+      auto self = weak.lock();
+      if (!self || !self->mounted() || self->tintSource_ != source || !c || c == self->tint_)
+        return;
+      self->setState([&] { self->tint_ = c; });
+    });
   }
 
   // --- hover and scrub ----------------------------------------------------
@@ -456,6 +474,8 @@ class DesktopPlayerBarState : public kit::State<DesktopPlayerBarView> {
   bool waveStarting_ = false;
   std::optional<std::string> heatmapKey_;
   std::optional<core::TrackHeatmap> heatmap_;
+  std::optional<std::string> tintSource_;
+  std::optional<Color> tint_;
   bool barHovered_ = false, zoneHovered_ = false;
   std::optional<double> hoverX_;
   std::optional<int> scrubPointer_;
@@ -510,7 +530,8 @@ ViewPtr DesktopPlayerBarState::build(kit::BuildContext& ctx) {
 
   const ProfileTheme& profile = appProfileTheme().value();
   const bool trackMode = profile.mode == ProfileThemeMode::track && t.has_value();
-  const BarColors colors = barColors(theme, trackMode, std::nullopt);
+  setTintSource(trackMode && artwork && !artwork->empty() ? artwork : std::nullopt);
+  const BarColors colors = barColors(theme, trackMode, tint_);
 
   kit::AnimationController& hoverAnim = hover(ctx);
 

@@ -17,6 +17,7 @@
 #include "ui/common/controls/shared_controls.h"
 #include "ui/common/tracks/like_button.h"
 #include "ui/player/player_controller.h"
+#include "ui/player_screens/cover_tint.h"
 #include "ui/player_screens/now_playing_menu.h"
 #include "ui/player_screens/player_bar_actions.h"
 #include "ui/player_screens/screen_style.h"
@@ -391,10 +392,7 @@ double nowPlayingArtworkRadius(double size) {
 }
 
 bool isUsableArtworkUrl(const std::optional<std::string>& url) {
-  if (!url || url->empty()) return false;
-  for (const char* p : {"https://", "http://", "file://", "/avatars/"})
-    if (url->rfind(p, 0) == 0) return true;
-  return false;
+  return url && isSampleableImageUrl(*url);
 }
 
 kit::ViewPtr transportControls(PlayerController* c, std::optional<core::Track> track,

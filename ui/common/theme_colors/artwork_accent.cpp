@@ -129,8 +129,8 @@ void ArtworkAccents::request(const std::string& address, std::function<void(std:
   loader_(address, [this, address](Pixels pixels) {
     std::optional<Color> accent;
     if (pixels && !pixels->empty()) {
-      accent = artworkAccentFromPixels(*pixels);
-      store(address, *accent);
+      accent = colorOf_ ? colorOf_(*pixels) : std::optional<Color>(artworkAccentFromPixels(*pixels));
+      if (accent) store(address, *accent);
     }
     auto node = pending_.extract(address);
     if (node.empty()) return;

@@ -43,9 +43,13 @@ class ArtworkAccents {
   // Loads the artwork of an address at 48 px and calls back once (none on
   // failure); may call back at once or later.
   using Loader = std::function<void(const std::string& address, std::function<void(Pixels)> done)>;
+  // The colour of loaded pixels; none keeps nothing for the address.
+  using ColorOf = std::function<std::optional<Color>(const std::vector<uint32_t>&)>;
   static constexpr size_t kCapacity = 64;
 
-  explicit ArtworkAccents(Loader loader) : loader_(std::move(loader)) {}
+  // Empty `colorOf`: artworkAccentFromPixels.
+  explicit ArtworkAccents(Loader loader, ColorOf colorOf = {})
+      : loader_(std::move(loader)), colorOf_(std::move(colorOf)) {}
 
   std::optional<Color> cached(const std::string& address) const;
   // A cached colour answers at once; otherwise joins or starts the one
@@ -58,6 +62,7 @@ class ArtworkAccents {
   void store(const std::string& address, Color c);
 
   Loader loader_;
+  ColorOf colorOf_;
   std::vector<std::pair<std::string, Color>> order_;  // oldest first
   std::map<std::string, std::vector<std::function<void(std::optional<Color>)>>> pending_;
 };

@@ -177,7 +177,8 @@ TEST(PlayerBarProgram, SeekFromTheLineThenTheCoverOpensTheNowPlayingPage) {
   // The tail was played about `elapsed` after the seek (less the output's
   // buffering): it lies between the clicked time and that time later.
   EXPECT_GT(heard, 0.6 * kChirpSeconds - 0.5) << "the audio did not move to the clicked time";
-  EXPECT_LT(heard, 0.6 * kChirpSeconds + elapsed + 0.5) << "the audio did not move to the clicked time";
+  EXPECT_LT(heard, 0.6 * kChirpSeconds + elapsed + 0.5)
+      << "the audio did not move to the clicked time";
 
   // The bar's play button shows the accent; the cover opens the
   // now-playing page and the bar goes.

@@ -1,4 +1,5 @@
-// The player bar's pure rules, the time texts and the heatmap cache.
+// The player bar's pure rules, the cover tint, the time texts and the
+// heatmap cache.
 #include "ui/player_screens/player_bar_rules.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "toolkit/async/timer.h"
 #include "ui/common/helpers/player_time.h"
 #include "ui/common/theme_colors/app_theme.h"
+#include "ui/player_screens/cover_tint.h"
 #include "ui/player_screens/seek_bar.h"
 #include "ui/player_screens/track_heatmap_cache.h"
 
@@ -180,6 +182,31 @@ TEST(SeekBarRules, PositionThinningAndDuration) {
   EXPECT_EQ(seekBarDuration(microseconds(5), 212.4), microseconds(5));
   EXPECT_EQ(seekBarDuration(std::nullopt, 212.4), microseconds(212'400'000));
   EXPECT_EQ(seekBarDuration(std::nullopt, 0), microseconds(0));
+}
+
+TEST(CoverTint, WeightedMeanOfSaturatedMidTonesMadeDark) {
+  EXPECT_FALSE(averageArtworkColor({}));
+  EXPECT_FALSE(averageArtworkColor(std::vector<uint32_t>(400, 0x10FF0000u)))
+      << "transparent pixels count not";
+  // A red picture: its hue, saturation 0.56 at most, lightness 0.115.
+  const auto red = averageArtworkColor(std::vector<uint32_t>(48 * 48, 0xFFFF0000u));
+  ASSERT_TRUE(red);
+  const kit::Hsl hsl = kit::toHsl(*red);
+  EXPECT_NEAR(hsl.h, 0, 1);
+  EXPECT_NEAR(hsl.s, 0.56, 0.02);
+  EXPECT_NEAR(hsl.l, 0.115, 0.01);
+  EXPECT_EQ(red->alpha(), 255);
+  // Grey pixels weigh 0.18 against a saturated blue's 1.83: the mean leans
+  // to the blue.
+  std::vector<uint32_t> mixed(256, 0xFF808080u);
+  for (int i = 0; i < 256; i += 4) mixed[i] = 0xFF2050E0u;
+  EXPECT_NEAR(kit::toHsl(*averageArtworkColor(mixed)).h, kit::toHsl(Color(0xFF2050E0u)).h, 8);
+  // A grey picture keeps no saturation.
+  EXPECT_NEAR(kit::toHsl(*averageArtworkColor(std::vector<uint32_t>(64, 0xFF808080u))).s, 0, 0.01);
+  EXPECT_EQ(coverTint(Color(0x80FF0000u)).alpha(), 255);
+  EXPECT_TRUE(isSampleableImageUrl("/avatars/u1.png"));
+  EXPECT_FALSE(isSampleableImageUrl("ftp://x/y.png"));
+  EXPECT_FALSE(isSampleableImageUrl(""));
 }
 
 class HeatmapCache : public kit::test::VirtualTimeTest {

@@ -11,6 +11,7 @@
 #include "tests/support/png_compare.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/scheduler/animation_clock.h"
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
@@ -254,6 +255,36 @@ TEST_F(PlayerBarView, TransportFollowsTheController) {
   m.tap({play->right + 10 + 17, play->center().y});  // next
   settle(200);
   EXPECT_EQ(c_.currentTrack()->id, "t1");
+}
+
+}  // namespace
+}  // namespace zevo::ui::test
+
+namespace zevo::ui::test {
+namespace {
+
+// The companion's beat ticks only while something moves: playing, then a
+// decay after the pause, then nothing at all.
+TEST_F(PlayerBarView, ThePulseTicksWhilePlayingAndStopsOnceItHasDecayed) {
+  auto& clock = kit::AnimationClock::instance();
+  clock.configure(kit::AnimationQuality::reduced);
+  uiPreferences().animationQuality.set(kit::AnimationQuality::reduced);
+  show(1264);
+  EXPECT_FALSE(clock.timerInterval()) << "nothing ticks without a companion";
+  uiPreferences().progressBarCompanion.set(ProgressBarCompanion::car);
+  playTwo();
+  settle();
+  ASSERT_TRUE(clock.timerInterval());
+  EXPECT_EQ(*clock.timerInterval(), milliseconds(85)) << "the beat is a fast subscriber";
+  run(c_.pause());
+  settle();
+  EXPECT_TRUE(clock.timerInterval()) << "the beat decays after the pause";
+  settle(3000);
+  EXPECT_FALSE(clock.timerInterval()) << "a decayed pulse stops the ticker";
+  settle(5000);
+  EXPECT_FALSE(clock.timerInterval());
+  uiPreferences().animationQuality.set(kit::AnimationQuality::smooth);
+  clock.configure(kit::AnimationQuality::smooth);
 }
 
 }  // namespace

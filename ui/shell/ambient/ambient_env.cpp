@@ -11,10 +11,7 @@
 #include "ui/common/theme_colors/artwork_accent.h"
 
 namespace zevo::ui {
-namespace {
 
-// Loads the 48 px copy and hands its pixels (0xAARRGGBB) to `done`; none on
-// any failure.
 kit::Task<void> loadAccentPixels(std::string address, std::function<void(ArtworkAccents::Pixels)> done) {
   ArtworkAccents::Pixels out;
   try {
@@ -31,6 +28,8 @@ kit::Task<void> loadAccentPixels(std::string address, std::function<void(Artwork
   }
   done(std::move(out));
 }
+
+namespace {
 
 ArtworkAccents& sharedAccents() {
   static auto* accents = new ArtworkAccents(  // lives for the process

@@ -7,13 +7,20 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "toolkit/async/lifecycle.h"
+#include "toolkit/async/task.h"
 #include "toolkit/async/listenable.h"
 #include "toolkit/ui/scheduler/animation_clock.h"
 #include "ui/shell/ambient/profile_theme.h"
 
 namespace zevo::ui {
+
+// Loads the artwork's 48 px copy and hands its pixels (0xAARRGGBB) to
+// `done`; none on any failure.
+kit::Task<void> loadAccentPixels(std::string address,
+                                 std::function<void(std::optional<std::vector<std::uint32_t>>)> done);
 
 // The artwork accent colours (0xAARRGGBB) by address.
 struct AccentSource {
