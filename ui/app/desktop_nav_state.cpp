@@ -176,8 +176,9 @@ void DesktopNavState::setSideMode(DesktopSideMode m) {
 }
 
 void DesktopNavState::setSideTab(DesktopSideMode m) {
-  if (!rightSideEnabled) return;
   if (m != DesktopSideMode::none) lastSideMode = m;
+  // A disabled panel only remembers the tab for when it opens.
+  if (!rightSideEnabled) return;
   if (m != sideMode) {
     sideMode = m;
     notify_listeners();

@@ -9,7 +9,10 @@
 
 #include "toolkit/async/tests/async_fixture.h"
 #include "toolkit/async/timer.h"
+#include "ui/app/desktop_nav_state.h"
+#include "ui/app/settings_store.h"
 #include "ui/common/helpers/player_time.h"
+#include "ui/common/helpers/track_match_key.h"
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/player_screens/cover_tint.h"
 #include "ui/player_screens/seek_bar.h"
@@ -207,6 +210,38 @@ TEST(CoverTint, WeightedMeanOfSaturatedMidTonesMadeDark) {
   EXPECT_TRUE(isSampleableImageUrl("/avatars/u1.png"));
   EXPECT_FALSE(isSampleableImageUrl("ftp://x/y.png"));
   EXPECT_FALSE(isSampleableImageUrl(""));
+}
+
+TEST(TrackMatchKey, SourceAndIdElseArtistTitleAndRoundedDuration) {
+  core::Track t{"youtube", "abc", "Title", "Artist", std::nullopt, 200.5, ""};
+  EXPECT_EQ(trackMatchKey(t), "youtube:abc");
+  core::Track renamed = t;
+  renamed.title = "Another";
+  EXPECT_EQ(trackMatchKey(renamed), trackMatchKey(t));
+  t.id.clear();
+  EXPECT_EQ(trackMatchKey(t), "artist|title|201");
+  core::Track spaced{"", "x", "  TITLE ", " ARTIST  ", std::nullopt, 200.6, ""};
+  EXPECT_EQ(trackMatchKey(spaced), "artist|title|201");
+  core::Track cyrillic{"local", "", "Холодный Свет", "Артист", std::nullopt, 61.4, ""};
+  EXPECT_EQ(trackMatchKey(cyrillic), "артист|холодный свет|61");
+}
+
+TEST(SideTab, ADisabledPanelRemembersTheTabAndAShownModeNotifiesNobody) {
+  MemorySettings settings;
+  DesktopNavState nav(settings);
+  nav.rightSideEnabled = false;
+  int notified = 0;
+  auto sub = nav.listen([&] { ++notified; });
+  nav.setSideTab(DesktopSideMode::lyrics);
+  EXPECT_EQ(nav.sideMode, DesktopSideMode::none) << "the panel stays closed";
+  EXPECT_EQ(nav.lastSideMode, DesktopSideMode::lyrics);
+  EXPECT_EQ(notified, 0);
+  nav.rightSideEnabled = true;
+  nav.setSideMode(DesktopSideMode::none);  // opens the last mode
+  EXPECT_EQ(nav.sideMode, DesktopSideMode::lyrics);
+  const int before = notified;
+  nav.setSideTab(DesktopSideMode::lyrics);
+  EXPECT_EQ(notified, before);
 }
 
 class HeatmapCache : public kit::test::VirtualTimeTest {
