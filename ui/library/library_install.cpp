@@ -4,6 +4,7 @@
 #include "ui/app/app_ports.h"
 #include "ui/library/library_data.h"
 #include "ui/library/library_page.h"
+#include "ui/library/playlist_share.h"
 #include "ui/library/shared_playlist_page.h"
 #include "ui/library/tiles_layout.h"
 #include "ui/service/sync/sync_service.h"
@@ -64,6 +65,16 @@ void installLibraryPages(ShellSlots& slots) {
   playlists.tileOrder = tileOrder;
   playlists.removeTile = [](const std::string& id) { kit::spawn(removeTileQuietly(id)); };
   if (!playlists.scheduleSync) playlists.scheduleSync = [] { scheduleSync(); };
+  // The sidebar's "Поделиться": no share sheet here, the text is copied and
+  // the notice goes to the root view.
+  playlists.share = [](kit::BuildContext& ctx, const core::Playlist& p) {
+    ShareOutlet out;
+    out.clipboard = &kit::focusManagerOf(ctx).clipboard();
+    out.say = [](std::string text, std::string, std::function<void()>) {
+      if (NoticePort* n = appPorts().notices) n->showNotice(text, 4);
+    };
+    kit::spawn(sharePlaylistText(std::move(out), p));
+  };
 
   TilesLayout::shared().onChanged = [] { scheduleSync(); };
   SyncService& sync = syncService();

@@ -12,6 +12,9 @@
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/common/dialogs/confirm_dialog.h"
+#include "ui/common/dialogs/dialog_palette.h"
+#include "ui/common/dialogs/layout_metrics.h"
 #include "ui/common/motion/staggered_entrance.h"
 #include "ui/common/tracks/favourites.h"
 #include "ui/common/tracks/track_list.h"
@@ -19,8 +22,11 @@
 #include "ui/library/library_backend.h"
 #include "ui/library/library_data.h"
 #include "ui/library/library_tiles.h"
+#include "ui/library/playlist_share.h"
 #include "ui/library/tiles_layout.h"
 #include "ui/library/width_report.h"
+#include "ui/shell/frame/app_snack_bar.h"
+#include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/nav_scope.h"
 #include "ui/shell/frame/shell_playback.h"
 #include "ui/shell/frame/shell_playlists.h"
@@ -292,12 +298,14 @@ class LibraryPageState : public kit::State<LibraryPage> {
   void togglePin(const std::string& id) {
     auto weak = weakThis<LibraryPageState>();
     scope_.spawn([](std::string id, std::weak_ptr<LibraryPageState> weak) -> kit::Task<void> {
-      try {
-        co_await TilesLayout::shared().togglePinned(id);
-      } catch (...) {
-      }
+      co_await TilesLayout::shared().togglePinned(id);
       bump(libraryRevision());
-      if (auto s = weak.lock(); s && s->mounted()) s->setState();
+      auto s = weak.lock();
+      if (!s || !s->mounted()) co_return;
+      s->setState();
+      showAppSnackBar(s->context(), translate(TilesLayout::shared().isPinned(id)
+                                                  ? "Плитка закреплена на своём месте"
+                                                  : "Плитка откреплена"));
     }(id, weak));
   }
 
@@ -315,34 +323,96 @@ class LibraryPageState : public kit::State<LibraryPage> {
 
   void showTileMenu(const std::string& id, kit::Offset at) {
     if (!mounted()) return;
+    const bool fav = id == kFavouritesTileId;
+    auto it = data_.playlistsById.find(id);
+    if (!fav && it == data_.playlistsById.end()) return;
+    const std::vector<core::Track>& tracks = tracksOf(id);
     std::vector<kit::MenuItem> items;
-    auto weak = weakThis<LibraryPageState>();
-    auto act = [weak](std::function<void(LibraryPageState&)> fn) {
-      return [weak, fn = std::move(fn)] {
-        if (auto s = weak.lock(); s && s->mounted()) fn(*s);
-      };
-    };
-    const bool pinned = TilesLayout::shared().isPinned(id);
-    items.push_back({.label = translate("Открыть"),
-                     .onSelected = act([id](LibraryPageState& s) { s.openTile(id); })});
-    items.push_back({.label = translate("Слушать"),
-                     .enabled = !tracksOf(id).empty(),
-                     .onSelected = act([id](LibraryPageState& s) { s.playTile(id); })});
+    if (!tracks.empty()) {
+      items.push_back({.label = translate("Слушать"),
+                       .onSelected = act([id](LibraryPageState& s) { s.playTile(id); })});
+      items.push_back({.label = translate("Перемешать"),
+                       .onSelected = act([id](LibraryPageState& s) { s.shuffleTile(id); })});
+      items.push_back({.divider = true});
+    }
+    appendCollectionItems(items, id, fav ? nullptr : &it->second, false);
+    kit::showMenu(context(), kit::Rect{at.x, at.y, 1, 1}, std::move(items));
+  }
+
+  // The collection menu of the header's "Ещё" button.
+  void showCollectionMenu(const std::string& id, kit::Offset at) {
+    if (!mounted()) return;
+    const bool fav = id == kFavouritesTileId;
+    auto it = data_.playlistsById.find(id);
+    if (!fav && it == data_.playlistsById.end()) return;
+    std::vector<kit::MenuItem> items;
+    appendCollectionItems(items, id, fav ? nullptr : &it->second, true);
+    kit::showMenu(context(), kit::Rect{at.x, at.y, 1, 1}, std::move(items));
+  }
+
+  void appendCollectionItems(std::vector<kit::MenuItem>& items, const std::string& id,
+                             const core::Playlist* playlist, bool collectionMenu) {
+    const TilesLayout& layout = TilesLayout::shared();
+    const bool pinned = layout.isPinned(id);
     items.push_back({.label = translate(pinned ? "Открепить" : "Закрепить"),
                      .onSelected = act([id](LibraryPageState& s) { s.togglePin(id); })});
-    if (auto it = data_.playlistsById.find(id); it != data_.playlistsById.end()) {
-      const core::Playlist playlist = it->second;
-      items.push_back({.label = translate("Переименовать"),
-                       .onSelected = act([playlist](LibraryPageState& s) {
-                         kit::spawn(promptRenamePlaylist(s.actionHost(), playlist));
-                       })});
-      items.push_back({.divider = true});
-      items.push_back({.label = translate("Удалить плейлист"),
-                       .onSelected = act([playlist](LibraryPageState& s) {
-                         kit::spawn(confirmDeletePlaylist(s.actionHost(), playlist));
+    if (!playlist) return;
+    const core::Playlist p = *playlist;
+    items.push_back(
+        {.label = translate("Переименовать"), .onSelected = act([p](LibraryPageState& s) {
+                                                kit::spawn(promptRenamePlaylist(s.actionHost(), p));
+                                              })});
+    if (layout.coverFor(id)) {
+      items.push_back({.label = translate("Сбросить обложку"),
+                       .onSelected = act([p](LibraryPageState& s) { s.resetCover(p); })});
+    }
+    if (playlistSharingAvailable()) {
+      items.push_back({.label = translate("Поделиться"),
+                       .onSelected = act([p](LibraryPageState& s) {
+                         kit::spawn(copyPlaylistLink(shareOutletOf(s.actionHost()), p));
                        })});
     }
-    kit::showMenu(context(), kit::Rect{at.x, at.y, 1, 1}, std::move(items));
+    (void)collectionMenu;
+    items.push_back({.divider = true});
+    items.push_back({.label = translate("Удалить плейлист"),
+                     .onSelected = act([p](LibraryPageState& s) {
+                       kit::spawn(confirmDeletePlaylist(s.actionHost(), p));
+                     })});
+  }
+
+  std::function<void()> act(std::function<void(LibraryPageState&)> fn) {
+    return [weak = weakThis<LibraryPageState>(), fn = std::move(fn)] {
+      if (auto s = weak.lock(); s && s->mounted()) fn(*s);
+    };
+  }
+
+  void shuffleTile(const std::string& id) {
+    const auto& tracks = tracksOf(id);
+    if (ShellPlayback* p = playerControllerOrNull(); p && !tracks.empty())
+      kit::spawn(ignoringFailure(p->playQueueShuffled(tracks)));
+  }
+
+  void resetCover(core::Playlist p) {
+    scope_.spawn([](core::Playlist p, std::weak_ptr<LibraryPageState> weak) -> kit::Task<void> {
+      auto s = weak.lock();
+      if (!s || !s->mounted()) co_return;
+      LayoutMetrics metrics;
+      metrics.size = kit::mediaOf(s->context()).size;
+      ConfirmDialogSpec spec;
+      spec.title = translate("Сбросить обложку?");
+      spec.message = i18n::fillPlaceholder(translate("Своя обложка плейлиста «{n}» будет удалена."),
+                                           "n", p.name);
+      kit::Future<bool> answer = showConfirmDialog(
+          s->context(), dialogPalette(themeContextOf(s->context())), metrics, std::move(spec));
+      s.reset();
+      const bool yes = co_await std::move(answer);
+      if (!yes) co_return;
+      co_await TilesLayout::shared().setCover(p.id, std::nullopt);
+      bump(libraryRevision());
+      bump(profileRevision());
+      if (auto again = weak.lock(); again && again->mounted())
+        showAppSnackBar(again->context(), translate("Обложка сброшена"));
+    }(std::move(p), weakThis<LibraryPageState>()));
   }
 
   void showTrackMenuFor(const core::Track& track, const std::optional<std::string>& playlistId) {
@@ -669,10 +739,18 @@ class LibraryPageState : public kit::State<LibraryPage> {
                                 s->playTracks(list, first);
                             }),
         kit::sizedBox(10, std::nullopt),
-        libraryActionButton(c, "shuffle", translate("Перемешать"), false, any, [list] {
-          if (ShellPlayback* p = playerControllerOrNull(); p && !list.empty())
-            kit::spawn(ignoringFailure(p->playQueueShuffled(list)));
-        })};
+        libraryActionButton(c, "shuffle", translate("Перемешать"), false, any,
+                            [list] {
+                              if (ShellPlayback* p = playerControllerOrNull(); p && !list.empty())
+                                kit::spawn(ignoringFailure(p->playQueueShuffled(list)));
+                            }),
+        kit::sizedBox(6, std::nullopt),
+        anchoredButton(
+            "more_horiz", translate("Ещё"), argb(c.onSurface),
+            [weak, id](kit::Offset at) {
+              if (auto s = weak.lock(); s && s->mounted()) s->showCollectionMenu(id, at);
+            },
+            44, argb(c.surfaceContainerHighest))};
     kit::TextStyle titleStyle = libraryText(narrow ? 26 : 34, 800, argb(c.onSurface));
     titleStyle.letterSpacing = -0.6;
     ViewPtr info = kit::column(

@@ -132,21 +132,6 @@ std::unique_ptr<kit::StateBase> AnchoredButton::createState() const {
   return std::make_unique<AnchoredButtonState>();
 }
 
-ViewPtr anchoredButton(std::string icon, std::string tooltip, kit::Color color,
-                       std::function<void(kit::Offset)> onTap, double size = 32,
-                       std::optional<kit::Color> background = std::nullopt, bool filled = false) {
-  auto b = std::make_shared<AnchoredButton>();
-  b->icon = std::move(icon);
-  b->tooltip = std::move(tooltip);
-  b->color = color;
-  b->size = size;
-  b->iconSize = std::round(size * 0.56);
-  b->background = background;
-  b->filled = filled;
-  b->onTap = std::move(onTap);
-  return b;
-}
-
 ViewPtr mark(const std::string& icon, double size, kit::Color fg, kit::Color bg) {
   kit::BoxDecoration d;
   d.shape = kit::BoxShape::circle;
@@ -507,6 +492,21 @@ class RingPainter final : public kit::Painter {
 };
 
 }  // namespace
+
+ViewPtr anchoredButton(std::string icon, std::string tooltip, kit::Color color,
+                       std::function<void(kit::Offset)> onTap, double size,
+                       std::optional<kit::Color> background, bool filled) {
+  auto b = std::make_shared<AnchoredButton>();
+  b->icon = std::move(icon);
+  b->tooltip = std::move(tooltip);
+  b->color = color;
+  b->size = size;
+  b->iconSize = std::round(size * 0.56);
+  b->background = background;
+  b->filled = filled;
+  b->onTap = std::move(onTap);
+  return b;
+}
 
 TileColors tileColors(const ThemeContext& theme, std::string_view style) {
   for (const Preset& p : kPresets) {

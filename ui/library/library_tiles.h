@@ -88,6 +88,14 @@ kit::ViewPtr libraryPill(const ShellColors& c, std::string text,
 kit::ViewPtr libraryActionButton(const ShellColors& c, std::string icon, std::string label,
                                  bool primary, bool enabled, std::function<void()> onTap);
 
+// A round icon button whose tap reports the point just below its
+// bottom-left corner in root coordinates (the origin before its first
+// layout), for a menu opened there.
+kit::ViewPtr anchoredButton(std::string icon, std::string tooltip, kit::Color color,
+                            std::function<void(kit::Offset)> onTap, double size = 32,
+                            std::optional<kit::Color> background = std::nullopt,
+                            bool filled = false);
+
 // A still progress ring in the primary colour.
 kit::ViewPtr libraryProgress();
 

@@ -18,6 +18,7 @@
 #include "ui/common/tracks/track_list_palette.h"
 #include "ui/library/library_data.h"
 #include "ui/library/library_tiles.h"
+#include "ui/library/playlist_share.h"
 #include "ui/library/tiles_layout.h"
 #include "ui/shell/frame/app_snack_bar.h"
 #include "ui/shell/frame/app_theme_scope.h"
@@ -267,10 +268,30 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
                   shellToolbarButton(
                       translate(pinned ? "Открепить" : "Закрепить"), "push_pin", pinned,
                       with([](PlaylistPageState& s) { s.scope_.spawn(s.togglePin()); }), 0, pinned),
+                  playlistSharingAvailable()
+                      ? shellToolbarButton(translate("Поделиться"), "share", false,
+                                           with([](PlaylistPageState& s) { s.share(); }))
+                      : kit::sizedBox(0, 0),
                   shellToolbarButton(translate("Удалить плейлист"), "delete", false,
                                      with([](PlaylistPageState& s) {
                                        s.scope_.spawn(quietly(s.deletePlaylist()));
                                      }))}));
+  }
+
+  void share() {
+    const core::Playlist* p = current();
+    if (!p) return;
+    PlaylistActionHost host;
+    auto weak = weakThis<PlaylistPageState>();
+    host.mounted = [weak] {
+      auto s = weak.lock();
+      return s && s->mounted();
+    };
+    host.context = [weak]() -> kit::BuildContext* {
+      auto s = weak.lock();
+      return s && s->mounted() ? &s->context() : nullptr;
+    };
+    kit::spawn(sharePlaylistText(shareOutletOf(std::move(host)), *p));
   }
 
   void toggleSearch() {

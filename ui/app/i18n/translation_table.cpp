@@ -115,6 +115,7 @@ constexpr TranslationEntry kEntries[] = {
     {"Поделиться", "Share"},
     {"Скопировать ссылку", "Copy link"},
     {"Ссылка скопирована", "Link copied"},
+    {"Ссылка и название скопированы — вставьте их, куда хотите", "Link and name copied — paste them wherever you like"},
     {"Выбрать фото", "Choose photo"},
     {"Убрать фото", "Remove photo"},
     {"Не получилось открыть картинку", "Couldn't open the image"},

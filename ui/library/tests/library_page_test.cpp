@@ -382,3 +382,47 @@ TEST_F(LibraryPageOnCore, ThePlaylistPagePlaysTheWholePlaylistAndFollowsTheLibra
 
 }  // namespace
 }  // namespace zevo::ui
+
+namespace zevo::ui {
+namespace {
+
+TEST_F(LibraryPageOnCore, TileMenusOfferWhatTheCollectionAllowsAndAPinSaysSo) {
+  show(false, std::nullopt, {1280, 820});
+  ASSERT_TRUE(showsText("Focus"));
+  settleFrames();
+  auto menuAt = [&](const std::string& title) {
+    kit::Offset centre{0, 0};
+    EXPECT_TRUE(centreOf(root_.renderRoot(), title, {0, 0}, &centre));
+    kit::testing::FakePointer mouse(root_, 1, kit::PointerDeviceKind::mouse);
+    mouse.down(centre, kit::kButtonSecondary);
+    mouse.up();
+    settleFrames();
+  };
+  struct Case {
+    const char* tile;
+    std::vector<const char*> present, absent;
+  };
+  const Case cases[] = {
+      {"Focus", {"Закрепить", "Переименовать", "Удалить плейлист"}, {"Слушать", "Перемешать"}},
+      {"Любимые треки",
+       {"Слушать", "Перемешать", "Закрепить"},
+       {"Переименовать", "Удалить плейлист", "Поделиться"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tile);
+    menuAt(c.tile);
+    for (const char* t : c.present) EXPECT_TRUE(hasText(t)) << t;
+    for (const char* t : c.absent) EXPECT_FALSE(hasText(t)) << t;
+    if (std::string(c.tile) == "Focus") {
+      kit::testing::FakePointer mouse(root_, 1, kit::PointerDeviceKind::mouse);
+      // Escape-free close: choose "Закрепить".
+      tapText("Закрепить");
+      ASSERT_TRUE(showsText("Плитка закреплена на своём месте"));
+      EXPECT_TRUE(TilesLayout::shared().isPinned(playlistIdOf("Focus")));
+      settleFrames();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zevo::ui

@@ -29,6 +29,7 @@
 #include "ui/app/native/native_core.h"
 #include "ui/app/settings_store.h"
 #include "ui/app/tests/source_tree_fonts.h"
+#include "ui/library/playlist_share.h"
 #include "ui/library/shared_playlist_data.h"
 #include "ui/library/shared_playlist_page.h"
 #include "ui/service/service_context.h"
@@ -272,6 +273,45 @@ TEST_F(SharedPlaylists, TheLikeToggleFollowsTheService) {
   l = await(toggleSharedLike(apiClient(), "liked", 3));
   EXPECT_FALSE(l.liked);
   EXPECT_EQ(l.likes, 2);
+}
+
+}  // namespace
+}  // namespace zevo::ui
+
+namespace zevo::ui {
+namespace {
+
+TEST_F(SharedPlaylists, CopyingALinkPublishesThePlaylistAndItsToastSharesTheText) {
+  kit::MemoryClipboard clipboard;
+  std::vector<std::string> said;
+  std::function<void()> action;
+  ShareOutlet out;
+  out.clipboard = &clipboard;
+  out.say = [&](std::string text, std::string label, std::function<void()> a) {
+    said.push_back(text + (label.empty() ? "" : " [" + label + "]"));
+    if (a) action = a;
+  };
+  await(copyPlaylistLink(out, {"p9", "Empty", {}}));
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0], "В плейлисте пока нет треков");
+  await(
+      copyPlaylistLink(out, {"p9", "Drive", {track("1", "A"), track("2", "B"), track("3", "C")}}));
+  ASSERT_EQ(said.size(), 2u);
+  std::optional<std::string> copied;
+  clipboard.requestText([&](std::optional<std::string> t) { copied = t; });
+  ASSERT_TRUE(copied);
+  EXPECT_EQ(said[1], "Ссылка скопирована: " + *copied + " [Поделиться]");
+  EXPECT_NE(copied->find("/p/s"), std::string::npos);
+  ASSERT_TRUE(action);
+  action();
+  clipboard.requestText([&](std::optional<std::string> t) { copied = t; });
+  EXPECT_EQ(copied->substr(0, copied->find('\n') + 1), "Drive · 3 трека\n");
+  EXPECT_EQ(said.back(), "Ссылка и название скопированы — вставьте их, куда хотите");
+  // The service refuses: its own message.
+  service_->queue("POST", "/api/share/playlist",
+                  {zevo::test::FakeService::error(429, "rate_limited")});
+  await(copyPlaylistLink(out, {"p9", "Drive", {track("1", "A")}}));
+  EXPECT_NE(said.back(), "Не получилось — проверь интернет");
 }
 
 }  // namespace

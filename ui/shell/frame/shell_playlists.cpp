@@ -363,8 +363,7 @@ kit::Task<void> promptCreatePlaylist(PlaylistActionHost host) {
 }
 
 void sharePlaylist(kit::BuildContext& ctx, const core::Playlist& playlist) {
-  (void)ctx;
-  if (const auto& share = playlistBackend().share) share(playlist);
+  if (const auto& share = playlistBackend().share) share(ctx, playlist);
 }
 
 void showRoomDialog(kit::BuildContext& ctx) {
