@@ -19,6 +19,7 @@
 #include "ui/common/tracks/favourites.h"
 #include "ui/common/tracks/track_list.h"
 #include "ui/common/tracks/track_menu.h"
+#include "ui/library/import_wizard.h"
 #include "ui/library/library_backend.h"
 #include "ui/library/library_data.h"
 #include "ui/library/library_tiles.h"
@@ -372,7 +373,12 @@ class LibraryPageState : public kit::State<LibraryPage> {
                          kit::spawn(copyPlaylistLink(shareOutletOf(s.actionHost()), p));
                        })});
     }
-    (void)collectionMenu;
+    if (collectionMenu) {
+      items.push_back(
+          {.label = translate("Перенос музыки"), .onSelected = act([](LibraryPageState& s) {
+                                                   openImportWizard(s.context(), s.view().nav);
+                                                 })});
+    }
     items.push_back({.divider = true});
     items.push_back({.label = translate("Удалить плейлист"),
                      .onSelected = act([p](LibraryPageState& s) {
@@ -537,6 +543,9 @@ class LibraryPageState : public kit::State<LibraryPage> {
         shellToolbarButton(translate("Новый плейлист"), "add", false, with([](LibraryPageState& s) {
                              kit::spawn(promptCreatePlaylist(s.actionHost()));
                            })),
+        shellToolbarButton(
+            translate("Импорт"), "move_to_inbox", false,
+            with([](LibraryPageState& s) { openImportWizard(s.context(), s.view().nav); })),
     };
     ViewPtr titleGroup =
         kit::row(std::move(title), {.crossAxisAlignment = kit::CrossAxisAlignment::center,

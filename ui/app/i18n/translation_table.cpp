@@ -412,6 +412,7 @@ constexpr TranslationEntry kEntries[] = {
     {"Ссылка на плейлист", "Playlist link"},
     {"Найти", "Find"},
     {"Плейлист должен быть открыт (публичный). Лайки SoundCloud: ссылка вида soundcloud.com/имя/likes", "The playlist must be public. SoundCloud likes: a link like soundcloud.com/name/likes"},
+    {"Яндекс Музыка", "Yandex Music"},
     {"Вставь ссылку", "Paste a link"},
     {"Название плейлиста", "Playlist name"},
     {"Ещё и в Любимое", "Also add to Liked"},

@@ -15,6 +15,7 @@
 #include "tests/support/fake_service.h"
 #include "tests/support/fake_shared_playlists.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_server.h"
 #include "toolkit/async/main_context.h"
 #include "toolkit/async/task.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
@@ -27,12 +28,17 @@
 #include "ui/app/i18n/translate.h"
 #include "ui/app/native/core_api.h"
 #include "ui/app/native/native_core.h"
+#include "ui/app/native/native_errors.h"
 #include "ui/app/settings_store.h"
 #include "ui/app/tests/source_tree_fonts.h"
+#include "ui/library/import_rules.h"
+#include "ui/library/import_wizard.h"
 #include "ui/library/playlist_share.h"
 #include "ui/library/shared_playlist_data.h"
 #include "ui/library/shared_playlist_page.h"
+#include "ui/service/api_exception.h"
 #include "ui/service/service_context.h"
+#include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {
 namespace {
@@ -83,6 +89,12 @@ class SharedPlaylists : public ::testing::Test {
     dir_ = new zevo::test::TempDir();
     for (const char* var : {"HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
       setenv(var, dir_->path().c_str(), 1);
+    outside_ = new zevo::test::TestServer(zevo::test::TestServer::Options{.tls = true});
+    setenv("ZEVO_TEST_CA_FILE", outside_->ca_file().c_str(), 1);
+    setenv("ZEVO_SPOTIFY_WEB_BASE", outside_->url("/sp/").c_str(), 1);
+    for (const char* var :
+         {"ZEVO_YT_WEB_URL", "ZEVO_YT_MUSIC_URL", "ZEVO_SC_API_URL", "ZEVO_SC_SITE_URL"})
+      setenv(var, outside_->url("/none").c_str(), 1);
     service_ = new zevo::test::FakeService();
     shared_ = new zevo::test::FakeSharedPlaylists(*service_);
     setenv("ZEVO_SERVICE_URL", service_->base_url().c_str(), 1);
@@ -134,11 +146,13 @@ class SharedPlaylists : public ::testing::Test {
   static zevo::test::TempDir* dir_;
   static zevo::test::FakeService* service_;
   static zevo::test::FakeSharedPlaylists* shared_;
+  static zevo::test::TestServer* outside_;
   kit::UiRoot root_;
   kit::Size size_{1000, 700};
 };
 zevo::test::TempDir* SharedPlaylists::dir_ = nullptr;
 zevo::test::FakeService* SharedPlaylists::service_ = nullptr;
+zevo::test::TestServer* SharedPlaylists::outside_ = nullptr;
 zevo::test::FakeSharedPlaylists* SharedPlaylists::shared_ = nullptr;
 
 TEST_F(SharedPlaylists, PublishingSendsTheTracksAndAnswersTheLink) {
@@ -312,6 +326,124 @@ TEST_F(SharedPlaylists, CopyingALinkPublishesThePlaylistAndItsToastSharesTheText
                   {zevo::test::FakeService::error(429, "rate_limited")});
   await(copyPlaylistLink(out, {"p9", "Drive", {track("1", "A")}}));
   EXPECT_NE(said.back(), "Не получилось — проверь интернет");
+}
+
+}  // namespace
+}  // namespace zevo::ui
+
+namespace zevo::ui {
+namespace {
+
+TEST(ImportRules, ServiceRepliesBecomePreviewsOrTheTextToShow) {
+  struct Case {
+    const char* reply;
+    const char* failure;  // "" when it parses
+    std::string name;
+    std::size_t entries;
+  };
+  const std::vector<Case> cases = {
+      {R"({"error":"  Приватный плейлист "})", "Приватный плейлист", "", 0},
+      {R"({"error":"  "})", "Плейлист закрыт или не найден", "", 0},
+      {R"({"service":"spotify","items":[]})", "Плейлист закрыт или не найден", "", 0},
+      {R"({"service":"spotify","items":[{"title":" "},7]})", "В плейлисте нет доступных треков", "",
+       0},
+      {R"({"service":"spotify","name":"","items":[{"title":"A","artist":"B"},{"artist":"no title"}]})",
+       "", "spotify", 1},
+      {R"({"service":"spotify","name":" Mix ","items":[{"title":"A","track":{"source":"youtube","id":" "}}]})",
+       "", "Mix", 1},
+      {R"({"service":5,"items":[{"title":"A"}]})", "Плейлист закрыт или не найден", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    try {
+      const core::ImportPreview p = parseServicePreview(Json::parse(c.reply));
+      EXPECT_STREQ(c.failure, "");
+      EXPECT_EQ(p.name, c.name);
+      EXPECT_EQ(p.entries.size(), c.entries);
+      for (const auto& e : p.entries) EXPECT_FALSE(e.matched);  // an empty id matches nothing
+    } catch (const std::exception& e) {
+      EXPECT_EQ(importErrorText(std::current_exception()), c.failure);
+    }
+  }
+  const core::ImportPreview m = parseServicePreview(Json::parse(
+      R"({"service":"youtube","name":"N","items":[{"title":"T","artist":"A","duration_sec":215,
+          "track":{"source":"youtube","id":"abcdef123","artwork":"https://i/1.jpg"}}]})"));
+  ASSERT_TRUE(m.entries[0].matched);
+  EXPECT_EQ(m.entries[0].matched->title, "T");
+  EXPECT_EQ(m.entries[0].matched->artist, "A");
+  EXPECT_DOUBLE_EQ(m.entries[0].matched->duration_sec, 215);
+  EXPECT_TRUE(m.entries[0].matched->url.empty());
+}
+
+TEST(ImportRules, TheServiceIsAskedOnlyForSupportedLinksAndNotForInputErrors) {
+  struct Case {
+    const char* link;
+    const char* failure;
+    bool ask;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"https://open.spotify.com/playlist/x", "не удалось прочитать", true},
+           {"https://music.yandex.ru/users/a/playlists/3", "ошибка", true},
+           {"https://yandex.ru/music/album/1", "ошибка", true},
+           {"https://youtu.be/abc", "ошибка", true},
+           {"https://soundcloud.com/a/likes", "ошибка", true},
+           {"https://example.com/playlist", "ошибка", false},
+           {"https://open.spotify.com/playlist/x", "Вставь ссылку", false},
+           {"spotify", "Не похоже на ссылку", false},
+           {"https://open.spotify.com/x", "Поддерживаются YouTube, SoundCloud", false}}) {
+    SCOPED_TRACE(c.link);
+    EXPECT_EQ(shouldUseServiceImport(c.link, c.failure), c.ask);
+  }
+  EXPECT_EQ(importErrorText(std::make_exception_ptr(native::BridgeError("Плейлист закрыт"))),
+            "Плейлист закрыт");
+}
+
+TEST_F(SharedPlaylists, TheWizardAsksNothingForABlankLinkAndTransfersASpotifyPlaylistIntoANewOne) {
+  outside_->route(
+      "GET", "/sp/embed/playlist/road",
+      zevo::test::Reply::text(
+          200, zevo::test::read_file(zevo::test::fixture("import/spotify_playlist_embed.html")),
+          "text/html"));
+  bool closed = false;
+  show(importWizard(nullptr, [&] { closed = true; }));
+  ASSERT_TRUE(shows("Перенос музыки"));
+  tapText("Найти");
+  ASSERT_TRUE(shows("Вставь ссылку"));
+  EXPECT_TRUE(outside_->requests().empty());
+  // The link field has the focus from the start.
+  ASSERT_TRUE(root_.focusManager().textInput());
+  root_.focusManager().textInput()->commitText("  https://open.spotify.com/playlist/road ");
+  frame();
+  tapText("Найти");
+  ASSERT_TRUE(shows("Road Trip"));
+  EXPECT_TRUE(hasText("Spotify"));
+  EXPECT_FALSE(hasText("Вставь ссылку"));
+  // The transfer runs in the core and the wizard follows it to its end;
+  // the library learns of the new playlist.
+  const int revision = libraryRevision().value();
+  tapText("Перенести");
+  auto startsWith = [&](const std::string& prefix) {
+    for (const auto& t : kit::testing::textsOf(root_))
+      if (t.rfind(prefix, 0) == 0) return true;
+    return false;
+  };
+  ASSERT_TRUE(pumpUntil([&] {
+    frame();
+    return startsWith("Переношу…");
+  }));
+  // Stopped: the next polls take the wizard to its last step.
+  await(native::importCancel());
+  ASSERT_TRUE(pumpUntil([&] {
+    frame();
+    return startsWith("Готово! Перенесено");
+  }));
+  EXPECT_GT(libraryRevision().value(), revision);
+  const auto mine = await(native::myPlaylists());
+  EXPECT_TRUE(
+      std::any_of(mine.begin(), mine.end(), [](const auto& p) { return p.name == "Road Trip"; }));
+  tapText("Перенести ещё");
+  ASSERT_TRUE(shows("Найти"));
+  await(native::importClearStatus());
 }
 
 }  // namespace
