@@ -409,9 +409,7 @@ class ArtistPageState : public kit::State<ArtistPageView> {
              kit::scrollView(
                  kit::row(std::move(cards), {.crossAxisAlignment = kit::CrossAxisAlignment::start,
                                              .mainAxisSize = kit::MainAxisSize::min}),
-                 {.axis = kit::Axis::horizontal,
-                  .controller = albumScroll_,
-                  .dragWithMouse = true}))});
+                 {.axis = kit::Axis::horizontal, .controller = albumScroll_}))});
   }
 
  public:

@@ -157,11 +157,15 @@ TEST(CataloguePagesProgram, SearchOpenTheArtistThenAnAlbumAndPlayARow) {
         (shotsDir() / name).string() + "','png',[],[])";
     run_tool({"/usr/bin/python3", "-c", script}, x.display());
   };
+  // The pointer rests on the target before the click, so the hover it
+  // brings is drawn first (a loaded machine may be slow to draw it).
   auto clickAt = [&](int wx, int wy) {
-    return run_tool({"xdotool", "mousemove", "--window", window, std::to_string(wx),
-                     std::to_string(wy), "click", "1"},
-                    x.display())
-        .has_value();
+    if (!run_tool(
+            {"xdotool", "mousemove", "--window", window, std::to_string(wx), std::to_string(wy)},
+            x.display()))
+      return false;
+    std::this_thread::sleep_for(250ms);
+    return run_tool({"xdotool", "click", "1"}, x.display()).has_value();
   };
 
   // The query, submitted: the search page's provider search and the
@@ -181,9 +185,10 @@ TEST(CataloguePagesProgram, SearchOpenTheArtistThenAnAlbumAndPlayARow) {
   ASSERT_TRUE(clickAt(450, 240));
   ASSERT_TRUE(waitFor([&] { return requests(server, "/users/501/toptracks") > toptracks; }, 15s))
       << "the artist page did not load the artist";
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(waitFor([&] { return requests(server, "/itunes/search") >= 1; }, 15s))
+      << "the releases were not listed";
+  std::this_thread::sleep_for(2000ms);
   shot("02_artist.png");
-  EXPECT_GE(requests(server, "/itunes/search"), 1) << "the releases were not listed";
 
   // The single's card opens the album page: the iTunes album, its track
   // matched to the playable SoundCloud track.
