@@ -82,6 +82,9 @@ void PointerRouter::updateHover(const PointerEvent& e, const std::vector<HitTest
   hovered_ = now;
   for (auto& l : old) {
     if (std::find(now.begin(), now.end(), l) != now.end()) continue;
+    // A region whose view went away since the last hover (its node is
+    // detached) hears nothing: its handlers may reach state that is gone.
+    if (!l->owner()) continue;
     if (auto fn = l->handlers().onExit) {
       PointerEvent x = e;
       x.phase = PointerPhase::exit;

@@ -251,6 +251,21 @@ TEST_F(GestureTest, HoverEntersAndExitsRegionsAndPicksTheCursor) {
   EXPECT_EQ(root.pointerRouter().cursor(), "default");
 }
 
+TEST_F(GestureTest, ARegionRemovedWhileHoveredHearsNoExit) {
+  auto region = [&](std::string name) {
+    return mouseRegion({.onEnter = [this, name](const PointerEvent&) { log.push_back("enter " + name); },
+                        .onExit = [this, name](const PointerEvent&) { log.push_back("exit " + name); }},
+                       box(100, 200));
+  };
+  show(align(Alignment::topLeft(), region("old")));
+  FakePointer mouse(root, 1, PointerDeviceKind::mouse);
+  mouse.hover({50, 50});
+  // The page under the pointer is replaced; the next move finds the new one.
+  show(align(Alignment::topLeft(), keyed(Key("new page"), region("new"))));
+  mouse.hover({55, 50});
+  EXPECT_EQ(log, (std::vector<std::string>{"enter old", "enter new"}));
+}
+
 TEST_F(GestureTest, WheelGoesToTheFirstClaim) {
   auto wheel = [&](std::string name, ViewPtr child) {
     return listener({.onSignal =
