@@ -244,3 +244,46 @@ TEST_F(AlbumResolverTest, LookupKeys) {
 
 }  // namespace
 }  // namespace zevo::ui
+
+namespace zevo::ui {
+namespace {
+
+class ArtistAlbumsTest : public test::ResolverTest {};
+
+TEST_F(ArtistAlbumsTest, ServiceAlbumsInKindOrderMemoisedForThirtyMinutes) {
+  sources_.artistAlbums = [](const std::string&) {
+    return Json::parse(R"({"albums": [
+      {"id": "svc-1", "source": "deezer", "catalog_id": "4002", "title": "Night Atlas", "year": 2021},
+      {"id": "svc-2", "source": "itunes", "catalog_id": "5101", "title": "Paper Moon", "kind": "single"},
+      {"id": "", "source": "custom", "title": "Fan Favourites", "kind": "EP ", "year": "2019"},
+      {"id": "svc-4", "source": "itunes", "catalog_id": "5102", "title": "night atlas!", "year": 2022}]})");
+  };
+  auto albums = await(resolver_.loadArtistAlbums("  Nova Fields "));
+  std::vector<std::string> titles;
+  for (const ArtistAlbum& a : albums) titles.push_back(a.title);
+  // Custom first, then albums (the repeated title dropped), then singles;
+  // Deezer and iTunes, unreachable here, add nothing.
+  EXPECT_EQ(titles, (std::vector<std::string>{"Fan Favourites", "Night Atlas", "Paper Moon"}));
+  EXPECT_EQ(sources_.artistCalls, 1);
+
+  await(resolver_.loadArtistAlbums("Nova Fields"));
+  EXPECT_EQ(sources_.artistCalls, 1) << "answered from memory";
+  advance(std::chrono::minutes(31));
+  await(resolver_.loadArtistAlbums("Nova Fields"));
+  EXPECT_EQ(sources_.artistCalls, 2);
+}
+
+TEST_F(ArtistAlbumsTest, ANameWithoutLettersOrAFailingServiceGivesNothing) {
+  EXPECT_TRUE(await(resolver_.loadArtistAlbums("  ")).empty());
+  EXPECT_TRUE(await(resolver_.loadArtistAlbums("!!!")).empty());
+  EXPECT_EQ(sources_.artistCalls, 0);
+  sources_.artistAlbums = [](const std::string&) -> Json { throw std::runtime_error("http_503"); };
+  EXPECT_TRUE(await(resolver_.loadArtistAlbums("Nova Fields")).empty());
+  EXPECT_EQ(sources_.artistCalls, 1);
+  // Nothing found is not remembered: the next page asks again.
+  EXPECT_TRUE(await(resolver_.loadArtistAlbums("Nova Fields")).empty());
+  EXPECT_EQ(sources_.artistCalls, 2);
+}
+
+}  // namespace
+}  // namespace zevo::ui
