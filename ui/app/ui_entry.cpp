@@ -41,6 +41,7 @@
 #include "ui/catalogue/pages/catalogue_pages_mount.h"
 #include "ui/catalogue/readers/artwork_urls.h"
 #include "ui/downloads/downloads_module.h"
+#include "ui/menus/menus_module.h"
 #include "ui/player_screens/side_panel/side_panel.h"
 #include "ui/service/api_session_port.h"
 #include "ui/service/service_context.h"
@@ -126,6 +127,8 @@ class AppUi {
       view_.add_post_frame_callback(std::move(fn));
       view_.schedule_frame();
     });
+    // The full track menu and the like feedback.
+    installMenusModule();
     // Covers load in the size variant their view asks for.
     installArtworkUpgrade();
     // The notification count is per user: a sign-out clears it.

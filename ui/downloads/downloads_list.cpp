@@ -7,6 +7,7 @@
 #include "ui/downloads/music_folder.h"
 #include "ui/downloads/offline_index.h"
 #include "ui/downloads/offline_store.h"
+#include "ui/downloads/text_rules.h"
 
 namespace zevo::ui {
 namespace {
@@ -17,19 +18,13 @@ struct Row {
   bool mark = false;
 };
 
-std::string trim(const std::string& s) {
-  const auto a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
-}
-
 std::vector<std::string> fields(const std::string& line) {
   std::vector<std::string> out;
   std::size_t start = 0;
   while (true) {
     const auto at = line.find('\x1f', start);
     out.push_back(
-        trim(line.substr(start, at == std::string::npos ? std::string::npos : at - start)));
+        trimmedText(line.substr(start, at == std::string::npos ? std::string::npos : at - start)));
     if (at == std::string::npos) return out;
     start = at + 1;
   }
@@ -83,7 +78,7 @@ kit::Task<std::vector<core::Track>> OfflineStore::listDownloads() {
     const std::string text = co_await native_.downloadsIndex();
     const auto folder = readIndex();
     std::map<std::string, const FolderRow*> byKey;
-    for (const auto& r : folder) byKey.emplace(trim(r.source) + ":" + trim(r.id), &r);
+    for (const auto& r : folder) byKey.emplace(trimmedText(r.source) + ":" + trimmedText(r.id), &r);
     std::optional<std::map<std::string, core::Track>> known;
     std::set<std::string> seen;
     std::vector<Row> rows;
@@ -100,7 +95,7 @@ kit::Task<std::vector<core::Track>> OfflineStore::listDownloads() {
       Row r{f[0], f[1], f[2], f[3], f[4], parseDuration(f[5]), false};
       if (isPlaceholderTrackInfo(r.title, r.artist)) {
         auto hit = byKey.find(key);
-        if (hit != byKey.end() && !trim(hit->second->title).empty() &&
+        if (hit != byKey.end() && !trimmedText(hit->second->title).empty() &&
             !isPlaceholderTrackInfo(hit->second->title, hit->second->artist)) {
           r.title = hit->second->title;
           r.artist = hit->second->artist;
@@ -120,11 +115,17 @@ kit::Task<std::vector<core::Track>> OfflineStore::listDownloads() {
       if (end == text.size()) break;
     }
     for (const auto& fr : folder) {
-      const std::string s = trim(fr.source), id = trim(fr.id);
+      const std::string s = trimmedText(fr.source), id = trimmedText(fr.id);
       if (s.empty() || id.empty()) continue;
       const std::string key = s + ":" + id;
       if (!seen.insert(key).second) continue;
-      Row r{s, id, trim(fr.title), trim(fr.artist), trim(fr.artwork), fr.durationSec, false};
+      Row r{s,
+            id,
+            trimmedText(fr.title),
+            trimmedText(fr.artist),
+            trimmedText(fr.artwork),
+            fr.durationSec,
+            false};
       if (r.title.empty() || isPlaceholderTrackInfo(r.title, r.artist)) {
         if (!known) known = co_await knownTrackMetadata(native_);
         if (auto k = known->find(key); k != known->end()) takeKnown(r, k->second);

@@ -23,6 +23,7 @@
 #include "ui/downloads/offline_index.h"
 #include "ui/downloads/offline_names.h"
 #include "ui/downloads/offline_store.h"
+#include "ui/downloads/text_rules.h"
 #include "ui/downloads/track_downloads.h"
 #include "ui/player/player_controller.h"
 #include "ui/shell/frame/shell_playback.h"
@@ -86,45 +87,22 @@ std::string formatsText(const std::map<std::string, DownloadFileInfo>& info) {
   return out;
 }
 
-namespace {
-
-std::string lowered(const std::string& s) {
-  gchar* f = g_utf8_strdown(s.c_str(), -1);
-  std::string out(f);
-  g_free(f);
-  return out;
-}
-
-std::string trimmed(const std::string& s) {
-  const auto a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::vector<core::Track> filteredDownloads(const std::vector<core::Track>& tracks,
                                            const std::string& query) {
-  const std::string q = lowered(trimmed(query));
+  const std::string q = loweredText(trimmedText(query));
   if (q.empty()) return tracks;
   std::vector<core::Track> out;
   for (const auto& t : tracks) {
-    if (lowered(t.title).find(q) != std::string::npos ||
-        lowered(t.artist).find(q) != std::string::npos)
+    if (loweredText(t.title).find(q) != std::string::npos ||
+        loweredText(t.artist).find(q) != std::string::npos)
       out.push_back(t);
   }
   return out;
 }
 
 namespace {
-
-kit::TextStyle style(double size, int weight, kit::Color color) {
-  kit::TextStyle t;
-  t.size = size;
-  t.weight = weight;
-  t.color = color;
-  return t;
-}
 
 ViewPtr pillButton(const ShellColors& c, const std::string& label, ViewPtr icon, bool filled,
                    bool enabled, std::function<void()> onTap) {
@@ -136,12 +114,13 @@ ViewPtr pillButton(const ShellColors& c, const std::string& label, ViewPtr icon,
   if (enabled) g.onTap = std::move(onTap);
   const kit::Color fg = filled ? argb(c.surface) : argb(c.onSurface);
   ViewPtr body = kit::decorated(
-      box, kit::padding(
-               kit::EdgeInsets::symmetric(14, 8),
-               kit::row({icon, kit::sizedBox(6, std::nullopt),
-                         kit::text(label, style(13, 700, fg), {.maxLines = 1, .softWrap = false})},
-                        {.crossAxisAlignment = kit::CrossAxisAlignment::center,
-                         .mainAxisSize = kit::MainAxisSize::min})));
+      box,
+      kit::padding(
+          kit::EdgeInsets::symmetric(14, 8),
+          kit::row({icon, kit::sizedBox(6, std::nullopt),
+                    kit::text(label, plainStyle(13, 700, fg), {.maxLines = 1, .softWrap = false})},
+                   {.crossAxisAlignment = kit::CrossAxisAlignment::center,
+                    .mainAxisSize = kit::MainAxisSize::min})));
   return kit::mouseRegion(
       {.cursor = enabled ? "pointer" : ""},
       kit::gestureDetector(std::move(g), kit::opacity(enabled ? 1.0 : 0.5, body)));
@@ -204,7 +183,7 @@ class DownloadsPageState : public kit::State<DownloadsPageView> {
                                kit::row({shellIcon("arrow_back", 18, argb(c.onSurfaceVariant)),
                                          kit::sizedBox(6, std::nullopt),
                                          kit::text(translate("Медиатека"),
-                                                   style(13, 600, argb(c.onSurfaceVariant)))},
+                                                   plainStyle(13, 600, argb(c.onSurfaceVariant)))},
                                         {.crossAxisAlignment = kit::CrossAxisAlignment::center,
                                          .mainAxisSize = kit::MainAxisSize::min}))));
       header.push_back(kit::sizedBox(std::nullopt, 10));
@@ -220,7 +199,7 @@ class DownloadsPageState : public kit::State<DownloadsPageView> {
       header.push_back(kit::sizedBox(std::nullopt, 10));
       header.push_back(kit::text(translate("Перекачиваю…") + " " + std::to_string(job->done) + "/" +
                                      std::to_string(job->total),
-                                 style(12, 600, argb(c.onSurfaceVariant))));
+                                 plainStyle(12, 600, argb(c.onSurfaceVariant))));
       header.push_back(kit::sizedBox(std::nullopt, 6));
       header.push_back(thinBar(c, jobProgress(*job)));
     }
@@ -234,19 +213,22 @@ class DownloadsPageState : public kit::State<DownloadsPageView> {
     } else if (!tracks_.empty()) {
       body = kit::center(kit::column(
           {shellIcon("search_off", 40, argb(c.onSurfaceVariant)), kit::sizedBox(std::nullopt, 8),
-           kit::text(translate("Ничего не найдено"), style(14, 600, argb(c.onSurfaceVariant)))},
+           kit::text(translate("Ничего не найдено"),
+                     plainStyle(14, 600, argb(c.onSurfaceVariant)))},
           {.mainAxisSize = kit::MainAxisSize::min}));
     } else {
       body = kit::center(kit::column(
           {shellIcon("download", 44, argb(c.onSurfaceVariant)), kit::sizedBox(std::nullopt, 10),
-           kit::text(translate("Пока нет скачанных треков"), style(16, 700, argb(c.onSurface))),
+           kit::text(translate("Пока нет скачанных треков"),
+                     plainStyle(16, 700, argb(c.onSurface))),
            kit::sizedBox(std::nullopt, 6),
            kit::constrained(
                kit::BoxConstraints(0, 420, 0, kit::kInfinity),
                kit::text(
                    translate("Нажми «Скачать» в меню любого трека или плейлиста — файлы появятся "
                              "здесь и в папке Music/Zevo Music"),
-                   style(13, 400, argb(c.onSurfaceVariant)), {.align = kit::TextAlign::center}))},
+                   plainStyle(13, 400, argb(c.onSurfaceVariant)),
+                   {.align = kit::TextAlign::center}))},
           {.mainAxisSize = kit::MainAxisSize::min}));
     }
     return kit::padding(
@@ -273,18 +255,18 @@ class DownloadsPageState : public kit::State<DownloadsPageView> {
     };
     ViewPtr label = kit::mouseRegion(
         {.cursor = "pointer"},
-        kit::gestureDetector(std::move(g),
-                             kit::row({kit::flexible(kit::text(
-                                           folderLabel_, style(12, 500, argb(c.onSurfaceVariant)),
-                                           {.maxLines = 1, .softWrap = false})),
-                                       kit::sizedBox(4, std::nullopt),
-                                       shellIcon("open_in_new", 14, argb(c.onSurfaceVariant))},
-                                      {.mainAxisSize = kit::MainAxisSize::min})));
+        kit::gestureDetector(
+            std::move(g), kit::row({kit::flexible(kit::text(
+                                        folderLabel_, plainStyle(12, 500, argb(c.onSurfaceVariant)),
+                                        {.maxLines = 1, .softWrap = false})),
+                                    kit::sizedBox(4, std::nullopt),
+                                    shellIcon("open_in_new", 14, argb(c.onSurfaceVariant))},
+                                   {.mainAxisSize = kit::MainAxisSize::min})));
     return kit::row(
         {kit::sizedBox(52, 52,
                        kit::decorated(tile, kit::center(shellIcon("folder", 26, argb(c.primary))))),
          kit::sizedBox(14, std::nullopt),
-         kit::expanded(kit::column({kit::text(title, style(24, 800, argb(c.onSurface)),
+         kit::expanded(kit::column({kit::text(title, plainStyle(24, 800, argb(c.onSurface)),
                                               {.maxLines = 1, .softWrap = false}),
                                     kit::sizedBox(std::nullopt, 2), label},
                                    {.crossAxisAlignment = kit::CrossAxisAlignment::start,
@@ -319,9 +301,10 @@ class DownloadsPageState : public kit::State<DownloadsPageView> {
             c, translate("Перекачать всё"), shellIcon("refresh", 18, argb(c.onSurface)), false,
             true, [this] { kit::spawn(OfflineStore::instance().redownloadAll(scope())); }));
       }
-      b.push_back(pillButton(c, translate("Удалить всё"),
-                             shellIcon("delete_sweep", 18, argb(c.onSurface)), false, true,
-                             [this] { kit::spawn(deleteAll()); }));
+      b.push_back(kit::keyed(
+          kit::Key("downloads_delete_all"),
+          pillButton(c, translate("Удалить всё"), shellIcon("delete_sweep", 18, argb(c.onSurface)),
+                     false, true, [this] { kit::spawn(deleteAll()); })));
     }
     return kit::wrap(std::move(b), {.spacing = 8, .runSpacing = 8});
   }
@@ -348,7 +331,7 @@ class DownloadsPageState : public kit::State<DownloadsPageView> {
       d.shape = kit::BoxShape::circle;
       return kit::sizedBox(8, 8, kit::decorated(d, nullptr));
     };
-    const kit::TextStyle s = style(12, 500, argb(c.onSurfaceVariant));
+    const kit::TextStyle s = plainStyle(12, 500, argb(c.onSurfaceVariant));
     return kit::row({dot(argb(c.primary)), kit::sizedBox(6, std::nullopt),
                      kit::text(translate("Скачано") + ": " + megabytesText(sizeMb_), s),
                      kit::sizedBox(14, std::nullopt), dot(withAlpha(c.primary, 0.45)),
@@ -383,12 +366,12 @@ class DownloadsPageState : public kit::State<DownloadsPageView> {
     line.push_back(kit::sizedBox(
         28, std::nullopt,
         current ? shellIcon("play_arrow", 18, argb(c.primary))
-                : kit::text(std::to_string(i + 1), style(13, 600, argb(c.onSurfaceVariant)))));
+                : kit::text(std::to_string(i + 1), plainStyle(13, 600, argb(c.onSurfaceVariant)))));
     line.push_back(kit::sizedBox(8, std::nullopt));
     line.push_back(kit::expanded(kit::column(
-        {kit::text(t.title, style(14, 700, current ? argb(c.primary) : argb(c.onSurface)),
+        {kit::text(t.title, plainStyle(14, 700, current ? argb(c.primary) : argb(c.onSurface)),
                    {.maxLines = 1, .softWrap = false}),
-         kit::text(t.artist, style(12, 500, argb(c.onSurfaceVariant)),
+         kit::text(t.artist, plainStyle(12, 500, argb(c.onSurfaceVariant)),
                    {.maxLines = 1, .softWrap = false})},
         {.mainAxisAlignment = kit::MainAxisAlignment::center,
          .crossAxisAlignment = kit::CrossAxisAlignment::start})));
@@ -400,11 +383,11 @@ class DownloadsPageState : public kit::State<DownloadsPageView> {
           pill, kit::padding(kit::EdgeInsets::symmetric(8, 3),
                              kit::text(it->second.format + " · " +
                                            megabytesText(double(it->second.size) / 1048576.0),
-                                       style(11, 600, argb(c.onSurfaceVariant))))));
+                                       plainStyle(11, 600, argb(c.onSurfaceVariant))))));
       line.push_back(kit::sizedBox(10, std::nullopt));
     }
     if (const std::string time = formatTrackTime(t.duration_sec); !time.empty()) {
-      line.push_back(kit::text(time, style(12, 500, argb(c.onSurfaceVariant))));
+      line.push_back(kit::text(time, plainStyle(12, 500, argb(c.onSurfaceVariant))));
       line.push_back(kit::sizedBox(8, std::nullopt));
     }
     const core::Track track = t;

@@ -14,6 +14,7 @@
 #include "ui/downloads/music_folder.h"
 #include "ui/downloads/offline_index.h"
 #include "ui/downloads/offline_names.h"
+#include "ui/downloads/text_rules.h"
 
 namespace zevo::ui {
 namespace fs = std::filesystem;
@@ -38,13 +39,6 @@ std::vector<std::string> splitOn(const std::string& s, char sep) {
     start = at + 1;
   }
   return out;
-}
-
-std::string trim(std::string s) {
-  const auto a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return "";
-  const auto b = s.find_last_not_of(" \t\r\n");
-  return s.substr(a, b - a + 1);
 }
 
 // A name in the offline folder the core never lists (it takes only
@@ -449,8 +443,8 @@ std::vector<OfflineStore::FolderRow> OfflineStore::readIndex() {
       r.id = decoded->second;
       const auto entry = offlineEntry(index, r.source + ":" + r.id);
       if (entry) {
-        r.title = trim(entry->title);
-        r.artist = trim(entry->artist);
+        r.title = trimmedText(entry->title);
+        r.artist = trimmedText(entry->artist);
         r.artwork = entry->artwork;
         r.durationSec = entry->durationSec;
       }

@@ -12,6 +12,7 @@
 #include "ui/downloads/music_folder.h"
 #include "ui/downloads/offline_index.h"
 #include "ui/downloads/offline_store.h"
+#include "ui/downloads/text_rules.h"
 #include "ui/service/outside_hosts.h"
 #include "ui/service/outside_http.h"
 
@@ -22,12 +23,6 @@ using namespace std::chrono_literals;
 
 constexpr std::size_t kOembedBodyLimit = 256 * 1024;
 constexpr int kOembedDepth = 8;
-
-std::string trim(const std::string& s) {
-  const auto a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
-}
 
 std::string formComponent(const std::string& s) {
   gchar* e = g_uri_escape_string(s.c_str(), nullptr, FALSE);
@@ -68,7 +63,7 @@ std::optional<Oembed> readOembed(const std::optional<std::string>& body) {
   if (!j || !j->is_object()) return std::nullopt;
   auto text = [&](const char* k) {
     auto it = j->find(k);
-    return it != j->end() && it->is_string() ? trim(it->get<std::string>()) : std::string();
+    return it != j->end() && it->is_string() ? trimmedText(it->get<std::string>()) : std::string();
   };
   return Oembed{text("author_name"), text("title"), text("thumbnail_url")};
 }
@@ -108,11 +103,11 @@ kit::Task<void> OfflineStore::recoverMetadata(std::vector<core::Track> tracks) {
           std::string t = o->title;
           const std::string tail = " by " + lower(o->author);
           if (!o->author.empty() && lower(t).ends_with(tail))
-            t = trim(t.substr(0, t.size() - (" by " + o->author).size()));
+            t = trimmedText(t.substr(0, t.size() - (" by " + o->author).size()));
           if (placeholder && !t.empty()) {
             title = t;
             if (!o->author.empty()) artist = o->author;
-          } else if (trim(artist).empty() && !o->author.empty()) {
+          } else if (trimmedText(artist).empty() && !o->author.empty()) {
             artist = o->author;
           }
           if (artwork.empty() && !o->thumb.empty())
@@ -129,7 +124,7 @@ kit::Task<void> OfflineStore::recoverMetadata(std::vector<core::Track> tracks) {
           if (placeholder && !o->title.empty()) {
             title = o->title;
             if (!o->author.empty()) artist = o->author;
-          } else if (trim(artist).empty() && !o->author.empty()) {
+          } else if (trimmedText(artist).empty() && !o->author.empty()) {
             artist = o->author;
           }
           if (artwork.empty() && !o->thumb.empty()) artwork = o->thumb;
@@ -138,7 +133,7 @@ kit::Task<void> OfflineStore::recoverMetadata(std::vector<core::Track> tracks) {
           artwork = "https://i.ytimg.com/vi/" + in.id + "/hqdefault.jpg";
       }
       if (!isPlaceholderTrackInfo(title, artist) && artwork.empty()) {
-        const std::string query = trim(artist).empty() ? title : artist + " " + title;
+        const std::string query = trimmedText(artist).empty() ? title : artist + " " + title;
         try {
           kit::Task<std::vector<core::Track>> search = native_.searchProvider(in.source, query);
           std::vector<core::Track> hits =

@@ -9,8 +9,15 @@ kit::ValueNotifier<int>& favouritesRevision() {
   return n;
 }
 
+std::function<void(const core::Track&, bool)>& favouriteToggledHook() {
+  static std::function<void(const core::Track&, bool)> hook;
+  return hook;
+}
+
 kit::Task<bool> toggleFavourite(core::Track track) {
-  return native::toggleFavorite(std::move(track));
+  const bool liked = co_await native::toggleFavorite(track);
+  if (const auto& hook = favouriteToggledHook()) hook(track, liked);
+  co_return liked;
 }
 
 }  // namespace zevo::ui

@@ -61,8 +61,14 @@ std::vector<TrackMenuEntry> trackMenuEntries(const TrackMenuRequest& r) {
 
 void setTrackMenuBuilder(TrackMenuBuilder builder) { installedBuilder() = std::move(builder); }
 
+std::function<void(kit::BuildContext&, TrackMenuRequest&)>& trackMenuOpenerHook() {
+  static std::function<void(kit::BuildContext&, TrackMenuRequest&)> hook;
+  return hook;
+}
+
 void showTrackMenu(kit::BuildContext& ctx, TrackMenuRequest request) {
   auto route = std::make_shared<std::weak_ptr<kit::Route>>();
+  if (const auto& hook = trackMenuOpenerHook()) hook(ctx, request);
   auto req = std::make_shared<TrackMenuRequest>(std::move(request));
   kit::SheetOptions o;
   o.maxWidth = 560;

@@ -20,8 +20,13 @@ struct TrackMenuAction {
   std::function<void()> action;
 };
 
+class DesktopNavState;
+
 struct TrackMenuRequest {
   core::Track track;
+  // The shell's navigation state where the menu was opened (set by the
+  // opener hook); null outside the shell.
+  DesktopNavState* nav = nullptr;
   std::function<void()> onRemove;          // none: no removal entry
   std::optional<std::string> removeLabel;  // default "Убрать из плейлиста"
   std::vector<TrackMenuAction> extraActions;
@@ -42,6 +47,10 @@ std::vector<TrackMenuEntry> trackMenuEntries(const TrackMenuRequest& request);
 using TrackMenuBuilder = std::function<kit::ViewPtr(kit::BuildContext&, const TrackMenuRequest&, std::function<void()> close)>;
 // The library's full menu replaces the basic one; empty restores it.
 void setTrackMenuBuilder(TrackMenuBuilder builder);
+
+// Runs in showTrackMenu with the opening context before the sheet opens
+// (the full menu notes the shell's navigation state there).
+std::function<void(kit::BuildContext& opener, TrackMenuRequest& request)>& trackMenuOpenerHook();
 
 // Opens the sheet and returns at once; nothing happens without a navigator.
 void showTrackMenu(kit::BuildContext& ctx, TrackMenuRequest request);

@@ -46,16 +46,39 @@ void TrackSelection::toggle(const core::Track& t) {
   notify_listeners();
 }
 
+void TrackSelection::select(const core::Track& t) {
+  materialize();
+  if (!isSelected(t)) add(t);
+  notify_listeners();
+}
+
+// An empty list keeps the flag (tracks that arrive later count as
+// selected); otherwise the tracks become keys at once.
 void TrackSelection::selectAll() {
   keys_.clear();
-  selectAll_ = true;
+  const auto list = items_ ? items_() : std::vector<core::Track>{};
+  selectAll_ = list.empty();
+  for (const auto& t : list) add(t);
   notify_listeners();
 }
 
 void TrackSelection::clear() {
+  if (dragging()) endDrag();
+  if (!selectAll_ && keys_.empty()) return;
   keys_.clear();
   selectAll_ = false;
   notify_listeners();
+}
+
+int TrackSelection::selectedCount() const {
+  if (selectAll_) return items_ ? int(items_().size()) : 0;
+  return int(keys_.size());
+}
+
+bool TrackSelection::allSelected() const {
+  const auto list = items_ ? items_() : std::vector<core::Track>{};
+  if (list.empty() || selectAll_) return selectAll_;
+  return std::all_of(list.begin(), list.end(), [&](const core::Track& t) { return isSelected(t); });
 }
 
 void TrackSelection::materialize() {

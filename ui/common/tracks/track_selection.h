@@ -54,8 +54,16 @@ class TrackSelection : public kit::ChangeNotifier {
   bool isSelected(const core::Track& t) const;
   bool selectAllActive() const { return selectAll_; }
   void toggle(const core::Track& t);
+  // Adds the track (a pending select-all becomes keys first); notifies.
+  void select(const core::Track& t);
+  // Every supplied track as a key; with an empty list, the select-all flag.
   void selectAll();
+  // Ends a drag; notifies only when something was selected.
   void clear();
+  // The supplied list's length under select-all, else the keys'.
+  int selectedCount() const;
+  // The flag for an empty list, else whether every supplied track is in.
+  bool allSelected() const;
   // A pending select-all becomes the supplier's tracks as explicit keys.
   void materialize();
   // The selected tracks in insertion order.

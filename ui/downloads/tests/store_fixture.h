@@ -81,8 +81,14 @@ class StoreFixture : public ::testing::Test {
     };
     n.downloadsIndex = [this]() -> kit::Task<std::string> {
       if (listingFails) throw std::runtime_error("listing failed");
+      const auto snapshot = listing;
+      if (holdListing) {
+        kit::Completer<void> gate;
+        listingGates.push_back(gate);
+        co_await gate.future();
+      }
       std::string out;
-      for (const auto& [k, t] : listing)
+      for (const auto& [k, t] : snapshot)
         out += t.source + "\x1f" + t.id + "\x1f" + t.title + "\x1f" + t.artist + "\x1f" +
                t.artwork.value_or("") + "\x1f" + std::to_string(t.duration_sec) + "\n";
       ++listingReads;
@@ -142,6 +148,12 @@ class StoreFixture : public ::testing::Test {
       gates.erase(it);
       g.complete();
     }
+    settle();
+  }
+  void releaseListing() {
+    auto gates = std::move(listingGates);
+    listingGates.clear();
+    for (auto& g : gates) g.complete();
     settle();
   }
   void settle() {
@@ -205,7 +217,8 @@ class StoreFixture : public ::testing::Test {
   std::vector<core::Track> favourites;
   std::map<std::string, std::string> settings;
   core::FileTotals stats, cacheStats;
-  bool listingFails = false;
+  bool listingFails = false, holdListing = false;
+  std::vector<kit::Completer<void>> listingGates;
   int listingReads = 0;
   bool answer = true;
 };

@@ -58,15 +58,47 @@ TEST(TrackSelection, DragFromSelectedRowDeselects) {
 }
 
 TEST(TrackSelection, SelectAllBecomesKeysBeforeRemovingTheRange) {
-  auto list = tracks(4);
+  std::vector<Track> list;
   TrackSelection s([&] { return list; });
-  s.selectAll();
+  s.selectAll();  // on the empty list: the flag, and later tracks count
   EXPECT_TRUE(s.selectAllActive());
+  list = tracks(4);
+  EXPECT_EQ(s.selectedCount(), 4);
   s.beginDragAt(list[0]);
   EXPECT_FALSE(s.selectAllActive());
   s.extendDragTo(list[1], list);
   EXPECT_EQ(marks(s, list), (std::vector<bool>{false, false, true, true}));
   EXPECT_EQ(s.selected().size(), 2u);
+}
+
+TEST(TrackSelection, SelectAllCountAndClear) {
+  auto list = tracks(120);
+  TrackSelection s([&] { return list; });
+  int notified = 0;
+  auto sub = s.listen([&] { ++notified; });
+  s.clear();  // nothing selected: nobody is told
+  EXPECT_EQ(notified, 0);
+  s.selectAll();
+  EXPECT_FALSE(s.selectAllActive());
+  EXPECT_EQ(s.selectedCount(), 120);
+  EXPECT_EQ(s.selected().size(), 120u);
+  EXPECT_TRUE(s.allSelected());
+  s.toggle(list[5]);
+  EXPECT_FALSE(s.allSelected());
+  EXPECT_EQ(s.selectedCount(), 119);
+  s.select(list[5]);
+  s.select(list[5]);
+  EXPECT_EQ(s.selectedCount(), 120);
+  s.clear();
+  EXPECT_FALSE(s.hasSelection());
+  EXPECT_EQ(notified, 5);
+  // An empty list: the flag alone answers.
+  std::vector<Track> none;
+  TrackSelection e([&] { return none; });
+  EXPECT_FALSE(e.allSelected());
+  e.selectAll();
+  EXPECT_TRUE(e.allSelected());
+  EXPECT_EQ(e.selectedCount(), 0);
 }
 
 TEST(TrackSelection, RowMissingFromTheListChangesOnlyItself) {

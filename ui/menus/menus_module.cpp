@@ -1,0 +1,23 @@
+#include "ui/menus/menus_module.h"
+
+#include "ui/common/tracks/favourites.h"
+#include "ui/menus/track_actions.h"
+#include "ui/menus/track_menu_sheet.h"
+#include "ui/player/player_controller.h"
+
+namespace zevo::ui {
+
+void installMenusModule() {
+  installTrackMenu();
+  // Every heart, menu and page toggle tells My Wave "like" or "unlike".
+  favouriteToggledHook() = [](const core::Track& t, bool liked) {
+    auto& d = trackActionDeps();
+    if (!d.queueWaveFeedback) return;
+    PlayerController* p = d.player ? d.player() : nullptr;
+    d.queueWaveFeedback(WaveFeedback{t.source, t.id, t.title, t.artist, liked ? "like" : "unlike",
+                                     p && p->waveMode(), std::nullopt});
+    if (d.scheduleWaveFeedbackFlush) d.scheduleWaveFeedbackFlush();
+  };
+}
+
+}  // namespace zevo::ui
