@@ -19,6 +19,7 @@
 #include "ui/common/theme/theme_preset.h"
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/library/library_install.h"
+#include "ui/settings/settings_page.h"
 #include "ui/player_screens/player_screens.h"
 #include "ui/shell/ambient/ambient_mount.h"
 #include "ui/shell/banner/banner_mount.h"
@@ -253,6 +254,7 @@ void installShellModules() {
   installStatusBanner(shellSlots());
   installPlayerScreens(shellSlots());
   installLibraryPages(shellSlots());
+  installSettingsPage(shellSlots());
 }
 
 double clampedTextScale(double scale, double width) {

@@ -1,0 +1,395 @@
+#include "ui/settings/settings_page.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "toolkit/async/listenable.h"
+#include "toolkit/ui/scrolling/scrollable.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/app/settings_store.h"
+#include "ui/app/theme_preset_choice.h"
+#include "ui/common/settings_kit/settings_blocks.h"
+#include "ui/common/settings_kit/settings_pieces.h"
+#include "ui/common/theme/accent.h"
+#include "ui/common/theme/theme_preset.h"
+#include "ui/player/player_controller.h"
+#include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/shell_slots.h"
+
+namespace zevo::ui {
+namespace {
+
+using i18n::translate;
+using kit::ViewPtr;
+
+struct TabEntry {
+  const char* title;
+  ControlIcon icon;
+};
+constexpr std::array<TabEntry, kSettingsTabCount> kTabs{{
+    {"Интерфейс", ControlIcon::palette},
+    {"Моя волна", ControlIcon::musicNote},
+    {"Воспроизведение", ControlIcon::play},
+    {"Приватность", ControlIcon::people},
+    {"Память и данные", ControlIcon::devices},
+}};
+
+struct AccentEntry {
+  const char* name;
+  const char* label;
+};
+constexpr std::array<AccentEntry, 12> kAccents{{
+    {"violet", "Фиолетовый"},
+    {"indigo", "Индиго"},
+    {"blue", "Синий"},
+    {"sky", "Небесный"},
+    {"teal", "Бирюзовый"},
+    {"green", "Зелёный"},
+    {"lime", "Лайм"},
+    {"amber", "Янтарный"},
+    {"orange", "Оранжевый"},
+    {"crimson", "Алый"},
+    {"pink", "Розовый"},
+    {"magenta", "Пурпурный"},
+}};
+
+kit::TextStyle style(double size, int weight, std::uint32_t argb) {
+  kit::TextStyle t;
+  t.size = size;
+  t.weight = weight;
+  t.color = kit::Color::fromARGB(argb);
+  return t;
+}
+
+std::string presetSubtitle(const std::string& id) {
+  if (const ThemePreset* p = findThemePreset(id)) {
+    return std::string(p->title) + " · " + translate(std::string(p->name));
+  }
+  return translate("Своя настройка цвета");
+}
+
+std::string accentSubtitle(const std::string& name) {
+  for (const auto& a : kAccents) {
+    if (name == a.name) return translate(a.label);
+  }
+  return name;
+}
+
+std::string animationSubtitle(kit::AnimationQuality q) {
+  switch (q) {
+    case kit::AnimationQuality::smooth:
+      return translate("Плавные переходы и отклик (по умолчанию)");
+    case kit::AnimationQuality::reduced:
+      return translate("Облегчённые переходы — меньше нагрузка на ПК");
+    case kit::AnimationQuality::off:
+      return translate("Анимации отключены — максимум производительности");
+  }
+  return {};
+}
+
+class SettingsPageView : public kit::StatefulView {
+ public:
+  SettingsPageView(DesktopNavState* n, SettingsWriters w) : nav(n), writers(std::move(w)) {}
+  DesktopNavState* nav;
+  SettingsWriters writers;
+  std::unique_ptr<kit::StateBase> createState() const override;
+};
+
+class SettingsPageState : public kit::State<SettingsPageView> {
+ public:
+  void initState() override {
+    const SettingsWriters& w = view().writers;
+    tab_ = std::clamp(view().nav ? view().nav->settingsSection : 0, 0, kSettingsTabCount - 1);
+    if (!settingsTabBuilt(tab_)) tab_ = 0;
+    std::vector<const kit::Listenable*> sources{&i18n::uiLanguage(), &uiZoom()};
+    if (w.prefs) {
+      sources.push_back(&w.prefs->themePresetId);
+      sources.push_back(&w.prefs->accentName);
+      sources.push_back(&w.prefs->animationQuality);
+    }
+    merged_ = std::make_unique<kit::MergedListenable>(std::move(sources));
+    sub_ = merged_->listen([this] { setState(); });
+    onTabShown(tab_);
+  }
+  void dispose() override {
+    sub_.cancel();
+    scope_.cancel();
+  }
+
+  ViewPtr build(kit::BuildContext& ctx) override {
+    const SettingsPalette p = settingsPalette(themeContextOf(ctx));
+    kit::Children body;
+    body.push_back(kit::text(translate("Настройки"), style(30, 800, p.onSurface)));
+    body.push_back(kit::sizedBox(std::nullopt, 16.0));
+    body.push_back(tabBar(p));
+    body.push_back(kit::sizedBox(std::nullopt, 20.0));
+    if (tab_ == int(SettingsTab::playback)) {
+      body.push_back(playbackTab(p));
+    } else {
+      for (auto& v : interfaceTab(p)) body.push_back(std::move(v));
+    }
+    kit::FlexOptions col;
+    col.direction = kit::Axis::vertical;
+    col.crossAxisAlignment = kit::CrossAxisAlignment::stretch;
+    col.mainAxisSize = kit::MainAxisSize::min;
+    col.spacing = 0;
+    return kit::keyed(kit::Key("settings_page"),
+                      kit::scrollView(kit::padding(kit::EdgeInsets::only(32, 28, 32, 40),
+                                                   kit::column(std::move(body), col))));
+  }
+
+ private:
+  ViewPtr tabBar(const SettingsPalette& p) {
+    kit::Children chips;
+    for (int i = 0; i < kSettingsTabCount; ++i) {
+      const bool built = settingsTabBuilt(i);
+      std::function<void()> tap;
+      if (built) tap = [this, i] { selectTab(i); };
+      chips.push_back(
+          kit::keyed(kit::Key("settings_tab_" + std::to_string(i)),
+                     settingsOptionChip(translate(kTabs[i].title), iconOf(kTabs[i].icon), p.primary,
+                                        i == tab_, !built, std::move(tap))));
+    }
+    kit::WrapOptions o;
+    o.spacing = 8;
+    o.runSpacing = 8;
+    return kit::wrap(std::move(chips), o);
+  }
+
+  void selectTab(int index) {
+    if (index == tab_ || !settingsTabBuilt(index)) return;
+    if (view().nav) view().nav->settingsSection = index;
+    setState([&] { tab_ = index; });
+    onTabShown(index);
+  }
+
+  void onTabShown(int index) {
+    if (index == int(SettingsTab::playback)) loadPlaybackPrefs();
+  }
+
+  std::vector<ViewPtr> interfaceTab(const SettingsPalette& p) {
+    const SettingsWriters& w = view().writers;
+    const std::string presetId = w.prefs ? w.prefs->themePresetId.value() : "";
+    const std::string accent = w.prefs ? w.prefs->accentName.value() : "violet";
+    const auto quality =
+        w.prefs ? w.prefs->animationQuality.value() : kit::AnimationQuality::smooth;
+
+    kit::Children presets;
+    for (const ThemePreset& preset : themePresets()) {
+      const ThemePreset* ptr = &preset;
+      presets.push_back(kit::keyed(
+          kit::Key("settings_preset_" + std::string(preset.id)),
+          settingsOptionChip(std::string(preset.title), iconOf(ControlIcon::palette),
+                             preset.primary.argb, preset.id == presetId, false, [w, ptr] {
+                               applyThemePreset({w.prefs, w.store, true, w.setProfileAccent}, *ptr);
+                             })));
+    }
+    kit::WrapOptions wrapOpts;
+    wrapOpts.spacing = 8;
+    wrapOpts.runSpacing = 8;
+
+    kit::Children swatches;
+    const bool en = i18n::uiLanguage().value() != "ru";
+    for (const auto& a : kAccents) {
+      const std::string name = a.name;
+      std::string label = a.label;
+      if (en) {
+        if (auto e = i18n::englishFor(label)) label = std::string(*e);
+      }
+      swatches.push_back(kit::keyed(kit::Key("settings_accent_" + name),
+                                    colorSwatch(
+                                        accentColorByName(name).argb, accent == name,
+                                        [w, name] { setAccentChoice(w, name); }, label)));
+    }
+
+    kit::Children palette;
+    palette.push_back(settingsRow(p, {.icon = iconOf(ControlIcon::palette),
+                                      .tint = p.primary,
+                                      .title = translate("Пресеты тем"),
+                                      .subtitle = presetSubtitle(presetId),
+                                      .below = kit::wrap(std::move(presets), wrapOpts)}));
+    palette.push_back(settingsRow(p, {.icon = iconOf(ControlIcon::eyedropper),
+                                      .tint = p.primary,
+                                      .title = translate("Акцентный цвет"),
+                                      .subtitle = accentSubtitle(accent),
+                                      .below = kit::wrap(std::move(swatches), wrapOpts)}));
+
+    using Q = kit::AnimationQuality;
+    std::vector<SelectorOption<Q>> qualities{{{}, translate("Плавно"), Q::smooth},
+                                             {{}, translate("Экономно"), Q::reduced},
+                                             {{}, translate("Выкл"), Q::off}};
+    std::vector<SelectorOption<double>> zooms{
+        {{}, "90%", 0.9}, {{}, "100%", 1.0}, {{}, "110%", 1.1}, {{}, "125%", 1.25}};
+    std::vector<SelectorOption<std::string>> languages{{{}, "Русский", "ru"},
+                                                       {{}, "English", "en"}};
+    const std::string lang = i18n::uiLanguage().value() == "en" ? "en" : "ru";
+
+    kit::Children window;
+    window.push_back(settingsRow(
+        p,
+        {.icon = iconOf(ControlIcon::tune),
+         .tint = p.primary,
+         .title = translate("Анимации и плавность"),
+         .subtitle = animationSubtitle(quality),
+         .below = kit::keyed(kit::Key("settings_animation"),
+                             optionSelector<Q>(p, quality, std::move(qualities),
+                                               [w](const Q& q) { setAnimationQuality(w, q); }))}));
+    window.push_back(settingsRow(
+        p, {.icon = iconOf(ControlIcon::image),
+            .tint = p.primary,
+            .title = translate("Масштаб интерфейса"),
+            .subtitle = translate("Размер текста и элементов управления"),
+            .below = kit::keyed(
+                kit::Key("settings_zoom"),
+                optionSelector<double>(p, nearestUiZoom(uiZoom().value()), std::move(zooms),
+                                       [w](const double& z) { setUiZoom(w, z); }))}));
+    window.push_back(settingsRow(
+        p, {.icon = iconOf(ControlIcon::group),
+            .tint = p.primary,
+            .title = "Язык / Language",
+            .subtitle = lang == "en" ? "Interface language" : "Язык интерфейса приложения",
+            .below = kit::keyed(
+                kit::Key("settings_language"),
+                optionSelector<std::string>(p, lang, std::move(languages),
+                                            [w](const std::string& l) { setUiLanguage(w, l); }))}));
+
+    std::vector<ViewPtr> out;
+    out.push_back(settingsSection(p, translate("Палитра и фон"), std::move(palette)));
+    out.push_back(kit::sizedBox(std::nullopt, 20.0));
+    out.push_back(settingsSection(p, translate("Окно и управление"), std::move(window)));
+    return out;
+  }
+
+  ViewPtr playbackTab(const SettingsPalette& p) {
+    const SettingsWriters& w = view().writers;
+    auto weak = weakThis<SettingsPageState>();
+    std::vector<SelectorOption<std::string>> qualities{{{}, translate("Авто"), "0"},
+                                                       {{}, translate("Высокое"), "128"},
+                                                       {{}, translate("Экономия"), "64"}};
+    const std::string sec = translate("с");
+    std::vector<SelectorOption<int>> fades{
+        {{}, translate("Выкл"), 0}, {{}, "3 " + sec, 3}, {{}, "6 " + sec, 6}};
+    kit::Children rows;
+    rows.push_back(settingsRow(
+        p, {.icon = iconOf(ControlIcon::tune),
+            .tint = p.primary,
+            .title = translate("Качество потока"),
+            .subtitle = translate("Автоматически подбирает оптимальный битрейт"),
+            .below = kit::keyed(kit::Key("settings_stream"),
+                                optionSelector<std::string>(p, streamQuality_, std::move(qualities),
+                                                            [w, weak](const std::string& v) {
+                                                              if (auto s = weak.lock())
+                                                                s->setState(
+                                                                    [&] { s->streamQuality_ = v; });
+                                                              setStreamQuality(w, v);
+                                                            }))}));
+    rows.push_back(settingsRow(
+        p, {.icon = iconOf(ControlIcon::shuffle),
+            .tint = p.primary,
+            .title = translate("Плавные переходы"),
+            .subtitle = translate("Кроссфейд при переключении треков"),
+            .below = kit::keyed(
+                kit::Key("settings_crossfade"),
+                optionSelector<int>(p, crossfade_, std::move(fades), [w, weak](const int& v) {
+                  if (auto s = weak.lock()) s->setState([&] { s->crossfade_ = v; });
+                  setCrossfade(w, v);
+                }))}));
+    rows.push_back(
+        settingsRow(p, {.icon = iconOf(ControlIcon::musicNote),
+                        .tint = p.primary,
+                        .title = translate("Выравнивание громкости"),
+                        .subtitle = translate("Одинаковый уровень громкости между треками"),
+                        .trailing = kit::keyed(kit::Key("settings_loudness"),
+                                               toggleSwitch(p, loudness_, [w, weak](bool on) {
+                                                 if (auto s = weak.lock())
+                                                   s->setState([&] { s->loudness_ = on; });
+                                                 setLoudnessLevelling(w, on);
+                                               }))}));
+    return settingsSection(p, translate("Качество и звучание"), std::move(rows));
+  }
+
+  // Reads the playback keys once per page; a failed read keeps the shown
+  // values and lets the next showing try again.
+  void loadPlaybackPrefs() {
+    if (playbackLoading_ || playbackLoaded_ || view().writers.store == nullptr) return;
+    playbackLoading_ = true;
+    auto weak = weakThis<SettingsPageState>();
+    scope_.spawn([](SettingsStore* store, std::weak_ptr<SettingsPageState> weak,
+                    std::function<PlayerController*()> player) -> kit::Task<void> {
+      std::optional<std::string> kbps, fade, norm;
+      bool ok = true;
+      try {
+        kbps = co_await store->get("stream_kbps");
+        fade = co_await store->get("audio_fade");
+        norm = co_await store->get("audio_norm_loudness");
+      } catch (...) {
+        ok = false;
+      }
+      auto self = weak.lock();
+      if (!self) co_return;
+      self->playbackLoading_ = false;
+      if (!ok || !self->mounted()) co_return;
+      PlayerController* pc = player ? player() : nullptr;
+      self->setState([&] {
+        self->playbackLoaded_ = true;
+        if (kbps && !kbps->empty()) self->streamQuality_ = *kbps;
+        if (!fade) {
+          if (pc) self->crossfade_ = pc->crossfadeSeconds();
+        } else if (auto n = parseWhole(*fade)) {
+          self->crossfade_ = *n;
+        }
+        if (!norm) {
+          if (pc) self->loudness_ = pc->normalizeLoudness();
+        } else {
+          self->loudness_ = *norm != "0";
+        }
+      });
+    }(view().writers.store, weak, view().writers.player));
+  }
+
+  static std::optional<int> parseWhole(const std::string& s) {
+    if (s.empty() || s.size() > 6) return std::nullopt;
+    int v = 0;
+    for (char c : s) {
+      if (c < '0' || c > '9') return std::nullopt;
+      v = v * 10 + (c - '0');
+    }
+    return v;
+  }
+
+  int tab_ = 0;
+  std::string streamQuality_ = "0";
+  int crossfade_ = 0;
+  bool loudness_ = true;
+  bool playbackLoading_ = false, playbackLoaded_ = false;
+  std::unique_ptr<kit::MergedListenable> merged_;
+  kit::Subscription sub_;
+  kit::TaskScope scope_;
+};
+
+std::unique_ptr<kit::StateBase> SettingsPageView::createState() const {
+  return std::make_unique<SettingsPageState>();
+}
+
+}  // namespace
+
+bool settingsTabBuilt(int tab) {
+  return tab == int(SettingsTab::interface) || tab == int(SettingsTab::playback);
+}
+
+kit::ViewPtr settingsPage(DesktopNavState* nav, SettingsWriters writers) {
+  return std::make_shared<SettingsPageView>(nav, std::move(writers));
+}
+
+void installSettingsPage(ShellSlots& slots) {
+  slots.pageFor(DesktopNavTab::settings) = [](const ShellPageArgs& args) -> kit::ViewPtr {
+    return settingsPage(args.nav, nativeSettingsWriters());
+  };
+}
+
+}  // namespace zevo::ui

@@ -1,0 +1,28 @@
+#pragma once
+// The settings screen of the main window: the title, the tab bar and the
+// shown tab's sections. Every control acts at once through the settings
+// writers and shows the current notifier value. Main thread only.
+
+#include "toolkit/ui/widgets/view.h"
+#include "ui/app/desktop_nav_state.h"
+#include "ui/settings/settings_writers.h"
+
+namespace zevo::ui {
+
+struct ShellSlots;
+
+// The tabs, in the tab bar's order (the index DesktopNavState remembers).
+enum class SettingsTab { interface, wave, playback, privacy, storage };
+inline constexpr int kSettingsTabCount = 5;
+// Whether the tab has contents yet; the others are shown dimmed and do not
+// react.
+bool settingsTabBuilt(int tab);
+
+// `nav` outlives the page; its settingsSection is the tab shown first
+// (clamped to 0..4) and follows the tab bar.
+kit::ViewPtr settingsPage(DesktopNavState* nav, SettingsWriters writers);
+
+// The settings tab's page slot, built when the tab opens.
+void installSettingsPage(ShellSlots& slots);
+
+}  // namespace zevo::ui

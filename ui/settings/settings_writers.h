@@ -1,0 +1,57 @@
+#pragma once
+// The writers behind the settings page's controls. Each one changes the
+// notifier (or the player) first, so the app reacts at once, then stores the
+// preference without being waited for; a failed write leaves the new value
+// for this run and the stored one for the next. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "toolkit/async/task.h"
+#include "toolkit/ui/scheduler/animation_clock.h"
+#include "ui/app/settings_store.h"
+#include "ui/app/ui_preferences.h"
+
+namespace zevo::ui {
+
+class PlayerController;
+
+struct SettingsWriters {
+  UiPreferences* prefs = nullptr;
+  SettingsStore* store = nullptr;
+  // The animation clock and the memory profile; may be empty.
+  std::function<void(kit::AnimationQuality)> applyAnimationQuality;
+  // The native core's stream bit rate; may be empty.
+  std::function<kit::Task<void>(std::uint32_t)> setStreamKbps;
+  // The playback controller, null before the audio phase made it.
+  std::function<PlayerController*()> player;
+  // The profile theme's accent; may be empty.
+  std::function<void(std::string)> setProfileAccent;
+};
+
+// The process-wide preferences over the native settings store and core.
+SettingsWriters nativeSettingsWriters();
+
+// "en" stays "en", anything else is "ru"; stored in "ui_lang".
+void setUiLanguage(const SettingsWriters& w, std::string_view language);
+// Stored in "ui_anim_quality" as the member name.
+void setAnimationQuality(const SettingsWriters& w, kit::AnimationQuality quality);
+// The nearest of 0.9, 1.0, 1.1 and 1.25; stored in "ui_desktop_zoom".
+void setUiZoom(const SettingsWriters& w, double zoom);
+// "0.9", "1.0", "1.1" or "1.25" for the nearest zoom step.
+std::string uiZoomText(double zoom);
+// An accent name or "#rrggbb": the preset becomes "custom"; "ui_theme_preset"
+// is stored first and "ui_accent" only after it succeeded.
+void setAccentChoice(const SettingsWriters& w, std::string value);
+// "0", "128" or "64" into "stream_kbps", then the core's bit rate (skipped
+// when the write failed).
+void setStreamQuality(const SettingsWriters& w, std::string value);
+// The controller's crossfade at once; "audio_fade" as whole seconds.
+void setCrossfade(const SettingsWriters& w, int seconds);
+// "audio_norm_loudness", then the controller's levelling (skipped when the
+// write failed).
+void setLoudnessLevelling(const SettingsWriters& w, bool on);
+
+}  // namespace zevo::ui

@@ -1,0 +1,169 @@
+// The settings page on a headless root: the interface and playback tabs in
+// Russian and English, and taps that change and store a preference.
+#include "ui/settings/settings_page.h"
+
+#include <cairo.h>
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "tests/support/png_compare.h"
+#include "tests/support/temp_dir.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/tests/pump.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/common/theme_colors/app_theme.h"
+#include "ui/player_screens/tests/screen_harness.h"
+#include "ui/shell/frame/app_theme_scope.h"
+
+namespace zevo::ui {
+namespace {
+
+void drain() {
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+using test::boundsOfKey;
+
+class SettingsPageTest : public ::testing::Test {
+ protected:
+  SettingsPageTest() { registerSourceTreeFonts(); }
+  ~SettingsPageTest() override {
+    root.setView(kit::sizedBox(0.0, 0.0));
+    pump();
+    i18n::uiLanguage().set("ru");
+    uiZoom().set(1.0);
+  }
+
+  void show(kit::Size s = {1000, 700}) {
+    size = s;
+    SettingsWriters w;
+    w.prefs = &prefs;
+    w.store = &store;
+    ThemeContext t;
+    t.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
+    t.presetId = "obsidian_violet";
+    const kit::Color bg = kit::Color::fromARGB(t.theme.colors.surface.argb);
+    root.setView(provideAppTheme(t, kit::navigator([this, w, bg](kit::BuildContext&) {
+                                   return kit::colored(bg, settingsPage(&nav, w));
+                                 })));
+    pump();
+  }
+  void pump() {
+    drain();
+    for (int i = 0; i < 2; ++i) {
+      now += 400'000;
+      root.beginFrame(kit::FrameTime(now));
+      kit::testing::pump(root, size);
+    }
+  }
+  bool shows(const std::string& text) {
+    auto texts = kit::testing::textsOf(root);
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  }
+  // Taps the keyed view at a fraction of its width.
+  void tap(const std::string& key, double fraction = 0.5) {
+    auto at = boundsOfKey(root, kit::Key(key));
+    ASSERT_TRUE(at) << key;
+    kit::testing::FakePointer m(root, 1, kit::PointerDeviceKind::mouse);
+    m.tap({at->left + at->width() * fraction, at->center().y});
+    pump();
+  }
+  kit::RenderNode* find(const std::string& text, kit::RenderNode* n) {
+    if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
+      return n;
+    for (auto& c : n->children())
+      if (auto* hit = find(text, c.get())) return hit;
+    return nullptr;
+  }
+  void tapText(const std::string& text) {
+    kit::RenderNode* n = find(text, root.renderRoot());
+    ASSERT_NE(n, nullptr) << text;
+    kit::testing::FakePointer m(root, 1, kit::PointerDeviceKind::mouse);
+    m.tap(n->rectIn(nullptr).center());
+    pump();
+  }
+  ::testing::AssertionResult golden(const std::string& name) {
+    pump();
+    kit::CairoSurface img(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height)));
+    kit::CairoContext cr(cairo_create(img.get()));
+    root.render(cr.get(), size);
+    return zevo::test::matches_golden(
+        img.get(),
+        std::filesystem::path(ZEVO_SOURCE_DIR) / "ui/settings/tests/golden" / (name + ".png"),
+        tmp.path(), {24, 400, {}});
+  }
+
+  kit::UiRoot root;
+  kit::Size size{1000, 700};
+  std::int64_t now = 1'000'000;
+  zevo::test::TempDir tmp;
+  MemorySettings navStore;
+  DesktopNavState nav{navStore};
+  UiPreferences prefs;
+  MemorySettings store;
+};
+
+TEST_F(SettingsPageTest, InterfaceTabInRussianAndEnglish) {
+  show();
+  EXPECT_TRUE(shows("Настройки"));
+  EXPECT_TRUE(shows("Пресеты тем"));
+  EXPECT_TRUE(golden("settings_interface_ru"));
+  i18n::uiLanguage().set("en");
+  pump();
+  EXPECT_FALSE(shows("Пресеты тем"));
+  EXPECT_TRUE(shows("Interface language"));
+  EXPECT_TRUE(golden("settings_interface_en"));
+}
+
+TEST_F(SettingsPageTest, PlaybackTabShowsTheStoredValuesAndRemembersTheTab) {
+  store.values = {{"stream_kbps", "64"}, {"audio_fade", "6"}, {"audio_norm_loudness", "0"}};
+  show();
+  tap("settings_tab_2");
+  EXPECT_EQ(nav.settingsSection, 2);
+  EXPECT_TRUE(shows("Качество потока"));
+  EXPECT_TRUE(golden("settings_playback_ru"));
+  // A tab without contents yet ignores taps.
+  tap("settings_tab_1");
+  EXPECT_EQ(nav.settingsSection, 2);
+}
+
+TEST_F(SettingsPageTest, TapsActAtOnceAndAreStored) {
+  show();
+  tap("settings_preset_amoled_mono");
+  EXPECT_EQ(prefs.themePresetId.value(), "amoled_mono");
+  EXPECT_EQ(store.values["ui_theme_preset"], "amoled_mono");
+  tap("settings_accent_teal");
+  EXPECT_EQ(prefs.accentName.value(), "teal");
+  EXPECT_EQ(store.values["ui_accent"], "teal");
+  EXPECT_EQ(store.values["ui_theme_preset"], "custom");
+  tapText("Выкл");
+  EXPECT_EQ(prefs.animationQuality.value(), kit::AnimationQuality::off);
+  EXPECT_EQ(store.values["ui_anim_quality"], "off");
+  tapText("125%");
+  EXPECT_DOUBLE_EQ(uiZoom().value(), 1.25);
+  EXPECT_EQ(store.values["ui_desktop_zoom"], "1.25");
+  tapText("English");
+  EXPECT_EQ(i18n::uiLanguage().value(), "en");
+  EXPECT_EQ(store.values["ui_lang"], "en");
+  EXPECT_TRUE(shows("Theme presets"));
+
+  tap("settings_tab_2");
+  tapText("6 s");
+  EXPECT_EQ(store.values["audio_fade"], "6");
+  tap("settings_loudness");
+  EXPECT_EQ(store.values["audio_norm_loudness"], "0");
+}
+
+}  // namespace
+}  // namespace zevo::ui
