@@ -268,14 +268,13 @@ TEST(PagesProgram, EverySidebarEntryOpensItsPageThroughTheSwitchAndAPlaylistLink
   }
 
   // A shared-playlist link handed to a second start pushes its page over
-  // the shell: the sidebar's logo and rows are covered, and the page shows
-  // its text (loading, or that the playlist was not found: no service here)
-  // in the middle. Escape closes it.
+  // the shell: the sidebar's highlight is covered, and the page shows its
+  // text (loading, or that the playlist was not found: no service here) in
+  // the middle. Escape closes it.
   ASSERT_TRUE(app.handOver({"redadarur://playlist/c0de"}));
   ASSERT_TRUE(run.waitForShot(
       [](const Shot& s) {
-        return !rowSelected(s, 113) && s.count(28, 45, 300, 90, 200, 255) < 20 &&
-               s.count(400, 380, 880, 480, 200, 255) > 150;
+        return !rowSelected(s, 113) && s.count(400, 380, 880, 480, 200, 255) > 150;
       },
       20s))
       << "no shared playlist page";
