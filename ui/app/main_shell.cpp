@@ -235,6 +235,12 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     if (auto* w = WindowController::installed()) w->markActivity();
   }
   ShellPlayback* playback() override { return playerControllerOrNull(); }
+  bool openFullPlayer() override {
+    const auto& open = shellSlots().fullPlayer;
+    if (!open || !mounted()) return false;
+    open(context(), navState_.get());
+    return true;
+  }
 
  private:
   // ---- navigation ----

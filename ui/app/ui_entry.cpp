@@ -42,6 +42,7 @@
 #include "ui/catalogue/readers/artwork_urls.h"
 #include "ui/downloads/downloads_module.h"
 #include "ui/menus/menus_module.h"
+#include "ui/player_screens/full_player/full_screen_player.h"
 #include "ui/player_screens/side_panel/side_panel.h"
 #include "ui/service/api_session_port.h"
 #include "ui/service/service_context.h"
@@ -224,6 +225,7 @@ class AppUi {
       installShellModules();
       installSidePanel(shellSlots());
       installCataloguePages(shellSlots());
+      installFullScreenPlayer(shellSlots());
       showRoot(std::make_shared<RootApp>(uiPreferences(), nativeSettings()));
     }
     view_.schedule_frame();

@@ -143,7 +143,8 @@ class PlayerController {
   // Follows a listen-together room's queue: the playing track goes on
   // without a gap when it is the room's current one.
   kit::Task<void> followRoomQueue(std::vector<Track> queue, int index);
-  // The user's not-interested action on a track.
+  // The user's not-interested action on a track: marks it in the library
+  // and sends the dislike; throws the mark's failure after the dislike went.
   kit::Task<void> hideFromWave(Track t);
   void resetForLogout();
 

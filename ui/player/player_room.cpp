@@ -1,5 +1,6 @@
 // Listen-together room queue following and the not-interested action.
 #include <algorithm>
+#include <exception>
 
 #include "ui/player/player_controller.h"
 
@@ -88,12 +89,17 @@ kit::Task<void> PlayerController::followRoomQueue(std::vector<Track> queue, int 
 
 kit::Task<void> PlayerController::hideFromWave(Track t) {
   markOutcomeReported(t);
+  std::exception_ptr failure;
   try {
     co_await services_.markNotInterested(t.source, t.id);
   } catch (...) {
+    failure = std::current_exception();
   }
   services_.queueWaveFeedback(
       WaveFeedback{t.source, t.id, t.title, t.artist, "dislike", waveMode_, std::nullopt});
+  // The dislike is sent either way; the caller learns that the local mark
+  // did not take.
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace zevo::ui

@@ -24,6 +24,7 @@ PanelColors panelColorsOf(kit::BuildContext& ctx) {
   p.secondaryContainer = kitColor(c.secondaryContainer);
   p.onSecondaryContainer = kitColor(c.onSecondaryContainer);
   p.tertiary = kitColor(c.tertiary);
+  p.surface = kitColor(c.surface);
   p.onSurface = kitColor(c.onSurface);
   p.onSurfaceVariant = kitColor(c.onSurfaceVariant);
   p.outline = kitColor(c.outline);

@@ -10,7 +10,7 @@ namespace zevo::ui {
 struct PanelColors {
   kit::Color primary, onPrimary, primaryContainer, onPrimaryContainer;
   kit::Color secondaryContainer, onSecondaryContainer, tertiary;
-  kit::Color onSurface, onSurfaceVariant, outline, outlineVariant;
+  kit::Color surface, onSurface, onSurfaceVariant, outline, outlineVariant;
   kit::Color surfaceContainerHigh, surfaceContainerHighest, glass;
   bool backgroundActive = false;  // the app background shows behind the UI
   bool monochrome = false;        // the monochrome theme preset

@@ -206,6 +206,31 @@ ViewPtr progressRing(double size, double stroke, kit::Color colour) {
   return kit::customPaint(std::make_shared<RingPainter>(stroke, colour), {size, size});
 }
 
+ViewPtr relatedFailure(kit::BuildContext& ctx, std::function<void()> onRetry) {
+  const PanelColors p = panelColorsOf(ctx);
+  kit::TextStyle s;
+  s.size = 13.5;
+  s.color = p.onSurfaceVariant;
+  kit::TextStyle label;
+  label.size = 14;
+  label.weight = 600;
+  label.color = p.onSecondaryContainer;
+  kit::BoxDecoration tonal;
+  tonal.color = p.secondaryContainer;
+  tonal.borderRadius = kit::BorderRadius::circular(20);
+  return kit::center(kit::padding(
+      24, kit::column(
+              {kit::text(i18n::translate("Не удалось подобрать похожие треки"), s,
+                         {.align = kit::TextAlign::center}),
+               kit::sizedBox(std::nullopt, 12),
+               pressable(std::move(onRetry),
+                         kit::decorated(
+                             tonal, kit::padding(kit::EdgeInsets::symmetric(24, 10),
+                                                 kit::text(i18n::translate("Повторить"), label))))},
+              {.crossAxisAlignment = kit::CrossAxisAlignment::center,
+               .mainAxisSize = kit::MainAxisSize::min})));
+}
+
 ViewPtr panelMessage(std::string text, double size, int weight, kit::BuildContext& ctx) {
   const PanelColors p = panelColorsOf(ctx);
   kit::TextStyle s;

@@ -54,6 +54,9 @@ kit::TextStyle captionStyle(kit::BuildContext& ctx);
 // `child` with the hand cursor; a tap anywhere on it calls `onTap`.
 kit::ViewPtr pressable(std::function<void()> onTap, kit::ViewPtr child);
 
+// "Не удалось подобрать похожие треки" over a tonal "Повторить" button.
+kit::ViewPtr relatedFailure(kit::BuildContext& ctx, std::function<void()> onRetry);
+
 // A still circular progress mark: three quarters of a ring of `stroke` px
 // in a `size` square.
 kit::ViewPtr progressRing(double size, double stroke, kit::Color colour);

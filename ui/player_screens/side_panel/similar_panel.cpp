@@ -50,7 +50,10 @@ class SimilarPanelState : public kit::State<SimilarPanel> {
       return panelMessage(translate("Включи любой трек, чтобы увидеть похожие"), 13.5, 400, ctx);
     const PanelColors p = panelColorsOf(ctx);
     if (loading_) return kit::center(kit::padding(24, progressRing(24, 2.2, p.primary)));
-    if (failed_) return failedView(ctx, p);
+    if (failed_)
+      return relatedFailure(ctx, [this] {
+        if (key_ && track_) load(*key_, *track_, true);
+      });
     if (tracks_.empty()) return panelMessage(translate("Похожие треки не найдены"), 13.5, 400, ctx);
     auto list = std::make_shared<std::vector<Track>>(tracks_);
     const std::string followed = key_.value_or("");
@@ -80,39 +83,6 @@ class SimilarPanelState : public kit::State<SimilarPanel> {
   }
 
  private:
-  ViewPtr failedView(kit::BuildContext& ctx, const PanelColors& p) {
-    kit::TextStyle s;
-    s.size = 13.5;
-    s.color = p.onSurfaceVariant;
-    kit::TextStyle label;
-    label.size = 14;
-    label.weight = 600;
-    label.color = p.onSecondaryContainer;
-    kit::BoxDecoration tonal;
-    tonal.color = p.secondaryContainer;
-    tonal.borderRadius = kit::BorderRadius::circular(20);
-    kit::Gestures g;
-    g.behavior = kit::HitBehavior::opaque;
-    g.onTap = [this] {
-      if (key_ && track_) load(*key_, *track_, true);
-    };
-    (void)ctx;
-    return kit::center(kit::padding(
-        24,
-        kit::column({kit::text(translate("Не удалось подобрать похожие треки"), s,
-                               {.align = kit::TextAlign::center}),
-                     kit::sizedBox(std::nullopt, 12),
-                     kit::mouseRegion(
-                         {.cursor = "pointer"},
-                         kit::gestureDetector(
-                             std::move(g),
-                             kit::decorated(
-                                 tonal, kit::padding(kit::EdgeInsets::symmetric(24, 10),
-                                                     kit::text(translate("Повторить"), label)))))},
-                    {.crossAxisAlignment = kit::CrossAxisAlignment::center,
-                     .mainAxisSize = kit::MainAxisSize::min})));
-  }
-
   void follow(const std::optional<Track>& track) {
     if (!track) {
       if (!key_ && tracks_.empty()) return;

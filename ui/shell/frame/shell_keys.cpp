@@ -13,7 +13,8 @@ namespace {
 using kit::KeyPhase;
 namespace keys = kit::keys;
 
-inline constexpr std::uint32_t kKeyK = 'k', kKeyB = 'b', kKeyM = 'm', kSlash = '/', kSpace = ' ';
+inline constexpr std::uint32_t kKeyF = 'f', kKeyShiftF = 'F', kKeyK = 'k', kKeyB = 'b', kKeyM = 'm',
+                               kSlash = '/', kSpace = ' ';
 
 // Playback calls behind shortcuts: a failure is swallowed, the key still
 // counts as handled.
@@ -24,11 +25,19 @@ kit::Task<void> ignoringFailure(kit::Task<void> task) {
   }
 }
 
-void run(kit::Task<void> task) { kit::spawn(ignoringFailure(std::move(task))); }
+void run(kit::Task<void> task) {
+  kit::spawn(ignoringFailure(std::move(task)));
+}
 
-bool ctrlOrMeta(const kit::KeyEvent& e) { return e.modifiers & (kit::kModControl | kit::kModMeta); }
-bool alt(const kit::KeyEvent& e) { return e.modifiers & kit::kModAlt; }
-bool shift(const kit::KeyEvent& e) { return e.modifiers & kit::kModShift; }
+bool ctrlOrMeta(const kit::KeyEvent& e) {
+  return e.modifiers & (kit::kModControl | kit::kModMeta);
+}
+bool alt(const kit::KeyEvent& e) {
+  return e.modifiers & kit::kModAlt;
+}
+bool shift(const kit::KeyEvent& e) {
+  return e.modifiers & kit::kModShift;
+}
 
 bool handleEscape(ShellKeyTarget& shell, const kit::KeyEvent& e) {
   if (e.phase != KeyPhase::down) return false;
@@ -142,6 +151,7 @@ bool shellHandleKey(ShellKeyTarget& shell, const kit::KeyEvent& e) {
     shell.openSearchField();
     return true;
   }
+  if ((e.key == kKeyF || e.key == kKeyShiftF) && down && shell.openFullPlayer()) return true;
   ShellPlayback* playback = shell.playback();
   if (!playback) return false;
   return handlePlaybackKey(*playback, e);

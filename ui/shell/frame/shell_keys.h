@@ -40,6 +40,8 @@ class ShellKeyTarget {
   virtual void markActivity() = 0;
   // Null until the playback controller exists.
   virtual ShellPlayback* playback() = 0;
+  // Opens the full-screen player; false when there is none to open.
+  virtual bool openFullPlayer() { return false; }
 };
 
 // player, userProfile, artist, sharedPlaylist, album, collection: Escape

@@ -107,6 +107,9 @@ struct ShellSlots {
   // links) and a user's profile by handle (where no shell is mounted).
   std::function<kit::ViewPtr(const std::string& code)> sharedPlaylistPage;
   std::function<kit::ViewPtr(const std::string& handle)> profilePage;
+  // The full-screen player over the shell ("F"), given the shell's
+  // navigation for its page.
+  std::function<void(kit::BuildContext&, DesktopNavState*)> fullPlayer;
   // The sign-in screen, shown instead of the shell while a service is
   // configured and nobody is signed in.
   std::function<kit::ViewPtr()> signInPage;

@@ -30,6 +30,7 @@
 #include "ui/player_screens/side_panel/queue_row.h"
 #include "ui/player_screens/side_panel/similar_cache.h"
 #include "ui/player_screens/side_panel/similar_panel.h"
+#include "ui/player_screens/side_panel/tests/player_views_fixture.h"
 #include "ui/shell/frame/app_theme_scope.h"
 
 namespace zevo::ui::test {
@@ -37,14 +38,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using kit::ViewPtr;
-
-ThemeContext presetContext(const char* id) {
-  ThemeContext ctx;
-  const ThemePreset* p = findThemePreset(id);
-  ctx.theme = appThemeFromScheme(presetScheme(*p));
-  ctx.presetId = id;
-  return ctx;
-}
 
 Track named(const std::string& id, const std::string& title, const std::string& artist,
             double seconds) {
@@ -114,19 +107,10 @@ class SidePanelView : public PlayerTest {
     kit::testing::pump(root_, size_);
     clock_.settle();
   }
-  bool shows(const std::string& text) {
-    const auto all = kit::testing::textsOf(root_);
-    return std::find(all.begin(), all.end(), text) != all.end();
-  }
+  bool shows(const std::string& text) { return rootShows(root_, text); }
   ::testing::AssertionResult golden(const std::string& name) {
-    kit::CairoSurface img(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size_.width), int(size_.height)));
-    kit::CairoContext cr(cairo_create(img.get()));
-    root_.render(cr.get(), size_);
-    return zevo::test::matches_golden(
-        img.get(),
-        fs::path(ZEVO_SOURCE_DIR) / "ui/player_screens/side_panel/tests/golden" / (name + ".png"),
-        tmp_.path(), {24, 300, {}});
+    return rootMatchesGolden(root_, size_, "ui/player_screens/side_panel/tests/golden", name,
+                             tmp_.path(), 300);
   }
   void play(std::vector<Track> list, int start = 0, PlayQueueOptions o = {}) {
     run(c_.playQueue(std::move(list), start, std::move(o)));
