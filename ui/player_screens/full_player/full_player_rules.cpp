@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "ui/app/i18n/translate.h"
+#include "ui/common/helpers/player_time.h"
 
 namespace zevo::ui {
 
@@ -58,28 +60,23 @@ std::optional<BestMoment> bestMomentOf(double s, double e, double d) {
 }
 
 namespace {
-std::string minutesSeconds(long long s) {
-  const long long rest = s % 60;
-  return std::to_string(s / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
-}
 std::string two(int v) {
   return (v < 10 ? "0" : "") + std::to_string(v);
 }
 }  // namespace
 
-std::string bestMomentLabel(double startSec) {
-  if (!std::isfinite(startSec) || startSec < 0) startSec = 0;
-  return minutesSeconds(std::llround(startSec));
+std::chrono::microseconds secondsToMicros(double seconds) {
+  if (!std::isfinite(seconds) || seconds < 0) return std::chrono::microseconds{0};
+  return std::chrono::microseconds{static_cast<std::int64_t>(seconds * 1e6)};
 }
 
-std::string seekTimeText(double seconds) {
-  if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
-  return minutesSeconds(static_cast<long long>(seconds));
+std::string elapsedTimeText(double durationSec, double fraction) {
+  return formatSeekTime(secondsToMicros(durationSec * fraction));
 }
 
 std::string remainingTimeText(double durationSec, double fraction) {
   if (!std::isfinite(durationSec) || durationSec < 0) durationSec = 0;
-  return "-" + seekTimeText(durationSec - durationSec * fraction);
+  return "-" + formatSeekTime(secondsToMicros(durationSec - durationSec * fraction));
 }
 
 std::string sleepTimerLabel(std::optional<std::pair<int, int>> endsAt,

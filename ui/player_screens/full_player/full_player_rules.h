@@ -48,12 +48,9 @@ double trackedPointerVelocity(double previous, double dy, double dtMs);
 // The best moment as fractions of the track (each clamped to 0 … 1), none
 // without a positive duration.
 std::optional<BestMoment> bestMomentOf(double startSec, double endSec, double durationSec);
-// "m:ss" of the seconds rounded half away from zero; 0 gives "0:00".
-std::string bestMomentLabel(double startSec);
-// The seek bar's time format: whole minutes, ":", two-digit whole seconds
-// (truncated); not a number or negative counts as 0.
-std::string seekTimeText(double seconds);
-// The remaining time: "-" and the time of duration − duration × fraction.
+// The seek bar's elapsed time of a point (truncated to whole seconds) and
+// the remaining time: "-" and the time of duration − duration × fraction.
+std::string elapsedTimeText(double durationSec, double fraction);
 std::string remainingTimeText(double durationSec, double fraction);
 
 // "Таймер сна", "Таймер сна · До 07:05" or "Таймер сна · Ещё 3 трек(а/ов)"

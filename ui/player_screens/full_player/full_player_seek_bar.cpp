@@ -10,13 +10,15 @@
 #include "toolkit/ui/widgets/implicit_animations.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
-#include "ui/app/native/core_api.h"
+#include "ui/common/helpers/player_time.h"
 #include "ui/common/motion/motion_gate.h"
 #include "ui/common/motion/phase_drivers.h"
 #include "ui/player/player_controller.h"
 #include "ui/player_screens/full_player/full_player_rules.h"
+#include "ui/player_screens/player_bar_actions.h"
 #include "ui/player_screens/side_panel/panel_colors.h"
 #include "ui/player_screens/side_panel/queue_actions.h"
+#include "ui/player_screens/track_heatmap_cache.h"
 
 namespace zevo::ui {
 namespace {
@@ -24,14 +26,14 @@ namespace {
 using kit::ViewPtr;
 using namespace std::chrono_literals;
 
-HeatmapFetch& installedHeatmapFetch() {
-  static HeatmapFetch* f = new HeatmapFetch();
-  return *f;
+TrackHeatmapCache*& installedHeatmaps() {
+  static TrackHeatmapCache* cache = nullptr;
+  return cache;
 }
 
-kit::Task<std::optional<core::TrackHeatmap>> fetchHeatmap(core::Track t) {
-  if (const auto& f = installedHeatmapFetch()) co_return co_await f(std::move(t));
-  co_return co_await native::songHeatmap(t.source, t.id, t.duration_sec);
+TrackHeatmapCache& heatmaps() {
+  TrackHeatmapCache* c = installedHeatmaps();
+  return c ? *c : trackHeatmapCache();
 }
 
 double durationSeconds(PlayerController* c) {
@@ -116,7 +118,7 @@ class SeekBarState : public kit::State<SeekBarView> {
     time.tabularFigures = true;
     time.color = p.onSurfaceVariant.withOpacity(0.78);
     kit::Children row{
-        kit::text(seekTimeText(d * fraction), time, {.maxLines = 1, .softWrap = false}),
+        kit::text(elapsedTimeText(d, fraction), time, {.maxLines = 1, .softWrap = false}),
         kit::sizedBox(8, std::nullopt)};
     row.push_back(
         kit::expanded(o.bestMoment ? kit::center(chip(p, d, inBest)) : kit::sizedBox(0, 0)));
@@ -136,7 +138,7 @@ class SeekBarState : public kit::State<SeekBarView> {
     const FullPlayerSeekBarOptions& o = view().options;
     std::string text = i18n::translate("Лучший момент");
     std::string label = o.label;
-    if (label.empty() && d > 0) label = seekTimeText(d * o.bestMoment->start);
+    if (label.empty() && d > 0) label = elapsedTimeText(d, o.bestMoment->start);
     if (!label.empty()) text += " · " + label;
     kit::TextStyle s;
     s.size = 11.5;
@@ -174,8 +176,7 @@ class SeekBarState : public kit::State<SeekBarView> {
   void seekAt(double d, double x) { seekTo(d * fractionAt(x)); }
   static void seekTo(double seconds) {
     if (PlayerController* c = playerController())
-      kit::spawn(
-          ignoringFailure(c->seek(Micros{static_cast<std::int64_t>(std::llround(seconds * 1e6))})));
+      kit::spawn(quietly(c->seek(Micros{static_cast<std::int64_t>(std::llround(seconds * 1e6))})));
   }
 
   bool playing_ = false;
@@ -208,11 +209,11 @@ class SeekBarSlotState : public kit::State<SeekBarSlotView> {
     o.width = view().width;
     if (!heatmap_ || !(d > 0)) return fullPlayerSeekBar(std::move(o));
     o.bestMoment = bestMomentOf(heatmap_->best_start_sec, heatmap_->best_end_sec, d);
-    o.label = bestMomentLabel(heatmap_->best_start_sec);
+    o.label = formatSeekSeconds(heatmap_->best_start_sec);
     const double start = heatmap_->best_start_sec;
     o.onTap = [start] {
       if (PlayerController* c = playerController())
-        kit::spawn(ignoringFailure(c->seek(Micros{std::llround(start * 1000) * 1000})));
+        kit::spawn(quietly(c->seek(Micros{std::llround(start * 1000) * 1000})));
     };
     return fullPlayerSeekBar(std::move(o));
   }
@@ -221,7 +222,7 @@ class SeekBarSlotState : public kit::State<SeekBarSlotView> {
   static kit::Task<void> load(std::weak_ptr<SeekBarSlotState> weak, core::Track t) {
     std::optional<core::TrackHeatmap> h;
     try {
-      h = co_await fetchHeatmap(t);
+      h = co_await heatmaps().lookup(t);
     } catch (...) {
     }
     auto s = weak.lock();
@@ -241,9 +242,7 @@ ViewPtr fullPlayerSeekBar(FullPlayerSeekBarOptions options) {
   return std::make_shared<SeekBarView>(std::move(options));
 }
 
-void setHeatmapFetch(HeatmapFetch fetch) {
-  installedHeatmapFetch() = std::move(fetch);
-}
+void setSeekBarHeatmaps(TrackHeatmapCache* cache) { installedHeatmaps() = cache; }
 
 ViewPtr seekBarSlot(std::optional<core::Track> track, double width) {
   return std::make_shared<SeekBarSlotView>(std::move(track), width);

@@ -25,10 +25,10 @@ struct FullPlayerSeekBarOptions {
 };
 kit::ViewPtr fullPlayerSeekBar(FullPlayerSeekBarOptions options);
 
-// Where the slots' heatmaps come from: the core's songHeatmap unless a test
-// installs its own (empty puts the core's back).
-using HeatmapFetch = std::function<kit::Task<std::optional<core::TrackHeatmap>>(core::Track)>;
-void setHeatmapFetch(HeatmapFetch fetch);
+class TrackHeatmapCache;
+// The cache the slots read: the process's trackHeatmapCache unless a test
+// installs its own (null puts the process's back).
+void setSeekBarHeatmaps(TrackHeatmapCache* cache);
 
 // One request per slot; the player keys the slot by the track's URL.
 kit::ViewPtr seekBarSlot(std::optional<core::Track> track, double width);

@@ -26,6 +26,7 @@
 #include "ui/player_screens/full_player/full_player_rules.h"
 #include "ui/player_screens/full_player/full_player_seek_bar.h"
 #include "ui/player_screens/full_player/player_tabs.h"
+#include "ui/player_screens/player_bar_actions.h"
 #include "ui/player_screens/side_panel/panel_colors.h"
 #include "ui/player_screens/side_panel/queue_actions.h"
 #include "ui/player_screens/side_panel/queue_row.h"
@@ -91,8 +92,7 @@ class FullPlayerState : public kit::State<FullScreenPlayer> {
     // A press held while the page goes away must not leave 2× behind.
     if (holding_) {
       holding_ = false;
-      if (PlayerController* c = playerController())
-        kit::spawn(ignoringFailure(c->setDoubleSpeed(false)));
+      if (PlayerController* c = playerController()) kit::spawn(quietly(c->setDoubleSpeed(false)));
     }
     for (auto& s : subs_) s.cancel();
     returning_.reset();
@@ -219,11 +219,11 @@ class FullPlayerState : public kit::State<FullScreenPlayer> {
     }
     if (!c) return false;
     if (e.key == ' ' && !ctrl && !alt) {
-      kit::spawn(ignoringFailure(c->activePlayerView().playing() ? c->pause() : c->play()));
+      kit::spawn(quietly(c->activePlayerView().playing() ? c->pause() : c->play()));
       return true;
     }
     if (ctrl && (e.key == kit::keys::kLeft || e.key == kit::keys::kRight)) {
-      kit::spawn(ignoringFailure(e.key == kit::keys::kRight ? c->skipNext() : c->skipPrevious()));
+      kit::spawn(quietly(e.key == kit::keys::kRight ? c->skipNext() : c->skipPrevious()));
       return true;
     }
     return false;
@@ -362,7 +362,7 @@ class FullPlayerState : public kit::State<FullScreenPlayer> {
     g.onHorizontalDragEnd = [this](const kit::DragEndDetails& d) {
       const int step = artworkSwipeStep(swipeOffset_, d.velocity.x);
       if (PlayerController* c = playerController(); c && step != 0)
-        kit::spawn(ignoringFailure(step > 0 ? c->skipNext() : c->skipPrevious()));
+        kit::spawn(quietly(step > 0 ? c->skipNext() : c->skipPrevious()));
       setState([&] { swipeOffset_ = 0; });
     };
     g.onVerticalDragStart = [this](const kit::DragStartDetails&) { returning_->stop(); };
@@ -388,8 +388,7 @@ class FullPlayerState : public kit::State<FullScreenPlayer> {
   void hold(bool on) {
     if (on == holding_) return;
     holding_ = on;
-    if (PlayerController* c = playerController())
-      kit::spawn(ignoringFailure(c->setDoubleSpeed(on)));
+    if (PlayerController* c = playerController()) kit::spawn(quietly(c->setDoubleSpeed(on)));
   }
 
   static ViewPtr doubleSpeedBadge() {
@@ -433,10 +432,10 @@ class FullPlayerState : public kit::State<FullScreenPlayer> {
     DesktopNavState* nav = view().options.nav;
     if (track_) {
       const core::Track tr = *track_;
-      if (nav)
+      if (nav && canOpenTrackAlbum(tr))
         t = pressable(
             [this, nav, tr] {
-              nav->openAlbumForTrack(tr);
+              openTrackAlbum(nav, tr);
               close();
             },
             t);
@@ -481,7 +480,7 @@ class FullPlayerState : public kit::State<FullScreenPlayer> {
                   return iconButton(
                       "shuffle", s, std::clamp(s * 0.54, 19.0, 23.0),
                       on ? p.onSecondaryContainer : p.onSurfaceVariant, translate("Вперемешку"),
-                      [c] { kit::spawn(ignoringFailure(c->toggleShuffle())); },
+                      [c] { kit::spawn(quietly(c->toggleShuffle())); },
                       on ? std::optional<kit::Color>(p.secondaryContainer) : std::nullopt);
                 })
           : kit::sizedBox(s, s);
@@ -489,21 +488,20 @@ class FullPlayerState : public kit::State<FullScreenPlayer> {
     ViewPtr prev = iconButton(
         "skip_previous", k, ki, p.onSecondaryContainer, "",
         [c] {
-          if (c) kit::spawn(ignoringFailure(c->skipPrevious()));
+          if (c) kit::spawn(quietly(c->skipPrevious()));
         },
         p.secondaryContainer);
     ViewPtr next = iconButton(
         "skip_next", k, ki, p.onSecondaryContainer, "",
         [c] {
-          if (c) kit::spawn(ignoringFailure(c->skipNext()));
+          if (c) kit::spawn(quietly(c->skipNext()));
         },
         p.secondaryContainer);
     ViewPtr toggle = iconButton(
         playing_ ? "pause" : "play_arrow", play, play * 0.5, p.onPrimary,
         translate(playing_ ? "Пауза" : "Играть"),
         [c] {
-          if (c)
-            kit::spawn(ignoringFailure(c->activePlayerView().playing() ? c->pause() : c->play()));
+          if (c) kit::spawn(quietly(c->activePlayerView().playing() ? c->pause() : c->play()));
         },
         p.primary);
     return kit::row({shuffle, prev, toggle, next, kit::sizedBox(s, s)},
@@ -541,7 +539,7 @@ class FullPlayerState : public kit::State<FullScreenPlayer> {
     if (auto s = weak.lock(); s && s->mounted())
       showAppSnackBar(s->context(),
                       translate(marked ? "Понял, в волне больше не попадётся" : "Не получилось"));
-    co_await ignoringFailure(c->skipNext());
+    co_await quietly(c->skipNext());
   }
 
   std::shared_ptr<kit::FocusNode> focus_;

@@ -12,6 +12,7 @@
 #include "ui/common/tracks/track_list_palette.h"
 #include "ui/player/player_controller.h"
 #include "ui/player_screens/full_player/full_player_rules.h"
+#include "ui/player_screens/player_bar_actions.h"
 #include "ui/player_screens/side_panel/panel_colors.h"
 #include "ui/player_screens/side_panel/queue_actions.h"
 #include "ui/player_screens/side_panel/queue_row.h"
@@ -66,7 +67,7 @@ class UpNextTabState : public kit::State<UpNextTab> {
     TrackListOptions o;
     o.tracks.assign(loaded.begin() + slice.first, loaded.begin() + slice.first + slice.count);
     o.onTap = [c, first = slice.first](int i) {
-      kit::spawn(ignoringFailure(playQueueItemRoomAware(*c, first + i)));
+      kit::spawn(quietly(playQueueItemRoomAware(*c, first + i)));
     };
     o.viewWidth = view().width;
     return trackListView(o, trackListPalette(themeContextOf(ctx)));
@@ -96,7 +97,7 @@ class SimilarTabState : public kit::State<SimilarTab> {
     const PanelColors p = panelColorsOf(ctx);
     if (!tracks_ && !failed_)
       return kit::padding(kit::EdgeInsets::symmetric(0, 28),
-                          kit::center(progressRing(24, 2.2, p.primary)));
+                          kit::center(kit::sizedBox(24, 24, spinner(p.primary, 2.2))));
     if (failed_) return relatedFailure(ctx, [this] { ask(); });
     if (tracks_->empty()) return tabMessage(ctx, translate("Похожих не нашлось"));
     TrackListOptions o;

@@ -21,13 +21,6 @@ void setListeningRoomTest(std::function<bool()> test) {
   roomTest() = std::move(test);
 }
 
-kit::Task<void> ignoringFailure(kit::Task<void> task) {
-  try {
-    co_await std::move(task);
-  } catch (...) {
-  }
-}
-
 kit::Task<void> playQueueItemRoomAware(PlayerController& controller, int index) {
   co_await controller.jumpTo(index);
   if (controller.activePlayerView().playing()) co_return;

@@ -17,9 +17,6 @@ class PlayerController;
 bool inListeningRoom();
 void setListeningRoomTest(std::function<bool()> test);
 
-// Runs `task` and drops its failure (the player reports its own).
-kit::Task<void> ignoringFailure(kit::Task<void> task);
-
 // Jumps to the loaded position and, when the player is paused, starts it
 // (the active player's play inside a room, the controller's outside).
 kit::Task<void> playQueueItemRoomAware(PlayerController& controller, int index);

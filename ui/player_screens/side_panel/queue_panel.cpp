@@ -13,6 +13,7 @@
 #include "ui/app/desktop_nav_state.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/player/player_controller.h"
+#include "ui/player_screens/player_bar_actions.h"
 #include "ui/player_screens/side_panel/panel_colors.h"
 #include "ui/player_screens/side_panel/queue_actions.h"
 #include "ui/player_screens/side_panel/queue_model.h"
@@ -114,7 +115,7 @@ class QueuePanelState : public kit::State<QueuePanel> {
     label.weight = 600;
     label.color = startingWave_ ? p.onSurface.withOpacity(0.38) : p.onPrimary;
     ViewPtr glyph =
-        startingWave_ ? progressRing(16, 2, label.color)
+        startingWave_ ? kit::sizedBox(16, 16, spinner(label.color, 2))
                       : kit::icon("play_arrow", {.size = 18, .color = label.color, .filled = true});
     kit::BoxDecoration fill;
     fill.color = startingWave_ ? p.onSurface.withOpacity(0.12) : p.primary;
@@ -180,7 +181,7 @@ class QueuePanelState : public kit::State<QueuePanel> {
     o.playing = current && playing;
     o.onTap = [this, index] { play(index); };
     DesktopNavState* nav = view().options.nav;
-    if (current && nav) o.onTitleTap = [nav, t] { nav->openAlbumForTrack(t); };
+    if (current && nav && canOpenTrackAlbum(t)) o.onTitleTap = [nav, t] { openTrackAlbum(nav, t); };
     o.onArtistTap = [this, t] {
       if (mounted()) openArtistOf(context(), t);
     };
@@ -267,7 +268,7 @@ class QueuePanelState : public kit::State<QueuePanel> {
       return kit::tooltip(
           translate("Вперемешку"),
           pressable(
-              [c] { kit::spawn(ignoringFailure(c->toggleShuffle())); },
+              [c] { kit::spawn(quietly(c->toggleShuffle())); },
               kit::sizedBox(32, 32,
                             kit::decorated(d, kit::center(kit::icon(
                                                   "shuffle", {.size = 16,
@@ -277,8 +278,7 @@ class QueuePanelState : public kit::State<QueuePanel> {
   }
 
   void play(int index) {
-    if (PlayerController* c = controller_)
-      kit::spawn(ignoringFailure(playQueueItemRoomAware(*c, index)));
+    if (PlayerController* c = controller_) kit::spawn(quietly(playQueueItemRoomAware(*c, index)));
   }
 
   void clearUpcoming() {

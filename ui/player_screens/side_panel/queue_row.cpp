@@ -14,6 +14,7 @@
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/motion/phase_drivers.h"
 #include "ui/common/tracks/track_menu.h"
+#include "ui/player_screens/player_bar_actions.h"
 #include "ui/player_screens/side_panel/panel_colors.h"
 #include "ui/player_screens/side_panel/queue_model.h"
 
@@ -26,28 +27,6 @@ using namespace std::chrono_literals;
 bool blank(const std::string& s) {
   return s.find_first_not_of(" \t\r\n") == std::string::npos;
 }
-
-class RingPainter : public kit::Painter {
- public:
-  RingPainter(double stroke, kit::Color colour) : stroke_(stroke), colour_(colour) {}
-  void paint(cairo_t* cr, kit::Size size) const override {
-    const double r = std::min(size.width, size.height) / 2 - stroke_ / 2;
-    if (!(r > 0)) return;
-    cairo_set_source_rgba(cr, colour_.r, colour_.g, colour_.b, colour_.a);
-    cairo_set_line_width(cr, stroke_);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_arc(cr, size.width / 2, size.height / 2, r, -M_PI / 2, M_PI);
-    cairo_stroke(cr);
-  }
-  bool shouldRepaint(const kit::Painter& old) const override {
-    const auto& o = static_cast<const RingPainter&>(old);
-    return o.stroke_ != stroke_ || !(o.colour_ == colour_);
-  }
-
- private:
-  double stroke_;
-  kit::Color colour_;
-};
 
 class QueueRowState : public kit::State<QueueRow> {
  public:
@@ -200,10 +179,6 @@ ViewPtr sectionCaption(std::string text) {
         kit::EdgeInsets::only(10, 10, 10, 4),
         kit::text(upperCased(text), captionStyle(ctx), {.maxLines = 1, .softWrap = false}));
   });
-}
-
-ViewPtr progressRing(double size, double stroke, kit::Color colour) {
-  return kit::customPaint(std::make_shared<RingPainter>(stroke, colour), {size, size});
 }
 
 ViewPtr relatedFailure(kit::BuildContext& ctx, std::function<void()> onRetry) {

@@ -57,8 +57,4 @@ kit::ViewPtr pressable(std::function<void()> onTap, kit::ViewPtr child);
 // "Не удалось подобрать похожие треки" over a tonal "Повторить" button.
 kit::ViewPtr relatedFailure(kit::BuildContext& ctx, std::function<void()> onRetry);
 
-// A still circular progress mark: three quarters of a ring of `stroke` px
-// in a `size` square.
-kit::ViewPtr progressRing(double size, double stroke, kit::Color colour);
-
 }  // namespace zevo::ui

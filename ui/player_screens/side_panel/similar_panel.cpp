@@ -10,6 +10,7 @@
 #include "ui/app/i18n/translate.h"
 #include "ui/app/native/core_api.h"
 #include "ui/player/player_controller.h"
+#include "ui/player_screens/player_bar_actions.h"
 #include "ui/player_screens/side_panel/panel_colors.h"
 #include "ui/player_screens/side_panel/queue_actions.h"
 #include "ui/player_screens/side_panel/queue_row.h"
@@ -49,7 +50,8 @@ class SimilarPanelState : public kit::State<SimilarPanel> {
     if (!track_)
       return panelMessage(translate("Включи любой трек, чтобы увидеть похожие"), 13.5, 400, ctx);
     const PanelColors p = panelColorsOf(ctx);
-    if (loading_) return kit::center(kit::padding(24, progressRing(24, 2.2, p.primary)));
+    if (loading_)
+      return kit::center(kit::padding(24, kit::sizedBox(24, 24, spinner(p.primary, 2.2))));
     if (failed_)
       return relatedFailure(ctx, [this] {
         if (key_ && track_) load(*key_, *track_, true);
@@ -75,7 +77,7 @@ class SimilarPanelState : public kit::State<SimilarPanel> {
                         o.isCurrent = current;
                         o.playing = current && playing;
                         o.onTap = [list, c, i] {
-                          if (c) kit::spawn(ignoringFailure(c->playQueue(*list, i - 1)));
+                          if (c) kit::spawn(quietly(c->playQueue(*list, i - 1)));
                         };
                         return kit::keyed(kit::Key("s" + std::to_string(i)),
                                           kit::center(queueRow(std::move(o))));

@@ -67,13 +67,11 @@ TEST(FullPlayerRules, BestMomentTimesAndLabels) {
   ASSERT_TRUE(b);
   EXPECT_EQ(b->start, 0.4);
   EXPECT_EQ(b->end, 1);  // beyond the end: drawn at the end
-  EXPECT_EQ(bestMomentLabel(0), "0:00");
-  EXPECT_EQ(bestMomentLabel(79.5), "1:20");
-  EXPECT_EQ(seekTimeText(90), "1:30");
+  EXPECT_EQ(elapsedTimeText(200, 0.45), "1:30");
   EXPECT_EQ(remainingTimeText(200, 0.45), "-1:50");
-  EXPECT_EQ(seekTimeText(0), "0:00");
+  EXPECT_EQ(elapsedTimeText(0, 0), "0:00");
   EXPECT_EQ(remainingTimeText(0, 0), "-0:00");
-  EXPECT_EQ(seekTimeText(std::nan("")), "0:00");
+  EXPECT_EQ(elapsedTimeText(std::nan(""), 0.5), "0:00");
 }
 
 TEST(FullPlayerRules, SleepLabelUpNextAndTabs) {

@@ -26,6 +26,7 @@
 #include "ui/player_screens/full_player/full_player_seek_bar.h"
 #include "ui/player_screens/side_panel/similar_panel.h"
 #include "ui/player_screens/side_panel/tests/player_views_fixture.h"
+#include "ui/player_screens/track_heatmap_cache.h"
 #include "ui/shell/frame/app_theme_scope.h"
 
 namespace zevo::ui::test {
@@ -52,9 +53,7 @@ class FullPlayerView : public PlayerTest {
     i18n::uiLanguage().set("ru");
     run(c_.init());
     installPlayerController(&c_);
-    setHeatmapFetch([this](core::Track t) -> kit::Task<std::optional<core::TrackHeatmap>> {
-      return answerHeatmap(this, std::move(t));
-    });
+    setSeekBarHeatmaps(&heatmaps_);
     setRelatedTracksFetch(
         [](core::Track) -> kit::Task<std::vector<core::Track>> { return noRelated(); });
   }
@@ -62,7 +61,7 @@ class FullPlayerView : public PlayerTest {
     root_.setView(kit::sizedBox(0, 0));
     frame();
     installPlayerController(nullptr);
-    setHeatmapFetch({});
+    setSeekBarHeatmaps(nullptr);
     setRelatedTracksFetch({});
   }
   static kit::Task<std::optional<core::TrackHeatmap>> answerHeatmap(FullPlayerView* self,
@@ -128,6 +127,7 @@ class FullPlayerView : public PlayerTest {
   kit::BuildContext* home_ = nullptr;
   std::int64_t now_ = 1'000'000;
   std::vector<std::string> heatmapAsked;
+  TrackHeatmapCache heatmaps_{[this](core::Track t) { return answerHeatmap(this, std::move(t)); }};
   zevo::test::TempDir tmp_;
 };
 
