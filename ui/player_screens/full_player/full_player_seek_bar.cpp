@@ -242,7 +242,9 @@ ViewPtr fullPlayerSeekBar(FullPlayerSeekBarOptions options) {
   return std::make_shared<SeekBarView>(std::move(options));
 }
 
-void setSeekBarHeatmaps(TrackHeatmapCache* cache) { installedHeatmaps() = cache; }
+void setSeekBarHeatmaps(TrackHeatmapCache* cache) {
+  installedHeatmaps() = cache;
+}
 
 ViewPtr seekBarSlot(std::optional<core::Track> track, double width) {
   return std::make_shared<SeekBarSlotView>(std::move(track), width);

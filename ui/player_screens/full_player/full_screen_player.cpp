@@ -125,10 +125,18 @@ class FullPlayerState : public kit::State<FullScreenPlayer> {
       layers.push_back(kit::positioned({.right = 14, .bottom = 14 + media.insets.bottom},
                                        overlay_.builder(ctx)));
     }
+    // Weak: the router may call these once more after the page went away.
     kit::PointerHandlers raw;
-    raw.onMove = [this](const kit::PointerEvent& e) { trackPointer(e); };
-    raw.onUp = [this](const kit::PointerEvent&) { pointerReleased(pointerVelocity_); };
-    raw.onCancel = [this](const kit::PointerEvent&) { pointerReleased(0); };
+    auto weak = weakThis<FullPlayerState>();
+    raw.onMove = [weak](const kit::PointerEvent& e) {
+      if (auto s = weak.lock()) s->trackPointer(e);
+    };
+    raw.onUp = [weak](const kit::PointerEvent&) {
+      if (auto s = weak.lock()) s->pointerReleased(s->pointerVelocity_);
+    };
+    raw.onCancel = [weak](const kit::PointerEvent&) {
+      if (auto s = weak.lock()) s->pointerReleased(0);
+    };
     return kit::focus(focus_, kit::listener(std::move(raw),
                                             kit::stack(std::move(layers), kit::Alignment::topLeft(),
                                                        kit::StackFit::expand)));

@@ -58,8 +58,14 @@ class QueueRowState : public kit::State<QueueRow> {
     if (current && o.onTitleTap) {
       titleView = kit::tooltip(
           i18n::translate("Открыть альбом"),
-          kit::mouseRegion({.onEnter = [this](const kit::PointerEvent&) { setTitleHovered(true); },
-                            .onExit = [this](const kit::PointerEvent&) { setTitleHovered(false); },
+          kit::mouseRegion({.onEnter =
+                                [weak = weakThis<QueueRowState>()](const kit::PointerEvent&) {
+                                  if (auto s = weak.lock()) s->setTitleHovered(true);
+                                },
+                            .onExit =
+                                [weak = weakThis<QueueRowState>()](const kit::PointerEvent&) {
+                                  if (auto s = weak.lock()) s->setTitleHovered(false);
+                                },
                             .cursor = "pointer"},
                            pressable(o.onTitleTap, titleView)));
     }
@@ -117,8 +123,14 @@ class QueueRowState : public kit::State<QueueRow> {
     g.behavior = kit::HitBehavior::opaque;
     g.onTap = o.onTap;
     g.onSecondaryTap = [this] { openMenu(); };
-    return kit::mouseRegion({.onEnter = [this](const kit::PointerEvent&) { setHovered(true); },
-                             .onExit = [this](const kit::PointerEvent&) { setHovered(false); },
+    return kit::mouseRegion({.onEnter =
+                                 [weak = weakThis<QueueRowState>()](const kit::PointerEvent&) {
+                                   if (auto s = weak.lock()) s->setHovered(true);
+                                 },
+                             .onExit =
+                                 [weak = weakThis<QueueRowState>()](const kit::PointerEvent&) {
+                                   if (auto s = weak.lock()) s->setHovered(false);
+                                 },
                              .cursor = "pointer"},
                             kit::gestureDetector(std::move(g), surface));
   }

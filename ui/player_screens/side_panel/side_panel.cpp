@@ -75,8 +75,14 @@ class SideTabButtonState : public kit::State<SideTabButton> {
     kit::Gestures g;
     g.behavior = kit::HitBehavior::opaque;
     g.onTap = v.onTap;
-    return kit::mouseRegion({.onEnter = [this](const kit::PointerEvent&) { hover(true); },
-                             .onExit = [this](const kit::PointerEvent&) { hover(false); },
+    return kit::mouseRegion({.onEnter =
+                                 [weak = weakThis<SideTabButtonState>()](const kit::PointerEvent&) {
+                                   if (auto s = weak.lock()) s->hover(true);
+                                 },
+                             .onExit =
+                                 [weak = weakThis<SideTabButtonState>()](const kit::PointerEvent&) {
+                                   if (auto s = weak.lock()) s->hover(false);
+                                 },
                              .cursor = "pointer"},
                             kit::gestureDetector(std::move(g), body));
   }

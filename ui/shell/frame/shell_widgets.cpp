@@ -2,9 +2,12 @@
 
 #include <chrono>
 
+#include "toolkit/ui/animation/curves.h"
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/implicit_animations.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/common/motion/motion_gate.h"
 
 namespace zevo::ui {
 
@@ -39,11 +42,14 @@ class ToolbarButtonState : public kit::State<ShellToolbarButton> {
   ViewPtr build(kit::BuildContext& ctx) override {
     const ShellColors& c = shellColorsOf(ctx);
     const auto& v = view();
-    const std::uint32_t glyph = v.selected ? c.primary : hovered_ ? c.onSurface : c.onSurfaceVariant;
+    const std::uint32_t glyph = v.selected ? c.primary
+                                : hovered_ ? c.onSurface
+                                           : c.onSurfaceVariant;
     kit::BoxDecoration d;
     d.borderRadius = kit::BorderRadius::circular(12);
     if (hovered_) d.color = withAlpha(c.onSurface, 0.06);
-    kit::Children layers{kit::fill(kit::decorated(d, kit::center(shellIcon(v.icon, 22, argb(glyph), v.filled))))};
+    kit::Children layers{
+        kit::fill(kit::decorated(d, kit::center(shellIcon(v.icon, 22, argb(glyph), v.filled))))};
     if (const std::string badge = badgeText(v.badgeCount); !badge.empty()) {
       kit::BoxDecoration b;
       b.color = argb(c.error);
@@ -55,8 +61,9 @@ class ToolbarButtonState : public kit::State<ShellToolbarButton> {
       t.height = 1.0;
       layers.push_back(kit::positioned(
           {.top = 3, .right = 3},
-          kit::decorated(b, kit::padding(kit::EdgeInsets::symmetric(4, 2),
-                                         kit::text(badge, t, {.maxLines = 1, .softWrap = false})))));
+          kit::decorated(b,
+                         kit::padding(kit::EdgeInsets::symmetric(4, 2),
+                                      kit::text(badge, t, {.maxLines = 1, .softWrap = false})))));
     }
     kit::Gestures g;
     g.behavior = kit::HitBehavior::opaque;
@@ -70,11 +77,11 @@ class ToolbarButtonState : public kit::State<ShellToolbarButton> {
     hover.cursor = "pointer";
     hover.onEnter = [this](const kit::PointerEvent&) { setHovered(true); };
     hover.onExit = [this](const kit::PointerEvent&) { setHovered(false); };
-    ViewPtr body = kit::sizedBox(40, 40, kit::stack(std::move(layers), kit::Alignment::topLeft(),
-                                                    kit::StackFit::expand));
+    ViewPtr body = kit::sizedBox(
+        40, 40, kit::stack(std::move(layers), kit::Alignment::topLeft(), kit::StackFit::expand));
     if (pressed_) body = kit::transform(kit::Transform2D::scaling(0.92, 0.92), body);
-    return kit::tooltip(v.tooltip,
-                        kit::mouseRegion(std::move(hover), kit::gestureDetector(std::move(g), body)));
+    return kit::tooltip(
+        v.tooltip, kit::mouseRegion(std::move(hover), kit::gestureDetector(std::move(g), body)));
   }
 
  private:
@@ -106,30 +113,88 @@ ViewPtr shellToolbarButton(std::string tooltip, std::string icon, bool selected,
   return b;
 }
 
+namespace {
+
+const kit::CurvePtr& resizerCurve() {
+  static const kit::CurvePtr c = std::make_shared<kit::Cubic>(0.215, 0.61, 0.355, 1.0);
+  return c;
+}
+
+class ColumnResizerView : public kit::StatefulView {
+ public:
+  explicit ColumnResizerView(ColumnResizerModel m) : model(std::move(m)) {}
+  ColumnResizerModel model;
+  std::unique_ptr<kit::StateBase> createState() const override;
+};
+
+// The strip keeps its own hover and drag state: a drag ends (and reports
+// its end) only after it started, so a cancelled press reports nothing.
+class ColumnResizerState : public kit::State<ColumnResizerView> {
+ public:
+  ViewPtr build(kit::BuildContext& ctx) override {
+    const ShellColors& c = shellColorsOf(ctx);
+    const bool animate = motionGateOf(ctx).allowed();
+    const kit::Color colour = dragging_  ? argb(c.primary)
+                              : hovered_ ? withAlpha(c.outlineVariant, 0.92)
+                                         : kit::kTransparent;
+    const kit::ImplicitOptions motion{.duration = animate ? kResizerMotion : kit::Duration{0},
+                                      .curve = resizerCurve()};
+    ViewPtr pill = kit::animatedValue<kit::Color>(
+        colour, motion, [](kit::BuildContext&, const kit::Color& col) {
+          kit::BoxDecoration d;
+          d.color = col;
+          d.borderRadius = kit::BorderRadius::circular(1.5);
+          return kit::decorated(d);
+        });
+    ViewPtr body = kit::center(kit::animatedSize(3, dragging_ ? 64 : 44, pill, motion));
+    kit::Gestures g;
+    g.behavior = kit::HitBehavior::opaque;
+    g.onHorizontalDragStart = [this](const kit::DragStartDetails&) {
+      if (!dragging_) setState([&] { dragging_ = true; });
+      if (const auto& f = view().model.onStart) f();
+    };
+    g.onHorizontalDragUpdate = [this](const kit::DragUpdateDetails& d) {
+      if (!dragging_) return;
+      if (const auto& f = view().model.onUpdate) f(d.delta.x);
+    };
+    g.onHorizontalDragEnd = [this](const kit::DragEndDetails&) { end(); };
+    g.onDragCancel = [this] { end(); };
+    g.onDoubleTap = view().model.onDoubleTap;
+    return kit::mouseRegion(
+        {.onEnter =
+             [weak = weakThis<ColumnResizerState>()](const kit::PointerEvent&) {
+               if (auto s = weak.lock()) s->hover(true);
+             },
+         .onExit =
+             [weak = weakThis<ColumnResizerState>()](const kit::PointerEvent&) {
+               if (auto s = weak.lock()) s->hover(false);
+             },
+         .cursor = "col-resize"},
+        kit::gestureDetector(std::move(g), kit::sizedBox(8, std::nullopt, body)));
+  }
+
+ private:
+  void end() {
+    if (!dragging_) return;
+    setState([&] { dragging_ = false; });
+    if (const auto& f = view().model.onEnd) f();
+  }
+  void hover(bool on) {
+    if (on != hovered_ && mounted()) setState([&] { hovered_ = on; });
+  }
+  bool hovered_ = false;
+  bool dragging_ = false;
+};
+
+std::unique_ptr<kit::StateBase> ColumnResizerView::createState() const {
+  return std::make_unique<ColumnResizerState>();
+}
+
+}  // namespace
+
 ViewPtr columnResizer(ColumnResizerModel m) {
-  kit::Gestures g;
-  g.behavior = kit::HitBehavior::opaque;
-  g.onHorizontalDragStart = [start = m.onStart](const kit::DragStartDetails&) {
-    if (start) start();
-  };
-  g.onHorizontalDragUpdate = [update = m.onUpdate](const kit::DragUpdateDetails& d) {
-    if (update) update(d.delta.x);
-  };
-  g.onHorizontalDragEnd = [end = m.onEnd](const kit::DragEndDetails&) {
-    if (end) end();
-  };
-  g.onDragCancel = m.onEnd;
-  g.onDoubleTap = m.onDoubleTap;
-  const bool dragging = m.dragging;
-  ViewPtr line = kit::builder([dragging](kit::BuildContext& ctx) {
-    kit::BoxDecoration d;
-    d.color = withAlpha(shellColorsOf(ctx).onSurfaceVariant, dragging ? 0.5 : 0.0);
-    d.borderRadius = kit::BorderRadius::circular(1);
-    return kit::center(kit::sizedBox(2, 36, kit::decorated(d)));
-  });
-  return kit::keyed(kit::Key(m.key),
-                    kit::mouseRegion({.cursor = "col-resize"},
-                                     kit::gestureDetector(std::move(g), kit::sizedBox(8, std::nullopt, line))));
+  const char* key = m.key;
+  return kit::keyed(kit::Key(key), std::make_shared<ColumnResizerView>(std::move(m)));
 }
 
 }  // namespace zevo::ui

@@ -3,6 +3,7 @@
 // top bar's ShellToolbarButton with its count badge, and the colours the
 // shell reads from the root view. Main thread only.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,7 +17,9 @@ namespace zevo::ui {
 
 // The shell colours the root view provides; the default preset's when none.
 const ShellColors& shellColorsOf(kit::BuildContext& ctx);
-inline kit::Color argb(std::uint32_t v) { return kit::Color::fromARGB(v); }
+inline kit::Color argb(std::uint32_t v) {
+  return kit::Color::fromARGB(v);
+}
 // `c` at `alpha` (0..1) of its own opacity.
 kit::Color withAlpha(std::uint32_t c, double alpha);
 
@@ -45,15 +48,20 @@ class ShellToolbarButton : public kit::StatefulView {
 };
 
 kit::ViewPtr shellToolbarButton(std::string tooltip, std::string icon, bool selected,
-                                std::function<void()> onTap, int badgeCount = 0, bool filled = false);
+                                std::function<void()> onTap, int badgeCount = 0,
+                                bool filled = false);
 
 // The 8 px strip between a column and the centre column: a horizontal drag
-// reports its start, each movement (dx) and its end (also on cancel); a
-// double click asks for the default width. A faint line shows while
-// `dragging`. Keyed "desktop_nav_resizer" or "desktop_side_resizer".
+// reports its start, each movement (dx) and its end (also on cancel, and
+// only after a start); a double click asks for the default width. A 3 px
+// pill in its middle, 44 px high, shows in the outline-variant colour at
+// 92 % while hovered and grows to 64 px in the primary colour while
+// dragged, over 140 ms (at once where animations are off). Keyed
+// "desktop_nav_resizer" or "desktop_side_resizer".
+inline constexpr auto kResizerMotion = std::chrono::milliseconds(140);
 struct ColumnResizerModel {
   const char* key = "";
-  bool dragging = false;
+  bool dragging = false;  // the shell's own flag (it drives the column's slide)
   std::function<void()> onStart, onEnd, onDoubleTap;
   std::function<void(double dx)> onUpdate;
 };

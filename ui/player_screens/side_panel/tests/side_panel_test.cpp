@@ -32,6 +32,7 @@
 #include "ui/player_screens/side_panel/similar_panel.h"
 #include "ui/player_screens/side_panel/tests/player_views_fixture.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/shell_widgets.h"
 
 namespace zevo::ui::test {
 namespace {
@@ -226,6 +227,24 @@ TEST_F(SidePanelView, SearchCoversPlayedAndCurrentTracksButNeverPendingOnes) {
   EXPECT_EQ(c_.currentTrack()->title, "Needle one");
 }
 
+TEST_F(SidePanelView, AHoveredRowShowsItsMenuButtonAndOutlivesNothing) {
+  play(twelve(), 2);
+  show();
+  kit::testing::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+  m.hover(itemCentre(4));
+  frame();
+  EXPECT_FALSE(shows("3:08"));  // the hovered row's duration gives way to "Ещё"
+  EXPECT_TRUE(golden("queue_hovered_ru"));
+  // The hovered rows go with their tab; the pointer leaving them afterwards
+  // reaches no row state (the router still knows the old regions).
+  m.tap({300, 34});
+  frame();
+  m.hover({170, 400});
+  m.hover({170, 600});
+  frame();
+  EXPECT_EQ(nav_.sideMode, DesktopSideMode::related);
+}
+
 TEST_F(SidePanelView, ClearLeavesTheEndTextOutsideARoomAndOnlyANoticeInOne) {
   play(twelve(), 2);
   show();
@@ -347,6 +366,46 @@ TEST_F(SidePanelView, TheChosenTabStaysWhileThePanelClosesAndLyricsWaitsForItsMo
   frame();
   EXPECT_EQ(nav_.sideMode, DesktopSideMode::queue);
   EXPECT_EQ(sideTabIndex(DesktopSideMode::none), 0);
+}
+
+// The side column's resizer: its pill shows on hover and grows while
+// dragged; a drag end is reported only after a start.
+TEST_F(SidePanelView, TheResizerReportsADragEndOnlyAfterItsStart) {
+  int starts = 0, ends = 0;
+  double moved = 0;
+  size_ = {40, 200};
+  ColumnResizerModel model{.key = "desktop_side_resizer",
+                           .onStart = [&] { ++starts; },
+                           .onEnd = [&] { ++ends; },
+                           .onUpdate = [&](double dx) { moved += dx; }};
+  show(presetContext("obsidian_violet"), kit::center(kit::sizedBox(8, 200, columnResizer(model))));
+  kit::testing::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+  m.hover({20, 100});
+  frame();
+  frame();  // the pill's 140 ms run starts on the first frame after the change
+  EXPECT_TRUE(golden("resizer_hovered"));
+  m.cancel();  // no press: nothing to end
+  EXPECT_EQ(ends, 0);
+  m.down({20, 100});
+  m.cancel();
+  frame();
+  EXPECT_EQ(ends, starts);
+  const int before = starts;
+  m.down({20, 100});
+  for (int i = 1; i <= 5; ++i) {
+    m.wait(16);
+    m.moveTo({20 + 6.0 * i, 100});
+  }
+  frame();
+  frame();
+  EXPECT_EQ(ends, before) << "still dragging";
+  EXPECT_EQ(starts, before + 1);
+  EXPECT_TRUE(golden("resizer_dragging"));
+  m.up();
+  frame();
+  EXPECT_EQ(starts, before + 1);
+  EXPECT_EQ(ends, starts) << "one end for each start";
+  EXPECT_GT(moved, 0);
 }
 
 }  // namespace
