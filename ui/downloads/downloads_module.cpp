@@ -17,6 +17,12 @@ void installDownloadsModules(AfterFirstFrame afterFirstFrame) {
   library.downloadedKeys = [] { return OfflineStore::instance().downloadedKeys(); };
   library.revision = &downloadsRevision();
   library.page = [](const ShellPageArgs& args) { return downloadsPage(args.nav); };
+  library.downloadCollection = [](kit::BuildContext& ctx, std::weak_ptr<const void> alive,
+                                  std::string name, std::string key,
+                                  std::vector<core::Track> tracks) {
+    return OfflineStore::instance().downloadCollection(
+        ActionScope::of(ctx, std::move(alive)), std::move(name), std::move(key), std::move(tracks));
+  };
   // Beside the player bar's play/pause button, the bar's 34 px buttons.
   playerBarDownloadSlot() = [](const core::Track& track) {
     return downloadButton({.track = track, .size = 34});

@@ -357,7 +357,10 @@ class LibraryPageState : public kit::State<LibraryPage> {
     const bool pinned = layout.isPinned(id);
     items.push_back({.label = translate(pinned ? "Открепить" : "Закрепить"),
                      .onSelected = act([id](LibraryPageState& s) { s.togglePin(id); })});
-    if (!playlist) return;
+    if (!playlist) {
+      if (collectionMenu) appendDownloadItems(items, id, nullptr);
+      return;
+    }
     const core::Playlist p = *playlist;
     items.push_back(
         {.label = translate("Переименовать"), .onSelected = act([p](LibraryPageState& s) {
@@ -373,6 +376,7 @@ class LibraryPageState : public kit::State<LibraryPage> {
                          kit::spawn(copyPlaylistLink(shareOutletOf(s.actionHost()), p));
                        })});
     }
+    if (collectionMenu) appendDownloadItems(items, id, playlist);
     if (collectionMenu) {
       items.push_back(
           {.label = translate("Перенос музыки"), .onSelected = act([](LibraryPageState& s) {
@@ -383,6 +387,23 @@ class LibraryPageState : public kit::State<LibraryPage> {
     items.push_back({.label = translate("Удалить плейлист"),
                      .onSelected = act([p](LibraryPageState& s) {
                        kit::spawn(confirmDeletePlaylist(s.actionHost(), p));
+                     })});
+  }
+
+  // "Скачать весь плейлист" (favourites: "Скачать всё любимое") while a
+  // track that can be downloaded is not; nothing for local files only.
+  void appendDownloadItems(std::vector<kit::MenuItem>& items, const std::string& id,
+                           const core::Playlist* playlist) {
+    if (!libraryDownloadsHooks().downloadCollection || offline_.contains(id)) return;
+    const std::vector<core::Track>& tracks = tracksOf(id);
+    const bool downloadable = std::any_of(tracks.begin(), tracks.end(),
+                                          [](const core::Track& t) { return t.source != "local"; });
+    if (!downloadable) return;
+    const std::string name = playlist ? playlist->name : translate("Любимое");
+    items.push_back({.label = translate(playlist ? "Скачать весь плейлист" : "Скачать всё любимое"),
+                     .onSelected = act([id, name](LibraryPageState& s) {
+                       s.scope_.spawn(libraryDownloadsHooks().downloadCollection(
+                           s.context(), s.weakThis<LibraryPageState>(), name, id, s.tracksOf(id)));
                      })});
   }
 

@@ -12,7 +12,9 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "contract/track.h"
 #include "toolkit/async/listenable.h"
 #include "toolkit/async/task.h"
 #include "toolkit/ui/widgets/view.h"
@@ -31,6 +33,11 @@ struct LibraryDownloadsHooks {
   const kit::Listenable* revision = nullptr;
   // The downloads page shown inside the library tab.
   std::function<kit::ViewPtr(const ShellPageArgs&)> page;
+  // Downloads the collection's tracks as the job `key`; messages go to the
+  // screen of `ctx` while `alive` lives. Empty: no download entries.
+  std::function<kit::Task<void>(kit::BuildContext& ctx, std::weak_ptr<const void> alive,
+                                std::string name, std::string key, std::vector<core::Track> tracks)>
+      downloadCollection;
 };
 LibraryDownloadsHooks& libraryDownloadsHooks();
 

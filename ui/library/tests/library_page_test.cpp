@@ -2,16 +2,20 @@
 // beside libzevo_core.so): the root view's tiles from the library, the list
 // view and an empty query result, the favourites' collection view, drawn in
 // Russian and English and compared with goldens; the reload debounce and a
-// reload asked for during a reload; a like the library refuses.
+// reload asked for during a reload; a like the library refuses; the
+// collection menu's download entry on the real offline store.
 #include "ui/library/library_page.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,6 +38,8 @@
 #include "ui/app/settings_store.h"
 #include "ui/app/tests/source_tree_fonts.h"
 #include "ui/common/tracks/favourites.h"
+#include "ui/downloads/downloads_module.h"
+#include "ui/downloads/offline_store.h"
 #include "ui/library/library_backend.h"
 #include "ui/library/library_data.h"
 #include "ui/library/playlist_page.h"
@@ -116,6 +122,15 @@ bool centreOf(kit::RenderNode* n, const std::string& text, kit::Offset at, kit::
   return false;
 }
 
+// Centres (root coordinates) of the boxes of this size.
+void boxesOfSize(kit::RenderNode* n, kit::Size size, kit::Offset at,
+                 std::vector<kit::Offset>* out) {
+  at = {at.x + n->parentData().offset.x, at.y + n->parentData().offset.y};
+  if (n->size().width == size.width && n->size().height == size.height)
+    out->push_back({at.x + size.width / 2, at.y + size.height / 2});
+  for (auto& c : n->children()) boxesOfSize(c.get(), size, at, out);
+}
+
 class LibraryPageOnCore : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
@@ -164,6 +179,21 @@ class LibraryPageOnCore : public ::testing::Test {
     root_.setView(nullptr);
     root_.setView(
         kit::navigator([media, page](kit::BuildContext&) { return kit::mediaScope(media, page); }));
+    frame();
+  }
+  // The header's 44 px "Ещё" button, the first such box right of "Перемешать".
+  void tapMoreButton() {
+    kit::Offset shuffle{0, 0};
+    ASSERT_TRUE(centreOf(root_.renderRoot(), "Перемешать", {0, 0}, &shuffle));
+    std::vector<kit::Offset> boxes;
+    boxesOfSize(root_.renderRoot(), {44, 44}, {0, 0}, &boxes);
+    std::optional<kit::Offset> more;
+    for (kit::Offset b : boxes)
+      if (std::abs(b.y - shuffle.y) < 4 && b.x > shuffle.x && (!more || b.x < more->x)) more = b;
+    ASSERT_TRUE(more);
+    kit::testing::FakePointer mouse(root_, 1, kit::PointerDeviceKind::mouse);
+    mouse.tap(*more);
+    clock_.advance(60ms);
     frame();
   }
   void tapText(const std::string& text) {
@@ -422,6 +452,59 @@ TEST_F(LibraryPageOnCore, TileMenusOfferWhatTheCollectionAllowsAndAPinSaysSo) {
       settleFrames();
     }
   }
+}
+
+}  // namespace
+}  // namespace zevo::ui
+
+namespace zevo::ui {
+namespace {
+
+// The collection menu's download entry runs the offline store's job for the
+// collection's tracks, and is gone once they are in.
+TEST_F(LibraryPageOnCore, TheCollectionMenuDownloadsThePlaylistsTracksOnTheOfflineStore) {
+  installDownloadsModules({});
+  std::vector<std::string> fetched;
+  std::vector<std::string> jobKeys;
+  OfflineNative native = nativeOfflineCalls();
+  native.downloadTrack = [&](std::string, std::string id) -> kit::Task<void> {
+    fetched.push_back(id);
+    co_return;
+  };
+  OfflineStore::resetInstance(std::make_unique<OfflineStore>(std::move(native)));
+  OfflineStore& store = OfflineStore::instance();
+  kit::Subscription jobSub = store.job().listen([&] {
+    if (auto j = store.job().value()) jobKeys.push_back(j->key);
+  });
+
+  const std::string road = playlistIdOf("Дорога домой");
+  show(false, road, {1280, 820});
+  ASSERT_TRUE(showsText("Morning"));
+  settleFrames();
+  tapMoreButton();
+  settleFrames();
+  EXPECT_FALSE(hasText("Удалить из офлайна"));
+  tapText("Скачать весь плейлист");
+  ASSERT_TRUE(pumpUntil([&] {
+    clock_.advance(16ms);
+    frame();
+    return fetched.size() == 2 && !store.job().value();
+  }));
+  std::sort(fetched.begin(), fetched.end());
+  EXPECT_EQ(fetched, (std::vector<std::string>{"1", "4"}));
+  ASSERT_FALSE(jobKeys.empty());
+  EXPECT_EQ(jobKeys.front(), road);
+
+  // Every track is in: the entry is gone.
+  settleFrames();
+  tapMoreButton();
+  settleFrames();
+  EXPECT_FALSE(hasText("Скачать весь плейлист"));
+  EXPECT_TRUE(hasText("Перенос музыки"));
+  jobSub.cancel();
+  root_.setView(nullptr);
+  OfflineStore::resetInstance();
+  libraryDownloadsHooks() = {};
 }
 
 }  // namespace
