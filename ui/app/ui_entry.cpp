@@ -41,6 +41,7 @@
 #include "ui/catalogue/pages/catalogue_pages_mount.h"
 #include "ui/catalogue/readers/artwork_urls.h"
 #include "ui/downloads/downloads_module.h"
+#include "ui/lyrics/lyrics_modules.h"
 #include "ui/menus/menus_module.h"
 #include "ui/player_screens/full_player/full_screen_player.h"
 #include "ui/player_screens/side_panel/side_panel.h"
@@ -132,6 +133,8 @@ class AppUi {
     installMenusModule();
     // Covers load in the size variant their view asks for.
     installArtworkUpgrade();
+    // Lyrics: the chain over the core and the side panel's lyrics tab.
+    installLyricsModules();
     // The notification count is per user: a sign-out clears it.
     addUserStateReset([]() -> kit::Task<void> {
       unreadNotificationsCount().set(0);

@@ -37,6 +37,11 @@ class LruMap {
     order_.splice(order_.end(), order_, it->second.pos);
     return &it->second.value;
   }
+  // A look that leaves the order as it is.
+  V* peek(const std::string& key) {
+    auto it = items_.find(key);
+    return it == items_.end() ? nullptr : &it->second.value;
+  }
   bool contains(const std::string& key) const { return items_.count(key) != 0; }
   void erase(const std::string& key) {
     auto it = items_.find(key);

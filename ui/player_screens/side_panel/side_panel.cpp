@@ -9,6 +9,7 @@
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/app_ports.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/common/helpers/track_match_key.h"
 #include "ui/common/motion/animated_tile.h"
 #include "ui/common/motion/segmented_tabs.h"
 #include "ui/player/player_controller.h"
@@ -145,7 +146,7 @@ class SideLyricsHostState : public kit::State<SideLyricsHost> {
     if (!t) return panelMessage(translate("Включи любой трек, чтобы увидеть текст"), 14, 400, ctx);
     const auto& make = lyricsBuilder();
     if (!make) return kit::sizedBox(0, 0);
-    const std::string key = "side_lyr_" + t->key();
+    const std::string key = "side_lyr_" + trackMatchKey(*t);
     return kit::keyed(kit::Key(key), make(*t, key));
   }
 

@@ -1,0 +1,80 @@
+#include "ui/lyrics/lyrics_modules.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "toolkit/async/blocking.h"
+#include "ui/app/app_ports.h"
+#include "ui/app/native/core_api.h"
+#include "ui/lyrics/lyrics_panel.h"
+#include "ui/player_screens/side_panel/side_panel.h"
+
+namespace zevo::ui {
+namespace {
+
+// A regular file of at most `maxBytes`: the opened file is checked, so a
+// link to a device or a pipe reads nothing (O_NONBLOCK keeps a FIFO from
+// blocking the open).
+std::optional<std::string> readRegularFile(const std::string& path, std::size_t maxBytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+      std::size_t(st.st_size) > maxBytes)
+    return std::nullopt;
+  std::string out;
+  out.resize(std::size_t(st.st_size));
+  std::size_t got = 0;
+  while (got < out.size()) {
+    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    got += std::size_t(n);
+  }
+  out.resize(got);
+  return out;
+}
+
+}  // namespace
+
+LyricsCore nativeLyricsCore() {
+  LyricsCore c;
+  c.lookup = [](std::string title, std::string artist,
+                double duration) -> kit::Task<std::optional<core::Lyrics>> {
+    co_return co_await native::lyricsLookup(std::move(title), std::move(artist), duration);
+  };
+  c.importedTracks = []() -> kit::Task<std::vector<core::Track>> {
+    co_return co_await native::importedTracks();
+  };
+  c.readFile = [](std::string path, std::size_t maxBytes) -> kit::Task<std::optional<std::string>> {
+    co_return co_await kit::run_blocking(
+        [path, maxBytes] { return readRegularFile(path, maxBytes); });
+  };
+  c.getSetting = [](std::string key) -> kit::Task<std::optional<std::string>> {
+    co_return co_await native::getSetting(std::move(key));
+  };
+  c.setSetting = [](std::string key, std::string value) -> kit::Task<void> {
+    co_await native::setSetting(std::move(key), std::move(value));
+  };
+  c.signedIn = [] { return appPorts().session && appPorts().session->hasBearerToken(); };
+  return c;
+}
+
+void installLyricsModules() {
+  configureLyrics(nativeLyricsCore());
+  // The side panel keys the panel by the track ("side_lyr_" + its key).
+  setSideLyricsBuilder([](const core::Track& track, const std::string&) -> kit::ViewPtr {
+    return std::make_shared<LyricsPanel>(track, false);
+  });
+  addUserStateReset([]() -> kit::Task<void> {
+    resetLyricsCaches();
+    co_return;
+  });
+}
+
+}  // namespace zevo::ui

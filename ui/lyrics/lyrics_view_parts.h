@@ -1,0 +1,66 @@
+#pragma once
+// Pieces both lyrics views draw: their colours, a line's content in its
+// state, the message with the refresh button, the small spinner, the chips
+// and options button, the menu's look and the large layout's faded edges.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/lyrics/lyrics_timing_rules.h"
+
+namespace zevo::ui {
+
+struct LyricsColors {
+  kit::Color text, secondaryText, primary, tertiary, surface, container, containerHighest, outline;
+};
+LyricsColors lyricsColorsOf(kit::BuildContext& ctx);
+
+// How lines are drawn in one layout.
+struct LineLook {
+  kit::Color text;
+  double size = 18;
+  double hovered = 0.9, past = 0.32, upcoming = 0.52;
+  int singleWeight = 700, activeWeight = 800;
+  double singleSpacing = -0.2, singleHeight = 1.26;
+  double firstSpacing = 0, firstHeight = 1.24;
+};
+LineLook panelLineLook(bool large, const LyricsColors& c);
+kit::ViewPtr lyricLineContent(const LineLook& look, LyricLineState state,
+                              const std::vector<std::string>& parts, bool hovered);
+
+// A ring of `size` px with a gap, the indeterminate progress sign.
+kit::ViewPtr lyricsSpinner(double size, double stroke, kit::Color color);
+
+struct LyricsMessage {
+  std::string text;
+  std::string icon;  // above the text in the large layout; "" none
+  bool large = false;
+  bool instrumental = false;
+  std::function<void()> refresh;  // the "Обновить текст" button; none without
+  bool refreshing = false;
+};
+kit::ViewPtr lyricsMessage(const LyricsMessage& m, const LyricsColors& c);
+
+enum class LyricsControlsSize { panel, player };
+struct LyricsControlsModel {
+  bool emphasised = false, refreshing = false;
+  std::optional<std::string> offsetLabel, tempoLabel;
+  std::function<void()> onResetOffset, onResetTempo;
+  std::function<void(kit::BuildContext&)> onOpenMenu;
+  std::function<void(bool)> onHover;
+  std::string buttonKey;
+};
+kit::ViewPtr lyricsControls(const LyricsControlsModel& m, const LyricsColors& c,
+                            LyricsControlsSize size);
+
+kit::MenuOptions lyricsMenuOptions(kit::BuildContext& ctx);
+
+// `child` under a 38 px strip at the top and a 48 px strip at the bottom
+// that fade from `surface` to transparent.
+kit::ViewPtr lyricsEdgeFade(kit::ViewPtr child, kit::Color surface);
+
+}  // namespace zevo::ui

@@ -1,0 +1,244 @@
+// LyricsPanel headless: every state in the side layout at 340 and 540 px
+// and the large layout at 1280×820, in Russian and English, against
+// goldens (ZEVO_UPDATE_GOLDENS=1 rewrites them); the highlight following a
+// scripted player, seeks of a tapped line, and the timing actions.
+#include "ui/lyrics/lyrics_panel.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "tests/support/png_compare.h"
+#include "tests/support/temp_dir.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/common/helpers/track_match_key.h"
+#include "ui/common/motion/motion_gate.h"
+#include "ui/lyrics/lyrics_playback.h"
+#include "ui/lyrics/tests/lyrics_fixture.h"
+
+namespace zevo::ui::testing {
+namespace {
+
+class ScriptedPlayback final : public LyricsPlayback {
+ public:
+  double position = 0;
+  std::optional<double> duration = 200;
+  std::optional<core::Track> track;
+  std::vector<std::int64_t> seeks;
+  double positionSec() const override { return position; }
+  std::optional<double> durationSec() const override { return duration; }
+  std::optional<core::Track> currentTrack() const override { return track; }
+  kit::Task<void> seekMs(std::int64_t ms) override {
+    seeks.push_back(ms);
+    co_return;
+  }
+  kit::Subscription onPosition(std::function<void(double)> fn) override {
+    const int id = next_++;
+    positionFns_[id] = std::move(fn);
+    return kit::Subscription([this, id] { positionFns_.erase(id); });
+  }
+  kit::Subscription onDuration(std::function<void(std::optional<double>)>) override { return {}; }
+  void moveTo(double p) {
+    position = p;
+    auto fns = positionFns_;
+    for (auto& [id, fn] : fns) fn(p);
+  }
+
+ private:
+  int next_ = 0;
+  std::map<int, std::function<void(double)>> positionFns_;
+};
+
+class LyricsPanelTest : public LyricsTest {
+ protected:
+  static void SetUpTestSuite() { registerSourceTreeFonts(); }
+  LyricsPanelTest() { installLyricsPlayback(&player_); }
+  ~LyricsPanelTest() override {
+    root_.reset();
+    installLyricsPlayback(nullptr);
+    i18n::uiLanguage().set("ru");
+  }
+
+  void show(const core::Track& t, bool large, kit::Size size) {
+    size_ = size;
+    root_ = std::make_unique<kit::UiRoot>();
+    root_->setView(animationQualityScope(
+        kit::AnimationQuality::smooth, kit::navigator([t, large](kit::BuildContext&) {
+          return kit::colored(kit::Color::fromARGB(0xFF0E0E15), lyricsPanel(t, large));
+        })));
+    frame(0);
+  }
+  kit::CairoSurface frame(double ms) {
+    clock_.advance(std::chrono::microseconds(std::int64_t(ms * 1000)));
+    now_ += std::chrono::microseconds(std::int64_t(ms * 1000));
+    root_->beginFrame(now_);
+    kit::CairoSurface img(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size_.width), int(size_.height)));
+    kit::CairoContext cr(cairo_create(img.get()));
+    root_->render(cr.get(), size_);
+    return img;
+  }
+  // Lets loads finish and animations end.
+  kit::CairoSurface settle() {
+    kit::CairoSurface last = frame(16);
+    for (int i = 0; i < 60; ++i) last = frame(16);
+    return last;
+  }
+  void tap(double x, double y) {
+    kit::PointerEvent down;
+    down.phase = kit::PointerPhase::down;
+    down.position = {x, y};
+    down.buttons = 1;
+    root_->dispatch(down);
+    kit::PointerEvent up = down;
+    up.phase = kit::PointerPhase::up;
+    up.buttons = 0;
+    root_->dispatch(up);
+    frame(16);
+  }
+
+  core::Track songWith(const std::string& title, std::optional<core::Lyrics> lyrics) {
+    if (lyrics) core_.engine[title] = *lyrics;
+    core::Track t = song(title);
+    player_.track = t;
+    return t;
+  }
+  static core::Lyrics karaoke() {
+    return syncedLyrics({{10.0, "Где-то далеко горит огонь"},
+                         {10.02, "Somewhere far a fire burns"},
+                         {14.0, "И тишина над рекой"},
+                         {18.0, ""},
+                         {21.0, "Мы идём домой\nWe are walking home"},
+                         {25.0, "Под светом звёзд"},
+                         {29.0, "Навсегда"}});
+  }
+
+  ScriptedPlayback player_;
+  std::unique_ptr<kit::UiRoot> root_;
+  kit::Size size_{340, 480};
+  kit::FrameTime now_{1000000};
+  zevo::test::TempDir tmp_;
+};
+
+// Frames side by side on a neutral ground, compared with one golden.
+class Sheet {
+ public:
+  Sheet(kit::Size frame, int count)
+      : frame_(frame),
+        img_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int((frame.width + 4) * count + 4),
+                                        int(frame.height + 8))),
+        cr_(cairo_create(img_.get())) {
+    cairo_set_source_rgb(cr_.get(), 0.5, 0.5, 0.5);
+    cairo_paint(cr_.get());
+  }
+  void add(const kit::CairoSurface& s) {
+    cairo_set_source_surface(cr_.get(), s.get(), 4 + n_++ * (frame_.width + 4), 4);
+    cairo_paint(cr_.get());
+  }
+  ::testing::AssertionResult matches(const std::string& name, const std::filesystem::path& out) {
+    cairo_surface_flush(img_.get());
+    return zevo::test::matches_golden(
+        img_.get(),
+        std::filesystem::path(ZEVO_SOURCE_DIR) / "ui/lyrics/tests/golden" / (name + ".png"), out,
+        {24, 40, {}});
+  }
+
+ private:
+  kit::Size frame_;
+  kit::CairoSurface img_;
+  kit::CairoContext cr_;
+  int n_ = 0;
+};
+
+TEST_F(LyricsPanelTest, SideLayoutStatesInBothLanguagesAndWidths) {
+  for (const char* lang : {"ru", "en"}) {
+    for (double width : {340.0, 540.0}) {
+      i18n::uiLanguage().set(lang);
+      resetLyricsCaches();
+      resetLyricsTimingForTest();
+      const kit::Size size{width, 460};
+      Sheet sheet(size, 7);
+
+      // Loading: the engine has not answered yet.
+      core_.lookupHangs = true;
+      show(songWith("Loading", karaoke()), false, size);
+      sheet.add(frame(16));
+      core_.lookupHangs = false;
+
+      show(songWith("Missing", std::nullopt), false, size);
+      sheet.add(settle());
+
+      show(songWith("Instrumental", core::Lyrics{"", {}, true}), false, size);
+      sheet.add(settle());
+
+      // Synced, at 21.5 s: past lines, the two-part current line, upcoming.
+      player_.position = 21.5;
+      show(songWith("Karaoke", karaoke()), false, size);
+      sheet.add(settle());
+
+      // Both lines at 10.0 and 10.02 light up together.
+      player_.moveTo(10.5);
+      sheet.add(settle());
+
+      // Chips: an offset of -0.5 s and a tempo of 1.05.
+      const std::string key = trackMatchKey(song("Karaoke"));
+      await(setLyricsOffset(key, -0.5));
+      await(setLyricsTempo(key, 1.05));
+      sheet.add(settle());
+
+      show(songWith("Plain", core::Lyrics{"Первая строка\nВторая строка\n\nThird line", {}, false}),
+           false, size);
+      sheet.add(settle());
+
+      EXPECT_TRUE(sheet.matches(std::string("side_") + lang + "_" + std::to_string(int(width)),
+                                tmp_.path()));
+    }
+  }
+}
+
+TEST_F(LyricsPanelTest, LargeLayoutOnTheNowPlayingPage) {
+  for (const char* lang : {"ru", "en"}) {
+    i18n::uiLanguage().set(lang);
+    resetLyricsCaches();
+    const kit::Size size{1280, 820};
+    Sheet sheet(size, 2);
+    player_.position = 21.5;
+    show(songWith("Karaoke", karaoke()), true, size);
+    sheet.add(settle());
+    show(songWith("Missing", std::nullopt), true, size);
+    sheet.add(settle());
+    EXPECT_TRUE(sheet.matches(std::string("large_") + lang, tmp_.path()));
+  }
+}
+
+TEST_F(LyricsPanelTest, TheHighlightFollowsThePlayerAndATapSeeks) {
+  player_.position = 0;
+  show(songWith("Karaoke", karaoke()), false, {340, 460});
+  settle();
+  // Before the first line nothing is active: no seek targets change either.
+  player_.moveTo(14.5);
+  settle();
+  player_.moveTo(25.0);
+  settle();
+  // Tap the first line: 10.0 s with no offset and tempo 1.
+  tap(60, 30);
+  ASSERT_FALSE(player_.seeks.empty());
+  EXPECT_EQ(player_.seeks.back(), 10000);
+
+  const std::string key = trackMatchKey(song("Karaoke"));
+  await(setLyricsOffset(key, 1.0));
+  await(setLyricsTempo(key, 1.25));
+  settle();
+  tap(60, 30);
+  EXPECT_EQ(player_.seeks.back(), 9000) << "10 ÷ 1.25 + 1";
+}
+
+}  // namespace
+}  // namespace zevo::ui::testing
