@@ -8,7 +8,10 @@
 #include "ui/app/app_ports.h"
 #include "ui/app/native/core_api.h"
 #include "ui/lyrics/lyrics_panel.h"
+#include "ui/lyrics/lyrics_service.h"
+#include "ui/lyrics/lyrics_sources.h"
 #include "ui/player_screens/side_panel/side_panel.h"
+#include "ui/service/service_context.h"
 
 namespace zevo::ui {
 namespace {
@@ -60,6 +63,12 @@ LyricsCore nativeLyricsCore() {
   };
   c.setSetting = [](std::string key, std::string value) -> kit::Task<void> {
     co_await native::setSetting(std::move(key), std::move(value));
+  };
+  c.providers = [](core::Track track, int variant, OptLyrics current, bool refresh) {
+    return fetchLyricsFromProviders(std::move(track), variant, std::move(current), refresh);
+  };
+  c.service = [](core::Track track, int variant, bool refresh) {
+    return fetchServiceLyrics(apiClient(), std::move(track), variant, refresh);
   };
   c.signedIn = [] { return appPorts().session && appPorts().session->hasBearerToken(); };
   return c;

@@ -61,7 +61,7 @@ std::string redactLogLine(std::string_view message) {
   static const Code url = compile(R"(https?://[^\s,)\]]+)", 0);
   static const Code bearer = compile(R"((?:Bearer\s+)[A-Za-z0-9._\-~+/=]+)", PCRE2_CASELESS);
   static const Code query =
-      compile(R"((?:[?&](?:t|token|key|sig|signature|auth)=)[^&\s]+)", PCRE2_CASELESS);
+      compile(R"((?:[?&](?:t|token|usertoken|key|sig|signature|auth)=)[^&\s]+)", PCRE2_CASELESS);
   static const Code breaks = compile(R"([\r\n\t]+)", 0);
   std::string s(message);
   s = replace_all(url, s, "<url>");

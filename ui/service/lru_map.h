@@ -54,6 +54,11 @@ class LruMap {
     order_.clear();
   }
   std::size_t size() const { return items_.size(); }
+  // Oldest first.
+  template <class F>
+  void forEach(F&& fn) const {
+    for (const auto& key : order_) fn(key, items_.at(key).value);
+  }
 
  private:
   struct Item {

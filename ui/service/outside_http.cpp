@@ -40,9 +40,11 @@ bool redirectAllowed(const std::string& from, const std::string& to) {
   return origin && isLoopbackHost(origin->host);
 }
 
-OutsideHttp::OutsideHttp() {
+OutsideHttp::OutsideHttp() : OutsideHttp(kBrowserUserAgent) {}
+
+OutsideHttp::OutsideHttp(std::string userAgent) : userAgent_(std::move(userAgent)) {
   kit::net::HttpClientOptions o;
-  o.user_agent = kBrowserUserAgent;
+  o.user_agent = userAgent_;
   o.max_conns_per_host = 6;
   http_ = std::make_unique<kit::net::HttpClient>(std::move(o));
 }
@@ -62,7 +64,7 @@ kit::Task<OutsideResponse> OutsideHttp::send(OutsideRequest request) {
     r.method = method;
     r.url = url;
     r.headers = request.headers;
-    r.headers.emplace_back("User-Agent", kBrowserUserAgent);
+    r.headers.emplace_back("User-Agent", userAgent_);
     r.body = body;
     r.content_type = request.contentType;
     r.follow_redirects = false;

@@ -42,6 +42,9 @@ class OutsideHttp {
   static constexpr int kMaxRedirects = 3;
 
   OutsideHttp();
+  // A client that presents `userAgent` instead (LRCLIB asks clients to name
+  // themselves).
+  explicit OutsideHttp(std::string userAgent);
   ~OutsideHttp();
   OutsideHttp(const OutsideHttp&) = delete;
   OutsideHttp& operator=(const OutsideHttp&) = delete;
@@ -52,6 +55,7 @@ class OutsideHttp {
   kit::Task<OutsideResponse> send(OutsideRequest request);
 
  private:
+  std::string userAgent_;
   std::unique_ptr<kit::net::HttpClient> http_;
 };
 

@@ -16,8 +16,8 @@ ServiceLogSink& sink() {
 }
 
 bool is_secret_key(std::string_view key) {
-  static constexpr std::array<std::string_view, 8> kKeys = {"t",         "token", "key",  "sig",
-                                                            "signature", "auth",  "poll", "ticket"};
+  static constexpr std::array<std::string_view, 9> kKeys = {
+      "t", "token", "key", "sig", "signature", "auth", "poll", "ticket", "usertoken"};
   std::string lower(key);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return std::tolower(c); });

@@ -63,13 +63,6 @@ double lyricsEffectiveTime(double position, double lead, double offset, double t
   return (position + lead - offset) * kit::clampd(tempo, 0.5, 1.8);
 }
 
-std::string trackMatchKey(const core::Track& track) {
-  if (!track.source.empty() && !track.id.empty()) return track.source + ":" + track.id;
-  const double d = std::isfinite(track.duration_sec) ? std::round(track.duration_sec) : 0;
-  return foldedTrimmed(track.artist) + "|" + foldedTrimmed(track.title) + "|" +
-         std::to_string(static_cast<long long>(d));
-}
-
 std::optional<std::string> remoteTrackKey(const core::Track* track) {
   if (!track || track->source == "local") return std::nullopt;
   return track->source + ":" + track->id;

@@ -23,12 +23,6 @@ std::vector<std::string> showcaseBlockOrder(const std::vector<std::string>& stor
 // (a non-finite tempo counts as 1).
 double lyricsEffectiveTime(double position, double lead, double offset, double tempo);
 
-// The identity of a track for its lyrics and lyrics views: source ":" id
-// when both are set, else the artist and the title (trimmed, lower case)
-// and the duration rounded to whole seconds (halves away from zero), joined
-// by "|".
-std::string trackMatchKey(const core::Track& track);
-
 // source ":" id; none for no track and for local files.
 std::optional<std::string> remoteTrackKey(const core::Track* track);
 inline std::optional<std::string> remoteTrackKey(const std::optional<core::Track>& track) {

@@ -124,6 +124,7 @@ TEST(PlayerLog, Redaction) {
       {"GET https://host/a?b=1, done", "GET <url>, done"},
       {"auth Bearer abc.DEF-123 end", "auth Bearer <redacted> end"},
       {"ws wss://h/s?token=sec&x=1 up", "ws wss://h/s?<redacted>&x=1 up"},
+      {"mxm ws/1.1/macro?q_track=a&usertoken=2501abc", "mxm ws/1.1/macro?q_track=a?<redacted>"},
       {"sig &sig=zz and ?KEY=v", "sig ?<redacted> and ?<redacted>"},
       {"line\r\none\ttwo", "line one two"},
       {"  padded  ", "padded"},

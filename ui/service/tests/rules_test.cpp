@@ -49,6 +49,8 @@ TEST(Redaction, SecretsNeverReachTheLog) {
       {"Authorization: Bearer eyJhbGciOi.x.y done", "Authorization: Bearer <redacted> done"},
       {"line\nbreak\ttab", "line break tab"},
       {"/api/me?page=2", "/api/me?page=2"},
+      {"/ws/1.1/macro.subtitles.get?q_track=x&usertoken=2501abc&app_id=w",
+       "/ws/1.1/macro.subtitles.get?q_track=x&usertoken=<redacted>&app_id=w"},
   };
   for (auto [in, out] : cases) EXPECT_EQ(redactForLog(in), out) << in;
 }

@@ -43,22 +43,6 @@ TEST(RemoteTrackKey, NoneForLocalAndAbsent) {
   EXPECT_EQ(remoteTrackKey(std::optional<zevo::core::Track>{}), std::nullopt);
 }
 
-TEST(TrackMatchKey, SourceAndIdElseFoldedArtistTitleAndRoundedSeconds) {
-  using zevo::core::Track;
-  struct Case {
-    Track track;
-    std::string expected;
-  } cases[] = {
-      {{"youtube", "abc", "Title", "Artist", std::nullopt, 200, ""}, "youtube:abc"},
-      {{"youtube", "abc", "Other", "Else", std::nullopt, 1, ""}, "youtube:abc"},
-      {{"", "abc", "  Song ", " ÄRZTE  ", std::nullopt, 200.5, ""}, "ärzte|song|201"},
-      {{"local", "", "Song", "Artist", std::nullopt, 199.49, ""}, "artist|song|199"},
-      {{"", "", "", "", std::nullopt, -1, ""}, "||-1"},
-      {{"", "", "T", "A", std::nullopt, std::nan(""), ""}, "a|t|0"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(trackMatchKey(c.track), c.expected) << c.expected;
-}
-
 TEST(HeaderGlowClip, BelowTheFirst58Pixels) {
   HeaderGlowClip clip;
   zevo::kit::Rect r = clip.getClip({300, 200});
