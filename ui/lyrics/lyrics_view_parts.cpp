@@ -241,6 +241,24 @@ ViewPtr lyricsControls(const LyricsControlsModel& m, const LyricsColors& c,
                           row);
 }
 
+std::vector<kit::MenuItem> lyricsMenuItems(const std::vector<LyricsMenuEntry>& entries,
+                                           std::function<void(LyricsMenuAction)> perform) {
+  std::vector<kit::MenuItem> items;
+  for (const LyricsMenuEntry& e : entries) {
+    kit::MenuItem item;
+    if (e.kind == LyricsMenuEntry::Kind::divider) {
+      item.divider = true;
+    } else {
+      item.label = e.label;
+      item.secondLine = e.trailing;
+      item.enabled = e.kind == LyricsMenuEntry::Kind::action && e.enabled;
+      if (e.action) item.onSelected = [perform, a = *e.action] { perform(a); };
+    }
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
 kit::MenuOptions lyricsMenuOptions(kit::BuildContext& ctx) {
   const auto& s = themeContextOf(ctx).theme.colors;
   kit::MenuOptions o;

@@ -57,6 +57,9 @@ struct LyricsControlsModel {
 kit::ViewPtr lyricsControls(const LyricsControlsModel& m, const LyricsColors& c,
                             LyricsControlsSize size);
 
+// The options menu's entries as menu rows; a chosen entry calls `perform`.
+std::vector<kit::MenuItem> lyricsMenuItems(const std::vector<LyricsMenuEntry>& entries,
+                                           std::function<void(LyricsMenuAction)> perform);
 kit::MenuOptions lyricsMenuOptions(kit::BuildContext& ctx);
 
 // `child` under a 38 px strip at the top and a 48 px strip at the bottom

@@ -22,39 +22,10 @@
 #include "ui/common/motion/motion_gate.h"
 #include "ui/lyrics/lyrics_playback.h"
 #include "ui/lyrics/tests/lyrics_fixture.h"
+#include "ui/lyrics/tests/scripted_playback.h"
 
 namespace zevo::ui::testing {
 namespace {
-
-class ScriptedPlayback final : public LyricsPlayback {
- public:
-  double position = 0;
-  std::optional<double> duration = 200;
-  std::optional<core::Track> track;
-  std::vector<std::int64_t> seeks;
-  double positionSec() const override { return position; }
-  std::optional<double> durationSec() const override { return duration; }
-  std::optional<core::Track> currentTrack() const override { return track; }
-  kit::Task<void> seekMs(std::int64_t ms) override {
-    seeks.push_back(ms);
-    co_return;
-  }
-  kit::Subscription onPosition(std::function<void(double)> fn) override {
-    const int id = next_++;
-    positionFns_[id] = std::move(fn);
-    return kit::Subscription([this, id] { positionFns_.erase(id); });
-  }
-  kit::Subscription onDuration(std::function<void(std::optional<double>)>) override { return {}; }
-  void moveTo(double p) {
-    position = p;
-    auto fns = positionFns_;
-    for (auto& [id, fn] : fns) fn(p);
-  }
-
- private:
-  int next_ = 0;
-  std::map<int, std::function<void(double)>> positionFns_;
-};
 
 class LyricsPanelTest : public LyricsTest {
  protected:
@@ -110,51 +81,12 @@ class LyricsPanelTest : public LyricsTest {
     player_.track = t;
     return t;
   }
-  static core::Lyrics karaoke() {
-    return syncedLyrics({{10.0, "Где-то далеко горит огонь"},
-                         {10.02, "Somewhere far a fire burns"},
-                         {14.0, "И тишина над рекой"},
-                         {18.0, ""},
-                         {21.0, "Мы идём домой\nWe are walking home"},
-                         {25.0, "Под светом звёзд"},
-                         {29.0, "Навсегда"}});
-  }
 
   ScriptedPlayback player_;
   std::unique_ptr<kit::UiRoot> root_;
   kit::Size size_{340, 480};
   kit::FrameTime now_{1000000};
   zevo::test::TempDir tmp_;
-};
-
-// Frames side by side on a neutral ground, compared with one golden.
-class Sheet {
- public:
-  Sheet(kit::Size frame, int count)
-      : frame_(frame),
-        img_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int((frame.width + 4) * count + 4),
-                                        int(frame.height + 8))),
-        cr_(cairo_create(img_.get())) {
-    cairo_set_source_rgb(cr_.get(), 0.5, 0.5, 0.5);
-    cairo_paint(cr_.get());
-  }
-  void add(const kit::CairoSurface& s) {
-    cairo_set_source_surface(cr_.get(), s.get(), 4 + n_++ * (frame_.width + 4), 4);
-    cairo_paint(cr_.get());
-  }
-  ::testing::AssertionResult matches(const std::string& name, const std::filesystem::path& out) {
-    cairo_surface_flush(img_.get());
-    return zevo::test::matches_golden(
-        img_.get(),
-        std::filesystem::path(ZEVO_SOURCE_DIR) / "ui/lyrics/tests/golden" / (name + ".png"), out,
-        {24, 40, {}});
-  }
-
- private:
-  kit::Size frame_;
-  kit::CairoSurface img_;
-  kit::CairoContext cr_;
-  int n_ = 0;
 };
 
 TEST_F(LyricsPanelTest, SideLayoutStatesInBothLanguagesAndWidths) {
@@ -164,11 +96,11 @@ TEST_F(LyricsPanelTest, SideLayoutStatesInBothLanguagesAndWidths) {
       resetLyricsCaches();
       resetLyricsTimingForTest();
       const kit::Size size{width, 460};
-      Sheet sheet(size, 7);
+      LyricsSheet sheet(size, 7);
 
       // Loading: the engine has not answered yet.
       core_.lookupHangs = true;
-      show(songWith("Loading", karaoke()), false, size);
+      show(songWith("Loading", karaokeLyrics()), false, size);
       sheet.add(frame(16));
       core_.lookupHangs = false;
 
@@ -180,7 +112,7 @@ TEST_F(LyricsPanelTest, SideLayoutStatesInBothLanguagesAndWidths) {
 
       // Synced, at 21.5 s: past lines, the two-part current line, upcoming.
       player_.position = 21.5;
-      show(songWith("Karaoke", karaoke()), false, size);
+      show(songWith("Karaoke", karaokeLyrics()), false, size);
       sheet.add(settle());
 
       // Both lines at 10.0 and 10.02 light up together.
@@ -208,9 +140,9 @@ TEST_F(LyricsPanelTest, LargeLayoutOnTheNowPlayingPage) {
     i18n::uiLanguage().set(lang);
     resetLyricsCaches();
     const kit::Size size{1280, 820};
-    Sheet sheet(size, 2);
+    LyricsSheet sheet(size, 2);
     player_.position = 21.5;
-    show(songWith("Karaoke", karaoke()), true, size);
+    show(songWith("Karaoke", karaokeLyrics()), true, size);
     sheet.add(settle());
     show(songWith("Missing", std::nullopt), true, size);
     sheet.add(settle());
@@ -220,7 +152,7 @@ TEST_F(LyricsPanelTest, LargeLayoutOnTheNowPlayingPage) {
 
 TEST_F(LyricsPanelTest, TheHighlightFollowsThePlayerAndATapSeeks) {
   player_.position = 0;
-  show(songWith("Karaoke", karaoke()), false, {340, 460});
+  show(songWith("Karaoke", karaokeLyrics()), false, {340, 460});
   settle();
   // Before the first line nothing is active: no seek targets change either.
   player_.moveTo(14.5);
