@@ -41,6 +41,7 @@
 #include "ui/catalogue/pages/catalogue_pages_mount.h"
 #include "ui/catalogue/readers/artwork_urls.h"
 #include "ui/downloads/downloads_module.h"
+#include "ui/home/home_install.h"
 #include "ui/lyrics/lyrics_modules.h"
 #include "ui/menus/menus_module.h"
 #include "ui/player_screens/full_player/full_screen_player.h"
@@ -229,6 +230,7 @@ class AppUi {
       installSidePanel(shellSlots());
       installCataloguePages(shellSlots());
       installFullScreenPlayer(shellSlots());
+      installHomePage(shellSlots());
       showRoot(std::make_shared<RootApp>(uiPreferences(), nativeSettings()));
     }
     view_.schedule_frame();

@@ -140,6 +140,17 @@ kit::ValueNotifier<int>& mixesRevision() {
 
 WaveBuilder::WaveBuilder() = default;
 WaveBuilder::WaveBuilder(Deps deps) : deps_(std::move(deps)) {}
+WaveBuilder::~WaveBuilder() {
+  *alive_ = false;
+}
+
+std::string WaveBuilder::tr(const std::string& text) const {
+  return deps_.translate ? deps_.translate(text) : text;
+}
+
+void WaveBuilder::notice(const std::string& text, int seconds) const {
+  if (deps_.notice) deps_.notice(text, seconds);
+}
 
 void WaveBuilder::configure(Deps deps) {
   deps_ = std::move(deps);
@@ -341,6 +352,10 @@ kit::Task<std::vector<Track>> WaveBuilder::readWaveCache() {
 void WaveBuilder::clearWaveCaches() {
   todayMixes_.clear();
   previousMixes_.clear();
+  mixBuilds_.clear();
+  warmedMixKeys_.clear();
+  warmUpTimer_.cancel();
+  forgetWaveHub();
 }
 
 WaveBuilder& waveBuilder() {

@@ -1,6 +1,7 @@
 #include "ui/wave/wave_modules.h"
 
 #include "ui/app/app_ports.h"
+#include "ui/app/i18n/translate.h"
 #include "ui/app/native/core_api.h"
 #include "ui/service/service_context.h"
 #include "ui/service/sync/sync_service.h"
@@ -32,6 +33,18 @@ WaveCore nativeWaveCore() {
     co_return co_await native::trackFromLink(std::move(source), std::move(id), std::move(title),
                                              std::move(artist), std::move(artwork));
   };
+  c.cachedWaveTracks = []() -> kit::Task<std::vector<Track>> {
+    co_return co_await native::cachedWaveTracks();
+  };
+  c.artistTracks = [](std::string provider, std::string name) -> kit::Task<std::vector<Track>> {
+    std::optional<std::string> noId;
+    native::ArtistInfo info =
+        co_await native::artistInfo(std::move(provider), std::move(name), noId);
+    co_return std::move(info.tracks);
+  };
+  c.searchProvider = [](std::string provider, std::string query) -> kit::Task<std::vector<Track>> {
+    co_return co_await native::searchProvider(std::move(provider), std::move(query));
+  };
   return c;
 }
 
@@ -40,6 +53,12 @@ void installWaveModules(WaveAfterFrame afterFrame) {
   deps.api = &apiClient();
   deps.core = nativeWaveCore();
   waveService().configure(std::move(deps));
+  WaveBuilder::Deps builder;
+  builder.notice = [](const std::string& text, int seconds) {
+    if (NoticePort* n = appPorts().notices) n->showNotice(text, seconds);
+  };
+  builder.translate = [](const std::string& text) { return i18n::translate(text); };
+  waveBuilder().configure(std::move(builder));
   startupHooks().restoreWavePrefs = [afterFrame] {
     // The account-change wipe reaches the mixes and the wave through the
     // sync service's hooks.

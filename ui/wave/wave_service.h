@@ -51,6 +51,12 @@ struct WaveCore {
   std::function<kit::Task<Track>(std::string source, std::string id, std::string title,
                                  std::string artist, std::optional<std::string> artwork)>
       trackFromLink;
+  // The core's cached wave tracks; an artist's tracks on a provider; a
+  // provider search ("all" searches every provider).
+  std::function<kit::Task<std::vector<Track>>()> cachedWaveTracks;
+  std::function<kit::Task<std::vector<Track>>(std::string provider, std::string name)> artistTracks;
+  std::function<kit::Task<std::vector<Track>>(std::string provider, std::string query)>
+      searchProvider;
 };
 
 // What a wave request asks for; all parts optional.
@@ -141,6 +147,8 @@ class WaveService {
   kit::Task<void> restoreWavePrefs(std::function<void(std::function<void()>)> startFetch = {});
 
   bool signedIn() const;
+  // The service client; null when the program runs without one.
+  ApiClient* api() const { return deps_.api; }
 
   // Applies every key present, in order: warm, listened_count, streak, bans.
   // A malformed streak or ban throws after the keys before it applied.

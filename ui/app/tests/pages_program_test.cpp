@@ -130,8 +130,9 @@ fs::path shotsDir() {
   return dir;
 }
 
-// Where the pages show their titles, and the first sidebar row.
-constexpr int kTitleX0 = 270, kTitleY0 = 100, kTitleX1 = 720, kTitleY1 = 160;
+// Where the pages show their titles (the home page: its greeting and the
+// "Моя волна" title under it), and the first sidebar row.
+constexpr int kTitleX0 = 270, kTitleY0 = 100, kTitleX1 = 720, kTitleY1 = 200;
 
 // One run of the program on its own X server, bus, folders and providers,
 // with ZEVO_SERVICE_URL set to `serviceUrl` or unset.

@@ -4,46 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/player/tests/fake_audio_engine.h"
-#include "ui/wave/tests/wave_fixture.h"
+#include "ui/wave/tests/builder_fixture.h"
 
 namespace zevo::ui::testing {
 namespace {
-
-// 2026-12-28 12:00 local time.
-long long noonOf(int year, int month, int day) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = 12;
-  t.tm_isdst = -1;
-  return static_cast<long long>(std::mktime(&t)) * 1000;
-}
-
-class WaveBuilderTest : public WaveTest {
- protected:
-  WaveBuilderTest() {
-    WaveBuilder::Deps d;
-    d.wave = wave_.get();
-    d.player = [this] { return player_; };
-    d.wallMs = [this] { return now_; };
-    builder_.configure(std::move(d));
-  }
-  std::string mixJson(const std::string& day, int n, const std::string& prefix = "m") {
-    Json tracks = Json::array();
-    for (int i = 0; i < n; ++i)
-      tracks.push_back({{"s", "youtube"},
-                        {"i", prefix + std::to_string(i)},
-                        {"t", "T"},
-                        {"a", "A"},
-                        {"d", 120}});
-    return Json{{"day", day}, {"tracks", tracks}}.dump();
-  }
-
-  long long now_ = noonOf(2026, 12, 28);
-  WaveBuilder builder_;
-};
 
 TEST_F(WaveBuilderTest, DayKeysAndTheWeek) {
   EXPECT_EQ(builder_.todayKey(), "2026-12-28");
@@ -142,22 +106,6 @@ TEST_F(WaveBuilderTest, FilterReturnsTheListUnchangedWithoutExclusions) {
   wave_->waveBans.set({{"b", "Band"}});
   EXPECT_EQ(await(builder_.filterNotInterested(list)).size(), 1u);
 }
-
-class WaveStarter : public WaveBuilderTest {
- protected:
-  WaveStarter() {
-    player_ = &controller_;
-    await(controller_.init());
-  }
-  std::vector<std::string> queueIds() {
-    std::vector<std::string> out;
-    for (const auto& t : controller_.queue()) out.push_back(t.id);
-    return out;
-  }
-  zevo::ui::test::FakeAudioEngine engine_;
-  PlayerServices services_;
-  PlayerController controller_{engine_, services_};
-};
 
 TEST_F(WaveStarter, ASeededWavePlaysTheSeedThenTheBatchWithoutIt) {
   signIn();

@@ -1,0 +1,319 @@
+#include "ui/home/home_cards.h"
+
+#include <algorithm>
+
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/implicit_animations.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/common/artwork/network_artwork.h"
+#include "ui/common/controls/hover_scale.h"
+
+namespace zevo::ui {
+namespace {
+
+using kit::ViewPtr;
+constexpr kit::Color kDarkGround = kit::Color::fromARGB(0xFF2B292F);
+
+kit::TextStyle style(double size, int weight, kit::Color color) {
+  kit::TextStyle t;
+  t.size = size;
+  t.weight = weight;
+  t.color = color;
+  return t;
+}
+
+kit::BoxDecoration box(std::optional<kit::Color> fill, double radius,
+                       std::optional<kit::BorderSide> border = std::nullopt) {
+  kit::BoxDecoration d;
+  d.color = fill;
+  d.borderRadius = kit::BorderRadius::circular(radius);
+  d.border = border;
+  return d;
+}
+
+kit::Gradient diagonal(kit::Color a, kit::Color b) {
+  kit::LinearGradient g;
+  g.begin = kit::Alignment::topLeft();
+  g.end = kit::Alignment::bottomRight();
+  g.colors = {a, b};
+  return g;
+}
+
+// `top` over `under` (source-over, straight alpha).
+kit::Color over(kit::Color top, kit::Color under) {
+  const double a = top.a + under.a * (1 - top.a);
+  if (a <= 0) return kit::kTransparent;
+  auto ch = [&](double t, double u) { return (t * top.a + u * under.a * (1 - top.a)) / a; };
+  return {ch(top.r, under.r), ch(top.g, under.g), ch(top.b, under.b), a};
+}
+
+ViewPtr tappable(HomeAction onTap, ViewPtr child, HomeAction onSecondary = {}) {
+  kit::Gestures g;
+  g.onTap = std::move(onTap);
+  g.onSecondaryTap = std::move(onSecondary);
+  g.behavior = kit::HitBehavior::opaque;
+  return kit::gestureDetector(std::move(g), std::move(child));
+}
+
+ViewPtr artwork(const std::string& url, double size) {
+  NetworkArtworkOptions o;
+  o.size = size;
+  return networkArtwork(url, o);
+}
+
+ViewPtr roundIconButton(double size, const char* iconName, kit::Color fill, kit::Color fg,
+                        double iconSize, HomeAction onTap) {
+  kit::BoxDecoration d;
+  d.color = fill;
+  d.shape = kit::BoxShape::circle;
+  return kit::mouseRegion(
+      {.cursor = "pointer"},
+      tappable(
+          std::move(onTap),
+          kit::sizedBox(
+              size, size,
+              kit::decorated(d, kit::center(kit::icon(
+                                    iconName, {.size = iconSize, .color = fg, .filled = true}))))));
+}
+
+std::string firstLetter(const std::string& name) {
+  if (name.empty()) return "?";
+  // One UTF-8 character, upper-cased.
+  std::size_t n = 1;
+  const unsigned char c = static_cast<unsigned char>(name[0]);
+  if (c >= 0xF0)
+    n = 4;
+  else if (c >= 0xE0)
+    n = 3;
+  else if (c >= 0xC0)
+    n = 2;
+  std::string s = name.substr(0, n);
+  gchar* up = g_utf8_strup(s.c_str(), static_cast<gssize>(s.size()));
+  std::string out = up ? up : s;
+  g_free(up);
+  return out;
+}
+
+}  // namespace
+
+ViewPtr roundPlayButton(double size, bool pause, HomeAction onTap, const HomePalette& p) {
+  return roundIconButton(size, pause ? "pause" : "play_arrow", p.primary, p.onPrimary, size * 0.55,
+                         std::move(onTap));
+}
+
+std::vector<std::string> mixCoverUrls(const Mix& mix, const std::vector<Track>& tracks) {
+  std::vector<std::string> candidates = distinctArtworkUrls(tracks, 4);
+  if (candidates.empty())
+    candidates = !mix.coverUrls.empty() ? mix.coverUrls : distinctArtworkUrls(mix.tracks, 4);
+  std::vector<std::string> out;
+  for (auto& u : candidates)
+    if (isLoadableImageUrl(u)) out.push_back(u);
+  return out;
+}
+
+ViewPtr mixCover(const Mix& mix, const std::vector<Track>& tracks, double size, double radius,
+                 const HomePalette& p) {
+  const std::vector<std::string> urls = mixCoverUrls(mix, tracks);
+  ViewPtr content;
+  if (urls.empty()) {
+    kit::BoxDecoration d;
+    d.gradient = diagonal(p.surfaceVariant, over(p.primary.withOpacity(0.24), p.surfaceHighest));
+    const double iconSize = std::clamp(0.28 * size, 20.0, 42.0);
+    content = kit::decorated(
+        d, kit::center(kit::icon(mix.icon, {.size = iconSize, .color = p.onSurfaceVariant})));
+  } else if (urls.size() < 4) {
+    content = artwork(urls[0], size);
+  } else {
+    const double half = size / 2;
+    auto cell = [&](int i) { return kit::expanded(artwork(urls[std::size_t(i)], half)); };
+    kit::FlexOptions r{.spacing = 1.5};
+    kit::FlexOptions c{.direction = kit::Axis::vertical, .spacing = 1.5};
+    content = kit::column({kit::expanded(kit::row({cell(0), cell(1)}, r)),
+                           kit::expanded(kit::row({cell(2), cell(3)}, r))},
+                          c);
+  }
+  return kit::sizedBox(size, size,
+                       kit::clipRRect(kit::BorderRadius::circular(radius),
+                                      kit::decorated(box(p.surfaceContainer, 0), content)));
+}
+
+ViewPtr favouritesTileIcon(const HomePalette& p, double iconSize) {
+  kit::BoxDecoration d;
+  d.gradient = diagonal(p.primaryContainer, over(p.primary.withOpacity(0.55), p.primaryContainer));
+  return kit::decorated(
+      d, kit::center(kit::icon("favorite",
+                               {.size = iconSize, .color = p.onPrimaryContainer, .filled = true})));
+}
+
+ViewPtr playlistTileVisual(const std::optional<std::string>& url, const HomePalette& p) {
+  if (url) return artwork(*url, 58);
+  kit::BoxDecoration d;
+  d.gradient = diagonal(p.surfaceVariant, over(p.primary.withOpacity(0.24), p.surfaceHighest));
+  return kit::decorated(
+      d, kit::center(kit::icon("queue_music", {.size = 24, .color = p.onSurfaceVariant})));
+}
+
+ViewPtr quickAccessTile(const QuickAccessItem& item, const HomePalette& p) {
+  return hoverScale(
+      {.pressedScale = 0.985, .hoverScale = 1, .hoverLift = 0},
+      hoverBuilder(
+          [item, p](bool hovered) -> ViewPtr {
+            kit::BorderSide border{hovered
+                                       ? p.primary.withOpacity(0.28)
+                                       : (p.backgroundActive ? kit::kWhite.withOpacity(0.08)
+                                                             : p.outlineVariant.withOpacity(0.22)),
+                                   1};
+            kit::TextStyle t = style(13.5, 700, p.onSurface);
+            t.height = 1.18;
+            ViewPtr body =
+                kit::row({kit::sizedBox(58, 58, item.visual), kit::sizedBox(12, std::nullopt),
+                          kit::expanded(kit::text(item.title, t, {.maxLines = 2})),
+                          kit::sizedBox(hovered ? 48 : 12, std::nullopt)});
+            std::vector<ViewPtr> layers{
+                kit::fill(kit::animatedColor(hovered ? p.card : p.glass, nullptr,
+                                             {.duration = std::chrono::milliseconds(200)})),
+                body};
+            if (hovered)
+              layers.push_back(kit::positioned({.top = 11, .right = 11},
+                                               roundPlayButton(36, false, item.onPlay, p)));
+            ViewPtr tile = kit::sizedBox(
+                std::nullopt, 58,
+                kit::clipRRect(kit::BorderRadius::circular(14),
+                               kit::stack(std::move(layers), kit::Alignment::centerLeft())));
+            return tappable(item.onOpen, kit::decorated(box(std::nullopt, 14, border), tile));
+          },
+          "pointer"));
+}
+
+ViewPtr homeTrackCard(const HomeTrackCardArgs& a, const HomePalette& p) {
+  return hoverScale(
+      {.pressedScale = 0.97, .hoverScale = 1, .hoverLift = -2},
+      hoverBuilder(
+          [a, p](bool hovered) -> ViewPtr {
+            const bool hasArt = a.track.artwork && !a.track.artwork->empty();
+            ViewPtr cover =
+                hasArt
+                    ? kit::decorated(box(kDarkGround, 0), artwork(*a.track.artwork, 158))
+                    : kit::decorated(box(p.surfaceVariant, 0),
+                                     kit::center(kit::icon(
+                                         "music_note", {.size = 40, .color = p.onSurfaceVariant})));
+            kit::BorderSide border = a.isCurrent ? kit::BorderSide{p.primary, 2}
+                                     : hovered   ? kit::BorderSide{p.primary.withOpacity(0.45), 1}
+                                               : kit::BorderSide{kit::kWhite.withOpacity(0.08), 1};
+            std::vector<ViewPtr> layers{
+                kit::fill(kit::clipRRect(kit::BorderRadius::circular(20), cover)),
+                kit::fill(kit::decorated(box(std::nullopt, 20, border)))};
+            if (hovered)
+              layers.push_back(
+                  kit::positioned({.top = 8, .right = 8},
+                                  roundIconButton(32, "more_horiz", kit::kBlack.withOpacity(0.7),
+                                                  kit::kWhite, 18, a.onMenu)));
+            if (hovered || a.isCurrent)
+              layers.push_back(kit::positioned({.right = 8, .bottom = 8},
+                                               roundPlayButton(44, a.isPlaying, a.onPlayPause, p)));
+            kit::TextStyle title = style(13.5, 600, a.isCurrent ? p.primary : p.onSurface);
+            const std::string artist = a.track.artist.empty() ? "Неизвестный" : a.track.artist;
+            ViewPtr body = kit::column(
+                {kit::sizedBox(158, 158, kit::stack(std::move(layers))),
+                 kit::sizedBox(std::nullopt, 8), kit::text(a.track.title, title, {.maxLines = 1}),
+                 kit::text(artist, style(12, 400, p.onSurfaceVariant), {.maxLines = 1})},
+                {.direction = kit::Axis::vertical,
+                 .crossAxisAlignment = kit::CrossAxisAlignment::start,
+                 .mainAxisSize = kit::MainAxisSize::min});
+            return tappable(a.onTap, kit::sizedBox(158, std::nullopt, body), a.onMenu);
+          },
+          "pointer"));
+}
+
+ViewPtr homeMixCard(const Mix& mix, HomeAction onOpen, HomeAction onPlay, const HomePalette& p) {
+  return hoverScale(
+      {.pressedScale = 0.97, .hoverScale = 1, .hoverLift = -2},
+      hoverBuilder(
+          [mix, onOpen, onPlay, p](bool hovered) -> ViewPtr {
+            kit::BorderSide border{
+                hovered ? p.primary.withOpacity(0.45) : kit::kWhite.withOpacity(0.08), 1};
+            std::vector<ViewPtr> layers{mixCover(mix, mix.tracks, 180, 20, p),
+                                        kit::fill(kit::decorated(box(std::nullopt, 20, border)))};
+            if (hovered)
+              layers.push_back(kit::positioned({.right = 8, .bottom = 8},
+                                               roundPlayButton(44, false, onPlay, p)));
+            kit::TextStyle sub = style(11.8, 400, p.onSurfaceVariant);
+            sub.height = 1.22;
+            ViewPtr body =
+                kit::column({kit::sizedBox(180, 180, kit::stack(std::move(layers))),
+                             kit::sizedBox(std::nullopt, 8),
+                             kit::text(mix.title, style(13.8, 700, p.onSurface), {.maxLines = 1}),
+                             kit::text(mix.subtitle, sub, {.maxLines = 2})},
+                            {.direction = kit::Axis::vertical,
+                             .crossAxisAlignment = kit::CrossAxisAlignment::start,
+                             .mainAxisSize = kit::MainAxisSize::min});
+            return tappable(onOpen, kit::sizedBox(180, std::nullopt, body));
+          },
+          "pointer"));
+}
+
+ViewPtr homeArtistCard(const ArtistPick& pick, const std::optional<std::string>& avatarUrl,
+                       HomeAction onOpen, HomeAction onPlay, const HomePalette& p) {
+  return hoverScale(
+      {.pressedScale = 0.97, .hoverScale = 1, .hoverLift = -2},
+      hoverBuilder(
+          [pick, avatarUrl, onOpen, onPlay, p](bool hovered) -> ViewPtr {
+            ViewPtr face;
+            if (isLoadableImageUrl(avatarUrl)) {
+              face = kit::decorated(box(kDarkGround, 0), artwork(*avatarUrl, 124));
+            } else {
+              kit::BoxDecoration d;
+              d.gradient =
+                  diagonal(p.surfaceVariant, over(p.primary.withOpacity(0.22), p.surfaceHighest));
+              face = kit::decorated(
+                  d, kit::center(kit::text(firstLetter(pick.name), style(38, 800, p.onSurface))));
+            }
+            kit::BoxDecoration ring;
+            ring.shape = kit::BoxShape::circle;
+            ring.border = hovered ? kit::BorderSide{p.primary.withOpacity(0.65), 2}
+                                  : kit::BorderSide{kit::kWhite.withOpacity(0.10), 1};
+            std::vector<ViewPtr> layers{
+                kit::fill(kit::clipRRect(kit::BorderRadius::circular(62), face)),
+                kit::fill(kit::decorated(ring))};
+            if (hovered)
+              layers.push_back(kit::positioned({.right = 2, .bottom = 2},
+                                               roundPlayButton(40, false, onPlay, p)));
+            ViewPtr body =
+                kit::column({kit::sizedBox(124, 124, kit::stack(std::move(layers))),
+                             kit::sizedBox(std::nullopt, 10),
+                             kit::text(pick.name, style(13.5, 700, p.onSurface),
+                                       {.align = kit::TextAlign::center, .maxLines = 1}),
+                             kit::text(pick.reason, style(11.5, 500, p.onSurfaceVariant),
+                                       {.align = kit::TextAlign::center, .maxLines = 1})},
+                            {.direction = kit::Axis::vertical,
+                             .crossAxisAlignment = kit::CrossAxisAlignment::center,
+                             .mainAxisSize = kit::MainAxisSize::min});
+            return tappable(onOpen, kit::sizedBox(132, std::nullopt, body));
+          },
+          "pointer"));
+}
+
+ViewPtr homeEmptySection(const std::string& title, const std::string& hint,
+                         const std::string& actionLabel, HomeAction onAction,
+                         const HomePalette& p) {
+  kit::TextStyle t = style(20, 800, p.onSurface);
+  t.letterSpacing = -0.3;
+  ViewPtr link = kit::mouseRegion(
+      {.cursor = "pointer"},
+      tappable(onAction, kit::row({kit::text(actionLabel, style(13.5, 700, p.primary)),
+                                   kit::icon("chevron_right", {.size = 18, .color = p.primary})},
+                                  {.mainAxisSize = kit::MainAxisSize::min})));
+  kit::TextStyle h = style(13.5, 400, p.onSurfaceVariant);
+  ViewPtr card = kit::decorated(
+      box(p.surfaceContainer, 20),
+      kit::padding(kit::EdgeInsets::symmetric(18, 16),
+                   kit::row({kit::icon("favorite", {.size = 24, .color = p.primary}),
+                             kit::sizedBox(12, std::nullopt), kit::expanded(kit::text(hint, h))})));
+  return kit::column({kit::row({kit::expanded(kit::text(title, t, {.maxLines = 1})), link}),
+                      kit::sizedBox(std::nullopt, 8), card},
+                     {.direction = kit::Axis::vertical,
+                      .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                      .mainAxisSize = kit::MainAxisSize::min});
+}
+
+}  // namespace zevo::ui

@@ -1,0 +1,61 @@
+#pragma once
+// The home page's cards: the quick-access tile, the track, mix and artist
+// cards, the collage cover of a mix and the hint that stands in for an
+// empty favourites row. Each card only shows its hover state and calls the
+// actions the page hands it.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "toolkit/ui/widgets/view.h"
+#include "ui/home/home_palette.h"
+#include "ui/home/home_rules.h"
+#include "ui/wave/wave_builder.h"
+
+namespace zevo::ui {
+
+using HomeAction = std::function<void()>;
+
+// Which pictures a mix cover shows: the tracks' distinct artworks (up to
+// 4), else the mix's own covers, else its tracks'; loadable ones only.
+std::vector<std::string> mixCoverUrls(const Mix& mix, const std::vector<Track>& tracks);
+// The gradient with the mix's icon (no address), the first picture alone
+// (one to three) or a 2 × 2 grid with 1.5 px gaps (four).
+kit::ViewPtr mixCover(const Mix& mix, const std::vector<Track>& tracks, double size, double radius,
+                      const HomePalette& p);
+
+struct QuickAccessItem {
+  std::string title;
+  kit::ViewPtr visual;  // 58 × 58
+  HomeAction onOpen, onPlay;
+};
+kit::ViewPtr quickAccessTile(const QuickAccessItem& item, const HomePalette& p);
+// The favourites tile's picture: a diagonal gradient with a heart.
+kit::ViewPtr favouritesTileIcon(const HomePalette& p, double iconSize);
+// A playlist tile's picture: its artwork, else a gradient with a queue icon.
+kit::ViewPtr playlistTileVisual(const std::optional<std::string>& url, const HomePalette& p);
+
+struct HomeTrackCardArgs {
+  Track track;
+  bool isCurrent = false, isPlaying = false;
+  HomeAction onTap, onPlayPause, onMenu;
+};
+kit::ViewPtr homeTrackCard(const HomeTrackCardArgs& a, const HomePalette& p);
+
+kit::ViewPtr homeMixCard(const Mix& mix, HomeAction onOpen, HomeAction onPlay,
+                         const HomePalette& p);
+
+kit::ViewPtr homeArtistCard(const ArtistPick& pick, const std::optional<std::string>& avatarUrl,
+                            HomeAction onOpen, HomeAction onPlay, const HomePalette& p);
+
+// The title row with its "Все" link over a card holding the hint.
+kit::ViewPtr homeEmptySection(const std::string& title, const std::string& hint,
+                              const std::string& actionLabel, HomeAction onAction,
+                              const HomePalette& p);
+
+// The button that shows play or pause on a round accent disc.
+kit::ViewPtr roundPlayButton(double size, bool pause, HomeAction onTap, const HomePalette& p);
+
+}  // namespace zevo::ui

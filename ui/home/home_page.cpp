@@ -1,0 +1,291 @@
+#include "ui/home/home_page.h"
+
+#include <ctime>
+
+#include "toolkit/ui/scrolling/scrollable.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/media.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/app/desktop_nav_state.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/common/artwork/layout_pieces.h"
+#include "ui/common/motion/staggered_entrance.h"
+#include "ui/common/tracks/track_menu.h"
+#include "ui/home/home_cards.h"
+#include "ui/home/home_section.h"
+#include "ui/home/my_wave_card.h"
+#include "ui/shell/banner/width_switch.h"
+
+namespace zevo::ui {
+namespace {
+
+using kit::ViewPtr;
+
+constexpr std::size_t kRowTracks = 12;
+
+std::vector<Track> firstOf(const std::vector<Track>& list, std::size_t n) {
+  return {list.begin(), list.begin() + std::min(n, list.size())};
+}
+
+class HomePageState : public kit::State<HomePage> {
+ public:
+  void initState() override {
+    model_ = std::make_unique<HomeModel>(view().deps->model);
+    modelSub_ = model_->listen([this] { setState(); });
+    if (auto* user = view().deps->currentUser) userSub_ = user->listen([this] { setState(); });
+    controller_ = std::make_shared<kit::ScrollController>();
+    scrollSub_ = controller_->listen([this] {
+      if (controller_->hasPixels()) model_->onScroll(controller_->pixels());
+    });
+    model_->start();
+  }
+  void dispose() override {
+    scrollSub_.cancel();
+    modelSub_.cancel();
+    userSub_.cancel();
+    model_->stop();
+  }
+
+  ViewPtr build(kit::BuildContext& ctx) override {
+    const HomePalette p = homePaletteOf(ctx);
+    const HomeModel& m = *model_;
+    std::vector<ViewPtr> blocks;
+    int index = 0;
+    auto add = [&](ViewPtr v, double gapBefore) {
+      if (!blocks.empty()) blocks.push_back(kit::sizedBox(std::nullopt, gapBefore));
+      blocks.push_back(staggeredEntrance({.index = index++}, std::move(v)));
+    };
+    add(greeting(p), 0);
+    add(hero(p), 22);
+    if (quickGridShown(!m.favourites.empty(), m.mixes, m.playlists)) {
+      add(quickGrid(p), 16);
+    }
+    if (!m.mixes.empty()) add(mixRow(p), 22);
+    if (!m.artistPicks.empty()) add(artistRow(p), 22);
+    if (m.favourites.empty()) {
+      add(homeEmptySection(
+              i18n::translate("Любимое"), i18n::translate("Жми ♥ в плеере — трек появится здесь."),
+              i18n::translate("Все"), [this] { selectFavourites(); }, p),
+          22);
+    } else {
+      add(trackRow(i18n::translate("Любимое"), m.favourites, false, true, p), 22);
+    }
+    if (!m.trending.empty())
+      add(trackRow(i18n::translate("Сейчас в тренде"), m.trending, false, false, p), 22);
+    if (!m.wavePreview.empty())
+      add(trackRow(i18n::translate("Для тебя"), m.wavePreview, true, false, p), 22);
+    kit::ScrollOptions so;
+    so.controller = controller_;
+    return kit::keyed(
+        kit::Key("home_page"),
+        kit::scrollView(
+            kit::padding(kit::EdgeInsets::only(28, 8, 28, 32),
+                         kit::column(std::move(blocks),
+                                     {.direction = kit::Axis::vertical,
+                                      .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                      .mainAxisSize = kit::MainAxisSize::min})),
+            so));
+  }
+
+  HomeModel& model() { return *model_; }
+
+ private:
+  ViewPtr greeting(const HomePalette& p) {
+    const auto& deps = *view().deps;
+    std::optional<std::string> name;
+    if (deps.currentUser && deps.currentUser->value() && model_->signedIn())
+      name = greetingName(deps.currentUser->value()->object);
+    const int hour = deps.localHour ? deps.localHour() : currentLocalHour();
+    kit::TextStyle t;
+    t.size = 15;
+    t.weight = 600;
+    t.color = p.onSurfaceVariant;
+    return kit::keyed(kit::Key("home_greeting"),
+                      kit::text(greetingLine(i18n::translate(timeOfDayGreeting(hour)), name), t,
+                                {.maxLines = 1}));
+  }
+
+  void run(kit::Task<void> t) { scope_.spawn(std::move(t)); }
+
+  ViewPtr hero(const HomePalette& p) {
+    HomeModel& m = *model_;
+    MyWaveCardArgs a;
+    a.playingNow = m.isPlaying && m.hasCurrentTrack;
+    a.wavePlaying = m.isPlaying && m.playerWaveMode && m.hasCurrentTrack;
+    a.busy = m.waveStarting || (m.waveLoading && m.wavePreview.empty());
+    a.hasWave = (m.playerWaveMode && m.hasCurrentTrack) || !m.wavePreview.empty();
+    if (m.waveError) a.errorText = i18n::translate(*m.waveError);
+    a.heroInView = &m.heroInView;
+    a.scrollOffset = &m.scrollOffset;
+    a.wave = &m.waveSvc();
+    a.onMain = [this] { run(model_->toggleMyWave()); };
+    a.onShuffle = [this] { run(model_->shuffleWave()); };
+    a.onClearMood = [this] { run(model_->clearWaveMood()); };
+    a.onClearCharacter = [this] { run(model_->clearWaveCharacter()); };
+    a.onSettings = [] {};
+    return kit::keyed(kit::Key("home_hero"), myWaveCard(std::move(a), p));
+  }
+
+  void openMix(const Mix& mix) {
+    if (view().deps->openMix) {
+      view().deps->openMix(mix);
+    } else if (view().nav) {
+      view().nav->openCollection(std::any(mix), "mix:" + mix.key);
+    }
+  }
+  void playMix(const Mix& mix) { run(model_->builder().playDailyMix(mix)); }
+  void selectFavourites() {
+    if (view().nav) view().nav->select(DesktopNavTab::favorites);
+  }
+
+  // Three columns and six tiles from 760 px, else two and four.
+  ViewPtr quickGrid(const HomePalette& p) {
+    return kit::keyed(kit::Key("home_quick_grid"),
+                      widthSwitch(760, gridFor(760, p), gridFor(759, p)));
+  }
+
+  ViewPtr gridFor(double width, const HomePalette& p) {
+    const HomeModel& m = *model_;
+    const HomeTileLayout layout = homeTileLayout(width);
+    const std::vector<QuickTileSpec> specs =
+        quickTileSpecs(!m.favourites.empty(), m.mixes, m.playlists, layout.maxItems);
+    if (specs.empty()) return kit::sizedBox(0, 0);
+    std::vector<QuickAccessItem> items;
+    for (const auto& s : specs) {
+      QuickAccessItem it;
+      switch (s.kind) {
+        case QuickTileSpec::Kind::favourites:
+          it.title = i18n::translate("Любимое");
+          it.visual = favouritesTileIcon(p, 22);
+          it.onOpen = [this] { selectFavourites(); };
+          it.onPlay = [this] { run(model_->playList(model_->favourites, 0, false)); };
+          break;
+        case QuickTileSpec::Kind::mix: {
+          const Mix mix = m.mixes[s.index];
+          it.title = mix.title;
+          it.visual = mixCover(mix, mix.tracks, 58, 0, p);
+          it.onOpen = [this, mix] { openMix(mix); };
+          it.onPlay = [this, mix] { playMix(mix); };
+          break;
+        }
+        case QuickTileSpec::Kind::playlist: {
+          const core::Playlist pl = m.playlists[s.index];
+          it.title = pl.name;
+          it.visual = playlistTileVisual(playlistTileImage(pl), p);
+          auto open = [this, id = pl.id] {
+            if (view().nav) view().nav->openLibraryCollection(id);
+          };
+          it.onOpen = open;
+          if (pl.tracks.empty())
+            it.onPlay = open;
+          else
+            it.onPlay = [this, tracks = pl.tracks] { run(model_->playList(tracks, 0, false)); };
+          break;
+        }
+      }
+      items.push_back(std::move(it));
+    }
+    return homeTileGrid(layout.columns, int(items.size()),
+                        [items, p](int i) { return quickAccessTile(items[std::size_t(i)], p); });
+  }
+
+  ViewPtr mixRow(const HomePalette& p) {
+    HomeSectionArgs a;
+    a.title = i18n::translate("Собрано для тебя");
+    a.rowHeight = 256;
+    a.itemWidth = 180;
+    a.gap = 16;
+    a.itemCount = int(model_->mixes.size());
+    const std::vector<Mix> mixes = model_->mixes;
+    a.itemBuilder = [this, mixes, p](int i) {
+      const Mix mix = mixes[std::size_t(i)];
+      return homeMixCard(
+          mix, [this, mix] { openMix(mix); }, [this, mix] { playMix(mix); }, p);
+    };
+    return kit::keyed(kit::Key("home_mixes"), homeSection(std::move(a), p));
+  }
+
+  ViewPtr artistRow(const HomePalette& p) {
+    HomeSectionArgs a;
+    a.title = i18n::translate("Артисты для тебя");
+    a.rowHeight = 196;
+    a.itemWidth = 132;
+    a.gap = 16;
+    const std::vector<ArtistPick> picks = model_->artistPicks;
+    a.itemCount = int(picks.size());
+    a.itemBuilder = [this, picks, p](int i) {
+      const ArtistPick pick = picks[std::size_t(i)];
+      return homeArtistCard(
+          pick, pick.avatarUrl,
+          [this, pick] {
+            if (!view().nav) return;
+            std::optional<Track> seed;
+            if (pick.source) {
+              Track t;
+              t.source = *pick.source;
+              t.artist = pick.name;
+              seed = t;
+            }
+            view().nav->openArtist(pick.name, seed);
+          },
+          [this, pick] { run(model_->builder().startArtistWave(pick.name, pick.source)); }, p);
+    };
+    return kit::keyed(kit::Key("home_artists"), homeSection(std::move(a), p));
+  }
+
+  ViewPtr trackRow(const std::string& title, const std::vector<Track>& list, bool wave,
+                   bool favouritesLink, const HomePalette& p) {
+    HomeSectionArgs a;
+    a.title = title;
+    a.rowHeight = 226;
+    a.itemWidth = 158;
+    a.gap = 16;
+    const std::vector<Track> shown = firstOf(list, kRowTracks);
+    a.itemCount = int(shown.size());
+    if (favouritesLink) {
+      a.actionLabel = i18n::translate("Все");
+      a.onAction = [this] { selectFavourites(); };
+    }
+    const auto url = model_->currentTrackUrl;
+    const bool playing = model_->isPlaying;
+    a.itemBuilder = [this, shown, list, wave, url, playing, p](int i) {
+      HomeTrackCardArgs c;
+      c.track = shown[std::size_t(i)];
+      c.isCurrent = url && *url == c.track.url;
+      c.isPlaying = c.isCurrent && playing;
+      c.onTap = [this, list, i, wave] { run(model_->playList(list, i, wave)); };
+      if (c.isCurrent)
+        c.onPlayPause = [this] { run(model_->pauseOrResume()); };
+      else
+        c.onPlayPause = c.onTap;
+      const Track t = c.track;
+      c.onMenu = [this, t] {
+        TrackMenuRequest r;
+        r.track = t;
+        showTrackMenu(context(), std::move(r));
+      };
+      return homeTrackCard(c, p);
+    };
+    return homeSection(std::move(a), p);
+  }
+
+  std::unique_ptr<HomeModel> model_;
+  std::shared_ptr<kit::ScrollController> controller_;
+  kit::Subscription modelSub_, userSub_, scrollSub_;
+  kit::TaskScope scope_;
+};
+
+}  // namespace
+
+std::unique_ptr<kit::StateBase> HomePage::createState() const {
+  return std::make_unique<HomePageState>();
+}
+
+int currentLocalHour() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_hour;
+}
+
+}  // namespace zevo::ui
