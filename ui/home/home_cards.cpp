@@ -7,29 +7,13 @@
 #include "toolkit/ui/widgets/views.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/controls/hover_scale.h"
+#include "ui/home/home_view_helpers.h"
 
 namespace zevo::ui {
 namespace {
 
 using kit::ViewPtr;
 constexpr kit::Color kDarkGround = kit::Color::fromARGB(0xFF2B292F);
-
-kit::TextStyle style(double size, int weight, kit::Color color) {
-  kit::TextStyle t;
-  t.size = size;
-  t.weight = weight;
-  t.color = color;
-  return t;
-}
-
-kit::BoxDecoration box(std::optional<kit::Color> fill, double radius,
-                       std::optional<kit::BorderSide> border = std::nullopt) {
-  kit::BoxDecoration d;
-  d.color = fill;
-  d.borderRadius = kit::BorderRadius::circular(radius);
-  d.border = border;
-  return d;
-}
 
 kit::Gradient diagonal(kit::Color a, kit::Color b) {
   kit::LinearGradient g;
@@ -47,14 +31,6 @@ kit::Color over(kit::Color top, kit::Color under) {
   return {ch(top.r, under.r), ch(top.g, under.g), ch(top.b, under.b), a};
 }
 
-ViewPtr tappable(HomeAction onTap, ViewPtr child, HomeAction onSecondary = {}) {
-  kit::Gestures g;
-  g.onTap = std::move(onTap);
-  g.onSecondaryTap = std::move(onSecondary);
-  g.behavior = kit::HitBehavior::opaque;
-  return kit::gestureDetector(std::move(g), std::move(child));
-}
-
 ViewPtr artwork(const std::string& url, double size) {
   NetworkArtworkOptions o;
   o.size = size;
@@ -66,14 +42,12 @@ ViewPtr roundIconButton(double size, const char* iconName, kit::Color fill, kit:
   kit::BoxDecoration d;
   d.color = fill;
   d.shape = kit::BoxShape::circle;
-  return kit::mouseRegion(
-      {.cursor = "pointer"},
-      tappable(
-          std::move(onTap),
-          kit::sizedBox(
-              size, size,
-              kit::decorated(d, kit::center(kit::icon(
-                                    iconName, {.size = iconSize, .color = fg, .filled = true}))))));
+  return homeTap(
+      std::move(onTap),
+      kit::sizedBox(
+          size, size,
+          kit::decorated(d, kit::center(kit::icon(
+                                iconName, {.size = iconSize, .color = fg, .filled = true})))));
 }
 
 std::string firstLetter(const std::string& name) {
@@ -134,7 +108,7 @@ ViewPtr mixCover(const Mix& mix, const std::vector<Track>& tracks, double size, 
   }
   return kit::sizedBox(size, size,
                        kit::clipRRect(kit::BorderRadius::circular(radius),
-                                      kit::decorated(box(p.surfaceContainer, 0), content)));
+                                      kit::decorated(homeBox(p.surfaceContainer, 0), content)));
 }
 
 ViewPtr favouritesTileIcon(const HomePalette& p, double iconSize) {
@@ -163,7 +137,7 @@ ViewPtr quickAccessTile(const QuickAccessItem& item, const HomePalette& p) {
                                        : (p.backgroundActive ? kit::kWhite.withOpacity(0.08)
                                                              : p.outlineVariant.withOpacity(0.22)),
                                    1};
-            kit::TextStyle t = style(13.5, 700, p.onSurface);
+            kit::TextStyle t = homeText(13.5, 700, p.onSurface);
             t.height = 1.18;
             ViewPtr body =
                 kit::row({kit::sizedBox(58, 58, item.visual), kit::sizedBox(12, std::nullopt),
@@ -180,7 +154,7 @@ ViewPtr quickAccessTile(const QuickAccessItem& item, const HomePalette& p) {
                 std::nullopt, 58,
                 kit::clipRRect(kit::BorderRadius::circular(14),
                                kit::stack(std::move(layers), kit::Alignment::centerLeft())));
-            return tappable(item.onOpen, kit::decorated(box(std::nullopt, 14, border), tile));
+            return homeTap(item.onOpen, kit::decorated(homeBox(std::nullopt, 14, border), tile));
           },
           "pointer"));
 }
@@ -193,8 +167,8 @@ ViewPtr homeTrackCard(const HomeTrackCardArgs& a, const HomePalette& p) {
             const bool hasArt = a.track.artwork && !a.track.artwork->empty();
             ViewPtr cover =
                 hasArt
-                    ? kit::decorated(box(kDarkGround, 0), artwork(*a.track.artwork, 158))
-                    : kit::decorated(box(p.surfaceVariant, 0),
+                    ? kit::decorated(homeBox(kDarkGround, 0), artwork(*a.track.artwork, 158))
+                    : kit::decorated(homeBox(p.surfaceVariant, 0),
                                      kit::center(kit::icon(
                                          "music_note", {.size = 40, .color = p.onSurfaceVariant})));
             kit::BorderSide border = a.isCurrent ? kit::BorderSide{p.primary, 2}
@@ -202,7 +176,7 @@ ViewPtr homeTrackCard(const HomeTrackCardArgs& a, const HomePalette& p) {
                                                : kit::BorderSide{kit::kWhite.withOpacity(0.08), 1};
             std::vector<ViewPtr> layers{
                 kit::fill(kit::clipRRect(kit::BorderRadius::circular(20), cover)),
-                kit::fill(kit::decorated(box(std::nullopt, 20, border)))};
+                kit::fill(kit::decorated(homeBox(std::nullopt, 20, border)))};
             if (hovered)
               layers.push_back(
                   kit::positioned({.top = 8, .right = 8},
@@ -211,16 +185,16 @@ ViewPtr homeTrackCard(const HomeTrackCardArgs& a, const HomePalette& p) {
             if (hovered || a.isCurrent)
               layers.push_back(kit::positioned({.right = 8, .bottom = 8},
                                                roundPlayButton(44, a.isPlaying, a.onPlayPause, p)));
-            kit::TextStyle title = style(13.5, 600, a.isCurrent ? p.primary : p.onSurface);
+            kit::TextStyle title = homeText(13.5, 600, a.isCurrent ? p.primary : p.onSurface);
             const std::string artist = a.track.artist.empty() ? "Неизвестный" : a.track.artist;
             ViewPtr body = kit::column(
                 {kit::sizedBox(158, 158, kit::stack(std::move(layers))),
                  kit::sizedBox(std::nullopt, 8), kit::text(a.track.title, title, {.maxLines = 1}),
-                 kit::text(artist, style(12, 400, p.onSurfaceVariant), {.maxLines = 1})},
+                 kit::text(artist, homeText(12, 400, p.onSurfaceVariant), {.maxLines = 1})},
                 {.direction = kit::Axis::vertical,
                  .crossAxisAlignment = kit::CrossAxisAlignment::start,
                  .mainAxisSize = kit::MainAxisSize::min});
-            return tappable(a.onTap, kit::sizedBox(158, std::nullopt, body), a.onMenu);
+            return homeTap(a.onTap, kit::sizedBox(158, std::nullopt, body), nullptr, a.onMenu);
           },
           "pointer"));
 }
@@ -232,22 +206,23 @@ ViewPtr homeMixCard(const Mix& mix, HomeAction onOpen, HomeAction onPlay, const 
           [mix, onOpen, onPlay, p](bool hovered) -> ViewPtr {
             kit::BorderSide border{
                 hovered ? p.primary.withOpacity(0.45) : kit::kWhite.withOpacity(0.08), 1};
-            std::vector<ViewPtr> layers{mixCover(mix, mix.tracks, 180, 20, p),
-                                        kit::fill(kit::decorated(box(std::nullopt, 20, border)))};
+            std::vector<ViewPtr> layers{
+                mixCover(mix, mix.tracks, 180, 20, p),
+                kit::fill(kit::decorated(homeBox(std::nullopt, 20, border)))};
             if (hovered)
               layers.push_back(kit::positioned({.right = 8, .bottom = 8},
                                                roundPlayButton(44, false, onPlay, p)));
-            kit::TextStyle sub = style(11.8, 400, p.onSurfaceVariant);
+            kit::TextStyle sub = homeText(11.8, 400, p.onSurfaceVariant);
             sub.height = 1.22;
-            ViewPtr body =
-                kit::column({kit::sizedBox(180, 180, kit::stack(std::move(layers))),
-                             kit::sizedBox(std::nullopt, 8),
-                             kit::text(mix.title, style(13.8, 700, p.onSurface), {.maxLines = 1}),
-                             kit::text(mix.subtitle, sub, {.maxLines = 2})},
-                            {.direction = kit::Axis::vertical,
-                             .crossAxisAlignment = kit::CrossAxisAlignment::start,
-                             .mainAxisSize = kit::MainAxisSize::min});
-            return tappable(onOpen, kit::sizedBox(180, std::nullopt, body));
+            ViewPtr body = kit::column(
+                {kit::sizedBox(180, 180, kit::stack(std::move(layers))),
+                 kit::sizedBox(std::nullopt, 8),
+                 kit::text(mix.title, homeText(13.8, 700, p.onSurface), {.maxLines = 1}),
+                 kit::text(mix.subtitle, sub, {.maxLines = 2})},
+                {.direction = kit::Axis::vertical,
+                 .crossAxisAlignment = kit::CrossAxisAlignment::start,
+                 .mainAxisSize = kit::MainAxisSize::min});
+            return homeTap(onOpen, kit::sizedBox(180, std::nullopt, body));
           },
           "pointer"));
 }
@@ -260,13 +235,13 @@ ViewPtr homeArtistCard(const ArtistPick& pick, const std::optional<std::string>&
           [pick, avatarUrl, onOpen, onPlay, p](bool hovered) -> ViewPtr {
             ViewPtr face;
             if (isLoadableImageUrl(avatarUrl)) {
-              face = kit::decorated(box(kDarkGround, 0), artwork(*avatarUrl, 124));
+              face = kit::decorated(homeBox(kDarkGround, 0), artwork(*avatarUrl, 124));
             } else {
               kit::BoxDecoration d;
               d.gradient =
                   diagonal(p.surfaceVariant, over(p.primary.withOpacity(0.22), p.surfaceHighest));
-              face = kit::decorated(
-                  d, kit::center(kit::text(firstLetter(pick.name), style(38, 800, p.onSurface))));
+              face = kit::decorated(d, kit::center(kit::text(firstLetter(pick.name),
+                                                             homeText(38, 800, p.onSurface))));
             }
             kit::BoxDecoration ring;
             ring.shape = kit::BoxShape::circle;
@@ -281,14 +256,14 @@ ViewPtr homeArtistCard(const ArtistPick& pick, const std::optional<std::string>&
             ViewPtr body =
                 kit::column({kit::sizedBox(124, 124, kit::stack(std::move(layers))),
                              kit::sizedBox(std::nullopt, 10),
-                             kit::text(pick.name, style(13.5, 700, p.onSurface),
+                             kit::text(pick.name, homeText(13.5, 700, p.onSurface),
                                        {.align = kit::TextAlign::center, .maxLines = 1}),
-                             kit::text(pick.reason, style(11.5, 500, p.onSurfaceVariant),
+                             kit::text(pick.reason, homeText(11.5, 500, p.onSurfaceVariant),
                                        {.align = kit::TextAlign::center, .maxLines = 1})},
                             {.direction = kit::Axis::vertical,
                              .crossAxisAlignment = kit::CrossAxisAlignment::center,
                              .mainAxisSize = kit::MainAxisSize::min});
-            return tappable(onOpen, kit::sizedBox(132, std::nullopt, body));
+            return homeTap(onOpen, kit::sizedBox(132, std::nullopt, body));
           },
           "pointer"));
 }
@@ -296,16 +271,16 @@ ViewPtr homeArtistCard(const ArtistPick& pick, const std::optional<std::string>&
 ViewPtr homeEmptySection(const std::string& title, const std::string& hint,
                          const std::string& actionLabel, HomeAction onAction,
                          const HomePalette& p) {
-  kit::TextStyle t = style(20, 800, p.onSurface);
+  kit::TextStyle t = homeText(20, 800, p.onSurface);
   t.letterSpacing = -0.3;
-  ViewPtr link = kit::mouseRegion(
-      {.cursor = "pointer"},
-      tappable(onAction, kit::row({kit::text(actionLabel, style(13.5, 700, p.primary)),
+  ViewPtr link = homeTap(onAction,
+                         kit::row({kit::text(actionLabel, homeText(13.5, 700, p.primary)),
                                    kit::icon("chevron_right", {.size = 18, .color = p.primary})},
-                                  {.mainAxisSize = kit::MainAxisSize::min})));
-  kit::TextStyle h = style(13.5, 400, p.onSurfaceVariant);
+                                  {.mainAxisSize = kit::MainAxisSize::min}),
+                         "home_empty_action");
+  kit::TextStyle h = homeText(13.5, 400, p.onSurfaceVariant);
   ViewPtr card = kit::decorated(
-      box(p.surfaceContainer, 20),
+      homeBox(p.surfaceContainer, 20),
       kit::padding(kit::EdgeInsets::symmetric(18, 16),
                    kit::row({kit::icon("favorite", {.size = 24, .color = p.primary}),
                              kit::sizedBox(12, std::nullopt), kit::expanded(kit::text(hint, h))})));

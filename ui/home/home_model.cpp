@@ -474,22 +474,18 @@ kit::Task<void> HomeModel::shuffleWave() {
 
 kit::Task<void> HomeModel::clearWaveMood() {
   co_await waveSvc().setWaveMood(0);
-  PlayerController* p = player();
-  if (p && p->waveMode()) {
-    kit::spawn([](PlayerController* pc) -> kit::Task<void> {
-      try {
-        co_await pc->refillWave();
-      } catch (...) {
-      }
-    }(p));
-  }
-  spawn(loadWavePreview(true));
+  afterFilterCleared();
 }
 
 kit::Task<void> HomeModel::clearWaveCharacter() {
   co_await waveSvc().setWaveCharacter(0);
-  PlayerController* p = player();
-  if (p && p->waveMode()) {
+  afterFilterCleared();
+}
+
+// A playing wave refills with the new values (fire and forget); the
+// preview reloads.
+void HomeModel::afterFilterCleared() {
+  if (PlayerController* p = player(); p && p->waveMode()) {
     kit::spawn([](PlayerController* pc) -> kit::Task<void> {
       try {
         co_await pc->refillWave();

@@ -120,6 +120,7 @@ class HomeModel : public kit::ChangeNotifier {
   HomeCaches& caches() const;
   void changed() { notify_listeners(); }
   void listenToPlayer();
+  void afterFilterCleared();
   void spawn(kit::Task<void> t);
 
   Deps deps_;

@@ -10,6 +10,7 @@
 #include "ui/common/controls/hover_scale.h"
 #include "ui/common/painters/animated_decor_tile.h"
 #include "ui/common/painters/small_painters.h"
+#include "ui/home/home_view_helpers.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/wave/wave_service.h"
 
@@ -18,22 +19,6 @@ namespace {
 
 using kit::ViewPtr;
 
-kit::TextStyle style(double size, int weight, kit::Color color) {
-  kit::TextStyle t;
-  t.size = size;
-  t.weight = weight;
-  t.color = color;
-  return t;
-}
-
-ViewPtr tap(std::function<void()> fn, ViewPtr child, const char* key = nullptr) {
-  kit::Gestures g;
-  g.onTap = std::move(fn);
-  g.behavior = kit::HitBehavior::opaque;
-  ViewPtr v = kit::gestureDetector(std::move(g), std::move(child));
-  return key ? kit::keyed(kit::Key(key), v) : v;
-}
-
 ViewPtr chip(const std::string& iconName, const std::string& label, std::function<void()> onTap,
              std::function<void()> onClear, const HomePalette& p, const char* key) {
   kit::BoxDecoration d;
@@ -41,19 +26,19 @@ ViewPtr chip(const std::string& iconName, const std::string& label, std::functio
   d.borderRadius = kit::BorderRadius::circular(999);
   ViewPtr clear = kit::mouseRegion(
       {.cursor = "pointer"},
-      tap(std::move(onClear), kit::icon("close", {.size = 14, .color = p.onSurfaceVariant}),
-          (std::string(key) + "_clear").c_str()));
+      homeTap(std::move(onClear), kit::icon("close", {.size = 14, .color = p.onSurfaceVariant}),
+              (std::string(key) + "_clear").c_str()));
   return kit::mouseRegion(
       {.cursor = "pointer"},
-      tap(std::move(onTap),
-          kit::decorated(
-              d, kit::padding(kit::EdgeInsets::symmetric(10, 6),
-                              kit::row({kit::icon(iconName, {.size = 14, .color = p.primary}),
-                                        kit::sizedBox(6, std::nullopt),
-                                        kit::text(label, style(12, 600, p.onSurface)),
-                                        kit::sizedBox(4, std::nullopt), clear},
-                                       {.mainAxisSize = kit::MainAxisSize::min}))),
-          key));
+      homeTap(std::move(onTap),
+              kit::decorated(
+                  d, kit::padding(kit::EdgeInsets::symmetric(10, 6),
+                                  kit::row({kit::icon(iconName, {.size = 14, .color = p.primary}),
+                                            kit::sizedBox(6, std::nullopt),
+                                            kit::text(label, homeText(12, 600, p.onSurface)),
+                                            kit::sizedBox(4, std::nullopt), clear},
+                                           {.mainAxisSize = kit::MainAxisSize::min}))),
+              key));
 }
 
 ViewPtr streakBadge(const WaveService& w, const HomePalette& p) {
@@ -64,7 +49,7 @@ ViewPtr streakBadge(const WaveService& w, const HomePalette& p) {
                              kit::Color::fromARGB(0xFFFF6D2E).withOpacity(0.72), 0.22);
   d.borderRadius = kit::BorderRadius::circular(999);
   d.border = kit::BorderSide{kit::Color::fromARGB(0xFFFF8A3D).withOpacity(0.40), 1};
-  kit::TextStyle n = style(13, 800, p.onSurface);
+  kit::TextStyle n = homeText(13, 800, p.onSurface);
   n.tabularFigures = true;
   return kit::keyed(
       kit::Key("wave_streak_badge"),
@@ -93,7 +78,7 @@ ViewPtr myWaveCard(MyWaveCardArgs a, const HomePalette& p) {
   WaveService& w = a.wave ? *a.wave : waveService();
   return kit::builder([a, p, &w](kit::BuildContext& ctx) -> ViewPtr {
     const ThemeContext& theme = themeContextOf(ctx);
-    kit::TextStyle title = style(34, 800, p.onSurface);
+    kit::TextStyle title = homeText(34, 800, p.onSurface);
     title.letterSpacing = -1;
     title.height = 1.08;
     std::vector<ViewPtr> left{
@@ -117,7 +102,7 @@ ViewPtr myWaveCard(MyWaveCardArgs a, const HomePalette& p) {
     }
     if (a.errorText) {
       left.push_back(kit::sizedBox(std::nullopt, 6));
-      left.push_back(kit::text(*a.errorText, style(12.5, 400, p.error)));
+      left.push_back(kit::text(*a.errorText, homeText(12.5, 400, p.error)));
     }
     const bool canShuffle = !a.busy && a.hasWave;
     kit::BoxDecoration ring;
@@ -125,13 +110,14 @@ ViewPtr myWaveCard(MyWaveCardArgs a, const HomePalette& p) {
     ring.border = kit::BorderSide{p.outlineVariant, 1};
     ViewPtr shuffle = kit::mouseRegion(
         {.cursor = canShuffle ? "pointer" : ""},
-        tap(canShuffle ? a.onShuffle : std::function<void()>{},
-            kit::sizedBox(46, 46,
-                          kit::decorated(ring, kit::center(kit::opacity(
-                                                   canShuffle ? 0.92 : 0.38,
-                                                   kit::icon("shuffle", {.size = 20,
-                                                                         .color = p.onSurface}))))),
-            "wave_shuffle"));
+        homeTap(canShuffle ? a.onShuffle : std::function<void()>{},
+                kit::sizedBox(
+                    46, 46,
+                    kit::decorated(ring,
+                                   kit::center(kit::opacity(
+                                       canShuffle ? 0.92 : 0.38,
+                                       kit::icon("shuffle", {.size = 20, .color = p.onSurface}))))),
+                "wave_shuffle"));
     ViewPtr content =
         a.busy
             ? kit::sizedBox(
@@ -148,11 +134,11 @@ ViewPtr myWaveCard(MyWaveCardArgs a, const HomePalette& p) {
           d.borderRadius = kit::BorderRadius::circular(std::clamp(r, 12.0, 26.0));
           return kit::sizedBox(52, 52, kit::decorated(d, kit::center(content)));
         });
-    play =
-        hoverScale({.pressedScale = 0.94, .hoverScale = 1.04, .hoverLift = 0, .enabled = !a.busy},
-                   kit::mouseRegion(
-                       {.cursor = a.busy ? "" : "pointer"},
-                       tap(a.busy ? std::function<void()>{} : a.onMain, play, "wave_main_button")));
+    play = hoverScale(
+        {.pressedScale = 0.94, .hoverScale = 1.04, .hoverLift = 0, .enabled = !a.busy},
+        kit::mouseRegion(
+            {.cursor = a.busy ? "" : "pointer"},
+            homeTap(a.busy ? std::function<void()>{} : a.onMain, play, "wave_main_button")));
     AnimatedDecorTileOptions decor;
     decor.active = a.playingNow;
     decor.strong = a.wavePlaying;
@@ -162,8 +148,8 @@ ViewPtr myWaveCard(MyWaveCardArgs a, const HomePalette& p) {
     decor.spacing = 0.12;
     decor.enabled = a.heroInView;
     decor.theme = decorThemeOf(theme);
-    ViewPtr band = tap(a.busy ? std::function<void()>{} : a.onMain,
-                       kit::sizedBox(std::nullopt, 80, animatedDecorTile(decor)), "wave_band");
+    ViewPtr band = homeTap(a.busy ? std::function<void()>{} : a.onMain,
+                           kit::sizedBox(std::nullopt, 80, animatedDecorTile(decor)), "wave_band");
     ViewPtr top =
         kit::row({kit::expanded(kit::column(std::move(left),
                                             {.direction = kit::Axis::vertical,

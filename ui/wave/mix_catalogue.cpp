@@ -37,6 +37,14 @@ std::uint64_t splitMix(std::uint64_t& state) {
 
 }  // namespace
 
+kit::Task<void> loadIgnoringFailure(std::function<kit::Task<std::vector<Track>>()> load) {
+  if (!load) co_return;
+  try {
+    (void)co_await load();
+  } catch (...) {
+  }
+}
+
 std::vector<std::string> distinctArtworkUrls(const std::vector<Track>& tracks, std::size_t limit) {
   std::vector<std::string> out;
   for (const auto& t : tracks) {
@@ -156,6 +164,10 @@ kit::Task<std::vector<Track>> WaveBuilder::onRepeatLoader() {
     if (t.size() > kMixTracks) t.resize(kMixTracks);
     co_return t;
   }
+  co_return co_await favouriteBatch();
+}
+
+kit::Task<std::vector<Track>> WaveBuilder::favouriteBatch() {
   WaveOptions o;
   o.character = 1;
   co_return co_await statelessBatch(o);
@@ -170,9 +182,7 @@ kit::Task<std::vector<Track>> WaveBuilder::capsuleLoader() {
     if (favourites.size() > kMixTracks) favourites.resize(kMixTracks);
     co_return favourites;
   }
-  WaveOptions o;
-  o.character = 1;
-  co_return co_await statelessBatch(o);
+  co_return co_await favouriteBatch();
 }
 
 kit::Task<std::vector<Mix>> WaveBuilder::mixCatalogue() {
@@ -356,10 +366,7 @@ kit::Task<void> WaveBuilder::warmMixes(std::vector<Mix> candidates) {
                    [](const Mix& a, const Mix& b) { return warmRank(a.key) < warmRank(b.key); });
   for (const auto& m : candidates) {
     if (!(co_await todayMixTracks(m.key)).empty()) continue;
-    try {
-      if (m.loadTracks) (void)co_await m.loadTracks();
-    } catch (...) {
-    }
+    co_await loadIgnoringFailure(m.loadTracks);
     if (auto it = mixBuilds_.find(m.key); it != mixBuilds_.end()) {
       auto running = it->second.result;
       try {

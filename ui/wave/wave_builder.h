@@ -77,6 +77,10 @@ struct Mix {
   bool stale = false;
 };
 
+// Runs a mix's loader for its side effect (a rebuilt mix is stored);
+// its answer and failure are dropped.
+kit::Task<void> loadIgnoringFailure(std::function<kit::Task<std::vector<Track>>()> load);
+
 // Up to 4 covers: the tracks' own distinct artworks, else `pool` from
 // `offset` on (wrapping), else none.
 std::vector<std::string> mixCoverPicker(const std::vector<Track>& tracks, std::size_t offset,
@@ -190,6 +194,9 @@ class WaveBuilder {
   kit::Task<std::vector<Track>> serverDailyRecipe();
   kit::Task<std::vector<Track>> onRepeatLoader();
   kit::Task<std::vector<Track>> capsuleLoader();
+  kit::Task<std::vector<Track>> favouriteBatch();
+  // Plays `tracks`; an empty list shows the "nothing to play" notice.
+  kit::Task<void> playOrSayEmpty(std::vector<Track> tracks, PlayQueueOptions options);
 
   Deps deps_;
   std::map<std::string, std::vector<Track>> todayMixes_;     // "day:key"

@@ -14,20 +14,21 @@ constexpr const char* kMixFailed = "Не удалось собрать подб�
 
 }  // namespace
 
+kit::Task<void> WaveBuilder::playOrSayEmpty(std::vector<Track> tracks, PlayQueueOptions options) {
+  if (tracks.empty()) {
+    notice(tr(kMixFailed), 4);
+    co_return;
+  }
+  // Nothing plays before the player exists.
+  PlayerController* player = deps_.player ? deps_.player() : nullptr;
+  if (player) co_await player->playQueue(std::move(tracks), 0, std::move(options));
+}
+
 kit::Task<void> WaveBuilder::playDailyMix(Mix mix) {
   try {
     StoredMix stored = co_await readDailyMix(mix.key);
     std::vector<Track> tracks;
-    auto refresh = [this, &mix] {
-      if (!mix.loadTracks) return;
-      auto load = mix.loadTracks;
-      scope_.spawn([](decltype(load) l) -> kit::Task<void> {
-        try {
-          (void)co_await l();
-        } catch (...) {
-        }
-      }(load));
-    };
+    auto refresh = [this, &mix] { scope_.spawn(loadIgnoringFailure(mix.loadTracks)); };
     if (!stored.tracks.empty()) {
       tracks = std::move(stored.tracks);
       if (!stored.isToday) refresh();
@@ -39,17 +40,11 @@ kit::Task<void> WaveBuilder::playDailyMix(Mix mix) {
         refresh();
       }
     }
-    if (tracks.empty()) {
-      notice(tr(kMixFailed), 4);
-      co_return;
-    }
-    PlayerController* player = deps_.player ? deps_.player() : nullptr;
-    if (!player) co_return;
     PlayQueueOptions o;
     o.wave = true;
     o.shuffle = false;
     o.nextBatch = mix.nextBatch;
-    co_await player->playQueue(std::move(tracks), 0, std::move(o));
+    co_await playOrSayEmpty(std::move(tracks), std::move(o));
   } catch (...) {
     notice(tr(kMixFailed), 4);
   }
@@ -84,15 +79,9 @@ kit::Task<void> WaveBuilder::startArtistWave(std::string name, std::optional<std
       }
     }
     tracks = co_await filterNotInterested(std::move(tracks));
-    if (tracks.empty()) {
-      notice(tr(kMixFailed), 4);
-      co_return;
-    }
-    PlayerController* player = deps_.player ? deps_.player() : nullptr;
-    if (!player) co_return;
     PlayQueueOptions o;
-    o.nextBatch = trackWaveBatch(tracks.front());
-    co_await player->playQueue(std::move(tracks), 0, std::move(o));
+    if (!tracks.empty()) o.nextBatch = trackWaveBatch(tracks.front());
+    co_await playOrSayEmpty(std::move(tracks), std::move(o));
   } catch (...) {
     notice(tr(kMixFailed), 4);
   }
