@@ -19,6 +19,7 @@
 #include "ui/app/shell_columns.h"
 #include "ui/app/ui_preferences.h"
 #include "ui/app/window_controller.h"
+#include "ui/common/helpers/header_scroll_state.h"
 #include "ui/common/motion/page_switch_transition.h"
 #include "ui/common/motion/sliding_column.h"
 #include "ui/shell/frame/nav_scope.h"
@@ -468,13 +469,14 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
       if (ViewPtr results = search_->quickResults())
         page.push_back(kit::positioned({.left = 16, .top = 0, .right = 16}, results));
     }
-    return kit::clipRRect(
+    // The content area the home page's hero band measures itself against.
+    return kit::keyed(shellContentAreaKey(), kit::clipRRect(
         kit::BorderRadius::circular(20),
         kit::decorated(
             panel, kit::column({kit::sizedBox(std::nullopt, kTopBarHeight, topBar()),
                                 kit::expanded(kit::stack(std::move(page), kit::Alignment::topLeft(),
                                                          kit::StackFit::expand))},
-                               {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
+                               {.crossAxisAlignment = kit::CrossAxisAlignment::stretch}))));
   }
 
   ViewPtr topBar() {

@@ -2,9 +2,14 @@
 
 #include "ui/app/app_ports.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/app/native/core_api.h"
+#include "ui/common/tracks/favourites.h"
 #include "ui/home/home_page.h"
+#include "ui/home/mix_page.h"
 #include "ui/service/api_client.h"
 #include "ui/service/service_context.h"
+#include "ui/service/sync/sync_service.h"
+#include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {
 
@@ -20,6 +25,31 @@ void installHomePage(ShellSlots& slots) {
   std::shared_ptr<const HomePageDeps> shared = deps;
   slots.pageFor(DesktopNavTab::home) = [shared](const ShellPageArgs& args) -> kit::ViewPtr {
     return std::make_shared<HomePage>(args.nav, shared);
+  };
+  auto mixDeps = std::make_shared<MixPageModel::Deps>();
+  mixDeps->favoriteTracks = []() -> kit::Task<std::vector<Track>> {
+    co_return co_await native::favoriteTracks();
+  };
+  mixDeps->toggleFavourite = [](Track t) { return toggleFavourite(std::move(t)); };
+  mixDeps->createPlaylist = [](std::string name) -> kit::Task<core::Playlist> {
+    co_return co_await native::createPlaylist(std::move(name));
+  };
+  mixDeps->addTracksToPlaylist = [](std::string id, std::vector<Track> tracks) -> kit::Task<void> {
+    co_await native::addTracksToPlaylist(std::move(id), std::move(tracks));
+  };
+  mixDeps->afterSave = [] {
+    bump(libraryRevision());
+    scheduleSync();
+  };
+  mixDeps->notice = deps->model.notice;
+  mixDeps->translate = deps->model.translate;
+  std::shared_ptr<const MixPageModel::Deps> sharedMix = mixDeps;
+  // The collection tab shows a generated mix; any other payload is not ours.
+  slots.pageFor(DesktopNavTab::collection) =
+      [sharedMix](const ShellPageArgs& args) -> kit::ViewPtr {
+    const Mix* mix = args.nav ? std::any_cast<Mix>(&args.nav->collection) : nullptr;
+    if (!mix) return nullptr;
+    return std::make_shared<MixPage>(args.nav, *mix, sharedMix);
   };
 }
 

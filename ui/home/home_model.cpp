@@ -121,6 +121,9 @@ void HomeModel::start() {
   }));
   subs_.push_back(waveSvc().waveMood.listen([this] { changed(); }));
   subs_.push_back(waveSvc().waveCharacter.listen([this] { changed(); }));
+  // The hero's streak badge.
+  subs_.push_back(waveSvc().waveStreak.listen([this] { changed(); }));
+  subs_.push_back(waveSvc().waveShowStreak.listen([this] { changed(); }));
   subs_.push_back(syncRevision().listen([this] { spawn(refilterTracks()); }));
   subs_.push_back(waveSvc().waveBans.listen([this] { spawn(refilterTracks()); }));
   subs_.push_back(mixesRevision().listen([this] { spawn(loadMixes(false)); }));

@@ -14,6 +14,7 @@
 #include "ui/home/home_cards.h"
 #include "ui/home/home_section.h"
 #include "ui/home/my_wave_card.h"
+#include "ui/home/wave_settings_sheet.h"
 #include "ui/shell/banner/width_switch.h"
 
 namespace zevo::ui {
@@ -122,7 +123,13 @@ class HomePageState : public kit::State<HomePage> {
     a.onShuffle = [this] { run(model_->shuffleWave()); };
     a.onClearMood = [this] { run(model_->clearWaveMood()); };
     a.onClearCharacter = [this] { run(model_->clearWaveCharacter()); };
-    a.onSettings = [] {};
+    a.onSettings = [this] {
+      WaveSettingsDeps d;
+      d.wave = &model_->waveSvc();
+      d.player = view().deps->model.player;
+      d.notice = view().deps->model.notice;
+      run(openWaveSettings(context(), d, [this] { run(model_->loadWavePreview(true)); }));
+    };
     return kit::keyed(kit::Key("home_hero"), myWaveCard(std::move(a), p));
   }
 

@@ -8,10 +8,9 @@
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/common/controls/hover_scale.h"
-#include "ui/common/painters/animated_decor_tile.h"
 #include "ui/common/painters/small_painters.h"
 #include "ui/home/home_view_helpers.h"
-#include "ui/shell/frame/app_theme_scope.h"
+#include "ui/home/scroll_fade_header.h"
 #include "ui/wave/wave_service.h"
 
 namespace zevo::ui {
@@ -76,8 +75,7 @@ std::string waveStreakTooltip(int streak, int best) {
 
 ViewPtr myWaveCard(MyWaveCardArgs a, const HomePalette& p) {
   WaveService& w = a.wave ? *a.wave : waveService();
-  return kit::builder([a, p, &w](kit::BuildContext& ctx) -> ViewPtr {
-    const ThemeContext& theme = themeContextOf(ctx);
+  return kit::builder([a, p, &w](kit::BuildContext&) -> ViewPtr {
     kit::TextStyle title = homeText(34, 800, p.onSurface);
     title.letterSpacing = -1;
     title.height = 1.08;
@@ -139,17 +137,12 @@ ViewPtr myWaveCard(MyWaveCardArgs a, const HomePalette& p) {
         kit::mouseRegion(
             {.cursor = a.busy ? "" : "pointer"},
             homeTap(a.busy ? std::function<void()>{} : a.onMain, play, "wave_main_button")));
-    AnimatedDecorTileOptions decor;
-    decor.active = a.playingNow;
-    decor.strong = a.wavePlaying;
-    decor.intensity = theme.vivid ? 1.26 : 1.0;
-    decor.amplitude = 1.02;
-    decor.centre = 0.5;
-    decor.spacing = 0.12;
-    decor.enabled = a.heroInView;
-    decor.theme = decorThemeOf(theme);
     ViewPtr band = homeTap(a.busy ? std::function<void()>{} : a.onMain,
-                           kit::sizedBox(std::nullopt, 80, animatedDecorTile(decor)), "wave_band");
+                           scrollFadeHeader({.active = a.playingNow,
+                                             .full = a.wavePlaying,
+                                             .inView = a.heroInView,
+                                             .offset = a.scrollOffset}),
+                           "wave_band");
     ViewPtr top =
         kit::row({kit::expanded(kit::column(std::move(left),
                                             {.direction = kit::Axis::vertical,

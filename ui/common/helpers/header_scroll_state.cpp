@@ -32,4 +32,9 @@ HeaderScrollState& headerScrollState() {
   return state;
 }
 
+const kit::GlobalKey& shellContentAreaKey() {
+  static const kit::GlobalKey key;
+  return key;
+}
+
 }  // namespace zevo::ui

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "toolkit/async/listenable.h"
+#include "toolkit/ui/foundation/key.h"
 
 namespace zevo::ui {
 
@@ -46,5 +47,9 @@ class HeaderScrollState {
 
 // The process-wide state the home page and the backdrop share.
 HeaderScrollState& headerScrollState();
+
+// The main shell's content area (its page column): the published
+// rectangle is in its coordinates. Unattached while no shell is mounted.
+const kit::GlobalKey& shellContentAreaKey();
 
 }  // namespace zevo::ui

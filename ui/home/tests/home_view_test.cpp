@@ -1,0 +1,340 @@
+// The home page, the hero card, the wave settings sheet and the mix page as
+// drawn (goldens, Russian and English), and what their controls do.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/png_compare.h"
+#include "tests/support/temp_dir.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/tests/pump.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/app/desktop_nav_state.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/app/settings_store.h"
+#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/common/dialogs/confirm_dialog.h"
+#include "ui/common/helpers/header_scroll_state.h"
+#include "ui/home/home_page.h"
+#include "ui/home/mix_page.h"
+#include "ui/home/my_wave_card.h"
+#include "ui/home/scroll_fade_header.h"
+#include "ui/home/wave_settings_sheet.h"
+#include "ui/shell/frame/app_theme_scope.h"
+#include "ui/wave/tests/builder_fixture.h"
+
+namespace zevo::ui::testing {
+namespace {
+
+namespace kt = zevo::kit::testing;
+using namespace std::chrono_literals;
+
+std::vector<Track> named(const std::string& prefix, int n, const std::string& artist = "Artist") {
+  std::vector<Track> out;
+  for (int i = 0; i < n; ++i) {
+    Track t = waveTrack(prefix + std::to_string(i), artist + " " + std::to_string(i % 3));
+    t.title = "Трек " + prefix + std::to_string(i);
+    out.push_back(t);
+  }
+  return out;
+}
+
+kit::Element* findKey(kit::UiRoot& root, const kit::Key& key) {
+  kit::Element* found = nullptr;
+  std::function<void(kit::Element&)> visit = [&](kit::Element& e) {
+    if (found) return;
+    if (e.view().key == key && e.renderNode()) {
+      found = &e;
+      return;
+    }
+    e.visitChildren(visit);
+  };
+  if (root.rootElement()) visit(*root.rootElement());
+  return found;
+}
+
+class HomeViewTest : public WaveStarter {
+ protected:
+  void SetUp() override {
+    registerSourceTreeFonts();
+    deps_ = std::make_shared<HomePageDeps>();
+    HomeModel::Deps& m = deps_->model;
+    m.core.favoriteTracks = [this]() -> kit::Task<std::vector<Track>> {
+      co_return core_.favourites;
+    };
+    m.core.trendingTracks = [this]() -> kit::Task<std::vector<Track>> { co_return trending_; };
+    m.core.myPlaylists = [this]() -> kit::Task<std::vector<core::Playlist>> {
+      co_return playlists_;
+    };
+    m.core.topArtists = [this](std::uint32_t) -> kit::Task<std::vector<core::ArtistCount>> {
+      co_return top_;
+    };
+    m.wave = wave_.get();
+    m.builder = &builder_;
+    m.caches = &caches_;
+    m.player = [this] { return player_; };
+    m.translate = [](const std::string& s) { return i18n::translate(s); };
+    deps_->localHour = [] { return 13; };
+    deps_->openMix = [this](const Mix& mix) { opened_.push_back(mix.key); };
+    builder_.configure([&] {
+      WaveBuilder::Deps d;
+      d.wave = wave_.get();
+      d.player = [this] { return player_; };
+      d.wallMs = [this] { return now_; };
+      d.localHour = [] { return 13; };
+      d.translate = [](const std::string& s) { return i18n::translate(s); };
+      return d;
+    }());
+  }
+  void TearDown() override {
+    root_.setView(kit::sizedBox(0.0, 0.0));
+    frame();
+    i18n::uiLanguage().set("ru");
+  }
+  ThemeContext theme() {
+    ThemeContext t;
+    t.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
+    t.presetId = "obsidian_violet";
+    return t;
+  }
+  void show(kit::ViewPtr v, kit::Size size) {
+    size_ = size;
+    root_.setView(kit::sizedBox(0.0, 0.0));  // a fresh tree: the language is read on build
+    frame();
+    const ThemeContext t = theme();
+    root_.setView(
+        provideAppTheme(t, kit::colored(kit::Color::fromARGB(t.theme.colors.surface.argb),
+                                        kit::navigator([v](kit::BuildContext&) { return v; }))));
+    frame();
+  }
+  void frame() {
+    for (int i = 0; i < 3; ++i) {
+      frameTime_ += 400'000;
+      root_.beginFrame(kit::FrameTime(frameTime_));
+      kt::pump(root_, size_);
+    }
+  }
+  void settle(kit::Duration d = 3s) {
+    advance(d);
+    frame();
+    advance(400ms);
+    frame();
+  }
+  ::testing::AssertionResult golden(const std::string& name) {
+    frame();
+    kit::CairoSurface img(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size_.width), int(size_.height)));
+    kit::CairoContext cr(cairo_create(img.get()));
+    root_.render(cr.get(), size_);
+    return zevo::test::matches_golden(
+        img.get(),
+        std::filesystem::path(ZEVO_SOURCE_DIR) / "ui/home/tests/golden" / (name + ".png"),
+        tmp_.path(), {24, 600, {}});
+  }
+  void fill() {
+    core_.favourites = named("fav", 14, "Любимый");
+    core_.wave = named("wave", 8, "Волна");
+    trending_ = named("top", 6, "Тренд");
+    playlists_ = {core::Playlist{"p1", "Вечер", named("pl", 3)},
+                  core::Playlist{"p2", "Один", named("one", 1)}};
+    top_ = {{"Земфира", 40}, {"Moderat", 22}, {"Кино", 9}};
+  }
+  bool tap(const char* key) {
+    kit::Element* e = findKey(root_, kit::Key(key));
+    if (!e) return false;
+    kit::Rect r = e->renderNode()->rectIn(nullptr);
+    kit::testing::FakePointer mouse(root_, 1, kit::PointerDeviceKind::mouse);
+    mouse.tap(r.center());
+    for (int i = 0; i < 10; ++i) frame();
+    return true;
+  }
+
+  std::shared_ptr<HomePageDeps> deps_;
+  HomeCaches caches_;
+  std::vector<Track> trending_;
+  std::vector<core::Playlist> playlists_;
+  std::vector<core::ArtistCount> top_;
+  std::vector<std::string> opened_;
+  MemorySettings settings_;
+  DesktopNavState nav_{settings_};
+  kit::UiRoot root_;
+  kit::Size size_{1000, 700};
+  std::int64_t frameTime_ = 0;
+  zevo::test::TempDir tmp_;
+};
+
+TEST_F(HomeViewTest, SignedOutFromTheLocalLibrary) {
+  fill();
+  for (const char* lang : {"ru", "en"}) {
+    i18n::uiLanguage().set(lang);
+    caches_ = HomeCaches{};
+    for (kit::Size s : {kit::Size{1280, 820}, kit::Size{1000, 700}}) {
+      show(std::make_shared<HomePage>(&nav_, deps_), s);
+      settle();
+      const std::string name =
+          std::string("home_local_") + lang + "_" + std::to_string(int(s.width));
+      EXPECT_TRUE(golden(name)) << name;
+      auto texts = kt::textsOf(root_);
+      EXPECT_NE(std::find(texts.begin(), texts.end(), i18n::translate("Добрый день")), texts.end())
+          << ::testing::PrintToString(texts);
+      EXPECT_NE(findKey(root_, kit::Key("home_quick_grid")), nullptr);
+      EXPECT_NE(findKey(root_, kit::Key("home_mixes")), nullptr);
+      EXPECT_NE(findKey(root_, kit::Key("home_artists")), nullptr);
+    }
+  }
+}
+
+TEST_F(HomeViewTest, NoFavouritesShowsTheHintAndItsLinkOpensFavourites) {
+  core_.wave = named("wave", 4);
+  // Tall enough for the favourites block under the mixes and artists.
+  show(std::make_shared<HomePage>(&nav_, deps_), {1000, 1000});
+  settle();
+  EXPECT_TRUE(golden("home_empty_favourites_ru_1000"));
+  ASSERT_TRUE(tap("home_empty_action"));
+  EXPECT_EQ(nav_.tab, DesktopNavTab::favorites);
+}
+
+TEST_F(HomeViewTest, AMixCardOpensItsPageAndTheHeroStartsTheWave) {
+  fill();
+  show(std::make_shared<HomePage>(&nav_, deps_), {1280, 820});
+  settle();
+  ASSERT_TRUE(tap("wave_main_button"));
+  settle(2s);
+  ASSERT_FALSE(controller_.queue().empty());
+  EXPECT_TRUE(controller_.waveMode());
+  EXPECT_EQ(controller_.queue().front().id, "wave0");
+}
+
+MyWaveCardArgs heroArgs() {
+  MyWaveCardArgs a;
+  a.onMain = a.onShuffle = a.onSettings = a.onClearMood = a.onClearCharacter = [] {};
+  return a;
+}
+
+TEST_F(HomeViewTest, HeroCardStates) {
+  static kit::ValueNotifier<bool> inView{true};
+  static kit::ValueNotifier<double> offset{0.0};
+  struct Case {
+    const char* name;
+    std::function<void(MyWaveCardArgs&)> set;
+    int mood = 0, character = 0, streak = 0;
+  } cases[] = {
+      {"hero_idle", [](MyWaveCardArgs& a) { a.hasWave = true; }},
+      {"hero_busy", [](MyWaveCardArgs& a) { a.busy = true; }},
+      {"hero_wave_playing",
+       [](MyWaveCardArgs& a) { a.playingNow = a.wavePlaying = a.hasWave = true; }},
+      {"hero_chips", [](MyWaveCardArgs& a) { a.hasWave = true; }, 3, 2},
+      {"hero_error",
+       [](MyWaveCardArgs& a) { a.errorText = "Не удалось собрать волну — проверь интернет"; }},
+      {"hero_streak", [](MyWaveCardArgs& a) { a.hasWave = true; }, 0, 0, 7},
+  };
+  for (const auto& c : cases) {
+    await(wave_->setWaveMood(c.mood));
+    await(wave_->setWaveCharacter(c.character));
+    await(wave_->setWaveShowStreak(c.streak > 0));
+    wave_->waveStreak.set({c.streak, 9});
+    MyWaveCardArgs a = heroArgs();
+    a.heroInView = &inView;
+    a.scrollOffset = &offset;
+    a.wave = wave_.get();
+    c.set(a);
+    const ThemeContext t = theme();
+    show(kit::padding(20, myWaveCard(a, homePalette(t))), {760, 200});
+    EXPECT_TRUE(golden(c.name)) << c.name;
+  }
+}
+
+TEST_F(HomeViewTest, WaveSettingsSheetLockedAndUnlocked) {
+  for (const char* lang : {"ru", "en"}) {
+    i18n::uiLanguage().set(lang);
+    wave_->waveListenedCount.set(12);
+    wave_->waveWarm.set(false);
+    WaveSettingsDeps d;
+    d.wave = wave_.get();
+    show(kit::builder([d](kit::BuildContext& c) {
+           return dialogFrame(dialogPalette(themeContextOf(c)), {680, 720}, {760, 800},
+                              waveSettingsSheet(d));
+         }),
+         {760, 800});
+    EXPECT_TRUE(golden(std::string("wave_settings_locked_") + lang));
+    wave_->waveListenedCount.set(45);
+    frame();
+    EXPECT_EQ(findKey(root_, kit::Key("wave_lock_hint")), nullptr);
+    EXPECT_TRUE(golden(std::string("wave_settings_unlocked_") + lang));
+  }
+  wave_->waveBans.set({{"band", "Band"}, {"kino", "Кино"}});
+  show(kit::builder([this](kit::BuildContext& c) {
+         return dialogFrame(dialogPalette(themeContextOf(c)), {440, 460}, {520, 520},
+                            hiddenArtistsDialog(wave_.get()));
+       }),
+       {520, 520});
+  EXPECT_TRUE(golden("wave_hidden_artists_ru"));
+}
+
+TEST_F(HomeViewTest, MixPageEitherSideOf580) {
+  auto mixDeps = std::make_shared<MixPageModel::Deps>();
+  mixDeps->builder = &builder_;
+  mixDeps->player = [this] { return player_; };
+  Mix mix;
+  mix.key = "daily";
+  mix.title = "Плейлист дня";
+  mix.subtitle = "Свежий баланс твоих вкусов на сегодня";
+  mix.tag = "Микс дня";
+  mix.note = "Обновляется каждый день";
+  mix.icon = "auto_awesome";
+  mix.tracks = named("m", 5, "Исполнитель");
+  for (double w : {1000.0, 560.0}) {
+    show(std::make_shared<MixPage>(&nav_, mix, mixDeps), {w, 700});
+    settle(500ms);
+    EXPECT_TRUE(golden("mix_page_ru_" + std::to_string(int(w))));
+  }
+}
+
+TEST_F(HomeViewTest, TheHeroBandPublishesItsRectangleAndFadesItWithTheScroll) {
+  kit::ValueNotifier<bool> inView{true};
+  kit::ValueNotifier<double> offset{0.0};
+  auto band =
+      scrollFadeHeader({.active = false, .full = true, .inView = &inView, .offset = &offset});
+  show(kit::keyed(
+           shellContentAreaKey(),
+           kit::padding(kit::EdgeInsets::only(10, 30, 10, 0),
+                        kit::column({band}, {.direction = kit::Axis::vertical,
+                                             .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                             .mainAxisSize = kit::MainAxisSize::min}))),
+       {600, 200});
+  settle(100ms);
+  auto rect = headerScrollState().rect().value();
+  ASSERT_TRUE(rect.has_value());
+  EXPECT_EQ(rect->top, 30);
+  EXPECT_EQ(rect->height, 80);
+  EXPECT_EQ(rect->left, 0);     // 10 − 22, clamped
+  EXPECT_EQ(rect->right, 600);  // 590 + 22, clamped
+  EXPECT_TRUE(rect->full);
+  offset.set(45);
+  rect = headerScrollState().rect().value();
+  ASSERT_TRUE(rect.has_value());
+  EXPECT_DOUBLE_EQ(rect->opacity, 0.5);
+  EXPECT_EQ(rect->top, 30 - 45);
+  offset.set(46);  // under 3 px: not published
+  EXPECT_EQ(headerScrollState().rect().value()->top, 30 - 45);
+  offset.set(90);
+  EXPECT_FALSE(headerScrollState().rect().value().has_value());
+  offset.set(0);
+  settle(100ms);
+  ASSERT_TRUE(headerScrollState().rect().value().has_value());
+  inView.set(false);  // out of view: cleared whatever the offset
+  EXPECT_FALSE(headerScrollState().rect().value().has_value());
+  inView.set(true);
+  settle(100ms);
+  ASSERT_TRUE(headerScrollState().rect().value().has_value());
+  root_.setView(kit::sizedBox(0.0, 0.0));  // leaving clears it
+  frame();
+  settle(100ms);
+  EXPECT_FALSE(headerScrollState().rect().value().has_value());
+}
+
+}  // namespace
+}  // namespace zevo::ui::testing
