@@ -111,14 +111,6 @@ ViewPtr mixCover(const Mix& mix, const std::vector<Track>& tracks, double size, 
                                       kit::decorated(homeBox(p.surfaceContainer, 0), content)));
 }
 
-ViewPtr favouritesTileIcon(const HomePalette& p, double iconSize) {
-  kit::BoxDecoration d;
-  d.gradient = diagonal(p.primaryContainer, over(p.primary.withOpacity(0.55), p.primaryContainer));
-  return kit::decorated(
-      d, kit::center(kit::icon("favorite",
-                               {.size = iconSize, .color = p.onPrimaryContainer, .filled = true})));
-}
-
 ViewPtr playlistTileVisual(const std::optional<std::string>& url, const HomePalette& p) {
   if (url) return artwork(*url, 58);
   kit::BoxDecoration d;

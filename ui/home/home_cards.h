@@ -32,8 +32,6 @@ struct QuickAccessItem {
   HomeAction onOpen, onPlay;
 };
 kit::ViewPtr quickAccessTile(const QuickAccessItem& item, const HomePalette& p);
-// The favourites tile's picture: a diagonal gradient with a heart.
-kit::ViewPtr favouritesTileIcon(const HomePalette& p, double iconSize);
 // A playlist tile's picture: its artwork, else a gradient with a queue icon.
 kit::ViewPtr playlistTileVisual(const std::optional<std::string>& url, const HomePalette& p);
 

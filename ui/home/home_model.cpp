@@ -129,13 +129,18 @@ void HomeModel::start() {
   subs_.push_back(mixesRevision().listen([this] { spawn(loadMixes(false)); }));
   syncNowPlaying();
   listenToPlayer();
-  spawn(loadWavePreview());
-  spawn(loadFavourites());
-  spawn(loadLocalSections());
-  spawn(refresh());
+  // The page is built inside a frame (the program's first one, when home is
+  // the first page): its loaders start once that frame is done.
+  loadTimer_ = kit::Timer::once(kit::Duration(0), [this] {
+    spawn(loadWavePreview());
+    spawn(loadFavourites());
+    spawn(loadLocalSections());
+    spawn(refresh());
+  });
 }
 
 void HomeModel::stop() {
+  loadTimer_.cancel();
   shown_ = false;
   *shownFlag_ = false;
   for (auto& s : subs_) s.cancel();

@@ -16,6 +16,7 @@
 #include "toolkit/async/listenable.h"
 #include "toolkit/async/subscription.h"
 #include "toolkit/async/task.h"
+#include "toolkit/async/timer.h"
 #include "ui/home/home_rules.h"
 #include "ui/wave/wave_builder.h"
 
@@ -126,6 +127,7 @@ class HomeModel : public kit::ChangeNotifier {
   Deps deps_;
   bool shown_ = false;
   std::vector<kit::Subscription> subs_;
+  kit::Timer loadTimer_;
   std::shared_ptr<bool> shownFlag_ = std::make_shared<bool>(false);  // shown_, for providers
   kit::TaskScope scope_;  // last: background work dies first
 };

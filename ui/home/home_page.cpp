@@ -15,6 +15,8 @@
 #include "ui/home/home_section.h"
 #include "ui/home/my_wave_card.h"
 #include "ui/home/wave_settings_sheet.h"
+#include "ui/library/library_tiles.h"
+#include "ui/library/tiles_layout.h"
 #include "ui/shell/banner/width_switch.h"
 
 namespace zevo::ui {
@@ -163,7 +165,7 @@ class HomePageState : public kit::State<HomePage> {
       switch (s.kind) {
         case QuickTileSpec::Kind::favourites:
           it.title = i18n::translate("Любимое");
-          it.visual = favouritesTileIcon(p, 22);
+          it.visual = favouritesTileIcon(TilesLayout::shared(), 22);
           it.onOpen = [this] { selectFavourites(); };
           it.onPlay = [this] { run(model_->playList(model_->favourites, 0, false)); };
           break;
@@ -178,7 +180,9 @@ class HomePageState : public kit::State<HomePage> {
         case QuickTileSpec::Kind::playlist: {
           const core::Playlist pl = m.playlists[s.index];
           it.title = pl.name;
-          it.visual = playlistTileVisual(playlistTileImage(pl), p);
+          std::optional<std::string> custom;
+          if (auto cover = TilesLayout::shared().coverFor(pl.id)) custom = coverImageUrl(*cover);
+          it.visual = playlistTileVisual(playlistTileImage(pl, custom), p);
           auto open = [this, id = pl.id] {
             if (view().nav) view().nav->openLibraryCollection(id);
           };

@@ -179,7 +179,9 @@ std::vector<QuickTileSpec> quickTileSpecs(bool hasFavourites, const std::vector<
   return out;
 }
 
-std::optional<std::string> playlistTileImage(const core::Playlist& p) {
+std::optional<std::string> playlistTileImage(const core::Playlist& p,
+                                             const std::optional<std::string>& customCover) {
+  if (isLoadableImageUrl(customCover)) return customCover;
   if (!p.tracks.empty() && isLoadableImageUrl(p.tracks.front().artwork))
     return p.tracks.front().artwork;
   return std::nullopt;

@@ -66,8 +66,10 @@ bool quickGridShown(bool hasFavourites, const std::vector<Mix>& mixes,
                     const std::vector<core::Playlist>& playlists);
 std::vector<QuickTileSpec> quickTileSpecs(bool hasFavourites, const std::vector<Mix>& mixes,
                                           const std::vector<core::Playlist>& playlists, int limit);
-// A playlist tile's picture: its first track's artwork when loadable.
-std::optional<std::string> playlistTileImage(const core::Playlist& p);
+// A playlist tile's picture: its custom cover (an image address already)
+// when loadable, else its first track's artwork when loadable, else none.
+std::optional<std::string> playlistTileImage(const core::Playlist& p,
+                                             const std::optional<std::string>& customCover);
 
 // Scroll tracking of the page list.
 inline constexpr double kHeroInViewBelow = 220, kScrollOffsetQuiet = 100;

@@ -110,7 +110,7 @@ class MixPageState : public kit::State<MixPage> {
         kit::sizedBox(std::nullopt, 6), kit::text(mix.title, title, {.maxLines = 2}),
         kit::sizedBox(std::nullopt, 4),
         kit::text(mix.subtitle, homeText(13.5, 400, p.onSurfaceVariant), {.maxLines = 2})};
-    const std::string meta = mixMetaLine(m.tracks, i18n::uiLanguage().value());
+    const std::string meta = mixMetaLine(m.tracks);
     if (!meta.empty()) {
       text.push_back(kit::sizedBox(std::nullopt, 6));
       text.push_back(

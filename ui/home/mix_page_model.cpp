@@ -1,44 +1,18 @@
 #include "ui/home/mix_page_model.h"
 
 #include <algorithm>
-#include <cmath>
 #include <random>
 
 #include "ui/common/tracks/favourites.h"
+#include "ui/common/tracks/track_list.h"
 #include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {
 
-std::string trackCountText(std::size_t n, const std::string& language) {
-  if (language != "ru") return std::to_string(n) + (n == 1 ? " track" : " tracks");
-  const std::size_t d = n % 10, h = n % 100;
-  const char* word = "треков";
-  if (d == 1 && h != 11) {
-    word = "трек";
-  } else if (d >= 2 && d <= 4 && (h < 12 || h > 14)) {
-    word = "трека";
-  }
-  return std::to_string(n) + " " + word;
-}
-
-std::string totalDurationText(const std::vector<Track>& tracks, const std::string& language) {
-  double sum = 0;
-  for (const auto& t : tracks)
-    if (std::isfinite(t.duration_sec) && t.duration_sec > 0) sum += t.duration_sec;
-  const long long s = std::llround(sum);
-  if (s < 1) return "";
-  long long m = std::llround(static_cast<double>(s) / 60.0);
-  const long long h = m / 60;
-  m %= 60;
-  const bool ru = language == "ru";
-  if (h == 0) return std::to_string(m) + (ru ? " мин" : " min");
-  return std::to_string(h) + (ru ? " ч " : " h ") + std::to_string(m) + (ru ? " мин" : " min");
-}
-
-std::string mixMetaLine(const std::vector<Track>& tracks, const std::string& language) {
+std::string mixMetaLine(const std::vector<Track>& tracks) {
   std::vector<std::string> parts;
-  if (!tracks.empty()) parts.push_back(trackCountText(tracks.size(), language));
-  if (auto d = totalDurationText(tracks, language); !d.empty()) parts.push_back(d);
+  if (!tracks.empty()) parts.push_back(trackCountLabel(static_cast<long long>(tracks.size())));
+  if (auto d = totalDurationText(tracks); !d.empty()) parts.push_back(d);
   std::string out;
   for (const auto& p : parts) out += (out.empty() ? "" : " · ") + p;
   return out;

@@ -21,13 +21,9 @@
 
 namespace zevo::ui {
 
-// "1 трек", "2 трека", "5 треков" ("1 track", "5 tracks" in English).
-std::string trackCountText(std::size_t n, const std::string& language);
-// The total of the positive durations: "" under 1 s, "m мин", "h ч m мин"
-// ("min", "h" in English).
-std::string totalDurationText(const std::vector<Track>& tracks, const std::string& language);
-// The two joined by " · ", each only when not empty.
-std::string mixMetaLine(const std::vector<Track>& tracks, const std::string& language);
+// The track count and the total length (in the UI language) joined by
+// " · ", each only when not empty.
+std::string mixMetaLine(const std::vector<Track>& tracks);
 
 class MixPageModel : public kit::ChangeNotifier {
  public:

@@ -572,18 +572,6 @@ ViewPtr favouritesTileIcon(const TilesLayout& layout, std::optional<double> icon
   });
 }
 
-std::vector<std::string> distinctArtworkUrls(const std::vector<core::Track>& tracks,
-                                             std::size_t limit) {
-  std::vector<std::string> out;
-  std::set<std::string> seen;
-  for (const auto& t : tracks) {
-    if (out.size() >= limit) break;
-    if (!t.artwork || t.artwork->empty()) continue;
-    if (seen.insert(*t.artwork).second) out.push_back(*t.artwork);
-  }
-  return out;
-}
-
 ViewPtr playlistCover(const TilesLayout& layout, const core::Playlist& playlist,
                       std::optional<double> iconSize) {
   if (auto cover = layout.coverFor(playlist.id)) {

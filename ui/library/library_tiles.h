@@ -15,6 +15,7 @@
 #include "toolkit/ui/foundation/geometry.h"
 #include "toolkit/ui/text/text_style.h"
 #include "toolkit/ui/widgets/view.h"
+#include "ui/common/helpers/shared_functions.h"
 
 namespace zevo::ui {
 
@@ -38,9 +39,6 @@ kit::ViewPtr favouritesTileIcon(const TilesLayout& layout, std::optional<double>
 // A cover address as an image address: "/avatars/…" joined to the service
 // base, others as they are.
 std::string coverImageUrl(const std::string& cover);
-// Up to `limit` artworks in track order, without empty ones and repeats.
-std::vector<std::string> distinctArtworkUrls(const std::vector<core::Track>& tracks,
-                                             std::size_t limit = 4);
 // A playlist's tile picture: its custom cover, else a 2 × 2 collage of four
 // artworks, else the first artwork, else the queue-music glyph (`iconSize`,
 // else 48).

@@ -45,16 +45,6 @@ kit::Task<void> loadIgnoringFailure(std::function<kit::Task<std::vector<Track>>(
   }
 }
 
-std::vector<std::string> distinctArtworkUrls(const std::vector<Track>& tracks, std::size_t limit) {
-  std::vector<std::string> out;
-  for (const auto& t : tracks) {
-    if (out.size() >= limit) break;
-    if (!t.artwork || t.artwork->empty()) continue;
-    if (std::find(out.begin(), out.end(), *t.artwork) == out.end()) out.push_back(*t.artwork);
-  }
-  return out;
-}
-
 MomentOfDay momentOfDay(int h) {
   if (h >= 6 && h <= 10)
     return {"moment_morning", "Утренний заряд", "Лёгкий старт и бодрый ритм на утро", "wb_sunny",

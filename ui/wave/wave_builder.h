@@ -18,6 +18,7 @@
 #include "toolkit/async/listenable.h"
 #include "toolkit/async/task.h"
 #include "toolkit/async/timer.h"
+#include "ui/common/helpers/shared_functions.h"
 #include "ui/wave/shared_result.h"
 #include "ui/wave/wave_service.h"
 
@@ -30,9 +31,6 @@ std::string dayKeyOf(long long epochMs);
 std::optional<int> daysBetween(const std::string& dayKey, const std::string& todayKey);
 // The first track of each key, in order; tracks without source or id go.
 std::vector<Track> dedupeTracks(const std::vector<Track>& tracks);
-
-// The artwork addresses of the tracks, each once, in order; at most `limit`.
-std::vector<std::string> distinctArtworkUrls(const std::vector<Track>& tracks, std::size_t limit);
 
 // The wave hub: the user's top artists and artists like them, in the
 // service's order; names trimmed and never empty.

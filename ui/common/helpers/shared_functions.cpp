@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "toolkit/async/gobject_ref.h"
 #include "toolkit/theme/color.h"
@@ -71,6 +72,18 @@ std::optional<std::string> remoteTrackKey(const core::Track* track) {
 kit::Rect HeaderGlowClip::getClip(kit::Size size) const {
   double top = std::min(height, size.height);
   return {0, top, size.width, size.height};
+}
+
+std::vector<std::string> distinctArtworkUrls(const std::vector<core::Track>& tracks,
+                                             std::size_t limit) {
+  std::vector<std::string> out;
+  std::set<std::string> seen;
+  for (const auto& t : tracks) {
+    if (out.size() >= limit) break;
+    if (!t.artwork || t.artwork->empty()) continue;
+    if (seen.insert(*t.artwork).second) out.push_back(*t.artwork);
+  }
+  return out;
 }
 
 }  // namespace zevo::ui

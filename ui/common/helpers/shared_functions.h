@@ -1,7 +1,7 @@
 #pragma once
 // Small rules several screens share: the statistics showcase tile order, the
 // effective lyrics time, the remote key of a track, the placeholder test of
-// track information and the header glow clip.
+// track information, the distinct artworks of tracks and the header glow clip.
 
 #include <optional>
 #include <string>
@@ -35,6 +35,11 @@ inline std::optional<std::string> remoteTrackKey(const std::optional<core::Track
 // "youtube", "bandcamp", "local"). Bytes that are not UTF-8 count as
 // U+FFFD.
 bool isPlaceholderTrackInfo(std::string_view title, std::string_view artist);
+
+// Up to `limit` artwork addresses in track order, without empty ones and
+// repeats.
+std::vector<std::string> distinctArtworkUrls(const std::vector<core::Track>& tracks,
+                                             std::size_t limit = 4);
 
 // Clips the header glow layer to what lies below its first `height` px.
 struct HeaderGlowClip {

@@ -145,11 +145,12 @@ TEST(HomeQuickTiles, ListsByLimitAndContents) {
 
 TEST(HomeQuickTiles, PlaylistPictureFallsBackToNone) {
   core::Playlist p = playlist("p", 2);
-  EXPECT_EQ(playlistTileImage(p), std::nullopt);
+  EXPECT_EQ(playlistTileImage(p, std::nullopt), std::nullopt);
   p.tracks[0].artwork = "ftp://x";
-  EXPECT_EQ(playlistTileImage(p), std::nullopt);
+  EXPECT_EQ(playlistTileImage(p, std::string("ftp://cover")), std::nullopt);
   p.tracks[0].artwork = "https://img/a.jpg";
-  EXPECT_EQ(playlistTileImage(p), "https://img/a.jpg");
+  EXPECT_EQ(playlistTileImage(p, std::string("bad cover")), "https://img/a.jpg");
+  EXPECT_EQ(playlistTileImage(p, std::string("https://img/c.jpg")), "https://img/c.jpg");
   EXPECT_TRUE(isLoadableImageUrl(std::string("/avatars/1.png")));
   EXPECT_FALSE(isLoadableImageUrl(std::string("")));
 }

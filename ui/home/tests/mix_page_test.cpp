@@ -3,6 +3,7 @@
 // states and the meta line.
 #include <gtest/gtest.h>
 
+#include "ui/app/i18n/translate.h"
 #include "ui/home/mix_page_model.h"
 #include "ui/home/mix_track_row.h"
 #include "ui/home/my_wave_card.h"
@@ -20,31 +21,17 @@ std::vector<Track> named(const std::string& prefix, int n) {
   return out;
 }
 
-TEST(MixMeta, TotalDurationAndCount) {
-  auto of = [](std::vector<double> secs) {
-    std::vector<Track> t;
-    for (double s : secs) t.push_back(Track{"youtube", "x", "T", "A", std::nullopt, s, ""});
-    return t;
-  };
-  struct Case {
-    std::vector<double> secs;
-    const char* lang;
-    const char* want;
-  } cases[] = {{{0}, "ru", ""},
-               {{20}, "ru", "0 мин"},
-               {{90}, "ru", "2 мин"},
-               {{3600}, "ru", "1 ч 0 мин"},
-               {{5399}, "ru", "1 ч 30 мин"},
-               {{5399}, "en", "1 h 30 min"},
-               {{-5, 30, 30}, "ru", "1 мин"}};
-  for (const auto& c : cases) EXPECT_EQ(totalDurationText(of(c.secs), c.lang), c.want) << c.want;
-  EXPECT_EQ(trackCountText(1, "ru"), "1 трек");
-  EXPECT_EQ(trackCountText(3, "ru"), "3 трека");
-  EXPECT_EQ(trackCountText(11, "ru"), "11 треков");
-  EXPECT_EQ(trackCountText(21, "ru"), "21 трек");
-  EXPECT_EQ(trackCountText(5, "en"), "5 tracks");
-  EXPECT_EQ(mixMetaLine(of({60, 60}), "ru"), "2 трека · 2 мин");
-  EXPECT_EQ(mixMetaLine({}, "ru"), "");
+TEST(MixMeta, CountAndLengthJoined) {
+  std::vector<Track> two(2, Track{"youtube", "x", "T", "A", std::nullopt, 60, ""});
+  i18n::uiLanguage().set("ru");
+  EXPECT_EQ(mixMetaLine(two), "2 трека · 2 мин");
+  two[0].duration_sec = two[1].duration_sec = 0;
+  EXPECT_EQ(mixMetaLine(two), "2 трека");
+  EXPECT_EQ(mixMetaLine({}), "");
+  i18n::uiLanguage().set("en");
+  EXPECT_EQ(mixMetaLine({Track{"youtube", "x", "T", "A", std::nullopt, 5399, ""}}),
+            "1 track · 1 h 30 min");
+  i18n::uiLanguage().set("ru");
 }
 
 TEST(MixRow, LeadingBoxAndArtistLink) {
