@@ -187,7 +187,13 @@ TEST(PagesProgram, EverySidebarEntryOpensItsPageThroughTheSwitchAndAPlaylistLink
 
   // No service: the signed-out shell with the home row selected.
   std::optional<Shot> home =
-      run.waitForShot([](const Shot& s) { return s.width >= 1280 && rowSelected(s, 113); }, 20s);
+      run.waitForShot(
+          [](const Shot& s) {
+            // At rest: the home page's blocks fade in one after another.
+            return s.width >= 1280 && rowSelected(s, 113) &&
+                   s.count(kTitleX0, kTitleY0, kTitleX1, kTitleY1, 200, 255) > 150;
+          },
+          20s);
   ASSERT_TRUE(home) << "the shell did not show";
   const fs::path dir = shotsDir();
   home->writePng(dir / "00_home.png");
