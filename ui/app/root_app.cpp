@@ -80,6 +80,9 @@ class ShellHomeState : public kit::State<ShellHome> {
   ViewPtr build(kit::BuildContext&) override {
     const SessionPort* session = appPorts().session;
     if (session && session->isConfigured() && !session->hasCurrentUser()) {
+      // The sign-in page draws the whole window; its close button quits.
+      if (shellSlots().signInPage)
+        return kit::keyed(kit::Key("sign_in"), windowFrame(shellSignInPage(shellSlots()), true));
       return kit::keyed(kit::Key("sign_in"), framedPage(shellSignInPage(shellSlots())));
     }
     const int generation = session ? session->generation() : 0;

@@ -21,6 +21,7 @@
 #include "toolkit/ui/images/image_cache.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/view_binding.h"
+#include "ui/account/account_modules.h"
 #include "ui/app/app_fonts.h"
 #include "ui/app/app_ports.h"
 #include "ui/app/artist_avatars.h"
@@ -136,6 +137,8 @@ class AppUi {
     installArtworkUpgrade();
     // Lyrics: the chain over the core and the side panel's lyrics tab.
     installLyricsModules();
+    // The sign-in page and the service error texts.
+    installAccountModules();
     // The notification count is per user: a sign-out clears it.
     addUserStateReset([]() -> kit::Task<void> {
       unreadNotificationsCount().set(0);

@@ -13,7 +13,6 @@ namespace {
 
 using kit::net::HttpError;
 
-
 bool is_connect_failure(std::exception_ptr e) {
   try {
     std::rethrow_exception(e);
@@ -134,6 +133,11 @@ kit::Task<Json> ApiClient::pipeline(std::string method, std::string path, Reques
     req.content_type = "application/json";
     if (o.body) req.body = o.body->dump(-1, ' ', false, Json::error_handler_t::replace);
     req.timeout = o.timeout;
+    // The bearer token goes to the service's own address only, and an
+    // answer is read into memory whole: no redirect is followed, no body
+    // past 16 MiB is taken.
+    req.follow_redirects = false;
+    req.max_body_bytes = kMaxServiceAnswerBytes;
     auto client = http_;  // held for the exchange: a reset must not free it under us
     failure = nullptr;
     try {
@@ -170,6 +174,12 @@ kit::Task<Json> ApiClient::pipeline(std::string method, std::string path, Reques
     RequestOptions again = o;
     again.noCache = true;
     co_return co_await pipeline(method, path, std::move(again), true);
+  }
+
+  if (status >= 300 && status < 400) {
+    serviceLog("[Api] " + method + " " + path + " answered a redirect (" + std::to_string(status) +
+               "); not followed");
+    throw ApiException("http_" + std::to_string(status));
   }
 
   Json object = Json::object();

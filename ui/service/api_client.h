@@ -31,6 +31,8 @@
 namespace zevo::ui {
 
 inline constexpr const char* kWaveStatePath = "/api/music/wave/state";
+// The largest answer body request() reads.
+inline constexpr std::size_t kMaxServiceAnswerBytes = 16u << 20;
 
 struct ApiRequestOptions {
   std::optional<Json> body;
@@ -75,7 +77,8 @@ class ApiClient {
   kit::net::Headers authHeaders() const;
   void resetHttpClient();
 
-  // Session.
+  // Session. setSession fails (and sets no token, publishes no user) when
+  // the cache cannot be cleared or sessionChangedHook fails.
   kit::Task<void> setSession(std::string token, Json user);
   void setUser(Json user);
   // Ends the session locally. Never fails.
@@ -94,6 +97,7 @@ class ApiClient {
   EtagCache& etagCache() { return etag_; }
   SessionStore& sessionStore() { return store_; }
   ServiceStatusMonitor* statusMonitor() const { return options_.status; }
+  SystemProxy* systemProxy() const { return options_.proxy; }
 
  private:
   struct Pending;

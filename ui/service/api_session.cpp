@@ -14,16 +14,10 @@ long long id_of(const Json& user) {
 kit::Task<void> ApiClient::setSession(std::string token, Json user) {
   ++generation_;
   const long long id = id_of(user);
-  try {
-    co_await etag_.clear();
-  } catch (...) {
-  }
-  if (sessionChangedHook) {
-    try {
-      co_await sessionChangedHook(id);
-    } catch (...) {
-    }
-  }
+  // A failure here fails the sign-in before any token is set: a new account
+  // must never start on another account's cache or local data.
+  co_await etag_.clear();
+  if (sessionChangedHook) co_await sessionChangedHook(id);
   token_ = token;
   pendingWaveState_.reset();
   try {

@@ -1,5 +1,6 @@
 #include "ui/service/session_store.h"
 
+#include "toolkit/async/combinators.h"
 #include "toolkit/plugins/session_fallback_file.h"
 
 namespace zevo::ui {
@@ -64,7 +65,7 @@ kit::Task<void> SessionStore::writeTask(std::string key, std::string value) {
   bool stored = false;
   try {
     if (secrets_) {
-      co_await secrets_->write(key, value);
+      co_await kit::timeout(secrets_->write(key, value), kSecureWriteLimit);
       stored = true;
     }
   } catch (...) {
@@ -99,7 +100,7 @@ kit::Future<void> SessionStore::remove(std::string key) {
 
 kit::Task<void> SessionStore::removeTask(std::string key) {
   try {
-    if (secrets_) co_await secrets_->remove(key);
+    if (secrets_) co_await kit::timeout(secrets_->remove(key), kSecureWriteLimit);
   } catch (...) {
   }
   try {

@@ -4,6 +4,7 @@
 // fallback-file work runs on one write chain, so a removal never overtakes
 // the write before it. Main thread only.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,6 +18,9 @@ namespace zevo::ui {
 inline constexpr const char* kSessionTokenKey = "zevo_session_v1";
 inline constexpr const char* kSessionUserKey = "zevo_session_v1.user";
 inline constexpr const char* kSessionFallbackName = "zevo_session_fallback.json";
+// How long a secure write may take before the fallback file takes the key:
+// a keyring stuck on a prompt that can never show must not hold a sign-in.
+inline constexpr std::chrono::seconds kSecureWriteLimit{4};
 
 class SessionStore {
  public:
@@ -24,11 +28,14 @@ class SessionStore {
   // for it (then a failed secure write lives in memory only).
   SessionStore(std::shared_ptr<SecretStore> secrets, std::optional<std::filesystem::path> fallback);
 
-  // Completes when the fallback-file task of this write has run. Never fails.
+  // Completes when the fallback-file task of this write has run. Never
+  // fails. A secure store that has not answered within kSecureWriteLimit
+  // counts as failed.
   kit::Future<void> writeSecure(std::string key, std::string value);
   // A non-empty value, from the secure store or else the fallback file.
   kit::Task<std::optional<std::string>> readSecure(std::string key);
-  // Removes the key from both places. Never fails.
+  // Removes the key from both places (the secure store given at most
+  // kSecureWriteLimit). Never fails.
   kit::Future<void> remove(std::string key);
 
   const std::optional<std::filesystem::path>& fallbackFile() const { return fallback_; }

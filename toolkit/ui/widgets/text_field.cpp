@@ -2,7 +2,10 @@
 
 #include <cairo.h>
 
+#include <glib.h>
+
 #include <algorithm>
+#include <string_view>
 
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/text/text_layout.h"
@@ -129,6 +132,27 @@ void RenderEditable::handleEvent(const PointerEvent& e, PointerContext&) {
 
 namespace {
 
+constexpr std::string_view kBullet = "\u2022";
+
+// An obscured field draws one bullet per character; offsets map between the
+// text and its bullets by characters.
+std::size_t toBullets(const std::string& text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  return std::size_t(g_utf8_strlen(text.data(), gssize(offset))) * kBullet.size();
+}
+std::size_t fromBullets(const std::string& text, std::size_t offset) {
+  const glong chars = glong(offset / kBullet.size());
+  const glong total = g_utf8_strlen(text.data(), gssize(text.size()));
+  if (chars >= total) return text.size();
+  return std::size_t(g_utf8_offset_to_pointer(text.data(), chars) - text.data());
+}
+std::string bullets(const std::string& text) {
+  std::string out;
+  const glong n = g_utf8_strlen(text.data(), gssize(text.size()));
+  for (glong i = 0; i < n; ++i) out += kBullet;
+  return out;
+}
+
 class TextFieldView : public StatefulView {
  public:
   explicit TextFieldView(TextFieldOptions o) : options(std::move(o)) {}
@@ -160,9 +184,18 @@ class TextFieldView : public StatefulView {
       std::weak_ptr<RenderEditable>* slot = &editable_;
       auto weak = weakThis<S>();
       auto apply = [c, focused, o, hintStyle, weak](RenderEditable& n) {
-        n.setState(c->text(), c->selection(), c->composing(), focused, o.style, o.hint, hintStyle, o.caretColor,
-                   o.selectionColor);
-        n.onTapAt = [weak](std::size_t index, bool extend) {
+        if (o.obscureText) {
+          const std::string& t = c->text();
+          const TextSelection sel{toBullets(t, c->selection().base), toBullets(t, c->selection().extent)};
+          n.setState(bullets(t), sel, bullets(c->composing()), focused, o.style, o.hint, hintStyle, o.caretColor,
+                     o.selectionColor);
+        } else {
+          n.setState(c->text(), c->selection(), c->composing(), focused, o.style, o.hint, hintStyle, o.caretColor,
+                     o.selectionColor);
+        }
+        const bool obscure = o.obscureText;
+        n.onTapAt = [weak, obscure, c](std::size_t index, bool extend) {
+          if (obscure) index = fromBullets(c->text(), index);
           if (auto s = weak.lock(); s && s->mounted()) s->tapAt(index, extend);
         };
       };
@@ -253,6 +286,8 @@ class TextFieldView : public StatefulView {
       }
       if (ctrl) {
         Clipboard& clip = focusManagerOf(context()).clipboard();
+        // An obscured text never leaves the field.
+        if (view().options.obscureText && (e.key == keys::kC || e.key == keys::kX)) return true;
         switch (e.key) {
           case keys::kA: c.selectAll(); return true;
           case keys::kC:

@@ -27,6 +27,9 @@ struct TextFieldOptions {
   ViewPtr prefix, suffix;
   std::size_t maxLength = 0;  // grapheme clusters; 0: no limit
   bool autofocus = false;
+  // Shows one bullet per character instead of the text (passwords); the
+  // text cannot be copied or cut out of it.
+  bool obscureText = false;
   Color caretColor = kBlack;
   Color selectionColor = Color{0.2, 0.5, 1.0, 0.35};
   std::function<void(const std::string&)> onChanged;

@@ -1538,6 +1538,9 @@ constexpr TranslationEntry kEntries[] = {
     {"Угольно-алый винил", "Charcoal and scarlet vinyl"},
     {"Золото", "Gold"},
     {"Студия", "Studio"},
+    {"Показать пароль", "Show password"},
+    {"Скрыть пароль", "Hide password"},
+    {"Сервер не настроен", "Server not configured"},
 };
 
 }  // namespace

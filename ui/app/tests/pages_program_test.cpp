@@ -4,7 +4,7 @@
 // through the page switch (a frame caught mid-switch shows the new page
 // still fading in), a shared-playlist link handed to a second start pushes
 // its page over the shell and Escape closes it; with a service configured
-// and no session it shows the sign-in screen. Screenshots of every step go
+// and no session it shows the sign-in page. Screenshots of every step go
 // to build/test-shots/pages_program.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -37,7 +37,6 @@ using zevo::test::run_tool;
 
 constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
 constexpr std::uint32_t kPrimary = 0x9B7BFF;  // the selected sidebar row
-constexpr std::uint32_t kSurface = 0x07070B;
 
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   return zevo::test::pump_until(done, int(limit.count()));
@@ -299,19 +298,20 @@ TEST(PagesProgram, AConfiguredServiceWithoutASessionShowsTheSignInScreen) {
   zevo::test::FakeService service;
   ProgramRun run(service.base_url());
   ASSERT_TRUE(run.started());
-  // The sign-in slot's page ("Вход") on the bare surface: no sidebar.
-  ASSERT_TRUE(run.waitForShot(
-      [](const Shot& s) {
-        return s.at(20, 113) == kSurface && s.count(28, 45, 300, 90, 200, 255) > 150;
-      },
-      20s))
+  // The sign-in page: no sidebar, the card's title "Zevo Music" above the
+  // window's middle.
+  auto title = [](const Shot& s) {
+    return s.count(s.width / 2 - 100, s.height / 2 - 200, s.width / 2 + 100, s.height / 2 - 160, 200,
+                   255);
+  };
+  ASSERT_TRUE(
+      run.waitForShot([&](const Shot& s) { return !rowSelected(s, 113) && title(s) > 150; }, 20s))
       << "no sign-in screen";
   std::this_thread::sleep_for(1s);
   const Shot shot = run.screen.grab(run.app.window());
   shot.writePng(shotsDir() / "30_sign_in.png");
   EXPECT_FALSE(rowSelected(shot, 113)) << "the shell replaced the sign-in screen";
-  EXPECT_EQ(shot.at(600, 400), kSurface);
-  EXPECT_GT(shot.count(28, 45, 300, 90, 200, 255), 150);
+  EXPECT_GT(title(shot), 150);
 }
 
 }  // namespace

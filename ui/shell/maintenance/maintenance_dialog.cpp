@@ -13,6 +13,7 @@
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/common/controls/ring_spinner.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/service/service_status.h"
 #include "ui/shell/frame/shell_widgets.h"
@@ -61,64 +62,6 @@ kit::TextStyle onest(double size, int weight, Color color, std::optional<double>
 }
 
 ViewPtr gap(double w, double h) { return kit::sizedBox(w, h); }
-
-// A quarter-open ring that turns once every 900 ms while shown.
-class SpinnerPainter : public kit::Painter {
- public:
-  SpinnerPainter(Color c, const kit::AnimationController* turn) : color_(c), turn_(turn) {}
-  void paint(cairo_t* cr, kit::Size size) const override {
-    const double r = std::min(size.width, size.height) / 2 - 1.2;
-    if (r <= 0) return;
-    const double a0 = (turn_ ? turn_->value() : 0) * 2 * M_PI;
-    cairo_save(cr);
-    cairo_new_path(cr);
-    cairo_set_source_rgba(cr, color_.r, color_.g, color_.b, color_.a);
-    cairo_set_line_width(cr, 2);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_arc(cr, size.width / 2, size.height / 2, r, a0, a0 + 1.5 * M_PI);
-    cairo_stroke(cr);
-    cairo_restore(cr);
-  }
-  bool shouldRepaint(const kit::Painter& old) const override {
-    return !(static_cast<const SpinnerPainter&>(old).color_ == color_);
-  }
-  const kit::Listenable* repaint() const override { return turn_; }
-
- private:
-  Color color_;
-  const kit::AnimationController* turn_;
-};
-
-class Spinner : public kit::StatefulView {
- public:
-  Color color;
-  class S : public kit::State<Spinner> {
-   public:
-    void initState() override {
-      turn_ = std::make_unique<kit::AnimationController>(kit::schedulerOf(context()),
-                                                         std::chrono::milliseconds(900));
-    }
-    void didChangeDependencies() override {
-      // A still ring when animations are off: no frames while it waits.
-      if (kit::mediaOf(context()).disableAnimations) turn_->stop();
-      else if (!turn_->isAnimating()) turn_->repeat();
-    }
-    void dispose() override { turn_.reset(); }
-    ViewPtr build(kit::BuildContext&) override {
-      return kit::customPaint(std::make_shared<SpinnerPainter>(view().color, turn_.get()), {16, 16});
-    }
-
-   private:
-    std::unique_ptr<kit::AnimationController> turn_;
-  };
-  std::unique_ptr<kit::StateBase> createState() const override { return std::make_unique<S>(); }
-};
-
-ViewPtr spinner(Color c) {
-  auto v = std::make_shared<Spinner>();
-  v->color = c;
-  return v;
-}
 
 ViewPtr section(std::string_view title, const std::vector<std::string_view>& items, std::string_view glyph,
                 std::uint32_t tint, const DialogPalette& p) {
@@ -185,7 +128,7 @@ class MaintenanceState : public kit::State<MaintenanceDialog> {
 
     // "Проверить связь": disabled, with a spinner in place of its glyph, while a check runs.
     const Color checkColor = col(p.primary).withOpacity(busy_ ? 0.5 : 1);
-    ViewPtr glyph = busy_ ? spinner(checkColor) : shellIcon("refresh", 18, checkColor);
+    ViewPtr glyph = busy_ ? ringSpinner(checkColor, 16) : shellIcon("refresh", 18, checkColor);
     kit::Gestures checkTap;
     checkTap.behavior = kit::HitBehavior::opaque;
     if (!busy_) checkTap.onTap = [this] { checkAgain(); };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/views.h"
 
@@ -117,6 +118,41 @@ TEST_F(FieldTest, ClipboardShortcuts) {
   key(keys::kV, kModControl);
   key(keys::kV, kModControl);
   EXPECT_EQ(text->text(), "copy mecopy me");
+}
+
+TEST_F(FieldTest, AnObscuredFieldDrawsBulletsAndKeepsItsTextOffTheClipboard) {
+  auto paint = [&](const std::string& shown, bool obscure) {
+    UiRoot r;
+    auto c = std::make_shared<TextEditingController>(shown);
+    TextFieldOptions o{.controller = c, .style = style};
+    o.obscureText = obscure;
+    r.setView(textField(o));
+    CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 40));
+    CairoContext cr(cairo_create(img.get()));
+    r.render(cr.get(), {300, 40});
+    cairo_surface_flush(img.get());
+    const unsigned char* d = cairo_image_surface_get_data(img.get());
+    return std::vector<unsigned char>(d, d + cairo_image_surface_get_stride(img.get()) * 40);
+  };
+  EXPECT_EQ(paint("pa\xC3\xB6ss", true), paint("\u2022\u2022\u2022\u2022\u2022", false));
+  EXPECT_NE(paint("pa\xC3\xB6ss", true), paint("pa\xC3\xB6ss", false));
+
+  text->setText("secret");
+  TextFieldOptions o{.controller = text, .focusNode = node, .style = style, .autofocus = true};
+  o.obscureText = true;
+  show(textField(o));
+  ASSERT_TRUE(node->hasFocus());
+  auto& clip = root.focusManager().clipboard();
+  clip.setText("before");
+  key(keys::kA, kModControl);
+  key(keys::kC, kModControl);
+  key(keys::kX, kModControl);
+  EXPECT_EQ(text->text(), "secret");
+  std::optional<std::string> held;
+  clip.requestText([&](std::optional<std::string> t) { held = t; });
+  EXPECT_EQ(held, "before");
+  type("x");  // typing still replaces the selection
+  EXPECT_EQ(text->text(), "x");
 }
 
 TEST_F(FieldTest, InputMethodCommitsAndComposes) {

@@ -1,0 +1,105 @@
+#pragma once
+// The service's accounts on top of a FakeService and its FakeUserData: the
+// sign-in endpoints (methods, login, registration, e-mail codes that the
+// test reads, password reset, the Telegram bot that the test confirms, QR
+// codes with their confirmation digits that the test approves) and the
+// tokens they hand out. Every token is registered with the FakeUserData,
+// so /api/me, sync and the socket know it; revoke() makes it answer 401.
+//
+//   zevo::test::FakeService svc;
+//   zevo::test::FakeUserData data(svc);
+//   zevo::test::FakeAccount accounts(svc, data);
+//   accounts.add_account("anna", "secret-pass", 7);
+//
+// Thread safety: scripting may run on any thread while requests arrive.
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/fake_service.h"
+#include "tests/support/fake_user_data.h"
+
+namespace zevo::test {
+
+class FakeAccount {
+ public:
+  struct Account {
+    long long id = 0;
+    std::string username, password, email;
+    nlohmann::json extra = nlohmann::json::object();  // more members of the user object
+  };
+  struct Qr {
+    std::string code, poll, confirm, device;
+    std::string status = "pending";  // "ok" once approved, "denied", "expired"
+    long long user = 0;              // the approving account
+    std::string token;               // handed over with "ok"
+  };
+
+  FakeAccount(FakeService& service, FakeUserData& data);
+  FakeAccount(const FakeAccount&) = delete;
+  FakeAccount& operator=(const FakeAccount&) = delete;
+
+  void add_account(std::string username, std::string password, long long id,
+                   std::string email = {});
+  // Whether /api/auth/methods offers e-mail codes (default true).
+  void set_email_available(bool on);
+  // The user object the service sends for an account.
+  nlohmann::json user_json(long long id) const;
+
+  // The last code sent to an address (empty when none).
+  std::string email_code(const std::string& email) const;
+
+  // Telegram: the poll token of the last start, and its outcome.
+  std::string telegram_poll() const;
+  void telegram_confirm(const std::string& poll, long long user);
+  void telegram_deny(const std::string& poll);
+
+  // QR: the last code started, and its approval by a signed-in account.
+  std::optional<Qr> last_qr() const;
+  // True when `digits` match the code's confirmation digits.
+  bool qr_approve(const std::string& code, const std::string& digits, long long user);
+  void qr_deny(const std::string& code);
+
+  // Tokens handed out so far (in order) and their owners.
+  std::vector<std::string> tokens() const;
+  long long owner(const std::string& token) const;
+  // The token answers 401 from now on.
+  void revoke(const std::string& token);
+
+  // One-shot replies for "METHOD path" (query left out) before the model
+  // answers.
+  void queue(const std::string& method, const std::string& path, std::vector<Reply> replies);
+
+  // Body of the last request to a path (parsed JSON; null when none).
+  nlohmann::json last_body(const std::string& path) const;
+
+ private:
+  Reply handle(const RecordedRequest& r);
+  Reply signed_in(long long id);                // mutex_ held
+  Account* by_login(const std::string& login);  // mutex_ held
+  Account* by_email(const std::string& email);  // mutex_ held
+
+  FakeService& service_;
+  FakeUserData& data_;
+  mutable std::mutex mutex_;
+  std::map<long long, Account> accounts_;           // guarded by mutex_
+  bool email_available_ = true;                     // guarded
+  std::map<std::string, std::string> email_codes_;  // guarded
+  std::map<std::string, std::pair<std::string, long long>>
+      telegram_;                                     // poll → status, user; guarded
+  std::string last_telegram_poll_;                   // guarded
+  std::map<std::string, Qr> qr_;                     // code → state; guarded
+  std::string last_qr_;                              // guarded
+  std::vector<std::string> tokens_;                  // guarded
+  std::map<std::string, long long> owners_;          // guarded
+  std::map<std::string, nlohmann::json> bodies_;     // guarded
+  std::map<std::string, std::deque<Reply>> queued_;  // guarded
+  int serial_ = 0;                                   // guarded
+};
+
+}  // namespace zevo::test

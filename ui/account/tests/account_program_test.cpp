@@ -1,0 +1,202 @@
+// The real zevo_music on an X server of its own against the fake service's
+// accounts: signed out it shows the sign-in page; a login and password
+// typed through xdotool sign in and the shell takes over, its requests
+// carrying the new token; "По QR" shows a symbol that zbar reads from a
+// window capture as "VORODU:" and the fake's code, and confirming the
+// digits on the fake signs the program in.
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <zbar.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/dbus_session.h"
+#include "tests/support/fake_account.h"
+#include "tests/support/fake_service.h"
+#include "tests/support/fake_user_data.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/private_x.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/window_shot.h"
+
+namespace zevo::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using zevo::test::run_tool;
+
+constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  return zevo::test::pump_until(done, int(limit.count()));
+}
+
+// A QR symbol zbar reads in the picture (as 8-bit grey).
+std::optional<std::string> scanQr(const zevo::test::Shot& shot) {
+  using namespace zbar;  // zbar.h declares its C API in this namespace for C++
+  std::vector<unsigned char> grey(shot.rgb.size());
+  for (std::size_t i = 0; i < grey.size(); ++i) {
+    const std::uint32_t p = shot.rgb[i];
+    grey[i] = static_cast<unsigned char>(
+        ((p >> 16 & 0xFF) * 30 + (p >> 8 & 0xFF) * 59 + (p & 0xFF) * 11) / 100);
+  }
+  zbar_image_scanner_t* scanner = zbar_image_scanner_create();
+  zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
+  zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
+  zbar_image_t* image = zbar_image_create();
+  zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
+  zbar_image_set_size(image, unsigned(shot.width), unsigned(shot.height));
+  zbar_image_set_data(image, grey.data(), grey.size(), nullptr);
+  std::optional<std::string> out;
+  if (zbar_scan_image(scanner, image) > 0)
+    for (const zbar_symbol_t* s = zbar_image_first_symbol(image); s; s = zbar_symbol_next(s))
+      if (zbar_symbol_get_type(s) == ZBAR_QRCODE)
+        out = std::string(zbar_symbol_get_data(s), zbar_symbol_get_data_length(s));
+  zbar_image_destroy(image);
+  zbar_image_scanner_destroy(scanner);
+  return out;
+}
+
+fs::path shotsDir() {
+  const fs::path dir = fs::path(ZEVO_BIN_DIR).parent_path() / "test-shots" / "account_program";
+  fs::create_directories(dir);
+  return dir;
+}
+
+class AccountProgramTest : public ::testing::Test {
+ protected:
+  AccountProgramTest() { accounts_.add_account("anna", "secret-pass", 7, "anna@example.org"); }
+  ~AccountProgramTest() override { quit(); }
+
+  bool tools() {
+    return run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool"}, "").has_value();
+  }
+  // Starts the program and waits until its sign-in page asked for the
+  // sign-in methods (the page is built).
+  ::testing::AssertionResult start() {
+    if (x_.display().empty()) return ::testing::AssertionFailure() << "no private X server";
+    app_ = zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {}, x_.display(),
+                                             home_.path(), home_.path() / "program.log");
+    if (!app_) return ::testing::AssertionFailure() << "the program did not start";
+    const std::string pid = g_subprocess_get_identifier(app_);
+    const bool mapped = waitFor(
+        [&] {
+          auto found = run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, x_.display());
+          if (!found || found->empty()) return false;
+          window_ = std::stoul(found->substr(0, found->find('\n')));
+          return true;
+        },
+        30s);
+    if (!mapped) return ::testing::AssertionFailure() << "no window";
+    if (!waitFor([&] { return !service_.requests_to("GET", "/api/auth/methods").empty(); }, 30s))
+      return ::testing::AssertionFailure()
+             << "the sign-in page did not ask for the sign-in methods";
+    std::this_thread::sleep_for(800ms);  // its answer reaches the page
+    return ::testing::AssertionSuccess();
+  }
+  void quit() {
+    zevo::test::quit_over_mpris(app_, kMprisName);
+    app_ = nullptr;
+  }
+  bool key(const std::string& name) {
+    return run_tool({"xdotool", "key", name}, x_.display()).has_value();
+  }
+  bool type(const std::string& text) {
+    return run_tool({"xdotool", "type", "--delay", "40", text}, x_.display()).has_value();
+  }
+  zevo::test::Shot grab() { return screen_.grab(window_); }
+  void save(const std::string& name) { grab().writePng(shotsDir() / (name + ".png")); }
+  // A point given relative to the window's centre.
+  bool clickFromCentre(int dx, int dy) {
+    const zevo::test::Shot shot = grab();
+    if (shot.empty()) return false;
+    return run_tool({"xdotool", "mousemove", "--window", std::to_string(window_),
+                     std::to_string(shot.width / 2 + dx), std::to_string(shot.height / 2 + dy),
+                     "click", "1"},
+                    x_.display())
+        .has_value();
+  }
+  // Whether any request carried this bearer token.
+  bool sawToken(const std::string& token) {
+    for (const auto& r : service_.requests())
+      if (r.header("Authorization") == "Bearer " + token) return true;
+    return false;
+  }
+  std::string log() {
+    try {
+      return zevo::test::read_file(home_.path() / "program.log");
+    } catch (...) {
+      return {};
+    }
+  }
+
+  zevo::test::FakeService service_;
+  zevo::test::FakeUserData data_{service_};
+  zevo::test::FakeAccount accounts_{service_, data_};
+  zevo::test::EnvGuard url_{"ZEVO_SERVICE_URL", service_.base_url()};
+  zevo::test::PrivateX x_;
+  zevo::test::Screen screen_{x_.display()};
+  zevo::test::DbusSession bus_;
+  zevo::test::TempDir home_;
+  GSubprocess* app_ = nullptr;
+  unsigned long window_ = 0;
+};
+
+TEST_F(AccountProgramTest, ATypedLoginAndPasswordSignInAndTheShellUsesTheNewToken) {
+  if (!tools()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  ASSERT_TRUE(start());
+  save("10_sign_in_page");
+  // A click puts the caret in the login field (the card's centre line);
+  // Enter moves on to the password, then signs in.
+  ASSERT_TRUE(clickFromCentre(0, 32));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(type("@anna"));
+  ASSERT_TRUE(key("Return"));
+  ASSERT_TRUE(type("secret-pass"));
+  ASSERT_TRUE(key("Return"));
+  save("11_typed");
+  ASSERT_TRUE(waitFor([&] { return !accounts_.tokens().empty(); }, 20s)) << log();
+  EXPECT_EQ(accounts_.last_body("/api/auth/login")["login"], "anna");
+  const std::string token = accounts_.tokens().front();
+  EXPECT_TRUE(waitFor([&] { return sawToken(token); }, 20s))
+      << "the signed-in shell never used the token\n"
+      << log();
+  std::this_thread::sleep_for(1s);
+  save("12_signed_in");
+}
+
+TEST_F(AccountProgramTest, AQrSymbolReadFromTheWindowSignsInOnceTheDigitsAreConfirmed) {
+  if (!tools()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  ASSERT_TRUE(start());
+  // "По QR" sits to the right under the card's centre.
+  ASSERT_TRUE(clickFromCentre(96, 273));
+  ASSERT_TRUE(waitFor([&] { return accounts_.last_qr().has_value(); }, 20s))
+      << "no QR code was asked for";
+  const auto qr = *accounts_.last_qr();
+  std::optional<std::string> read;
+  waitFor(
+      [&] {
+        const auto shot = grab();
+        if (!shot.empty()) read = scanQr(shot);
+        return read.has_value();
+      },
+      15s);
+  save("20_qr_dialog");
+  ASSERT_TRUE(read) << "no QR symbol in the window";
+  EXPECT_EQ(*read, "VORODU:" + qr.code);
+  EXPECT_FALSE(accounts_.qr_approve(qr.code, "0000", 7)) << "wrong digits must not approve";
+  ASSERT_TRUE(accounts_.qr_approve(qr.code, qr.confirm, 7));
+  ASSERT_TRUE(waitFor([&] { return !accounts_.tokens().empty(); }, 20s));
+  EXPECT_TRUE(waitFor([&] { return sawToken(accounts_.tokens().front()); }, 20s)) << log();
+}
+
+}  // namespace
+}  // namespace zevo::ui

@@ -1,0 +1,392 @@
+// The sign-in page inside the real root view, against the fake service's
+// accounts: typed sign-in reaches the shell, the registration's password
+// check, the e-mail code countdown on the virtual clock, the Telegram flow
+// and the QR dialog (approved, closed mid-poll, renewed mid-poll), and the
+// page as drawn at both sizes in both languages (goldens).
+#include "ui/account/login_page.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <typeinfo>
+
+#include "tests/support/fake_account.h"
+#include "tests/support/fake_user_data.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/png_compare.h"
+#include "tests/support/temp_dir.h"
+#include "toolkit/async/clock.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/rendering/render_paragraph.h"
+#include "toolkit/ui/tests/pump.h"
+#include "toolkit/ui/widgets/text_field.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/account/api_error_texts.h"
+#include "ui/app/app_ports.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/app/root_app.h"
+#include "ui/app/settings_store.h"
+#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/app/ui_preferences.h"
+#include "ui/service/api_session_port.h"
+#include "ui/service/tests/service_fixture.h"
+#include "ui/shell/frame/shell_slots.h"
+
+namespace zevo::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using zevo::test::Reply;
+
+constexpr kit::Size kWindow{1280, 820};
+
+kit::RenderNode* findText(kit::RenderNode* n, const std::string& text) {
+  if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
+    return n;
+  for (auto& c : n->children())
+    if (auto* hit = findText(c.get(), text)) return hit;
+  return nullptr;
+}
+
+void collectEditables(kit::RenderNode* n, std::vector<kit::RenderEditable*>& out) {
+  if (auto* e = dynamic_cast<kit::RenderEditable*>(n)) out.push_back(e);
+  for (auto& c : n->children()) collectEditables(c.get(), out);
+}
+
+class LoginPageTest : public testing::ServiceTest {
+ protected:
+  static void SetUpTestSuite() { registerSourceTreeFonts(); }
+  LoginPageTest() : override_(clock_), port_(*client_) {
+    accounts_.add_account("anna", "secret-pass", 7, "anna@example.org");
+    installAccountErrorTexts();
+    i18n::uiLanguage().set("ru");
+    appPorts().session = &port_;
+    shellSlots().signInPage = [this] { return loginPage(*client_); };
+  }
+  ~LoginPageTest() override {
+    root.setView(kit::sizedBox(0, 0));
+    frames(1);
+    shellSlots().signInPage = nullptr;
+    appPorts().session = nullptr;
+    setApiErrorMessage(nullptr);
+    i18n::uiLanguage().set("ru");
+  }
+
+  void show(kit::Size size = kWindow) {
+    size_ = size;
+    root.setView(std::make_shared<RootApp>(prefs, settings));
+    frames(2);
+    settleNetwork();
+    frames(20);  // the entrance transitions end
+  }
+
+  kit::CairoSurface frames(int n, std::chrono::milliseconds step = std::chrono::milliseconds(50)) {
+    kit::CairoSurface img(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size_.width), int(size_.height)));
+    for (int i = 0; i < n; ++i) {
+      clock_.advance(step);
+      nowUs_ += std::chrono::duration_cast<std::chrono::microseconds>(step).count();
+      root.beginFrame(kit::FrameTime(nowUs_));
+      kit::CairoContext cr(cairo_create(img.get()));
+      root.render(cr.get(), size_);
+      clock_.settle();
+    }
+    return img;
+  }
+  // Lets loopback answers arrive and the page take them.
+  void settleNetwork(int ms = 300) {
+    zevo::test::pump_until([] { return false; }, ms);
+    frames(1);
+  }
+  bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 200; ++i) {
+      if (done()) return true;
+      zevo::test::pump_until([] { return false; }, 10);
+      frames(1);
+    }
+    return done();
+  }
+
+  bool shows(const std::string& text) {
+    return root.renderRoot() && findText(root.renderRoot(), text);
+  }
+  kit::Offset centreOf(kit::RenderNode* n) {
+    const kit::Rect r = n->rectIn(nullptr);
+    return {r.left + r.width() / 2, r.top + r.height() / 2};
+  }
+  void tap(kit::Offset at) {
+    mouse_.wait(500);
+    mouse_.down(at);
+    mouse_.wait(40);
+    mouse_.up();
+    frames(1);
+  }
+  void tapText(const std::string& text) {
+    kit::RenderNode* n = findText(root.renderRoot(), text);
+    ASSERT_NE(n, nullptr) << "no \"" << text << "\" shown";
+    tap(centreOf(n));
+  }
+  // Types into the i-th text field shown (tree order).
+  void typeInto(std::size_t i, const std::string& text) {
+    std::vector<kit::RenderEditable*> fields;
+    collectEditables(root.renderRoot(), fields);
+    ASSERT_LT(i, fields.size());
+    if (getenv("DEBUG_FIELDS")) {
+      kit::HitTestResult hr;
+      root.renderRoot()->hitTest(hr, centreOf(fields[i]));
+      for (auto& e : hr.path()) fprintf(stderr, "  hit %s\n", typeid(*e.target).name());
+    }
+    tap(centreOf(fields[i]));
+    auto* input = root.focusManager().textInput();
+    ASSERT_NE(input, nullptr) << "field " << i << " took no focus";
+    input->commitText(text);
+    frames(1);
+  }
+  void enter() {
+    kit::KeyEvent e;
+    e.key = kit::keys::kReturn;
+    root.dispatchKey(e);
+    e.phase = kit::KeyPhase::up;
+    root.dispatchKey(e);
+    frames(1);
+  }
+  fs::path golden(const std::string& name) {
+    return fs::path(ZEVO_SOURCE_DIR) / "ui/account/tests/golden" / (name + ".png");
+  }
+
+  zevo::test::FakeUserData data_{fake_};
+  zevo::test::FakeAccount accounts_{fake_, data_};
+  kit::VirtualClock clock_;
+  kit::ClockOverride override_;
+  ApiSessionPort port_;
+  UiPreferences prefs;
+  MemorySettings settings;
+  kit::UiRoot root;
+  kit::testing::FakePointer mouse_{root, 1, kit::PointerDeviceKind::mouse};
+  kit::Size size_ = kWindow;
+  std::int64_t nowUs_ = 1'000'000;
+};
+
+TEST_F(LoginPageTest, TypedLoginAndPasswordSignInAndTheShellReplacesThePage) {
+  show();
+  ASSERT_TRUE(shows("Войти в Zevo Music"));
+  EXPECT_TRUE(shows("Почта")) << "the e-mail method switch is offered";
+  EXPECT_TRUE(shows("Забыли пароль?"));
+  typeInto(0, "  @anna");
+  typeInto(1, "secret-pass");
+  enter();
+  ASSERT_TRUE(waitFor([&] { return client_->token().has_value(); }));
+  EXPECT_EQ(accounts_.last_body("/api/auth/login")["login"], "anna");
+  ASSERT_TRUE(waitFor([&] { return !shows("Войти в Zevo Music"); }))
+      << "the shell did not replace the page";
+  EXPECT_EQ(client_->currentUserId(), 7);
+}
+
+TEST_F(LoginPageTest, WrongPasswordIsASnackAndTheFormStays) {
+  show();
+  typeInto(0, "anna");
+  typeInto(1, "wrong");
+  tapText("Войти в Zevo Music");
+  ASSERT_TRUE(waitFor([&] { return shows("Неверный логин или пароль"); }));
+  EXPECT_TRUE(shows("Войти в Zevo Music"));
+  EXPECT_FALSE(client_->token());
+}
+
+TEST_F(LoginPageTest, WithoutEmailThereIsNoMethodSwitchNorReset) {
+  accounts_.set_email_available(false);
+  show();
+  EXPECT_TRUE(shows("Войти в Zevo Music"));
+  EXPECT_FALSE(shows("Логин"));
+  EXPECT_FALSE(shows("Забыли пароль?"));
+}
+
+TEST_F(LoginPageTest, DifferentPasswordsAreRefusedWithoutARequest) {
+  show();
+  tapText("Регистрация");
+  typeInto(0, "vera");
+  typeInto(1, "long-enough");
+  typeInto(2, "long-enougH");
+  tapText("Создать аккаунт");
+  EXPECT_TRUE(shows("Пароли не совпадают"));
+  settleNetwork(100);
+  EXPECT_TRUE(fake_.requests_to("POST", "/api/auth/register").empty());
+  EXPECT_FALSE(client_->token());
+}
+
+TEST_F(LoginPageTest, TheEmailCodeCountsDownAndSignsIn) {
+  show();
+  tapText("Почта");
+  typeInto(0, "anna@example.org");
+  tapText("Получить код");
+  ASSERT_TRUE(waitFor([&] { return shows("60 с"); }));
+  frames(59, std::chrono::milliseconds(1000));
+  EXPECT_TRUE(shows("1 с"));
+  frames(1, std::chrono::milliseconds(1000));
+  EXPECT_TRUE(shows("Отправить ещё раз"));
+  // Switching methods keeps what was typed.
+  tapText("Логин");
+  tapText("Почта");
+  EXPECT_TRUE(shows("Отправить ещё раз"));
+  typeInto(1, accounts_.email_code("anna@example.org"));
+  enter();
+  ASSERT_TRUE(waitFor([&] { return client_->token().has_value(); }));
+  EXPECT_EQ(client_->currentUserId(), 7);
+}
+
+TEST_F(LoginPageTest, TelegramDeniedClosesTheCodeDialogWithAMessage) {
+  show();
+  tapText("Telegram");
+  ASSERT_TRUE(waitFor([&] { return shows("Код подтверждения"); }));
+  EXPECT_TRUE(shows("4821"));
+  // A failed poll keeps the dialog and the polling.
+  accounts_.queue("GET", "/api/auth/tg/poll", {Reply::status_only(500)});
+  frames(1, std::chrono::seconds(2));
+  settleNetwork();
+  EXPECT_TRUE(shows("Код подтверждения"));
+  accounts_.telegram_deny(accounts_.telegram_poll());
+  frames(1, std::chrono::seconds(2));
+  ASSERT_TRUE(waitFor([&] { return shows("Вход отменён"); }));
+  frames(10);
+  EXPECT_FALSE(shows("Код подтверждения"));
+}
+
+TEST_F(LoginPageTest, TelegramOkSignsInSilently) {
+  show();
+  tapText("Telegram");
+  ASSERT_TRUE(waitFor([&] { return shows("Код подтверждения"); }));
+  accounts_.telegram_confirm(accounts_.telegram_poll(), 7);
+  frames(1, std::chrono::seconds(2));
+  ASSERT_TRUE(waitFor([&] { return client_->currentUserId() == 7; }));
+  ASSERT_TRUE(waitFor([&] { return !shows("Войти в Zevo Music"); }));
+}
+
+TEST_F(LoginPageTest, QrCodeApprovedOnTheOtherDeviceSignsIn) {
+  show();
+  tapText("По QR");
+  ASSERT_TRUE(waitFor([&] { return accounts_.last_qr() && shows("02:00"); }));
+  const auto qr = *accounts_.last_qr();
+  EXPECT_EQ(qr.device, "Zevo Music (Linux)");
+  EXPECT_TRUE(shows(qr.code));
+  frames(1, std::chrono::seconds(1));
+  EXPECT_TRUE(shows("01:59"));
+  ASSERT_TRUE(accounts_.qr_approve(qr.code, qr.confirm, 7));
+  frames(1, std::chrono::seconds(2));
+  ASSERT_TRUE(waitFor([&] { return client_->currentUserId() == 7; }));
+  // The poll carried no bearer token.
+  for (const auto& r : fake_.requests()) {
+    if (r.path.starts_with("/api/auth/qr/")) {
+      EXPECT_FALSE(r.header("Authorization")) << r.target;
+    }
+  }
+}
+
+TEST_F(LoginPageTest, ClosingTheQrDialogMidPollInstallsNothing) {
+  show();
+  tapText("По QR");
+  ASSERT_TRUE(waitFor([&] { return shows("Обновить"); }));
+  const auto qr = *accounts_.last_qr();
+  ASSERT_TRUE(accounts_.qr_approve(qr.code, qr.confirm, 7));
+  accounts_.queue("GET", "/api/auth/qr/poll",
+                  {Reply::json(R"({"status":"ok","token":"late","user":{"id":7}})")
+                       .with_delay(std::chrono::milliseconds(300))});
+  frames(1, std::chrono::seconds(2));  // the poll is sent
+  tapText("Закрыть");
+  settleNetwork(600);
+  EXPECT_FALSE(client_->token());
+  EXPECT_TRUE(shows("Войти в Zevo Music"));
+}
+
+TEST_F(LoginPageTest, RenewingTheQrCodeMidPollIgnoresTheOldAnswer) {
+  show();
+  tapText("По QR");
+  ASSERT_TRUE(waitFor([&] { return shows("Обновить"); }));
+  const auto first = *accounts_.last_qr();
+  accounts_.queue(
+      "GET", "/api/auth/qr/poll",
+      {Reply::json(R"({"status":"denied"})").with_delay(std::chrono::milliseconds(300))});
+  frames(1, std::chrono::seconds(2));
+  tapText("Обновить");
+  settleNetwork(600);
+  ASSERT_TRUE(waitFor(
+      [&] { return accounts_.last_qr()->code != first.code && shows(accounts_.last_qr()->code); }));
+  EXPECT_FALSE(shows("Вход отклонён"));
+  // The countdown runs out with nothing but "pending".
+  frames(120, std::chrono::seconds(1));
+  settleNetwork();
+  EXPECT_TRUE(shows("Время вышло, попробуй ещё раз"));
+  EXPECT_TRUE(shows("Новый код"));
+}
+
+TEST_F(LoginPageTest, QrStartFailuresShowTheirText) {
+  struct Case {
+    Reply reply;
+    const char* text;
+  };
+  std::vector<Case> cases;
+  cases.push_back({zevo::test::FakeService::error(429, "too_many_requests"),
+                   "Слишком много попыток, подожди немного"});
+  cases.push_back({Reply::json(R"({"code":"","poll":"p","confirm":"1"})"), "Нет связи с сервером"});
+  cases.push_back({Reply::json("[1]"), "Нет связи с сервером"});
+  show();
+  for (auto& c : cases) {
+    accounts_.queue("POST", "/api/auth/qr/start", {c.reply});
+    tapText("По QR");
+    ASSERT_TRUE(waitFor([&] { return shows(c.text); })) << c.text;
+    EXPECT_TRUE(shows("Новый код"));
+    tapText("Закрыть");
+    frames(10);
+  }
+}
+
+TEST_F(LoginPageTest, DrawnAtBothSizesInBothLanguages) {
+  struct Shot {
+    const char* name;
+    kit::Size size;
+    const char* language;
+    bool email;
+  };
+  const std::vector<Shot> shots = {{"login_ru_1280", kWindow, "ru", true},
+                                   {"login_en_1280", kWindow, "en", true},
+                                   {"login_ru_1000x460", {1000, 460}, "ru", false},
+                                   {"login_en_1000x460", {1000, 460}, "en", false}};
+  zevo::test::TempDir tmp;
+  for (const auto& s : shots) {
+    accounts_.set_email_available(s.email);
+    i18n::uiLanguage().set(s.language);
+    show(s.size);
+    const auto img = frames(1);
+    zevo::test::PngCompareOptions o;
+    o.channel_tolerance = 24;
+    o.max_differing_pixels = std::size_t(s.size.width * s.size.height * 0.004);
+    EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden(s.name), tmp.path(), o)) << s.name;
+  }
+}
+
+TEST_F(LoginPageTest, QrDialogStatesAsDrawn) {
+  zevo::test::TempDir tmp;
+  zevo::test::PngCompareOptions o;
+  o.channel_tolerance = 24;
+  o.max_differing_pixels = std::size_t(kWindow.width * kWindow.height * 0.004);
+  show();
+  tapText("По QR");
+  ASSERT_TRUE(waitFor([&] { return shows("02:00"); }));
+  frames(10);
+  EXPECT_TRUE(zevo::test::matches_golden(frames(1).get(), golden("qr_waiting_ru"), tmp.path(), o));
+  tapText("Закрыть");
+  frames(10);
+
+  i18n::uiLanguage().set("en");
+  show();
+  accounts_.queue("POST", "/api/auth/qr/start",
+                  {zevo::test::FakeService::error(429, "too_many_requests")});
+  tapText("With QR");
+  ASSERT_TRUE(waitFor([&] { return shows("New code"); }));
+  frames(10);
+  EXPECT_TRUE(zevo::test::matches_golden(frames(1).get(), golden("qr_failed_en"), tmp.path(), o));
+}
+
+}  // namespace
+}  // namespace zevo::ui
