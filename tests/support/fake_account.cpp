@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <algorithm>
+
 namespace zevo::test {
 namespace {
 
@@ -46,6 +48,12 @@ std::string lower(std::string s) {
   return s;
 }
 
+std::optional<std::string> bearer(const RecordedRequest& r) {
+  auto h = r.header("Authorization");
+  if (!h || h->rfind("Bearer ", 0) != 0) return std::nullopt;
+  return h->substr(7);
+}
+
 }  // namespace
 
 FakeAccount::FakeAccount(FakeService& service, FakeUserData& data)
@@ -53,6 +61,20 @@ FakeAccount::FakeAccount(FakeService& service, FakeUserData& data)
   auto h = [this](const RecordedRequest& r) { return handle(r); };
   auto& server = service_.server();
   server.route_prefix("*", "/api/auth/", h);
+  server.route_prefix("*", "/api/me/sessions/", h);
+  server.route_prefix("*", "/api/me/link/", h);
+  server.route("*", "/api/me/password", h);
+  server.route("*", "/api/me/delete", h);
+  server.route("*", "/api/me/delete/start", h);
+  FakeUserData::MeHooks hooks;
+  hooks.extend = [this](const RecordedRequest& r, long long user, Json& answer) {
+    extend_me(r, user, answer);
+  };
+  hooks.other = [this](const RecordedRequest& r, long long user) -> std::optional<Reply> {
+    std::lock_guard lock(mutex_);
+    return patch_me(r, user);
+  };
+  data_.set_me_hooks(std::move(hooks));
 }
 
 void FakeAccount::add_account(std::string username, std::string password, long long id,
@@ -72,6 +94,10 @@ void FakeAccount::set_email_available(bool on) {
 
 Json FakeAccount::user_json(long long id) const {
   std::lock_guard lock(mutex_);
+  return user_locked(id);
+}
+
+Json FakeAccount::user_locked(long long id) const {
   auto it = accounts_.find(id);
   if (it == accounts_.end()) return Json{{"id", id}};
   const Account& a = it->second;
@@ -125,6 +151,11 @@ void FakeAccount::qr_deny(const std::string& code) {
   if (auto it = qr_.find(code); it != qr_.end()) it->second.status = "denied";
 }
 
+std::vector<FakeAccount::Session> FakeAccount::sessions() const {
+  std::lock_guard lock(mutex_);
+  return sessions_;
+}
+
 std::vector<std::string> FakeAccount::tokens() const {
   std::lock_guard lock(mutex_);
   return tokens_;
@@ -137,7 +168,14 @@ long long FakeAccount::owner(const std::string& token) const {
 }
 
 void FakeAccount::revoke(const std::string& token) {
-  data_.remove_token(token);
+  Changes changes;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& s : sessions_)
+      if (s.token == token) s.revoked = true;
+    changes.removed.push_back(token);
+  }
+  apply(changes);
 }
 
 void FakeAccount::queue(const std::string& method, const std::string& path,
@@ -167,23 +205,147 @@ FakeAccount::Account* FakeAccount::by_email(const std::string& email) {
   return nullptr;
 }
 
-Reply FakeAccount::signed_in(long long id) {
+Reply FakeAccount::signed_in(long long id, const std::string& device, Changes& changes) {
   const std::string token = "tok-" + std::to_string(id) + "-" + std::to_string(++serial_);
   tokens_.push_back(token);
   owners_[token] = id;
-  const Account& a = accounts_[id];
-  data_.add_user(token, id, a.username);
-  Json u = a.extra;
-  u["id"] = a.id;
-  u["username"] = a.username;
-  if (!a.email.empty()) u["email"] = a.email;
-  u["has_password"] = !a.password.empty();
-  return Reply::json(dump(Json{{"token", token}, {"user", u}}));
+  Session s;
+  s.id = 500 + static_cast<long long>(sessions_.size());
+  s.token = token;
+  s.device = device;
+  sessions_.push_back(s);
+  changes.added.emplace_back(token, id);
+  return Reply::json(dump(Json{{"token", token}, {"user", user_locked(id)}}));
+}
+
+void FakeAccount::apply(const Changes& changes) {
+  for (const auto& [token, id] : changes.added) {
+    std::string name;
+    {
+      std::lock_guard lock(mutex_);
+      name = accounts_[id].username;
+    }
+    data_.add_user(token, id, name);
+  }
+  for (const auto& token : changes.removed) data_.remove_token(token);
+}
+
+long long FakeAccount::live_owner(const RecordedRequest& r) const {
+  auto token = bearer(r);
+  if (!token) return 0;
+  for (const auto& s : sessions_)
+    if (s.token == *token) return s.revoked ? 0 : owners_.at(s.token);
+  return 0;
+}
+
+void FakeAccount::extend_me(const RecordedRequest& r, long long user, Json& answer) {
+  std::lock_guard lock(mutex_);
+  answer["user"] = user_locked(user);
+  const auto token = bearer(r).value_or("");
+  Json list = Json::array();
+  for (const auto& s : sessions_) {
+    if (s.revoked || owners_[s.token] != user) continue;
+    list.push_back({{"id", s.id},
+                    {"device", s.device},
+                    {"current", s.token == token},
+                    {"online", s.token == token},
+                    {"ip", "127.0.0.1"},
+                    {"last_seen", 1700000000000LL}});
+  }
+  answer["sessions"] = list;
+  answer["mail_available"] = email_available_;
+}
+
+std::optional<Reply> FakeAccount::patch_me(const RecordedRequest& r, long long user) {
+  if (r.path != "/api/me" || r.method != "PATCH") return std::nullopt;
+  const Json body = Json::parse(r.body, nullptr, false);
+  if (!body.is_object()) return FakeService::error(400, "bad_request");
+  bodies_[r.path] = body;
+  Account& a = accounts_[user];
+  if (body.contains("username")) {
+    const std::string name = text(body, "username");
+    if (name.size() < 3) return FakeService::error(400, "bad_username");
+    for (const auto& [id, other] : accounts_)
+      if (id != user && other.username == name) return FakeService::error(409, "username_taken");
+    a.username = name;
+  }
+  if (body.contains("display_name")) a.extra["display_name"] = body["display_name"];
+  return Reply::json(dump(Json{{"user", user_locked(user)}}));
 }
 
 Reply FakeAccount::handle(const RecordedRequest& r) {
+  Changes changes;
+  Reply reply;
+  {
+    std::lock_guard lock(mutex_);
+    reply = handle_locked(r, changes);
+  }
+  apply(changes);
+  return reply;
+}
+
+Reply FakeAccount::handle_account(const RecordedRequest& r, Changes& changes) {
+  const long long user = live_owner(r);
+  if (!user) return FakeService::error(401, "bad_token");
   const Json body = Json::parse(r.body, nullptr, false);
-  std::lock_guard lock(mutex_);
+  const std::string& p = r.path;
+  Account& a = accounts_[user];
+  if (p.rfind("/api/me/sessions/", 0) == 0) {
+    const std::string id = p.substr(17);
+    for (auto& s : sessions_) {
+      if (std::to_string(s.id) != id || s.revoked || owners_[s.token] != user) continue;
+      if (r.method == "DELETE") {
+        s.revoked = true;
+        changes.removed.push_back(s.token);
+        return Reply::json(R"({"ok":true})");
+      }
+      if (r.method == "PATCH") {
+        s.device = text(body, "device");
+        return Reply::json(R"({"ok":true})");
+      }
+    }
+    return FakeService::error(404, "not_found");
+  }
+  if (p.rfind("/api/me/link/", 0) == 0 && r.method == "DELETE") {
+    const std::string provider = p.substr(13);
+    if (provider == "telegram") a.extra.erase("telegram");
+    if (provider == "google") a.extra.erase("google");
+    return Reply::json(dump(Json{{"user", user_locked(user)}}));
+  }
+  if (p == "/api/me/password" && r.method == "POST") {
+    const Json old =
+        body.is_object() && body.contains("old_password") ? body["old_password"] : Json();
+    if (!a.password.empty() && (!old.is_string() || old.get<std::string>() != a.password))
+      return FakeService::error(400, "wrong_credentials");
+    if (text(body, "new_password").size() < 8) return FakeService::error(400, "bad_password");
+    a.password = text(body, "new_password");
+    return Reply::json(R"({"ok":true})");
+  }
+  if (p == "/api/me/delete/start" && r.method == "POST") {
+    if (a.email.empty()) return FakeService::error(400, "need_username");
+    delete_codes_[user] = std::to_string(200000 + (++serial_ * 6007) % 700000);
+    email_codes_[lower(a.email)] = delete_codes_[user];
+    return Reply::json(R"({"ok":true})");
+  }
+  if (p == "/api/me/delete" && r.method == "POST") {
+    const bool byPassword = !a.password.empty() && text(body, "password") == a.password;
+    const bool byCode = delete_codes_.count(user) && text(body, "code") == delete_codes_[user];
+    const bool noProof = a.password.empty() && a.email.empty();
+    if (!byPassword && !byCode && !noProof) return FakeService::error(400, "wrong_credentials");
+    for (auto& s : sessions_) {
+      if (owners_[s.token] == user && !s.revoked) {
+        s.revoked = true;
+        changes.removed.push_back(s.token);
+      }
+    }
+    accounts_.erase(user);
+    return Reply::json(R"({"ok":true})");
+  }
+  return FakeService::error(404, "not_found");
+}
+
+Reply FakeAccount::handle_locked(const RecordedRequest& r, Changes& changes) {
+  const Json body = Json::parse(r.body, nullptr, false);
   if (!r.body.empty()) bodies_[r.path] = body;
   if (auto q = queued_.find(r.method + " " + r.path); q != queued_.end() && !q->second.empty()) {
     Reply reply = std::move(q->second.front());
@@ -191,8 +353,19 @@ Reply FakeAccount::handle(const RecordedRequest& r) {
     return reply;
   }
   const std::string& p = r.path;
+  if (p.rfind("/api/me/", 0) == 0) return handle_account(r, changes);
   if (p == "/api/auth/methods" && r.method == "GET") {
     return Reply::json(dump(Json{{"email", email_available_}}));
+  }
+  if (p == "/api/auth/logout" && r.method == "POST") {
+    auto token = bearer(r);
+    for (auto& s : sessions_) {
+      if (token && s.token == *token && !s.revoked) {
+        s.revoked = true;
+        changes.removed.push_back(s.token);
+      }
+    }
+    return Reply::json(R"({"ok":true})");
   }
   if (r.method == "GET" && (p == "/api/auth/tg/poll" || p == "/api/auth/qr/poll")) {
     const std::string poll = query_value(r, "poll");
@@ -202,15 +375,14 @@ Reply FakeAccount::handle(const RecordedRequest& r) {
       auto [status, user] = it->second;
       if (status != "ok") return Reply::json(dump(Json{{"status", status}}));
       telegram_.erase(it);
-      Reply ok = signed_in(user);
-      Json j = Json::parse(ok.body);
+      Json j = Json::parse(signed_in(user, "Linux", changes).body);
       j["status"] = "ok";
       return Reply::json(dump(j));
     }
     for (auto& [code, qr] : qr_) {
       if (qr.poll != poll) continue;
       if (qr.status != "ok") return Reply::json(dump(Json{{"status", qr.status}}));
-      Json j = Json::parse(signed_in(qr.user).body);
+      Json j = Json::parse(signed_in(qr.user, qr.device, changes).body);
       j["status"] = "ok";
       qr.status = "used";
       return Reply::json(dump(j));
@@ -219,11 +391,12 @@ Reply FakeAccount::handle(const RecordedRequest& r) {
   }
   if (r.method != "POST") return FakeService::error(404, "not_found");
   if (!body.is_object()) return FakeService::error(400, "bad_request");
+  const std::string device = text(body, "device");
   if (p == "/api/auth/login") {
     Account* a = by_login(text(body, "login"));
     if (!a || a->password.empty() || a->password != text(body, "password"))
       return FakeService::error(400, "wrong_credentials");
-    return signed_in(a->id);
+    return signed_in(a->id, device, changes);
   }
   if (p == "/api/auth/register") {
     const std::string name = text(body, "username");
@@ -237,7 +410,7 @@ Reply FakeAccount::handle(const RecordedRequest& r) {
     a.username = name;
     a.password = text(body, "password");
     if (body.contains("display_name")) a.extra["display_name"] = body["display_name"];
-    return signed_in(id);
+    return signed_in(id, device, changes);
   }
   if (p == "/api/auth/email/start") {
     if (!email_available_) return FakeService::error(503, "mail_unavailable");
@@ -258,7 +431,7 @@ Reply FakeAccount::handle(const RecordedRequest& r) {
       if (!a) return FakeService::error(400, "bad_code");
       if (text(body, "new_password").size() < 8) return FakeService::error(400, "bad_password");
       a->password = text(body, "new_password");
-      return signed_in(a->id);
+      return signed_in(a->id, device, changes);
     }
     if (!a) {
       long long id = 1000 + static_cast<long long>(accounts_.size());
@@ -268,7 +441,7 @@ Reply FakeAccount::handle(const RecordedRequest& r) {
       a->username = "user" + std::to_string(id);
       a->email = email;
     }
-    return signed_in(a->id);
+    return signed_in(a->id, device, changes);
   }
   if (p == "/api/auth/tg/start") {
     const std::string poll = "tgp-" + std::to_string(++serial_) + " &x";

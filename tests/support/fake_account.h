@@ -2,9 +2,12 @@
 // The service's accounts on top of a FakeService and its FakeUserData: the
 // sign-in endpoints (methods, login, registration, e-mail codes that the
 // test reads, password reset, the Telegram bot that the test confirms, QR
-// codes with their confirmation digits that the test approves) and the
-// tokens they hand out. Every token is registered with the FakeUserData,
-// so /api/me, sync and the socket know it; revoke() makes it answer 401.
+// codes with their confirmation digits that the test approves), the
+// tokens they hand out with their device sessions (listed under "sessions"
+// of GET /api/me, renamed and ended there), sign-out, the account edits
+// (PATCH /api/me, login methods, password, deletion with its e-mail code).
+// Every token is registered with the FakeUserData, so /api/me, sync and
+// the socket know it; revoke() makes it answer 401.
 //
 //   zevo::test::FakeService svc;
 //   zevo::test::FakeUserData data(svc);
@@ -65,6 +68,14 @@ class FakeAccount {
   bool qr_approve(const std::string& code, const std::string& digits, long long user);
   void qr_deny(const std::string& code);
 
+  struct Session {
+    long long id = 0;
+    std::string token, device;
+    bool revoked = false;
+  };
+  // Sessions handed out so far, in order.
+  std::vector<Session> sessions() const;
+
   // Tokens handed out so far (in order) and their owners.
   std::vector<std::string> tokens() const;
   long long owner(const std::string& token) const;
@@ -79,10 +90,23 @@ class FakeAccount {
   nlohmann::json last_body(const std::string& path) const;
 
  private:
+  // Token changes are applied to the FakeUserData after this object's lock
+  // is released (it calls into this object with its own lock held).
+  struct Changes {
+    std::vector<std::pair<std::string, long long>> added;
+    std::vector<std::string> removed;
+  };
   Reply handle(const RecordedRequest& r);
-  Reply signed_in(long long id);                // mutex_ held
-  Account* by_login(const std::string& login);  // mutex_ held
-  Account* by_email(const std::string& email);  // mutex_ held
+  Reply handle_locked(const RecordedRequest& r, Changes& changes);          // mutex_ held
+  Reply handle_account(const RecordedRequest& r, Changes& changes);         // mutex_ held
+  std::optional<Reply> patch_me(const RecordedRequest& r, long long user);  // mutex_ held
+  void extend_me(const RecordedRequest& r, long long user, nlohmann::json& answer);
+  void apply(const Changes& changes);
+  Reply signed_in(long long id, const std::string& device, Changes& changes);  // mutex_ held
+  nlohmann::json user_locked(long long id) const;                              // mutex_ held
+  long long live_owner(const RecordedRequest& r) const;                        // mutex_ held
+  Account* by_login(const std::string& login);                                 // mutex_ held
+  Account* by_email(const std::string& email);                                 // mutex_ held
 
   FakeService& service_;
   FakeUserData& data_;
@@ -99,6 +123,8 @@ class FakeAccount {
   std::map<std::string, long long> owners_;          // guarded
   std::map<std::string, nlohmann::json> bodies_;     // guarded
   std::map<std::string, std::deque<Reply>> queued_;  // guarded
+  std::vector<Session> sessions_;                    // guarded
+  std::map<long long, std::string> delete_codes_;    // user → code; guarded
   int serial_ = 0;                                   // guarded
 };
 

@@ -41,6 +41,7 @@ FakeUserData::FakeUserData(FakeService& service) : service_(service) {
   auto& server = service_.server();
   auto h = [this](const RecordedRequest& r) { return handle(r); };
   server.route("*", "/api/me", h);
+  server.route_prefix("*", "/api/me/", h);  // answered through the MeHooks
   server.route("*", "/api/sync", h);
   server.route_prefix("*", "/api/sync/", h);
   server.route("*", "/api/follows", h);
@@ -168,6 +169,11 @@ void FakeUserData::queue(const std::string& method, const std::string& path,
   for (auto& r : replies) q.push_back(std::move(r));
 }
 
+void FakeUserData::set_me_hooks(MeHooks hooks) {
+  std::lock_guard lock(mutex_);
+  me_hooks_ = std::move(hooks);
+}
+
 void FakeUserData::slow_down(std::chrono::milliseconds delay) {
   std::lock_guard lock(mutex_);
   delay_ = delay;
@@ -209,7 +215,12 @@ Reply FakeUserData::handle_locked(const RecordedRequest& r, User& user) {
   const Json body = Json::parse(r.body, nullptr, false);
   const std::string origin = r.header("X-Zevo-Client").value_or("");
   if (r.path == "/api/me" && r.method == "GET") {
-    return Reply::json(dump(Json{{"user", {{"id", user.id}, {"username", user.username}}}}));
+    Json me{{"user", {{"id", user.id}, {"username", user.username}}}};
+    if (me_hooks_.extend) me_hooks_.extend(r, user.id, me);
+    return Reply::json(dump(me));
+  }
+  if (r.path.rfind("/api/me", 0) == 0 && r.path != "/api/me/theme" && me_hooks_.other) {
+    if (auto reply = me_hooks_.other(r, user.id)) return *reply;
   }
   if (r.path == "/api/sync" && r.method == "GET") {
     Json docs = Json::object();

@@ -17,6 +17,8 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -69,6 +71,16 @@ class FakeUserData {
   // Every request of the sync, follows and theme routes waits this long.
   void slow_down(std::chrono::milliseconds delay);
 
+  // Other parts of the fake (the accounts) extend /api/me: `extend` adds
+  // members to a user's GET answer, `other` answers its other methods
+  // (none: 404). Both run with this object's lock held: they must not call
+  // back into it.
+  struct MeHooks {
+    std::function<void(const RecordedRequest&, long long user, nlohmann::json& answer)> extend;
+    std::function<std::optional<Reply>(const RecordedRequest&, long long user)> other;
+  };
+  void set_me_hooks(MeHooks hooks);
+
   // Socket side: what the server sends to one user's sockets.
   void ws_send(long long user, const std::string& json);
   size_t ws_connections() const;
@@ -96,6 +108,7 @@ class FakeUserData {
   std::map<std::string, std::pair<std::string, bool>> packages_;  // guarded by mutex_
   std::vector<std::string> package_targets_;                      // guarded by mutex_
   std::chrono::milliseconds delay_{0};                            // guarded by mutex_
+  MeHooks me_hooks_;                                              // guarded by mutex_
 };
 
 }  // namespace zevo::test

@@ -1,15 +1,57 @@
 #include "ui/account/account_modules.h"
 
 #include "ui/account/api_error_texts.h"
+#include "ui/account/desktop_account_page.h"
 #include "ui/account/login_page.h"
+#include "ui/app/memory_profile.h"
+#include "ui/app/native/core_api.h"
+#include "ui/app/settings_store.h"
+#include "ui/common/tracks/favourites.h"
 #include "ui/service/service_context.h"
+#include "ui/service/sync/sync_service.h"
 #include "ui/shell/frame/shell_slots.h"
 
 namespace zevo::ui {
+namespace {
+
+SignOutDeps programSignOut() {
+  SignOutDeps d;
+  d.api = &apiClient();
+  d.settings = &nativeSettings();
+  d.syncNow = []() -> kit::Task<void> {
+    co_await syncService().syncNow();
+    co_await syncService().dirtyWritesDone();
+  };
+  return d;
+}
+
+}  // namespace
 
 void installAccountModules() {
   installAccountErrorTexts();
-  shellSlots().signInPage = [] { return loginPage(apiClient()); };
+  ShellSlots& slots = shellSlots();
+  slots.signInPage = [] { return loginPage(apiClient()); };
+  slots.pageFor(DesktopNavTab::account) = [](const ShellPageArgs& args) -> kit::ViewPtr {
+    AccountPageDeps deps;
+    deps.signOut = programSignOut();
+    deps.favouriteCount = []() -> kit::Task<int> {
+      co_return int((co_await native::favoriteTracks()).size());
+    };
+    deps.playlistCount = []() -> kit::Task<int> {
+      co_return int((co_await native::myPlaylists()).size());
+    };
+    deps.bio = []() -> kit::Task<std::string> {
+      co_return (co_await nativeSettings().get("profile_bio_v1")).value_or("");
+    };
+    deps.lastSyncTime = &syncService().lastSyncTime;
+    deps.favouritesChanged = &favouritesRevision();
+    DesktopNavState* nav = args.nav;
+    deps.openProfile = [nav] {
+      if (nav) nav->select(DesktopNavTab::profile);
+    };
+    deps.loadOnOpen = !isTestBinding();
+    return desktopAccountPage(std::move(deps));
+  };
 }
 
 }  // namespace zevo::ui

@@ -124,6 +124,23 @@ class AccountProgramTest : public ::testing::Test {
                     x_.display())
         .has_value();
   }
+  // Types the login and password into the sign-in page and waits for the
+  // shell to use the new token; returns it.
+  std::string signInByTyping() {
+    const std::size_t before = accounts_.tokens().size();
+    // A click puts the caret in the login field (the card's centre line);
+    // Enter moves on to the password, then signs in.
+    EXPECT_TRUE(clickFromCentre(0, 32));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(type("@anna"));
+    EXPECT_TRUE(key("Return"));
+    EXPECT_TRUE(type("secret-pass"));
+    EXPECT_TRUE(key("Return"));
+    if (!waitFor([&] { return accounts_.tokens().size() > before; }, 20s)) return {};
+    const std::string token = accounts_.tokens().back();
+    if (!waitFor([&] { return sawToken(token); }, 20s)) return {};
+    return token;
+  }
   // Whether any request carried this bearer token.
   bool sawToken(const std::string& token) {
     for (const auto& r : service_.requests())
@@ -154,21 +171,9 @@ TEST_F(AccountProgramTest, ATypedLoginAndPasswordSignInAndTheShellUsesTheNewToke
   if (!tools()) GTEST_SKIP() << "needs Xvfb and xdotool";
   ASSERT_TRUE(start());
   save("10_sign_in_page");
-  // A click puts the caret in the login field (the card's centre line);
-  // Enter moves on to the password, then signs in.
-  ASSERT_TRUE(clickFromCentre(0, 32));
-  std::this_thread::sleep_for(300ms);
-  ASSERT_TRUE(type("@anna"));
-  ASSERT_TRUE(key("Return"));
-  ASSERT_TRUE(type("secret-pass"));
-  ASSERT_TRUE(key("Return"));
-  save("11_typed");
-  ASSERT_TRUE(waitFor([&] { return !accounts_.tokens().empty(); }, 20s)) << log();
+  const std::string token = signInByTyping();
+  ASSERT_FALSE(token.empty()) << "no sign-in, or the shell never used the token\n" << log();
   EXPECT_EQ(accounts_.last_body("/api/auth/login")["login"], "anna");
-  const std::string token = accounts_.tokens().front();
-  EXPECT_TRUE(waitFor([&] { return sawToken(token); }, 20s))
-      << "the signed-in shell never used the token\n"
-      << log();
   std::this_thread::sleep_for(1s);
   save("12_signed_in");
 }

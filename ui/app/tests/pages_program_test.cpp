@@ -132,6 +132,13 @@ fs::path shotsDir() {
 // Where the pages show their titles (the home page: its greeting and the
 // "Моя волна" title under it), and the first sidebar row.
 constexpr int kTitleX0 = 270, kTitleY0 = 100, kTitleX1 = 720, kTitleY1 = 200;
+// Where a page shows its title: the top-left title box, or for the account
+// tab the signed-out promo's title in the middle of its card.
+struct TitleBox {
+  int x0, y0, x1, y1;
+};
+constexpr TitleBox kTitleBox{kTitleX0, kTitleY0, kTitleX1, kTitleY1};
+constexpr TitleBox kAccountTitleBox{380, 225, 800, 270};
 
 // One run of the program on its own X server, bus, folders and providers,
 // with ZEVO_SERVICE_URL set to `serviceUrl` or unset.
@@ -201,25 +208,28 @@ TEST(PagesProgram, EverySidebarEntryOpensItsPageThroughTheSwitchAndAPlaylistLink
     const char* name;
     int y;
     bool highlighted;  // the sidebar highlight sits behind the entry
+    TitleBox title = kTitleBox;
   };
   const Entry entries[] = {
       {"search", 155, true},   {"library", 197, true}, {"profile", 239, true},
       {"settings", 281, true}, {"week", 365, true},    {"history", 407, true},
-      {"account", 690, false}, {"home", 113, true},
+      {"account", 690, false, kAccountTitleBox}, {"home", 113, true},
   };
   // The title box's bright pixels: the page title at rest.
-  auto bright = [](const Shot& s, int ox = 0, int oy = 0) {
-    return s.count(kTitleX0 - ox, kTitleY0 - oy, kTitleX1 - ox, kTitleY1 - oy, 200, 255);
+  auto bright = [](const Shot& s, const TitleBox& b, int ox = 0, int oy = 0) {
+    return s.count(b.x0 - ox, b.y0 - oy, b.x1 - ox, b.y1 - oy, 200, 255);
   };
-  auto dim = [](const Shot& s, int ox = 0, int oy = 0) {
-    return s.count(kTitleX0 - ox, kTitleY0 - oy, kTitleX1 - ox, kTitleY1 - oy, 50, 190);
+  auto dim = [](const Shot& s, const TitleBox& b, int ox = 0, int oy = 0) {
+    return s.count(b.x0 - ox, b.y0 - oy, b.x1 - ox, b.y1 - oy, 50, 190);
   };
+  TitleBox previousTitle = kTitleBox;
   int step = 1;
   int previousY = 113;
   for (const Entry& e : entries) {
     SCOPED_TRACE(e.name);
     const Shot before = screen.grab(app.window());
-    const int full = bright(before);
+    const int full = bright(before, previousTitle);
+    const TitleBox& t = e.title;
     ASSERT_GT(full, 150) << "no page title before the switch";
     // Frames where the title strokes are dim are the new page fading in;
     // which of them count is decided against the title at rest. A switch
@@ -239,9 +249,8 @@ TEST(PagesProgram, EverySidebarEntryOpensItsPageThroughTheSwitchAndAPlaylistLink
       const auto end = std::chrono::steady_clock::now() + 600ms;
       while (std::chrono::steady_clock::now() < end && candidates.size() < 6) {
         const Shot box =
-            screen.grab(app.window(), kTitleX0, kTitleY0, kTitleX1 - kTitleX0, kTitleY1 - kTitleY0);
-        if (box.empty() || bright(box, kTitleX0, kTitleY0) > full / 2 ||
-            dim(box, kTitleX0, kTitleY0) < 120)
+            screen.grab(app.window(), t.x0, t.y0, t.x1 - t.x0, t.y1 - t.y0);
+        if (box.empty() || bright(box, t, t.x0, t.y0) > full / 2 || dim(box, t, t.x0, t.y0) < 120)
           continue;
         if (Shot whole = screen.grab(app.window()); !whole.empty())
           candidates.push_back(std::move(whole));
@@ -250,9 +259,9 @@ TEST(PagesProgram, EverySidebarEntryOpensItsPageThroughTheSwitchAndAPlaylistLink
       std::this_thread::sleep_for(400ms);
       after = screen.grab(app.window());
       ASSERT_FALSE(after.empty());
-      const int rest = bright(after);
+      const int rest = bright(after, t);
       for (Shot& c : candidates) {
-        if (bright(c) < rest * 4 / 10 && dim(c) > rest * 3 / 10) {
+        if (bright(c, t) < rest * 4 / 10 && dim(c, t) > rest * 3 / 10) {
           mid = std::move(c);
           break;
         }
@@ -265,12 +274,13 @@ TEST(PagesProgram, EverySidebarEntryOpensItsPageThroughTheSwitchAndAPlaylistLink
     mid->writePng(dir / (prefix + "_mid.png"));
     // At rest the new page's title is drawn in full; the highlight left the
     // previous entry for this one.
-    EXPECT_GT(bright(after), 150);
+    EXPECT_GT(bright(after, t), 150);
     EXPECT_FALSE(rowSelected(after, previousY));
     if (e.highlighted) {
       EXPECT_TRUE(rowSelected(after, e.y));
     }
     previousY = e.y;
+    previousTitle = e.title;
   }
 
   // A shared-playlist link handed to a second start pushes its page over

@@ -1,0 +1,68 @@
+#include "ui/account/device_rename_dialog.h"
+
+#include <any>
+#include <memory>
+
+#include "toolkit/async/completer.h"
+#include "toolkit/ui/text/text_editing.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/account/account_form.h"
+#include "ui/account/account_views.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/catalogue/matching/text_match.h"
+
+namespace zevo::ui {
+
+kit::Task<std::optional<std::string>> showDeviceRenameDialog(kit::BuildContext& ctx,
+                                                             std::string current) {
+  auto text = std::make_shared<kit::TextEditingController>(current);
+  auto focus = std::make_shared<kit::FocusNode>();
+  auto cell = std::make_shared<DialogHandle>();
+  kit::Completer<std::optional<std::string>> result;
+  kit::DialogOptions options;
+  options.maxWidth = 424;
+  *cell = showAccountDialog(
+      ctx,
+      [text, focus, cell](kit::BuildContext& inner) -> kit::ViewPtr {
+        const AccountColors c = accountColorsOf(inner);
+        auto save = [text, cell] {
+          std::string name = trimText(text->text());
+          if (!name.empty()) closeDialog(*cell, name);
+        };
+        AccountFieldSpec field;
+        field.controller = text;
+        field.focus = focus;
+        field.label = i18n::translate("Название устройства");
+        field.maxLength = 64;
+        field.autofocus = true;
+        field.onSubmitted = [save](const std::string&) { save(); };
+        kit::ViewPtr body = kit::column(
+            {kit::text(i18n::translate("Переименовать устройство"),
+                       accountText(18, 800, c.onSurface)),
+             kit::sizedBox(std::nullopt, 16),
+             kit::constrained({0, 380, 0, kit::kInfinity}, accountField(c, field)),
+             kit::sizedBox(std::nullopt, 16),
+             kit::row(
+                 {kit::spacer(),
+                  accountButton(c, {.kind = AccountButtonKind::text,
+                                    .label = i18n::translate("Отмена"),
+                                    .height = 40,
+                                    .onTap = [cell] { closeDialog(*cell); }}),
+                  kit::sizedBox(8, 0),
+                  accountButton(
+                      c, {.label = i18n::translate("Сохранить"), .height = 40, .onTap = save})})},
+            {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+             .mainAxisSize = kit::MainAxisSize::min});
+        return accountDialogFrame(inner, body, 424);
+      },
+      options);
+  auto route = cell->route.lock();
+  if (!route) co_return std::nullopt;
+  route->onComplete = [result](const std::any& r) mutable {
+    const auto* name = std::any_cast<std::string>(&r);
+    result.complete(name ? std::optional<std::string>(*name) : std::nullopt);
+  };
+  co_return co_await result.future();
+}
+
+}  // namespace zevo::ui

@@ -1,0 +1,294 @@
+// The desktop account page against the fake service's accounts, headless:
+// its sessions with rename and end, the sign-out (the unsynced question,
+// the server call, the local end of the session), and the page as drawn.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/fake_account.h"
+#include "tests/support/fake_user_data.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/png_compare.h"
+#include "tests/support/temp_dir.h"
+#include "toolkit/async/clock.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/rendering/render_paragraph.h"
+#include "toolkit/ui/tests/pump.h"
+#include "toolkit/ui/widgets/text_field.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/account/api_error_texts.h"
+#include "ui/account/desktop_account_page.h"
+#include "ui/app/app_ports.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/app/settings_store.h"
+#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/common/theme_colors/app_theme.h"
+#include "ui/service/tests/service_fixture.h"
+#include "ui/shell/frame/app_theme_scope.h"
+
+namespace zevo::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using zevo::test::Reply;
+
+constexpr kit::Size kWindow{1280, 820};
+
+kit::RenderNode* findText(kit::RenderNode* n, const std::string& text) {
+  if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
+    return n;
+  for (auto& c : n->children())
+    if (auto* hit = findText(c.get(), text)) return hit;
+  return nullptr;
+}
+
+// Every paragraph with this text, in tree order.
+void findAll(kit::RenderNode* n, const std::string& text, std::vector<kit::RenderNode*>& out) {
+  if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
+    out.push_back(n);
+  for (auto& c : n->children()) findAll(c.get(), text, out);
+}
+
+class AccountPageTest : public testing::ServiceTest {
+ protected:
+  static void SetUpTestSuite() {
+    registerSourceTreeFonts();
+    // The goldens show a last-seen date in local time.
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+  AccountPageTest() : override_(clock_) {
+    accounts_.add_account("anna", "secret-pass", 7, "anna@example.org");
+    installAccountErrorTexts();
+    i18n::uiLanguage().set("ru");
+  }
+  ~AccountPageTest() override {
+    root.setView(kit::sizedBox(0, 0));
+    frames(1);
+    setApiErrorMessage(nullptr);
+    i18n::uiLanguage().set("ru");
+  }
+
+  // Signs in through the fake (a second device too), then shows the page.
+  void show() {
+    kit::block_on(signIn("Chrome on Android"));  // the other device
+    kit::block_on(signIn("Linux"));              // this one
+    AccountPageDeps deps;
+    deps.signOut.api = client_.get();
+    deps.signOut.settings = &settings_;
+    deps.signOut.syncNow = [this]() -> kit::Task<void> {
+      ++syncs_;
+      if (syncFails_) throw std::runtime_error("offline");
+      co_await settings_.set("sync_dirty_v1", "0");
+    };
+    deps.favouriteCount = []() -> kit::Task<int> { co_return 1; };
+    deps.playlistCount = []() -> kit::Task<int> { co_return 22; };
+    deps.bio = []() -> kit::Task<std::string> { co_return "  Слушаю всё подряд  "; };
+    deps.lastSyncTime = &lastSync_;
+    ThemeContext theme;
+    theme.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
+    theme.presetId = "obsidian_violet";
+    const kit::Color surface = kit::Color::fromARGB(theme.theme.colors.surface.argb);
+    root.setView(provideAppTheme(theme, kit::navigator([deps, surface](kit::BuildContext&) {
+                                   return kit::colored(surface, desktopAccountPage(deps));
+                                 })));
+    frames(2);
+    waitFor([&] { return shows("Chrome on Android"); });
+    frames(10);
+  }
+  kit::Task<void> signIn(std::string device) {
+    ApiRequestOptions o;
+    o.body = Json{{"login", "anna"}, {"password", "secret-pass"}, {"device", device}};
+    Json answer = co_await client_->request("POST", "/api/auth/login", std::move(o));
+    co_await client_->setSession(answer["token"].get<std::string>(), answer["user"]);
+  }
+
+  kit::CairoSurface frames(int n, std::chrono::milliseconds step = std::chrono::milliseconds(50)) {
+    kit::CairoSurface img(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(kWindow.width), int(kWindow.height)));
+    for (int i = 0; i < n; ++i) {
+      clock_.advance(step);
+      nowUs_ += std::chrono::duration_cast<std::chrono::microseconds>(step).count();
+      root.beginFrame(kit::FrameTime(nowUs_));
+      kit::CairoContext cr(cairo_create(img.get()));
+      root.render(cr.get(), kWindow);
+      clock_.settle();
+    }
+    return img;
+  }
+  bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 200; ++i) {
+      if (done()) return true;
+      zevo::test::pump_until([] { return false; }, 10);
+      frames(1);
+    }
+    return done();
+  }
+  bool shows(const std::string& text) {
+    return root.renderRoot() && findText(root.renderRoot(), text);
+  }
+  int count(const std::string& text) {
+    std::vector<kit::RenderNode*> all;
+    if (root.renderRoot()) findAll(root.renderRoot(), text, all);
+    return int(all.size());
+  }
+  void tapNode(kit::RenderNode* n) {
+    const kit::Rect r = n->rectIn(nullptr);
+    mouse_.wait(500);
+    mouse_.down({r.left + r.width() / 2, r.top + r.height() / 2});
+    mouse_.wait(40);
+    mouse_.up();
+    frames(1);
+  }
+  // Taps the last paragraph with this text (a dialog's button stands above
+  // the page's own).
+  void tapText(const std::string& text) {
+    std::vector<kit::RenderNode*> all;
+    findAll(root.renderRoot(), text, all);
+    ASSERT_FALSE(all.empty()) << "no \"" << text << "\" shown";
+    tapNode(all.back());
+  }
+  fs::path golden(const std::string& name) {
+    return fs::path(ZEVO_SOURCE_DIR) / "ui/account/tests/golden" / (name + ".png");
+  }
+
+  zevo::test::FakeUserData data_{fake_};
+  zevo::test::FakeAccount accounts_{fake_, data_};
+  MemorySettings settings_;
+  kit::ValueNotifier<SyncTime> lastSync_{std::nullopt};
+  int syncs_ = 0;
+  bool syncFails_ = false;
+  kit::VirtualClock clock_;
+  kit::ClockOverride override_;
+  kit::UiRoot root;
+  kit::testing::FakePointer mouse_{root, 1, kit::PointerDeviceKind::mouse};
+  std::int64_t nowUs_ = 1'000'000;
+};
+
+TEST_F(AccountPageTest, ShowsTheUserTheSyncRowAndBothDevices) {
+  show();
+  EXPECT_TRUE(shows("@anna"));
+  EXPECT_TRUE(shows("@anna · anna@example.org"));
+  EXPECT_TRUE(shows("Слушаю всё подряд"));
+  EXPECT_TRUE(shows("1 трек · 22 плейлиста · Ещё не выполнялась"));
+  EXPECT_TRUE(shows("Linux"));
+  EXPECT_TRUE(shows("Активна"));
+  EXPECT_EQ(count("Завершить"), 1) << "only the other device can be ended";
+  EXPECT_TRUE(shows("Пароль установлен"));
+}
+
+TEST_F(AccountPageTest, EndingTheOtherDeviceRevokesItsSession) {
+  show();
+  tapText("Завершить");
+  ASSERT_TRUE(waitFor([&] { return shows("Выйти на этом устройстве?"); }));
+  frames(10);
+  tapText("Завершить");
+  ASSERT_TRUE(waitFor([&] { return shows("Сессия завершена"); }));
+  ASSERT_TRUE(waitFor([&] { return !shows("Chrome on Android"); }));
+  const auto sessions = accounts_.sessions();
+  EXPECT_TRUE(sessions[sessions.size() - 2].revoked);
+  EXPECT_FALSE(sessions.back().revoked);
+}
+
+TEST_F(AccountPageTest, RenamingADeviceUpdatesItsRow) {
+  show();
+  std::vector<kit::RenderNode*> pencils;
+  findAll(root.renderRoot(), "edit", pencils);
+  ASSERT_EQ(pencils.size(), 2u);
+  tapNode(pencils.front());
+  ASSERT_TRUE(waitFor([&] { return shows("Переименовать устройство"); }));
+  frames(10);
+  auto* input = root.focusManager().textInput();
+  ASSERT_NE(input, nullptr);
+  input->commitText(" 2");
+  frames(1);
+  tapText("Сохранить");
+  ASSERT_TRUE(waitFor([&] { return shows("Название устройства обновлено"); }));
+  EXPECT_TRUE(shows("Chrome on Android 2"));
+  EXPECT_EQ(accounts_.sessions()[accounts_.sessions().size() - 2].device, "Chrome on Android 2");
+}
+
+TEST_F(AccountPageTest, SignOutWithUnsyncedChangesThatCannotBePushedAsksFirst) {
+  show();
+  kit::block_on(settings_.set("sync_dirty_v1", "1"));
+  syncFails_ = true;
+  tapText("Выйти");
+  ASSERT_TRUE(waitFor([&] { return shows("Выйти из аккаунта?"); }));
+  frames(10);
+  tapText("Выйти");
+  ASSERT_TRUE(
+      waitFor([&] { return shows("Не все изменения синхронизированы. Выйти всё равно?"); }));
+  EXPECT_EQ(syncs_, 1);
+  frames(10);
+  tapText("Нет");
+  frames(10);
+  EXPECT_TRUE(client_->token()) << "declined: still signed in";
+  EXPECT_TRUE(fake_.requests_to("POST", "/api/auth/logout").empty());
+
+  tapText("Выйти");
+  ASSERT_TRUE(waitFor([&] { return shows("Выйти из аккаунта?"); }));
+  frames(10);
+  tapText("Выйти");
+  ASSERT_TRUE(
+      waitFor([&] { return shows("Не все изменения синхронизированы. Выйти всё равно?"); }));
+  frames(10);
+  tapText("Выйти");
+  ASSERT_TRUE(waitFor([&] { return !client_->currentUser().value().has_value(); }));
+  EXPECT_EQ(fake_.requests_to("POST", "/api/auth/logout").size(), 1u);
+  EXPECT_FALSE(client_->token());
+  settle();
+  EXPECT_FALSE(secrets_->values.count(kSessionTokenKey));
+  EXPECT_TRUE(accounts_.sessions().back().revoked);
+  ASSERT_TRUE(waitFor([&] { return shows("Аккаунт Zevo Music"); }))
+      << "the promo replaces the page";
+}
+
+TEST_F(AccountPageTest, SignOutWithNothingUnsyncedPushesNothingAndRunsEveryResetStep) {
+  // The per-user resets, one of them failing: each runs, in order.
+  static std::vector<int> ran;
+  ran.clear();
+  addUserStateReset([]() -> kit::Task<void> {
+    ran.push_back(1);
+    co_return;
+  });
+  addUserStateReset([]() -> kit::Task<void> {
+    ran.push_back(2);
+    throw std::runtime_error("a cache that cannot be dropped");
+    co_return;
+  });
+  addUserStateReset([]() -> kit::Task<void> {
+    ran.push_back(3);
+    co_return;
+  });
+  client_->loggedOutHook = [] { return resetUserState(); };
+  show();
+  tapText("Выйти");
+  ASSERT_TRUE(waitFor([&] { return shows("Выйти из аккаунта?"); }));
+  frames(10);
+  tapText("Выйти");
+  ASSERT_TRUE(waitFor([&] { return !client_->token().has_value(); }));
+  ASSERT_TRUE(waitFor([&] { return !client_->currentUser().value().has_value(); }));
+  EXPECT_EQ(syncs_, 0);
+  EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(AccountPageTest, DrawnSignedInInBothLanguages) {
+  zevo::test::TempDir tmp;
+  zevo::test::PngCompareOptions o;
+  o.channel_tolerance = 24;
+  o.max_differing_pixels = std::size_t(kWindow.width * kWindow.height * 0.004);
+  for (const char* language : {"ru", "en"}) {
+    i18n::uiLanguage().set(language);
+    show();
+    frames(20);
+    EXPECT_TRUE(zevo::test::matches_golden(
+        frames(1).get(), golden(std::string("account_") + language), tmp.path(), o))
+        << language;
+  }
+}
+
+}  // namespace
+}  // namespace zevo::ui
