@@ -197,7 +197,9 @@ TEST(PlayerScreensProgram, SimilarAndQueueRowsPlayAndFOpensTheFullPlayer) {
     }
     return hits >= 2;
   };
-  ASSERT_TRUE(clickAt(640, 400));  // the page: no text field has the focus
+  // An empty spot of the sidebar, below its lists: no text field keeps the
+  // focus, and nothing opens (the home page has tiles everywhere).
+  ASSERT_TRUE(clickAt(130, 640));
   ASSERT_TRUE(waitFor(homeRowShows, 5s)) << "the shell's home row is not where the test looks";
   ASSERT_TRUE(key("f"));
   EXPECT_TRUE(waitFor([&] { return !homeRowShows(); }, 5s))
