@@ -28,8 +28,10 @@ void prefer_dark_theme_from_the_start() {
   // in place before GTK makes its settings, the first parse is the dark one.
   // The class is kept referenced: the default lives in it.
   auto* settings = static_cast<GObjectClass*>(g_type_class_ref(GTK_TYPE_SETTINGS));
-  GParamSpec* pspec = g_object_class_find_property(settings, "gtk-application-prefer-dark-theme");
-  if (pspec && G_IS_PARAM_SPEC_BOOLEAN(pspec)) G_PARAM_SPEC_BOOLEAN(pspec)->default_value = TRUE;
+  GParamSpec* property =
+      g_object_class_find_property(settings, "gtk-application-prefer-dark-theme");
+  if (property && G_IS_PARAM_SPEC_BOOLEAN(property))
+    G_PARAM_SPEC_BOOLEAN(property)->default_value = TRUE;
 }
 
 void start_font_setup() {

@@ -52,26 +52,26 @@ kit::TextStyle accountText(double size, int weight, kit::Color color) {
   return t;
 }
 
-ViewPtr accountField(const AccountColors& c, AccountFieldSpec spec) {
+ViewPtr accountField(const AccountColors& c, AccountFieldOptions field) {
   kit::TextFieldOptions o;
-  o.controller = spec.controller;
-  o.focusNode = spec.focus;
+  o.controller = field.controller;
+  o.focusNode = field.focus;
   o.style = accountText(15, 500, c.onSurface);
-  o.hint = spec.label;
+  o.hint = field.label;
   o.hintStyle = accountText(15, 400, c.onSurfaceVariant);
   o.caretColor = c.primary;
   o.selectionColor = c.primary.withOpacity(0.35);
-  o.maxLength = spec.maxLength;
-  o.autofocus = spec.autofocus;
-  o.obscureText = spec.obscure;
-  o.onSubmitted = std::move(spec.onSubmitted);
+  o.maxLength = field.maxLength;
+  o.autofocus = field.autofocus;
+  o.obscureText = field.obscure;
+  o.onSubmitted = std::move(field.onSubmitted);
   kit::Children trailing;
-  if (spec.suffix) trailing.push_back(spec.suffix);
-  if (spec.onToggleObscure) {
+  if (field.suffix) trailing.push_back(field.suffix);
+  if (field.onToggleObscure) {
     kit::Gestures tap;
     tap.behavior = kit::HitBehavior::opaque;
-    tap.onTap = spec.onToggleObscure;
-    const std::string tip = i18n::translate(spec.obscure ? "Показать пароль" : "Скрыть пароль");
+    tap.onTap = field.onToggleObscure;
+    const std::string tip = i18n::translate(field.obscure ? "Показать пароль" : "Скрыть пароль");
     trailing.push_back(kit::tooltip(
         tip,
         kit::mouseRegion(
@@ -79,31 +79,31 @@ ViewPtr accountField(const AccountColors& c, AccountFieldSpec spec) {
             kit::gestureDetector(
                 std::move(tap),
                 kit::sizedBox(36, 36,
-                              kit::center(shellIcon(spec.obscure ? "visibility" : "visibility_off",
+                              kit::center(shellIcon(field.obscure ? "visibility" : "visibility_off",
                                                     20, c.onSurfaceVariant)))))));
   }
   if (!trailing.empty()) {
     o.suffix = kit::row(std::move(trailing), {.crossAxisAlignment = kit::CrossAxisAlignment::center,
                                               .mainAxisSize = kit::MainAxisSize::min});
   }
-  const bool focused = spec.focus && spec.focus->hasFocus();
+  const bool focused = field.focus && field.focus->hasFocus();
   kit::BoxDecoration d;
   d.color = c.surfaceContainerHigh.withOpacity(0.72);
   d.borderRadius = kit::BorderRadius::circular(14);
   d.border = kit::BorderSide{
       focused ? c.primary : c.outlineVariant.withOpacity(0.7), focused ? 1.6 : 1.0, {}};
   return kit::decorated(
-      d,
-      kit::sizedBox(
-          std::nullopt, 52,
-          kit::padding(kit::EdgeInsets{16, 0, spec.onToggleObscure || spec.suffix ? 6.0 : 16.0, 0},
-                       kit::align(kit::Alignment::centerLeft(), kit::textField(std::move(o))))));
+      d, kit::sizedBox(
+             std::nullopt, 52,
+             kit::padding(
+                 kit::EdgeInsets{16, 0, field.onToggleObscure || field.suffix ? 6.0 : 16.0, 0},
+                 kit::align(kit::Alignment::centerLeft(), kit::textField(std::move(o))))));
 }
 
-ViewPtr accountButton(const AccountColors& c, AccountButtonSpec spec) {
-  const bool enabled = spec.enabled && !spec.busy && spec.onTap;
+ViewPtr accountButton(const AccountColors& c, AccountButtonOptions button) {
+  const bool enabled = button.enabled && !button.busy && button.onTap;
   kit::Color fill = kit::kTransparent, ink = c.primary;
-  switch (spec.kind) {
+  switch (button.kind) {
     case AccountButtonKind::filled:
       fill = c.primary;
       ink = c.onPrimary;
@@ -116,24 +116,24 @@ ViewPtr accountButton(const AccountColors& c, AccountButtonSpec spec) {
       break;
   }
   if (!enabled) {
-    if (spec.kind != AccountButtonKind::text) fill = c.onSurface.withOpacity(0.12);
+    if (button.kind != AccountButtonKind::text) fill = c.onSurface.withOpacity(0.12);
     ink = c.onSurface.withOpacity(0.38);
   }
   kit::Children parts;
-  if (spec.busy) {
+  if (button.busy) {
     parts.push_back(ringSpinner(ink, 18));
     parts.push_back(kit::sizedBox(10, 0));
-  } else if (spec.leading) {
-    parts.push_back(spec.leading);
+  } else if (button.leading) {
+    parts.push_back(button.leading);
     parts.push_back(kit::sizedBox(8, 0));
   }
   kit::ParagraphOptions one;
   one.maxLines = 1;
   one.ellipsis = true;
-  parts.push_back(kit::flexible(kit::text(spec.label, accountText(15, 700, ink), one)));
+  parts.push_back(kit::flexible(kit::text(button.label, accountText(15, 700, ink), one)));
   kit::BoxDecoration d;
   d.color = fill;
-  const bool text = spec.kind == AccountButtonKind::text;
+  const bool text = button.kind == AccountButtonKind::text;
   d.borderRadius = kit::BorderRadius::circular(text ? 10 : 16);
   ViewPtr label = kit::row(std::move(parts), {.mainAxisAlignment = kit::MainAxisAlignment::center,
                                               .crossAxisAlignment = kit::CrossAxisAlignment::center,
@@ -141,13 +141,13 @@ ViewPtr accountButton(const AccountColors& c, AccountButtonSpec spec) {
   // A filled or tonal button takes the width it is given, a text button
   // only what its label needs.
   ViewPtr body = kit::decorated(
-      d, kit::sizedBox(std::nullopt, spec.height,
+      d, kit::sizedBox(std::nullopt, button.height,
                        kit::padding(kit::EdgeInsets{text ? 10.0 : 18.0, 0, text ? 10.0 : 18.0, 0},
                                     text ? label : kit::center(label))));
   if (!enabled) return body;
   kit::Gestures tap;
   tap.behavior = kit::HitBehavior::opaque;
-  tap.onTap = spec.onTap;
+  tap.onTap = button.onTap;
   return kit::mouseRegion({.cursor = "pointer"}, kit::gestureDetector(std::move(tap), body));
 }
 

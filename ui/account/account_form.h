@@ -29,7 +29,7 @@ AccountColors accountColorsOf(kit::BuildContext& ctx);
 // The app font at a size, weight and colour.
 kit::TextStyle accountText(double size, int weight, kit::Color color);
 
-struct AccountFieldSpec {
+struct AccountFieldOptions {
   std::shared_ptr<kit::TextEditingController> controller;
   std::shared_ptr<kit::FocusNode> focus;
   std::string label;  // already translated
@@ -41,10 +41,10 @@ struct AccountFieldSpec {
   bool autofocus = false;
   std::function<void(const std::string&)> onSubmitted;
 };
-kit::ViewPtr accountField(const AccountColors& c, AccountFieldSpec spec);
+kit::ViewPtr accountField(const AccountColors& c, AccountFieldOptions field);
 
 enum class AccountButtonKind { filled, tonal, text };
-struct AccountButtonSpec {
+struct AccountButtonOptions {
   AccountButtonKind kind = AccountButtonKind::filled;
   std::string label;     // already translated
   kit::ViewPtr leading;  // an icon or mark before the label
@@ -54,7 +54,7 @@ struct AccountButtonSpec {
   std::function<void()> onTap;
 };
 // Without onTap, while busy or not enabled the button is disabled (38 %).
-kit::ViewPtr accountButton(const AccountColors& c, AccountButtonSpec spec);
+kit::ViewPtr accountButton(const AccountColors& c, AccountButtonOptions button);
 
 // Text centred in the width it is given, its lines centred too.
 kit::ViewPtr centredText(std::string text, const kit::TextStyle& style);

@@ -65,7 +65,7 @@ std::string telegramAccountLabel(const Json& telegram) {
 
 kit::Task<bool> confirmSignOut(kit::BuildContext& ctx, SignOutDeps deps,
                                std::function<bool()> alive) {
-  ConfirmDialogSpec ask;
+  ConfirmDialogRequest ask;
   ask.title = translate("Выйти из аккаунта?");
   ask.message = translate(
       "Локальные данные этого аккаунта на устройстве будут очищены — при следующем входе они снова "
@@ -84,7 +84,7 @@ kit::Task<bool> confirmSignOut(kit::BuildContext& ctx, SignOutDeps deps,
   // Unsynced changes would be wiped with the local data: say so first.
   if (co_await flushSyncBeforeLogout(deps) == FlushOutcome::notPushed) {
     if (alive && !alive()) co_return false;
-    ConfirmDialogSpec again;
+    ConfirmDialogRequest again;
     again.title = translate("Не все изменения синхронизированы. Выйти всё равно?");
     again.confirmLabel = "Выйти";
     if (!co_await showConfirmDialog(ctx, palette, metrics, again)) co_return false;
@@ -648,7 +648,7 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
     if (!s || !s->mounted()) co_return;
     kit::BuildContext& ctx = s->context();
     const bool tg = provider == "telegram";
-    ConfirmDialogSpec ask;
+    ConfirmDialogRequest ask;
     ask.title = translate(tg ? "Отвязать Telegram?" : "Отвязать Google?");
     ask.message = translate("Убедитесь, что у вас настроен другой способ входа.");
     ask.confirmLabel = "Отвязать";
@@ -712,7 +712,7 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
     if (!s || !s->mounted()) co_return;
     kit::BuildContext& ctx = s->context();
     s.reset();
-    ConfirmDialogSpec ask;
+    ConfirmDialogRequest ask;
     ask.title = translate("Выйти на этом устройстве?");
     ask.message = translate("Сессия на выбранном устройстве будет завершена.");
     ask.confirmLabel = "Завершить";

@@ -29,7 +29,7 @@ kit::Task<std::optional<std::string>> showDeviceRenameDialog(kit::BuildContext& 
           std::string name = trimText(text->text());
           if (!name.empty()) closeDialog(*cell, name);
         };
-        AccountFieldSpec field;
+        AccountFieldOptions field;
         field.controller = text;
         field.focus = focus;
         field.label = i18n::translate("Название устройства");

@@ -186,22 +186,22 @@ class LoginPageState : public kit::State<LoginPage> {
                 std::function<void(const std::string&)> onSubmitted,
                 std::optional<Secret> secret = {}, std::size_t maxLength = 0,
                 bool autofocus = false) {
-    AccountFieldSpec spec;
-    spec.controller = fields_[f];
-    spec.focus = focus_[f];
-    spec.label = translate(label);
+    AccountFieldOptions field;
+    field.controller = fields_[f];
+    field.focus = focus_[f];
+    field.label = translate(label);
     if (secret) {
-      spec.obscure = !shown_[*secret];
+      field.obscure = !shown_[*secret];
       const Secret s = *secret;
-      spec.onToggleObscure = [this, s] { setState([&] { shown_[s] = !shown_[s]; }); };
+      field.onToggleObscure = [this, s] { setState([&] { shown_[s] = !shown_[s]; }); };
     }
-    spec.maxLength = maxLength;
-    spec.autofocus = autofocus;
-    spec.onSubmitted = std::move(onSubmitted);
+    field.maxLength = maxLength;
+    field.autofocus = autofocus;
+    field.onSubmitted = std::move(onSubmitted);
     // Keyed: a field keeps its element (and its focus node's attachment)
     // when rows above it come and go.
     return kit::keyed(kit::Key("field_" + std::to_string(int(f))),
-                      accountField(c, std::move(spec)));
+                      accountField(c, std::move(field)));
   }
   auto next(Field f) {
     return [this, f](const std::string&) { focus_[f]->requestFocus(); };

@@ -34,17 +34,17 @@ namespace {
 class StartupErrorState : public kit::State<StartupErrorView> {
  public:
   kit::ViewPtr build(kit::BuildContext& ctx) override {
-    ConfirmDialogSpec spec;
-    spec.title = translate("Не удалось открыть медиатеку");
-    spec.message = startupErrorMessage(view().failure, moveError_);
-    spec.destructive = true;
-    spec.confirmLabel = "Отложить и начать с пустой";
-    spec.cancelLabel = "Закрыть программу";
+    ConfirmDialogRequest question;
+    question.title = translate("Не удалось открыть медиатеку");
+    question.message = startupErrorMessage(view().failure, moveError_);
+    question.destructive = true;
+    question.confirmLabel = "Отложить и начать с пустой";
+    question.cancelLabel = "Закрыть программу";
     LayoutMetrics metrics;
     metrics.size = kit::mediaOf(ctx).size;
     const DialogPalette palette = dialogPalette(themeContextOf(ctx));
     auto weak = weakThis<StartupErrorState>();
-    kit::ViewPtr card = confirmDialogView(spec, palette, metrics, [weak](bool moveAside) {
+    kit::ViewPtr card = confirmDialogView(question, palette, metrics, [weak](bool moveAside) {
       auto s = weak.lock();
       if (!s || !s->mounted()) return;
       if (!moveAside) {

@@ -78,7 +78,7 @@ class CaptionIconPainter : public kit::Painter {
   Color color_;
 };
 
-class CaptionButtonState : public kit::State<CaptionButtonSpec> {
+class CaptionButtonState : public kit::State<CaptionButton> {
  public:
   ViewPtr build(kit::BuildContext& ctx) override {
     const ShellColors& c = colorsOf(ctx);
@@ -108,10 +108,11 @@ class CaptionButtonState : public kit::State<CaptionButtonSpec> {
             std::move(hover),
             kit::gestureDetector(
                 std::move(g),
-                kit::sizedBox(kCaptionButtonWidth, kTitleStripHeight,
-                              kit::colored(fill, kit::center(kit::customPaint(
-                                                     std::make_shared<CaptionIconPainter>(v.icon, glyph),
-                                                     {v.iconSize, v.iconSize})))))),
+                kit::sizedBox(
+                    kCaptionButtonWidth, kTitleStripHeight,
+                    kit::colored(fill, kit::center(kit::customPaint(
+                                           std::make_shared<CaptionIconPainter>(v.icon, glyph),
+                                           {v.iconSize, v.iconSize})))))),
         tip);
   }
 
@@ -124,7 +125,7 @@ class CaptionButtonState : public kit::State<CaptionButtonSpec> {
 
 ViewPtr captionButton(std::string_view label, CaptionIcon icon, double iconSize,
                       std::function<void()> action, bool isClose) {
-  auto b = std::make_shared<CaptionButtonSpec>();
+  auto b = std::make_shared<CaptionButton>();
   b->label = i18n::translate(label);
   b->icon = icon;
   b->iconSize = iconSize;
@@ -136,23 +137,25 @@ ViewPtr captionButton(std::string_view label, CaptionIcon icon, double iconSize,
 ViewPtr captionButtons(bool closeQuits) {
   auto buildRow = [closeQuits](bool maximized) -> ViewPtr {
     return kit::row(
-        {captionButton("Свернуть окно", CaptionIcon::minimise, 15,
-                       [] { withController(&WindowController::minimizeWindow); }, false),
-         captionButton(maximized ? "Восстановить" : "На весь экран",
-                       maximized ? CaptionIcon::restore : CaptionIcon::maximise, maximized ? 12.5 : 14,
-                       [] { withController(&WindowController::toggleMaximizeWindow); }, false),
-         captionButton("Закрыть", CaptionIcon::close, 16,
-                       [closeQuits] {
-                         withController(closeQuits ? &WindowController::quitApp
-                                                   : &WindowController::closeWindow);
-                       },
-                       true)},
+        {captionButton(
+             "Свернуть окно", CaptionIcon::minimise, 15,
+             [] { withController(&WindowController::minimizeWindow); }, false),
+         captionButton(
+             maximized ? "Восстановить" : "На весь экран",
+             maximized ? CaptionIcon::restore : CaptionIcon::maximise, maximized ? 12.5 : 14,
+             [] { withController(&WindowController::toggleMaximizeWindow); }, false),
+         captionButton(
+             "Закрыть", CaptionIcon::close, 16,
+             [closeQuits] {
+               withController(closeQuits ? &WindowController::quitApp
+                                         : &WindowController::closeWindow);
+             },
+             true)},
         {.mainAxisSize = kit::MainAxisSize::min});
   };
   if (auto* w = WindowController::installed()) {
-    return kit::listenableBuilder(w->maximized, [w, buildRow](kit::BuildContext&) {
-      return buildRow(w->maximized.value());
-    });
+    return kit::listenableBuilder(
+        w->maximized, [w, buildRow](kit::BuildContext&) { return buildRow(w->maximized.value()); });
   }
   return buildRow(false);
 }
@@ -163,7 +166,9 @@ ViewPtr titleStrip() {
   kit::Gestures g;
   g.behavior = kit::HitBehavior::translucent;
   g.onDoubleTap = [] { withController(&WindowController::toggleMaximizeWindow); };
-  g.onPanStart = [](const kit::DragStartDetails&) { withController(&WindowController::startWindowDrag); };
+  g.onPanStart = [](const kit::DragStartDetails&) {
+    withController(&WindowController::startWindowDrag);
+  };
   return kit::gestureDetector(std::move(g), kit::sizedBox(std::nullopt, std::nullopt));
 }
 
@@ -176,10 +181,16 @@ ViewPtr resizeStrip(const ResizeStrip& strip) {
   };
   kit::HoverOptions hover;
   hover.cursor = strip.cursor;
-  return kit::positioned({.left = strip.left, .top = strip.top, .right = strip.right, .bottom = strip.bottom,
-                          .width = strip.width, .height = strip.height},
-                         kit::mouseRegion(std::move(hover),
-                                          kit::gestureDetector(std::move(g), kit::sizedBox(std::nullopt, std::nullopt))));
+  return kit::positioned(
+      {.left = strip.left,
+       .top = strip.top,
+       .right = strip.right,
+       .bottom = strip.bottom,
+       .width = strip.width,
+       .height = strip.height},
+      kit::mouseRegion(
+          std::move(hover),
+          kit::gestureDetector(std::move(g), kit::sizedBox(std::nullopt, std::nullopt))));
 }
 
 // The seven edge and corner strips; none while maximised.
@@ -191,14 +202,15 @@ ViewPtr resizeBorders() {
     return kit::stack(std::move(strips), kit::Alignment::topLeft(), kit::StackFit::expand);
   };
   if (auto* w = WindowController::installed()) {
-    return kit::listenableBuilder(w->maximized, [w, build](kit::BuildContext&) { return build(w->maximized.value()); });
+    return kit::listenableBuilder(
+        w->maximized, [w, build](kit::BuildContext&) { return build(w->maximized.value()); });
   }
   return build(false);
 }
 
 }  // namespace
 
-std::unique_ptr<kit::StateBase> CaptionButtonSpec::createState() const {
+std::unique_ptr<kit::StateBase> CaptionButton::createState() const {
   return std::make_unique<CaptionButtonState>();
 }
 
@@ -218,10 +230,12 @@ const std::vector<ResizeStrip>& windowResizeStrips() {
 ViewPtr windowFrame(ViewPtr child, bool closeQuits) {
   return kit::clipRect(kit::stack(
       {kit::fill(std::move(child)),
-       kit::positioned({.left = 0, .top = 0, .right = kCaptionButtonsWidth, .height = kTitleStripHeight},
-                       titleStrip()),
+       kit::positioned(
+           {.left = 0, .top = 0, .right = kCaptionButtonsWidth, .height = kTitleStripHeight},
+           titleStrip()),
        kit::fill(resizeBorders()),
-       kit::positioned({.top = 0, .right = 0, .height = kTitleStripHeight}, captionButtons(closeQuits))},
+       kit::positioned({.top = 0, .right = 0, .height = kTitleStripHeight},
+                       captionButtons(closeQuits))},
       kit::Alignment::topLeft(), kit::StackFit::expand));
 }
 

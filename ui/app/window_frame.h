@@ -41,7 +41,7 @@ enum class CaptionIcon { minimise, maximise, restore, close };
 // One caption button: 46 × 32 px, the icon centred at `iconSize`; hovered,
 // the close button turns red with a white icon and the others take a faint
 // tint of the text colour.
-class CaptionButtonSpec : public kit::StatefulView {
+class CaptionButton : public kit::StatefulView {
  public:
   std::string label;  // already translated
   CaptionIcon icon = CaptionIcon::minimise;

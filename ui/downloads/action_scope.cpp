@@ -56,12 +56,12 @@ kit::Task<bool> ActionScope::confirm(std::string title, std::string message) con
   if (!c) co_return false;
   LayoutMetrics metrics;
   metrics.size = kit::mediaOf(*c).size;
-  ConfirmDialogSpec spec;
-  spec.title = std::move(title);
-  spec.message = std::move(message);
-  spec.destructive = true;
-  const bool yes =
-      co_await showConfirmDialog(*c, dialogPalette(themeContextOf(*c)), metrics, std::move(spec));
+  ConfirmDialogRequest question;
+  question.title = std::move(title);
+  question.message = std::move(message);
+  question.destructive = true;
+  const bool yes = co_await showConfirmDialog(*c, dialogPalette(themeContextOf(*c)), metrics,
+                                              std::move(question));
   co_return yes&& shown();
 }
 

@@ -156,20 +156,20 @@ class HomePageState : public kit::State<HomePage> {
   ViewPtr gridFor(double width, const HomePalette& p) {
     const HomeModel& m = *model_;
     const HomeTileLayout layout = homeTileLayout(width);
-    const std::vector<QuickTileSpec> specs =
-        quickTileSpecs(!m.favourites.empty(), m.mixes, m.playlists, layout.maxItems);
-    if (specs.empty()) return kit::sizedBox(0, 0);
+    const std::vector<QuickTile> tiles =
+        quickTiles(!m.favourites.empty(), m.mixes, m.playlists, layout.maxItems);
+    if (tiles.empty()) return kit::sizedBox(0, 0);
     std::vector<QuickAccessItem> items;
-    for (const auto& s : specs) {
+    for (const auto& s : tiles) {
       QuickAccessItem it;
       switch (s.kind) {
-        case QuickTileSpec::Kind::favourites:
+        case QuickTile::Kind::favourites:
           it.title = i18n::translate("Любимое");
           it.visual = favouritesTileIcon(TilesLayout::shared(), 22);
           it.onOpen = [this] { selectFavourites(); };
           it.onPlay = [this] { run(model_->playList(model_->favourites, 0, false)); };
           break;
-        case QuickTileSpec::Kind::mix: {
+        case QuickTile::Kind::mix: {
           const Mix mix = m.mixes[s.index];
           it.title = mix.title;
           it.visual = mixCover(mix, mix.tracks, 58, 0, p);
@@ -177,7 +177,7 @@ class HomePageState : public kit::State<HomePage> {
           it.onPlay = [this, mix] { playMix(mix); };
           break;
         }
-        case QuickTileSpec::Kind::playlist: {
+        case QuickTile::Kind::playlist: {
           const core::Playlist pl = m.playlists[s.index];
           it.title = pl.name;
           std::optional<std::string> custom;

@@ -152,10 +152,10 @@ bool quickGridShown(bool hasFavourites, const std::vector<Mix>& mixes,
   return hasFavourites || !playlists.empty() || hasOnRepeat(mixes);
 }
 
-std::vector<QuickTileSpec> quickTileSpecs(bool hasFavourites, const std::vector<Mix>& mixes,
-                                          const std::vector<core::Playlist>& playlists, int limit) {
-  using K = QuickTileSpec::Kind;
-  std::vector<QuickTileSpec> out;
+std::vector<QuickTile> quickTiles(bool hasFavourites, const std::vector<Mix>& mixes,
+                                  const std::vector<core::Playlist>& playlists, int limit) {
+  using K = QuickTile::Kind;
+  std::vector<QuickTile> out;
   const std::size_t L = static_cast<std::size_t>(std::max(0, limit));
   if (hasFavourites) out.push_back({K::favourites, 0});
   std::optional<std::size_t> daily, onRepeat;

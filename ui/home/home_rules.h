@@ -55,17 +55,17 @@ std::vector<core::Playlist> homePlaylists(const std::vector<core::Playlist>& all
 bool isLoadableImageUrl(const std::optional<std::string>& url);
 
 // One quick tile: favourites, a mix of `mixes` or a playlist of `playlists`.
-struct QuickTileSpec {
+struct QuickTile {
   enum class Kind { favourites, mix, playlist } kind;
   std::size_t index = 0;  // into mixes or playlists
-  bool operator==(const QuickTileSpec&) const = default;
+  bool operator==(const QuickTile&) const = default;
 };
 // Whether the grid shows at all (favourites, playlists or an on-repeat mix
 // with tracks).
 bool quickGridShown(bool hasFavourites, const std::vector<Mix>& mixes,
                     const std::vector<core::Playlist>& playlists);
-std::vector<QuickTileSpec> quickTileSpecs(bool hasFavourites, const std::vector<Mix>& mixes,
-                                          const std::vector<core::Playlist>& playlists, int limit);
+std::vector<QuickTile> quickTiles(bool hasFavourites, const std::vector<Mix>& mixes,
+                                  const std::vector<core::Playlist>& playlists, int limit);
 // A playlist tile's picture: its custom cover (an image address already)
 // when loadable, else its first track's artwork when loadable, else none.
 std::optional<std::string> playlistTileImage(const core::Playlist& p,

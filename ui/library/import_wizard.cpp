@@ -209,11 +209,11 @@ class ImportWizardState : public kit::State<ImportWizard> {
   kit::Task<void> confirmStop() {
     LayoutMetrics metrics;
     metrics.size = kit::mediaOf(context()).size;
-    ConfirmDialogSpec spec;
-    spec.title = translate("Остановить перенос?");
-    spec.message = translate("Перенос оставшихся треков будет прерван.");
+    ConfirmDialogRequest question;
+    question.title = translate("Остановить перенос?");
+    question.message = translate("Перенос оставшихся треков будет прерван.");
     const bool yes = co_await showConfirmDialog(context(), dialogPalette(themeContextOf(context())),
-                                                metrics, std::move(spec));
+                                                metrics, std::move(question));
     if (!yes) co_return;
     try {
       co_await native::importCancel();

@@ -425,12 +425,12 @@ class LibraryPageState : public kit::State<LibraryPage> {
       if (!s || !s->mounted()) co_return;
       LayoutMetrics metrics;
       metrics.size = kit::mediaOf(s->context()).size;
-      ConfirmDialogSpec spec;
-      spec.title = translate("Сбросить обложку?");
-      spec.message = i18n::fillPlaceholder(translate("Своя обложка плейлиста «{n}» будет удалена."),
-                                           "n", p.name);
+      ConfirmDialogRequest question;
+      question.title = translate("Сбросить обложку?");
+      question.message = i18n::fillPlaceholder(
+          translate("Своя обложка плейлиста «{n}» будет удалена."), "n", p.name);
       kit::Future<bool> answer = showConfirmDialog(
-          s->context(), dialogPalette(themeContextOf(s->context())), metrics, std::move(spec));
+          s->context(), dialogPalette(themeContextOf(s->context())), metrics, std::move(question));
       s.reset();
       const bool yes = co_await std::move(answer);
       if (!yes) co_return;

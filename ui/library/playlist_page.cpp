@@ -49,11 +49,11 @@ kit::Task<void> quietly(kit::Task<void> t) {
 kit::Task<bool> confirm(kit::BuildContext& ctx, std::string title, std::string message) {
   LayoutMetrics metrics;
   metrics.size = kit::mediaOf(ctx).size;
-  ConfirmDialogSpec spec;
-  spec.title = std::move(title);
-  spec.message = std::move(message);
-  const bool yes =
-      co_await showConfirmDialog(ctx, dialogPalette(themeContextOf(ctx)), metrics, std::move(spec));
+  ConfirmDialogRequest question;
+  question.title = std::move(title);
+  question.message = std::move(message);
+  const bool yes = co_await showConfirmDialog(ctx, dialogPalette(themeContextOf(ctx)), metrics,
+                                              std::move(question));
   co_return yes;
 }
 

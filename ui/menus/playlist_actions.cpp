@@ -11,11 +11,11 @@ kit::Task<std::optional<core::Playlist>> createPlaylistWithDialog(ActionScope sc
   kit::BuildContext* ctx = scope.dialogContext();
   const auto& ask = playlistBackend().askName;
   if (!ctx || !ask) co_return std::nullopt;
-  NameDialogSpec spec;
-  spec.title = "Новый плейлист";
-  spec.submitLabel = "Создать";
-  spec.trimResult = false;  // created with the name as typed
-  const std::optional<std::string> name = co_await ask(*ctx, spec);
+  NameDialogRequest request;
+  request.title = "Новый плейлист";
+  request.submitLabel = "Создать";
+  request.trimResult = false;  // created with the name as typed
+  const std::optional<std::string> name = co_await ask(*ctx, request);
   if (!name) co_return std::nullopt;
   if (name->find_first_not_of(" \t\r\n") == std::string::npos) co_return std::nullopt;
   core::Playlist made = co_await trackActionDeps().createPlaylist(*name);

@@ -46,32 +46,32 @@ ParsedRange parse_range_header(std::optional<std::string_view> value) {
   if (a.empty()) {
     auto n = parse_decimal_u64(b);
     if (!n) return out;
-    out.bounds = {RangeSpec::Kind::Suffix, 0, 0, *n};
+    out.bounds = {RequestedRange::Kind::Suffix, 0, 0, *n};
   } else {
     auto first = parse_decimal_u64(a);
     if (!first) return out;
     if (b.empty()) {
-      out.bounds = {RangeSpec::Kind::From, *first, 0, 0};
+      out.bounds = {RequestedRange::Kind::From, *first, 0, 0};
     } else {
       auto last = parse_decimal_u64(b);
       if (!last || *last < *first) return out;
-      out.bounds = {RangeSpec::Kind::FromTo, *first, *last, 0};
+      out.bounds = {RequestedRange::Kind::FromTo, *first, *last, 0};
     }
   }
   out.status = RangeParse::Ok;
   return out;
 }
 
-std::optional<ByteSpan> resolve_range(const RangeSpec& bounds, uint64_t total) {
+std::optional<ByteSpan> resolve_range(const RequestedRange& bounds, uint64_t total) {
   if (total == 0) return std::nullopt;
   switch (bounds.kind) {
-    case RangeSpec::Kind::Suffix:
+    case RequestedRange::Kind::Suffix:
       if (bounds.suffix == 0) return std::nullopt;
       return ByteSpan{bounds.suffix >= total ? 0 : total - bounds.suffix, total - 1};
-    case RangeSpec::Kind::From:
+    case RequestedRange::Kind::From:
       if (bounds.first >= total) return std::nullopt;
       return ByteSpan{bounds.first, total - 1};
-    case RangeSpec::Kind::FromTo:
+    case RequestedRange::Kind::FromTo:
       if (bounds.first >= total) return std::nullopt;
       return ByteSpan{bounds.first, bounds.last >= total ? total - 1 : bounds.last};
   }

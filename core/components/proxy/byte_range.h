@@ -8,12 +8,12 @@
 
 namespace zevo::core {
 
-struct RangeSpec {
+struct RequestedRange {
   enum class Kind { FromTo, From, Suffix };
   Kind kind = Kind::From;
-  uint64_t first = 0;  // FromTo, From
-  uint64_t last = 0;   // FromTo (inclusive)
-  uint64_t suffix = 0; // Suffix: the last `suffix` bytes
+  uint64_t first = 0;   // FromTo, From
+  uint64_t last = 0;    // FromTo (inclusive)
+  uint64_t suffix = 0;  // Suffix: the last `suffix` bytes
 };
 
 // Inclusive byte span of a body.
@@ -28,7 +28,7 @@ enum class RangeParse { Ok, Absent, Malformed, MultiRange };
 
 struct ParsedRange {
   RangeParse status = RangeParse::Absent;
-  RangeSpec bounds;
+  RequestedRange bounds;
 };
 
 // Decimal digits only (no sign, no white space), within 64 bits.
@@ -43,6 +43,6 @@ ParsedRange parse_range_header(std::optional<std::string_view> value);
 // The span of a body of `total` bytes that the range asks for; absent when
 // it cannot be satisfied (the start at or past the end, a suffix of 0, an
 // empty body). A last byte past the end is clipped to the end.
-std::optional<ByteSpan> resolve_range(const RangeSpec& bounds, uint64_t total);
+std::optional<ByteSpan> resolve_range(const RequestedRange& bounds, uint64_t total);
 
 }  // namespace zevo::core

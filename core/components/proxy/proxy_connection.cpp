@@ -30,21 +30,33 @@ constexpr auto kIdleTimeout = std::chrono::seconds(60);
 
 const char* status_line(int status) {
   switch (status) {
-    case 200: return "200 OK";
-    case 206: return "206 Partial Content";
-    case 400: return "400 Bad Request";
-    case 403: return "403 Forbidden";
-    case 404: return "404 Not Found";
-    case 405: return "405 Method Not Allowed";
-    case 416: return "416 Range Not Satisfiable";
-    case 431: return "431 Request Header Fields Too Large";
-    case 502: return "502 Bad Gateway";
-    case 503: return "503 Service Unavailable";
-    default: return "500 Internal Server Error";
+    case 200:
+      return "200 OK";
+    case 206:
+      return "206 Partial Content";
+    case 400:
+      return "400 Bad Request";
+    case 403:
+      return "403 Forbidden";
+    case 404:
+      return "404 Not Found";
+    case 405:
+      return "405 Method Not Allowed";
+    case 416:
+      return "416 Range Not Satisfiable";
+    case 431:
+      return "431 Request Header Fields Too Large";
+    case 502:
+      return "502 Bad Gateway";
+    case 503:
+      return "503 Service Unavailable";
+    default:
+      return "500 Internal Server Error";
   }
 }
 
-std::optional<std::string_view> header_of(const http::request<http::empty_body>& req, std::string_view name) {
+std::optional<std::string_view> header_of(const http::request<http::empty_body>& req,
+                                          std::string_view name) {
   auto it = req.find(boost::beast::string_view(name.data(), name.size()));
   if (it == req.end()) return std::nullopt;
   auto v = it->value();
@@ -117,8 +129,9 @@ void ProxyConnection::read_request() {
   parser_->header_limit(16 * 1024);
   waiting_.store(true);
   stream_.expires_after(first_request_ ? std::chrono::seconds(kHeadTimeout) : kIdleTimeout);
-  http::async_read(stream_, buffer_, *parser_,
-                   [self = shared_from_this()](boost::beast::error_code ec, size_t) { self->on_request(ec); });
+  http::async_read(
+      stream_, buffer_, *parser_,
+      [self = shared_from_this()](boost::beast::error_code ec, size_t) { self->on_request(ec); });
 }
 
 void ProxyConnection::on_request(boost::beast::error_code ec) {
@@ -128,8 +141,9 @@ void ProxyConnection::on_request(boost::beast::error_code ec) {
     job_ = Job{};  // not kept alive: the rest of that head is never read
     return send_status(431);
   }
-  const bool parse_error = ec && ec.category() == http::make_error_code(http::error::bad_method).category() &&
-                           ec != http::error::end_of_stream && ec != http::error::partial_message;
+  const bool parse_error =
+      ec && ec.category() == http::make_error_code(http::error::bad_method).category() &&
+      ec != http::error::end_of_stream && ec != http::error::partial_message;
   if (parse_error) {
     job_ = Job{};  // a malformed head gets its answer rather than a silent close
     return send_status(400);
@@ -147,10 +161,14 @@ void ProxyConnection::on_request(boost::beast::error_code ec) {
   auto target = req.target();
   auto parsed = parse_proxy_target(std::string_view(target.data(), target.size()), proxy_token());
   switch (parsed.check) {
-    case TargetCheck::Ok: break;
-    case TargetCheck::NotFound: return send_status(404);
-    case TargetCheck::Forbidden: return send_status(403);
-    case TargetCheck::BadRequest: return send_status(400);
+    case TargetCheck::Ok:
+      break;
+    case TargetCheck::NotFound:
+      return send_status(404);
+    case TargetCheck::Forbidden:
+      return send_status(403);
+    case TargetCheck::BadRequest:
+      return send_status(400);
   }
   job_.source = std::move(parsed.target.source);
   job_.id = std::move(parsed.target.id);
@@ -171,19 +189,21 @@ void ProxyConnection::on_request(boost::beast::error_code ec) {
 // ---- plain answers ----
 
 void ProxyConnection::send_status(int status, std::string extra_headers) {
-  std::string head = fmt::format("HTTP/1.1 {}\r\nContent-Length: 0\r\n{}Connection: {}\r\n\r\n", status_line(status),
-                                 extra_headers, job_.keep_alive ? "keep-alive" : "close");
+  std::string head =
+      fmt::format("HTTP/1.1 {}\r\nContent-Length: 0\r\n{}Connection: {}\r\n\r\n",
+                  status_line(status), extra_headers, job_.keep_alive ? "keep-alive" : "close");
   write_then(std::move(head), [this] { finish(); });
 }
 
 void ProxyConnection::write_then(std::string data, std::function<void()> then) {
   out_ = std::move(data);
   stream_.expires_after(kWriteTimeout);
-  net::async_write(stream_, net::buffer(out_),
-                   [self = shared_from_this(), then = std::move(then)](boost::beast::error_code ec, size_t) {
-                     if (ec) return self->close();
-                     then();
-                   });
+  net::async_write(
+      stream_, net::buffer(out_),
+      [self = shared_from_this(), then = std::move(then)](boost::beast::error_code ec, size_t) {
+        if (ec) return self->close();
+        then();
+      });
 }
 
 void ProxyConnection::finish() {
@@ -205,11 +225,14 @@ void ProxyConnection::close() {
   stream_.socket().close(ec);
 }
 
-std::string ProxyConnection::audio_head(int status, uint64_t length, const std::string& content_type,
+std::string ProxyConnection::audio_head(int status, uint64_t length,
+                                        const std::string& content_type,
                                         std::optional<ByteSpan> span, uint64_t total) {
-  std::string head = fmt::format("HTTP/1.1 {}\r\nContent-Type: {}\r\nContent-Length: {}\r\nAccept-Ranges: bytes\r\n",
-                                 status_line(status), content_type, length);
-  if (span) head += fmt::format("Content-Range: bytes {}-{}/{}\r\n", span->first, span->last, total);
+  std::string head = fmt::format(
+      "HTTP/1.1 {}\r\nContent-Type: {}\r\nContent-Length: {}\r\nAccept-Ranges: bytes\r\n",
+      status_line(status), content_type, length);
+  if (span)
+    head += fmt::format("Content-Range: bytes {}-{}/{}\r\n", span->first, span->last, total);
   if (job_.prewarm) {
     if (auto s = stream_resolution_cache().find(job_.source + ":" + job_.id); s && s->gain_db)
       head += fmt::format("X-Zevo-Gain-Db: {}\r\n", *s->gain_db);
@@ -238,7 +261,8 @@ bool ProxyConnection::choose_span(uint64_t total) {
 // ---- loudness ----
 
 void ProxyConnection::serve_loudness() {
-  bool local = download_file_path_for(job_.source, job_.id) || cache_file_path(job_.source, job_.id);
+  bool local =
+      download_file_path_for(job_.source, job_.id) || cache_file_path(job_.source, job_.id);
   std::string key = job_.source + ":" + job_.id;
   auto self = shared_from_this();
   auto job = [self, key, local, source = job_.source, id = job_.id] {
@@ -249,9 +273,11 @@ void ProxyConnection::serve_loudness() {
     }
     if (hit) gain = hit->gain_db;
     net::post(self->stream_.get_executor(), [self, gain] {
-      std::string body = gain ? fmt::format("{{\"gain_db\":{}}}", *gain) : std::string("{\"gain_db\":null}");
+      std::string body =
+          gain ? fmt::format("{{\"gain_db\":{}}}", *gain) : std::string("{\"gain_db\":null}");
       std::string head = fmt::format(
-          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: {}\r\nConnection: {}\r\n\r\n",
+          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: {}\r\nConnection: "
+          "{}\r\n\r\n",
           body.size(), self->job_.keep_alive ? "keep-alive" : "close");
       if (!self->job_.head_only) head += body;
       self->write_then(std::move(head), [self] { self->finish(); });
@@ -269,7 +295,8 @@ void ProxyConnection::serve_upstream() {
   auto job = [self, want_cache, source = job_.source, id = job_.id] {
     auto stream = resolve_stream(source, id);
     std::unique_ptr<CacheFill> fill;
-    if (stream && want_cache && (*stream)->kind != ResolvedStream::Kind::File) fill = CacheFill::open(source, id);
+    if (stream && want_cache && (*stream)->kind != ResolvedStream::Kind::File)
+      fill = CacheFill::open(source, id);
     net::post(self->stream_.get_executor(),
               [self, stream = std::make_shared<Result<StreamPtr>>(std::move(stream)),
                fill = std::shared_ptr<CacheFill>(std::move(fill))]() mutable {
@@ -297,7 +324,8 @@ void ProxyConnection::start_stream() {
   // The first piece starts where the answer starts; a suffix needs the
   // stream's length first (known in advance, or probed with one byte).
   std::optional<uint64_t> total = s.content_length;
-  if (job_.range.status == RangeParse::Ok && job_.range.bounds.kind == RangeSpec::Kind::Suffix) {
+  if (job_.range.status == RangeParse::Ok &&
+      job_.range.bounds.kind == RequestedRange::Kind::Suffix) {
     if (!total) return fetch_piece(0, 0, PieceUse::Probe);
   }
   if (total) {
@@ -307,7 +335,7 @@ void ProxyConnection::start_stream() {
   }
   uint64_t first = job_.range.status == RangeParse::Ok ? job_.range.bounds.first : 0;
   uint64_t last = piece_end(first);
-  if (job_.range.status == RangeParse::Ok && job_.range.bounds.kind == RangeSpec::Kind::FromTo)
+  if (job_.range.status == RangeParse::Ok && job_.range.bounds.kind == RequestedRange::Kind::FromTo)
     last = std::min(last, job_.range.bounds.last);
   fetch_piece(first, last, PieceUse::First);
 }
@@ -326,12 +354,14 @@ void ProxyConnection::fetch_piece(uint64_t first, uint64_t last, PieceUse use) {
     auto piece = fetch_upstream_range(*stream, first, last);
     // The cache takes the piece here, off the I/O threads; pieces of one
     // connection run one after another, so the fill has one user at a time.
-    if (piece && fill && use != PieceUse::Probe && piece->status == 206 && piece->first == fill->written())
+    if (piece && fill && use != PieceUse::Probe && piece->status == 206 &&
+        piece->first == fill->written())
       fill->write(piece->body);
-    net::post(self->stream_.get_executor(), [self, use, piece = std::make_shared<Result<UpstreamPiece>>(
-                                                           std::move(piece))]() mutable {
-      self->on_piece(std::move(*piece), use);
-    });
+    net::post(
+        self->stream_.get_executor(),
+        [self, use, piece = std::make_shared<Result<UpstreamPiece>>(std::move(piece))]() mutable {
+          self->on_piece(std::move(*piece), use);
+        });
   };
   if (rt_.post_blocking(std::move(job))) {
     if (!job_.head_sent) return send_status(503);
@@ -355,7 +385,8 @@ void ProxyConnection::on_piece(Result<UpstreamPiece> piece, PieceUse use) {
   }
   if (piece->status == 416 && !job_.head_sent) {
     job_.fill.reset();
-    if (piece->total) return send_status(416, fmt::format("Content-Range: bytes */{}\r\n", *piece->total));
+    if (piece->total)
+      return send_status(416, fmt::format("Content-Range: bytes */{}\r\n", *piece->total));
     return send_status(416);
   }
   if ((piece->status == 403 || piece->status == 410) && !job_.head_sent && !job_.re_resolved) {
@@ -386,7 +417,8 @@ void ProxyConnection::on_piece(Result<UpstreamPiece> piece, PieceUse use) {
     if (!job_.span) return send_head_and_piece(std::nullopt);
     if (piece->first != job_.span->first) return fail_stream();
     if (job_.content_type.empty())
-      job_.content_type = piece->content_type.empty() ? sniff_content_type(piece->body) : piece->content_type;
+      job_.content_type =
+          piece->content_type.empty() ? sniff_content_type(piece->body) : piece->content_type;
   } else if (total != job_.total || piece->first != job_.next) {
     return fail_stream();
   }
@@ -401,9 +433,10 @@ void ProxyConnection::send_head_and_piece(std::optional<std::string> body) {
   if (!job_.head_sent) {
     job_.head_sent = true;
     uint64_t length = job_.span ? job_.span->size() : 0;
-    data = audio_head(job_.partial ? 206 : 200, length,
-                      job_.content_type.empty() ? std::string("application/octet-stream") : job_.content_type,
-                      job_.partial ? job_.span : std::nullopt, job_.total);
+    data = audio_head(
+        job_.partial ? 206 : 200, length,
+        job_.content_type.empty() ? std::string("application/octet-stream") : job_.content_type,
+        job_.partial ? job_.span : std::nullopt, job_.total);
     job_.next = job_.span ? job_.span->first : 0;
     if (job_.head_only || !job_.span) {
       job_.fill.reset();
@@ -444,7 +477,8 @@ void ProxyConnection::fetch_whole() {
               [self, piece = std::make_shared<Result<UpstreamPiece>>(std::move(piece))] {
                 self->job_.fill.reset();
                 if (!*piece || (*piece)->status != 200) return self->send_status(502);
-                self->serve_memory(std::make_shared<std::string>(std::move((*piece)->body)), (*piece)->content_type);
+                self->serve_memory(std::make_shared<std::string>(std::move((*piece)->body)),
+                                   (*piece)->content_type);
               });
   };
   if (rt_.post_blocking(std::move(job))) send_status(503);

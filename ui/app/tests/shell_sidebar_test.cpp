@@ -145,7 +145,7 @@ class PlaylistActionsTest : public ::testing::Test {
     saved_ = playlistBackend();
     PlaylistBackend& b = playlistBackend();
     b.askName = [this](kit::BuildContext&,
-                       NameDialogSpec dialog) -> kit::Task<std::optional<std::string>> {
+                       NameDialogRequest dialog) -> kit::Task<std::optional<std::string>> {
       asked.push_back(dialog.title + "|" + dialog.submitLabel + "|" + dialog.initial + "|" +
                       std::to_string(dialog.maxLength));
       co_return nameAnswer;

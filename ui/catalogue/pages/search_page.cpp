@@ -317,7 +317,7 @@ class SearchPageState : public kit::State<SearchPageView> {
     auto weak = weakThis<SearchPageState>();
     PageSources* sources = sources_;
     std::vector<std::string> queries = recentQueries_;
-    ConfirmDialogSpec o;
+    ConfirmDialogRequest o;
     o.title = i18n::translate("Очистить историю поиска?");
     o.message = i18n::translate("Все недавние поисковые запросы будут удалены.");
     kit::Future<bool> ask = showConfirmDialog(context(), dialogPalette(themeContextOf(context())),

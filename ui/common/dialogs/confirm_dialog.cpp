@@ -17,7 +17,9 @@ namespace {
 
 using kit::Color;
 
-Color col(std::uint32_t argb) { return Color::fromARGB(argb); }
+Color col(std::uint32_t argb) {
+  return Color::fromARGB(argb);
+}
 
 std::string trimmed(const std::string& s) {
   const char* ws = " \t\r\n\f\v";
@@ -83,8 +85,8 @@ kit::TextStyle onest(double size, int weight, Color color, std::optional<double>
   return t;
 }
 
-kit::ViewPtr pillButton(std::string label, kit::EdgeInsets pad, std::optional<Color> fill, Color text,
-                        std::function<void()> onTap) {
+kit::ViewPtr pillButton(std::string label, kit::EdgeInsets pad, std::optional<Color> fill,
+                        Color text, std::function<void()> onTap) {
   kit::BoxDecoration d;
   d.color = fill;
   d.borderRadius = kit::BorderRadius::circular(999);
@@ -92,8 +94,8 @@ kit::ViewPtr pillButton(std::string label, kit::EdgeInsets pad, std::optional<Co
   g.onTap = std::move(onTap);
   g.behavior = kit::HitBehavior::opaque;
   return kit::gestureDetector(
-      std::move(g), kit::decorated(d, kit::padding(pad, kit::text(std::move(label),
-                                                                   onest(14.5, 700, text)))));
+      std::move(g),
+      kit::decorated(d, kit::padding(pad, kit::text(std::move(label), onest(14.5, 700, text)))));
 }
 
 }  // namespace
@@ -113,11 +115,12 @@ kit::ViewPtr dialogFrame(const DialogPalette& palette, kit::Size requested, kit:
   d.color = col(palette.surface);
   return kit::padding(
       kit::EdgeInsets{24, 20, 24, 20},
-      kit::constrained({0, limits.width, 0, limits.height},
-                       kit::decorated(d, kit::clipRRect(kit::BorderRadius::circular(28), std::move(child)))));
+      kit::constrained(
+          {0, limits.width, 0, limits.height},
+          kit::decorated(d, kit::clipRRect(kit::BorderRadius::circular(28), std::move(child)))));
 }
 
-kit::ViewPtr confirmDialogView(const ConfirmDialogSpec& request, const DialogPalette& p,
+kit::ViewPtr confirmDialogView(const ConfirmDialogRequest& request, const DialogPalette& p,
                                const LayoutMetrics& metrics, std::function<void(bool)> onClose) {
   const bool bad = request.destructive;
   const Color surface = col(p.surface);
@@ -154,21 +157,24 @@ kit::ViewPtr confirmDialogView(const ConfirmDialogSpec& request, const DialogPal
     rows.push_back(kit::padding(
         kit::EdgeInsets{22, 12, 22, 4},
         kit::align(kit::Alignment::topLeft(),
-                   kit::constrained({0, textWidth, 0, kit::kInfinity},
-                                    kit::text(message, onest(14.5, 400, col(p.onSurfaceVariant), 1.38))))));
+                   kit::constrained(
+                       {0, textWidth, 0, kit::kInfinity},
+                       kit::text(message, onest(14.5, 400, col(p.onSurfaceVariant), 1.38))))));
   }
   auto close = [onClose](bool v) {
     return [onClose, v] {
-      if (v) kit::haptics::medium_impact();
-      else kit::haptics::selection_click();
+      if (v)
+        kit::haptics::medium_impact();
+      else
+        kit::haptics::selection_click();
       if (onClose) onClose(v);
     };
   };
-  auto cancel = pillButton(i18n::translate(request.cancelLabel), {18, 10, 18, 10}, std::nullopt, col(p.onSurfaceVariant),
-                           close(false));
-  auto confirm = pillButton(i18n::translate(request.confirmLabel), {22, 10, 22, 10},
-                            col(bad ? p.error : p.primary), col(bad ? p.onError : p.onPrimary),
-                            close(true));
+  auto cancel = pillButton(i18n::translate(request.cancelLabel), {18, 10, 18, 10}, std::nullopt,
+                           col(p.onSurfaceVariant), close(false));
+  auto confirm =
+      pillButton(i18n::translate(request.confirmLabel), {22, 10, 22, 10},
+                 col(bad ? p.error : p.primary), col(bad ? p.onError : p.onPrimary), close(true));
   rows.push_back(kit::padding(kit::EdgeInsets{16, message.empty() ? 18.0 : 12.0, 18, 18},
                               kit::row({cancel, kit::sizedBox(8.0, std::nullopt), confirm},
                                        {.mainAxisAlignment = kit::MainAxisAlignment::end})));
@@ -180,15 +186,16 @@ kit::ViewPtr confirmDialogView(const ConfirmDialogSpec& request, const DialogPal
   }
   frame.color = surface;
   return kit::decorated(
-      frame, kit::clipRRect(kit::BorderRadius::circular(28),
-                            kit::scrollView(kit::column(
-                                std::move(rows), {.direction = kit::Axis::vertical,
-                                                  .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                                                  .mainAxisSize = kit::MainAxisSize::min}))));
+      frame,
+      kit::clipRRect(kit::BorderRadius::circular(28),
+                     kit::scrollView(kit::column(
+                         std::move(rows), {.direction = kit::Axis::vertical,
+                                           .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                           .mainAxisSize = kit::MainAxisSize::min}))));
 }
 
 kit::Future<bool> showConfirmDialog(kit::BuildContext& ctx, const DialogPalette& palette,
-                                    const LayoutMetrics& metrics, ConfirmDialogSpec request) {
+                                    const LayoutMetrics& metrics, ConfirmDialogRequest request) {
   kit::Completer<bool> done;
   auto future = done.future();
   // Filled once the route exists; the builder runs on a later frame.

@@ -13,12 +13,12 @@
 
 namespace zevo::ui {
 
-struct ConfirmDialogSpec {
+struct ConfirmDialogRequest {
   std::string title;    // already translated by the caller
   std::string message;  // already translated; blank leaves the message out
   bool destructive = true;
   std::string confirmLabel = "Да";  // passed through translate
-  std::string cancelLabel = "Нет";   // passed through translate
+  std::string cancelLabel = "Нет";  // passed through translate
 };
 
 // A rectangle rounded by `radius` with the kit's faint 1 px inside border.
@@ -33,13 +33,13 @@ kit::ViewPtr dialogFrame(const DialogPalette& palette, kit::Size requested, kit:
 
 // The dialog's card: badge and title, the trimmed message, and the cancel
 // ("Нет") and confirm buttons, which call `onClose` with false and true.
-kit::ViewPtr confirmDialogView(const ConfirmDialogSpec& request, const DialogPalette& palette,
+kit::ViewPtr confirmDialogView(const ConfirmDialogRequest& request, const DialogPalette& palette,
                                const LayoutMetrics& metrics, std::function<void(bool)> onClose);
 
 // Opens the question as a modal dialog over `ctx`'s navigator. Resolves to
 // true only when the confirm button closed it; any other way out (cancel,
 // a tap on the barrier, a pop without a result) gives false.
 kit::Future<bool> showConfirmDialog(kit::BuildContext& ctx, const DialogPalette& palette,
-                                    const LayoutMetrics& metrics, ConfirmDialogSpec request);
+                                    const LayoutMetrics& metrics, ConfirmDialogRequest request);
 
 }  // namespace zevo::ui

@@ -38,43 +38,47 @@ kit::ViewPtr settingsSection(const SettingsPalette& p, std::string title, kit::C
       [=](kit::BuildContext&, const double& t) {
         kit::BoxDecoration d = rounded(fill, 28);
         d.border = kit::BorderSide{kit::Color::lerp(border, accent.withOpacity(0.85), t),
-                                   borderWidth + (1.6 - borderWidth) * t, {}};
+                                   borderWidth + (1.6 - borderWidth) * t,
+                                   {}};
         if (t > 0) d.boxShadow.push_back({accent.withOpacity(0.24 * t), {0, 0}, 18, 0});
         return kit::decorated(d, content);
       });
-  return kit::column({kit::padding(kit::EdgeInsets{14, 0, 14, 8}, kit::text(std::move(title), head, upper)),
-                      card},
-                     {.direction = kit::Axis::vertical,
-                      .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                      .mainAxisSize = kit::MainAxisSize::min});
+  return kit::column(
+      {kit::padding(kit::EdgeInsets{14, 0, 14, 8}, kit::text(std::move(title), head, upper)), card},
+      {.direction = kit::Axis::vertical,
+       .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+       .mainAxisSize = kit::MainAxisSize::min});
 }
 
-kit::ViewPtr settingsRow(const SettingsPalette& p, SettingsRowSpec opts) {
+kit::ViewPtr settingsRow(const SettingsPalette& p, SettingsRowOptions opts) {
   kit::ViewPtr leading = opts.leading;
   if (!leading) {
     kit::ViewPtr glyph = opts.icon ? opts.icon(20, col(opts.tint)) : nullptr;
-    leading = kit::sizedBox(38, 38, kit::decorated(rounded(at(opts.tint, 0.14), 12),
-                                                   glyph ? kit::center(glyph) : nullptr));
+    leading = kit::sizedBox(
+        38, 38,
+        kit::decorated(rounded(at(opts.tint, 0.14), 12), glyph ? kit::center(glyph) : nullptr));
   }
   kit::Children texts{kit::text(opts.title, textStyle(14.5, 600, col(p.onSurface)))};
   if (opts.subtitle && !opts.subtitle->empty())
-    texts.push_back(kit::padding(kit::EdgeInsets{0, 2, 0, 0},
-                                 kit::text(*opts.subtitle, textStyle(12.5, 400, col(p.onSurfaceVariant)))));
+    texts.push_back(
+        kit::padding(kit::EdgeInsets{0, 2, 0, 0},
+                     kit::text(*opts.subtitle, textStyle(12.5, 400, col(p.onSurfaceVariant)))));
   kit::Children line{leading, kit::sizedBox(12.0, std::nullopt),
-                     kit::expanded(kit::column(std::move(texts),
-                                               {.direction = kit::Axis::vertical,
-                                                .crossAxisAlignment = kit::CrossAxisAlignment::start,
-                                                .mainAxisSize = kit::MainAxisSize::min}))};
+                     kit::expanded(kit::column(
+                         std::move(texts), {.direction = kit::Axis::vertical,
+                                            .crossAxisAlignment = kit::CrossAxisAlignment::start,
+                                            .mainAxisSize = kit::MainAxisSize::min}))};
   if (opts.trailing) {
     line.push_back(kit::sizedBox(10.0, std::nullopt));
     line.push_back(opts.trailing);
   }
   kit::Children parts{kit::row(std::move(line))};
   if (opts.below) parts.push_back(opts.below);
-  auto body = kit::padding(kit::EdgeInsets{16, 12, 16, 12},
-                           kit::column(std::move(parts), {.direction = kit::Axis::vertical,
-                                                          .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                                                          .mainAxisSize = kit::MainAxisSize::min}));
+  auto body = kit::padding(
+      kit::EdgeInsets{16, 12, 16, 12},
+      kit::column(std::move(parts), {.direction = kit::Axis::vertical,
+                                     .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                     .mainAxisSize = kit::MainAxisSize::min}));
   if (!opts.onTap) return body;
   auto hover = hoverable([body](bool hovered) {
     return kit::decorated(rounded(hovered ? white(0.03) : kit::kTransparent, 0), body);
@@ -100,28 +104,33 @@ kit::ViewPtr optionSelectorView(const SettingsPalette& p, std::vector<std::strin
           return kit::decorated(rounded(kit::Color::lerp(on.withOpacity(0), on, t), 11),
                                 kit::padding(kit::EdgeInsets{12, 7, 12, 7}, text));
         });
-    options.push_back(withCursor("pointer", tappable(onTap ? std::function<void()>([onTap, i] { onTap(i); })
-                                                           : std::function<void()>{},
-                                                     pill)));
+    options.push_back(withCursor(
+        "pointer",
+        tappable(onTap ? std::function<void()>([onTap, i] { onTap(i); }) : std::function<void()>{},
+                 pill)));
   }
-  return kit::decorated(rounded(white(0.04), 14),
-                        kit::padding(3, kit::row(std::move(options), {.mainAxisSize = kit::MainAxisSize::min,
-                                                                      .spacing = 2})));
+  return kit::decorated(
+      rounded(white(0.04), 14),
+      kit::padding(
+          3, kit::row(std::move(options), {.mainAxisSize = kit::MainAxisSize::min, .spacing = 2})));
 }
 
-kit::ViewPtr toggleSwitch(const SettingsPalette& p, bool value, std::function<void(bool)> onChanged) {
+kit::ViewPtr toggleSwitch(const SettingsPalette& p, bool value,
+                          std::function<void(bool)> onChanged) {
   const kit::Color onTrack = col(p.primary), offTrack = white(0.14);
   const kit::Color onKnob = col(p.onPrimaryContrast), offKnob = white(0.85);
   auto body = kit::animatedValue<double>(
-      value ? 1.0 : 0.0, {milliseconds(180), easeOutCubic()}, [=](kit::BuildContext&, const double& t) {
+      value ? 1.0 : 0.0, {milliseconds(180), easeOutCubic()},
+      [=](kit::BuildContext&, const double& t) {
         kit::BoxDecoration knob;
         knob.shape = kit::BoxShape::circle;
         knob.color = t >= 0.5 ? onKnob : offKnob;
         return kit::sizedBox(
             46, 26,
-            kit::decorated(rounded(kit::Color::lerp(offTrack, onTrack, t), 13),
-                           kit::padding(3, kit::align(kit::Alignment{-1 + 2 * t, 0},
-                                                      kit::sizedBox(20, 20, kit::decorated(knob))))));
+            kit::decorated(
+                rounded(kit::Color::lerp(offTrack, onTrack, t), 13),
+                kit::padding(3, kit::align(kit::Alignment{-1 + 2 * t, 0},
+                                           kit::sizedBox(20, 20, kit::decorated(knob))))));
       });
   std::function<void()> tap;
   if (onChanged) tap = [onChanged, value] { onChanged(!value); };
@@ -148,13 +157,15 @@ struct SwatchLook {
 // A 28 px circle filled by `fill`, its ring and glow moving linearly over
 // 160 ms between the two looks, with `glyph` centred.
 kit::ViewPtr roundSwatch(kit::BoxDecoration fill, bool selected, SwatchLook off, SwatchLook on,
-                         kit::ViewPtr glyph, std::function<void()> onTap, const std::string& tooltip) {
+                         kit::ViewPtr glyph, std::function<void()> onTap,
+                         const std::string& tooltip) {
   auto body = kit::animatedValue<double>(
       selected ? 1.0 : 0.0, {milliseconds(160), nullptr}, [=](kit::BuildContext&, const double& t) {
         kit::BoxDecoration d = fill;
         d.shape = kit::BoxShape::circle;
         d.border = kit::BorderSide{kit::Color::lerp(off.ringColor, on.ringColor, t),
-                                   off.ringWidth + (on.ringWidth - off.ringWidth) * t, {}};
+                                   off.ringWidth + (on.ringWidth - off.ringWidth) * t,
+                                   {}};
         kit::Color glow = kit::Color::lerp(off.glow, on.glow, t);
         if (!glow.isTransparent()) d.boxShadow.push_back({glow, {0, 0}, 10, 0});
         return kit::sizedBox(28, 28, kit::decorated(d, glyph ? kit::center(glyph) : nullptr));
@@ -180,8 +191,10 @@ kit::ViewPtr eyedropperButton(const SettingsPalette& p, std::function<void()> on
   d.color = col(p.surface);
   d.border = kit::BorderSide{at(p.outlineVariant, 0.9), 1, {}};
   auto body = kit::sizedBox(
-      28, 28, kit::decorated(d, kit::center(controlIcon(ControlIcon::eyedropper, 16, col(p.onSurface)))));
-  return withTooltip(i18n::translate("Пипетка"), withCursor("pointer", tappable(std::move(onTap), body)));
+      28, 28,
+      kit::decorated(d, kit::center(controlIcon(ControlIcon::eyedropper, 16, col(p.onSurface)))));
+  return withTooltip(i18n::translate("Пипетка"),
+                     withCursor("pointer", tappable(std::move(onTap), body)));
 }
 
 const std::vector<std::uint32_t>& customSwatchSweep() {

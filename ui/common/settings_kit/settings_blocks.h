@@ -30,7 +30,7 @@ IconView iconOf(ControlIcon icon);
 kit::ViewPtr settingsSection(const SettingsPalette& p, std::string title, kit::Children rows,
                              bool highlighted = false);
 
-struct SettingsRowSpec {
+struct SettingsRowOptions {
   IconView icon;
   std::uint32_t tint = 0xFFFFFFFFu;  // ARGB; the icon and its tile
   std::string title;
@@ -40,7 +40,7 @@ struct SettingsRowSpec {
   kit::ViewPtr below;           // spans the full width under the line
   kit::ViewPtr leading;         // replaces the icon tile
 };
-kit::ViewPtr settingsRow(const SettingsPalette& p, SettingsRowSpec opts);
+kit::ViewPtr settingsRow(const SettingsPalette& p, SettingsRowOptions opts);
 
 // One option's label and whether it is the current value; the icon of an
 // option record is not shown.
@@ -75,7 +75,8 @@ kit::ViewPtr optionSelector(const SettingsPalette& p, const T& current,
 
 // A 46 × 26 pill, accent when on, white at 14 % when off, with a 20 px
 // knob; a tap reports the negated value.
-kit::ViewPtr toggleSwitch(const SettingsPalette& p, bool value, std::function<void(bool)> onChanged);
+kit::ViewPtr toggleSwitch(const SettingsPalette& p, bool value,
+                          std::function<void(bool)> onChanged);
 
 // A 28 px circle of `color` (ARGB). Selected: a 2.4 px white ring, a glow
 // and a check mark; otherwise a faint ring, stronger on near-black colours.

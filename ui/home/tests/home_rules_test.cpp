@@ -99,7 +99,7 @@ TEST(HomePlaylists, TwoTracksAtLeastFirstThree) {
 }
 
 TEST(HomeQuickTiles, ListsByLimitAndContents) {
-  using K = QuickTileSpec::Kind;
+  using K = QuickTile::Kind;
   const std::vector<Mix> mixes{mix("daily", 2), mix("dejavu"), mix("on_repeat", 3),
                                mix("capsule"),  mix("fresh"),  mix("moment_focus")};
   const std::vector<core::Playlist> lists{playlist("p", 2)};
@@ -109,7 +109,7 @@ TEST(HomeQuickTiles, ListsByLimitAndContents) {
     std::vector<Mix> mixes;
     std::vector<core::Playlist> playlists;
     int limit;
-    std::vector<QuickTileSpec> want;
+    std::vector<QuickTile> want;
   } cases[] = {
       {"six tiles",
        true,
@@ -137,7 +137,7 @@ TEST(HomeQuickTiles, ListsByLimitAndContents) {
        {{K::favourites, 0}, {K::mix, 0}, {K::mix, 1}, {K::mix, 2}}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(quickTileSpecs(c.favourites, c.mixes, c.playlists, c.limit), c.want) << c.name;
+    EXPECT_EQ(quickTiles(c.favourites, c.mixes, c.playlists, c.limit), c.want) << c.name;
   // No favourites, playlists or on-repeat tracks: no grid, even with a daily mix.
   EXPECT_FALSE(quickGridShown(false, {mix("daily", 3)}, {}));
   EXPECT_TRUE(quickGridShown(false, {mix("on_repeat", 1)}, {}));

@@ -88,7 +88,8 @@ kit::Task<std::optional<std::string>> awaitName(kit::Future<std::optional<std::s
   co_return name;
 }
 
-kit::Task<std::optional<std::string>> defaultAskName(kit::BuildContext& ctx, NameDialogSpec opts) {
+kit::Task<std::optional<std::string>> defaultAskName(kit::BuildContext& ctx,
+                                                     NameDialogRequest opts) {
   kit::Completer<std::optional<std::string>> done;
   auto controller = std::make_shared<kit::TextEditingController>(opts.initial);
   controller->setMaxLength(opts.maxLength);
@@ -153,7 +154,7 @@ kit::Task<bool> defaultConfirmDelete(kit::BuildContext& ctx, std::string title,
                                      std::string message) {
   LayoutMetrics metrics;
   metrics.size = kit::mediaOf(ctx).size;
-  ConfirmDialogSpec opts;
+  ConfirmDialogRequest opts;
   opts.title = std::move(title);
   opts.message = std::move(message);
   opts.destructive = true;
@@ -287,7 +288,7 @@ kit::Task<void> playPlaylist(PlaylistActionHost host, core::Playlist playlist) {
 kit::Task<void> promptRenamePlaylist(PlaylistActionHost host, core::Playlist playlist) {
   kit::BuildContext* ctx = host.context();
   if (!ctx) co_return;
-  NameDialogSpec opts;
+  NameDialogRequest opts;
   opts.title = "Переименовать";
   opts.submitLabel = "Сохранить";
   opts.initial = playlist.name;
@@ -342,7 +343,7 @@ kit::Task<void> confirmDeletePlaylist(PlaylistActionHost host, core::Playlist pl
 kit::Task<void> promptCreatePlaylist(PlaylistActionHost host) {
   kit::BuildContext* ctx = host.context();
   if (!ctx) co_return;
-  NameDialogSpec opts;
+  NameDialogRequest opts;
   opts.title = "Новый плейлист";
   opts.submitLabel = "Создать";
   opts.maxLength = 80;

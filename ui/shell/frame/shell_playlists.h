@@ -25,7 +25,7 @@ struct PlaylistActionHost {
 };
 
 // The text dialogs of the actions.
-struct NameDialogSpec {
+struct NameDialogRequest {
   std::string title;        // Russian
   std::string submitLabel;  // Russian
   std::string initial;
@@ -43,11 +43,13 @@ struct PlaylistBackend {
   std::function<kit::Task<void>(std::string id)> deletePlaylist;
   std::function<kit::Task<std::string>(std::string kind)> syncExport;
   std::function<kit::Task<void>(std::string kind, std::string document)> syncImport;
-  std::function<void(const std::string& id)> removeTile;   // may be empty
-  std::function<void()> scheduleSync;                      // may be empty
+  std::function<void(const std::string& id)> removeTile;                 // may be empty
+  std::function<void()> scheduleSync;                                    // may be empty
   std::function<void(kit::BuildContext&, const core::Playlist&)> share;  // may be empty
-  std::function<kit::Task<std::optional<std::string>>(kit::BuildContext&, NameDialogSpec)> askName;
-  std::function<kit::Task<bool>(kit::BuildContext&, std::string title, std::string message)> confirmDelete;
+  std::function<kit::Task<std::optional<std::string>>(kit::BuildContext&, NameDialogRequest)>
+      askName;
+  std::function<kit::Task<bool>(kit::BuildContext&, std::string title, std::string message)>
+      confirmDelete;
   std::function<void(kit::BuildContext&, std::string text)> notice;  // 4 s, already translated
 };
 PlaylistBackend& playlistBackend();

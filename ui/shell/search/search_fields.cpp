@@ -28,10 +28,10 @@ ViewPtr iconButton(SearchGlyph glyph, double size, kit::Color color, std::functi
 // whole life; rebuilds on each change.
 class SearchFieldView : public kit::StatefulView {
  public:
-  explicit SearchFieldView(SearchFieldSpec s) : opts(std::move(s)) {
+  explicit SearchFieldView(SearchFieldOptions s) : opts(std::move(s)) {
     if (!opts.controller) opts.controller = std::make_shared<kit::TextEditingController>();
   }
-  SearchFieldSpec opts;
+  SearchFieldOptions opts;
 
   class S : public kit::State<SearchFieldView> {
    public:
@@ -43,7 +43,7 @@ class SearchFieldView : public kit::StatefulView {
 
     ViewPtr build(kit::BuildContext& ctx) override {
       const SearchPalette p = searchPaletteOf(ctx);
-      const SearchFieldSpec& opts = view().opts;
+      const SearchFieldOptions& opts = view().opts;
       kit::TextStyle style;
       style.size = 14;
       style.weight = 600;
@@ -102,11 +102,11 @@ ViewPtr musicNoteTile(double size, double glyph, const SearchPalette& p) {
 
 }  // namespace
 
-ViewPtr searchField(SearchFieldSpec opts) {
+ViewPtr searchField(SearchFieldOptions opts) {
   return std::make_shared<SearchFieldView>(std::move(opts));
 }
 
-ViewPtr pillSearchField(PillSearchFieldSpec opts) {
+ViewPtr pillSearchField(PillSearchFieldOptions opts) {
   return kit::builder([opts](kit::BuildContext& ctx) -> ViewPtr {
     const SearchPalette p = searchPaletteOf(ctx);
     const double size = opts.compact ? 14 : 15;

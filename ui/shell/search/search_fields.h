@@ -17,7 +17,7 @@
 
 namespace zevo::ui {
 
-struct SearchFieldSpec {
+struct SearchFieldOptions {
   std::shared_ptr<kit::TextEditingController> controller;
   std::string hint;
   std::function<void(const std::string&)> onChanged;
@@ -25,9 +25,9 @@ struct SearchFieldSpec {
 };
 // 44 px high, rounded 22, with a clear button while there is text: it
 // empties the text (caret at 0) and reports "".
-kit::ViewPtr searchField(SearchFieldSpec opts);
+kit::ViewPtr searchField(SearchFieldOptions opts);
 
-struct PillSearchFieldSpec {
+struct PillSearchFieldOptions {
   std::shared_ptr<kit::TextEditingController> controller;
   std::shared_ptr<kit::FocusNode> focusNode;
   std::string hint;
@@ -37,7 +37,7 @@ struct PillSearchFieldSpec {
 };
 // At least 46 (compact 40) px high, rounded 24, with a close button
 // ("Закрыть поиск").
-kit::ViewPtr pillSearchField(PillSearchFieldSpec opts);
+kit::ViewPtr pillSearchField(PillSearchFieldOptions opts);
 
 // A square of `size` clipped to `radius`: the artwork, or the music note on
 // the primary container without one.

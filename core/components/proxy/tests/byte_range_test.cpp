@@ -1,13 +1,14 @@
 // Range header reading and resolution, track file names, the saturating
 // cache limit.
+#include "core/components/proxy/byte_range.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 
 #include "core/components/proxy/audio_store.h"
-#include "core/components/proxy/byte_range.h"
-#include "core/components/proxy/stream_resolution_cache.h"
 #include "core/components/proxy/proxy_request.h"
+#include "core/components/proxy/stream_resolution_cache.h"
 #include "core/components/proxy/upstream_fetch.h"
 
 namespace zevo::core {
@@ -39,13 +40,14 @@ TEST(ByteRange, ReadsAndResolvesAgainstTheLength) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.header.value_or("<none>"));
-    auto parsed = parse_range_header(c.header ? std::optional<std::string_view>(*c.header) : std::nullopt);
+    auto parsed =
+        parse_range_header(c.header ? std::optional<std::string_view>(*c.header) : std::nullopt);
     EXPECT_EQ(parsed.status, c.status);
     if (parsed.status == RangeParse::Ok) {
       EXPECT_EQ(resolve_range(parsed.bounds, 1000), c.span);
     }
   }
-  EXPECT_EQ(resolve_range({RangeSpec::Kind::From, 0, 0, 0}, 0), std::nullopt);
+  EXPECT_EQ(resolve_range({RequestedRange::Kind::From, 0, 0, 0}, 0), std::nullopt);
 }
 
 TEST(ByteRange, ContentRangeOfUpstream) {
@@ -64,12 +66,15 @@ TEST(ByteRange, ContentRangeOfUpstream) {
 
 TEST(AudioStore, FileNamesComeFromTheKeyAndTheLimitSaturates) {
   EXPECT_EQ(track_file_name("youtube", "ab"), "796f75747562653a6162.audio");
-  EXPECT_EQ(track_file_name("soundcloud", "../../etc"), "736f756e64636c6f75643a2e2e2f2e2e2f657463.audio");
+  EXPECT_EQ(track_file_name("soundcloud", "../../etc"),
+            "736f756e64636c6f75643a2e2e2f2e2e2f657463.audio");
   EXPECT_EQ(mib_to_bytes_saturating(0), 0u);
   EXPECT_EQ(mib_to_bytes_saturating(2048), 2048ull << 20);
-  EXPECT_EQ(mib_to_bytes_saturating(std::numeric_limits<uint64_t>::max()), std::numeric_limits<uint64_t>::max());
+  EXPECT_EQ(mib_to_bytes_saturating(std::numeric_limits<uint64_t>::max()),
+            std::numeric_limits<uint64_t>::max());
   EXPECT_EQ(mib_to_bytes_saturating((1ull << 44)), std::numeric_limits<uint64_t>::max());
-  for (auto [name, yes] : {std::pair{"x.audio", true}, {".audio", false}, {"x.audio.part", false}, {"c.mp3", false}})
+  for (auto [name, yes] :
+       {std::pair{"x.audio", true}, {".audio", false}, {"x.audio.part", false}, {"c.mp3", false}})
     EXPECT_EQ(has_audio_extension(name), yes) << name;
 }
 
@@ -83,7 +88,10 @@ TEST(ProxyRequest, HexAndSniffing) {
   EXPECT_FALSE(constant_time_equals("abc", "abd"));
   EXPECT_FALSE(constant_time_equals("abc", "ab"));
   EXPECT_EQ(sniff_content_type("ID3\x03"), "audio/mpeg");
-  EXPECT_EQ(sniff_content_type(std::string("\0\0\0\x20" "ftypM4A ", 12)), "audio/mp4");
+  EXPECT_EQ(sniff_content_type(std::string("\0\0\0\x20"
+                                           "ftypM4A ",
+                                           12)),
+            "audio/mp4");
   EXPECT_EQ(sniff_content_type("OggS"), "audio/ogg");
   EXPECT_EQ(sniff_content_type("\xff\xf1"), "audio/aac");
   EXPECT_EQ(sniff_content_type("\xff\xfb"), "audio/mpeg");
