@@ -12,6 +12,7 @@
 #include "toolkit/ui/scrolling/smooth_wheel.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/implicit_animations.h"
+#include "toolkit/ui/widgets/text_field.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/common/artwork/network_artwork.h"
@@ -687,6 +688,23 @@ ViewPtr libraryProgress() {
     return kit::customPaint(std::make_shared<RingPainter>(argb(shellColorsOf(ctx).primary)),
                             {36, 36});
   });
+}
+
+kit::ViewPtr playlistSearchField(const ShellColors& c,
+                                 std::shared_ptr<kit::TextEditingController> controller,
+                                 std::string hint, kit::EdgeInsets outer) {
+  kit::TextFieldOptions field;
+  field.controller = std::move(controller);
+  field.autofocus = true;
+  field.hint = std::move(hint);
+  field.style.size = 15;
+  field.style.color = argb(c.onSurface);
+  field.caretColor = argb(c.primary);
+  kit::BoxDecoration box;
+  box.color = argb(c.surfaceContainerHighest);
+  box.borderRadius = kit::BorderRadius::circular(14);
+  return kit::padding(outer, kit::decorated(box, kit::padding(kit::EdgeInsets::symmetric(14, 12),
+                                                              kit::textField(field))));
 }
 
 }  // namespace zevo::ui

@@ -6,6 +6,7 @@
 // only its hover flag. Main thread only.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "contract/records.h"
 #include "toolkit/theme/color.h"
 #include "toolkit/ui/foundation/geometry.h"
+#include "toolkit/ui/text/text_editing.h"
 #include "toolkit/ui/text/text_style.h"
 #include "toolkit/ui/widgets/view.h"
 #include "ui/common/helpers/shared_functions.h"
@@ -81,6 +83,11 @@ kit::TextStyle libraryTitleStyle(const ShellColors& c);
 // A small pill with an optional icon on the primary container colour.
 kit::ViewPtr libraryPill(const ShellColors& c, std::string text,
                          std::optional<std::string> icon = {});
+// The search box a playlist page opens above its tracks: focused at once,
+// on the highest container colour, `outer` around it.
+kit::ViewPtr playlistSearchField(const ShellColors& c,
+                                 std::shared_ptr<kit::TextEditingController> controller,
+                                 std::string hint, kit::EdgeInsets outer);
 // A filled (primary) or tonal pill button with an icon; disabled it is
 // dimmed and ignores taps.
 kit::ViewPtr libraryActionButton(const ShellColors& c, std::string icon, std::string label,

@@ -307,19 +307,8 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
   }
 
   ViewPtr searchField(const ShellColors& c) {
-    kit::TextFieldOptions field;
-    field.controller = search_;
-    field.autofocus = true;
-    field.hint = translate("Поиск в плейлисте…");
-    field.style.size = 15;
-    field.style.color = argb(c.onSurface);
-    field.caretColor = argb(c.primary);
-    kit::BoxDecoration box;
-    box.color = argb(c.surfaceContainerHighest);
-    box.borderRadius = kit::BorderRadius::circular(14);
-    return kit::padding(kit::EdgeInsets::symmetric(20, 8),
-                        kit::decorated(box, kit::padding(kit::EdgeInsets::symmetric(14, 12),
-                                                         kit::textField(field))));
+    return playlistSearchField(c, search_, translate("Поиск в плейлисте…"),
+                               kit::EdgeInsets::symmetric(20, 8));
   }
 
   // The playlist's own cover or artwork, else the glyph on a tinted square.
