@@ -1,7 +1,8 @@
 // One frame of the synced side panel at 340×820: the player moved to the
 // next of 600 lines, so the panel finds the current line (binary search
-// over the lines with lead, offset and tempo), rebuilds and paints what is
-// visible. Reference: the same visible lines painted as plain text after a
+// over the lines with lead, offset and tempo), rebuilds the two lines whose
+// shade changed, follows the line (building what scrolls in) and paints
+// what is visible. Reference: the same visible lines painted as plain text after a
 // linear scan for the current line, the least a frame of lyrics costs.
 // Goal: the panel's frame under 1 ms.
 #include <benchmark/benchmark.h>

@@ -9,6 +9,7 @@
 #include "toolkit/async/in_flight.h"
 #include "ui/common/helpers/track_match_key.h"
 #include "ui/lyrics/lrc_parser.h"
+#include "ui/lyrics/lyric_line_search.h"
 #include "ui/lyrics/lyrics_values.h"
 #include "ui/service/lru_map.h"
 
@@ -262,6 +263,7 @@ std::optional<LyricsCandidateList> lyricsCandidateList(const std::string& key) {
 void resetLyricsCaches() {
   state().memory.clear();
   state().candidates.clear();
+  resetLyricLineSearches();
 }
 
 }  // namespace zevo::ui

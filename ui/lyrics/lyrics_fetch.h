@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,12 @@ struct LyricsCore {
   // The service's lyrics (track, variant, refresh); only asked signed in.
   std::function<kit::Task<OptLyrics>(core::Track, int, bool)> service;
   std::function<bool()> signedIn;
+  // The lyric-line search: a provider's search (provider, query), a GET of
+  // the service (path with its query) and a playable track from the
+  // service's track form. Each throws on failure.
+  std::function<kit::Task<std::vector<core::Track>>(std::string, std::string)> searchProvider;
+  std::function<kit::Task<nlohmann::json>(std::string)> serviceGet;
+  std::function<kit::Task<std::optional<core::Track>>(nlohmann::json)> trackFromJson;
 };
 void configureLyrics(LyricsCore core);
 const LyricsCore& lyricsCore();

@@ -65,7 +65,8 @@ class LyricsPanelState : public kit::State<LyricsPanel> {
     const std::optional<int> i = core_.lineAt(position);
     if (!i) return;
     const bool first = core_.currentLine() < 0;
-    setState([&] { core_.updateCurrentLine(false, position); });
+    // The lines follow the current line themselves; the panel stays.
+    core_.updateCurrentLine(false, position);
     if (*i < 0) return;
     if (!first && lyricsNowMs() - core_.lastUserScrollMs <= kFollowPauseMs) return;
     afterFrame([this, line = *i, first] { scrollToLine(line, first); });
@@ -80,12 +81,9 @@ class LyricsPanelState : public kit::State<LyricsPanel> {
   }
 
   void scrollToLine(int i, bool jump) {
-    const kit::GlobalKey* key = core_.findLineKey(i);
-    kit::Element* content = contentKey_.currentElement();
-    if (!key || !content || !scroll_->hasContentDimensions()) return;
-    kit::Element* line = key->currentElement();
-    if (!line || !line->renderNode() || !content->renderNode()) return;
-    const kit::Rect r = line->renderNode()->rectIn(content->renderNode());
+    const auto span = lines_->itemSpan(i);
+    if (!span || !scroll_->hasContentDimensions()) return;
+    const kit::Rect r{0, span->top, 1, span->top + span->height};
     const double anchor = view().large ? 0.35 : 0.34;
     double target = r.top + r.height() / 2 - scroll_->viewportDimension() * anchor;
     target = std::clamp(target, scroll_->minScrollExtent(), scroll_->maxScrollExtent());
@@ -133,55 +131,78 @@ class LyricsPanelState : public kit::State<LyricsPanel> {
   ViewPtr controls(const LyricsColors& colors);
 
   bool menuOpen_ = false, hovered_ = false;
-  kit::GlobalKey contentKey_;
+  std::shared_ptr<kit::MeasuredListGeometry> lines_ = std::make_shared<kit::MeasuredListGeometry>();
   std::shared_ptr<kit::ScrollController> scroll_ = std::make_shared<kit::ScrollController>();
   kit::Subscription positionSub_;
   LyricsViewCore core_{*this, {.lead = kLyricsPanelLead, .promoteTimedPlain = true}};
 };
 
+// Only the lines in view are built, each on its own layer, and a line is
+// built again only when its shade changes: a new current line repaints the
+// two lines whose state changed, not the list.
 ViewPtr LyricsPanelState::syncedList(kit::BuildContext& ctx, const LyricsColors& colors) {
   const bool large = view().large;
-  const auto& lines = core_.result()->synced;
-  kit::Children tiles;
-  tiles.reserve(lines.size());
+  const int count = int(core_.result()->synced.size());
   std::weak_ptr<LyricsPanelState> weak = weakThis<LyricsPanelState>();
   const bool smooth = animationQualityOf(ctx) == kit::AnimationQuality::smooth;
   const LineLook look = panelLineLook(large, colors);
-  for (int i = 0; i < int(lines.size()); ++i) {
-    const LyricLineState st = lyricLineState(lines, core_.currentLine(), i);
-    std::vector<std::string> parts = lyricLineParts(lines[size_t(i)].text);
-    ViewPtr tile = hoverBuilder(
-        [look, st, parts = std::move(parts), large, smooth](bool hovered) {
-          ViewPtr content = lyricLineContent(look, st, parts, hovered);
-          if (large && parts.size() == 1 && smooth)
-            content = kit::animatedScale(
-                st == LyricLineState::active ? 1.05 : 1.0, content,
-                {.duration = std::chrono::milliseconds(220), .curve = kit::curves::easeOutCubic()});
-          kit::BoxDecoration d;
-          d.borderRadius = kit::BorderRadius::circular(14);
-          if (large && hovered) d.color = look.text.withOpacity(0.04);
-          return kit::decorated(d, kit::padding(large ? kit::EdgeInsets::only(10, 10, 22, 10)
-                                                      : kit::EdgeInsets::only(6, 6, 8, 6),
-                                                kit::align(kit::Alignment::centerLeft(), content)));
-        },
-        "pointer");
+  const kit::EdgeInsets tilePad =
+      large ? kit::EdgeInsets::only(10, 10, 22, 10) : kit::EdgeInsets::only(6, 6, 8, 6);
+  auto stateOf = [weak](int i) {
+    auto s = weak.lock();
+    if (!s || !s->core_.result()) return LyricLineState::upcoming;
+    return lyricLineState(s->core_.result()->synced, s->core_.currentLine(), i);
+  };
+  auto tile = [weak, look, large, smooth, tilePad, stateOf](kit::BuildContext&, int i) -> ViewPtr {
+    auto s = weak.lock();
+    if (!s || !s->core_.result() || i >= int(s->core_.result()->synced.size()))
+      return kit::sizedBox(0, 0);
+    auto parts = std::make_shared<const std::vector<std::string>>(
+        lyricLineParts(s->core_.result()->synced[size_t(i)].text));
+    ViewPtr shaded = kit::selector<LyricLineState>(
+        s->core_.currentLineListenable(), [stateOf, i] { return stateOf(i); },
+        [look, parts, large, smooth, tilePad](kit::BuildContext&, const LyricLineState& st) {
+          return hoverBuilder(
+              [look, st, parts, large, smooth, tilePad](bool hovered) {
+                ViewPtr content = lyricLineContent(look, st, *parts, hovered);
+                if (large && parts->size() == 1 && smooth)
+                  content = kit::animatedScale(st == LyricLineState::active ? 1.05 : 1.0, content,
+                                               {.duration = std::chrono::milliseconds(220),
+                                                .curve = kit::curves::easeOutCubic()});
+                kit::BoxDecoration d;
+                d.borderRadius = kit::BorderRadius::circular(14);
+                if (large && hovered) d.color = look.text.withOpacity(0.04);
+                return kit::decorated(
+                    d, kit::padding(tilePad, kit::align(kit::Alignment::centerLeft(), content)));
+              },
+              "pointer");
+        });
     kit::Gestures g;
     g.behavior = kit::HitBehavior::opaque;
     g.onTap = [weak, i] {
-      if (auto s = weak.lock(); s && s->mounted()) s->core_.seekToLine(i, true);
+      if (auto st = weak.lock(); st && st->mounted()) st->core_.seekToLine(i, true);
     };
-    tiles.push_back(kit::keyed(core_.lineKey(i), kit::gestureDetector(std::move(g), tile)));
-  }
+    return kit::keyed(s->core_.lineKey(i),
+                      kit::repaintBoundary(kit::gestureDetector(std::move(g), shaded)));
+  };
+  // Lines not built yet count at their measured height in the upcoming
+  // shade, so the list's extent and a line's place are known before it is.
+  auto estimate = [weak, look, tilePad](int i, double width) {
+    auto s = weak.lock();
+    if (!s || !s->core_.result() || i >= int(s->core_.result()->synced.size())) return 0.0;
+    return tilePad.vertical() +
+           lyricLineContentHeight(look, LyricLineState::upcoming,
+                                  lyricLineParts(s->core_.result()->synced[size_t(i)].text),
+                                  width - tilePad.horizontal());
+  };
   kit::ScrollOptions so;
   so.controller = scroll_;
-  ViewPtr list = kit::scrollView(
-      kit::padding(
-          large ? kit::EdgeInsets::only(8, 40, 12, 110) : kit::EdgeInsets::only(12, 12, 12, 52),
-          kit::keyed(
-              contentKey_,
-              kit::column(std::move(tiles), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                                             .mainAxisSize = kit::MainAxisSize::min}))),
-      so);
+  ViewPtr list = kit::measuredListView(count, tile,
+                                       {.padding = large ? kit::EdgeInsets::only(8, 40, 12, 110)
+                                                         : kit::EdgeInsets::only(12, 12, 12, 52),
+                                        .estimate = estimate,
+                                        .geometry = lines_},
+                                       so);
   // A wheel or a drag over the list holds the following for 4 s.
   kit::PointerHandlers h;
   h.onSignal = [weak](const kit::PointerEvent&, kit::PointerSignalResolver&) {

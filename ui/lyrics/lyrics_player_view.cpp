@@ -64,7 +64,8 @@ class PlayerLyricsViewState : public kit::State<PlayerLyricsView> {
     if (!mounted()) return;
     const int before = core_.currentLine();
     if (!core_.lineAt(position)) return;
-    setState([&] { core_.updateCurrentLine(false, position); });
+    // The lines follow the current line themselves; the view stays.
+    core_.updateCurrentLine(false, position);
     const int i = core_.currentLine();
     if (i < 0 || before < 0) return;
     if (lyricsNowMs() - core_.lastUserScrollMs <= kFollowPauseMs) return;
@@ -171,6 +172,41 @@ class PlayerLyricsViewState : public kit::State<PlayerLyricsView> {
   LyricsViewCore core_{*this, {.lead = kPlayerLyricsLead, .promoteTimedPlain = false}};
 };
 
+// One line in its shade: the first part large, further parts smaller
+// below it; it grows a little and moves right while current.
+ViewPtr playerLine(const std::vector<std::string>& parts, LyricLineState st, double large,
+                   double medium, const LyricsColors& colors) {
+  const bool active = st == LyricLineState::active;
+  const double opacity = active ? 1.0 : st == LyricLineState::past ? 0.28 : 0.45;
+  kit::TextStyle main;
+  main.size = large;
+  main.weight = 800;
+  main.height = parts.size() > 1 ? 1.26 : 1.28;
+  main.color = colors.text.withOpacity(opacity);
+  kit::Children rows{kit::text(parts.front(), main)};
+  for (size_t k = 1; k < parts.size(); ++k) {
+    kit::TextStyle more;
+    more.size = medium;
+    more.weight = 700;
+    more.height = 1.28;
+    more.color = active ? colors.secondaryText.withOpacity(0.9)
+                        : colors.text.withOpacity(st == LyricLineState::past ? 0.24 : 0.38);
+    rows.push_back(kit::sizedBox(std::nullopt, 3));
+    rows.push_back(kit::text(parts[k], more));
+  }
+  const auto ease = kit::curves::easeOutCubic();
+  return kit::animatedScale(
+      active ? 1.03 : 0.98,
+      kit::animatedPadding(
+          active ? kit::EdgeInsets::only(8, 6, 8, 6) : kit::EdgeInsets::only(4, 6, 8, 6),
+          kit::align(
+              kit::Alignment::centerLeft(),
+              kit::column(std::move(rows), {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                                            .mainAxisSize = kit::MainAxisSize::min})),
+          {.duration = std::chrono::milliseconds(280), .curve = ease}),
+      {.duration = std::chrono::milliseconds(280), .curve = ease});
+}
+
 ViewPtr PlayerLyricsViewState::lines(kit::BuildContext& ctx, const LyricsColors& colors) {
   const auto& ls = core_.result()->synced;
   const double narrow = kit::mediaOf(ctx).size.width < 345;
@@ -179,38 +215,21 @@ ViewPtr PlayerLyricsViewState::lines(kit::BuildContext& ctx, const LyricsColors&
   const double medium = 0.82 * large;
   std::weak_ptr<PlayerLyricsViewState> weak = weakThis<PlayerLyricsViewState>();
   kit::Children tiles;
+  auto stateOf = [weak](int i) {
+    auto s = weak.lock();
+    if (!s || !s->core_.result()) return LyricLineState::upcoming;
+    return lyricLineState(s->core_.result()->synced, s->core_.currentLine(), i);
+  };
   for (int i = 0; i < int(ls.size()); ++i) {
-    const LyricLineState st = lyricLineState(ls, core_.currentLine(), i);
-    const bool active = st == LyricLineState::active;
-    const double opacity = active ? 1.0 : st == LyricLineState::past ? 0.28 : 0.45;
-    const std::vector<std::string> parts = lyricLineParts(ls[size_t(i)].text);
-    kit::TextStyle main;
-    main.size = large;
-    main.weight = 800;
-    main.height = parts.size() > 1 ? 1.26 : 1.28;
-    main.color = colors.text.withOpacity(opacity);
-    kit::Children rows{kit::text(parts.front(), main)};
-    for (size_t k = 1; k < parts.size(); ++k) {
-      kit::TextStyle more;
-      more.size = medium;
-      more.weight = 700;
-      more.height = 1.28;
-      more.color = active ? colors.secondaryText.withOpacity(0.9)
-                          : colors.text.withOpacity(st == LyricLineState::past ? 0.24 : 0.38);
-      rows.push_back(kit::sizedBox(std::nullopt, 3));
-      rows.push_back(kit::text(parts[k], more));
-    }
-    const auto ease = kit::curves::easeOutCubic();
-    ViewPtr content = kit::animatedScale(
-        active ? 1.03 : 0.98,
-        kit::animatedPadding(
-            active ? kit::EdgeInsets::only(8, 6, 8, 6) : kit::EdgeInsets::only(4, 6, 8, 6),
-            kit::align(
-                kit::Alignment::centerLeft(),
-                kit::column(std::move(rows), {.crossAxisAlignment = kit::CrossAxisAlignment::start,
-                                              .mainAxisSize = kit::MainAxisSize::min})),
-            {.duration = std::chrono::milliseconds(280), .curve = ease}),
-        {.duration = std::chrono::milliseconds(280), .curve = ease});
+    auto parts =
+        std::make_shared<const std::vector<std::string>>(lyricLineParts(ls[size_t(i)].text));
+    // Each line follows the current line alone: a new line rebuilds the
+    // two lines whose shade changed.
+    ViewPtr content = kit::selector<LyricLineState>(
+        core_.currentLineListenable(), [stateOf, i] { return stateOf(i); },
+        [parts, large, medium, colors](kit::BuildContext&, const LyricLineState& st) {
+          return playerLine(*parts, st, large, medium, colors);
+        });
     kit::Gestures g;
     g.behavior = kit::HitBehavior::opaque;
     g.onTap = [weak, i] {
@@ -218,7 +237,8 @@ ViewPtr PlayerLyricsViewState::lines(kit::BuildContext& ctx, const LyricsColors&
     };
     tiles.push_back(kit::keyed(
         core_.lineKey(i),
-        kit::mouseRegion({.cursor = "pointer"}, kit::gestureDetector(std::move(g), content))));
+        kit::mouseRegion({.cursor = "pointer"},
+                         kit::gestureDetector(std::move(g), kit::repaintBoundary(content)))));
   }
   tiles.push_back(kit::sizedBox(std::nullopt, 52));
   // A drag of more than 1.5 px holds the following for 3 s.

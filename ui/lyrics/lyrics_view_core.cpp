@@ -31,7 +31,7 @@ void LyricsViewCore::trackChanged(const core::Track& track) {
   track_ = track;
   if (same) return;
   lineKeys_.clear();
-  currentLine_ = -1;
+  setCurrentLine(-1);
   loadForTrack();
 }
 
@@ -40,6 +40,11 @@ void LyricsViewCore::stop() {
   revisionSub_.cancel();
   durationSub_.cancel();
   tasks_.cancel();
+}
+
+void LyricsViewCore::setCurrentLine(int i) {
+  currentLine_ = i;
+  line_.set(i);
 }
 
 void LyricsViewCore::rebuild(const std::function<void()>& fn) {
@@ -70,7 +75,7 @@ void LyricsViewCore::loadForTrack() {
     sourceName_.reset();
     loading_ = true;
     failed_ = false;
-    currentLine_ = -1;
+    setCurrentLine(-1);
     tasks_.spawn(loadLyrics(trackKey_));
   } else {
     const std::optional<std::string> firstName = cached->label;
@@ -182,13 +187,13 @@ void LyricsViewCore::updateCurrentLine(bool scroll, std::optional<double> positi
     LyricsPlayback* p = lyricsPlaybackOrNull();
     position = p ? p->positionSec() : 0;
   }
-  currentLine_ = currentLineAt(*position);
+  setCurrentLine(currentLineAt(*position));
   if (currentLine_ >= 0 && before < 0 && scroll && hooks.firstLine) hooks.firstLine(currentLine_);
 }
 
 void LyricsViewCore::showResult(LyricsResult r, std::optional<std::string> name, int v) {
   lineKeys_.clear();
-  currentLine_ = -1;
+  setCurrentLine(-1);
   lastUserScrollMs = kNever;
   ++generation_;
   const bool synced = !r.synced.empty();

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "contract/track.h"
+#include "toolkit/async/listenable.h"
 #include "toolkit/async/subscription.h"
 #include "toolkit/async/task.h"
 #include "toolkit/ui/foundation/key.h"
@@ -76,6 +77,8 @@ class LyricsViewCore {
   bool failed() const { return failed_; }
   int generation() const { return generation_; }
   int currentLine() const { return currentLine_; }
+  // Notifies every change of the current line (lines follow it alone).
+  const kit::ValueNotifier<int>& currentLineListenable() const { return line_; }
   double offset() const { return offset_; }
   double tempo() const { return tempo_; }
   bool synced() const { return result_ && !result_->synced.empty(); }
@@ -96,6 +99,7 @@ class LyricsViewCore {
   void applyOffset(double v);
   void applyTempo(double v);
   void rebuild(const std::function<void()>& fn);
+  void setCurrentLine(int i);
 
   kit::StateBase& owner_;
   Options options_;
@@ -106,6 +110,7 @@ class LyricsViewCore {
   bool loading_ = true, refreshing_ = false, failed_ = false;
   int variant_ = 0, generation_ = 0, currentLine_ = -1;
   double offset_ = 0, tempo_ = 1;
+  kit::ValueNotifier<int> line_{-1};
   std::map<int, kit::GlobalKey> lineKeys_;
   kit::Subscription revisionSub_, durationSub_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

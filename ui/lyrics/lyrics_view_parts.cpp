@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "toolkit/ui/rendering/render_effects.h"
+#include "toolkit/ui/text/text_layout.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/implicit_animations.h"
 #include "ui/app/i18n/translate.h"
@@ -74,8 +75,8 @@ LineLook panelLineLook(bool large, const LyricsColors& c) {
   return l;
 }
 
-ViewPtr lyricLineContent(const LineLook& look, LyricLineState state,
-                         const std::vector<std::string>& parts, bool hovered) {
+std::vector<LineText> lyricLineTexts(const LineLook& look, LyricLineState state,
+                                     const std::vector<std::string>& parts, bool hovered) {
   const bool active = state == LyricLineState::active;
   const double opacity = active                          ? 1.0
                          : hovered                       ? look.hovered
@@ -86,13 +87,13 @@ ViewPtr lyricLineContent(const LineLook& look, LyricLineState state,
   main.color = look.text.withOpacity(opacity);
   if (parts.size() == 1 && parts.front() == "♪") {
     main.weight = 800;
-    return kit::text(parts.front(), main);
+    return {{parts.front(), main}};
   }
   if (parts.size() <= 1) {
     main.weight = active ? look.activeWeight : look.singleWeight;
     main.letterSpacing = look.singleSpacing;
     main.height = look.singleHeight;
-    return kit::text(parts.empty() ? std::string() : parts.front(), main);
+    return {{parts.empty() ? std::string() : parts.front(), main}};
   }
   main.weight = active ? 800 : 700;
   main.letterSpacing = look.firstSpacing;
@@ -102,13 +103,34 @@ ViewPtr lyricLineContent(const LineLook& look, LyricLineState state,
   more.weight = 600;
   more.height = 1.26;
   more.color = look.text.withOpacity(active ? 0.78 : opacity * 0.88);
-  kit::Children rows{kit::text(parts.front(), main)};
-  for (size_t i = 1; i < parts.size(); ++i) {
-    rows.push_back(kit::sizedBox(std::nullopt, 3));
-    rows.push_back(kit::text(parts[i], more));
+  std::vector<LineText> out{{parts.front(), main}};
+  for (size_t i = 1; i < parts.size(); ++i) out.push_back({parts[i], more});
+  return out;
+}
+
+ViewPtr lyricLineContent(const LineLook& look, LyricLineState state,
+                         const std::vector<std::string>& parts, bool hovered) {
+  const std::vector<LineText> texts = lyricLineTexts(look, state, parts, hovered);
+  if (texts.size() == 1) return kit::text(texts.front().text, texts.front().style);
+  kit::Children rows;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) rows.push_back(kit::sizedBox(std::nullopt, kLyricPartGap));
+    rows.push_back(kit::text(texts[i].text, texts[i].style));
   }
   return kit::column(std::move(rows), {.crossAxisAlignment = kit::CrossAxisAlignment::start,
                                        .mainAxisSize = kit::MainAxisSize::min});
+}
+
+double lyricLineContentHeight(const LineLook& look, LyricLineState state,
+                              const std::vector<std::string>& parts, double width) {
+  double h = 0;
+  const std::vector<LineText> texts = lyricLineTexts(look, state, parts, false);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    kit::TextLayout layout({kit::TextSpan{texts[i].text, {}}}, texts[i].style, {});
+    layout.layout(std::max(0.0, width));
+    h += layout.size().height + (i > 0 ? kLyricPartGap : 0);
+  }
+  return h;
 }
 
 ViewPtr lyricsSpinner(double size, double stroke, kit::Color c) {

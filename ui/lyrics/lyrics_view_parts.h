@@ -29,8 +29,20 @@ struct LineLook {
   double firstSpacing = 0, firstHeight = 1.24;
 };
 LineLook panelLineLook(bool large, const LyricsColors& c);
+// The texts of a line in its state: the main part, then each further part
+// (drawn kLyricPartGap below the one before).
+struct LineText {
+  std::string text;
+  kit::TextStyle style;
+};
+inline constexpr double kLyricPartGap = 3;
+std::vector<LineText> lyricLineTexts(const LineLook& look, LyricLineState state,
+                                     const std::vector<std::string>& parts, bool hovered);
 kit::ViewPtr lyricLineContent(const LineLook& look, LyricLineState state,
                               const std::vector<std::string>& parts, bool hovered);
+// The height lyricLineContent takes at `width`, measured without a view.
+double lyricLineContentHeight(const LineLook& look, LyricLineState state,
+                              const std::vector<std::string>& parts, double width);
 
 // A ring of `size` px with a gap, the indeterminate progress sign.
 kit::ViewPtr lyricsSpinner(double size, double stroke, kit::Color color);

@@ -3,8 +3,12 @@
 // RenderScrollViewport scrolls one child laid out without a main-axis limit;
 // RenderLazyList lays out and keeps only the rows that are visible (plus a
 // cache margin), asking its manager to build them during layout.
+// RenderMeasuredList does the same for rows of different heights: a built
+// row counts at its laid-out size, one not built at an estimate.
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "toolkit/async/listenable.h"
@@ -38,6 +42,7 @@ class RenderViewportBase : public RenderNode {
   double laidOutPixels_ = 0;
   friend class RenderScrollViewport;
   friend class RenderLazyList;
+  friend class RenderMeasuredList;
 };
 
 class RenderScrollViewport : public RenderViewportBase {
@@ -79,6 +84,52 @@ class RenderLazyList : public RenderViewportBase {
  private:
   LazyLayout layout_;
   LazyChildManager* manager_;
+};
+
+struct MeasuredLayout {
+  int itemCount = 0;
+  EdgeInsets padding;  // around the rows, inside the scroll extent
+  double cacheExtent = 250;
+  bool operator==(const MeasuredLayout&) const = default;
+};
+
+// The height of row `index` at `width` before it is built; exact estimates
+// keep the extent and the rows' places right before they are seen.
+using ExtentEstimate = std::function<double(int index, double width)>;
+
+// A vertical list of rows of their own heights. Rows are laid out at the
+// list's width less the padding, unbounded in height. Only the rows within
+// the viewport and the cache margin are built; every other row counts at
+// its estimate (kept per width). When rows above the first one in view
+// change height, the position moves by as much, so what is in view stays.
+class RenderMeasuredList : public RenderViewportBase {
+ public:
+  RenderMeasuredList(std::shared_ptr<ScrollController> c, MeasuredLayout l, ExtentEstimate e,
+                     LazyChildManager* m);
+  // A new count or padding forgets every size.
+  void setLayout(const MeasuredLayout& l);
+  void setEstimate(ExtentEstimate e) { estimate_ = std::move(e); }
+  void setManager(LazyChildManager* m) { manager_ = m; }
+  // Row `i`'s top (from the start of the scroll extent, padding included)
+  // and height, as of the last layout; none before one or out of range.
+  struct Span {
+    double top = 0, height = 0;
+  };
+  std::optional<Span> itemSpan(int i) const;
+
+ protected:
+  void performLayout() override;
+
+ private:
+  double extentOf(int i);
+  void placeRows(double pixels);
+  MeasuredLayout layout_;
+  ExtentEstimate estimate_;
+  LazyChildManager* manager_;
+  double width_ = -1;              // the rows' width the sizes below hold for
+  std::vector<double> measured_;   // laid-out heights of built rows; < 0 none
+  std::vector<double> estimates_;  // < 0 not asked yet
+  std::vector<double> tops_;       // of every row, and the end after the last
 };
 
 }  // namespace zevo::kit

@@ -114,6 +114,28 @@ RenderNodePtr LazyListView::createRenderNode(BuildContext& ctx) const {
   return makeNode<RenderLazyList>(axis, controller, layout, &static_cast<LazyListElement&>(ctx));
 }
 
+class MeasuredListView : public LazyListView {
+ public:
+  MeasuredLayout measured;
+  ExtentEstimate estimate;
+  std::shared_ptr<MeasuredListGeometry> geometry;
+
+  RenderNodePtr createRenderNode(BuildContext& ctx) const override {
+    auto n = makeNode<RenderMeasuredList>(controller, measured, estimate,
+                                          &static_cast<LazyListElement&>(ctx));
+    if (geometry) geometry->attach(n);
+    return n;
+  }
+  void updateRenderNode(BuildContext&, RenderNode& n) const override {
+    auto& list = static_cast<RenderMeasuredList&>(n);
+    list.setController(controller);
+    list.setEstimate(estimate);
+    list.setLayout(measured);
+    if (geometry)
+      geometry->attach(std::static_pointer_cast<RenderMeasuredList>(n.shared_from_this()));
+  }
+};
+
 class ScrollViewportView : public SingleChildRenderView {
  public:
   using SingleChildRenderView::SingleChildRenderView;
@@ -352,6 +374,23 @@ ViewPtr gridView(int itemCount, int crossAxisCount, double rowExtent, ItemBuilde
         v->controller = c;
         v->layout = layout;
         v->builder = builder;
+        return v;
+      });
+}
+
+ViewPtr measuredListView(int itemCount, ItemBuilder builder, MeasuredListOptions list,
+                         ScrollOptions options) {
+  options.axis = Axis::vertical;
+  const MeasuredLayout layout{itemCount, list.padding, list.cacheExtent};
+  return std::make_shared<ScrollableView>(
+      std::move(options), [builder = std::move(builder), layout,
+                           list = std::move(list)](const std::shared_ptr<ScrollController>& c) {
+        auto v = std::make_shared<MeasuredListView>();
+        v->controller = c;
+        v->builder = builder;
+        v->measured = layout;
+        v->estimate = list.estimate;
+        v->geometry = list.geometry;
         return v;
       });
 }

@@ -94,6 +94,33 @@ ViewPtr scrollView(ViewPtr child, ScrollOptions options = {});
 ViewPtr listView(int itemCount, double itemExtent, ItemBuilder builder, ScrollOptions options = {});
 ViewPtr gridView(int itemCount, int crossAxisCount, double rowExtent, ItemBuilder builder, ScrollOptions options = {});
 
+// Where the rows of a measured list lie (for scrolling to one); empty until
+// the list is laid out. Shared between the view and whoever scrolls it.
+class MeasuredListGeometry {
+ public:
+  std::optional<RenderMeasuredList::Span> itemSpan(int i) const {
+    auto n = node_.lock();
+    return n ? n->itemSpan(i) : std::nullopt;
+  }
+  void attach(const std::shared_ptr<RenderMeasuredList>& n) { node_ = n; }
+
+ private:
+  std::weak_ptr<RenderMeasuredList> node_;
+};
+
+struct MeasuredListOptions {
+  EdgeInsets padding;
+  double cacheExtent = 250;
+  ExtentEstimate estimate;  // 48 px a row when empty
+  std::shared_ptr<MeasuredListGeometry> geometry;
+};
+
+// A vertical lazy list of rows of different heights (see RenderMeasuredList):
+// only the rows in view and the cache margin are built. `options.axis` is
+// ignored.
+ViewPtr measuredListView(int itemCount, ItemBuilder builder, MeasuredListOptions list,
+                         ScrollOptions options = {});
+
 // The signed wheel movement along a scrollable's axis: vertical scrollables
 // take dy (none while Shift is held); horizontal ones take dx, or dy with
 // Shift; negated for reversed axes.

@@ -1,0 +1,258 @@
+// The real zevo_music on a private X server and session bus, SoundCloud
+// and LRCLIB on saved answers: "Night Drive" plays (a 40 s sine on the
+// file PCM), the side panel's "Текст" tab shows its synced lyrics from the
+// saved LRCLIB answer, the bright line is the one at the engine's position
+// (the time played since the start, pictured well inside a line), and a
+// click on a line seeks the player there: it stays lit and the next one
+// follows on time.
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/dbus_session.h"
+#include "tests/support/private_x.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_server.h"
+#include "tests/support/window_shot.h"
+#include "ui/shell/search/tests/saved_soundcloud.h"
+
+namespace zevo::ui::test {
+namespace {
+
+using namespace std::chrono_literals;
+using zevo::test::Reply;
+
+constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
+// In window coordinates of the 1280 × 820 window: the search field, the
+// first quick result and the side panel's "Текст" tab.
+constexpr int kFieldX = 540, kFieldY = 68;
+constexpr int kFirstResultY = 102 + 8 + 2 * 48 + 9 + 30;
+constexpr int kLyricsTabX = 1097, kTabsY = 66;
+// Where the panel's lines are looked for: a strip across the middle of
+// the panel, below its tabs and above its corner controls.
+constexpr int kStripX0 = 960, kStripX1 = 1150, kStripY0 = 96, kStripY1 = 680;
+// The saved lines' times.
+const std::vector<double> kLineTimes{1, 5, 9, 13, 17, 21};
+constexpr double kLead = 0.22;
+// How far the time played may be from the time since the start was seen.
+constexpr double kSlack = 0.7;
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// The line the panel should light at `position`.
+int expectedLine(double position) {
+  int line = -1;
+  for (int i = 0; i < int(kLineTimes.size()); ++i)
+    if (kLineTimes[size_t(i)] <= position + kLead) line = i;
+  return line;
+}
+
+// The lines of the strip as bands of rows holding text, top to bottom,
+// with the number of bright pixels in each. A row holds text when many
+// of its pixels are lit, so the window's falling snowflakes (a few pixels
+// wide) make no band, and a band is at least a text line high.
+struct Band {
+  int y0 = 0, y1 = 0, bright = 0;
+};
+std::vector<Band> bandsOf(const zevo::test::Shot& shot) {
+  auto channel = [](std::uint32_t p) {
+    return std::max({int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)});
+  };
+  std::vector<Band> bands;
+  int gap = 99;
+  for (int y = kStripY0; y < std::min(kStripY1, shot.height); ++y) {
+    int lit = 0, bright = 0;
+    for (int x = kStripX0; x < std::min(kStripX1, shot.width); ++x) {
+      const int c = channel(shot.at(x, y));
+      lit += c >= 0x40;
+      bright += c >= 0xC0;
+    }
+    if (lit < 16) {
+      ++gap;
+      continue;
+    }
+    if (gap >= 4 || bands.empty()) bands.push_back({y, y + 1, 0});
+    bands.back().y1 = y + 1;
+    bands.back().bright += bright;
+    gap = 0;
+  }
+  std::erase_if(bands, [](const Band& b) { return b.y1 - b.y0 < 8; });
+  return bands;
+}
+
+// The index of the one band drawn in full colour, or -1.
+int brightBand(const std::vector<Band>& bands) {
+  int found = -1;
+  for (int i = 0; i < int(bands.size()); ++i) {
+    if (bands[size_t(i)].bright < 150) continue;
+    if (found >= 0) return -1;
+    found = i;
+  }
+  return found;
+}
+
+TEST(LyricsProgram, TheLyricsTabLightsTheLineAtThePlayersPositionAndAClickSeeks) {
+  if (!zevo::test::run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool"}, ""))
+    GTEST_SKIP() << "needs Xvfb and xdotool";
+  zevo::test::PrivateX x;
+  ASSERT_FALSE(x.display().empty()) << "no private X server";
+  zevo::test::DbusSession bus;
+  zevo::test::TempDir home;
+  zevo::test::audio::AlsaCapture alsa(home.path());
+  zevo::test::TestServer server;
+  const std::filesystem::path mp3 = home.path() / "night40.mp3";
+  ASSERT_TRUE(zevo::test::audio::run_quiet(
+      "ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+      "'sine=frequency=440:duration=40:sample_rate=44100' -ac 2 -c:a libmp3lame -b:a 64k '" +
+      mp3.string() + "'"));
+  ASSERT_TRUE(serveSavedSoundCloud(server, home.path(), mp3));
+  const std::string lrclib =
+      zevo::test::read_file(zevo::test::fixture("lyrics/lrclib_night_drive.json"));
+  server.route("GET", "/lrclib/api/get", Reply::json(lrclib));
+  server.route("GET", "/lrclib/api/search", Reply::json("[" + lrclib + "]"));
+  auto providers = providersAt(server);
+  // Every outside lyrics source on the same server: only LRCLIB answers.
+  std::vector<std::unique_ptr<zevo::test::EnvGuard>> lyricsHosts;
+  for (auto [name, path] :
+       {std::pair{"ZEVO_LRCLIB_URL", "/lrclib"}, std::pair{"ZEVO_MUSIXMATCH_URL", "/mxm"},
+        std::pair{"ZEVO_NETEASE_URL", "/netease"}, std::pair{"ZEVO_GENIUS_URL", "/genius"}})
+    lyricsHosts.push_back(std::make_unique<zevo::test::EnvGuard>(name, server.url(path)));
+
+  GSubprocess* app =
+      zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {}, x.display(), home.path());
+  ASSERT_NE(app, nullptr);
+  const std::string pid = g_subprocess_get_identifier(app);
+  unsigned long window = 0;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        auto found =
+            zevo::test::run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, x.display());
+        if (!found || found->empty()) return false;
+        window = std::stoul(found->substr(0, found->find('\n')));
+        return true;
+      },
+      20s));
+  GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  auto mpris = [&](const char* name) {
+    return zevo::test::mpris_player_property(session, kMprisName, name);
+  };
+  ASSERT_TRUE(waitFor([&] { return mpris("PlaybackStatus").has_value(); }, 20s));
+  auto clickAt = [&](int wx, int wy) {
+    return zevo::test::run_tool({"xdotool", "mousemove", "--window", std::to_string(window),
+                                 std::to_string(wx), std::to_string(wy), "click", "1"},
+                                x.display())
+        .has_value();
+  };
+  zevo::test::Screen screen(x.display());
+  ASSERT_TRUE(screen.ok());
+
+  // "Night Drive" from the quick results.
+  ASSERT_TRUE(clickAt(kFieldX, kFieldY));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "type", "--delay", "50", "night"}, x.display()));
+  ASSERT_TRUE(waitFor(
+      [&] {
+        for (const auto& r : server.requests())
+          if (r.path == "/search/tracks" && r.query_param("q") == "night") return true;
+        return false;
+      },
+      10s));
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(clickAt(kFieldX, kFirstResultY));
+  ASSERT_TRUE(waitFor([&] { return mpris("PlaybackStatus") == "Playing"; }, 20s))
+      << "the player did not start";
+  const auto playing = std::chrono::steady_clock::now();
+  ASSERT_EQ(mpris("Metadata"), "Night Drive");
+
+  // "Текст": the lyrics come from the saved LRCLIB answer.
+  ASSERT_TRUE(clickAt(kLyricsTabX, kTabsY));
+  ASSERT_TRUE(waitFor(
+      [&] {
+        for (const auto& r : server.requests())
+          if (r.path.rfind("/lrclib/api/", 0) == 0) return true;
+        return false;
+      },
+      15s))
+      << "nobody asked LRCLIB";
+
+  // The bright line is the one at the position. The engine's position is
+  // the time played since the start (or since a seek): a picture counts
+  // only when that time is well inside one line, whatever the start-up
+  // and output latency.
+  auto litLine = [&](std::chrono::steady_clock::time_point since, double from, int* expected) {
+    auto playedAt = [&] {
+      return from + std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    };
+    const double before = playedAt();
+    const zevo::test::Shot shot = screen.grab(window);
+    const double after = playedAt();
+    if (shot.empty()) return -2;
+    const int a = expectedLine(before - kSlack), b = expectedLine(after + kSlack);
+    if (a != b) return -2;
+    *expected = a;
+    const auto bands = bandsOf(shot);
+    if (bands.size() != kLineTimes.size()) {
+      shot.writePng(home.path() / "lyrics-panel.png");
+      return -3;
+    }
+    return brightBand(bands);
+  };
+  std::vector<int> seen;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        int expected = -1;
+        const int lit = litLine(playing, 0, &expected);
+        if (lit < -1 || expected < 0) return false;
+        EXPECT_EQ(lit, expected) << "at the engine's position";
+        if (seen.empty() || seen.back() != lit) seen.push_back(lit);
+        return seen.size() >= 2;
+      },
+      20s))
+      << "the lit line did not follow the position";
+
+  // A click on the fifth line seeks there (17 s): it lights at once, stays
+  // lit (the player plays from there), and the sixth follows at 21 s.
+  const zevo::test::Shot shot = screen.grab(window);
+  const auto bands = bandsOf(shot);
+  ASSERT_EQ(bands.size(), kLineTimes.size());
+  ASSERT_TRUE(clickAt((kStripX0 + kStripX1) / 2, (bands[4].y0 + bands[4].y1) / 2));
+  const auto clicked = std::chrono::steady_clock::now();
+  // Off the panel: a hovered line is drawn bright too.
+  ASSERT_TRUE(zevo::test::run_tool(
+      {"xdotool", "mousemove", "--window", std::to_string(window), "600", "40"}, x.display()));
+  seen.clear();
+  EXPECT_TRUE(waitFor(
+      [&] {
+        int expected = -1;
+        const int lit = litLine(clicked, 17.0, &expected);
+        if (lit < -1) return false;
+        EXPECT_EQ(lit, expected) << "after the seek";
+        if (seen.empty() || seen.back() != lit) seen.push_back(lit);
+        return seen.size() >= 2;
+      },
+      10s))
+      << "the click did not seek to the line";
+  EXPECT_EQ(seen, (std::vector<int>{4, 5}));
+
+  zevo::test::quit_over_mpris(app, kMprisName);
+  g_object_unref(session);
+}
+
+}  // namespace
+}  // namespace zevo::ui::test
