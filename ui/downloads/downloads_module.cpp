@@ -4,11 +4,19 @@
 #include "ui/downloads/download_button.h"
 #include "ui/downloads/downloads_page.h"
 #include "ui/downloads/offline_store.h"
+#include "ui/downloads/playlist_offline_button.h"
 #include "ui/library/library_page.h"
 #include "ui/player_screens/desktop_player_bar.h"
 #include "ui/shell/frame/shell_slots.h"
 
 namespace zevo::ui {
+namespace {
+
+kit::Task<void> ignoreAnswer(kit::Task<bool> task) {
+  co_await std::move(task);
+}
+
+}  // namespace
 
 void installDownloadsModules(AfterFirstFrame afterFirstFrame) {
   // The library tab shows the downloads page for "__downloads__" and marks
@@ -22,6 +30,17 @@ void installDownloadsModules(AfterFirstFrame afterFirstFrame) {
                                   std::vector<core::Track> tracks) {
     return OfflineStore::instance().downloadCollection(
         ActionScope::of(ctx, std::move(alive)), std::move(name), std::move(key), std::move(tracks));
+  };
+  library.removeCollectionDownloads = [](kit::BuildContext& ctx, std::weak_ptr<const void> alive,
+                                         std::string name,
+                                         std::vector<core::Track> tracks) -> kit::Task<void> {
+    return ignoreAnswer(confirmRemoveCollectionDownloads(ActionScope::of(ctx, std::move(alive)),
+                                                         std::move(name), std::move(tracks)));
+  };
+  library.offlineButton = [](std::string id, std::string name, std::vector<core::Track> tracks,
+                             double size) {
+    return playlistOfflineButton(
+        {.id = std::move(id), .name = std::move(name), .tracks = std::move(tracks), .size = size});
   };
   // Beside the player bar's play/pause button, the bar's 34 px buttons.
   playerBarDownloadSlot() = [](const core::Track& track) {

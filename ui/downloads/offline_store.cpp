@@ -399,24 +399,42 @@ kit::Task<bool> OfflineStore::allDownloaded(std::vector<core::Track> tracks) {
   co_return seen;
 }
 
-kit::Task<void> OfflineStore::removeDownloads(std::vector<core::Track> tracks) {
-  for (const auto& t : tracks) {
-    if (t.source == "local") continue;
-    try {
-      std::vector<std::string> copies;
-      if (auto e = offlineEntry(readOfflineIndex(), t.key())) copies = e->musicFiles;
-      co_await native_.removeDownloadFile(t.source, t.id);
-      co_await native_.forgetDownload(t.source, t.id);
-      co_await removeFromOfflineIndex(t.source, t.id);
-      deleteMusicFolderFiles(copies);
-      if (cachedKeys_ && cachedRevision_ == downloadsRevision().value())
-        cachedKeys_->erase(t.key());
-    } catch (...) {
-    }
+kit::Task<bool> OfflineStore::removeOneDownload(core::Track t) {
+  try {
+    std::vector<std::string> copies;
+    if (auto e = offlineEntry(readOfflineIndex(), t.key())) copies = e->musicFiles;
+    co_await native_.removeDownloadFile(t.source, t.id);
+    co_await native_.forgetDownload(t.source, t.id);
+    co_await removeFromOfflineIndex(t.source, t.id);
+    deleteMusicFolderFiles(copies);
+  } catch (...) {
+    co_return false;
   }
-  // One bump; the cache, kept current above, moves on with it.
-  if (cachedKeys_ && cachedRevision_ == downloadsRevision().value()) ++cachedRevision_;
-  bump(downloadsRevision());
+  co_return true;
+}
+
+kit::Task<void> OfflineStore::removeDownloads(std::vector<core::Track> tracks) {
+  if (tracks.empty()) co_return;
+  std::vector<core::Track> remote;
+  for (auto& t : tracks)
+    if (t.source != "local") remote.push_back(std::move(t));
+  // At most kRemovalBatch native deletions at a time, in list order.
+  std::vector<std::string> removed;
+  for (std::size_t from = 0; from < remote.size(); from += kRemovalBatch) {
+    const std::size_t to = std::min(remote.size(), from + kRemovalBatch);
+    std::vector<kit::Task<bool>> batch;
+    for (std::size_t i = from; i < to; ++i) batch.push_back(removeOneDownload(remote[i]));
+    const std::vector<bool> done = co_await kit::when_all(std::move(batch));
+    for (std::size_t i = from; i < to; ++i)
+      if (done[i - from]) removed.push_back(remote[i].key());
+  }
+  // One bump; a cache built for the revision now moves on with it.
+  const int n = downloadsRevision().value();
+  if (cachedKeys_ && cachedRevision_ == n) {
+    for (const auto& k : removed) cachedKeys_->erase(k);
+    cachedRevision_ = n + 1;
+  }
+  downloadsRevision().set(n + 1);
 }
 
 // ---- the folder scan ----

@@ -119,7 +119,10 @@ class OfflineStore {
   // "__redownload_all__". The old file of a track is kept aside until its
   // new download arrived, and put back when that fails.
   kit::Task<void> redownloadAll(ActionScope scope);
-  // Removes the tracks' downloads, one bump of the revision at the end.
+  // Removes the downloads of the tracks that are not local, at most
+  // kRemovalBatch at a time in list order, with one bump of the revision at
+  // the end; a track whose removal fails stays downloaded.
+  static constexpr std::size_t kRemovalBatch = 10;
   kit::Task<void> removeDownloads(std::vector<core::Track> tracks);
 
   // Fetches one track again keeping the good file until the new one is in.
@@ -132,6 +135,9 @@ class OfflineStore {
   struct JobRun;
   kit::Task<void> worker(std::shared_ptr<JobRun> run, bool redownload);
   kit::Task<std::set<std::string>> sharedLoad(int revision);
+  // One track's file, listing line, index entry and recorded copies; false
+  // when a step failed (the later ones are not taken).
+  kit::Task<bool> removeOneDownload(core::Track track);
 
   OfflineNative native_;
   kit::ValueNotifier<std::optional<OfflineJob>> job_;

@@ -10,6 +10,7 @@
 #include "ui/app/i18n/translate.h"
 #include "ui/common/artwork/layout_pieces.h"
 #include "ui/common/motion/staggered_entrance.h"
+#include "ui/common/tracks/quick_track_menu.h"
 #include "ui/common/tracks/track_menu.h"
 #include "ui/home/home_cards.h"
 #include "ui/home/home_section.h"
@@ -270,12 +271,21 @@ class HomePageState : public kit::State<HomePage> {
       else
         c.onPlayPause = c.onTap;
       const Track t = c.track;
-      c.onMenu = [this, t] {
-        TrackMenuRequest r;
+      // The quick menu opens where the pointer went down on the card.
+      auto pointer = std::make_shared<kit::Offset>();
+      auto play = c.onTap;
+      c.onMenu = [this, t, pointer, play] {
+        QuickTrackMenuRequest r;
+        r.kind = QuickTrackMenuKind::homeCard;
         r.track = t;
-        showTrackMenu(context(), std::move(r));
+        r.at = *pointer;
+        r.onPlay = play;
+        r.alive = weakThis<HomePageState>();
+        showQuickTrackMenu(context(), std::move(r));
       };
-      return homeTrackCard(c, p);
+      kit::PointerHandlers h;
+      h.onDown = [pointer](const kit::PointerEvent& e) { *pointer = e.position; };
+      return kit::listener(std::move(h), homeTrackCard(c, p), kit::HitBehavior::translucent);
     };
     return homeSection(std::move(a), p);
   }

@@ -17,6 +17,7 @@
 #include "ui/common/dialogs/layout_metrics.h"
 #include "ui/common/motion/staggered_entrance.h"
 #include "ui/common/tracks/favourites.h"
+#include "ui/common/tracks/quick_track_menu.h"
 #include "ui/common/tracks/track_list.h"
 #include "ui/common/tracks/track_menu.h"
 #include "ui/library/import_wizard.h"
@@ -394,12 +395,22 @@ class LibraryPageState : public kit::State<LibraryPage> {
   // track that can be downloaded is not; nothing for local files only.
   void appendDownloadItems(std::vector<kit::MenuItem>& items, const std::string& id,
                            const core::Playlist* playlist) {
-    if (!libraryDownloadsHooks().downloadCollection || offline_.contains(id)) return;
+    const LibraryDownloadsHooks& hooks = libraryDownloadsHooks();
     const std::vector<core::Track>& tracks = tracksOf(id);
     const bool downloadable = std::any_of(tracks.begin(), tracks.end(),
                                           [](const core::Track& t) { return t.source != "local"; });
     if (!downloadable) return;
     const std::string name = playlist ? playlist->name : translate("Любимое");
+    if (offline_.contains(id)) {
+      if (!hooks.removeCollectionDownloads) return;
+      items.push_back({.label = translate("Удалить из офлайна"),
+                       .onSelected = act([id, name](LibraryPageState& s) {
+                         s.scope_.spawn(libraryDownloadsHooks().removeCollectionDownloads(
+                             s.context(), s.weakThis<LibraryPageState>(), name, s.tracksOf(id)));
+                       })});
+      return;
+    }
+    if (!hooks.downloadCollection) return;
     items.push_back({.label = translate(playlist ? "Скачать весь плейлист" : "Скачать всё любимое"),
                      .onSelected = act([id, name](LibraryPageState& s) {
                        s.scope_.spawn(libraryDownloadsHooks().downloadCollection(
@@ -442,23 +453,23 @@ class LibraryPageState : public kit::State<LibraryPage> {
     }(std::move(p), weakThis<LibraryPageState>()));
   }
 
-  void showTrackMenuFor(const core::Track& track, const std::optional<std::string>& playlistId) {
+  void showTrackMenuFor(const core::Track& track, const std::optional<std::string>& playlistId,
+                        bool inFavourites, kit::Offset at) {
     if (!mounted()) return;
-    TrackMenuRequest r;
+    QuickTrackMenuRequest r;
+    r.kind = QuickTrackMenuKind::libraryRow;
     r.track = track;
-    if (playlistId) {
-      const std::string id = *playlistId;
-      r.onRemove = [id, track] {
-        kit::spawn([](std::string id, core::Track t) -> kit::Task<void> {
-          try {
-            co_await libraryBackend().removeFromPlaylist(id, t.source, t.id);
-          } catch (...) {
-          }
-          bump(libraryRevision());
-        }(id, track));
-      };
-    }
-    showTrackMenu(context(), std::move(r));
+    r.at = at;
+    r.playlistId = playlistId;
+    r.inFavourites = inFavourites;
+    r.liked = favouriteKeys_.contains(track.key());
+    r.downloadedKeys = downloaded_;
+    auto weak = weakThis<LibraryPageState>();
+    r.toggleLike = [weak, track] {
+      if (auto s = weak.lock(); s && s->mounted()) s->scope_.spawn(s->toggleLike(track));
+    };
+    r.alive = weak;
+    showQuickTrackMenu(context(), std::move(r));
   }
 
   void playPause(const core::Track& track, const std::vector<core::Track>& list, int index) {
@@ -472,7 +483,7 @@ class LibraryPageState : public kit::State<LibraryPage> {
   }
 
   ViewPtr trackRow(const std::vector<core::Track>& list, int index, int number,
-                   std::optional<std::string> playlistId) {
+                   std::optional<std::string> playlistId, bool inFavourites = false) {
     const core::Track& t = list[std::size_t(index)];
     LibraryTrackRowModel m;
     m.number = number;
@@ -492,8 +503,9 @@ class LibraryPageState : public kit::State<LibraryPage> {
         [list, index](LibraryPageState& s) { s.playPause(list[std::size_t(index)], list, index); });
     m.onToggleFavourite = with([t](LibraryPageState& s) { s.scope_.spawn(s.toggleLike(t)); });
     m.onArtist = with([t](LibraryPageState& s) { openArtistOf(s.context(), t); });
-    m.onMenu = [weak, t, playlistId](kit::Offset) {
-      if (auto s = weak.lock(); s && s->mounted()) s->showTrackMenuFor(t, playlistId);
+    m.onMenu = [weak, t, playlistId, inFavourites](kit::Offset at) {
+      if (auto s = weak.lock(); s && s->mounted())
+        s->showTrackMenuFor(t, playlistId, inFavourites, at);
     };
     return kit::keyed(kit::Key("row_" + t.key()), libraryTrackRow(std::move(m)));
   }
@@ -686,6 +698,7 @@ class LibraryPageState : public kit::State<LibraryPage> {
     } else {
       std::optional<std::string> playlistId;
       if (playlist) playlistId = playlist->id;
+      const bool inFavourites = view().favourites;
       auto list = std::make_shared<std::vector<core::Track>>(tracks);
       auto rows = std::make_shared<std::vector<int>>(shown);
       auto weak = weakThis<LibraryPageState>();
@@ -696,16 +709,16 @@ class LibraryPageState : public kit::State<LibraryPage> {
                                          " / " + std::to_string(tracks.size()),
                                      libraryText(13, 600, argb(c.onSurfaceVariant)))));
       }
-      body =
-          kit::listView(int(rows->size()), kLibraryTrackRowHeight,
-                        [weak, list, rows, playlistId](kit::BuildContext&, int i) -> ViewPtr {
-                          auto s = weak.lock();
-                          if (!s) return kit::sizedBox(0, 0);
-                          const int index = (*rows)[std::size_t(i)];
-                          ViewPtr row = s->trackRow(*list, index, index + 1, playlistId);
-                          return kit::padding(kit::EdgeInsets::symmetric(kPageInset - 8, 0), row);
-                        },
-                        {.controller = scroll_, .scrollbar = true});
+      body = kit::listView(
+          int(rows->size()), kLibraryTrackRowHeight,
+          [weak, list, rows, playlistId, inFavourites](kit::BuildContext&, int i) -> ViewPtr {
+            auto s = weak.lock();
+            if (!s) return kit::sizedBox(0, 0);
+            const int index = (*rows)[std::size_t(i)];
+            ViewPtr row = s->trackRow(*list, index, index + 1, playlistId, inFavourites);
+            return kit::padding(kit::EdgeInsets::symmetric(kPageInset - 8, 0), row);
+          },
+          {.controller = scroll_, .scrollbar = true});
     }
     column.push_back(kit::expanded(body));
     return kit::column(std::move(column), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch});
@@ -774,13 +787,18 @@ class LibraryPageState : public kit::State<LibraryPage> {
                               if (ShellPlayback* p = playerControllerOrNull(); p && !list.empty())
                                 kit::spawn(ignoringFailure(p->playQueueShuffled(list)));
                             }),
-        kit::sizedBox(6, std::nullopt),
-        anchoredButton(
-            "more_horiz", translate("Ещё"), argb(c.onSurface),
-            [weak, id](kit::Offset at) {
-              if (auto s = weak.lock(); s && s->mounted()) s->showCollectionMenu(id, at);
-            },
-            44, argb(c.surfaceContainerHighest))};
+        kit::sizedBox(6, std::nullopt)};
+    if (const auto& offline = libraryDownloadsHooks().offlineButton; offline && !id.empty()) {
+      buttons.push_back(offline(
+          id, v.favourites ? translate("Любимое") : (playlist ? playlist->name : ""), tracks, 44));
+      buttons.push_back(kit::sizedBox(6, std::nullopt));
+    }
+    buttons.push_back(anchoredButton(
+        "more_horiz", translate("Ещё"), argb(c.onSurface),
+        [weak, id](kit::Offset at) {
+          if (auto s = weak.lock(); s && s->mounted()) s->showCollectionMenu(id, at);
+        },
+        44, argb(c.surfaceContainerHighest)));
     kit::TextStyle titleStyle = libraryText(narrow ? 26 : 34, 800, argb(c.onSurface));
     titleStyle.letterSpacing = -0.6;
     ViewPtr info = kit::column(

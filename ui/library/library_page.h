@@ -38,6 +38,16 @@ struct LibraryDownloadsHooks {
   std::function<kit::Task<void>(kit::BuildContext& ctx, std::weak_ptr<const void> alive,
                                 std::string name, std::string key, std::vector<core::Track> tracks)>
       downloadCollection;
+  // Asks, then removes the downloads of the collection's tracks; the same
+  // screen rules. Empty: no removal entry.
+  std::function<kit::Task<void>(kit::BuildContext& ctx, std::weak_ptr<const void> alive,
+                                std::string name, std::vector<core::Track> tracks)>
+      removeCollectionDownloads;
+  // The offline button of a collection's header (`size` square). Empty:
+  // none.
+  std::function<kit::ViewPtr(std::string id, std::string name, std::vector<core::Track> tracks,
+                             double size)>
+      offlineButton;
 };
 LibraryDownloadsHooks& libraryDownloadsHooks();
 

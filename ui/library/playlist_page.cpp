@@ -14,9 +14,11 @@
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/dialogs/dialog_palette.h"
 #include "ui/common/dialogs/layout_metrics.h"
+#include "ui/common/tracks/selection_host.h"
 #include "ui/common/tracks/track_list.h"
 #include "ui/common/tracks/track_list_palette.h"
 #include "ui/library/library_data.h"
+#include "ui/library/library_page.h"
 #include "ui/library/library_tiles.h"
 #include "ui/library/playlist_share.h"
 #include "ui/library/tiles_layout.h"
@@ -94,6 +96,38 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
                                                libraryText(16, 600, argb(c.onSurface))))
                      : kit::center(libraryProgress());
     }
+    auto weak = weakThis<PlaylistPageState>();
+    PageShellHooksOptions host;
+    host.builder = [weak](kit::BuildContext& ctx,
+                          const std::shared_ptr<TrackSelection>& selection) -> ViewPtr {
+      auto s = weak.lock();
+      if (!s || !s->mounted() || !s->current()) return kit::sizedBox(0, 0);
+      return s->body(ctx, *s->current(), selection);
+    };
+    host.tracks = [weak]() -> std::vector<core::Track> {
+      auto s = weak.lock();
+      if (!s || !s->current()) return {};
+      return s->shownTracks(*s->current());
+    };
+    host.onRemove = [weak](std::vector<core::Track> tracks) -> kit::Task<void> {
+      return removeSelected(weak, std::move(tracks));
+    };
+    return selectablePage(std::move(host));
+  }
+
+ private:
+  std::vector<core::Track> shownTracks(const core::Playlist& playlist) const {
+    const std::string q = libraryQuery(query_);
+    std::vector<core::Track> out;
+    for (const auto& t : playlist.tracks)
+      if (!searchOpen_ || trackMatchesQuery(t, q)) out.push_back(t);
+    return out;
+  }
+
+  ViewPtr body(kit::BuildContext& ctx, const core::Playlist& pl,
+               const std::shared_ptr<TrackSelection>& selection) {
+    const ShellColors& c = shellColorsOf(ctx);
+    const core::Playlist* playlist = &pl;
     const kit::Size window = kit::mediaOf(ctx).size;
     const std::string q = libraryQuery(query_);
     const bool filtering = searchOpen_ && !q.empty();
@@ -105,12 +139,13 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
         shownTracks.push_back(playlist->tracks[i]);
       }
     }
-    kit::Children column{headerBar(c, *playlist)};
+    kit::Children column{headerBar(c, *playlist, selection)};
     if (searchOpen_) column.push_back(searchField(c));
     if (!filtering) column.push_back(hero(c, *playlist, window));
     auto weak = weakThis<PlaylistPageState>();
     TrackListOptions o;
     o.tracks = shownTracks;
+    o.selection = selection;
     o.lazy = true;
     o.scrollController = scroll_;
     o.onTap = [weak, shown](int i) {
@@ -120,7 +155,7 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
       if (auto s = weak.lock(); s && s->mounted())
         s->scope_.spawn(s->removeTrack(shown[std::size_t(i)]));
     };
-    if (!filtering) {
+    if (!filtering && !(selection && selection->hasSelection())) {
       o.onReorder = [weak](std::vector<core::Track> order) {
         if (auto s = weak.lock(); s && s->mounted())
           s->scope_.spawn(s->saveOrder(std::move(order)));
@@ -143,7 +178,6 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     return page;
   }
 
- private:
   const core::Playlist* current() const {
     for (const auto& p : playlists_) {
       if (p.id == view().playlistId) return &p;
@@ -202,6 +236,23 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     bump(libraryRevision());
   }
 
+  // The bar's delete: each track in order; the library hears of it even
+  // when one failed (which stops the loop and is passed on).
+  static kit::Task<void> removeSelected(std::weak_ptr<PlaylistPageState> weak,
+                                        std::vector<core::Track> tracks) {
+    std::string id;
+    if (auto s = weak.lock()) id = s->view().playlistId;
+    if (id.empty()) co_return;
+    std::exception_ptr failure;
+    try {
+      for (const auto& t : tracks) co_await native::removeFromPlaylist(id, t.source, t.id);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    bump(libraryRevision());
+    if (failure) std::rethrow_exception(failure);
+  }
+
   kit::Task<void> saveOrder(std::vector<core::Track> order) {
     const core::Playlist* p = current();
     if (!p) co_return;
@@ -249,8 +300,8 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     }
   }
 
-  ViewPtr headerBar(const ShellColors& c, const core::Playlist& p) {
-    (void)p;
+  ViewPtr headerBar(const ShellColors& c, const core::Playlist& p,
+                    const std::shared_ptr<TrackSelection>& selection) {
     auto weak = weakThis<PlaylistPageState>();
     auto with = [weak](std::function<void(PlaylistPageState&)> fn) {
       return [weak, fn = std::move(fn)] {
@@ -261,10 +312,13 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     (void)c;
     return kit::padding(
         kit::EdgeInsets::only(12, 8, 12, 0),
-        kit::row({kit::spacer(),
+        kit::row({kit::spacer(), selectAllButton(selection),
                   shellToolbarButton(translate(searchOpen_ ? "Закрыть поиск" : "Поиск в плейлисте"),
                                      searchOpen_ ? "close" : "search", searchOpen_,
                                      with([](PlaylistPageState& s) { s.toggleSearch(); })),
+                  libraryDownloadsHooks().offlineButton
+                      ? libraryDownloadsHooks().offlineButton(p.id, p.name, p.tracks, 40)
+                      : kit::sizedBox(0, 0),
                   shellToolbarButton(
                       translate(pinned ? "Открепить" : "Закрепить"), "push_pin", pinned,
                       with([](PlaylistPageState& s) { s.scope_.spawn(s.togglePin()); }), 0, pinned),

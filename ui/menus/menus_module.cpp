@@ -1,14 +1,18 @@
 #include "ui/menus/menus_module.h"
 
 #include "ui/common/tracks/favourites.h"
+#include "ui/menus/quick_track_menus.h"
 #include "ui/menus/track_actions.h"
 #include "ui/menus/track_menu_sheet.h"
+#include "ui/menus/track_selection_bar.h"
 #include "ui/player/player_controller.h"
 
 namespace zevo::ui {
 
 void installMenusModule() {
   installTrackMenu();
+  installQuickTrackMenus();
+  selectionHostViews() = {.host = pageShellHooks, .selectAllToggle = selectAllToggle};
   // Every heart, menu and page toggle tells My Wave "like" or "unlike".
   favouriteToggledHook() = [](const core::Track& t, bool liked) {
     auto& d = trackActionDeps();

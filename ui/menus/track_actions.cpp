@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "toolkit/ui/widgets/element.h"
+#include "toolkit/ui/widgets/focus.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/native/core_api.h"
 #include "ui/common/tracks/favourites.h"
@@ -148,6 +150,17 @@ std::optional<std::string> trackShareLink(const core::Track& t, const std::strin
   if (!t.artist.empty()) url += "&a=" + formEncoded(t.artist);
   if (t.artwork) url += "&i=" + formEncoded(*t.artwork);
   return url;
+}
+
+void copyToClipboard(kit::BuildContext* ctx, const std::string& text) {
+  if (ctx && ctx->mounted()) kit::focusManagerOf(*ctx).clipboard().setText(text);
+}
+
+kit::Task<void> copyTrackLink(ActionScope scope, core::Track track) {
+  const auto url = co_await trackShareUrl(track);
+  if (!url || url->empty()) co_return;
+  copyToClipboard(scope.dialogContext(), *url);
+  scope.show(translate("Ссылка скопирована"));
 }
 
 kit::Task<std::optional<std::string>> trackShareUrl(core::Track track) {

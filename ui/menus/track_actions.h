@@ -67,6 +67,11 @@ std::optional<std::string> trackShareLink(const core::Track& track, const std::s
 kit::Task<std::optional<std::string>> trackShareUrl(core::Track track);
 // "Artist — Title", a line feed and the link (blank parts left out).
 std::string shareText(const core::Track& track, const std::string& url);
+// Puts the text on the clipboard of the context's window (a context that
+// is gone or null: nothing).
+void copyToClipboard(kit::BuildContext* ctx, const std::string& text);
+// Copies trackShareUrl and says "Ссылка скопирована"; no link: nothing.
+kit::Task<void> copyTrackLink(ActionScope scope, core::Track track);
 // No share sheet here: copies the share text and says so.
 kit::Task<void> shareTrack(ActionScope scope, core::Track track,
                            std::function<void(std::string)> copy);

@@ -28,17 +28,6 @@ using Id = TrackMenuItemId;
 
 namespace {
 
-void copyText(kit::BuildContext* ctx, const std::string& text) {
-  if (ctx && ctx->mounted()) kit::focusManagerOf(*ctx).clipboard().setText(text);
-}
-
-kit::Task<void> copyLink(ActionScope scope, core::Track track) {
-  const auto url = co_await trackShareUrl(track);
-  if (!url || url->empty()) co_return;
-  copyText(scope.dialogContext(), *url);
-  scope.show(translate("Ссылка скопирована"));
-}
-
 class TrackMenuSheet : public kit::StatefulView {
  public:
   TrackMenuRequest request;
@@ -172,10 +161,11 @@ class TrackMenuSheetState : public kit::State<TrackMenuSheet> {
         if (r.onRemove) r.onRemove();
         break;
       case Id::share:
-        kit::spawn(shareTrack(scope, t, [dialogs](std::string text) { copyText(dialogs, text); }));
+        kit::spawn(
+            shareTrack(scope, t, [dialogs](std::string text) { copyToClipboard(dialogs, text); }));
         break;
       case Id::copyLink:
-        kit::spawn(copyLink(scope, t));
+        kit::spawn(copyTrackLink(scope, t));
         break;
       case Id::radio:
         kit::spawn(startTrackRadio(scope, t));

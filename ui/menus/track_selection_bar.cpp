@@ -51,6 +51,18 @@ bool anyLocal(const std::vector<core::Track>& tracks) {
                      [](const core::Track& t) { return t.source == "local"; });
 }
 
+// The page's removal, then the library hears of it (also when it failed).
+kit::Task<void> removeThenBump(RemoveTracks remove, std::vector<core::Track> tracks) {
+  std::exception_ptr failure;
+  try {
+    co_await remove(std::move(tracks));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  bump(libraryRevision());
+  if (failure) std::rethrow_exception(failure);
+}
+
 }  // namespace
 
 kit::Task<void> runBulkAction(ActionScope scope, TrackSelection& selection,
@@ -77,37 +89,41 @@ kit::Task<void> runBulkAction(ActionScope scope, TrackSelection& selection,
   scope.show(counted(doneText, tracks.size()));
 }
 
+// The actions and texts are named locals: temporaries built inside a
+// co_await expression are miscompiled (a captured action was destroyed
+// twice and crashed the bar's delete).
 kit::Task<void> likeSelection(ActionScope scope, TrackSelection& selection) {
-  co_await runBulkAction(
-      scope, selection,
+  std::function<kit::Task<void>(std::vector<core::Track>)> action =
       [](std::vector<core::Track> tracks) -> kit::Task<void> {
-        co_await trackActionDeps().likeTracks(tracks);
-        feedback(tracks, "like");
-        bump(favouritesRevision());
-      },
-      "В любимых: {n}");
+    co_await trackActionDeps().likeTracks(tracks);
+    feedback(tracks, "like");
+    bump(favouritesRevision());
+  };
+  std::string done = "В любимых: {n}";
+  co_await runBulkAction(scope, selection, std::move(action), std::move(done));
 }
 
 kit::Task<void> unlikeSelection(ActionScope scope, TrackSelection& selection) {
-  co_await runBulkAction(
-      scope, selection,
+  std::function<kit::Task<void>(std::vector<core::Track>)> action =
       [](std::vector<core::Track> tracks) -> kit::Task<void> {
-        co_await trackActionDeps().unlikeTracks(tracks);
-        feedback(tracks, "unlike");
-        bump(favouritesRevision());
-      },
-      "Лайк убран: {n}", "Убрать лайк?", "Убрать лайк у {n}?");
+    co_await trackActionDeps().unlikeTracks(tracks);
+    feedback(tracks, "unlike");
+    bump(favouritesRevision());
+  };
+  std::string done = "Лайк убран: {n}", title = "Убрать лайк?", message = "Убрать лайк у {n}?";
+  co_await runBulkAction(scope, selection, std::move(action), std::move(done), std::move(title),
+                         std::move(message));
 }
 
 kit::Task<void> removeSelection(ActionScope scope, TrackSelection& selection, RemoveTracks remove) {
   if (!remove) co_return;
-  co_await runBulkAction(
-      scope, selection,
+  std::function<kit::Task<void>(std::vector<core::Track>)> action =
       [remove](std::vector<core::Track> tracks) -> kit::Task<void> {
-        co_await remove(tracks);
-        bump(libraryRevision());
-      },
-      "Убрано: {n}", "Удалить треки?", "Удалить {n}?");
+    return removeThenBump(remove, std::move(tracks));
+  };
+  std::string done = "Убрано: {n}", title = "Удалить треки?", message = "Удалить {n}?";
+  co_await runBulkAction(scope, selection, std::move(action), std::move(done), std::move(title),
+                         std::move(message));
 }
 
 kit::Task<void> queueSelection(ActionScope scope, TrackSelection& selection, bool inRoom) {
@@ -275,7 +291,7 @@ class PageShellHooksState : public kit::State<PageShellHooksView> {
       keyHandler_ = keys_->addGlobalKeyHandler([this](const kit::KeyEvent& e) { return onKey(e); });
     }
     ViewPtr body =
-        view().options.builder ? view().options.builder(ctx, *selection_) : kit::sizedBox(0, 0);
+        view().options.builder ? view().options.builder(ctx, selection_) : kit::sizedBox(0, 0);
     if (!view().options.showBar) return body;
     kit::Children layers{body};
     if (selection_->hasSelection()) {

@@ -14,12 +14,11 @@
 #include "contract/track.h"
 #include "toolkit/async/task.h"
 #include "toolkit/ui/widgets/view.h"
+#include "ui/common/tracks/selection_host.h"
 #include "ui/common/tracks/track_selection.h"
 #include "ui/downloads/action_scope.h"
 
 namespace zevo::ui {
-
-using RemoveTracks = std::function<kit::Task<void>(std::vector<core::Track>)>;
 
 // The bar's square buttons by the width left for the row: 28, 31, 34, 37 or
 // 42 px (the width less the margins, at least 200).
@@ -53,13 +52,7 @@ kit::ViewPtr selectAllToggle(std::shared_ptr<TrackSelection> selection);
 // The page host: owns the page's selection, rebuilds the body on its
 // changes, shows the bar over the bottom edge while something is selected
 // (with showBar), and while something is selected a Back clears it instead
-// of leaving the page.
-struct PageShellHooksOptions {
-  std::function<kit::ViewPtr(kit::BuildContext&, TrackSelection&)> builder;
-  std::function<std::vector<core::Track>()> tracks;
-  bool showBar = true;
-  RemoveTracks onRemove;
-};
+// of leaving the page. Installed as the pages' selection host.
 kit::ViewPtr pageShellHooks(PageShellHooksOptions options);
 
 }  // namespace zevo::ui

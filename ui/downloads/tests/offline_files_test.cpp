@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_server.h"
 #include "ui/downloads/music_folder.h"
 #include "ui/downloads/tests/store_fixture.h"
 
@@ -150,6 +151,56 @@ TEST_F(OfflineFiles, TheListMergesTheListingWithTheFolder) {
   EXPECT_EQ(listing["soundcloud:1"].title, "Real One");
   EXPECT_EQ(listing["youtube:v2"].title, "Two");
   EXPECT_FALSE(listing.contains("soundcloud:3"));
+}
+
+// The repair asks the SoundCloud site's oEmbed on a loopback server: a
+// good answer names the placeholder; an error, an answer over 256 KiB, one
+// that is not JSON or nests deeper than 8 levels changes nothing.
+TEST_F(OfflineFiles, TheRepairReadsOembedAndIgnoresBadAnswers) {
+  const std::string good = R"({"author_name":"Neon Rider","title":"Night Drive by Neon Rider",)"
+                           R"("thumbnail_url":"https://i1.sndcdn.com/artworks-1-large.jpg"})";
+  std::string deep = R"({"title":"Deep","author_name":"A","x":)";
+  for (int i = 0; i < 10; ++i) deep += "[";
+  for (int i = 0; i < 10; ++i) deep += "]";
+  deep += "}";
+  const std::string huge =
+      R"({"title":"Huge","author_name":"A","pad":")" + std::string(300 * 1024, 'x') + R"("})";
+  struct Case {
+    const char* name;
+    zevo::test::Reply reply;
+    std::string title, artist, artwork;
+  };
+  const std::vector<Case> cases = {
+      {"a good answer", zevo::test::Reply::json(good), "Night Drive", "Neon Rider",
+       "https://i1.sndcdn.com/artworks-1-t500x500.jpg"},
+      {"a server error", zevo::test::Reply::json(good, 500), "", "", ""},
+      {"over 256 KiB", zevo::test::Reply::json(huge), "", "", ""},
+      {"not JSON", zevo::test::Reply::text(200, "<html>", "text/html"), "", "", ""},
+      {"nested too deep", zevo::test::Reply::json(deep), "", "", ""},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    zevo::test::TestServer server;
+    server.route("GET", "/oembed", c.reply);
+    zevo::test::EnvGuard site("ZEVO_SC_SITE_URL", server.base_url());
+    store->fetchOembed = nullptr;
+    core::Track t = remote("https://soundcloud.com/neon-rider/night-" + std::to_string(++n),
+                           "Скачанный трек", "soundcloud");
+    t.artwork = std::nullopt;
+    listing.erase(t.key());
+    run(store->recoverMetadata({t}));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].query_param("url"), t.id);
+    if (c.title.empty()) {
+      EXPECT_FALSE(listing.contains(t.key()));
+      continue;
+    }
+    ASSERT_TRUE(listing.contains(t.key()));
+    EXPECT_EQ(listing[t.key()].title, c.title);
+    EXPECT_EQ(listing[t.key()].artist, c.artist);
+    EXPECT_EQ(listing[t.key()].artwork.value_or(""), c.artwork);
+  }
 }
 
 }  // namespace

@@ -120,6 +120,64 @@ TEST_F(OfflineStoreJobs, TheKeyCacheFollowsItsWritersWithoutReloading) {
   EXPECT_FALSE(store->cachedDownloadedKeys());
 }
 
+// Removals run ten at a time in list order; one that fails keeps its key
+// in the cache and its file on disk, local tracks are left alone.
+TEST_F(OfflineStoreJobs, RemovalsRunInChunksOfTenAndAFailureStaysDownloaded) {
+  std::vector<core::Track> many;
+  for (int i = 0; i < 25; ++i) {
+    many.push_back(remote("r" + std::to_string(i)));
+    writeAudio("soundcloud", many.back().id, "ID3");
+  }
+  core::Track local = remote("/music/a.mp3");
+  local.source = "local";
+  many.insert(many.begin() + 3, local);
+  std::vector<kit::Completer<void>> open;
+  std::vector<std::vector<std::string>> chunks;
+  const auto plainRemove = store->native().removeDownloadFile;
+  OfflineNative native = store->native();
+  native.removeDownloadFile = [&, plainRemove](std::string s, std::string id) -> kit::Task<void> {
+    if (open.empty()) chunks.emplace_back();
+    chunks.back().push_back(id);
+    kit::Completer<void> gate;
+    open.push_back(gate);
+    co_await gate.future();
+    if (id == "r12") throw std::runtime_error("device busy");
+    co_await plainRemove(s, id);
+  };
+  auto own = std::make_unique<OfflineStore>(native);
+  OfflineStore* batched = own.get();
+  OfflineStore::resetInstance(std::move(own));
+  store = batched;
+  // The folder's files make the cache the removals keep current.
+  EXPECT_EQ(run(store->downloadedKeys()).size(), 25u);
+  const int before = downloadsRevision().value();
+  auto f = kit::start(store->removeDownloads(many));
+  std::vector<std::size_t> widths;
+  for (int round = 0; round < 5 && !f.ready(); ++round) {
+    settle();
+    if (open.empty()) continue;
+    widths.push_back(open.size());
+    auto gates = std::move(open);
+    open.clear();
+    for (auto& g : gates) g.complete();
+    settle();
+  }
+  ASSERT_TRUE(f.ready());
+  EXPECT_EQ(widths, (std::vector<std::size_t>{10, 10, 5}));
+  ASSERT_EQ(chunks.size(), 3u);
+  EXPECT_EQ(chunks[0].front(), "r0");
+  EXPECT_EQ(chunks[1].front(), "r10");
+  EXPECT_EQ(chunks[2].back(), "r24");
+  EXPECT_EQ(downloadsRevision().value(), before + 1);
+  ASSERT_TRUE(store->cachedDownloadedKeys());
+  EXPECT_EQ(*store->cachedDownloadedKeys(), (std::set<std::string>{"soundcloud:r12"}));
+  EXPECT_TRUE(offlineAudioFile("soundcloud", "r12"));
+  EXPECT_FALSE(offlineAudioFile("soundcloud", "r11"));
+  // Nothing to remove: no bump.
+  run(store->removeDownloads({}));
+  EXPECT_EQ(downloadsRevision().value(), before + 1);
+}
+
 TEST_F(OfflineStoreJobs, AutoDownloadRunsAfter4sAndAfterFavouritesSettle) {
   settings["auto_offline_favs_wifi"] = "1";
   favourites = {remote("f1")};

@@ -27,6 +27,7 @@
 #include "toolkit/async/main_context.h"
 #include "toolkit/async/task.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/foundation/key_event.h"
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/media.h"
@@ -39,11 +40,14 @@
 #include "ui/app/tests/source_tree_fonts.h"
 #include "ui/common/tracks/favourites.h"
 #include "ui/downloads/downloads_module.h"
+#include "ui/downloads/offline_index.h"
+#include "ui/downloads/offline_names.h"
 #include "ui/downloads/offline_store.h"
 #include "ui/library/library_backend.h"
 #include "ui/library/library_data.h"
 #include "ui/library/playlist_page.h"
 #include "ui/library/tiles_layout.h"
+#include "ui/menus/menus_module.h"
 #include "ui/shell/frame/shell_playback.h"
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_revisions.h"
@@ -113,7 +117,10 @@ class RecordingPlayback : public ShellPlayback {
 bool centreOf(kit::RenderNode* n, const std::string& text, kit::Offset at, kit::Offset* centre) {
   at = {at.x + n->parentData().offset.x, at.y + n->parentData().offset.y};
   if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text) {
-    *centre = {at.x + p->size().width / 2, at.y + p->size().height / 2};
+    // Where it is drawn: offsets alone miss the transforms above it (a
+    // dialog's buttons sat one button off).
+    const kit::Rect r = p->rectIn(nullptr);
+    *centre = {r.left + r.width() / 2, r.top + r.height() / 2};
     return true;
   }
   for (auto& c : n->children()) {
@@ -181,20 +188,32 @@ class LibraryPageOnCore : public ::testing::Test {
         kit::navigator([media, page](kit::BuildContext&) { return kit::mediaScope(media, page); }));
     frame();
   }
-  // The header's 44 px "Ещё" button, the first such box right of "Перемешать".
-  void tapMoreButton() {
+  // The header's 44 px buttons right of "Перемешать": the offline button
+  // (when the collection can be downloaded) and "Ещё", the last one.
+  std::vector<kit::Offset> headerButtons() {
     kit::Offset shuffle{0, 0};
-    ASSERT_TRUE(centreOf(root_.renderRoot(), "Перемешать", {0, 0}, &shuffle));
+    std::vector<kit::Offset> row;
+    if (!centreOf(root_.renderRoot(), "Перемешать", {0, 0}, &shuffle)) return row;
     std::vector<kit::Offset> boxes;
     boxesOfSize(root_.renderRoot(), {44, 44}, {0, 0}, &boxes);
-    std::optional<kit::Offset> more;
     for (kit::Offset b : boxes)
-      if (std::abs(b.y - shuffle.y) < 4 && b.x > shuffle.x && (!more || b.x < more->x)) more = b;
-    ASSERT_TRUE(more);
+      if (std::abs(b.y - shuffle.y) < 4 && b.x > shuffle.x) row.push_back(b);
+    std::sort(row.begin(), row.end(), [](kit::Offset a, kit::Offset b) { return a.x < b.x; });
+    row.erase(std::unique(row.begin(), row.end(),
+                          [](kit::Offset a, kit::Offset b) { return std::abs(a.x - b.x) < 1; }),
+              row.end());
+    return row;
+  }
+  void tapAt(kit::Offset at) {
     kit::testing::FakePointer mouse(root_, 1, kit::PointerDeviceKind::mouse);
-    mouse.tap(*more);
+    mouse.tap(at);
     clock_.advance(60ms);
     frame();
+  }
+  void tapMoreButton() {
+    const auto row = headerButtons();
+    ASSERT_FALSE(row.empty());
+    tapAt(row.back());
   }
   void tapText(const std::string& text) {
     kit::Offset centre{0, 0};
@@ -203,6 +222,20 @@ class LibraryPageOnCore : public ::testing::Test {
     mouse.tap(centre);
     clock_.advance(60ms);
     frame();
+  }
+  // The last paragraph with this text (a bar's or dialog's button drawn
+  // above the page's own).
+  void tapLastText(const std::string& text) {
+    std::vector<kit::RenderParagraph*> all;
+    std::function<void(kit::RenderNode*)> walk = [&](kit::RenderNode* n) {
+      if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
+        all.push_back(p);
+      for (auto& c : n->children()) walk(c.get());
+    };
+    walk(root_.renderRoot());
+    ASSERT_FALSE(all.empty()) << text;
+    const kit::Rect r = all.back()->rectIn(nullptr);
+    tapAt({r.left + r.width() / 2, r.top + r.height() / 2});
   }
   std::string playlistIdOf(const std::string& name) {
     for (const auto& p : await(native::myPlaylists()))
@@ -502,6 +535,159 @@ TEST_F(LibraryPageOnCore, TheCollectionMenuDownloadsThePlaylistsTracksOnTheOffli
   EXPECT_FALSE(hasText("Скачать весь плейлист"));
   EXPECT_TRUE(hasText("Перенос музыки"));
   jobSub.cancel();
+  root_.setView(nullptr);
+  OfflineStore::resetInstance();
+  libraryDownloadsHooks() = {};
+}
+
+// The header's offline button downloads the playlist; once every track is
+// in, the collection menu offers "Удалить из офлайна", which asks and takes
+// the downloads away on the real core; the button's question answered "Нет"
+// keeps them.
+// The pushed playlist page lets its rows be selected: a long press starts
+// the selection and shows the bar, a tap adds a row, select-all takes the
+// rest, and the bar's delete asks and removes the selected tracks on the
+// real core; Escape leaves selection mode first.
+TEST_F(LibraryPageOnCore, ThePlaylistPageSelectsRowsAndTheBarRemovesThem) {
+  installMenusModule();
+  const core::Playlist list = await(native::createPlaylist("Выбор"));
+  for (auto t : {track("11", "Alpha", "A", 100), track("12", "Beta", "B", 100),
+                 track("13", "Gamma", "C", 100)})
+    await(native::addTrackToPlaylist(list.id, t));
+  showView(playlistPage(list.id), {1000, 700});
+  ASSERT_TRUE(showsText("Gamma"));
+  settleFrames();
+  EXPECT_FALSE(hasText("select_all"));
+
+  kit::Offset alpha{0, 0};
+  ASSERT_TRUE(centreOf(root_.renderRoot(), "Alpha", {0, 0}, &alpha));
+  {
+    kit::testing::FakePointer finger(root_, 2, kit::PointerDeviceKind::touch);
+    finger.down(alpha);
+    clock_.advance(700ms);
+    frame();
+    finger.up();
+  }
+  ASSERT_TRUE(showsText("Выбрано: 1"));
+  tapText("Beta");
+  ASSERT_TRUE(showsText("Выбрано: 2"));
+  // Escape clears the selection instead of leaving the page.
+  {
+    kit::KeyEvent e;
+    e.key = kit::keys::kEscape;
+    root_.dispatchKey(e);
+    e.phase = kit::KeyPhase::up;
+    root_.dispatchKey(e);
+  }
+  settleFrames();
+  EXPECT_FALSE(hasText("Выбрано: 2"));
+  EXPECT_TRUE(hasText("Gamma"));
+
+  {
+    kit::testing::FakePointer finger(root_, 2, kit::PointerDeviceKind::touch);
+    finger.down(alpha);
+    clock_.advance(700ms);
+    frame();
+    finger.up();
+  }
+  ASSERT_TRUE(showsText("Выбрано: 1"));
+  tapText("select_all");
+  ASSERT_TRUE(showsText("Выбрано: 3"));
+  tapText("deselect");
+  settleFrames();
+  EXPECT_FALSE(hasText("Выбрано: 3"));
+
+  {
+    kit::testing::FakePointer finger(root_, 2, kit::PointerDeviceKind::touch);
+    finger.down(alpha);
+    clock_.advance(700ms);
+    frame();
+    finger.up();
+  }
+  tapText("Gamma");
+  ASSERT_TRUE(showsText("Выбрано: 2"));
+  tapLastText("delete");
+  ASSERT_TRUE(showsText("Удалить треки?"));
+  EXPECT_TRUE(hasText("Удалить 2 трека?"));
+  settleFrames();
+  tapText("Да");
+  ASSERT_TRUE(pumpUntil([&] {
+    clock_.advance(16ms);
+    frame();
+    return !hasText("Gamma") && !hasText("Alpha");
+  }));
+  EXPECT_TRUE(hasText("Beta"));
+  std::vector<std::string> left;
+  for (const auto& p : await(native::myPlaylists()))
+    if (p.id == list.id)
+      for (const auto& t : p.tracks) left.push_back(t.id);
+  EXPECT_EQ(left, (std::vector<std::string>{"12"}));
+  await(native::deletePlaylist(list.id));
+}
+
+TEST_F(LibraryPageOnCore, TheOfflineButtonDownloadsAndTheMenuRemovesThePlaylistsDownloads) {
+  installDownloadsModules({});
+  // The core removes from the folder the store reads; a download writes
+  // the file the core would.
+  await(native::setOfflineDir(offlineFolder().string()));
+  std::vector<std::string> fetched;
+  OfflineNative native = nativeOfflineCalls();
+  native.downloadTrack = [&](std::string source, std::string id) -> kit::Task<void> {
+    fetched.push_back(id);
+    fs::create_directories(offlineFolder());
+    zevo::test::write_file(offlineFolder() / (offlineFileKey(source, id) + ".audio"), "ID3");
+    co_return;
+  };
+  OfflineStore::resetInstance(std::make_unique<OfflineStore>(std::move(native)));
+  OfflineStore& store = OfflineStore::instance();
+  auto frames = [&](const std::function<bool()>& done) {
+    return pumpUntil([&] {
+      clock_.advance(16ms);
+      frame();
+      return done();
+    });
+  };
+  auto keys = [&] { return await(store.downloadedKeys()); };
+
+  const std::string road = playlistIdOf("Дорога домой");
+  show(false, road, {1280, 820});
+  ASSERT_TRUE(showsText("Morning"));
+  settleFrames();
+  ASSERT_EQ(headerButtons().size(), 2u);
+  tapAt(headerButtons().front());
+  ASSERT_TRUE(frames([&] { return fetched.size() == 2 && !store.job().value(); }));
+  ASSERT_TRUE(keys().contains("soundcloud:4"));
+
+  // All in: the button asks before removing; "Нет" keeps everything.
+  settleFrames();
+  tapAt(headerButtons().front());
+  ASSERT_TRUE(showsText("Удалить загрузки?"));
+  EXPECT_TRUE(
+      hasText("Треки из «Дорога домой» останутся в медиатеке, но без интернета играть не будут."));
+  // The dialog's buttons are tapped once its entrance has settled.
+  settleFrames();
+  tapText("Нет");
+  settleFrames();
+  EXPECT_FALSE(hasText("Удалить загрузки?"));
+  EXPECT_TRUE(keys().contains("soundcloud:4"));
+
+  // The menu's entry asks the same and removes them.
+  tapMoreButton();
+  settleFrames();
+  EXPECT_FALSE(hasText("Скачать весь плейлист"));
+  tapText("Удалить из офлайна");
+  ASSERT_TRUE(showsText("Удалить загрузки?"));
+  settleFrames();
+  tapText("Да");
+  ASSERT_TRUE(frames([&] {
+    auto k = keys();
+    return !k.contains("soundcloud:1") && !k.contains("soundcloud:4");
+  }));
+  settleFrames();
+  tapMoreButton();
+  settleFrames();
+  EXPECT_TRUE(hasText("Скачать весь плейлист"));
+  EXPECT_FALSE(hasText("Удалить из офлайна"));
   root_.setView(nullptr);
   OfflineStore::resetInstance();
   libraryDownloadsHooks() = {};

@@ -1,0 +1,236 @@
+#include "ui/menus/quick_track_menus.h"
+
+#include <memory>
+
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/app/desktop_nav_state.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/app/native/core_api.h"
+#include "ui/common/tracks/favourites.h"
+#include "ui/common/tracks/track_menu.h"
+#include "ui/downloads/offline_store.h"
+#include "ui/downloads/text_rules.h"
+#include "ui/downloads/track_downloads.h"
+#include "ui/menus/track_actions.h"
+#include "ui/shell/frame/nav_scope.h"
+#include "ui/shell/frame/shell_revisions.h"
+#include "ui/shell/frame/shell_widgets.h"
+
+namespace zevo::ui {
+using i18n::fillPlaceholder;
+using i18n::translate;
+
+namespace {
+
+std::string titled(const char* russian, const core::Track& t) {
+  return fillPlaceholder(translate(russian), "t", t.title);
+}
+
+bool hasArtist(const core::Track& t) {
+  return !trimmedText(t.artist).empty();
+}
+
+bool webLinkOf(const core::Track& t) {
+  auto& d = trackActionDeps();
+  return trackShareLink(t, d.webBase ? d.webBase() : "").has_value();
+}
+
+bool inRoomNow() {
+  auto& d = trackActionDeps();
+  return d.inRoom && d.inRoom();
+}
+
+kit::Task<void> addOne(ActionScope scope, core::Track track, bool desktopShell) {
+  std::vector<core::Track> one{std::move(track)};
+  try {
+    (void)co_await addToPlaylist(scope, std::move(one), desktopShell);
+  } catch (...) {
+    scope.show(translate("Не получилось"));
+  }
+}
+
+kit::Task<void> removeFromList(ActionScope scope, QuickTrackMenuRequest r) {
+  const core::Track& t = r.track;
+  std::string title = translate("Удалить трек?");
+  std::string message = r.inFavourites ? titled("Убрать «{t}» из любимого?", t)
+                                       : titled("Убрать «{t}» из плейлиста?", t);
+  if (!co_await scope.confirm(std::move(title), std::move(message))) co_return;
+  if (r.inFavourites) {
+    try {
+      (void)co_await toggleFavourite(t);
+    } catch (...) {
+      scope.show(translate("Не получилось"));
+      co_return;
+    }
+    bump(favouritesRevision());
+    co_return;
+  }
+  if (!r.playlistId) co_return;
+  try {
+    co_await trackActionDeps().removeFromPlaylist(*r.playlistId, t.source, t.id);
+  } catch (...) {
+    scope.show(translate("Не получилось"));
+  }
+  bump(libraryRevision());
+}
+
+kit::Task<void> toggleHomeLike(core::Track t) {
+  try {
+    (void)co_await toggleFavourite(t);
+  } catch (...) {
+    co_return;
+  }
+  bump(favouritesRevision());
+}
+
+kit::Task<void> redownload(ActionScope scope, core::Track t) {
+  (void)co_await redownloadTrack(OfflineStore::instance(), scope, t);
+}
+
+void run(const std::string& id, kit::BuildContext& ctx, const QuickTrackMenuRequest& r) {
+  const ActionScope scope = ActionScope::of(ctx, r.alive);
+  const core::Track& t = r.track;
+  const bool inRoom = inRoomNow();
+  DesktopNavState* nav = desktopNavOf(ctx);
+  if (id == "play") {
+    if (r.onPlay) r.onPlay();
+  } else if (id == "next") {
+    kit::spawn(queueTrackNext(scope, t, inRoom));
+  } else if (id == "queue") {
+    kit::spawn(queueTrackAtEnd(scope, t, inRoom));
+  } else if (id == "playlist") {
+    kit::spawn(addOne(scope, t, nav != nullptr));
+  } else if (id == "like") {
+    if (r.kind == QuickTrackMenuKind::homeCard) {
+      kit::spawn(toggleHomeLike(t));
+    } else if (r.toggleLike) {
+      r.toggleLike();
+    }
+  } else if (id == "artist") {
+    if (nav) nav->openArtist(t.artist, t);
+  } else if (id == "dl") {
+    kit::spawn(startTrackDownload(scope, t));
+  } else if (id == "redl") {
+    kit::spawn(redownload(scope, t));
+  } else if (id == "undl") {
+    kit::spawn(confirmDeleteDownload(scope, t));
+  } else if (id == "copy") {
+    kit::spawn(copyTrackLink(scope, t));
+  } else if (id == "remove") {
+    kit::spawn(removeFromList(scope, r));
+  } else if (id == "more") {
+    TrackMenuRequest full;
+    full.track = t;
+    showTrackMenu(ctx, std::move(full));
+  }
+}
+
+void open(kit::BuildContext& ctx, QuickTrackMenuRequest r, std::vector<QuickMenuEntry> entries) {
+  const ShellColors& c = shellColorsOf(ctx);
+  auto shared = std::make_shared<QuickTrackMenuRequest>(std::move(r));
+  kit::BuildContext* at = &ctx;
+  std::vector<kit::MenuItem> items;
+  for (auto& e : entries) {
+    if (e.id.empty()) {
+      items.push_back({.divider = true});
+      continue;
+    }
+    items.push_back({.label = e.label, .onSelected = [at, shared, id = e.id] {
+                       if (shared->alive.expired() || !at->mounted()) return;
+                       run(id, *at, *shared);
+                     }});
+  }
+  kit::MenuOptions o;
+  o.width = 260;
+  o.radius = shared->kind == QuickTrackMenuKind::homeCard ? 20 : 18;
+  o.background = argb(c.surfaceContainerHigh);
+  o.style.size = 14;
+  o.style.weight = 600;
+  o.style.color = argb(c.onSurface);
+  kit::showMenu(ctx, kit::Rect{shared->at.x, shared->at.y, 1, 1}, std::move(items), o);
+}
+
+// The status questions come first; the menu opens once they are answered
+// and only while the page is there.
+kit::Task<void> openWhenKnown(kit::BuildContext* ctx, QuickTrackMenuRequest r) {
+  QuickMenuFacts f;
+  f.webLink = webLinkOf(r.track);
+  const std::string key = r.track.source + ":" + r.track.id;
+  if (r.kind == QuickTrackMenuKind::libraryRow) {
+    f.liked = r.liked;
+    if (r.track.source != "local") {
+      f.downloaded = r.downloadedKeys.contains(key);
+      if (!f.downloaded) {
+        try {
+          f.downloaded = co_await native::isDownloaded(r.track.source, r.track.id);
+        } catch (...) {
+          f.downloaded = false;
+        }
+      }
+    }
+  } else {
+    try {
+      f.liked = co_await native::isFavorite(r.track.source, r.track.id);
+    } catch (...) {
+      f.liked = false;
+    }
+  }
+  if (r.alive.expired() || !ctx->mounted()) co_return;
+  std::vector<QuickMenuEntry> entries = r.kind == QuickTrackMenuKind::libraryRow
+                                            ? libraryTrackMenuEntries(r, f)
+                                            : homeTrackMenuEntries(r.track, f);
+  open(*ctx, std::move(r), std::move(entries));
+}
+
+}  // namespace
+
+std::vector<QuickMenuEntry> libraryTrackMenuEntries(const QuickTrackMenuRequest& r,
+                                                    const QuickMenuFacts& f) {
+  const core::Track& t = r.track;
+  const bool downloadable = t.source != "local";
+  const bool downloaded = downloadable && f.downloaded;
+  std::vector<QuickMenuEntry> out{
+      {"next", translate("Играть следующим")},
+      {"queue", translate("Добавить в очередь")},
+      {"", ""},
+      {"playlist", translate("В плейлист…")},
+      {"like", translate(f.liked ? "Убрать из любимого" : "В любимые")},
+  };
+  if (hasArtist(t)) out.push_back({"artist", translate("Исполнитель")});
+  if (downloaded) {
+    out.push_back({"redl", translate("Перекачать")});
+    out.push_back({"undl", translate("Удалить из офлайна")});
+  } else if (downloadable) {
+    out.push_back({"dl", translate("Скачать")});
+  }
+  if (f.webLink) out.push_back({"copy", translate("Скопировать ссылку")});
+  if (r.playlistId || r.inFavourites) {
+    out.push_back({"", ""});
+    out.push_back(
+        {"remove", translate(r.inFavourites ? "Убрать из любимого" : "Убрать из плейлиста"), true});
+  }
+  return out;
+}
+
+std::vector<QuickMenuEntry> homeTrackMenuEntries(const core::Track& t, const QuickMenuFacts& f) {
+  std::vector<QuickMenuEntry> out{
+      {"play", translate("Слушать")},
+      {"next", translate("Включить следующим")},
+      {"queue", translate("Добавить в очередь")},
+      {"like", translate(f.liked ? "Убрать из любимого" : "В любимые")},
+      {"playlist", translate("В плейлист…")},
+  };
+  if (hasArtist(t)) out.push_back({"artist", translate("Исполнитель")});
+  if (f.webLink) out.push_back({"copy", translate("Скопировать ссылку")});
+  out.push_back({"more", translate("Ещё")});
+  return out;
+}
+
+void installQuickTrackMenus() {
+  setQuickTrackMenuBuilder([](kit::BuildContext& ctx, QuickTrackMenuRequest request) {
+    kit::spawn(openWhenKnown(&ctx, std::move(request)));
+  });
+}
+
+}  // namespace zevo::ui
