@@ -95,6 +95,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     hooks.selectTogether = [weak] {
       if (auto s = weak.lock(); s && s->mounted()) s->openTab(DesktopNavTab::together);
     };
+    hooks.joinRoom = roomJoiner();
     router_ = std::make_unique<NotificationPayloadRouter>(*navState_, std::move(hooks));
     try {
       notificationSub_ = initNotifications([weak](const std::string& payload) {

@@ -99,6 +99,11 @@ void NotificationCenter::init(std::function<void(const std::string&)> shellRoute
   });
 }
 
+void NotificationCenter::show(const kit::DesktopNotification& n) {
+  if (!deps_.showNotification) throw std::runtime_error("no desktop notifications");
+  deps_.showNotification(n);
+}
+
 void NotificationCenter::showUpdateReadyNotification(const std::string& version,
                                                      bool readyToRestart) {
   if (!deps_.showNotification) return;

@@ -54,6 +54,9 @@ class NotificationCenter {
   bool pollTimerActive() const { return pollTimer_.active(); }
   // The self-updater's "update ready" hook; failures to show are ignored.
   void showUpdateReadyNotification(const std::string& version, bool readyToRestart);
+  // One desktop notification whose click comes back through routeClick;
+  // throws when it cannot be shown.
+  void show(const kit::DesktopNotification& n);
 
  private:
   void pollIfSignedIn();

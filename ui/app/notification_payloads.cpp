@@ -108,4 +108,9 @@ kit::Task<void> NotificationPayloadRouter::joinThenShow(std::string code) {
   if (inRoom && hooks_.selectTogether) hooks_.selectTogether();
 }
 
+std::function<kit::Task<bool>(std::string code)>& roomJoiner() {
+  static auto* join = new std::function<kit::Task<bool>(std::string)>();
+  return *join;
+}
+
 }  // namespace zevo::ui

@@ -41,6 +41,10 @@ struct FeedbackOpener {
 // next frame while the root view is being rebuilt).
 bool openFeedbackPayload(const std::string& payload, const FeedbackOpener& opener);
 
+// The rooms module's join (joinRoomByCode) for "r:<code>"; empty until it
+// is installed.
+std::function<kit::Task<bool>(std::string code)>& roomJoiner();
+
 // The main shell's router for the other payloads.
 class NotificationPayloadRouter {
  public:

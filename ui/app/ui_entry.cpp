@@ -53,6 +53,7 @@
 #include "ui/service/update/update_start.h"
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_slots.h"
+#include "ui/social/social_modules.h"
 #include "ui/wave/wave_modules.h"
 
 namespace zevo::ui {
@@ -139,6 +140,9 @@ class AppUi {
     installLyricsModules();
     // The sign-in page and the service error texts.
     installAccountModules();
+    // Friends, rooms and the service's notifications (the poll behind the
+    // notification set-up).
+    installSocialModules();
     // The notification count is per user: a sign-out clears it.
     addUserStateReset([]() -> kit::Task<void> {
       unreadNotificationsCount().set(0);

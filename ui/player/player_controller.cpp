@@ -246,7 +246,8 @@ kit::Task<void> PlayerController::playQueue(std::vector<Track> tracks, int start
   if (!opts.wave && !opts.keepOrder && !tracks.empty()) givenOrder_ = tracks;
   const int n = static_cast<int>(tracks.size());
   int start = n == 0 ? 0 : std::clamp(startIndex, 0, n - 1);
-  if (opts.wave || opts.keepOrder) {
+  if (room && !opts.keepOrder) room->publishQueue(tracks, start);
+  if (opts.wave || opts.keepOrder || room) {
     shuffle.set(false);
   } else {
     if (opts.shuffle) shuffle.set(*opts.shuffle);
@@ -302,6 +303,7 @@ kit::Task<void> PlayerController::playQueue(std::vector<Track> tracks, int start
 }
 
 kit::Task<void> PlayerController::play() {
+  if (room) room->sendControl("play", std::nullopt, position().count() / 1000);
   if (restorePending_) {
     co_await playRestored();
     co_return;
@@ -311,6 +313,7 @@ kit::Task<void> PlayerController::play() {
 
 kit::Task<void> PlayerController::pause() {
   cancelFade();
+  if (room) room->sendControl("pause", std::nullopt, position().count() / 1000);
   if (restorePending_) {
     pauseRestored();
     co_return;
@@ -353,6 +356,8 @@ kit::Task<void> PlayerController::skipNext() {
     co_return;
   }
   userSkip_ = true;
+  if (room && activePlayer().nextIndex())
+    room->sendControl("jump", room->roomIndexOf(absoluteIndex() + 1), std::nullopt);
   if (!activePlayer().nextIndex() && shuffleLoops()) {
     if (auto i = activePlayer().currentIndex()) co_await extendLoadedWindow(*i);
   }
@@ -374,7 +379,13 @@ kit::Task<void> PlayerController::skipPrevious() {
     }
     co_return;
   }
-  if (activePlayer().position() <= Micros{3'000'000} && activePlayer().previousIndex()) {
+  const bool back =
+      activePlayer().position() <= Micros{3'000'000} && activePlayer().previousIndex();
+  if (room)
+    room->sendControl(back ? "jump" : "seek",
+                      back ? std::optional(room->roomIndexOf(absoluteIndex() - 1)) : std::nullopt,
+                      back ? std::nullopt : std::optional<long long>(0));
+  if (back) {
     userSkip_ = true;
     co_await activePlayer().seekToPrevious();
   } else {
@@ -397,6 +408,7 @@ kit::Task<void> PlayerController::jumpTo(int index) {
     co_return;
   }
   if (activePlayer().currentIndex() != index) userSkip_ = true;
+  if (room) room->sendControl("jump", room->roomIndexOf(windowOffset_ + index), std::nullopt);
   co_await activePlayer().seek(Micros{0}, index);
   scheduleSnapshot();
 }
@@ -430,6 +442,7 @@ kit::Task<void> PlayerController::seek(Micros position) {
       seekNearEnd_ = false;
   }
   lastPositionMs_ = p.count() / 1000;
+  if (room) room->sendControl("seek", std::nullopt, p.count() / 1000);
   co_await activePlayer().seek(p);
   scheduleSnapshot();
 }

@@ -23,6 +23,7 @@
 #include "ui/player/media_session.h"
 #include "ui/player/native_audio_platform.h"
 #include "ui/player/player_log.h"
+#include "ui/player/player_room_port.h"
 #include "ui/player/player_rules.h"
 #include "ui/player/player_services.h"
 
@@ -143,6 +144,11 @@ class PlayerController {
   // Follows a listen-together room's queue: the playing track goes on
   // without a gap when it is the room's current one.
   kit::Task<void> followRoomQueue(std::vector<Track> queue, int index);
+  // The listen-together room while one is attached (its session sets and
+  // clears it); none otherwise.
+  PlayerRoomPort* room = nullptr;
+  // The room's queueing: local tracks are refused with a notice.
+  kit::Task<void> sendToRoom(std::vector<Track> tracks, std::string position);
   // The user's not-interested action on a track: marks it in the library
   // and sends the dislike; throws the mark's failure after the dislike went.
   kit::Task<void> hideFromWave(Track t);

@@ -20,7 +20,7 @@ void PlayerController::checkCrossfade(int index, Micros position) {
   if (!gate(index)) return;
   if (seekNearEnd_) return;
   if (lastSeekAt_ && now() - *lastSeekAt_ < std::chrono::milliseconds(900)) return;
-  if (crossfadeSeconds_ <= 0 || repeatOneKey_) return;
+  if (crossfadeSeconds_ <= 0 || repeatOneKey_ || room) return;
   auto& p = activePlayer();
   if (!p.playing() || !p.duration()) return;
   const int64_t durMs = p.duration()->count() / 1000;

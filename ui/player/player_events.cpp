@@ -52,6 +52,9 @@ void PlayerController::onIndexChanged(int index, std::optional<int> newIndex) {
   }
   const bool wasSkip = userSkip_;
   const auto previous = lastSeenIndex_;
+  if (room && newIndex && previous && *newIndex == *previous + 1 && !wasSkip &&
+      !room->recentlyCorrected())
+    room->sendAdvance(windowOffset_ + *previous);
   if (newIndex && previous && *newIndex != *previous) {
     const double d =
         durationMs_ >= 1 ? durationMs_ / 1000.0 : (currentTrack_ ? currentTrack_->duration_sec : 0);

@@ -87,6 +87,15 @@ kit::Task<void> PlayerController::followRoomQueue(std::vector<Track> queue, int 
   }
 }
 
+kit::Task<void> PlayerController::sendToRoom(std::vector<Track> tracks, std::string position) {
+  std::erase_if(tracks, [](const Track& t) { return t.source == "local"; });
+  if (tracks.empty()) {
+    services_.toast("Файлы с телефона недоступны в общей комнате");
+    co_return;
+  }
+  co_await room->addTracks(std::move(tracks), std::move(position));
+}
+
 kit::Task<void> PlayerController::hideFromWave(Track t) {
   markOutcomeReported(t);
   std::exception_ptr failure;

@@ -47,6 +47,7 @@ kit::Task<void> PlayerController::writeSnapshot(std::shared_ptr<bool> alive, int
 
 kit::Task<void> PlayerController::persistSnapshot() {
   snapshotTimer_.cancel();
+  if (room) co_return;  // the room's queue is nobody's own to restore
   auto text = buildSnapshot();
   if (!text || text == lastSnapshotText_) co_return;
   const int epoch = snapshotEpoch_;

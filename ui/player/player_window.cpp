@@ -127,7 +127,8 @@ kit::Task<void> PlayerController::trimPlayedPrefix(int g) {
 }
 
 kit::Task<void> PlayerController::autoContinue(int i) {
-  if (autoContinuing_ || loadedWindow_.empty() || restorePending_ || repeatAll_ || shuffleLoops())
+  if (room || autoContinuing_ || loadedWindow_.empty() || restorePending_ || repeatAll_ ||
+      shuffleLoops())
     co_return;
   if (auto c = activePlayer().currentIndex()) i = *c;
   if (remainingAfter(i) > 8) co_return;
@@ -287,8 +288,12 @@ void PlayerController::cancelPrewarm() {
 
 // --- Queue editing ------------------------------------------------------------
 
-kit::Task<void> PlayerController::addToQueue(std::vector<Track> tracks, bool) {
+kit::Task<void> PlayerController::addToQueue(std::vector<Track> tracks, bool afterNext) {
   if (tracks.empty()) co_return;
+  if (room) {
+    co_await sendToRoom(std::move(tracks), afterNext ? "after_next" : "end");
+    co_return;
+  }
   resetCrossfadePrep();
   if (loadedWindow_.empty()) {
     co_await playQueue(std::move(tracks), 0);
@@ -299,6 +304,10 @@ kit::Task<void> PlayerController::addToQueue(std::vector<Track> tracks, bool) {
 
 kit::Task<void> PlayerController::playNext(std::vector<Track> tracks) {
   if (tracks.empty()) co_return;
+  if (room) {
+    co_await sendToRoom(std::move(tracks), "next");
+    co_return;
+  }
   resetCrossfadePrep();
   if (loadedWindow_.empty()) {
     co_await playQueue(std::move(tracks), 0);
@@ -409,6 +418,10 @@ void PlayerController::removePendingWhere(const std::function<bool(const Track&)
 }
 
 kit::Task<void> PlayerController::toggleShuffle() {
+  if (room) {
+    services_.toast("В общей комнате порядок общий");
+    co_return;
+  }
   resetCrossfadePrep();
   const bool on = !shuffle.value();
   shuffle.set(on);

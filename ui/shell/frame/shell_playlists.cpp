@@ -367,7 +367,16 @@ void sharePlaylist(kit::BuildContext& ctx, const core::Playlist& playlist) {
   if (const auto& share = playlistBackend().share) share(ctx, playlist);
 }
 
+std::function<void(kit::BuildContext&)>& roomDialogOpener() {
+  static auto* opener = new std::function<void(kit::BuildContext&)>();
+  return *opener;
+}
+
 void showRoomDialog(kit::BuildContext& ctx) {
+  if (const auto& open = roomDialogOpener()) {
+    open(ctx);
+    return;
+  }
   frameDialog(ctx, "Слушать вместе", 460);
 }
 

@@ -74,6 +74,8 @@ void sharePlaylist(kit::BuildContext& ctx, const core::Playlist& playlist);
 // The listen-together room dialog (its panel comes with the rooms screens)
 // and the feedback sheet, each showing its title.
 void showRoomDialog(kit::BuildContext& ctx);
+// The rooms module's dialog; while empty showRoomDialog shows the titled frame.
+std::function<void(kit::BuildContext&)>& roomDialogOpener();
 void showFeedbackSheet(kit::BuildContext& ctx);
 
 }  // namespace zevo::ui
