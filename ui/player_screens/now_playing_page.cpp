@@ -16,6 +16,8 @@
 #include "ui/common/controls/hover_scale.h"
 #include "ui/common/controls/shared_controls.h"
 #include "ui/common/tracks/like_button.h"
+#include "ui/lyrics/lyrics_panel.h"
+#include "ui/lyrics/now_playing_lyrics.h"
 #include "ui/player/player_controller.h"
 #include "ui/player_screens/cover_tint.h"
 #include "ui/player_screens/now_playing_menu.h"
@@ -80,7 +82,7 @@ ViewPtr transportButton(const ThemeContext& theme, std::string glyph, kit::Color
 // The large artwork: a click plays or pauses, the wheel steps the volume.
 ViewPtr nowPlayingArtwork(const ThemeContext& theme, PlayerController* c,
                           const std::string& trackKey, const std::optional<std::string>& address,
-                          double size, bool playing) {
+                          double size, bool playing, double decode = 0) {
   const auto& s = theme.theme.colors;
   const double radius = nowPlayingArtworkRadius(size);
   const bool decorated = smoothAnimations(theme);
@@ -92,9 +94,11 @@ ViewPtr nowPlayingArtwork(const ThemeContext& theme, PlayerController* c,
   if (isUsableArtworkUrl(address)) {
     content = kit::keyed(
         kit::Key("art_" + *address),
-        kit::padding(0.5,
-                     kit::clipRRect(kit::BorderRadius::circular(std::max(0.0, radius - 0.5)),
-                                    networkArtwork(*address, {.size = std::min(size, 384.0)}))));
+        kit::padding(
+            0.5,
+            kit::clipRRect(
+                kit::BorderRadius::circular(std::max(0.0, radius - 0.5)),
+                networkArtwork(*address, {.size = std::min(decode > 0 ? decode : size, 384.0)}))));
   } else {
     content = kit::keyed(
         kit::Key("noart_" + trackKey),
@@ -144,11 +148,36 @@ class NowPlayingView : public kit::StatefulView {
 
 class NowPlayingState : public kit::State<NowPlayingView> {
  public:
-  void initState() override { bindController(playerController()); }
+  void initState() override {
+    auto weak = weakThis<NowPlayingState>();
+    lyrics_ = std::make_unique<NowPlayingLyrics>(
+        kit::schedulerOf(context()),
+        NowPlayingLyrics::Hooks{.mounted = [weak] { return weak.lock() && weak.lock()->mounted(); },
+                                .rebuild =
+                                    [weak] {
+                                      if (auto s = weak.lock(); s && s->mounted()) s->setState();
+                                    },
+                                .currentTrack = [weak]() -> std::optional<core::Track> {
+                                  auto s = weak.lock();
+                                  return s && s->controller_ ? s->controller_->currentTrack()
+                                                             : std::nullopt;
+                                },
+                                .nextTrack = [weak]() -> std::optional<core::Track> {
+                                  auto s = weak.lock();
+                                  if (!s || !s->controller_) return std::nullopt;
+                                  const auto i = s->controller_->currentIndex();
+                                  const auto& window = s->controller_->loadedWindow();
+                                  if (!i || *i + 1 >= int(window.size())) return std::nullopt;
+                                  return window[size_t(*i + 1)];
+                                }});
+    bindController(playerController());
+    lyrics_->syncTrack(true);
+  }
   void didUpdateView(const NowPlayingView&) override { bindController(playerController()); }
   void dispose() override {
     for (auto& s : subs_) s.cancel();
     scope_.cancel();
+    lyrics_.reset();
   }
 
   ViewPtr build(kit::BuildContext& ctx) override {
@@ -183,7 +212,10 @@ class NowPlayingState : public kit::State<NowPlayingView> {
     subs_.clear();
     controller_ = c;
     if (!c) return;
-    subs_.push_back(c->mediaSession().item.listen([this] { setState(); }));
+    subs_.push_back(c->mediaSession().item.listen([this] {
+      if (lyrics_) lyrics_->syncTrack();
+      setState();
+    }));
     playing_ = c->activePlayerView().playing();
     subs_.push_back(c->playingStream().listen([this](const bool& p) {
       if (p == playing_) return;
@@ -292,15 +324,15 @@ class NowPlayingState : public kit::State<NowPlayingView> {
                          kit::center(kit::constrained({0, 440, 0, kit::kInfinity}, column)))));
   }
 
-  ViewPtr trackLayout(const ThemeContext& theme, const core::Track& t) {
+  // The track column a wide: artwork, title row, seek bar, transport.
+  ViewPtr trackColumn(const ThemeContext& theme, const core::Track& t, double a, double decode) {
     const auto& s = theme.theme.colors;
-    const NowPlayingLayout l = nowPlayingLayout(size_.width, size_.height);
     const std::optional<MediaItem> item = controller_->mediaSession().item.value();
     std::optional<std::string> artwork = item && item->artUri ? item->artUri : t.artwork;
     const std::string key = TrackHeatmapCache::keyOf(t);
     DesktopNavState* nav = view().nav;
 
-    kit::Children col{nowPlayingArtwork(theme, controller_, key, artwork, l.art, playing_),
+    kit::Children col{nowPlayingArtwork(theme, controller_, key, artwork, a, playing_, decode),
                       kit::sizedBox(std::nullopt, 18)};
     if (controller_->waveMode()) {
       kit::TextStyle w;
@@ -314,8 +346,7 @@ class NowPlayingState : public kit::State<NowPlayingView> {
       col.push_back(kit::sizedBox(std::nullopt, 4));
     }
     // Title and artist links.
-    kit::Children meta{nowPlayingTitleLink(theme, t.title, l.art >= 260 ? 22 : 19,
-                                           canOpenTrackAlbum(t),
+    kit::Children meta{nowPlayingTitleLink(theme, t.title, a >= 260 ? 22 : 19, canOpenTrackAlbum(t),
                                            [nav, t] { openTrackAlbum(nav, t); })};
     if (!trimmed(t.artist).empty()) {
       meta.push_back(kit::sizedBox(std::nullopt, 3));
@@ -343,18 +374,90 @@ class NowPlayingState : public kit::State<NowPlayingView> {
         seekBar({.controller = controller_, .track = t, .heatmap = heatmap_})));
     col.push_back(kit::sizedBox(std::nullopt, 8));
     col.push_back(transportControls(controller_, t, playing_));
-    ViewPtr trackColumn = kit::sizedBox(
-        l.art, std::nullopt,
-        kit::column(std::move(col), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                                     .mainAxisSize = kit::MainAxisSize::min}));
-    const kit::EdgeInsets pad = l.wide ? kit::EdgeInsets::only(l.side, 16, l.side, 24)
-                                       : kit::EdgeInsets::only(24, 16, 24, 24);
-    return kit::scrollView(kit::padding(
-        pad, kit::constrained({0, kit::kInfinity, std::max(0.0, size_.height - 40), kit::kInfinity},
-                              kit::center(trackColumn))));
+    return kit::keyed(
+        metaKey_, kit::sizedBox(a, std::nullopt,
+                                kit::column(std::move(col),
+                                            {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                             .mainAxisSize = kit::MainAxisSize::min})));
+  }
+
+  // The track column and, while the track has lyrics, the lyrics column:
+  // beside it on wide windows (sliding and fading in while the artwork
+  // shrinks aside), under it on narrow ones.
+  ViewPtr trackLayout(const ThemeContext& theme, const core::Track& t) {
+    const double w = size_.width, h = size_.height;
+    const NowPlayingLayout l = nowPlayingLayout(w, h);
+    const bool still = uiPreferences().animationQuality.value() == kit::AnimationQuality::off ||
+                       animationsDisabled(theme);
+    const bool shown = lyrics_ && lyrics_->shown();
+    // Made once per build; the motion's ticks only place it.
+    ViewPtr lyricsView = lyricsPanel(t, true);
+    if (!l.wide) {
+      const double art = shown ? std::clamp(std::min(0.34 * h, 0.62 * w), 180.0, 300.0) : l.art;
+      kit::Children col{trackColumn(theme, t, art, 0)};
+      if (shown) {
+        col.push_back(kit::sizedBox(std::nullopt, 22));
+        col.push_back(kit::constrained(
+            {0, 520, 0, kit::kInfinity},
+            kit::sizedBox(std::nullopt, std::clamp(0.36 * h, 220.0, 320.0), lyricsView)));
+      }
+      return kit::scrollView(kit::padding(
+          shown ? kit::EdgeInsets::only(20, 12, 20, 28) : kit::EdgeInsets::only(24, 16, 24, 24),
+          kit::constrained(
+              {0, kit::kInfinity, std::max(0.0, h - 40), kit::kInfinity},
+              kit::center(kit::column(std::move(col),
+                                      {.crossAxisAlignment = kit::CrossAxisAlignment::center,
+                                       .mainAxisSize = kit::MainAxisSize::min})))));
+    }
+    const double art = l.art, side = l.side;
+    const double gap = std::clamp(0.056 * w, 36.0, 88.0);
+    const double content = std::max(art, w - 2 * side);
+    const double lyricsHeight = std::clamp(h - 56, 300.0, 680.0);
+    const double columns = std::max(120.0, content - gap);
+    const double left = columns * 8 / 17, right = std::min(580.0, columns * 9 / 17);
+    const double artSmall =
+        std::clamp(std::min({std::clamp(h - 210, 190.0, 390.0), 0.31 * w, left}), 190.0, 390.0);
+    const double centreShift = std::max(0.0, (content - art) / 2);
+    const double sideShift = std::max(0.0, left - artSmall);
+    auto weak = weakThis<NowPlayingState>();
+    auto placed = [weak, t, lyricsView, still, shown, art, artSmall, content, lyricsHeight, left,
+                   right, gap, centreShift, sideShift](kit::BuildContext& c) -> ViewPtr {
+      auto self = weak.lock();
+      const ThemeContext& theme = themeContextOf(c);
+      if (!self || !self->lyrics_) return kit::sizedBox(0, 0);
+      const double k = still ? (shown ? 1.0 : 0.0) : std::clamp(self->lyrics_->size(), 0.0, 1.0);
+      const double width = art + (artSmall - art) * k;
+      // Each column on its own layer while both show (the global key
+      // keeps the track column's state as the layer comes and goes).
+      ViewPtr trackPart = self->trackColumn(theme, t, width, art);
+      if (k > 0.001) trackPart = kit::repaintBoundary(trackPart);
+      ViewPtr base = kit::sizedBox(
+          content, std::nullopt,
+          kit::constrained(
+              {0, kit::kInfinity, k > 0.001 ? lyricsHeight : 0, kit::kInfinity},
+              kit::align(kit::Alignment::centerLeft(),
+                         kit::padding(kit::EdgeInsets::only(
+                                          centreShift + (sideShift - centreShift) * k, 0, 0, 0),
+                                      trackPart))));
+      if (k <= 0.001) return base;
+      ViewPtr column = kit::ignorePointer(k < 0.5, kit::repaintBoundary(lyricsView));
+      if (!still) column = kit::opacity(std::clamp(self->lyrics_->fade(), 0.0, 1.0), column);
+      return kit::stack(
+          {base, kit::positioned(
+                     {.left = left + gap + (1 - k) * 18, .top = 0, .bottom = 0, .width = right},
+                     kit::align(kit::Alignment::centerLeft(),
+                                kit::sizedBox(right, lyricsHeight, column)))});
+    };
+    ViewPtr box = still ? kit::builder(placed) : kit::listenableBuilder(lyrics_->motion(), placed);
+    return kit::scrollView(
+        kit::padding(kit::EdgeInsets::only(side, 16, side, 24),
+                     kit::constrained({0, kit::kInfinity, std::max(0.0, h - 40), kit::kInfinity},
+                                      kit::center(box))));
   }
 
   PlayerController* controller_ = nullptr;
+  std::unique_ptr<NowPlayingLyrics> lyrics_;
+  kit::GlobalKey metaKey_;
   std::vector<kit::Subscription> subs_;
   bool playing_ = false;
   bool startingWave_ = false;

@@ -2,7 +2,8 @@
 // NowPlayingPage: the main window's player tab. The playing track large
 // (artwork that toggles play and pause and takes the wheel for volume, the
 // "МОЯ ВОЛНА" label in wave mode, title and artist links, the heart, the
-// "Ещё" menu, the seek bar with the best moment and the transport row), or
+// "Ещё" menu, the seek bar with the best moment and the transport row) with
+// the lyrics column beside or under it while the track has lyrics, or
 // with nothing playing an empty state whose button starts My Wave. Built
 // when the tab is first shown. Main thread only.
 
@@ -20,7 +21,7 @@ class PlayerController;
 kit::ViewPtr nowPlayingPage(DesktopNavState* nav);
 
 // The page's layout of a w × h area: the artwork side and whether it is
-// the wide layout (w ≥ 860). The lyrics column is closed.
+// the wide layout (w ≥ 860), both without the lyrics column.
 struct NowPlayingLayout {
   bool wide = false;
   double art = 0;
