@@ -14,6 +14,7 @@
 #include "toolkit/ui/widgets/implicit_animations.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/app/window_controller.h"
 #include "ui/catalogue/matching/text_match.h"
 #include "ui/common/controls/hover_scale.h"
 #include "ui/common/helpers/track_match_key.h"
@@ -21,6 +22,7 @@
 #include "ui/lyrics/lyrics_playback.h"
 #include "ui/lyrics/lyrics_view_core.h"
 #include "ui/lyrics/lyrics_view_parts.h"
+#include "ui/shell/ambient/profile_theme.h"
 
 namespace zevo::ui {
 namespace {
@@ -62,6 +64,9 @@ class LyricsPanelState : public kit::State<LyricsPanel> {
  private:
   void onPosition(double position) {
     if (!mounted()) return;
+    // Hidden to the tray or minimized: nothing is shown, so nothing moves.
+    WindowController* window = WindowController::installed();
+    if (window && !window->isVisible()) return;
     const std::optional<int> i = core_.lineAt(position);
     if (!i) return;
     const bool first = core_.currentLine() < 0;
@@ -69,7 +74,8 @@ class LyricsPanelState : public kit::State<LyricsPanel> {
     core_.updateCurrentLine(false, position);
     if (*i < 0) return;
     if (!first && lyricsNowMs() - core_.lastUserScrollMs <= kFollowPauseMs) return;
-    afterFrame([this, line = *i, first] { scrollToLine(line, first); });
+    const bool jump = first || (window && !window->focused.value());
+    afterFrame([this, line = *i, jump] { scrollToLine(line, jump); });
   }
 
   void afterFrame(std::function<void()> fn) {
@@ -298,7 +304,10 @@ ViewPtr LyricsPanelState::build(kit::BuildContext& ctx) {
     body = plainText(colors);
   }
   if (large) {
-    if (!nothing && animationQualityOf(ctx) != kit::AnimationQuality::off)
+    // The faded edges are drawn in the surface colour: over the app's
+    // own background picture they would show as bands, so none there.
+    if (!nothing && animationQualityOf(ctx) != kit::AnimationQuality::off &&
+        !isAppBackgroundActive())
       body = lyricsEdgeFade(body, colors.surface);
     return body;
   }

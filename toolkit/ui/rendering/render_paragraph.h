@@ -13,6 +13,7 @@ class RenderParagraph : public RenderNode {
   RenderParagraph(std::vector<TextSpan> spans, TextStyle style, ParagraphOptions options);
   void setText(std::vector<TextSpan> spans, TextStyle style, ParagraphOptions options);
   const TextLayout& textLayout() const { return *layout_; }
+  const TextStyle& style() const { return style_; }
 
  protected:
   void performLayout() override;

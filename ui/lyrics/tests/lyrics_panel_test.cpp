@@ -14,10 +14,13 @@
 #include "tests/support/temp_dir.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/app/tests/fakes.h"
 #include "ui/app/tests/source_tree_fonts.h"
+#include "ui/app/window_controller.h"
 #include "ui/common/helpers/track_match_key.h"
 #include "ui/common/motion/motion_gate.h"
 #include "ui/lyrics/lyrics_playback.h"
@@ -80,6 +83,31 @@ class LyricsPanelTest : public LyricsTest {
     core::Track t = song(title);
     player_.track = t;
     return t;
+  }
+
+  // The paragraph showing `text`: its box in the window and its colour's
+  // opacity (1 for the current line).
+  struct Shown {
+    kit::Rect box;
+    double alpha = 0;
+  };
+  std::optional<Shown> paragraph(const std::string& text) {
+    std::optional<Shown> out;
+    std::function<void(kit::RenderNode*)> visit = [&](kit::RenderNode* n) {
+      if (out) return;
+      if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text) {
+        out = Shown{n->rectIn(nullptr), p->style().color.a};
+        return;
+      }
+      for (auto& c : n->children()) visit(c.get());
+    };
+    if (root_->renderRoot()) visit(root_->renderRoot());
+    return out;
+  }
+  static core::Lyrics longLyrics(int n) {
+    std::vector<core::LrcLine> lines;
+    for (int i = 0; i < n; ++i) lines.push_back({1.0 + 2.0 * i, "Line " + std::to_string(i)});
+    return syncedLyrics(std::move(lines));
   }
 
   ScriptedPlayback player_;
@@ -170,6 +198,67 @@ TEST_F(LyricsPanelTest, TheHighlightFollowsThePlayerAndATapSeeks) {
   settle();
   tap(60, 30);
   EXPECT_EQ(player_.seeks.back(), 9000) << "10 ÷ 1.25 + 1";
+}
+
+TEST_F(LyricsPanelTest, OnlyTheLinesInViewAreBuiltAndTheCurrentOneIsFollowed) {
+  player_.position = 0;
+  player_.duration = 1300;
+  show(songWith("Long", longLyrics(600)), false, {340, 460});
+  settle();
+  EXPECT_TRUE(paragraph("Line 0"));
+  EXPECT_FALSE(paragraph("Line 60")) << "far lines are not built";
+  // Line 300 becomes current: the list jumps there (animations are smooth,
+  // but the first current line is jumped to) and shows it at 0.34 of the
+  // panel; lines far above are dropped.
+  player_.moveTo(601.5);
+  frame(16);
+  frame(16);
+  auto at = paragraph("Line 300");
+  ASSERT_TRUE(at);
+  EXPECT_NEAR(at->box.center().y, 0.34 * 460, 14);
+  EXPECT_EQ(at->alpha, 1.0);
+  EXPECT_FALSE(paragraph("Line 0"));
+  EXPECT_LT(paragraph("Line 301")->alpha, 1.0);
+  // The next line animates there over 240 ms; a tap on it seeks to 603 s.
+  player_.moveTo(603.5);
+  frame(16);
+  frame(16);
+  EXPECT_GT(paragraph("Line 301")->box.center().y, 0.34 * 460 + 14) << "still on its way";
+  settle();
+  at = paragraph("Line 301");
+  EXPECT_NEAR(at->box.center().y, 0.34 * 460, 14);
+  tap(60, at->box.center().y);
+  EXPECT_EQ(player_.seeks.back(), 603000);
+}
+
+TEST_F(LyricsPanelTest, AHiddenWindowKeepsTheLineAndAnUnfocusedOneJumps) {
+  test::FakeWindowChannel channel;
+  MemorySettings settings;
+  AppPorts ports;
+  WindowController window(channel, settings, ports);
+  WindowController::install(&window);
+  player_.position = 0;
+  show(songWith("Long", longLyrics(100)), false, {340, 460});
+  player_.moveTo(21.5);
+  settle();
+  ASSERT_EQ(paragraph("Line 10")->alpha, 1.0);
+  // Minimized: the position moves on, the panel does not.
+  window.minimized.set(true);
+  player_.moveTo(41.5);
+  settle();
+  EXPECT_EQ(paragraph("Line 10")->alpha, 1.0);
+  // Restored but not focused: the next event moves the line, with a jump.
+  window.minimized.set(false);
+  window.focused.set(false);
+  player_.moveTo(41.6);
+  frame(16);
+  frame(16);
+  auto at = paragraph("Line 20");
+  ASSERT_TRUE(at);
+  EXPECT_EQ(at->alpha, 1.0);
+  EXPECT_NEAR(at->box.center().y, 0.34 * 460, 14) << "jumped, not animated";
+  root_.reset();
+  WindowController::install(nullptr);
 }
 
 }  // namespace
