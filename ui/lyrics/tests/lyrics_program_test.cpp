@@ -4,7 +4,7 @@
 // saved LRCLIB answer, the bright line is the one at the engine's position
 // (the time played since the start, pictured well inside a line), and a
 // click on a line seeks the player there: it stays lit and the next one
-// follows on time.
+// follows on time; the full-screen player's "Текст" tab lights the same.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -35,9 +35,15 @@ constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
 constexpr int kFieldX = 540, kFieldY = 68;
 constexpr int kFirstResultY = 102 + 8 + 2 * 48 + 9 + 30;
 constexpr int kLyricsTabX = 1097, kTabsY = 66;
-// Where the panel's lines are looked for: a strip across the middle of
-// the panel, below its tabs and above its corner controls.
-constexpr int kStripX0 = 960, kStripX1 = 1150, kStripY0 = 96, kStripY1 = 680;
+// Where lines are looked for: a strip across the middle of the side
+// panel, below its tabs and above its corner controls, and one under the
+// full-screen player's tabs (whose "Текст" tab is at kFullLyricsTabX).
+struct Strip {
+  int x0, x1, y0, y1;
+};
+constexpr Strip kPanelStrip{960, 1150, 96, 680};
+constexpr Strip kFullStrip{400, 700, 345, 800};
+constexpr int kFullLyricsTabX = 820, kFullTabsY = 311;
 // The saved lines' times.
 const std::vector<double> kLineTimes{1, 5, 9, 13, 17, 21};
 constexpr double kLead = 0.22;
@@ -70,15 +76,15 @@ int expectedLine(double position) {
 struct Band {
   int y0 = 0, y1 = 0, bright = 0;
 };
-std::vector<Band> bandsOf(const zevo::test::Shot& shot) {
+std::vector<Band> bandsOf(const zevo::test::Shot& shot, const Strip& strip = kPanelStrip) {
   auto channel = [](std::uint32_t p) {
     return std::max({int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)});
   };
   std::vector<Band> bands;
   int gap = 99;
-  for (int y = kStripY0; y < std::min(kStripY1, shot.height); ++y) {
+  for (int y = strip.y0; y < std::min(strip.y1, shot.height); ++y) {
     int lit = 0, bright = 0;
-    for (int x = kStripX0; x < std::min(kStripX1, shot.width); ++x) {
+    for (int x = strip.x0; x < std::min(strip.x1, shot.width); ++x) {
       const int c = channel(shot.at(x, y));
       lit += c >= 0x40;
       bright += c >= 0xC0;
@@ -195,7 +201,8 @@ TEST(LyricsProgram, TheLyricsTabLightsTheLineAtThePlayersPositionAndAClickSeeks)
   // the time played since the start (or since a seek): a picture counts
   // only when that time is well inside one line, whatever the start-up
   // and output latency.
-  auto litLine = [&](std::chrono::steady_clock::time_point since, double from, int* expected) {
+  auto litLine = [&](std::chrono::steady_clock::time_point since, double from, int* expected,
+                     const Strip& strip = kPanelStrip) {
     auto playedAt = [&] {
       return from + std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
     };
@@ -206,7 +213,7 @@ TEST(LyricsProgram, TheLyricsTabLightsTheLineAtThePlayersPositionAndAClickSeeks)
     const int a = expectedLine(before - kSlack), b = expectedLine(after + kSlack);
     if (a != b) return -2;
     *expected = a;
-    const auto bands = bandsOf(shot);
+    const auto bands = bandsOf(shot, strip);
     if (bands.size() != kLineTimes.size()) {
       shot.writePng(home.path() / "lyrics-panel.png");
       return -3;
@@ -231,7 +238,7 @@ TEST(LyricsProgram, TheLyricsTabLightsTheLineAtThePlayersPositionAndAClickSeeks)
   const zevo::test::Shot shot = screen.grab(window);
   const auto bands = bandsOf(shot);
   ASSERT_EQ(bands.size(), kLineTimes.size());
-  ASSERT_TRUE(clickAt((kStripX0 + kStripX1) / 2, (bands[4].y0 + bands[4].y1) / 2));
+  ASSERT_TRUE(clickAt((kPanelStrip.x0 + kPanelStrip.x1) / 2, (bands[4].y0 + bands[4].y1) / 2));
   const auto clicked = std::chrono::steady_clock::now();
   // Off the panel: a hovered line is drawn bright too.
   ASSERT_TRUE(zevo::test::run_tool(
@@ -249,6 +256,30 @@ TEST(LyricsProgram, TheLyricsTabLightsTheLineAtThePlayersPositionAndAClickSeeks)
       10s))
       << "the click did not seek to the line";
   EXPECT_EQ(seen, (std::vector<int>{4, 5}));
+
+  // "F" opens the full-screen player; its "Текст" tab shows the same lines,
+  // the one at the position lit.
+  ASSERT_TRUE(clickAt(130, 640));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "key", "f"}, x.display()));
+  std::this_thread::sleep_for(800ms);
+  ASSERT_TRUE(clickAt(kFullLyricsTabX, kFullTabsY));
+  ASSERT_TRUE(zevo::test::run_tool(
+      {"xdotool", "mousemove", "--window", std::to_string(window), "200", "720"}, x.display()));
+  // Past the tab's cross-fade, the lit line is the one at the position.
+  std::this_thread::sleep_for(600ms);
+  int lastLit = -9, lastExpected = -9;
+  EXPECT_TRUE(waitFor(
+      [&] {
+        int expected = -1;
+        const int lit = litLine(clicked, 17.0, &expected, kFullStrip);
+        if (lit < -1) return false;
+        lastLit = lit;
+        lastExpected = expected;
+        return lit == expected;
+      },
+      6s))
+      << "the full player's lyrics tab lit line " << lastLit << ", not " << lastExpected;
 
   zevo::test::quit_over_mpris(app, kMprisName);
   g_object_unref(session);
