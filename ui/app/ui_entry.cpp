@@ -35,6 +35,7 @@
 #include "ui/app/notification_center.h"
 #include "ui/app/root_app.h"
 #include "ui/app/startup.h"
+#include "ui/common/motion/page_switch_timing.h"
 #include "ui/app/startup_error_view.h"
 #include "ui/app/ui_preferences.h"
 #include "ui/app/window_channel.h"
@@ -211,7 +212,9 @@ class AppUi {
     };
     s.applyMemoryProfile = [] { applyMemoryProfile(); };
     s.attachRootView = [this] {
+      setFirstFramePending(true);
       attachRootView();
+      view_.add_post_frame_callback([] { setFirstFramePending(false); });
       // Polls only with a service address; the banner reads it either way.
       serviceStatusMonitor().start();
     };

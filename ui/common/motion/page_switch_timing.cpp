@@ -33,6 +33,18 @@ void PageSwitchTiming::resetForTest() {
   lastSwitchRapid = false;
 }
 
+namespace {
+bool gFirstFramePending = false;
+}  // namespace
+
+void setFirstFramePending(bool pending) {
+  gFirstFramePending = pending;
+}
+
+bool firstFramePending() {
+  return gFirstFramePending;
+}
+
 bool isInRapidSwitchBurst() {
   if (!PageSwitchTiming::lastSwitchRapid) return false;
   return PageSwitchTiming::clockMs() - PageSwitchTiming::lastSwitchMs < kRapidBurstMs;

@@ -26,4 +26,11 @@ struct PageSwitchTiming {
 // clock only after a rapid switch; stores nothing.
 bool isInRapidSwitchBurst();
 
+// Set by the start-up while the program's first frame is being made: the
+// window is shown only after that frame, so the first page's sections come
+// up at rest instead of starting an entrance nobody sees (and paying for a
+// faded, scaled copy of the whole page in the frame that gates the window).
+void setFirstFramePending(bool pending);
+bool firstFramePending();
+
 }  // namespace zevo::ui

@@ -63,7 +63,8 @@ class StaggeredEntranceState : public kit::State<StaggeredEntrance> {
     sub_ = controller_->listen([this] { setState(); });
   }
   void didChangeDependencies() override {
-    const bool skip = staggeredEntranceSkips(motionGateOf(context()), isInRapidSwitchBurst());
+    const bool skip = staggeredEntranceSkips(motionGateOf(context()),
+                                             isInRapidSwitchBurst() || firstFramePending());
     const bool completed = controller_->status() == kit::AnimationStatus::completed;
     if (!started_) {
       started_ = true;

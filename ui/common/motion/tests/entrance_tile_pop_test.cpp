@@ -4,6 +4,7 @@
 
 #include "ui/common/motion/animated_tile.h"
 #include "ui/common/motion/icon_pop.h"
+#include "ui/common/motion/page_switch_timing.h"
 #include "ui/common/motion/page_switch_transition.h"
 #include "ui/common/motion/staggered_entrance.h"
 #include "ui/common/motion/tests/motion_fixture.h"
@@ -159,6 +160,21 @@ TEST(StaggeredEntrance, RapidSwitchesSkipEntrancesFor360Ms) {
   EXPECT_NEAR(newest(h), 0.18, 1e-9) << "an ordinary switch ends the burst";
 }
 
+// The program's first page is drawn before its window shows: its sections
+// start at rest. Sections built after that first frame enter as usual.
+TEST(StaggeredEntrance, SectionsOfTheProgramsFirstFrameStartAtRest) {
+  setFirstFramePending(true);
+  MotionHarness h;
+  h.show(section(2));
+  EXPECT_EQ(opacityOf(h), 1);
+  EXPECT_EQ(transformOf(h).y0, 0);
+  EXPECT_FALSE(h.needsFrame());
+  setFirstFramePending(false);
+
+  MotionHarness later;
+  later.show(section(2));
+  EXPECT_NEAR(opacityOf(later), 0.18, 1e-9);
+}
 // ---- AnimatedTile ----
 
 TEST(AnimatedTile, DurationAndFramesByQuality) {
