@@ -12,6 +12,11 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release")
   list(APPEND ZEVO_WARNINGS -Wno-error=restrict -Wno-error=maybe-uninitialized
        -Wno-error=stringop-overflow -Wno-error=stringop-overread -Wno-error=array-bounds)
 endif()
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  # One section per function and data item, so the deliverables keep only
+  # what their entry points reach (see deliverables/).
+  add_compile_options(-ffunction-sections -fdata-sections)
+endif()
 if(ZEVO_FUZZ)
   # The fuzz build uses clang, whose warnings differ from g++'s; g++ builds
   # keep -Werror. libstdc++ 12 gates <expected> on the C++20 concepts level,
@@ -53,6 +58,11 @@ function(zevo_module name)
     set_property(GLOBAL APPEND PROPERTY ZEVO_CORE_MODULES ${name})
   elseif(M_DELIVERABLE STREQUAL "ui")
     set_property(GLOBAL APPEND PROPERTY ZEVO_UI_MODULES ${name})
+    if(CMAKE_BUILD_TYPE STREQUAL "Release")
+      # The UI runs no inner loops that -O3 speeds up, and its larger code is
+      # paged in at start-up: resident memory is a goal, its speed is not.
+      target_compile_options(${name} PRIVATE -O2)
+    endif()
   elseif(M_DELIVERABLE STREQUAL "host")
     set_property(GLOBAL APPEND PROPERTY ZEVO_HOST_MODULES ${name})
   elseif(NOT M_DELIVERABLE STREQUAL "none" AND M_DELIVERABLE)
