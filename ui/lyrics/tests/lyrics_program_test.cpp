@@ -4,7 +4,8 @@
 // saved LRCLIB answer, the bright line is the one at the engine's position
 // (the time played since the start, pictured well inside a line), and a
 // click on a line seeks the player there: it stays lit and the next one
-// follows on time; the full-screen player's "Текст" tab lights the same.
+// follows on time; the full-screen player's "Текст" tab and the
+// now-playing page's lyrics column light the same.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -38,11 +39,15 @@ constexpr int kLyricsTabX = 1097, kTabsY = 66;
 // Where lines are looked for: a strip across the middle of the side
 // panel, below its tabs and above its corner controls, and one under the
 // full-screen player's tabs (whose "Текст" tab is at kFullLyricsTabX).
+// A pixel whose brightest channel reaches `text` belongs to a line (past
+// lines of the large layout are faint).
 struct Strip {
   int x0, x1, y0, y1;
+  int text = 0x40;
 };
 constexpr Strip kPanelStrip{960, 1150, 96, 680};
 constexpr Strip kFullStrip{400, 700, 345, 800};
+constexpr Strip kNowPlayingStrip{785, 1000, 170, 700, 0x26};
 constexpr int kFullLyricsTabX = 820, kFullTabsY = 311;
 // The saved lines' times.
 const std::vector<double> kLineTimes{1, 5, 9, 13, 17, 21};
@@ -86,7 +91,7 @@ std::vector<Band> bandsOf(const zevo::test::Shot& shot, const Strip& strip = kPa
     int lit = 0, bright = 0;
     for (int x = strip.x0; x < std::min(strip.x1, shot.width); ++x) {
       const int c = channel(shot.at(x, y));
-      lit += c >= 0x40;
+      lit += c >= strip.text;
       bright += c >= 0xC0;
     }
     if (lit < 16) {
@@ -281,6 +286,24 @@ TEST(LyricsProgram, TheLyricsTabLightsTheLineAtThePlayersPositionAndAClickSeeks)
       6s))
       << "the full player's lyrics tab lit line " << lastLit << ", not " << lastExpected;
 
+  // Escape closes it; the bar's cover opens the now-playing page, whose
+  // lyrics column beside the artwork lights the same line.
+  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "key", "Escape"}, x.display()));
+  std::this_thread::sleep_for(800ms);
+  ASSERT_TRUE(clickAt(8 + 18 + 26, 820 - 48));
+  std::this_thread::sleep_for(1000ms);
+  lastLit = lastExpected = -9;
+  EXPECT_TRUE(waitFor(
+      [&] {
+        int expected = -1;
+        const int lit = litLine(clicked, 17.0, &expected, kNowPlayingStrip);
+        if (lit < -1) return false;
+        lastLit = lit;
+        lastExpected = expected;
+        return lit == expected;
+      },
+      6s))
+      << "the now-playing page's lyrics column lit line " << lastLit << ", not " << lastExpected;
   zevo::test::quit_over_mpris(app, kMprisName);
   g_object_unref(session);
 }
