@@ -55,6 +55,7 @@
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_slots.h"
 #include "ui/social/social_modules.h"
+#include "ui/stats/stats_module.h"
 #include "ui/wave/wave_modules.h"
 
 namespace zevo::ui {
@@ -135,6 +136,8 @@ class AppUi {
     });
     // The full track menu and the like feedback.
     installMenusModule();
+    // Listening statistics: the player's listens, the week and history tabs.
+    installStatsModule(shellSlots());
     // Covers load in the size variant their view asks for.
     installArtworkUpgrade();
     // Lyrics: the chain over the core and the side panel's lyrics tab.

@@ -20,6 +20,7 @@ kit::Task<Track> NativePlayerServices::trackFromLink(Track r) {
   co_return co_await native::trackFromLink(r.source, r.id, r.title, r.artist, r.artwork);
 }
 void NativePlayerServices::recordListen(const Track& track, double seconds) {
+  if (auto& sink = listenSink()) sink(track, seconds);
   kit::spawn([](std::string artist, double s) -> kit::Task<void> {
     try {
       co_await native::recordListen(std::move(artist), s);

@@ -34,6 +34,11 @@ kit::Task<void> PlayerServices::markNotInterested(std::string, std::string) {
   co_return;
 }
 void PlayerServices::recordListen(const Track&, double) {}
+
+std::function<void(const Track&, double)>& listenSink() {
+  static std::function<void(const Track&, double)> sink;
+  return sink;
+}
 void PlayerServices::toast(const std::string& text) {
   if (toastHost) toastHost(text);
 }

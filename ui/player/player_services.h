@@ -54,6 +54,11 @@ class PlayerServices {
   virtual void prefetchAlbumFor(const std::optional<Track>& track) { (void)track; }
 };
 
+// Where the native services also hand each counted listen (the track and
+// its whole seconds), after the core's own total: the listening statistics
+// install it at start. Empty: only the core's total is kept.
+std::function<void(const Track& track, double seconds)>& listenSink();
+
 // The same seam answered by libzevo_core.so through the native binding.
 class NativePlayerServices : public PlayerServices {
  public:

@@ -139,6 +139,9 @@ struct TitleBox {
 };
 constexpr TitleBox kTitleBox{kTitleX0, kTitleY0, kTitleX1, kTitleY1};
 constexpr TitleBox kAccountTitleBox{380, 225, 800, 270};
+// The week tab without listens: "Твоя неделя" over its empty-state line in
+// the middle of the page.
+constexpr TitleBox kWeekEmptyTitleBox{470, 410, 710, 445};
 
 // One run of the program on its own X server, bus, folders and providers,
 // with ZEVO_SERVICE_URL set to `serviceUrl` or unset.
@@ -212,7 +215,8 @@ TEST(PagesProgram, EverySidebarEntryOpensItsPageThroughTheSwitchAndAPlaylistLink
   };
   const Entry entries[] = {
       {"search", 155, true},   {"library", 197, true}, {"profile", 239, true},
-      {"settings", 281, true}, {"week", 365, true},    {"history", 407, true},
+      {"settings", 281, true}, {"week", 365, true, kWeekEmptyTitleBox},
+      {"history", 407, true},
       {"account", 690, false, kAccountTitleBox}, {"home", 113, true},
   };
   // The title box's bright pixels: the page title at rest.

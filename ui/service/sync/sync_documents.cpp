@@ -245,7 +245,9 @@ kit::Task<DocSyncResult> SyncService::syncStatsDoc(Json entry, Current cur) {
       }
     }
     if (target != local && !target.empty()) {
-      co_await runWithoutSync(applyStatsDoc(settings_, target));
+      kit::Task<void> apply = hooks.applyListeningStats ? hooks.applyListeningStats(target)
+                                                        : applyStatsDoc(settings_, target);
+      co_await runWithoutSync(std::move(apply));
       if (!cur()) co_return DocSyncResult{applied, false};
       applied = true;
     }

@@ -73,6 +73,9 @@ struct SyncHooks {
   // A merge of two statistics documents (the statistics screens' own).
   std::function<std::string(const std::string& local, const std::string& remote)>
       mergeListeningStats;
+  // Writes a statistics document to be kept (the statistics store's own,
+  // ordered with its other writers); empty: applyStatsDoc.
+  std::function<kit::Task<void>(std::string text)> applyListeningStats;
 };
 
 class SyncService {

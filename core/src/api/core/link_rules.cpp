@@ -16,6 +16,11 @@ bool track_link_accepted(std::string_view source, std::string_view id) {
     return true;
   }
   if (source == "soundcloud") {
+    // The provider's own track ids (digits), as its search results carry
+    // them and the listening history stores them, or a track page.
+    if (!id.empty() && id.size() <= 20 &&
+        id.find_first_not_of("0123456789") == std::string_view::npos)
+      return true;
     auto host = url_host(id);
     return host && (*host == kSoundcloudDomain || *host == "m." + std::string(kSoundcloudDomain));
   }

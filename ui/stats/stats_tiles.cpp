@@ -1,0 +1,466 @@
+#include "ui/stats/stats_tiles.h"
+
+#include <fmt/format.h>
+#include <glib.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "toolkit/ui/widgets/views.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/common/artwork/vinyl_disc.h"
+#include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/shell_widgets.h"
+#include "ui/stats/stats_time.h"
+#include "ui/stats/stats_views.h"
+
+namespace zevo::ui {
+using i18n::translate;
+using kit::ViewPtr;
+
+namespace {
+
+bool russian() {
+  return i18n::uiLanguage().value() == "ru";
+}
+
+std::string groupThousands(const std::string& digits) {
+  std::string sign, d = digits;
+  if (!d.empty() && d[0] == '-') {
+    sign = "-";
+    d.erase(0, 1);
+  }
+  std::string out;
+  const int n = int(d.size());
+  for (int i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) out += "\u2009";
+    out += d[std::size_t(i)];
+  }
+  return sign + out;
+}
+
+}  // namespace
+
+std::string formatStatNumber(double value, bool integer) {
+  if (!std::isfinite(value)) value = 0;
+  std::string text;
+  if (integer || (value == std::floor(value) && std::abs(value) >= 100)) {
+    text = fmt::format("{}", std::llround(value));
+  } else {
+    text = fmt::format("{:.1f}", value);
+  }
+  const auto dot = text.find('.');
+  const std::string whole = groupThousands(text.substr(0, dot));
+  if (dot == std::string::npos) return whole;
+  return whole + (russian() ? "," : ".") + text.substr(dot + 1);
+}
+
+std::pair<std::string, std::string> listenedHoursParts(double hours) {
+  if (!std::isfinite(hours) || hours < 0) hours = 0;
+  const double whole = std::floor(hours);
+  const int tenth = std::min(9, int(std::floor((hours - whole) * 10 + 1e-9)));
+  return {formatStatNumber(whole, true),
+          fmt::format("{}{} {}", russian() ? "," : ".", tenth, russian() ? "ч" : "h")};
+}
+
+std::vector<int> dayPartPercents(const std::vector<double>& parts) {
+  double sum = 0;
+  for (double p : parts) sum += p;
+  std::vector<int> out;
+  for (double p : parts) out.push_back(sum > 0 ? int(std::floor(p / sum * 100 + 0.5)) : 0);
+  return out;
+}
+
+int dominantPart(const std::vector<double>& parts) {
+  double sum = 0;
+  for (double p : parts) sum += p;
+  if (!(sum > 0)) return parts.empty() ? -1 : 0;
+  int best = 0;
+  for (int i = 1; i < int(parts.size()); ++i)
+    if (parts[std::size_t(i)] > parts[std::size_t(best)]) best = i;
+  return best;
+}
+
+std::optional<int> bestWeekDay(const std::vector<double>& hours) {
+  if (hours.empty()) return std::nullopt;
+  const auto it = std::max_element(hours.begin(), hours.end());
+  if (!(*it > 0)) return std::nullopt;
+  return int(it - hours.begin());
+}
+
+std::vector<std::string> weekTileLabels(std::optional<std::int64_t> ownTodayMs) {
+  static const char* ru[] = {"вс", "пн", "вт", "ср", "чт", "пт", "сб"};
+  static const char* en[] = {"su", "mo", "tu", "we", "th", "fr", "sa"};
+  std::vector<std::string> out;
+  for (int j = 0; j < 7; ++j) {
+    // Monday first without a date.
+    int wd = (j + 1) % 7;
+    if (ownTodayMs) wd = localTimeOf(*ownTodayMs - std::int64_t(6 - j) * kDayMs).weekday % 7;
+    out.push_back(russian() ? ru[wd] : en[wd]);
+  }
+  return out;
+}
+
+namespace {
+
+struct Palette {
+  kit::Color card, text, secondary, accent, track;
+};
+
+ViewPtr header(const Palette& p, const char* icon, const std::string& title,
+               ViewPtr trailing = nullptr) {
+  kit::Children row{shellIcon(icon, 18, p.accent), kit::sizedBox(6, std::nullopt),
+                    kit::expanded(kit::text(title, statsStyle(13, 600, p.secondary),
+                                            {.maxLines = 2, .ellipsis = true}))};
+  if (trailing) row.push_back(trailing);
+  return kit::row(std::move(row), {.crossAxisAlignment = kit::CrossAxisAlignment::center});
+}
+
+ViewPtr stretchedColumn(kit::Children c) {
+  return kit::column(std::move(c), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch});
+}
+
+ViewPtr bar(const Palette& p, double fraction, kit::Color fill, double height = 6) {
+  const int done = std::clamp(int(std::lround(fraction * 1000)), 0, 1000);
+  kit::Children parts;
+  kit::BoxDecoration on, off;
+  on.color = fill;
+  off.color = p.track;
+  if (done > 0)
+    parts.push_back(kit::expanded(kit::decorated(on, kit::sizedBox(std::nullopt, height)), done));
+  if (done < 1000)
+    parts.push_back(
+        kit::expanded(kit::decorated(off, kit::sizedBox(std::nullopt, height)), 1000 - done));
+  return kit::clipRRect(kit::BorderRadius::circular(height / 2), kit::row(std::move(parts)));
+}
+
+ViewPtr listenedTile(const Palette& p, const StatsTileOptions& o) {
+  const auto [whole, unit] = listenedHoursParts(o.stats.hours);
+  const double figure = o.size == TileSize::l ? 56 : o.size == TileSize::w ? 38 : 30;
+  ViewPtr hours = kit::row(
+      {kit::text(whole, statsStyle(figure, 800, p.text, true)),
+       kit::text(unit, statsStyle(figure * 0.45, 700, p.secondary))},
+      {.crossAxisAlignment = kit::CrossAxisAlignment::end, .mainAxisSize = kit::MainAxisSize::min});
+  const std::string plays = formatStatNumber(o.stats.plays);
+  kit::Children bottom;
+  if (o.size == TileSize::w) {
+    bottom.push_back(kit::row(
+        {hours, kit::sizedBox(12, std::nullopt),
+         kit::column({kit::text(plays, statsStyle(16, 700, p.text, true)),
+                      kit::text(translate("прослушиваний"), statsStyle(12, 500, p.secondary))},
+                     {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                      .mainAxisSize = kit::MainAxisSize::min})},
+        {.crossAxisAlignment = kit::CrossAxisAlignment::end}));
+  } else {
+    bottom.push_back(hours);
+  }
+  if (o.size == TileSize::l) {
+    bottom.push_back(
+        kit::text(plays + " " + translate("прослушиваний"), statsStyle(14, 600, p.secondary)));
+    if (o.stats.weekHours && o.stats.weekHours->size() == 7) {
+      double sum = 0;
+      for (double h : *o.stats.weekHours) sum += h;
+      bottom.push_back(kit::sizedBox(std::nullopt, 6));
+      bottom.push_back(kit::text(translate("в среднем"), statsStyle(12, 500, p.secondary)));
+      bottom.push_back(kit::text(formatStatNumber(sum / 7) + " " + translate("ч/день"),
+                                 statsStyle(16, 700, p.text)));
+    }
+  }
+  const double d = o.size == TileSize::l ? 172 : o.size == TileSize::w ? 150 : 92;
+  VinylDiscOptions disc;
+  disc.size = d;
+  disc.artwork = o.labelArtwork;
+  disc.playing = o.spinning;
+  disc.arm = o.size == TileSize::l ? VinylArm::shown : VinylArm::hidden;
+  kit::Position at;
+  if (o.size == TileSize::l) {
+    at.top = 20;
+    at.right = -2;
+  } else if (o.size == TileSize::w) {
+    at.top = -20;
+    at.right = -46;
+  } else {
+    at.right = -34;
+    at.bottom = -34;
+  }
+  return kit::stack(
+      {kit::positioned(at, vinylDisc(disc)),
+       kit::padding(
+           14, stretchedColumn({header(p, "headphones", translate("Прослушано")), kit::spacer(),
+                                kit::column(std::move(bottom),
+                                            {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                                             .mainAxisSize = kit::MainAxisSize::min})}))},
+      kit::Alignment::topLeft(), kit::StackFit::expand);
+}
+
+ViewPtr letterAvatar(const std::string& name, double diameter, kit::Color color) {
+  std::string letter = "?";
+  if (!name.empty()) {
+    const char* end = g_utf8_next_char(name.c_str());
+    gchar* up = g_utf8_strup(name.c_str(), end - name.c_str());
+    letter = up;
+    g_free(up);
+  }
+  kit::BoxDecoration c;
+  c.shape = kit::BoxShape::circle;
+  c.color = color;
+  return kit::sizedBox(
+      diameter, diameter,
+      kit::decorated(c, kit::center(kit::text(
+                            letter, statsStyle(diameter * 0.42, 800, kit::Color{1, 1, 1, 1})))));
+}
+
+ViewPtr topTile(const Palette& p, const StatsTileOptions& o, const kit::Color circles[5]) {
+  const auto& a = o.stats.topArtists;
+  kit::Children body{
+      header(p, "mic", o.size == TileSize::s ? translate("Топ") : translate("Топ артистов")),
+      kit::spacer()};
+  if (o.size == TileSize::l) {
+    const double first = a.empty() ? 0 : double(a[0].second);
+    for (std::size_t i = 0; i < a.size() && i < 4; ++i) {
+      body.push_back(kit::row(
+          {letterAvatar(a[i].first, 20, circles[i % 5]), kit::sizedBox(8, std::nullopt),
+           kit::expanded(kit::text(std::to_string(i + 1) + " · " + a[i].first,
+                                   statsStyle(13, 600, p.text), {.maxLines = 1, .ellipsis = true})),
+           kit::text(formatStatNumber(a[i].second), statsStyle(12, 600, p.secondary, true))},
+          {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
+      body.push_back(kit::sizedBox(std::nullopt, 4));
+      body.push_back(bar(p, first > 0 ? double(a[i].second) / first : 0,
+                         i == 0 ? p.accent : kit::Color{p.accent.r, p.accent.g, p.accent.b, 0.75},
+                         4));
+      body.push_back(kit::sizedBox(std::nullopt, 6));
+    }
+  } else if (o.size == TileSize::w) {
+    kit::Children cells;
+    for (std::size_t i = 0; i < a.size() && i < 3; ++i)
+      cells.push_back(kit::expanded(kit::column(
+          {letterAvatar(a[i].first, 30, circles[i % 5]), kit::sizedBox(std::nullopt, 4),
+           kit::text(a[i].first, statsStyle(12, 600, p.text),
+                     {.align = kit::TextAlign::center, .maxLines = 2, .ellipsis = true})},
+          {.mainAxisSize = kit::MainAxisSize::min})));
+    body.push_back(
+        kit::row(std::move(cells), {.crossAxisAlignment = kit::CrossAxisAlignment::start}));
+  } else if (!a.empty()) {
+    body.push_back(letterAvatar(a[0].first, 36, circles[0]));
+    body.push_back(kit::sizedBox(std::nullopt, 4));
+    body.push_back(
+        kit::text(a[0].first, statsStyle(13, 700, p.text), {.maxLines = 2, .ellipsis = true}));
+    body.push_back(kit::text(formatStatNumber(a[0].second) + " " + translate("раз"),
+                             statsStyle(12, 500, p.secondary)));
+  }
+  return kit::padding(14, stretchedColumn(std::move(body)));
+}
+
+ViewPtr daypartsTile(const Palette& p, const StatsTileOptions& o, const kit::Color colors[4]) {
+  static const char* names[] = {"Ночь", "Утро", "День", "Вечер"};
+  static const char* adverbs[] = {"ночью", "утром", "днём", "вечером"};
+  static const char* icons[] = {"bedtime", "wb_twilight", "wb_sunny", "nights_stay"};
+  const std::vector<double> parts = o.stats.dayParts.value_or(std::vector<double>(4, 0.0));
+  const std::vector<int> pct = dayPartPercents(parts);
+  const int dom = std::max(0, dominantPart(parts));
+  double sum = 0;
+  for (double v : parts) sum += v;
+  auto share = [&](int i) { return sum > 0 ? parts[std::size_t(i)] / sum : 0.0; };
+  kit::Children body{header(p, "schedule", translate("Активность")), kit::spacer()};
+  if (o.size == TileSize::l) {
+    body.push_back(kit::text(translate("Чаще всего слушает"), statsStyle(12, 500, p.secondary)));
+    body.push_back(kit::row({shellIcon(icons[dom], 26, colors[dom]), kit::sizedBox(6, std::nullopt),
+                             kit::text(translate(adverbs[dom]), statsStyle(26, 800, p.text))},
+                            {.mainAxisSize = kit::MainAxisSize::min}));
+    body.push_back(kit::sizedBox(std::nullopt, 8));
+    const double top = share(dom);
+    for (int i = 0; i < 4; ++i) {
+      const bool d = i == dom;
+      body.push_back(kit::padding(
+          kit::EdgeInsets::symmetric(0, 3),
+          kit::row(
+              {shellIcon(icons[i], 16, d ? p.accent : p.secondary), kit::sizedBox(6, std::nullopt),
+               kit::sizedBox(56, std::nullopt,
+                             kit::text(translate(names[i]), statsStyle(12, d ? 700 : 500, p.text))),
+               kit::expanded(
+                   bar(p, top > 0 ? share(i) / top : 0,
+                       d ? p.accent : kit::Color{p.accent.r, p.accent.g, p.accent.b, 0.45})),
+               kit::sizedBox(40, std::nullopt,
+                             kit::align(kit::Alignment::centerRight(),
+                                        kit::text(std::to_string(pct[std::size_t(i)]) + "%",
+                                                  statsStyle(12, 600, p.secondary, true))))},
+              {.crossAxisAlignment = kit::CrossAxisAlignment::center})));
+    }
+  } else if (o.size == TileSize::w) {
+    kit::Children segments;
+    for (int i = 0; i < 4; ++i) {
+      if (!(share(i) > 0)) continue;
+      kit::BoxDecoration seg;
+      seg.color = colors[i];
+      seg.borderRadius = kit::BorderRadius::circular(4);
+      segments.push_back(
+          kit::expanded(kit::padding(kit::EdgeInsets::only(0, 0, 3, 0),
+                                     kit::decorated(seg, kit::sizedBox(std::nullopt, 10))),
+                        std::max(1, int(std::lround(share(i) * 1000)))));
+    }
+    body.push_back(kit::row(std::move(segments)));
+    body.push_back(kit::sizedBox(std::nullopt, 8));
+    kit::Children labels;
+    for (int i = 0; i < 4; ++i)
+      labels.push_back(
+          kit::expanded(kit::row({shellIcon(icons[i], 14, i == dom ? p.accent : p.secondary),
+                                  kit::sizedBox(3, std::nullopt),
+                                  kit::text(std::to_string(pct[std::size_t(i)]) + "%",
+                                            statsStyle(12, i == dom ? 800 : 500, p.text, true))},
+                                 {.mainAxisSize = kit::MainAxisSize::min})));
+    body.push_back(kit::row(std::move(labels)));
+  } else {
+    body.push_back(shellIcon(icons[dom], 24, colors[dom]));
+    body.push_back(kit::text(translate(names[dom]), statsStyle(20, 800, p.text)));
+    body.push_back(kit::text(std::to_string(pct[std::size_t(dom)]) + "%",
+                             statsStyle(13, 600, p.secondary, true)));
+  }
+  return kit::padding(14, stretchedColumn(std::move(body)));
+}
+
+ViewPtr weekTile(const Palette& p, const StatsTileOptions& o) {
+  const std::vector<double> v = o.stats.weekHours.value_or(std::vector<double>(7, 0.0));
+  double total = 0, max = 0;
+  for (double h : v) {
+    total += h;
+    max = std::max(max, h);
+  }
+  const auto best = bestWeekDay(v);
+  const auto labels = weekTileLabels(o.ownTodayMs);
+  const std::string totalText = formatStatNumber(total) + " " + translate("ч");
+  ViewPtr trailing;
+  if (o.size == TileSize::l && best)
+    trailing = kit::text(
+        i18n::fillPlaceholder(translate("лучший день — {d}"), "d", labels[std::size_t(*best)]),
+        statsStyle(11, 600, p.secondary));
+  if (o.size == TileSize::w) trailing = kit::text(totalText, statsStyle(13, 800, p.text));
+  kit::Children body{header(p, "bar_chart", translate("Неделя"), trailing)};
+  if (o.size != TileSize::w)
+    body.push_back(
+        kit::text(totalText, statsStyle(o.size == TileSize::l ? 34 : 24, 800, p.text, true)));
+  const double area = o.size == TileSize::s ? 18 : o.size == TileSize::w ? 60 : 90;
+  kit::Children cols;
+  for (int i = 0; i < 7; ++i) {
+    const double h = max > 0 ? std::max(4.0, v[std::size_t(i)] * area / max) : 4.0;
+    kit::BoxDecoration b;
+    b.color = best == i ? p.accent : p.track;
+    b.borderRadius = kit::BorderRadius::circular(3);
+    kit::Children cell;
+    if (o.size == TileSize::l)
+      cell.push_back(
+          kit::center(kit::text(formatStatNumber(v[std::size_t(i)]),
+                                statsStyle(10, 600, p.secondary, true), {.maxLines = 1})));
+    cell.push_back(kit::sizedBox(std::nullopt, area - h));
+    cell.push_back(kit::decorated(b, kit::sizedBox(std::nullopt, h)));
+    if (o.size != TileSize::s)
+      cell.push_back(kit::center(kit::text(labels[std::size_t(i)],
+                                           statsStyle(11, best == i ? 700 : 500, p.secondary),
+                                           {.maxLines = 1})));
+    if (i > 0) cols.push_back(kit::sizedBox(6, std::nullopt));
+    cols.push_back(kit::expanded(
+        kit::column(std::move(cell), {.mainAxisAlignment = kit::MainAxisAlignment::end,
+                                      .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                      .mainAxisSize = kit::MainAxisSize::min})));
+  }
+  body.push_back(kit::spacer());
+  body.push_back(kit::row(std::move(cols), {.crossAxisAlignment = kit::CrossAxisAlignment::end}));
+  return kit::padding(14, stretchedColumn(std::move(body)));
+}
+
+ViewPtr libraryTile(const Palette& p, const StatsTileOptions& o) {
+  struct Item {
+    long long n;
+    std::string word;
+    const char* icon;
+  };
+  std::vector<Item> items;
+  if (o.stats.tracksInLibrary)
+    items.push_back({*o.stats.tracksInLibrary,
+                     std::string(i18n::plural(*o.stats.tracksInLibrary, "трек", "трека", "треков",
+                                              "track", "tracks")),
+                     "music_note"});
+  if (o.playlistCount)
+    items.push_back({*o.playlistCount,
+                     std::string(i18n::plural(*o.playlistCount, "плейлист", "плейлиста",
+                                              "плейлистов", "playlist", "playlists")),
+                     "queue_music"});
+  if (items.empty()) return kit::sizedBox(std::nullopt, std::nullopt);
+  kit::Children body{header(p, "library_music", translate("Библиотека")), kit::spacer()};
+  if (o.size == TileSize::w) {
+    kit::Children cells;
+    for (const auto& it : items)
+      cells.push_back(kit::expanded(
+          kit::column({kit::text(formatStatNumber(it.n), statsStyle(26, 800, p.text, true)),
+                       kit::text(it.word, statsStyle(12, 500, p.secondary))},
+                      {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                       .mainAxisSize = kit::MainAxisSize::min})));
+    body.push_back(kit::row(std::move(cells)));
+  } else {
+    const double figure = o.size == TileSize::l ? 48 : 28;
+    if (o.size == TileSize::l) {
+      body.push_back(
+          kit::row({kit::text(formatStatNumber(items[0].n), statsStyle(figure, 800, p.text, true)),
+                    kit::sizedBox(6, std::nullopt),
+                    kit::text(items[0].word, statsStyle(14, 600, p.secondary))},
+                   {.crossAxisAlignment = kit::CrossAxisAlignment::end}));
+      for (std::size_t i = 1; i < items.size(); ++i) {
+        kit::BoxDecoration box, circle;
+        box.color = p.track;
+        box.borderRadius = kit::BorderRadius::circular(14);
+        circle.shape = kit::BoxShape::circle;
+        circle.color = kit::Color{p.accent.r, p.accent.g, p.accent.b, 0.2};
+        body.push_back(kit::sizedBox(std::nullopt, 8));
+        body.push_back(kit::decorated(
+            box,
+            kit::padding(
+                10, kit::row(
+                        {kit::sizedBox(32, 32,
+                                       kit::decorated(circle, kit::center(shellIcon(
+                                                                  items[i].icon, 18, p.accent)))),
+                         kit::sizedBox(10, std::nullopt),
+                         kit::text(formatStatNumber(items[i].n), statsStyle(18, 800, p.text, true)),
+                         kit::sizedBox(6, std::nullopt),
+                         kit::text(items[i].word, statsStyle(13, 500, p.secondary))},
+                        {.crossAxisAlignment = kit::CrossAxisAlignment::center}))));
+      }
+    } else {
+      body.push_back(
+          kit::text(formatStatNumber(items[0].n), statsStyle(figure, 800, p.text, true)));
+      body.push_back(kit::text(items[0].word, statsStyle(12, 500, p.secondary)));
+    }
+  }
+  return kit::padding(14, stretchedColumn(std::move(body)));
+}
+
+}  // namespace
+
+ViewPtr statsTile(StatsTileOptions o) {
+  return kit::builder([o = std::move(o)](kit::BuildContext& ctx) -> ViewPtr {
+    const auto& s = themeContextOf(ctx).theme.colors;
+    auto col = [](const kit::ArgbColor& a) { return kit::Color::fromARGB(a.argb); };
+    Palette p{col(s.surfaceContainer), col(s.onSurface), col(s.onSurfaceVariant), col(s.primary),
+              kit::Color::fromARGB(s.onSurface.argb).withOpacity(0.1)};
+    const kit::Color circles[5] = {col(s.primary), col(s.tertiary), col(s.secondary),
+                                   col(s.primaryContainer), col(s.tertiaryContainer)};
+    const kit::Color parts[4] = {col(s.secondary), col(s.tertiary), col(s.primaryContainer),
+                                 col(s.primary)};
+    ViewPtr content;
+    if (o.tileId == "listened") {
+      content = listenedTile(p, o);
+    } else if (o.tileId == "top") {
+      content = topTile(p, o, circles);
+    } else if (o.tileId == "dayparts") {
+      content = daypartsTile(p, o, parts);
+    } else if (o.tileId == "week") {
+      content = weekTile(p, o);
+    } else {
+      content = libraryTile(p, o);
+    }
+    kit::BoxDecoration card;
+    card.color = p.card;
+    card.borderRadius = kit::BorderRadius::circular(26);
+    return kit::decorated(card, kit::clipRRect(kit::BorderRadius::circular(26), content));
+  });
+}
+
+}  // namespace zevo::ui

@@ -1,0 +1,59 @@
+#include "ui/stats/stats_views.h"
+
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/shell/frame/shell_widgets.h"
+
+namespace zevo::ui {
+using kit::ViewPtr;
+
+kit::TextStyle statsStyle(double size, int weight, kit::Color color, bool tabular) {
+  kit::TextStyle t;
+  t.size = size;
+  t.weight = weight;
+  t.color = color;
+  t.tabularFigures = tabular;
+  return t;
+}
+
+ViewPtr statsPillButton(const ShellColors&, const std::string& icon, const std::string& label,
+                        std::function<void()> onTap, kit::Color fg, kit::Color fill) {
+  kit::BoxDecoration box;
+  box.color = fill;
+  box.borderRadius = kit::BorderRadius::circular(20);
+  kit::Gestures g;
+  g.behavior = kit::HitBehavior::opaque;
+  g.onTap = std::move(onTap);
+  return kit::mouseRegion(
+      {.cursor = "pointer"},
+      kit::gestureDetector(
+          std::move(g),
+          kit::decorated(
+              box, kit::padding(kit::EdgeInsets::symmetric(14, 8),
+                                kit::row({shellIcon(icon, 18, fg), kit::sizedBox(6, std::nullopt),
+                                          kit::text(label, statsStyle(13, 700, fg),
+                                                    {.maxLines = 1, .softWrap = false})},
+                                         {.crossAxisAlignment = kit::CrossAxisAlignment::center,
+                                          .mainAxisSize = kit::MainAxisSize::min})))));
+}
+
+ViewPtr statsEmptyState(const ShellColors& c, const std::string& icon, const std::string& title,
+                        const std::string& line) {
+  kit::Children col{
+      shellIcon(icon, 44, argb(c.onSurfaceVariant)), kit::sizedBox(std::nullopt, 10),
+      kit::text(title, statsStyle(16, 700, argb(c.onSurface)), {.align = kit::TextAlign::center})};
+  if (!line.empty()) {
+    col.push_back(kit::sizedBox(std::nullopt, 6));
+    col.push_back(kit::text(line, statsStyle(13, 500, argb(c.onSurfaceVariant)),
+                            {.align = kit::TextAlign::center}));
+  }
+  return kit::center(
+      kit::column(std::move(col), {.crossAxisAlignment = kit::CrossAxisAlignment::center,
+                                   .mainAxisSize = kit::MainAxisSize::min}));
+}
+
+std::string noMatchText(const std::string& trimmedQuery) {
+  return "Ничего не найдено по запросу «" + trimmedQuery + "»";
+}
+
+}  // namespace zevo::ui

@@ -1,0 +1,26 @@
+#pragma once
+// Small views the statistics pages share: their text style, the tonal pill
+// button, the centred empty state and the no-match line.
+
+#include <functional>
+#include <string>
+
+#include "toolkit/ui/text/text_style.h"
+#include "toolkit/ui/widgets/view.h"
+#include "ui/app/shell_colors.h"
+
+namespace zevo::ui {
+
+kit::TextStyle statsStyle(double size, int weight, kit::Color color, bool tabular = false);
+// An icon and a label on the primary colour at 16 % (hover: 24 %).
+kit::ViewPtr statsPillButton(const ShellColors& c, const std::string& icon,
+                             const std::string& label, std::function<void()> onTap, kit::Color fg,
+                             kit::Color fill);
+// An icon over one or two lines of text, centred.
+kit::ViewPtr statsEmptyState(const ShellColors& c, const std::string& icon,
+                             const std::string& title, const std::string& line = "");
+// "Ничего не найдено по запросу «query»" (not translated: the same in both
+// languages), the query trimmed with its case kept.
+std::string noMatchText(const std::string& trimmedQuery);
+
+}  // namespace zevo::ui

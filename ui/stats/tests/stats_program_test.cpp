@@ -1,0 +1,256 @@
+// The real zevo_music on a private X server and session bus, its core's
+// providers on saved answers: a short SoundCloud track (8 s, counted at
+// half its length) played from the quick results through the real
+// controller is kept in the listening record; after a restart "Моя неделя"
+// lists it in "Топ недели" and "История" under "Сегодня", and a click on
+// either row plays it again.
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/components/audio/tests/audio_test_support.h"
+#include "tests/support/dbus_session.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/private_x.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_server.h"
+#include "tests/support/window_shot.h"
+#include "ui/shell/search/tests/saved_soundcloud.h"
+
+namespace zevo::ui::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using zevo::test::run_tool;
+
+constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
+constexpr int kFieldX = 540, kFieldY = 68;
+constexpr int kFirstResultY = 102 + 8 + 2 * 48 + 9 + 30;
+// The sidebar rows and where each page's first track row lies.
+constexpr int kSidebarX = 100, kWeekRowY = 365, kHistoryRowY = 407;
+constexpr int kRowX = 500, kWeekTopRowY = 553, kHistoryFirstRowY = 258;
+constexpr int kPlayPauseX = 603, kPlayPauseY = 772;  // with a track loaded
+constexpr int kShareX = 830, kShareY = 131;
+constexpr int kSaveX = 527, kSaveY = 658;
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  return zevo::test::pump_until(done, int(limit.count()));
+}
+
+fs::path shotsDir() {
+  const fs::path dir = fs::path(ZEVO_BIN_DIR).parent_path() / "test-shots" / "stats_program";
+  fs::create_directories(dir);
+  return dir;
+}
+
+// The value stored under `key` in the program's settings, read from its
+// library file (the program may be running: SQLite readers are welcome).
+std::optional<std::string> storedSetting(const fs::path& home, const std::string& key) {
+  std::optional<fs::path> db;
+  for (const auto& e : fs::recursive_directory_iterator(home))
+    if (e.path().filename() == "player.db") db = e.path();
+  if (!db) return std::nullopt;
+  const std::string script =
+      "import sqlite3,sys\n"
+      "c=sqlite3.connect('file:'+sys.argv[1]+'?mode=ro',uri=True)\n"
+      "r=c.execute('select value from settings where key=?',(sys.argv[2],)).fetchone()\n"
+      "print(r[0] if r else '')\n";
+  auto out = run_tool({"/usr/bin/python3", "-c", script, db->string(), key}, "");
+  if (!out || out->size() < 2) return std::nullopt;
+  return out->substr(0, out->find_last_not_of('\n') + 1);
+}
+
+class Program {
+ public:
+  Program(const std::string& display, const fs::path& home) : display_(display), home_(home) {}
+  ~Program() { quit(); }
+  bool start() {
+    app_ = zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {}, display_, home_);
+    if (!app_) return false;
+    const std::string pid = g_subprocess_get_identifier(app_);
+    const bool mapped = waitFor(
+        [&] {
+          auto found = run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, display_);
+          if (!found || found->empty()) return false;
+          window_ = std::stoul(found->substr(0, found->find('\n')));
+          return true;
+        },
+        30s);
+    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    return mapped && waitFor([&] { return status().has_value(); }, 30s);
+  }
+  std::optional<std::string> status() {
+    return zevo::test::mpris_player_property(bus_, kMprisName, "PlaybackStatus");
+  }
+  std::optional<std::string> title() {
+    return zevo::test::mpris_player_property(bus_, kMprisName, "Metadata");
+  }
+  bool click(int x, int y) {
+    return run_tool({"xdotool", "mousemove", "--window", std::to_string(window_), std::to_string(x),
+                     std::to_string(y), "click", "1"},
+                    display_)
+        .has_value();
+  }
+  bool key(const std::string& name) {
+    return run_tool({"xdotool", "key", "--window", std::to_string(window_), name}, display_)
+        .has_value();
+  }
+  bool type(const std::string& text) {
+    return run_tool({"xdotool", "type", "--delay", "50", text}, display_).has_value();
+  }
+  unsigned long window() const { return window_; }
+  void quit() {
+    if (app_) zevo::test::quit_over_mpris(app_, kMprisName);
+    app_ = nullptr;
+    if (bus_) g_object_unref(bus_);
+    bus_ = nullptr;
+  }
+
+ private:
+  std::string display_;
+  fs::path home_;
+  GSubprocess* app_ = nullptr;
+  GDBusConnection* bus_ = nullptr;
+  unsigned long window_ = 0;
+};
+
+TEST(StatsProgram, APlayedTrackShowsInMyWeekAndHistoryAfterARestart) {
+  if (!run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
+    GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
+  zevo::test::PrivateX x;
+  ASSERT_FALSE(x.display().empty()) << "no private X server";
+  zevo::test::DbusSession bus;
+  zevo::test::TempDir home;
+  zevo::test::audio::AlsaCapture alsa(home.path());
+  zevo::test::TestServer server;
+  ASSERT_TRUE(serveSavedSoundCloud(server, home.path()));
+  auto providers = providersAt(server);
+  // The posters' downloads folder, and a temporary folder that must stay
+  // empty.
+  fs::create_directories(home.path() / "XDG_CONFIG_HOME");
+  fs::create_directories(home.path() / "Downloads");
+  fs::create_directories(home.path() / "tmp");
+  {
+    std::ofstream dirs(home.path() / "XDG_CONFIG_HOME" / "user-dirs.dirs");
+    dirs << "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n";
+  }
+  zevo::test::EnvGuard tmp("TMPDIR", (home.path() / "tmp").string());
+  zevo::test::Screen screen(x.display());
+  ASSERT_TRUE(screen.ok());
+  const fs::path shots = shotsDir();
+
+  {
+    Program app(x.display(), home.path());
+    ASSERT_TRUE(app.start());
+    std::this_thread::sleep_for(1000ms);
+    ASSERT_TRUE(app.click(kFieldX, kFieldY));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(app.type("night"));
+    ASSERT_TRUE(waitFor(
+        [&] {
+          for (const auto& r : server.requests())
+            if (r.path == "/search/tracks" && r.query_param("q") == "night") return true;
+          return false;
+        },
+        10s));
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(app.click(kFieldX, kFirstResultY));
+    ASSERT_TRUE(waitFor([&] { return app.status() == "Playing"; }, 20s)) << "nothing played";
+    EXPECT_EQ(app.title(), "Night Drive");
+    // Counted at 4 s of the 8 s track: the history, the log and the year.
+    ASSERT_TRUE(waitFor(
+        [&] {
+          auto log = storedSetting(home.path(), "listen_log_v1");
+          return log && log->find("Night Drive") != std::string::npos;
+        },
+        30s))
+        << "the listen was not recorded";
+    const auto hist =
+        nlohmann::json::parse(storedSetting(home.path(), "listen_history_v1").value_or("[]"));
+    ASSERT_EQ(hist.size(), 1u) << hist.dump();
+    EXPECT_EQ(hist[0]["t"], "Night Drive");
+    EXPECT_EQ(hist[0]["s"], "soundcloud");
+    const auto year =
+        nlohmann::json::parse(storedSetting(home.path(), "year_stats_v1").value_or("{}"));
+    ASSERT_EQ(year.size(), 1u);
+    EXPECT_EQ(year.begin().value()["plays"], 1);
+    const auto buckets =
+        nlohmann::json::parse(storedSetting(home.path(), "listen_buckets_v1").value_or("{}"));
+    ASSERT_TRUE(buckets.contains("days"));
+    EXPECT_EQ(buckets["days"].begin().value(), 8.0) << "a listen counts the whole track";
+    ASSERT_TRUE(waitFor([&] { return app.status() != "Playing"; }, 20s));
+  }
+
+  Program app(x.display(), home.path());
+  ASSERT_TRUE(app.start());
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(app.click(kSidebarX, kWeekRowY));
+  std::this_thread::sleep_for(1500ms);
+  zevo::test::Shot week = screen.grab(app.window());
+  ASSERT_FALSE(week.empty());
+  week.writePng(shots / "week.png");
+  // "Топ недели" lists the track: its row plays it.
+  ASSERT_NE(app.status(), "Playing");
+  ASSERT_TRUE(app.click(kRowX, kWeekTopRowY));
+  ASSERT_TRUE(waitFor([&] { return app.status() == "Playing"; }, 20s))
+      << "the week's top row did not play";
+  EXPECT_EQ(app.title(), "Night Drive");
+  ASSERT_TRUE(app.click(kPlayPauseX, kPlayPauseY));
+  ASSERT_TRUE(waitFor([&] { return app.status() == "Paused"; }, 10s));
+
+  // "Поделиться" → "Сохранить PNG" twice: two new files in Downloads.
+  ASSERT_TRUE(app.click(kShareX, kShareY));
+  std::this_thread::sleep_for(1200ms);
+  zevo::test::Shot sheet = screen.grab(app.window());
+  sheet.writePng(shots / "share.png");
+  ASSERT_TRUE(app.click(kSaveX, kSaveY));
+  std::this_thread::sleep_for(1200ms);
+  ASSERT_TRUE(app.click(kSaveX, kSaveY));
+  auto posters = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(home.path() / "Downloads"))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  EXPECT_TRUE(waitFor([&] { return posters().size() == 2; }, 10s));
+  const auto names = posters();
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_TRUE(names[0].starts_with("zevo-week-") && names[0].ends_with(" (2).png")) << names[0];
+  EXPECT_TRUE(names[1].starts_with("zevo-week-") && names[1].ends_with(".png")) << names[1];
+  for (const auto& e : fs::recursive_directory_iterator(home.path() / "tmp"))
+    EXPECT_TRUE(e.path().extension() != ".png" &&
+                e.path().filename().string().find("zevo-week") == std::string::npos)
+        << "a poster landed in $TMPDIR: " << e.path();
+  zevo::test::Shot saved = screen.grab(app.window());
+  saved.writePng(shots / "saved.png");
+  ASSERT_TRUE(app.key("Escape"));
+  std::this_thread::sleep_for(600ms);
+
+  // "История" shows it under "Сегодня": its row plays it. (The first click
+  // after the dialog may only give the window back its pointer.)
+  ASSERT_TRUE(app.click(kSidebarX, kHistoryRowY));
+  std::this_thread::sleep_for(800ms);
+  ASSERT_TRUE(app.click(kSidebarX, kHistoryRowY));
+  std::this_thread::sleep_for(1500ms);
+  zevo::test::Shot history = screen.grab(app.window());
+  history.writePng(shots / "history.png");
+  ASSERT_TRUE(app.click(kRowX, kHistoryFirstRowY));
+  ASSERT_TRUE(waitFor([&] { return app.status() == "Playing"; }, 20s))
+      << "the history row did not play";
+  EXPECT_EQ(app.title(), "Night Drive");
+}
+
+}  // namespace
+}  // namespace zevo::ui::test

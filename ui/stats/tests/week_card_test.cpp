@@ -1,0 +1,221 @@
+// The week poster's texts, the poster itself (832 px wide at 2×), and where
+// and how it is saved: a new file in the downloads folder every time, a
+// planted link never followed, and a private folder instead of $TMPDIR.
+#include "ui/stats/week_card.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/png_compare.h"
+#include "tests/support/temp_dir.h"
+#include "toolkit/plugins/app_dirs.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/rendering/headless.h"
+#include "toolkit/ui/tests/pump.h"
+#include "toolkit/ui/widgets/element.h"
+#include "toolkit/ui/widgets/focus.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/common/theme_colors/app_theme.h"
+#include "ui/shell/frame/app_theme_scope.h"
+#include "ui/stats/poster_files.h"
+#include "ui/stats/tests/stats_fixture.h"
+
+namespace zevo::ui::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WeekCard : public StatsFixture {
+ protected:
+  WeekCard()
+      : home_("HOME", (dir_.path() / "home").string()),
+        config_("XDG_CONFIG_HOME", (dir_.path() / "home" / ".config").string()),
+        data_("XDG_DATA_HOME", (dir_.path() / "data").string()),
+        tmp_("TMPDIR", (dir_.path() / "tmp").string()) {
+    for (const char* d : {"home/.config", "data", "tmp"}) fs::create_directories(dir_.path() / d);
+    registerSourceTreeFonts();
+    i18n::uiLanguage().set("ru");
+  }
+  ~WeekCard() override {
+    root_.setView(kit::sizedBox(0.0, 0.0));
+    pump();
+  }
+  fs::path downloads() { return dir_.path() / "home" / "Загрузки"; }
+  void withDownloads() {
+    fs::create_directories(downloads());
+    std::ofstream(dir_.path() / "home" / ".config" / "user-dirs.dirs")
+        << "XDG_DOWNLOAD_DIR=\"$HOME/Загрузки\"\n";
+  }
+  void show(kit::ViewPtr view, kit::Size s) {
+    size_ = s;
+    ThemeContext t;
+    t.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
+    t.presetId = "obsidian_violet";
+    const kit::Color bg = kit::Color::fromARGB(t.theme.colors.surface.argb);
+    root_.setView(provideAppTheme(
+        t, kit::navigator([view, bg](kit::BuildContext&) { return kit::colored(bg, view); })));
+    pump();
+  }
+  void pump() {
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 20 && kit::drain_main_context() > 0; ++j) {
+      }
+      now_ += 400'000;
+      root_.beginFrame(kit::FrameTime(now_));
+      kit::testing::pump(root_, size_);
+    }
+  }
+  bool showsPrefix(const std::string& prefix) {
+    for (const auto& t : kit::testing::textsOf(root_))
+      if (t.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
+  void tapText(const std::string& text) {
+    std::optional<kit::Rect> found;
+    std::function<void(kit::Element&)> visit = [&](kit::Element& e) {
+      if (found) return;
+      if (auto* p = dynamic_cast<kit::RenderParagraph*>(e.renderNode());
+          p && p->textLayout().text() == text) {
+        found = e.boundsIn();
+        return;
+      }
+      e.visitChildren(visit);
+    };
+    if (root_.rootElement()) visit(*root_.rootElement());
+    ASSERT_TRUE(found) << text;
+    kit::testing::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+    m.tap(found->center());
+    pump();
+  }
+  static WeekSummary summary() {
+    WeekSummary s;
+    s.today = kNoon - 12 * kHour;
+    s.weekStart = s.today - 6 * kDayMs;
+    s.hoursByDay = {0.5, 0, 1.2, 0.8, 0, 2.1, 0.4};
+    s.playsByDay = {6, 0, 14, 9, 0, 25, 5};
+    s.totalHours = 5;
+    s.previousWeekHours = 3.5;
+    s.plays = 59;
+    s.topArtist = std::make_pair(std::string("Dawn Patrol"), 21);
+    core::Track a = track("1", "Dawn Patrol"), b = track("2", "Кино"), c = track("3", "");
+    a.title = "Night Drive";
+    b.title = "Ночной город";
+    c.title = "Signal";
+    s.topTracks = {{a, 12}, {b, 10}, {c, 4}, {track("4"), 2}};
+    return s;
+  }
+
+  zevo::test::TempDir dir_;
+  zevo::test::EnvGuard home_, config_, data_, tmp_;
+  kit::UiRoot root_;
+  kit::Size size_{1280, 820};
+  std::int64_t now_ = 1'000'000;
+};
+
+TEST_F(WeekCard, PosterTexts) {
+  const std::int64_t mar3 = 1772496000000;   // 2026-03-03 00:00 UTC
+  const std::int64_t mar30 = 1774828800000;  // 2026-03-30 00:00 UTC
+  EXPECT_EQ(formatPosterWeekRange(mar3, mar3 + 6 * kDayMs), "3–9 мар");
+  EXPECT_EQ(formatPosterWeekRange(mar30, mar30 + 6 * kDayMs), "30 мар – 5 апр");
+  struct Hours {
+    double h;
+    const char* whole;
+    const char* unit;
+  } hours[] = {{12.34, "12", ",3 ч"}, {10.25, "10", ",3 ч"}, {7.96, "8", ",0 ч"}, {0, "0", ",0 ч"}};
+  for (const auto& c : hours)
+    EXPECT_EQ(weekHoursParts(c.h), std::make_pair(std::string(c.whole), std::string(c.unit)));
+  WeekSummary s = summary();
+  EXPECT_EQ(weekComparisonLine(s), "59 треков · на 1,5 ч больше, чем на прошлой");
+  s.previousWeekHours = 5;
+  EXPECT_EQ(weekComparisonLine(s), "59 треков · на 0,0 ч больше, чем на прошлой");
+  s.previousWeekHours = 6.25;
+  EXPECT_EQ(weekComparisonLine(s), "59 треков · на 1,2 ч меньше, чем на прошлой");
+  s.previousWeekHours = 0;
+  EXPECT_EQ(weekComparisonLine(s), "59 треков");
+  EXPECT_EQ(weekPosterStem(s), "zevo-week-2026-03-11");
+  i18n::uiLanguage().set("en");
+  EXPECT_EQ(formatPosterWeekRange(mar3, mar3 + 6 * kDayMs), "Mar 3–9");
+  EXPECT_EQ(formatPosterWeekRange(mar30, mar30 + 6 * kDayMs), "Mar 30 – Apr 5");
+  EXPECT_EQ(weekHoursParts(12.34).second, ".3 h");
+  i18n::uiLanguage().set("ru");
+}
+
+TEST_F(WeekCard, NewFilesAreNumberedAndALinkUnderTheNameIsNeverFollowed) {
+  const fs::path folder = dir_.path() / "out";
+  fs::create_directories(folder);
+  const std::vector<std::uint8_t> bytes{1, 2, 3};
+  // Someone else's file and a planted link under the first two names.
+  std::ofstream(folder / "zevo-week-2026-03-09.png") << "mine";
+  const fs::path victim = dir_.path() / "victim";
+  std::ofstream(victim) << "keep";
+  fs::create_symlink(victim, folder / "zevo-week-2026-03-09 (2).png");
+  const fs::path written = writeNewPng(folder, "zevo-week-2026-03-09", bytes);
+  EXPECT_EQ(written.filename(), "zevo-week-2026-03-09 (3).png");
+  EXPECT_EQ(fs::file_size(written), 3u);
+  std::ifstream mine(folder / "zevo-week-2026-03-09.png"), kept(victim);
+  std::string a, b;
+  mine >> a;
+  kept >> b;
+  EXPECT_EQ(a, "mine");
+  EXPECT_EQ(b, "keep");
+  EXPECT_EQ(writeNewPng(folder, "zevo-week-2026-03-09", bytes).filename(),
+            "zevo-week-2026-03-09 (4).png");
+  EXPECT_THROW(writeNewPng(dir_.path() / "missing", "x", bytes), std::exception);
+  EXPECT_THROW(writeNewPng(folder, "x", {}), std::exception);
+}
+
+TEST_F(WeekCard, PostersGoToDownloadsElseToAPrivateFolderNeverTmp) {
+  const fs::path fallback = posterFolder();
+  EXPECT_EQ(fallback, kit::AppDirs::data() / "posters");
+  EXPECT_EQ(fs::status(fallback).permissions() & fs::perms::all, fs::perms::owner_all);
+  withDownloads();
+  EXPECT_EQ(posterFolder(), downloads());
+}
+
+TEST_F(WeekCard, ThePosterIn832PixelsAndBothButtonsSaveANewFile) {
+  withDownloads();
+  show(std::make_shared<WeekShareSheet>(summary()), {1280, 900});
+  EXPECT_TRUE(showsPrefix("ТВОЯ НЕДЕЛЯ · 5–11 мар"));
+  EXPECT_TRUE(showsPrefix("59 треков · на 1,5 ч больше"));
+  tapText("Сохранить PNG");
+  tapText("Поделиться");
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(downloads())) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].filename(), "zevo-week-2026-03-11 (2).png");
+  EXPECT_EQ(files[1].filename(), "zevo-week-2026-03-11.png");
+  EXPECT_TRUE(fs::is_empty(dir_.path() / "tmp")) << "nothing lands in $TMPDIR";
+  kit::CairoSurface png(cairo_image_surface_create_from_png(files[1].c_str()));
+  ASSERT_EQ(cairo_surface_status(png.get()), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(png.get()), 832);
+  EXPECT_TRUE(zevo::test::matches_golden(
+      png.get(), fs::path(ZEVO_SOURCE_DIR) / "ui/stats/tests/golden/week_poster_ru.png",
+      dir_.path(), {24, 600, {}}));
+  // The notice names the path and copies it.
+  const std::string saved = "Сохранено: " + files[0].string();
+  EXPECT_TRUE(showsPrefix(saved));
+  tapText("Копировать");
+  std::optional<std::string> copied;
+  kit::focusManagerOf(*root_.rootElement()).clipboard().requestText([&](auto t) { copied = t; });
+  EXPECT_EQ(copied, files[0].string());
+}
+
+TEST_F(WeekCard, AnEmptyWeekHasNothingToSave) {
+  WeekSummary s = summary();
+  s.plays = 0;
+  show(std::make_shared<WeekShareSheet>(s), {1280, 900});
+  EXPECT_TRUE(showsPrefix("Пока мало прослушиваний — загляни через пару дней"));
+  EXPECT_FALSE(showsPrefix("Сохранить PNG"));
+}
+
+}  // namespace
+}  // namespace zevo::ui::testing
