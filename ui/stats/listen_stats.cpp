@@ -7,8 +7,10 @@
 #include "ui/app/native/core_api.h"
 #include "ui/app/settings_store.h"
 #include "ui/common/helpers/shared_functions.h"
+#include "ui/service/sync/sync_service.h"
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/search/listen_history_reader.h"
+#include "ui/stats/stats_json.h"
 #include "ui/stats/stats_text.h"
 #include "ui/stats/stats_time.h"
 
@@ -35,57 +37,12 @@ Json listenEntry(const core::Track& t, std::int64_t atMs) {
   return e;
 }
 
-namespace {
-
-std::string textField(const Json& e, const char* key) {
-  if (!e.is_object()) return "";
-  auto it = e.find(key);
-  return it != e.end() && it->is_string() ? it->get<std::string>() : "";
-}
-
-std::int64_t intOf(const Json& v) {
-  if (v.is_number_integer()) return v.get<std::int64_t>();
-  if (v.is_number_float()) {
-    const double d = v.get<double>();
-    return std::isfinite(d) ? std::int64_t(d) : 0;
-  }
-  return 0;
-}
-
-double realOf(const Json& v) {
-  if (!v.is_number()) return 0;
-  const double d = v.get<double>();
-  return std::isfinite(d) ? d : 0;
-}
-
-Json member(const Json& o, const char* key) {
-  if (!o.is_object()) return Json();
-  auto it = o.find(key);
-  return it == o.end() ? Json() : *it;
-}
-
-// Keeps the `cap` entries of `o` with the highest count, rebuilt highest first.
-Json keepHighest(const Json& o, std::size_t cap,
-                 const std::function<std::int64_t(const Json&)>& count) {
-  if (o.size() <= cap) return o;
-  std::vector<std::pair<std::string, Json>> rows;
-  for (auto it = o.begin(); it != o.end(); ++it) rows.emplace_back(it.key(), it.value());
-  std::stable_sort(rows.begin(), rows.end(),
-                   [&](const auto& a, const auto& b) { return count(a.second) > count(b.second); });
-  rows.resize(cap);
-  Json out = Json::object();
-  for (auto& [k, v] : rows) out[k] = std::move(v);
-  return out;
-}
-
-}  // namespace
-
 std::string entryKey(const Json& e) {
-  return textField(e, "s") + ":" + textField(e, "i");
+  return jsonText(e, "s") + ":" + jsonText(e, "i");
 }
 
 std::int64_t entryAt(const Json& e) {
-  return intOf(member(e, "at"));
+  return jsonInt(jsonMember(e, "at"));
 }
 
 std::string statsJsonText(const Json& value) {
@@ -179,7 +136,7 @@ kit::Task<void> ListenStats::record(core::Track track) {
 kit::Task<void> ListenStats::frontOfHistory(core::Track track, std::int64_t now) {
   std::vector<Json> list = co_await readListenHistoryRaw();
   std::erase_if(list, [&](const Json& e) {
-    return textField(e, "s") == track.source && textField(e, "i") == track.id;
+    return jsonText(e, "s") == track.source && jsonText(e, "i") == track.id;
   });
   list.insert(list.begin(), listenEntry(track, now));
   if (list.size() > kHistoryCap) list.resize(kHistoryCap);
@@ -202,31 +159,31 @@ kit::Task<void> ListenStats::updateYearStats(core::Track track, std::int64_t now
   const LocalTime lt = localTimeOf(now);
   const std::string yearKey = std::to_string(lt.year);
   Json all = co_await readYearStats();
-  Json year = member(all, yearKey.c_str());
+  Json year = jsonMember(all, yearKey.c_str());
   if (!year.is_object()) year = Json::object();
   const double d =
       std::isfinite(track.duration_sec) && track.duration_sec > 0 ? track.duration_sec : 180.0;
-  year["plays"] = intOf(member(year, "plays")) + 1;
-  year["sec"] = realOf(member(year, "sec")) + d;
+  year["plays"] = jsonInt(jsonMember(year, "plays")) + 1;
+  year["sec"] = jsonReal(jsonMember(year, "sec")) + d;
   std::set<std::string> days;
-  if (const Json stored = member(year, "days"); stored.is_array())
+  if (const Json stored = jsonMember(year, "days"); stored.is_array())
     for (const auto& v : stored)
       if (v.is_string() && !v.get<std::string>().empty()) days.insert(v.get<std::string>());
   days.insert(dayKey(now));
   year["days"] = Json(std::vector<std::string>(days.begin(), days.end()));
-  Json months = member(year, "months");
+  Json months = jsonMember(year, "months");
   if (!months.is_object()) months = Json::object();
   const std::string month = std::to_string(lt.month);
-  months[month] = intOf(member(months, month.c_str())) + 1;
+  months[month] = jsonInt(jsonMember(months, month.c_str())) + 1;
   year["months"] = months;
-  Json artists = member(year, "artists");
+  Json artists = jsonMember(year, "artists");
   if (!artists.is_object()) artists = Json::object();
   if (const std::string artist = trimmedStatsText(track.artist); !artist.empty()) {
-    artists[artist] = intOf(member(artists, artist.c_str())) + 1;
-    artists = keepHighest(artists, 40, [](const Json& v) { return intOf(v); });
+    artists[artist] = jsonInt(jsonMember(artists, artist.c_str())) + 1;
+    artists = keepHighest(artists, 40, [](const Json& v) { return jsonInt(v); });
   }
   year["artists"] = artists;
-  Json tracks = member(year, "tracks");
+  Json tracks = jsonMember(year, "tracks");
   if (!tracks.is_object()) tracks = Json::object();
   const std::string key = track.key();
   Json entry = Json::object();
@@ -236,9 +193,9 @@ kit::Task<void> ListenStats::updateYearStats(core::Track track, std::int64_t now
   entry["a"] = track.artist;
   if (track.artwork && !track.artwork->empty()) entry["w"] = *track.artwork;
   entry["d"] = d;
-  entry["n"] = intOf(member(member(tracks, key.c_str()), "n")) + 1;
+  entry["n"] = jsonInt(jsonMember(jsonMember(tracks, key.c_str()), "n")) + 1;
   tracks[key] = entry;
-  tracks = keepHighest(tracks, 60, [](const Json& v) { return intOf(member(v, "n")); });
+  tracks = keepHighest(tracks, 60, [](const Json& v) { return jsonInt(jsonMember(v, "n")); });
   year["tracks"] = tracks;
   all[yearKey] = year;
   co_await write(kYearStatsKey, all);
@@ -255,17 +212,17 @@ kit::Task<void> ListenStats::addListenedSeconds(double seconds) {
 kit::Task<void> ListenStats::addToBuckets(double seconds) {
   const std::int64_t now = statsNowMs();
   const Json stored = co_await readListenBuckets();
-  Json days = member(stored, "days");
+  Json days = jsonMember(stored, "days");
   if (!days.is_object()) days = Json::object();
   const std::string today = dayKey(now);
-  days[today] = realOf(member(days, today.c_str())) + seconds;
+  days[today] = jsonReal(jsonMember(days, today.c_str())) + seconds;
   const std::string cutoff = dayKey(now - 14 * kDayMs);
   Json kept = Json::object();
   for (auto it = days.begin(); it != days.end(); ++it)
     if (!(it.key() < cutoff)) kept[it.key()] = it.value();
   std::vector<double> parts;
-  if (const Json p = member(stored, "parts"); p.is_array()) {
-    for (const auto& v : p) parts.push_back(realOf(v));
+  if (const Json p = jsonMember(stored, "parts"); p.is_array()) {
+    for (const auto& v : p) parts.push_back(jsonReal(v));
   } else {
     parts.assign(4, 0.0);
   }
@@ -282,13 +239,13 @@ kit::Task<std::vector<ListenedTrack>> ListenStats::loadListenHistory() {
   std::vector<ListenedTrack> out;
   bool dropped = false;
   for (const Json& e : raw) {
-    const std::string t = textField(e, "t");
-    const std::string a = textField(e, "a");
+    const std::string t = jsonText(e, "t");
+    const std::string a = jsonText(e, "a");
     if (isPlaceholderTrackInfo(t, a)) {
       dropped = true;
       continue;
     }
-    const Json s = member(e, "s"), i = member(e, "i"), w = member(e, "w");
+    const Json s = jsonMember(e, "s"), i = jsonMember(e, "i"), w = jsonMember(e, "w");
     if (!s.is_string() || !i.is_string() || !(w.is_string() || w.is_null())) continue;
     core::Track ref;
     ref.source = s.get<std::string>();
@@ -299,7 +256,7 @@ kit::Task<std::vector<ListenedTrack>> ListenStats::loadListenHistory() {
     try {
       if (!deps_.trackFromLink) continue;
       core::Track built = co_await deps_.trackFromLink(ref);
-      const double d = realOf(member(e, "d"));
+      const double d = jsonReal(jsonMember(e, "d"));
       if (d > 0 && !(built.duration_sec > 0)) built.duration_sec = d;
       out.push_back({std::move(built), entryAt(e)});
     } catch (...) {
@@ -319,7 +276,7 @@ kit::Task<void> ListenStats::dropHistoryPlaceholders() {
   std::vector<Json> list = co_await readListenHistoryRaw();
   const auto before = list.size();
   std::erase_if(list, [](const Json& e) {
-    return isPlaceholderTrackInfo(textField(e, "t"), textField(e, "a"));
+    return isPlaceholderTrackInfo(jsonText(e, "t"), jsonText(e, "a"));
   });
   if (list.size() == before) co_return;
   const Json all(list);
@@ -366,7 +323,7 @@ kit::Task<void> ListenStats::applyDocument(std::string text) {
                         {"year", kYearStatsKey, false, &year_}};
   try {
     for (const Part& p : parts) {
-      const Json value = member(doc, p.member);
+      const Json value = jsonMember(doc, p.member);
       if (p.array ? !value.is_array() : !value.is_object()) continue;
       std::string key = p.key;
       std::string text = statsJsonText(value);
@@ -384,6 +341,8 @@ ListenStats& listenStats() {
   static ListenStats* stats = [] {
     ListenStatsDeps deps;
     deps.settings = &nativeSettings();
+    // A listen asks for a sync of the statistics document 2 s later.
+    deps.requestSync = [] { scheduleSync(std::chrono::seconds(2)); };
     deps.trackFromLink = [](core::Track r) -> kit::Task<core::Track> {
       co_return co_await native::trackFromLink(r.source, r.id, r.title, r.artist, r.artwork);
     };

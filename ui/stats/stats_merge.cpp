@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/stats/listen_stats.h"
+#include "ui/stats/stats_json.h"
 #include "ui/stats/stats_time.h"
 
 namespace zevo::ui {
@@ -21,50 +22,23 @@ Json objectOrEmpty(const std::string& text) {
   return j.is_object() ? j : Json::object();
 }
 
-const Json& part(const Json& o, const char* key) {
-  static const Json none;
-  if (!o.is_object()) return none;
-  auto it = o.find(key);
-  return it == o.end() ? none : *it;
-}
-
-std::int64_t intOf(const Json& v) {
-  if (v.is_number_integer()) return v.get<std::int64_t>();
-  if (v.is_number_float()) {
-    const double d = v.get<double>();
-    return std::isfinite(d) ? std::int64_t(d) : 0;
-  }
-  return 0;
-}
-
-double realOf(const Json& v) {
-  if (!v.is_number()) return 0;
-  const double d = v.get<double>();
-  return std::isfinite(d) ? d : 0;
-}
-
-std::string textOr(const Json& o, const char* key) {
-  const Json& v = part(o, key);
-  return v.is_string() ? v.get<std::string>() : "";
-}
-
 std::vector<Json> mergedLog(const Json& a, const Json& b, std::int64_t now) {
   const std::int64_t cutoff = now - kLogWindowMs;
   std::map<std::string, Json> byKey;
   for (const Json* doc : {&a, &b}) {
-    const Json& log = part(*doc, "log");
+    const Json& log = jsonMember(*doc, "log");
     if (!log.is_array()) continue;
     for (const Json& e : log) {
       if (!e.is_object()) continue;
-      const std::int64_t at = intOf(part(e, "at"));
+      const std::int64_t at = jsonInt(jsonMember(e, "at"));
       if (at < cutoff) continue;
-      byKey[textOr(e, "s") + ":" + textOr(e, "i") + ":" + std::to_string(at)] = e;
+      byKey[jsonText(e, "s") + ":" + jsonText(e, "i") + ":" + std::to_string(at)] = e;
     }
   }
   std::vector<Json> out;
   for (auto& [k, e] : byKey) out.push_back(std::move(e));
   std::stable_sort(out.begin(), out.end(), [](const Json& x, const Json& y) {
-    return intOf(part(x, "at")) < intOf(part(y, "at"));
+    return jsonInt(jsonMember(x, "at")) < jsonInt(jsonMember(y, "at"));
   });
   if (out.size() > kLogCap) out.erase(out.begin(), out.end() - kLogCap);
   return out;
@@ -73,16 +47,16 @@ std::vector<Json> mergedLog(const Json& a, const Json& b, std::int64_t now) {
 std::vector<Json> mergedHistory(const Json& a, const Json& b) {
   std::map<std::string, Json> byKey;
   for (const Json* doc : {&a, &b}) {
-    const Json& hist = part(*doc, "hist");
+    const Json& hist = jsonMember(*doc, "hist");
     if (!hist.is_array()) continue;
     for (const Json& e : hist) {
       if (!e.is_object()) continue;
-      const std::string key = textOr(e, "s") + ":" + textOr(e, "i");
-      const std::int64_t at = intOf(part(e, "at"));
+      const std::string key = jsonText(e, "s") + ":" + jsonText(e, "i");
+      const std::int64_t at = jsonInt(jsonMember(e, "at"));
       auto it = byKey.find(key);
       if (it != byKey.end()) {
-        const Json& stored = part(it->second, "at");
-        const std::int64_t storedAt = stored.is_null() ? -1 : intOf(stored);
+        const Json& stored = jsonMember(it->second, "at");
+        const std::int64_t storedAt = stored.is_null() ? -1 : jsonInt(stored);
         if (at < storedAt) continue;
       }
       byKey[key] = e;
@@ -91,7 +65,7 @@ std::vector<Json> mergedHistory(const Json& a, const Json& b) {
   std::vector<Json> out;
   for (auto& [k, e] : byKey) out.push_back(std::move(e));
   std::stable_sort(out.begin(), out.end(), [](const Json& x, const Json& y) {
-    return intOf(part(x, "at")) > intOf(part(y, "at"));
+    return jsonInt(jsonMember(x, "at")) > jsonInt(jsonMember(y, "at"));
   });
   if (out.size() > kHistoryCap) out.resize(kHistoryCap);
   return out;
@@ -102,20 +76,20 @@ Json mergedBuckets(const Json& a, const Json& b, std::int64_t now) {
   std::map<std::string, double> days;
   double parts[4] = {0, 0, 0, 0};
   for (const Json* doc : {&a, &b}) {
-    const Json& buckets = part(*doc, "buckets");
+    const Json& buckets = jsonMember(*doc, "buckets");
     if (!buckets.is_object()) continue;
-    if (const Json& d = part(buckets, "days"); d.is_object()) {
+    if (const Json& d = jsonMember(buckets, "days"); d.is_object()) {
       for (auto it = d.begin(); it != d.end(); ++it) {
         if (it.key() < cutoff || !it.value().is_number()) continue;
-        const double v = realOf(it.value());
+        const double v = jsonReal(it.value());
         auto found = days.find(it.key());
         const double sofar = found == days.end() ? 0 : found->second;
         if (v > sofar) days[it.key()] = v;
       }
     }
-    if (const Json& p = part(buckets, "parts"); p.is_array()) {
+    if (const Json& p = jsonMember(buckets, "parts"); p.is_array()) {
       for (std::size_t i = 0; i < 4 && i < p.size(); ++i)
-        if (p[i].is_number() && realOf(p[i]) > parts[i]) parts[i] = realOf(p[i]);
+        if (p[i].is_number() && jsonReal(p[i]) > parts[i]) parts[i] = jsonReal(p[i]);
     }
   }
   Json out = Json::object();
@@ -129,27 +103,21 @@ Json mergedBuckets(const Json& a, const Json& b, std::int64_t now) {
   return out;
 }
 
-// Keeps the `cap` highest of `rows` (by `count`), highest first.
+// The rows as an object, keeping the `cap` with the highest count.
 Json highest(std::vector<std::pair<std::string, Json>> rows, std::size_t cap,
              const std::function<std::int64_t(const Json&)>& count) {
-  if (rows.size() > cap) {
-    std::stable_sort(rows.begin(), rows.end(), [&](const auto& x, const auto& y) {
-      return count(x.second) > count(y.second);
-    });
-    rows.resize(cap);
-  }
   Json out = Json::object();
   for (auto& [k, v] : rows) out[k] = std::move(v);
-  return out;
+  return keepHighest(out, cap, count);
 }
 
 Json mergedYearStats(const Json& l, const Json& r) {
   Json out = Json::object();
-  out["plays"] = std::max(intOf(part(l, "plays")), intOf(part(r, "plays")));
-  out["sec"] = std::max(realOf(part(l, "sec")), realOf(part(r, "sec")));
+  out["plays"] = std::max(jsonInt(jsonMember(l, "plays")), jsonInt(jsonMember(r, "plays")));
+  out["sec"] = std::max(jsonReal(jsonMember(l, "sec")), jsonReal(jsonMember(r, "sec")));
   std::set<std::string> days;
   for (const Json* side : {&l, &r})
-    if (const Json& d = part(*side, "days"); d.is_array())
+    if (const Json& d = jsonMember(*side, "days"); d.is_array())
       for (const Json& v : d)
         if (v.is_string()) days.insert(v.get<std::string>());
   if (!days.empty()) out["days"] = Json(std::vector<std::string>(days.begin(), days.end()));
@@ -157,11 +125,11 @@ Json mergedYearStats(const Json& l, const Json& r) {
     std::map<std::string, std::int64_t> m;
     std::vector<std::string> order;
     for (const Json* side : {&l, &r}) {
-      const Json& o = part(*side, key);
+      const Json& o = jsonMember(*side, key);
       if (!o.is_object()) continue;
       for (auto it = o.begin(); it != o.end(); ++it) {
         if (!it.value().is_number()) continue;
-        const std::int64_t v = intOf(it.value());
+        const std::int64_t v = jsonInt(it.value());
         auto found = m.find(it.key());
         if (found == m.end()) {
           order.push_back(it.key());
@@ -182,11 +150,11 @@ Json mergedYearStats(const Json& l, const Json& r) {
     out["months"] = m;
   }
   if (auto artists = larger("artists"); !artists.empty())
-    out["artists"] = highest(std::move(artists), 40, [](const Json& v) { return intOf(v); });
+    out["artists"] = highest(std::move(artists), 40, [](const Json& v) { return jsonInt(v); });
   std::map<std::string, Json> tracks;
   std::vector<std::string> order;
   for (const Json* side : {&l, &r}) {
-    const Json& o = part(*side, "tracks");
+    const Json& o = jsonMember(*side, "tracks");
     if (!o.is_object()) continue;
     for (auto it = o.begin(); it != o.end(); ++it) {
       if (!it.value().is_object()) continue;
@@ -194,7 +162,7 @@ Json mergedYearStats(const Json& l, const Json& r) {
       if (found == tracks.end()) {
         order.push_back(it.key());
         tracks[it.key()] = it.value();
-      } else if (intOf(part(it.value(), "n")) >= intOf(part(found->second, "n"))) {
+      } else if (jsonInt(jsonMember(it.value(), "n")) >= jsonInt(jsonMember(found->second, "n"))) {
         found->second = it.value();
       }
     }
@@ -202,7 +170,8 @@ Json mergedYearStats(const Json& l, const Json& r) {
   if (!tracks.empty()) {
     std::vector<std::pair<std::string, Json>> rows;
     for (const auto& k : order) rows.emplace_back(k, tracks[k]);
-    out["tracks"] = highest(std::move(rows), 60, [](const Json& v) { return intOf(part(v, "n")); });
+    out["tracks"] =
+        highest(std::move(rows), 60, [](const Json& v) { return jsonInt(jsonMember(v, "n")); });
   }
   return out;
 }
@@ -220,13 +189,13 @@ std::string mergeListeningStats(const std::string& local, const std::string& rem
   Json year = Json::object();
   std::vector<std::string> years;
   for (const Json* doc : {&a, &b})
-    if (const Json& y = part(*doc, "year"); y.is_object())
+    if (const Json& y = jsonMember(*doc, "year"); y.is_object())
       for (auto it = y.begin(); it != y.end(); ++it)
         if (std::find(years.begin(), years.end(), it.key()) == years.end())
           years.push_back(it.key());
   for (const std::string& key : years) {
     auto side = [&](const Json& doc) {
-      const Json& v = part(part(doc, "year"), key.c_str());
+      const Json& v = jsonMember(jsonMember(doc, "year"), key.c_str());
       return v.is_object() ? v : Json::object();
     };
     year[key] = mergedYearStats(side(a), side(b));

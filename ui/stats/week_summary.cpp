@@ -9,33 +9,12 @@
 #include "ui/app/native/core_api.h"
 #include "ui/common/helpers/shared_functions.h"
 #include "ui/stats/listen_stats.h"
+#include "ui/stats/stats_json.h"
 #include "ui/stats/stats_text.h"
 #include "ui/stats/stats_time.h"
 
 namespace zevo::ui {
 using Json = nlohmann::json;
-
-namespace {
-
-double realOf(const Json& v) {
-  if (!v.is_number()) return 0;
-  const double d = v.get<double>();
-  return std::isfinite(d) ? d : 0;
-}
-
-std::string textOf(const Json& e, const char* key) {
-  auto it = e.find(key);
-  return it != e.end() && it->is_string() ? it->get<std::string>() : "";
-}
-
-const Json& member(const Json& o, const char* key) {
-  static const Json none;
-  if (!o.is_object()) return none;
-  auto it = o.find(key);
-  return it == o.end() ? none : *it;
-}
-
-}  // namespace
 
 const StatsSources& nativeStatsSources() {
   static const StatsSources sources = [] {
@@ -60,7 +39,7 @@ const StatsSources& nativeStatsSources() {
 
 kit::Task<DayStats> loadDayStats(ListenStats& stats) {
   const Json buckets = co_await stats.readListenBuckets();
-  const Json& days = member(buckets, "days");
+  const Json& days = jsonMember(buckets, "days");
   DayStats out;
   // Days that are not an object count as none.
   if (!days.is_object() || days.empty()) co_return out;
@@ -68,14 +47,14 @@ kit::Task<DayStats> loadDayStats(ListenStats& stats) {
   std::array<double, 7> hours{};
   for (int n = 6; n >= 0; --n) {
     const std::string key = dayKey(now - n * kDayMs);
-    hours[std::size_t(6 - n)] = realOf(member(days, key.c_str())) / 3600.0;
+    hours[std::size_t(6 - n)] = jsonReal(jsonMember(days, key.c_str())) / 3600.0;
   }
   out.hoursByDay = hours;
-  const Json& parts = member(buckets, "parts");
+  const Json& parts = jsonMember(buckets, "parts");
   if (parts.is_array() && parts.size() == 4) {
     std::array<double, 4> p{};
     double sum = 0;
-    for (std::size_t i = 0; i < 4; ++i) sum += p[i] = realOf(parts[i]);
+    for (std::size_t i = 0; i < 4; ++i) sum += p[i] = jsonReal(parts[i]);
     if (sum > 0) {
       for (double& v : p) v /= sum;
       out.dayPartShares = p;
@@ -143,12 +122,12 @@ kit::Task<WeekSummary> computeWeekSummary(const StatsSources& src) {
   bool dropped = false;
   std::size_t order = 0;
   for (const Json& e : log) {
-    if (isPlaceholderTrackInfo(textOf(e, "t"), textOf(e, "a"))) {
+    if (isPlaceholderTrackInfo(jsonText(e, "t"), jsonText(e, "a"))) {
       dropped = true;
       continue;
     }
     const std::int64_t at = entryAt(e);  // a time that is not a number counts as 0
-    const double hours = realOf(member(e, "d")) / 3600.0;
+    const double hours = jsonReal(jsonMember(e, "d")) / 3600.0;
     if (at < previousStart) continue;
     if (at < s.weekStart) {
       s.previousWeekHours += hours;
@@ -158,7 +137,7 @@ kit::Task<WeekSummary> computeWeekSummary(const StatsSources& src) {
     s.hoursByDay[std::size_t(day)] += hours;
     s.playsByDay[std::size_t(day)] += 1;
     s.plays += 1;
-    if (const std::string artist = trimmedStatsText(textOf(e, "a")); !isPseudoArtist(artist))
+    if (const std::string artist = trimmedStatsText(jsonText(e, "a")); !isPseudoArtist(artist))
       artistCounts[artist] += 1;
     TrackRow& row = tracks[entryKey(e)];
     if (row.count == 0) row.first = order++;
@@ -167,7 +146,7 @@ kit::Task<WeekSummary> computeWeekSummary(const StatsSources& src) {
   }
   if (dropped) {
     std::function<bool(const Json&)> placeholder = [](const Json& e) {
-      return isPlaceholderTrackInfo(textOf(e, "t"), textOf(e, "a"));
+      return isPlaceholderTrackInfo(jsonText(e, "t"), jsonText(e, "a"));
     };
     co_await src.stats->pruneLog(std::move(placeholder));
   }
@@ -179,8 +158,8 @@ kit::Task<WeekSummary> computeWeekSummary(const StatsSources& src) {
     });
     for (std::size_t i = 0; i < rows.size() && i < 12; ++i) {
       const Json& e = rows[i]->entry;
-      const Json &si = member(e, "s"), &ii = member(e, "i"), &ti = member(e, "t"),
-                 &ai = member(e, "a"), &wi = member(e, "w");
+      const Json &si = jsonMember(e, "s"), &ii = jsonMember(e, "i"), &ti = jsonMember(e, "t"),
+                 &ai = jsonMember(e, "a"), &wi = jsonMember(e, "w");
       auto textOrNull = [](const Json& v) { return v.is_string() || v.is_null(); };
       if (!si.is_string() || !ii.is_string() || !textOrNull(ti) || !textOrNull(ai) ||
           !textOrNull(wi))

@@ -25,6 +25,7 @@
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/stats/history_page.h"
 #include "ui/stats/my_week_page.h"
+#include "ui/stats/tests/page_view.h"
 #include "ui/stats/tests/stats_fixture.h"
 
 namespace zevo::ui::testing {
@@ -46,8 +47,6 @@ class StatsPages : public ::testing::Test {
     lastLoadedHistory().reset();
   }
   ~StatsPages() override {
-    root_.setView(kit::sizedBox(0.0, 0.0));
-    pump();
     statsWallClock() = {};
     setTestBinding(false);
     lastWeekSummary().reset();
@@ -60,63 +59,12 @@ class StatsPages : public ::testing::Test {
     tzset();
   }
 
-  void show(kit::ViewPtr view, kit::Size s) {
-    root_.setView(kit::sizedBox(0.0, 0.0));
-    pump();
-    size_ = s;
-    ThemeContext t;
-    t.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
-    t.presetId = "obsidian_violet";
-    const kit::Color bg = kit::Color::fromARGB(t.theme.colors.surface.argb);
-    root_.setView(provideAppTheme(
-        t, kit::navigator([view, bg](kit::BuildContext&) { return kit::colored(bg, view); })));
-    pump();
-  }
-  void pump() {
-    for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 20 && kit::drain_main_context() > 0; ++j) {
-      }
-      now_ += 400'000;
-      root_.beginFrame(kit::FrameTime(now_));
-      kit::testing::pump(root_, size_);
-    }
-  }
-  bool shows(const std::string& text) {
-    auto texts = kit::testing::textsOf(root_);
-    return std::find(texts.begin(), texts.end(), text) != texts.end();
-  }
-  std::optional<kit::Rect> boundsOfText(const std::string& text) {
-    std::optional<kit::Rect> found;
-    std::function<void(kit::Element&)> visit = [&](kit::Element& e) {
-      if (found) return;
-      // widthSwitch keeps the elements of the layout it does not show:
-      // only a laid-out paragraph counts.
-      if (auto* p = dynamic_cast<kit::RenderParagraph*>(e.renderNode());
-          p && p->textLayout().text() == text && p->size().width > 0) {
-        found = e.boundsIn();
-        return;
-      }
-      e.visitChildren(visit);
-    };
-    if (root_.rootElement()) visit(*root_.rootElement());
-    return found;
-  }
-  void tapText(const std::string& text) {
-    auto at = boundsOfText(text);
-    ASSERT_TRUE(at) << text;
-    kit::testing::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
-    m.tap(at->center());
-    pump();
-  }
+  void show(kit::ViewPtr view, kit::Size s) { page.show(std::move(view), s); }
+  void pump() { page.pump(); }
+  bool shows(const std::string& text) { return page.shows(text); }
+  void tapText(const std::string& text) { page.tapText(text); }
   ::testing::AssertionResult golden(const std::string& name) {
-    pump();
-    kit::CairoSurface img(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size_.width), int(size_.height)));
-    kit::CairoContext cr(cairo_create(img.get()));
-    root_.render(cr.get(), size_);
-    return zevo::test::matches_golden(
-        img.get(), fs::path(ZEVO_SOURCE_DIR) / "ui/stats/tests/golden" / (name + ".png"),
-        dir_.path(), {24, 600, {}});
+    return page.golden(name, dir_.path());
   }
 
   static WeekSummary week() {
@@ -204,9 +152,7 @@ class StatsPages : public ::testing::Test {
   }
 
   zevo::test::TempDir dir_;
-  kit::UiRoot root_;
-  kit::Size size_{1280, 820};
-  std::int64_t now_ = 1'000'000;
+  PageView page;
   std::optional<std::string> oldTz_;
 
  public:

@@ -26,6 +26,7 @@
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/stats/poster_files.h"
+#include "ui/stats/tests/page_view.h"
 #include "ui/stats/tests/stats_fixture.h"
 
 namespace zevo::ui::testing {
@@ -44,57 +45,15 @@ class WeekCard : public StatsFixture {
     registerSourceTreeFonts();
     i18n::uiLanguage().set("ru");
   }
-  ~WeekCard() override {
-    root_.setView(kit::sizedBox(0.0, 0.0));
-    pump();
-  }
   fs::path downloads() { return dir_.path() / "home" / "Загрузки"; }
   void withDownloads() {
     fs::create_directories(downloads());
     std::ofstream(dir_.path() / "home" / ".config" / "user-dirs.dirs")
         << "XDG_DOWNLOAD_DIR=\"$HOME/Загрузки\"\n";
   }
-  void show(kit::ViewPtr view, kit::Size s) {
-    size_ = s;
-    ThemeContext t;
-    t.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
-    t.presetId = "obsidian_violet";
-    const kit::Color bg = kit::Color::fromARGB(t.theme.colors.surface.argb);
-    root_.setView(provideAppTheme(
-        t, kit::navigator([view, bg](kit::BuildContext&) { return kit::colored(bg, view); })));
-    pump();
-  }
-  void pump() {
-    for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 20 && kit::drain_main_context() > 0; ++j) {
-      }
-      now_ += 400'000;
-      root_.beginFrame(kit::FrameTime(now_));
-      kit::testing::pump(root_, size_);
-    }
-  }
-  bool showsPrefix(const std::string& prefix) {
-    for (const auto& t : kit::testing::textsOf(root_))
-      if (t.rfind(prefix, 0) == 0) return true;
-    return false;
-  }
-  void tapText(const std::string& text) {
-    std::optional<kit::Rect> found;
-    std::function<void(kit::Element&)> visit = [&](kit::Element& e) {
-      if (found) return;
-      if (auto* p = dynamic_cast<kit::RenderParagraph*>(e.renderNode());
-          p && p->textLayout().text() == text) {
-        found = e.boundsIn();
-        return;
-      }
-      e.visitChildren(visit);
-    };
-    if (root_.rootElement()) visit(*root_.rootElement());
-    ASSERT_TRUE(found) << text;
-    kit::testing::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
-    m.tap(found->center());
-    pump();
-  }
+  void show(kit::ViewPtr view, kit::Size s) { page.show(std::move(view), s); }
+  bool showsPrefix(const std::string& prefix) { return page.showsPrefix(prefix); }
+  void tapText(const std::string& text) { page.tapText(text); }
   static WeekSummary summary() {
     WeekSummary s;
     s.today = kNoon - 12 * kHour;
@@ -115,9 +74,7 @@ class WeekCard : public StatsFixture {
 
   zevo::test::TempDir dir_;
   zevo::test::EnvGuard home_, config_, data_, tmp_;
-  kit::UiRoot root_;
-  kit::Size size_{1280, 820};
-  std::int64_t now_ = 1'000'000;
+  PageView page;
 };
 
 TEST_F(WeekCard, PosterTexts) {
@@ -205,7 +162,9 @@ TEST_F(WeekCard, ThePosterIn832PixelsAndBothButtonsSaveANewFile) {
   EXPECT_TRUE(showsPrefix(saved));
   tapText("Копировать");
   std::optional<std::string> copied;
-  kit::focusManagerOf(*root_.rootElement()).clipboard().requestText([&](auto t) { copied = t; });
+  kit::focusManagerOf(*page.root.rootElement()).clipboard().requestText([&](auto t) {
+    copied = t;
+  });
   EXPECT_EQ(copied, files[0].string());
 }
 
