@@ -1,0 +1,174 @@
+// The library page over 2,000 favourites and 50 playlists at 1280×820: the
+// first build, layout and paint of the favourites' collection view, and one
+// wheel-scroll frame of its track list, each timed on the wall clock against
+// copying a finished frame of the same size in the same run. Goals: the
+// first frame under 8 ms, a scroll frame under 4 ms.
+#include <cairo.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "toolkit/async/clock.h"
+#include "toolkit/async/main_context.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/tests/pump.h"
+#include "toolkit/ui/widgets/media.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "ui/app/desktop_nav_state.h"
+#include "ui/app/settings_store.h"
+#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/library/library_backend.h"
+#include "ui/library/library_data.h"
+#include "ui/library/library_page.h"
+#include "ui/library/tiles_layout.h"
+#include "ui/shell/frame/shell_playlists.h"
+
+using namespace zevo::ui;
+namespace kit = zevo::kit;
+namespace core = zevo::core;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 820;
+
+core::Track track(int i) {
+  core::Track t;
+  t.source = "soundcloud";
+  t.id = std::to_string(i);
+  t.title = "Track " + std::to_string(i);
+  t.artist = "Artist " + std::to_string(i % 97);
+  t.duration_sec = 150 + i % 120;
+  t.url = "http://127.0.0.1:9/stream/" + t.id;
+  return t;
+}
+
+LibrarySnapshot snapshot() {
+  LibrarySnapshot s;
+  for (int i = 0; i < 2000; ++i) s.favourites.push_back(track(i));
+  for (int p = 0; p < 50; ++p) {
+    core::Playlist pl;
+    pl.id = "pl" + std::to_string(p);
+    pl.name = "Playlist " + std::to_string(p);
+    for (int i = 0; i < 40; ++i) pl.tracks.push_back(track(p * 40 + i));
+    s.playlists.push_back(pl);
+    s.playlistsById[pl.id] = pl;
+  }
+  return s;
+}
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+struct Frame {
+  kit::CairoSurface surface{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight)};
+  kit::CairoContext cr{cairo_create(surface.get())};
+};
+
+void drain() {
+  for (int i = 0; i < 50 && kit::drain_main_context() > 0; ++i) {
+  }
+}
+
+}  // namespace
+
+int main() {
+  registerSourceTreeFonts();
+  kit::VirtualClock clock;
+  kit::ClockOverride use(clock);
+  MemorySettings settings;
+  TilesLayout::useStoreForTesting(&settings);
+  DesktopNavState nav(settings);
+  const LibrarySnapshot data = snapshot();
+  libraryBackend().favoriteTracks = [&data]() -> kit::Task<std::vector<core::Track>> {
+    co_return data.favourites;
+  };
+  playlistBackend().myPlaylists = [&data]() -> kit::Task<std::vector<core::Playlist>> {
+    co_return data.playlists;
+  };
+  kit::MediaData media;
+  media.size = {kWidth, kHeight};
+  media.disableAnimations = true;
+
+  // Reference: copying a finished frame.
+  std::vector<double> reference;
+  {
+    Frame finished, target;
+    cairo_set_source_rgba(finished.cr.get(), 0.1, 0.1, 0.14, 1);
+    cairo_paint(finished.cr.get());
+    for (int i = 0; i < 200; ++i) {
+      const auto t0 = Clock::now();
+      cairo_set_source_surface(target.cr.get(), finished.surface.get(), 0, 0);
+      cairo_paint(target.cr.get());
+      cairo_surface_flush(target.surface.get());
+      reference.push_back(ms(Clock::now() - t0));
+    }
+  }
+
+  // The first frame of the favourites with the library known from before.
+  std::vector<double> first;
+  for (int round = 0; round < 30; ++round) {
+    libraryCache() = data;
+    Frame target;
+    kit::UiRoot root;
+    const auto t0 = Clock::now();
+    root.setView(kit::navigator([&](kit::BuildContext&) {
+      return kit::mediaScope(media, libraryPage(&nav, true, std::nullopt));
+    }));
+    root.render(target.cr.get(), {kWidth, kHeight});
+    cairo_surface_flush(target.surface.get());
+    first.push_back(ms(Clock::now() - t0));
+    drain();
+    root.setView(nullptr);
+  }
+
+  // Wheel-scroll frames of the favourites' list once it is shown.
+  std::vector<double> scroll;
+  {
+    libraryCache() = data;
+    Frame target;
+    kit::UiRoot root;
+    root.setView(kit::navigator([&](kit::BuildContext&) {
+      return kit::mediaScope(media, libraryPage(&nav, true, std::nullopt));
+    }));
+    for (int i = 0; i < 10; ++i) {
+      root.render(target.cr.get(), {kWidth, kHeight});
+      drain();
+      clock.advance(std::chrono::milliseconds(16));
+    }
+    kit::testing::FakePointer mouse(root, 1, kit::PointerDeviceKind::mouse);
+    for (int i = 0; i < 300; ++i) {
+      const double dy = (i / 100) % 2 == 0 ? 120 : -120;
+      mouse.scroll({kWidth / 2.0, kHeight * 0.7}, {0, dy});
+      clock.advance(std::chrono::milliseconds(16));
+      const auto t0 = Clock::now();
+      root.render(target.cr.get(), {kWidth, kHeight});
+      cairo_surface_flush(target.surface.get());
+      scroll.push_back(ms(Clock::now() - t0));
+      drain();
+    }
+  }
+
+  const double ref = percentile(reference, 0.5);
+  const double firstMs = percentile(first, 0.5);
+  const double scrollMs = percentile(scroll, 0.5);
+  const double scrollP95 = percentile(scroll, 0.95);
+  std::printf("library page, 2,000 favourites and 50 playlists, %d×%d\n", kWidth, kHeight);
+  std::printf("reference: copy of a finished frame, median %.3f ms\n", ref);
+  std::printf("first build, layout and paint: median %.3f ms = %.1fx (goal < 8 ms)\n", firstMs,
+              ref > 0 ? firstMs / ref : 0.0);
+  std::printf("favourites scroll frame: median %.3f ms = %.1fx, p95 %.3f ms (goal < 4 ms)\n",
+              scrollMs, ref > 0 ? scrollMs / ref : 0.0, scrollP95);
+  const bool ok = firstMs < 8 && scrollMs < 4;
+  std::printf("goal: %s\n", ok ? "met" : "NOT met");
+  TilesLayout::useStoreForTesting(nullptr);
+  return 0;
+}
