@@ -64,6 +64,12 @@ TEST(OfflineOnCore, ARealDownloadLandsUnderTheOfflineKeyAndGoesWithItsRemoval) {
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0].title, "Night Drive");
   EXPECT_EQ(listed[0].artist, night.artist);
+  // A SoundCloud search result's id is no link the core rebuilds: the
+  // listed track plays from the library's copy once it is there.
+  EXPECT_TRUE(await(native::toggleFavorite(night)));
+  const std::vector<core::Track> liked = await(store.listDownloads());
+  ASSERT_EQ(liked.size(), 1u);
+  EXPECT_EQ(liked[0].url, night.url);
 
   await(store.removeDownloads({night}));
   EXPECT_FALSE(fs::exists(file));
