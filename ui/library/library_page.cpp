@@ -25,6 +25,7 @@
 #include "ui/library/library_data.h"
 #include "ui/library/library_tiles.h"
 #include "ui/library/playlist_share.h"
+#include "ui/library/tile_style_sheet.h"
 #include "ui/library/tiles_layout.h"
 #include "ui/library/width_report.h"
 #include "ui/shell/frame/app_snack_bar.h"
@@ -359,6 +360,9 @@ class LibraryPageState : public kit::State<LibraryPage> {
     items.push_back({.label = translate(pinned ? "Открепить" : "Закрепить"),
                      .onSelected = act([id](LibraryPageState& s) { s.togglePin(id); })});
     if (!playlist) {
+      items.push_back(
+          {.label = translate("Оформление плитки"),
+           .onSelected = act([](LibraryPageState& s) { showTileStyleSheet(s.context()); })});
       if (collectionMenu) appendDownloadItems(items, id, nullptr);
       return;
     }
@@ -756,8 +760,14 @@ class LibraryPageState : public kit::State<LibraryPage> {
     } else if (playlist) {
       picture = playlistCover(layout, *playlist, 0.36 * size);
     }
+    std::function<void()> onCover;
+    if (v.favourites) {
+      onCover = [weak = weakThis<LibraryPageState>()] {
+        if (auto s = weak.lock(); s && s->mounted()) showTileStyleSheet(s->context());
+      };
+    }
     ViewPtr cover = collectionCover(
-        size, picture, translate(v.favourites ? "Оформить плитку" : "Сменить обложку"), {});
+        size, picture, translate(v.favourites ? "Оформить плитку" : "Сменить обложку"), onCover);
     kit::TextStyle kindStyle = libraryText(12, 800, argb(c.onSurfaceVariant));
     kindStyle.letterSpacing = 1.2;
     kit::Children kind{kit::text(translate(v.favourites ? "Избранное" : "Плейлист"), kindStyle,

@@ -10,6 +10,7 @@
 #include "tests/support/png_compare.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/element.h"
 #include "toolkit/ui/widgets/ui_root.h"
@@ -19,6 +20,7 @@
 #include "ui/app/tests/source_tree_fonts.h"
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/downloads/download_button.h"
+#include "ui/downloads/downloads_screen.h"
 #include "ui/downloads/music_folder.h"
 #include "ui/downloads/tests/store_fixture.h"
 #include "ui/downloads/track_downloads.h"
@@ -73,6 +75,19 @@ class DownloadsView : public testing::StoreFixture {
     ASSERT_TRUE(found) << "nothing keyed so";
     kit::testing::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
     m.tap(found->center());
+    pump();
+  }
+  void tapText(const std::string& text) {
+    kit::RenderParagraph* hit = nullptr;
+    std::function<void(kit::RenderNode*)> walk = [&](kit::RenderNode* n) {
+      if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
+        hit = p;
+      for (auto& c : n->children()) walk(c.get());
+    };
+    walk(root_.renderRoot());
+    ASSERT_TRUE(hit) << text;
+    kit::testing::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+    m.tap(hit->rectIn(nullptr).center());
     pump();
   }
   bool shows(const std::string& text) {
@@ -216,6 +231,33 @@ TEST_F(DownloadsView, TheButtonInItsThreeStatesAtBothSizes) {
   run(deleteDownload(done));
   pump();
   EXPECT_TRUE(golden("download_button_50_after_delete", false));
+}
+
+// The downloads screen for where no shell navigation is at hand: its own
+// title bar over the page, and its back arrow returns to the page below.
+TEST_F(DownloadsView, TheScreenOfItsOwnShowsThePageAndGoesBack) {
+  threeDownloads();
+  kit::BuildContext* home = nullptr;
+  show(kit::builder([&home](kit::BuildContext& ctx) -> kit::ViewPtr {
+         home = &ctx;
+         return kit::center(kit::text("Настройки", {}));
+       }),
+       {1000, 700});
+  ASSERT_TRUE(home);
+  kit::navigatorOf(*home)->push(
+      std::make_shared<kit::PageRoute>([](kit::BuildContext&) { return downloadsScreen(); }));
+  pump();
+  ASSERT_TRUE(waitFor([&] {
+    pump();
+    return shows("Скачанное · 3 трека");
+  }));
+  EXPECT_TRUE(shows("Скачанное"));
+  EXPECT_TRUE(shows("Night Drive"));
+  EXPECT_TRUE(golden("downloads_screen_ru_1000", true, 86));
+  tapText("arrow_back");
+  pump();
+  EXPECT_FALSE(shows("Night Drive"));
+  EXPECT_TRUE(shows("Настройки"));
 }
 
 }  // namespace

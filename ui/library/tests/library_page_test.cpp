@@ -46,6 +46,7 @@
 #include "ui/library/library_backend.h"
 #include "ui/library/library_data.h"
 #include "ui/library/playlist_page.h"
+#include "ui/library/tile_style_sheet.h"
 #include "ui/library/tiles_layout.h"
 #include "ui/menus/menus_module.h"
 #include "ui/shell/frame/shell_playback.h"
@@ -295,6 +296,7 @@ class LibraryPageOnCore : public ::testing::Test {
   kit::UiRoot root_;
   kit::CairoSurface img_;
   kit::Size size_{1280, 820};
+  kit::FrameTime sheetClock_{1'000'000};
   PlaylistBackend saved_;
   LibraryBackend savedLibrary_;
 };
@@ -544,6 +546,57 @@ TEST_F(LibraryPageOnCore, TheCollectionMenuDownloadsThePlaylistsTracksOnTheOffli
 // in, the collection menu offers "Удалить из офлайна", which asks and takes
 // the downloads away on the real core; the button's question answered "Нет"
 // keeps them.
+// "Оформление плитки" from the favourites' collection menu: a preset and an
+// icon are stored in the tile layout at once, and "Сбросить оформление"
+// asks, then brings the default look back.
+TEST_F(LibraryPageOnCore, TheTileStyleSheetStoresTheLookAndResetsIt) {
+  show(true, std::nullopt, {1000, 700});
+  ASSERT_TRUE(showsText("Night Drive"));
+  settleFrames();
+  tapMoreButton();
+  settleFrames();
+  tapText("Оформление плитки");
+  ASSERT_TRUE(showsText("ПАЛИТРА"));
+  // The sheet slides in on the frame clock.
+  auto slide = [&] {
+    for (int i = 0; i < 40; ++i) {
+      sheetClock_ += kit::FrameTime(16'000);
+      root_.beginFrame(sheetClock_);
+      clock_.advance(16ms);
+      kit::drain_main_context();
+      frame();
+    }
+  };
+  slide();
+  EXPECT_FALSE(hasText("restart_alt")) << "the default look has nothing to reset";
+  EXPECT_TRUE(golden("tile_style_sheet_ru_1000"));
+  tapText("Океан");
+  slide();
+  TilesLayout& layout = TilesLayout::shared();
+  EXPECT_EQ(layout.favStyle, "ocean");
+  tapText("star");
+  slide();
+  EXPECT_EQ(layout.favIcon, "star");
+  EXPECT_EQ(layout.favStyle, "ocean");
+  // Stored: a fresh layout over the same store reads the look back.
+  TilesLayout again(&settings_);
+  await(again.load());
+  EXPECT_EQ(again.favStyle, "ocean");
+  EXPECT_EQ(again.favIcon, "star");
+
+  ASSERT_TRUE(showsText("restart_alt"));
+  tapLastText("restart_alt");
+  ASSERT_TRUE(showsText("Сбросить оформление?"));
+  slide();
+  tapText("Да");
+  ASSERT_TRUE(pumpUntil([&] {
+    clock_.advance(1ms);
+    frame();
+    return isDefaultFavouriteLook(layout);
+  }));
+  EXPECT_TRUE(showsText("Оформление сброшено"));
+}
+
 // The pushed playlist page lets its rows be selected: a long press starts
 // the selection and shows the bar, a tap adds a row, select-all takes the
 // rest, and the bar's delete asks and removes the selected tracks on the

@@ -9,6 +9,8 @@
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "ui/library/qr_scan_window.h"
+#include "ui/library/tile_style_sheet.h"
+#include "ui/library/tiles_layout.h"
 #include "ui/library/wave_streak_badge.h"
 #include "ui/wave/wave_service.h"
 
@@ -83,6 +85,25 @@ TEST(WaveStreakBadge, ShowsTheStreakOnlyWhileOnAndAboveZero) {
   at.streak.set(WaveStreak{7, 7});
   EXPECT_GT(capped.numberHeight(), 0);
   EXPECT_DOUBLE_EQ(capped.numberHeight(), at.numberHeight());
+}
+
+TEST(TileStyleSheet, PresetLabelsAndTheDefaultLook) {
+  EXPECT_EQ(tilePresetLabel("accent"), "По теме");
+  EXPECT_EQ(tilePresetLabel("obsidian"), "Графит");
+  EXPECT_EQ(tilePresetLabel("#112233"), "");
+  for (const std::string& key : tileStylePresets()) EXPECT_NE(tilePresetLabel(key), "") << key;
+  TilesLayout layout;
+  EXPECT_TRUE(isDefaultFavouriteLook(layout));
+  layout.favCover = "";
+  EXPECT_TRUE(isDefaultFavouriteLook(layout)) << "an empty cover is none";
+  layout.favCover = "file:///x/tile_cover_1.jpg";
+  EXPECT_FALSE(isDefaultFavouriteLook(layout));
+  layout.favCover.reset();
+  layout.favStyle = "#112233";
+  EXPECT_FALSE(isDefaultFavouriteLook(layout));
+  layout.favStyle = "accent";
+  layout.favIcon = "bolt";
+  EXPECT_FALSE(isDefaultFavouriteLook(layout));
 }
 
 }  // namespace
