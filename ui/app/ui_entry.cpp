@@ -14,8 +14,8 @@
 #include <filesystem>
 
 #include "toolkit/async/combinators.h"
-#include "toolkit/engine/view_host.h"
 #include "toolkit/async/completer.h"
+#include "toolkit/engine/view_host.h"
 #include "toolkit/plugins/app_dirs.h"
 #include "toolkit/plugins/desktop_notifier.h"
 #include "toolkit/ui/images/image_cache.h"
@@ -47,6 +47,7 @@
 #include "ui/lyrics/lyrics_modules.h"
 #include "ui/menus/menus_module.h"
 #include "ui/player_screens/full_player/full_screen_player.h"
+#include "ui/player_screens/full_player/player_menu_links.h"
 #include "ui/player_screens/side_panel/side_panel.h"
 #include "ui/service/api_session_port.h"
 #include "ui/service/service_context.h"
@@ -243,6 +244,7 @@ class AppUi {
       installSidePanel(shellSlots());
       installCataloguePages(shellSlots());
       installFullScreenPlayer(shellSlots());
+      installPlayerMenuLinks();
       installHomePage(shellSlots());
       showRoot(std::make_shared<RootApp>(uiPreferences(), nativeSettings()));
     }

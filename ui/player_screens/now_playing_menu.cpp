@@ -62,37 +62,72 @@ ViewPtr nowPlayingArtistLink(const ThemeContext& theme, std::string artist,
 std::vector<kit::MenuItem> nowPlayingMenuItems(std::function<kit::BuildContext*()> where,
                                                PlayerController* c, const core::Track& t,
                                                DesktopNavState* nav) {
+  kit::Color primary = kit::kWhite, plain = kit::kWhite;
+  if (kit::BuildContext* ctx = where()) {
+    primary = kc(themeContextOf(*ctx).theme.colors.primary);
+    plain = kc(themeContextOf(*ctx).theme.colors.onSurface);
+  }
+  const PlayerMenuLinks& links = playerMenuLinks();
   std::vector<kit::MenuItem> items;
-  items.push_back(
-      {.label = translate("Не интересно"), .enabled = c != nullptr, .onSelected = [c, t] {
-         if (c) kit::spawn(notInterestedAndSkip(*c, t));
-       }});
+  items.push_back({.label = translate("Не интересно"),
+                   .enabled = c != nullptr,
+                   .onSelected =
+                       [c, t] {
+                         if (c) kit::spawn(notInterestedAndSkip(*c, t));
+                       },
+                   .leading = menuIcon("block", plain)});
   items.push_back({.label = translate("Волна по треку"),
                    .enabled = c != nullptr,
-                   .onSelected = [t] { kit::spawn(startWaveFromTrack(t)); }});
-  // The playlist picker and sharing belong to the track menus; disabled
-  // until the program has them.
-  items.push_back({.label = translate("Добавить в плейлист"), .enabled = false});
+                   .onSelected = [t] { kit::spawn(startWaveFromTrack(t)); },
+                   .leading = menuIcon("waves", plain)});
+  items.push_back({.label = translate("Добавить в плейлист"),
+                   .enabled = bool(links.addToPlaylist),
+                   .onSelected =
+                       [where, t] {
+                         if (kit::BuildContext* ctx = where();
+                             ctx && playerMenuLinks().addToPlaylist)
+                           playerMenuLinks().addToPlaylist(*ctx, t);
+                       },
+                   .leading = menuIcon("playlist_add", plain)});
   if (!trimmed(t.artist).empty()) {
-    items.push_back(
-        {.label = translate("Исполнитель"), .enabled = nav != nullptr, .onSelected = [nav, t] {
-           if (nav) nav->openArtist(t.artist, t);
-         }});
+    items.push_back({.label = translate("Исполнитель"),
+                     .enabled = nav != nullptr,
+                     .onSelected =
+                         [nav, t] {
+                           if (nav) nav->openArtist(t.artist, t);
+                         },
+                     .leading = menuIcon("person_outline", plain)});
   }
-  items.push_back({.label = translate("Поделиться"), .enabled = false});
+  items.push_back({.label = translate("Поделиться"),
+                   .enabled = bool(links.share),
+                   .onSelected =
+                       [where, t] {
+                         if (kit::BuildContext* ctx = where(); ctx && playerMenuLinks().share)
+                           playerMenuLinks().share(*ctx, t);
+                       },
+                   .leading = menuIcon("share", plain)});
   items.push_back({.divider = true});
-  items.push_back({.label = translate("Сменить провайдера текста"), .enabled = false});
+  items.push_back({.label = translate("Сменить провайдера текста"),
+                   .enabled = false,
+                   .leading = menuIcon("lyrics", plain)});
   const bool sleeping = c && (c->sleepEndsAt() || c->sleepAfterTracks());
   items.push_back({.label = translate("Таймер сна"),
                    .secondLine = sleeping ? sleepTimerStatus(*c) : std::string(),
                    .enabled = c != nullptr,
-                   .onSelected = [where] {
-                     if (kit::BuildContext* ctx = where()) showSleepTimerSheet(*ctx);
-                   }});
-  items.push_back({.label = translate("Эквалайзер"), .enabled = false});
-  items.push_back({.label = translate("Все действия с треком…"), .onSelected = [where, t] {
-                     if (kit::BuildContext* ctx = where()) showTrackActions(*ctx, t);
-                   }});
+                   .onSelected =
+                       [where] {
+                         if (kit::BuildContext* ctx = where()) showSleepTimerSheet(*ctx);
+                       },
+                   .leading = menuIcon("bedtime", sleeping ? primary : plain)});
+  items.push_back({.label = translate("Эквалайзер"),
+                   .enabled = false,
+                   .leading = menuIcon("equalizer", plain)});
+  items.push_back({.label = translate("Все действия с треком…"),
+                   .onSelected =
+                       [where, t] {
+                         if (kit::BuildContext* ctx = where()) showTrackActions(*ctx, t);
+                       },
+                   .leading = menuIcon("tune", plain)});
   return items;
 }
 

@@ -7,6 +7,7 @@
 #include "ui/common/controls/hover_scale.h"
 #include "ui/common/tracks/track_menu.h"
 #include "ui/player/player_controller.h"
+#include "ui/player_screens/marquee_title.h"
 #include "ui/shell/frame/shell_slots.h"
 #include "ui/wave/wave_builder.h"
 
@@ -94,8 +95,7 @@ kit::ViewPtr trackTitleLink(std::string title, bool enabled, kit::Color enabledC
         kit::Gestures g;
         g.behavior = kit::HitBehavior::opaque;
         g.onTap = onTap;
-        return kit::gestureDetector(std::move(g),
-                                    kit::text(title, t, {.maxLines = 1, .softWrap = false}));
+        return kit::gestureDetector(std::move(g), marqueeTitle({.text = title, .style = t}));
       },
       "pointer");
   if (!enabled) return body;

@@ -182,7 +182,7 @@ class MoreButtonState : public kit::State<MoreButton> {
       return s && s->mounted() ? &s->context() : nullptr;
     };
     const kit::Rect at = context().boundsIn();
-    kit::showMenu(context(), at, view().items(where), {.width = 300});
+    kit::showMenu(context(), at, view().items(where), playerMenuOptions(context(), 300));
   }
 };
 
@@ -248,48 +248,117 @@ void openProgressStyleDialog(kit::BuildContext& ctx) {
   kit::showDialog(ctx, [](kit::BuildContext&) { return progressStyleDialog(); }, {.maxWidth = 420});
 }
 
+PlayerMenuLinks& playerMenuLinks() {
+  static PlayerMenuLinks links;
+  return links;
+}
+
+ViewPtr menuIcon(const std::string& name, kit::Color colour) {
+  return kit::icon(name, {.size = 18, .color = colour});
+}
+
+ViewPtr menuDot(kit::Color colour) {
+  kit::BoxDecoration d;
+  d.color = colour;
+  d.shape = kit::BoxShape::circle;
+  return kit::sizedBox(8, 8, kit::decorated(d));
+}
+
+kit::MenuOptions playerMenuOptions(kit::BuildContext& ctx, double width) {
+  const ThemeContext& theme = themeContextOf(ctx);
+  const PanelCardShape shape = panelCardDecoration(theme);
+  kit::MenuOptions o;
+  o.width = width;
+  o.background = kc(panelTint(theme));
+  o.radius = shape.radius;
+  o.border = kc(shape.border);
+  o.shadow = {.color = kit::Color{0, 0, 0, 0.6}, .offset = {0, 6}, .blurRadius = 24};
+  o.verticalPadding = 0;
+  o.style.size = 14;
+  o.style.color = kc(theme.theme.colors.onSurface);
+  return o;
+}
+
 std::vector<kit::MenuItem> playerBarMenuItems(std::function<kit::BuildContext*()> where,
                                               PlayerController* c,
                                               const std::optional<core::Track>& track,
                                               DesktopNavState* nav) {
+  kit::Color primary = kit::kWhite, plain = kit::kWhite;
+  if (kit::BuildContext* ctx = where()) {
+    primary = kc(themeContextOf(*ctx).theme.colors.primary);
+    plain = kc(themeContextOf(*ctx).theme.colors.onSurface);
+  }
+  const PlayerMenuLinks& links = playerMenuLinks();
   std::vector<kit::MenuItem> items;
   if (track) {
     const core::Track t = *track;
     items.push_back({.label = translate("Волна по треку"),
                      .enabled = c != nullptr,
-                     .onSelected = [t] { kit::spawn(startWaveFromTrack(t)); }});
-    // The playlist picker and sharing belong to the track menus; disabled
-    // until the program has them.
-    items.push_back({.label = translate("Добавить в плейлист"), .enabled = false});
+                     .onSelected = [t] { kit::spawn(startWaveFromTrack(t)); },
+                     .leading = menuIcon("waves", plain)});
+    items.push_back({.label = translate("Добавить в плейлист"),
+                     .enabled = bool(links.addToPlaylist),
+                     .onSelected =
+                         [where, t] {
+                           if (kit::BuildContext* ctx = where();
+                               ctx && playerMenuLinks().addToPlaylist)
+                             playerMenuLinks().addToPlaylist(*ctx, t);
+                         },
+                     .leading = menuIcon("playlist_add", plain)});
     if (!trimmed(t.artist).empty()) {
-      items.push_back(
-          {.label = translate("Исполнитель"), .enabled = nav != nullptr, .onSelected = [nav, t] {
-             if (nav) nav->openArtist(t.artist, t);
-           }});
+      items.push_back({.label = translate("Исполнитель"),
+                       .enabled = nav != nullptr,
+                       .onSelected =
+                           [nav, t] {
+                             if (nav) nav->openArtist(t.artist, t);
+                           },
+                       .leading = menuIcon("person_outline", plain)});
     }
-    items.push_back({.label = translate("Поделиться"), .enabled = false});
-    items.push_back({.label = translate("Все действия с треком…"), .onSelected = [where, t] {
-                       if (kit::BuildContext* ctx = where()) showTrackActions(*ctx, t);
-                     }});
+    items.push_back({.label = translate("Поделиться"),
+                     .enabled = bool(links.share),
+                     .onSelected =
+                         [where, t] {
+                           if (kit::BuildContext* ctx = where(); ctx && playerMenuLinks().share)
+                             playerMenuLinks().share(*ctx, t);
+                         },
+                     .leading = menuIcon("share", plain)});
+    items.push_back({.label = translate("Все действия с треком…"),
+                     .onSelected =
+                         [where, t] {
+                           if (kit::BuildContext* ctx = where()) showTrackActions(*ctx, t);
+                         },
+                     .leading = menuIcon("tune", plain)});
     items.push_back({.divider = true});
   }
+  const ProgressBarCompanion companion = uiPreferences().progressBarCompanion.value();
   items.push_back({.label = translate("Стиль прогресс-бара"),
-                   .secondLine = companionName(uiPreferences().progressBarCompanion.value()),
-                   .onSelected = [where] {
-                     if (kit::BuildContext* ctx = where()) openProgressStyleDialog(*ctx);
-                   }});
+                   .secondLine = companionName(companion),
+                   .onSelected =
+                       [where] {
+                         if (kit::BuildContext* ctx = where()) openProgressStyleDialog(*ctx);
+                       },
+                   .leading = menuIcon("auto_awesome_motion",
+                                       companion != ProgressBarCompanion::none ? primary : plain)});
   const bool sleeping = c && (c->sleepEndsAt() || c->sleepAfterTracks());
   items.push_back({.label = translate("Таймер сна"),
                    .secondLine = sleeping ? sleepTimerStatus(*c) : std::string(),
                    .enabled = c != nullptr,
-                   .onSelected = [where] {
-                     if (kit::BuildContext* ctx = where()) showSleepTimerSheet(*ctx);
-                   }});
+                   .onSelected =
+                       [where] {
+                         if (kit::BuildContext* ctx = where()) showSleepTimerSheet(*ctx);
+                       },
+                   .leading = menuIcon("bedtime", sleeping ? primary : plain),
+                   .trailing = sleeping ? menuDot(primary) : nullptr});
   // The equaliser dialog is not part of the program yet.
-  items.push_back({.label = translate("Эквалайзер"), .enabled = false});
-  items.push_back({.label = outputDeviceLabel(),
-                   .secondLine = outputDevices().selected().value_or(""),
-                   .onSelected = [where] { kit::spawn(openOutputDeviceDialog(where)); }});
+  items.push_back({.label = translate("Эквалайзер"),
+                   .enabled = false,
+                   .leading = menuIcon("equalizer", plain)});
+  const std::optional<std::string> device = outputDevices().selected();
+  items.push_back(
+      {.label = outputDeviceLabel(),
+       .secondLine = device.value_or(""),
+       .onSelected = [where] { kit::spawn(openOutputDeviceDialog(where)); },
+       .leading = device ? menuIcon("headphones", primary) : menuIcon("speaker_group", plain)});
   return items;
 }
 

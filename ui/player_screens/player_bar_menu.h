@@ -43,6 +43,21 @@ std::vector<kit::MenuItem> playerBarMenuItems(std::function<kit::BuildContext*()
                                               const std::optional<core::Track>& track,
                                               DesktopNavState* nav);
 
+// The track menus' own screens, filled in by the module that has them; an
+// entry whose link is empty is shown disabled.
+struct PlayerMenuLinks {
+  std::function<void(kit::BuildContext&, const core::Track&)> addToPlaylist, share;
+};
+PlayerMenuLinks& playerMenuLinks();
+
+// A menu row's icon at 18 px.
+kit::ViewPtr menuIcon(const std::string& name, kit::Color colour);
+// The 8 px dot at the end of a row whose setting is on.
+kit::ViewPtr menuDot(kit::Color colour);
+// The menus of the player screens: the panel tint, its card border and
+// radius, a deep shadow and no inner space.
+kit::MenuOptions playerMenuOptions(kit::BuildContext& ctx, double width);
+
 // A 34 px round "Ещё" button that opens the menu `items` builds at its
 // place, each time anew.
 kit::ViewPtr moreMenuButton(

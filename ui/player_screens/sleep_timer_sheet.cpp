@@ -7,9 +7,12 @@
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/text/text_editing.h"
 #include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/text_field.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/common/controls/control_palette.h"
+#include "ui/common/controls/segmented_choice.h"
 #include "ui/common/dialogs/app_dialog.h"
 #include "ui/common/dialogs/dialog_palette.h"
 #include "ui/common/motion/segmented_tabs.h"
@@ -18,6 +21,7 @@
 #include "ui/player_screens/screen_style.h"
 #include "ui/shell/frame/app_snack_bar.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/nav_scope.h"
 
 namespace zevo::ui {
 namespace {
@@ -355,6 +359,166 @@ std::unique_ptr<kit::StateBase> SleepTimerView::createState() const {
   return std::make_unique<SleepTimerState>();
 }
 
+class CompactSleepView : public kit::StatefulView {
+ public:
+  std::unique_ptr<kit::StateBase> createState() const override;
+};
+
+class CompactSleepState : public kit::State<CompactSleepView> {
+ public:
+  void initState() override {
+    PlayerController* c = playerController();
+    mode_ = compactSleepInitialMode(c ? c->sleepAfterTracks() : std::nullopt);
+  }
+
+  ViewPtr build(kit::BuildContext& ctx) override {
+    const ThemeContext& theme = themeContextOf(ctx);
+    const auto& s = theme.theme.colors;
+    PlayerController* c = playerController();
+    const auto tracksLeft = c ? c->sleepAfterTracks() : std::nullopt;
+    const auto left = c ? leftOf(*c) : std::nullopt;
+    const std::optional<std::string> status = compactSleepStatus(tracksLeft, left);
+    auto weak = weakThis<CompactSleepState>();
+    auto act = [weak](std::function<void(PlayerController&)> fn) -> std::function<void()> {
+      if (!playerController()) return nullptr;
+      return [weak, fn] {
+        auto self = weak.lock();
+        PlayerController* pc = playerController();
+        if (!self || !self->mounted() || !pc) return;
+        fn(*pc);
+        if (kit::NavigatorState* nav = kit::navigatorOf(self->context())) nav->pop();
+      };
+    };
+
+    kit::BoxDecoration badge;
+    badge.color = kc(s.secondaryContainer.withOpacity(0.65));
+    badge.borderRadius = kit::BorderRadius::circular(12);
+    kit::TextStyle title;
+    title.size = 20;
+    title.weight = 800;
+    title.color = kc(s.onSurface);
+    kit::Children titles{kit::text(translate("Таймер сна"), title)};
+    if (status) {
+      kit::TextStyle st;
+      st.size = 13;
+      st.weight = 600;
+      st.color = kc(s.primary);
+      titles.push_back(kit::keyed(kit::Key("compact_sleep_status"), kit::text(*status, st)));
+    }
+    kit::Children header{
+        kit::sizedBox(
+            38, 38,
+            kit::decorated(
+                badge, kit::center(kit::icon("bedtime",
+                                             {.size = 20, .color = kc(s.onSecondaryContainer)})))),
+        kit::sizedBox(12, std::nullopt),
+        kit::expanded(
+            kit::column(std::move(titles), {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                                            .mainAxisSize = kit::MainAxisSize::min}))};
+    if (status) {
+      kit::TextStyle t;
+      t.size = 13.5;
+      t.weight = 700;
+      t.color = kc(s.onSecondaryContainer);
+      kit::BoxDecoration b;
+      b.color = kc(s.secondaryContainer);
+      b.borderRadius = kit::BorderRadius::circular(999);
+      kit::Gestures g;
+      g.behavior = kit::HitBehavior::opaque;
+      g.onTap = act([](PlayerController& pc) {
+        pc.setSleepTimer(std::nullopt);
+        pc.setSleepAfterTracks(std::nullopt);
+      });
+      header.push_back(kit::sizedBox(8, std::nullopt));
+      header.push_back(kit::keyed(
+          kit::Key("compact_sleep_reset"),
+          kit::gestureDetector(
+              std::move(g), kit::decorated(b, kit::padding(kit::EdgeInsets::symmetric(14, 8),
+                                                           kit::text(translate("Сбросить"), t))))));
+    }
+
+    std::vector<SegmentOption> modes{{std::nullopt, translate("По времени")},
+                                     {ControlIcon::musicNote, translate("По трекам")}};
+    ViewPtr choice = segmentedChoice(
+        controlPalette(theme), std::move(modes), mode_,
+        [weak](int i) {
+          if (auto self = weak.lock(); self && self->mounted())
+            self->setState([&] { self->mode_ = i; });
+        },
+        false, std::nullopt);
+
+    kit::Children rows;
+    const auto& presets = mode_ == 1 ? sleepTrackPresets() : sleepMinutePresets();
+    for (const auto& p : presets) {
+      if (!rows.empty()) {
+        rows.push_back(kit::padding(
+            kit::EdgeInsets::symmetric(20, 0),
+            kit::sizedBox(
+                std::nullopt, 1,
+                kit::center(kit::sizedBox(std::nullopt, 0.5,
+                                          kit::colored(kc(s.outlineVariant.withOpacity(0.35))))))));
+      }
+      const int n = p.value;
+      const bool tracks = mode_ == 1;
+      kit::TextStyle t;
+      t.size = 15;
+      t.weight = 700;
+      t.color = kc(s.onSurface);
+      if (!c) t.color = t.color.withOpacity(0.38);
+      kit::Gestures g;
+      g.behavior = kit::HitBehavior::opaque;
+      g.onTap = act([n, tracks](PlayerController& pc) {
+        if (tracks) {
+          pc.setSleepTimer(std::nullopt);
+          pc.setSleepAfterTracks(n);
+        } else {
+          pc.setSleepAfterTracks(std::nullopt);
+          pc.setSleepTimer(sleepMinute() * n);
+        }
+      });
+      rows.push_back(kit::keyed(
+          kit::Key(std::string(tracks ? "compact_sleep_tracks_" : "compact_sleep_minutes_") +
+                   std::to_string(n)),
+          kit::gestureDetector(
+              std::move(g),
+              kit::sizedBox(
+                  std::nullopt, 54,
+                  kit::padding(
+                      kit::EdgeInsets::symmetric(20, 0),
+                      kit::row({kit::expanded(kit::text(translate(p.label), t)),
+                                kit::icon("chevron_right",
+                                          {.size = 22, .color = kc(s.onSurfaceVariant)})},
+                               {.crossAxisAlignment = kit::CrossAxisAlignment::center}))))));
+    }
+    kit::BoxDecoration card;
+    card.color = kc(s.surfaceContainer);
+    card.borderRadius = kit::BorderRadius::circular(24);
+    ViewPtr list = kit::decorated(
+        card, kit::clipRRect(kit::BorderRadius::circular(24),
+                             kit::column(std::move(rows),
+                                         {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                          .mainAxisSize = kit::MainAxisSize::min})));
+    const double maxHeight = kit::mediaOf(ctx).size.height * 0.88;
+    return kit::constrained(
+        {0, kit::kInfinity, 0, maxHeight},
+        kit::scrollView(kit::padding(
+            kit::EdgeInsets::only(16, 0, 16, 16),
+            kit::column(
+                {kit::row(std::move(header),
+                          {.crossAxisAlignment = kit::CrossAxisAlignment::center}),
+                 kit::sizedBox(std::nullopt, 16), choice, kit::sizedBox(std::nullopt, 12), list},
+                {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                 .mainAxisSize = kit::MainAxisSize::min}))));
+  }
+
+ private:
+  int mode_ = 0;
+};
+
+std::unique_ptr<kit::StateBase> CompactSleepView::createState() const {
+  return std::make_unique<CompactSleepState>();
+}
+
 }  // namespace
 
 const std::vector<SleepPreset>& sleepMinutePresets() {
@@ -414,6 +578,30 @@ kit::ViewPtr sleepTimerSheet() {
 
 void showSleepTimerSheet(kit::BuildContext& ctx) {
   kit::showDialog(ctx, [](kit::BuildContext&) { return sleepTimerSheet(); }, {.maxWidth = 480});
+}
+
+kit::ViewPtr compactSleepTimerSheet() {
+  return std::make_shared<CompactSleepView>();
+}
+
+std::optional<std::string> compactSleepStatus(std::optional<int> tracksLeft,
+                                              std::optional<kit::Duration> left) {
+  if (tracksLeft) return withNumber("Пауза через {n} трек(а)", *tracksLeft);
+  if (left) return withNumber("Пауза через {n} мин", sleepMinutesLeft(*left));
+  return std::nullopt;
+}
+
+int compactSleepInitialMode(std::optional<int> tracksLeft) {
+  return tracksLeft ? 1 : 0;
+}
+
+void openSleepTimer(kit::BuildContext& ctx) {
+  if (desktopNavOf(ctx)) {
+    showSleepTimerSheet(ctx);
+    return;
+  }
+  kit::showBottomSheet(ctx, [](kit::BuildContext&) { return compactSleepTimerSheet(); },
+                       {.maxWidth = 560});
 }
 
 }  // namespace zevo::ui

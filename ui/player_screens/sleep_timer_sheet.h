@@ -42,4 +42,16 @@ kit::ViewPtr sleepTimerSheet();
 // Opens the dialog (480 × 640) over `ctx`.
 void showSleepTimerSheet(kit::BuildContext& ctx);
 
+// The bottom sheet form for pages outside the desktop shell: the status,
+// the two modes and their presets only; every choice closes it.
+kit::ViewPtr compactSleepTimerSheet();
+// "Пауза через {n} трек(а)" or "Пауза через {n} мин"; none when idle.
+std::optional<std::string> compactSleepStatus(std::optional<int> tracksLeft,
+                                              std::optional<kit::Duration> left);
+// The compact form opens on the tracks mode whenever tracks are counted.
+int compactSleepInitialMode(std::optional<int> tracksLeft);
+// The dialog inside the desktop shell, the bottom sheet (at most 560 wide)
+// elsewhere.
+void openSleepTimer(kit::BuildContext& ctx);
+
 }  // namespace zevo::ui

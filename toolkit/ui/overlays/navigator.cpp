@@ -109,7 +109,7 @@ class MenuRoute : public Route {
  private:
   ViewPtr menu(BuildContext& ctx, const std::weak_ptr<Route>& weak, double v) {
     NavigatorState* nav = navigatorOf(ctx);
-    double height = 8;
+    double height = options_.verticalPadding;
     Children rows;
     const TextStyle base = options_.style;
     for (const MenuItem& item : items_) {
@@ -126,9 +126,19 @@ class MenuRoute : public Route {
       if (!item.secondLine.empty())
         lines.push_back(text(item.secondLine, style.withSize(style.size * 0.86).withColor(style.color.withOpacity(style.color.a * 0.7)),
                              {.maxLines = 1}));
-      ViewPtr row = sizedBox({}, h, padding(EdgeInsets::symmetric(16, 0),
-                                            column(lines, {.mainAxisAlignment = MainAxisAlignment::center,
-                                                           .crossAxisAlignment = CrossAxisAlignment::start})));
+      ViewPtr label = column(lines, {.mainAxisAlignment = MainAxisAlignment::center,
+                                     .crossAxisAlignment = CrossAxisAlignment::start});
+      if (item.leading || item.trailing) {
+        Children parts;
+        if (item.leading) {
+          parts.push_back(opacity(item.enabled ? 1.0 : 0.38, item.leading));
+          parts.push_back(sizedBox(10, {}));
+        }
+        parts.push_back(expanded(label));
+        if (item.trailing) parts.push_back(item.trailing);
+        label = row(std::move(parts), {.crossAxisAlignment = CrossAxisAlignment::center});
+      }
+      ViewPtr row = sizedBox({}, h, padding(EdgeInsets::symmetric(16, 0), label));
       if (item.enabled) {
         auto selected = item.onSelected;
         row = gestureDetector({.onTap = [nav, weak, selected] {
@@ -140,12 +150,14 @@ class MenuRoute : public Route {
       }
       rows.push_back(row);
     }
-    height += 8;
+    height += options_.verticalPadding;
     const Rect at = menuPosition(anchor_, {options_.width, height}, mediaOf(ctx).size);
-    ViewPtr body = decorated({.color = options_.background,
-                              .borderRadius = BorderRadius::circular(options_.radius),
-                              .boxShadow = {BoxShadow{.color = Color{0, 0, 0, 0.35}, .offset = {0, 4}, .blurRadius = 16}}},
-                             padding(EdgeInsets::symmetric(0, 8),
+    BoxDecoration deco{.color = options_.background,
+                       .borderRadius = BorderRadius::circular(options_.radius),
+                       .boxShadow = {options_.shadow}};
+    if (options_.border) deco.border = BorderSide{*options_.border, 1};
+    ViewPtr body = decorated(deco,
+                             padding(EdgeInsets::symmetric(0, options_.verticalPadding),
                                      column(rows, {.crossAxisAlignment = CrossAxisAlignment::stretch,
                                                    .mainAxisSize = MainAxisSize::min})));
     return stack({positioned({.left = at.left, .top = at.top, .width = at.width(), .height = at.height()},

@@ -8,12 +8,14 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "toolkit/async/timer.h"
 #include "toolkit/ui/animation/animation_controller.h"
 #include "toolkit/ui/overlays/overlay.h"
+#include "toolkit/ui/painting/decoration.h"
 #include "toolkit/ui/text/text_style.h"
 
 namespace zevo::kit {
@@ -126,12 +128,17 @@ struct MenuItem {
   bool enabled = true;
   bool divider = false;  // a divider row instead of an item
   std::function<void()> onSelected;
+  // Before the label (10 px apart) and at the row's end; none when null.
+  ViewPtr leading, trailing;
 };
 struct MenuOptions {
   double width = 240;
   TextStyle style;
   Color background = Color::fromARGB(0xFF2A2A30);
   double radius = 12;
+  std::optional<Color> border;  // a 1 px border inside the edge
+  BoxShadow shadow{.color = Color{0, 0, 0, 0.35}, .offset = {0, 4}, .blurRadius = 16};
+  double verticalPadding = 8;  // above the first and below the last row
 };
 inline constexpr double kMenuRowHeight = 48;
 inline constexpr double kMenuTwoLineHeight = 64;

@@ -74,7 +74,9 @@ void RenderImage::performPaint(PaintContext& ctx, Offset offset) {
   cairo_scale(cr, sx, sy);
   cairo_set_source_surface(cr, image_->get(), -src.left, -src.top);
   cairo_pattern_t* p = cairo_get_source(cr);
-  cairo_pattern_set_filter(p, options_.filter == FilterQuality::nearest ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+  cairo_pattern_set_filter(p, options_.filter == FilterQuality::nearest ? CAIRO_FILTER_NEAREST
+                              : options_.filter == FilterQuality::low   ? CAIRO_FILTER_BILINEAR
+                                                                         : CAIRO_FILTER_GOOD);
   // Edge pixels repeat outward so a source rect inside the image does not
   // fade at its border when filtered.
   cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);

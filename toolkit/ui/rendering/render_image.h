@@ -17,7 +17,8 @@ using ImageRef = std::shared_ptr<const CairoSurface>;
 // Wraps a surface, taking one reference of its own.
 ImageRef shareImage(cairo_surface_t* surface);
 
-enum class FilterQuality { nearest, good };
+// low: bilinear, for pictures decoded near the size they are shown at.
+enum class FilterQuality { nearest, good, low };
 
 struct ImageOptions {
   std::optional<double> width, height;  // the box; unset: the image's size

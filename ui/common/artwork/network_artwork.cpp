@@ -63,7 +63,8 @@ class NetworkArtworkView : public kit::StatefulView {
    public:
     void didUpdateView(const NetworkArtworkView& old) override {
       if (old.url != view().url) {
-        largestBound_ = 0;  // the shown flag stays: no fade for a changed artwork
+        // The shown flag stays (no fade for a changed artwork) and so does
+        // the largest place: a new address decodes at the size seen so far.
         failed_ = false;
         requested_.reset();
       }
@@ -175,7 +176,7 @@ class NetworkArtworkView : public kit::StatefulView {
       kit::ImageOptions o;
       o.fit = kit::BoxFit::cover;
       o.alignment = kit::Alignment::center();
-      o.filter = kit::FilterQuality::good;
+      o.filter = kit::FilterQuality::low;
       o.opacity = alpha;
       return kit::image(image_, o);
     }

@@ -108,4 +108,47 @@ int clampedPlayerTab(int index) {
   return std::clamp(index, 0, 2);
 }
 
+CompactBarMetrics compactBarMetrics(double W, bool compactWindow) {
+  CompactBarMetrics m;
+  const bool tight = W < 310 || compactWindow;
+  const bool narrow = !tight && W < 380;
+  if (tight) {
+    m.artwork = 38;
+    m.artworkRadius = 12;
+    m.play = 38;
+    m.next = 34;
+    m.gapAfterArtwork = 8;
+    m.gapBeforePlay = 6;
+    m.artistSize = 12;
+    m.panelRadius = 20;
+    m.padLeft = 6;
+    m.padTop = 5;
+    m.padRight = 4;
+    m.padBottom = 5;
+  } else if (narrow) {
+    m.artwork = 44;
+    m.play = 42;
+    m.next = 38;
+  }
+  m.sideMargin = W < 310 ? 6 : W < 345 ? 8 : 10;
+  m.bottomMargin = compactWindow ? 4 : 8;
+  return m;
+}
+
+int compactSwipeStep(double dragOffset, double v) {
+  if (v <= -250) return 1;
+  if (dragOffset <= -56) return 1;
+  if (v >= 250 || dragOffset >= 56) return -1;
+  return 0;
+}
+
+std::optional<double> scrubFractionAt(double x, double width, std::chrono::microseconds duration) {
+  if (duration.count() <= 0 || !(width > 0) || !std::isfinite(x)) return std::nullopt;
+  return std::clamp(x / width, 0.0, 1.0);
+}
+
+double scrubBubbleLeft(double width, double fraction) {
+  return std::clamp(width * fraction - 24, 0.0, std::max(width - 48, 0.0));
+}
+
 }  // namespace zevo::ui

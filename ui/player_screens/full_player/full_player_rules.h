@@ -67,4 +67,26 @@ UpNextSlice upNextSlice(int loadedLength, int current);
 // The player tab for an index (clamped to 0 … 2).
 int clampedPlayerTab(int index);
 
+// The compact player bar of the pages over the main window, by the screen
+// width W: tight below 310 or in a compact window, narrow below 380.
+struct CompactBarMetrics {
+  double artwork = 48, artworkRadius = 16, play = 46, next = 42;
+  double gapAfterArtwork = 12, gapBeforePlay = 10, artistSize = 13, panelRadius = 24;
+  double padLeft = 8, padTop = 8, padRight = 6, padBottom = 8;
+  double sideMargin = 10, bottomMargin = 8;
+};
+CompactBarMetrics compactBarMetrics(double screenWidth, bool compactWindow);
+
+// The bar's sideways swipe on release: +1 skips to the next, −1 to the
+// previous, 0 stays; the velocity rules come first. Offsets are clamped to
+// ±120 while dragging.
+inline constexpr double kCompactSwipeLimit = 120;
+int compactSwipeStep(double dragOffset, double velocity);
+
+// The progress line's scrub: the fraction of a press at x, none without a
+// duration or a width; and the time bubble's left edge (48 wide, kept
+// inside the strip).
+std::optional<double> scrubFractionAt(double x, double width, std::chrono::microseconds duration);
+double scrubBubbleLeft(double width, double fraction);
+
 }  // namespace zevo::ui

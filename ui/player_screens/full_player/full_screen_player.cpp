@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 
 #include "toolkit/async/clock.h"
 #include "toolkit/ui/animation/animation_controller.h"
@@ -16,20 +17,29 @@
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/common/artwork/image_urls.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/dialogs/dialog_palette.h"
 #include "ui/common/dialogs/layout_metrics.h"
 #include "ui/common/tracks/like_button.h"
 #include "ui/common/tracks/track_menu.h"
+#include "ui/downloads/download_button.h"
 #include "ui/player/player_controller.h"
 #include "ui/player_screens/full_player/full_player_rules.h"
 #include "ui/player_screens/full_player/full_player_seek_bar.h"
+#include "ui/player_screens/full_player/play_toggle_button.h"
 #include "ui/player_screens/full_player/player_tabs.h"
+#include "ui/player_screens/marquee_title.h"
 #include "ui/player_screens/player_bar_actions.h"
 #include "ui/player_screens/side_panel/panel_colors.h"
 #include "ui/player_screens/side_panel/queue_actions.h"
 #include "ui/player_screens/side_panel/queue_row.h"
+#include "ui/player_screens/sleep_timer_sheet.h"
+#include "ui/shell/ambient/ambient_env.h"
+#include "ui/shell/ambient/ambient_mount.h"
+#include "ui/shell/ambient/app_background_image.h"
+#include "ui/shell/ambient/profile_theme.h"
 #include "ui/shell/frame/app_snack_bar.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/nav_scope.h"
@@ -51,6 +61,23 @@ const kit::CurvePtr& routeCurve() {
   return c;
 }
 
+// The sleep entry's label with the end as local wall time.
+std::string fullPlayerSleepLabel(const PlayerController* c) {
+  std::optional<std::pair<int, int>> endsAt;
+  std::optional<int> tracks;
+  if (c) {
+    tracks = c->sleepAfterTracks();
+    if (auto at = c->sleepEndsAt()) {
+      const auto left = std::chrono::duration_cast<std::chrono::seconds>(*at - kit::clock().now());
+      const std::time_t end = std::time(nullptr) + std::max<std::int64_t>(0, left.count());
+      std::tm local{};
+      localtime_r(&end, &local);
+      endsAt = std::make_pair(local.tm_hour, local.tm_min);
+    }
+  }
+  return sleepTimerLabel(endsAt, endsAt ? std::nullopt : tracks);
+}
+
 ViewPtr iconButton(std::string icon, double size, double iconSize, kit::Color colour,
                    std::string tip, std::function<void()> onTap,
                    std::optional<kit::Color> fill = std::nullopt) {
@@ -62,6 +89,45 @@ ViewPtr iconButton(std::string icon, double size, double iconSize, kit::Color co
       kit::decorated(d, kit::center(kit::icon(icon, {.size = iconSize, .color = colour}))));
   if (onTap) body = pressable(std::move(onTap), body);
   return tip.empty() ? body : kit::tooltip(std::move(tip), body);
+}
+
+// A new artwork grows from 0.96 to its size while the switcher fades it in.
+class EnterScale : public kit::StatefulView {
+ public:
+  explicit EnterScale(ViewPtr c) : child(std::move(c)) {}
+  ViewPtr child;
+  class S : public kit::State<EnterScale> {
+   public:
+    void initState() override {
+      controller_ = std::make_unique<kit::AnimationController>(kit::schedulerOf(context()), 280ms);
+      sub_ = controller_->listen([this] {
+        if (mounted()) setState();
+      });
+      controller_->forward(0.0);
+    }
+    void didChangeDependencies() override {
+      if (!kit::tickersEnabled(context()) || kit::mediaOf(context()).disableAnimations)
+        controller_->setValue(1);
+    }
+    void dispose() override {
+      sub_.cancel();
+      controller_.reset();
+    }
+    ViewPtr build(kit::BuildContext&) override {
+      const double t = easeOutCubic()->transform(controller_->value());
+      if (t >= 1) return view().child;
+      const double s = 0.96 + 0.04 * t;
+      return kit::transform(kit::Transform2D::scaling(s, s), view().child);
+    }
+
+   private:
+    std::unique_ptr<kit::AnimationController> controller_;
+    kit::Subscription sub_;
+  };
+  std::unique_ptr<kit::StateBase> createState() const override { return std::make_unique<S>(); }
+};
+ViewPtr enterScale(ViewPtr child) {
+  return std::make_shared<EnterScale>(std::move(child));
 }
 
 class FullPlayerState : public kit::State<FullScreenPlayer> {
@@ -77,11 +143,19 @@ class FullPlayerState : public kit::State<FullScreenPlayer> {
     subs_.push_back(overlay_.revision.listen([this] {
       if (mounted()) setState();
     }));
+    subs_.push_back(appProfileTheme().listen([this] {
+      if (!mounted()) return;
+      if (profileThemeHasBackground(appProfileTheme().value())) refreshArtworkAccent(true);
+      setState();
+    }));
     if (PlayerController* c = playerController()) {
       subs_.push_back(c->mediaSession().item.listen([this] {
-        if (mounted()) setState();
+        if (!mounted()) return;
+        refreshArtworkAccent(false);
+        setState();
       }));
       playing_ = c->activePlayerView().playing();
+      refreshArtworkAccent(false);
       subs_.push_back(c->playingStream().listen([this](const bool& on) {
         if (on != playing_ && mounted()) setState([&] { playing_ = on; });
       }));
@@ -112,6 +186,17 @@ class FullPlayerState : public kit::State<FullScreenPlayer> {
     ViewPtr body = l.wide ? wideLayout(ctx, p, l, w, h, item) : narrowLayout(ctx, p, l, w, h, item);
     kit::BoxDecoration sheet;
     sheet.color = p.surface;
+    const ProfileTheme theme = appProfileTheme().value();
+    if (profileThemeHasBackground(theme)) {
+      ViewPtr backdrop =
+          appBackgroundImage({.artworkUrl = artworkUrl(item),
+                              .tint = artworkAccent_,
+                              .theme = theme,
+                              .baseColor = themeContextOf(ctx).theme.colors.surface.argb,
+                              .scheme = currentAmbientScheme()});
+      body = kit::stack({kit::fill(kit::ignorePointer(true, backdrop)), kit::fill(body)},
+                        kit::Alignment::topLeft(), kit::StackFit::expand);
+    }
     ViewPtr content = kit::keyed(kit::Key("player_sheet_bg"), kit::decorated(sheet, body));
     if (dragOffset_ > 0.5) {
       const double s = pulledScale(dragOffset_, h);
@@ -302,9 +387,11 @@ class FullPlayerState : public kit::State<FullScreenPlayer> {
     row.push_back(iconButton("groups", l.button, 24, p.onSurfaceVariant.withOpacity(0.38),
                              translate("Слушать вместе"), {}));
     if (track_) {
-      row.push_back(iconButton("more_vert", l.button, 24, p.onSurface, translate("Ещё"), [this] {
-        if (track_ && mounted()) showTrackMenu(context(), {.track = *track_});
-      }));
+      row.push_back(
+          kit::keyed(kit::Key("full_player_more"),
+                     iconButton("more_vert", l.button, 24, p.onSurface, translate("Ещё"), [this] {
+                       if (track_ && mounted()) openTrackMenu();
+                     })));
     }
     kit::Children parts;
     if (narrow) {
@@ -329,33 +416,33 @@ class FullPlayerState : public kit::State<FullScreenPlayer> {
 
   ViewPtr artwork(const PanelColors& p, double size, const std::optional<MediaItem>& item) {
     const double r = std::clamp(0.115 * size, 18.0, 40.0);
-    std::optional<std::string> url;
-    if (item && item->artUri && !item->artUri->empty())
-      url = item->artUri;
-    else if (track_ && track_->artwork && !track_->artwork->empty())
-      url = track_->artwork;
+    const std::optional<std::string> url = artworkUrl(item);
     const std::string key = item ? item->id : track_ ? track_->id : "empty";
     ViewPtr placeholder = kit::colored(
         p.surfaceContainerHighest,
         kit::center(kit::icon("music_note", {.size = size * 0.3, .color = p.onSurfaceVariant})));
     ViewPtr picture =
         url ? networkArtwork(*url, {.size = size, .errorView = placeholder}) : placeholder;
-    picture = kit::animatedSwitcher(kit::keyed(kit::Key(key), kit::sizedBox(size, size, picture)),
-                                    {.duration = 280ms});
-    kit::BoxDecoration deco;
-    deco.borderRadius = kit::BorderRadius::circular(r);
-    deco.boxShadow = {kit::BoxShadow{kit::kBlack.withOpacity(playing_ ? 0.42 : 0.20),
-                                     {0, playing_ ? 16.0 : 8.0},
-                                     playing_ ? 34.0 : 14.0,
-                                     0}};
+    picture = kit::animatedSwitcher(
+        kit::keyed(kit::Key(key), enterScale(kit::sizedBox(size, size, picture))),
+        {.duration = 280ms, .curve = easeOutCubic()});
     ViewPtr badge = doubleSpeedBadge();
-    ViewPtr block = kit::decorated(
-        deco,
-        kit::clipRRect(
-            kit::BorderRadius::circular(r),
-            kit::stack({kit::fill(picture),
-                        kit::positioned({.left = 0, .top = 12, .right = 0}, kit::center(badge))},
-                       kit::Alignment::topLeft(), kit::StackFit::expand)));
+    ViewPtr inner = kit::clipRRect(
+        kit::BorderRadius::circular(r),
+        kit::stack({kit::fill(picture),
+                    kit::positioned({.left = 0, .top = 12, .right = 0}, kit::center(badge))},
+                   kit::Alignment::topLeft(), kit::StackFit::expand));
+    // The shadow eases between its playing and paused forms.
+    const kit::Color playingShadow = shadowColour(p, true), pausedShadow = shadowColour(p, false);
+    ViewPtr block = kit::animatedValue<double>(
+        playing_ ? 1.0 : 0.0, {.duration = 320ms, .curve = easeOutCubic()},
+        [r, inner, playingShadow, pausedShadow](kit::BuildContext&, const double& t) -> ViewPtr {
+          kit::BoxDecoration deco;
+          deco.borderRadius = kit::BorderRadius::circular(r);
+          deco.boxShadow = {kit::BoxShadow{
+              kit::Color::lerp(pausedShadow, playingShadow, t), {0, 8 + 8 * t}, 14 + 20 * t, 0}};
+          return kit::decorated(deco, inner);
+        });
     block = kit::animatedScale(playing_ ? 1.0 : 0.95, kit::sizedBox(size, size, block),
                                {.duration = 320ms, .curve = easeOutCubic()});
     block =
@@ -435,7 +522,7 @@ class FullPlayerState : public kit::State<FullScreenPlayer> {
     artist.size = W < 345 ? 14.5 : 16;
     artist.weight = 500;
     artist.color = p.onSurfaceVariant;
-    ViewPtr t = kit::text(item ? item->title : "", title, {.maxLines = 1, .softWrap = false});
+    ViewPtr t = marqueeTitle({.text = item ? item->title : "", .style = title});
     ViewPtr a = kit::text(item ? item->artist : "", artist, {.maxLines = 1, .softWrap = false});
     DesktopNavState* nav = view().options.nav;
     if (track_) {
@@ -505,16 +592,75 @@ class FullPlayerState : public kit::State<FullScreenPlayer> {
           if (c) kit::spawn(quietly(c->skipNext()));
         },
         p.secondaryContainer);
-    ViewPtr toggle = iconButton(
-        playing_ ? "pause" : "play_arrow", play, play * 0.5, p.onPrimary,
-        translate(playing_ ? "Пауза" : "Играть"),
-        [c] {
-          if (c) kit::spawn(quietly(c->activePlayerView().playing() ? c->pause() : c->play()));
-        },
-        p.primary);
-    return kit::row({shuffle, prev, toggle, next, kit::sizedBox(s, s)},
+    ViewPtr toggle = playToggleButton(play);
+    ViewPtr download = track_ ? downloadButton({.track = track_, .size = s}) : kit::sizedBox(s, s);
+    return kit::row({shuffle, prev, toggle, next, download},
                     {.mainAxisAlignment = kit::MainAxisAlignment::spaceBetween,
                      .crossAxisAlignment = kit::CrossAxisAlignment::center});
+  }
+
+  std::optional<std::string> artworkUrl(const std::optional<MediaItem>& item) const {
+    if (item && item->artUri && !item->artUri->empty()) return item->artUri;
+    if (track_ && track_->artwork && !track_->artwork->empty()) return track_->artwork;
+    return std::nullopt;
+  }
+
+  // The accent of the current artwork, asked only while the profile theme
+  // has a background, at most once per address; a late answer for an
+  // artwork no longer shown is dropped.
+  void refreshArtworkAccent(bool force) {
+    PlayerController* c = playerController();
+    const std::optional<MediaItem> item = c ? c->mediaSession().item.value() : std::nullopt;
+    if (c) track_ = c->currentTrack();
+    const std::optional<std::string> url = artworkUrl(item);
+    if (!force && url == lastArtworkUrl_) return;
+    lastArtworkUrl_ = url;
+    if (!profileThemeHasBackground(appProfileTheme().value()) || !isUsableImageUrl(url)) {
+      if (artworkAccent_) setState([&] { artworkAccent_.reset(); });
+      return;
+    }
+    AccentSource& source = accentSource();
+    if (auto hit = source.cached ? source.cached(*url) : std::nullopt) {
+      if (hit != artworkAccent_) setState([&] { artworkAccent_ = hit; });
+      return;
+    }
+    if (artworkAccent_) setState([&] { artworkAccent_.reset(); });
+    if (!source.request) return;
+    auto weak = weakThis<FullPlayerState>();
+    source.request(*url, [weak, url](std::optional<std::uint32_t> colour) {
+      auto s = weak.lock();
+      if (!s || !s->mounted() || !colour || s->lastArtworkUrl_ != url) return;
+      s->setState([&] { s->artworkAccent_ = colour; });
+    });
+  }
+
+  static AccentSource& accentSource() {
+    AmbientEnv& env = ambientEnv();
+    return env.accents ? *env.accents : artworkAccentSource();
+  }
+
+  // The artwork's shadow: the accent (else the theme's colours) while the
+  // profile theme has a background, black otherwise.
+  kit::Color shadowColour(const PanelColors& p, bool playing) const {
+    const ProfileTheme theme = appProfileTheme().value();
+    if (!profileThemeHasBackground(theme)) return kit::kBlack.withOpacity(playing ? 0.42 : 0.20);
+    std::optional<std::uint32_t> c = artworkAccent_;
+    if (!c) c = theme.color;
+    if (!c) c = theme.accent;
+    const kit::Color base = c ? kit::Color::fromARGB(*c | 0xFF000000u) : p.primary;
+    return base.withOpacity(playing ? 0.30 : 0.12);
+  }
+
+  // The track menu with the player's own entries; the sleep label is read
+  // each time the menu opens.
+  void openTrackMenu() {
+    TrackMenuRequest request{.track = *track_};
+    auto weak = weakThis<FullPlayerState>();
+    request.extraActions.push_back({"bedtime", fullPlayerSleepLabel(playerController()), [weak] {
+                                      if (auto s = weak.lock(); s && s->mounted())
+                                        openSleepTimer(s->context());
+                                    }});
+    showTrackMenu(context(), std::move(request));
   }
 
   void confirmHideFromWave() {
@@ -557,6 +703,8 @@ class FullPlayerState : public kit::State<FullScreenPlayer> {
   OverlaySlot overlay_;
   std::vector<kit::Subscription> subs_;
   std::optional<core::Track> track_;
+  std::optional<std::string> lastArtworkUrl_;
+  std::optional<std::uint32_t> artworkAccent_;
   bool playing_ = false;
   double dragOffset_ = 0, releaseOffset_ = 0, screenHeight_ = 1;
   double pointerVelocity_ = 0;

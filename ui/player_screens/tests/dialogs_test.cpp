@@ -262,6 +262,39 @@ TEST_F(Dialogs, SleepDialogSetsResetsAndRefusesBadMinutes) {
   EXPECT_FALSE(boundsOfKey(h_.root, "sleep_reset"));
 }
 
+TEST_F(Dialogs, CompactSleepSheetOpensOnTheCountedModeAndEveryChoiceClosesIt) {
+  EXPECT_EQ(compactSleepStatus(1, std::nullopt), "Пауза через 1 трек(а)");
+  EXPECT_EQ(compactSleepStatus(std::nullopt, minutes(14) + seconds(5)), "Пауза через 15 мин");
+  EXPECT_EQ(compactSleepStatus(std::nullopt, std::nullopt), std::nullopt);
+  EXPECT_EQ(compactSleepInitialMode(1), 1) << "unlike the dialog, one track opens on tracks";
+  EXPECT_EQ(compactSleepInitialMode(std::nullopt), 0);
+
+  installPlayerController(&c_);
+  h_.show(kit::sizedBox(0.0, 0.0), {560, 720});
+  // Outside the desktop shell the player's sleep entry opens the sheet.
+  openSleepTimer(*h_.home);
+  h_.pump();
+  EXPECT_TRUE(h_.shows("Таймер сна"));
+  EXPECT_FALSE(boundsOfKey(h_.root, "sleep_custom_field")) << "no custom field in the sheet";
+  EXPECT_TRUE(h_.golden("sleep_compact_560"));
+  h_.tapKey("compact_sleep_minutes_30");
+  settle();
+  ASSERT_TRUE(c_.sleepEndsAt());
+  EXPECT_EQ(*c_.sleepEndsAt() - kit::clock().now(), minutes(30) - milliseconds(50));
+  EXPECT_FALSE(h_.shows("По трекам")) << "a choice closes the sheet";
+
+  c_.setSleepTimer(std::nullopt);
+  c_.setSleepAfterTracks(1);
+  openSleepTimer(*h_.home);
+  h_.pump();
+  EXPECT_TRUE(h_.shows("Пауза через 1 трек(а)"));
+  EXPECT_TRUE(boundsOfKey(h_.root, "compact_sleep_tracks_3")) << "opened on the tracks mode";
+  h_.tapKey("compact_sleep_reset");
+  settle();
+  EXPECT_FALSE(c_.sleepAfterTracks());
+  EXPECT_FALSE(h_.shows("По трекам")) << "a reset closes the sheet too";
+}
+
 TEST_F(Dialogs, WithoutAControllerTheSleepOptionsSetNothing) {
   installPlayerController(nullptr);
   h_.show(kit::sizedBox(0.0, 0.0), {560, 720});

@@ -11,6 +11,7 @@
 #include "tests/support/png_compare.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/scheduler/animation_clock.h"
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/ui_root.h"
@@ -144,6 +145,53 @@ TEST_F(PlayerBarView, PlayingShowsTheTrackAndTheProgressMoves) {
   EXPECT_TRUE(shows("M83"));
   settle(50'000);  // 50 s of 200
   EXPECT_TRUE(golden("bar_playing_1264"));
+}
+
+TEST_F(PlayerBarView, TheChosenCompanionRidesTheLine) {
+  struct Case {
+    ProgressBarCompanion companion;
+    const char* name;
+    double width;
+  } cases[] = {{ProgressBarCompanion::car, "bar_car_1264", 1264},
+               {ProgressBarCompanion::nyan, "bar_nyan_984", 984}};
+  for (const Case& k : cases) {
+    uiPreferences().progressBarCompanion.set(k.companion);
+    show(k.width);
+    if (!c_.currentTrack()) playTwo();
+    settle(80'000);  // 80 s of 200
+    EXPECT_TRUE(golden(k.name)) << k.name;
+    run(c_.seek(std::chrono::seconds(0)));
+  }
+}
+
+// The "Ещё" menu in the panel tint with its icons, opened upwards from the
+// bar: the track rows and the four settings, or the settings alone.
+TEST_F(PlayerBarView, TheMoreMenuWithAndWithoutATrack) {
+  for (const bool withTrack : {false, true}) {
+    if (withTrack) playTwo();
+    size_ = {1264, 620};
+    ThemeContext theme;
+    theme.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
+    theme.presetId = "obsidian_violet";
+    root_.setView(kit::sizedBox(0.0, 0.0));
+    frame();
+    root_.setView(provideAppTheme(
+        theme, kit::navigator([this, theme](kit::BuildContext&) {
+          return kit::colored(
+              kit::Color::fromARGB(theme.theme.colors.surface.argb),
+              kit::align(kit::Alignment::bottomCenter(),
+                         kit::sizedBox(std::nullopt, 130, desktopPlayerBar({.nav = &nav_}))));
+        })));
+    frame();
+    const auto more = boundsOfKey(root_, kit::Key("desktop_player_more"));
+    ASSERT_TRUE(more);
+    kt::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+    m.tap(more->center());
+    frame();
+    EXPECT_TRUE(shows("Таймер сна"));
+    EXPECT_EQ(shows("Волна по треку"), withTrack);
+    EXPECT_TRUE(golden(withTrack ? "bar_menu_track" : "bar_menu_no_track"));
+  }
 }
 
 TEST_F(PlayerBarView, AClickAtSixtyPercentOfTheLineSeeksThere) {

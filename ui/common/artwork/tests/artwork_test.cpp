@@ -234,6 +234,13 @@ TEST(NetworkArtwork, UnsizedViewDecodesForTheLargestPlaceSeen) {
   h.frame(200);
   EXPECT_EQ(h.images.reads(), 1);  // the same decoded copy
   EXPECT_EQ(h.alphaAt(50, 50), 255);
+  // A new address on the same view keeps the largest place seen: it
+  // decodes for 300 px although it is shown at 100.
+  h.covers.files["https://c/next.png"] = fixturePng(1200, 1200);
+  h.show(h.artwork("https://c/next.png", std::nullopt, 100));
+  h.frame(16);
+  runUntil([&] { return h.covers.sizesAsked.count("https://c/next.png") != 0; });
+  EXPECT_EQ(h.covers.sizesAsked["https://c/next.png"], 1024);
 
   // An infinite size fills the place and decodes at 512, not 1024.
   h.covers.files["https://c/inf.png"] = fixturePng(1200, 1200);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ui/app/i18n/translate.h"
+#include "ui/common/helpers/player_time.h"
 
 namespace zevo::ui {
 namespace {
@@ -85,6 +86,46 @@ TEST(FullPlayerRules, SleepLabelUpNextAndTabs) {
   EXPECT_EQ(upNextSlice(5, 4).count, 0);
   EXPECT_EQ(clampedPlayerTab(7), 2);
   EXPECT_EQ(clampedPlayerTab(-1), 0);
+}
+
+TEST(FullPlayerRules, CompactBarSizesSwipesAndScrub) {
+  struct Size {
+    double w;
+    bool compact;
+    double artwork, play, next, panelRadius, side, bottom;
+  } sizes[] = {{300, false, 38, 38, 34, 20, 6, 8},  {309, false, 38, 38, 34, 20, 6, 8},
+               {310, false, 44, 42, 38, 24, 8, 8},  {344, false, 44, 42, 38, 24, 8, 8},
+               {379, false, 44, 42, 38, 24, 10, 8}, {380, false, 48, 46, 42, 24, 10, 8},
+               {800, true, 38, 38, 34, 20, 10, 4}};
+  for (const Size& k : sizes) {
+    const CompactBarMetrics m = compactBarMetrics(k.w, k.compact);
+    EXPECT_EQ(m.artwork, k.artwork) << k.w;
+    EXPECT_EQ(m.play, k.play) << k.w;
+    EXPECT_EQ(m.next, k.next) << k.w;
+    EXPECT_EQ(m.panelRadius, k.panelRadius) << k.w;
+    EXPECT_EQ(m.sideMargin, k.side) << k.w;
+    EXPECT_EQ(m.bottomMargin, k.bottom) << k.w;
+  }
+  struct Swipe {
+    double offset, velocity;
+    int step;
+  } swipes[] = {{-60, 0, 1},  {60, 0, -1}, {30, 300, -1}, {100, -300, 1},
+                {-55, 0, 0},  {-56, 0, 1}, {55, 0, 0},    {56, 0, -1},
+                {0, -250, 1}, {0, 249, 0}, {0, 250, -1},  {-120, 400, 1}};
+  for (const Swipe& k : swipes)
+    EXPECT_EQ(compactSwipeStep(k.offset, k.velocity), k.step) << k.offset << " " << k.velocity;
+
+  using std::chrono::seconds;
+  EXPECT_EQ(scrubFractionAt(300, 400, seconds(240)), 0.75);
+  EXPECT_EQ(formatSeekTime(std::chrono::microseconds(std::llround(240e6 * 0.75))), "3:00");
+  EXPECT_EQ(scrubFractionAt(-5, 400, seconds(240)), 0.0);
+  EXPECT_EQ(scrubFractionAt(900, 400, seconds(240)), 1.0);
+  EXPECT_FALSE(scrubFractionAt(100, 400, seconds(0))) << "no duration: no scrub";
+  EXPECT_FALSE(scrubFractionAt(100, 0, seconds(240)));
+  EXPECT_EQ(scrubBubbleLeft(400, 0), 0);
+  EXPECT_EQ(scrubBubbleLeft(400, 1), 352);
+  EXPECT_EQ(scrubBubbleLeft(400, 0.5), 176);
+  EXPECT_EQ(scrubBubbleLeft(30, 0.5), 0);  // narrower than the bubble
 }
 
 }  // namespace

@@ -23,10 +23,14 @@
 #include "ui/app/tests/source_tree_fonts.h"
 #include "ui/common/theme/app_scheme.h"
 #include "ui/player/tests/player_test_support.h"
+#include "ui/player_screens/full_player/compact_player_bar.h"
 #include "ui/player_screens/full_player/full_player_seek_bar.h"
 #include "ui/player_screens/side_panel/similar_panel.h"
 #include "ui/player_screens/side_panel/tests/player_views_fixture.h"
+#include "ui/player_screens/tests/screen_harness.h"
 #include "ui/player_screens/track_heatmap_cache.h"
+#include "ui/shell/ambient/ambient_env.h"
+#include "ui/shell/ambient/profile_theme.h"
 #include "ui/shell/frame/app_theme_scope.h"
 
 namespace zevo::ui::test {
@@ -84,6 +88,22 @@ class FullPlayerView : public PlayerTest {
                                     return kit::colored(kit::Color::fromARGB(0xFF202030));
                                   })));
     frame();
+  }
+  // The compact bar at the foot of a page of `width`.
+  void showBar(double width, ThemeContext theme = presetContext("obsidian_violet")) {
+    size_ = {width, 90};
+    root_.setView(kit::sizedBox(0, 0));  // a fresh navigator
+    frame();
+    root_.setView(provideAppTheme(theme, kit::navigator([this](kit::BuildContext& ctx) -> ViewPtr {
+                                    home_ = &ctx;
+                                    return kit::colored(kit::Color::fromARGB(0xFF202030),
+                                                        kit::align(kit::Alignment::bottomCenter(),
+                                                                   compactPlayerBar()));
+                                  })));
+    frame();
+  }
+  std::optional<kit::Rect> bounds(const std::string& key) {
+    return boundsOfKey(root_, kit::Key(key));
   }
   void open(int tab = 0) {
     openFullScreenPlayer(*home_, tab);
@@ -250,6 +270,148 @@ TEST_F(FullPlayerView, TheUpNextTabListsTheLoadedTracksAfterTheCurrentAndAJumpRe
   advanceMs(100);
   EXPECT_EQ(c_.currentIndex(), 1);
   EXPECT_TRUE(c_.activePlayerView().playing());
+}
+
+TEST_F(FullPlayerView, CompactBarGoldensAtEachWidthWithTheScrubBubbleAtBothEnds) {
+  showBar(360);
+  EXPECT_FALSE(bounds("compact_player_bar")) << "nothing loaded: no bar at all";
+  EXPECT_EQ(bounds("compact_bar_progress"), std::nullopt);
+  play(12, 0);
+  run(c_.seek(std::chrono::seconds(90)));
+  for (double w : {300.0, 360.0, 420.0}) {
+    showBar(w);
+    EXPECT_TRUE(golden("compact_bar_" + std::to_string(int(w))));
+  }
+  // The bubble stays inside the strip at either end.
+  showBar(360);
+  const auto strip = bounds("compact_bar_progress");
+  ASSERT_TRUE(strip);
+  kit::testing::FakePointer f(root_, 1, kit::PointerDeviceKind::touch);
+  struct End {
+    const char* name;
+    double x;
+  } ends[] = {{"compact_bar_scrub_start", strip->left + 1},
+              {"compact_bar_scrub_end", strip->right - 1}};
+  for (const End& e : ends) {
+    f.down({e.x, strip->top + 4});
+    frame();
+    const auto bubble = bounds("compact_bar_bubble");
+    ASSERT_TRUE(bubble) << e.name;
+    EXPECT_GE(bubble->left, strip->left - 0.5) << e.name;
+    EXPECT_LE(bubble->right, strip->right + 0.5) << e.name;
+    EXPECT_TRUE(golden(e.name));
+    f.cancel();
+    frame();
+  }
+  showBar(360, presetContext("amoled_mono"));
+  EXPECT_TRUE(golden("compact_bar_monochrome"));
+}
+
+TEST_F(FullPlayerView, CompactBarSeeksFromItsLineOpensThePlayerAndSkipsOnASwipe) {
+  run(c_.playQueue(tracks(5, 200), 1));
+  showBar(420);
+  const auto strip = bounds("compact_bar_progress");
+  ASSERT_TRUE(strip);
+  // A press at 75 % of the line of a 3:20 track: the bubble says 2:30 and
+  // the release seeks there.
+  kit::testing::FakePointer f(root_, 1, kit::PointerDeviceKind::touch);
+  f.down({strip->left + strip->width() * 0.75, strip->top + 4});
+  frame();
+  EXPECT_TRUE(shows("2:30"));
+  f.up();
+  advanceMs(50);
+  frame();
+  EXPECT_NEAR(double(c_.position().count()) / 1e6, 150, 0.5);
+  EXPECT_FALSE(bounds("compact_bar_bubble"));
+
+  // Swipes: slowly 60 px left skips to the next, 60 px right back.
+  const auto bar = bounds("compact_player_bar");
+  ASSERT_TRUE(bar);
+  const kit::Offset mid{bar->left + bar->width() * 0.4, bar->bottom - 30};
+  auto swipe = [&](double dx) {
+    kit::testing::FakePointer s(root_, 2, kit::PointerDeviceKind::touch);
+    s.down(mid);
+    for (int i = 1; i <= 10; ++i) {
+      s.wait(120);
+      s.moveTo({mid.x + dx * i / 10, mid.y});
+      frame();
+    }
+    s.wait(400);
+    s.up();
+    advanceMs(50);
+    frame();
+  };
+  swipe(-60);
+  EXPECT_EQ(c_.currentIndex(), 2);
+  swipe(60);
+  EXPECT_EQ(c_.currentIndex(), 1);
+  swipe(-30);
+  EXPECT_EQ(c_.currentIndex(), 1) << "a short slow swipe stays";
+
+  // A tap opens the full-screen player on its up-next tab.
+  kit::testing::FakePointer m(root_, 3, kit::PointerDeviceKind::mouse);
+  m.tap(mid);
+  frame();
+  frame();
+  EXPECT_EQ(routes(), 2u);
+  EXPECT_TRUE(shows(i18n::translate("Далее")));
+}
+
+TEST_F(FullPlayerView, TheMenuOffersTheSleepTimerWithItsStateAndTheControlsTheDownload) {
+  play(12, 0);
+  show({1000, 700});
+  open();
+  c_.setSleepAfterTracks(3);
+  const auto more = bounds("full_player_more");
+  ASSERT_TRUE(more);
+  kit::testing::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+  m.tap(more->center());
+  frame();
+  frame();
+  EXPECT_TRUE(shows("Таймер сна · Ещё 3 трек(а/ов)"));
+  c_.setSleepAfterTracks(std::nullopt);
+}
+
+TEST_F(FullPlayerView, ThemeBackgroundAndTheArtworkAccentAskedOncePerAddress) {
+  std::vector<std::string> asked;
+  std::vector<std::function<void(std::optional<std::uint32_t>)>> answers;
+  AccentSource accents;
+  accents.cached = [](const std::string&) -> std::optional<std::uint32_t> { return std::nullopt; };
+  accents.request = [&](const std::string& url,
+                        std::function<void(std::optional<std::uint32_t>)> done) {
+    asked.push_back(url);
+    answers.push_back(std::move(done));
+  };
+  AccentSource* before = ambientEnv().accents;
+  ambientEnv().accents = &accents;
+  std::vector<core::Track> list = tracks(3, 200);
+  for (auto& t : list) t.artwork = "https://img.example/" + t.id + ".jpg";
+  run(c_.playQueue(list, 0));
+  show({1000, 700});
+  open();
+  EXPECT_TRUE(asked.empty()) << "no accent without a theme background";
+  EXPECT_FALSE(bounds("player_adaptive_backdrop"));
+
+  ProfileTheme theme;
+  theme.mode = ProfileThemeMode::color;
+  theme.color = 0xFF2E7D32;
+  appProfileTheme().set(theme);
+  frame();
+  EXPECT_TRUE(bounds("player_adaptive_backdrop")) << "the page shows the theme's backdrop";
+  ASSERT_EQ(asked, (std::vector<std::string>{"https://img.example/t0.jpg"}));
+  run(c_.skipNext());
+  frame();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1], "https://img.example/t1.jpg");
+  answers[0](0xFFFF0000u);  // late: for an artwork no longer shown
+  answers[1](0xFF00FF00u);
+  frame();
+  EXPECT_EQ(asked.size(), 2u);
+
+  appProfileTheme().set(ProfileTheme{});
+  frame();
+  EXPECT_FALSE(bounds("player_adaptive_backdrop"));
+  ambientEnv().accents = before;
 }
 
 }  // namespace

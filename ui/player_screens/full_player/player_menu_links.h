@@ -1,0 +1,10 @@
+#pragma once
+// Links the player screens' "Ещё" menus to the track menus' own screens:
+// the add-to-playlist dialog and sharing (the share text copied). Called
+// once at start-up, before any menu opens. Main thread only.
+
+namespace zevo::ui {
+
+void installPlayerMenuLinks();
+
+}  // namespace zevo::ui
