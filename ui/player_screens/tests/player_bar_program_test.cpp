@@ -3,9 +3,11 @@
 // track played from the quick results shows in the player bar, a click at
 // 60 % of the bar's progress line moves the audio that reaches the ALSA
 // file PCM to 60 % of the track, a click on the cover opens the
-// now-playing page (the bar goes), Escape brings the bar back, and a
-// one-minute sleep timer set in the bar's menu (a minute lasting 2 s here)
-// pauses playback.
+// now-playing page (the bar goes), Escape brings the bar back, choosing
+// zevo_second in the bar's output device dialog moves the sound to that
+// PCM, and a one-minute sleep timer set in the bar's menu (a minute lasting
+// 2 s here) pauses playback. ZEVO_TEST_SHOTS names a folder for pictures of
+// the menu and dialogs.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@
 #include "tests/support/private_x.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
+#include "tests/support/window_shot.h"
 #include "ui/shell/search/tests/saved_soundcloud.h"
 
 namespace zevo::ui::test {
@@ -37,6 +40,12 @@ constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
 constexpr int kFieldX = 540, kFieldY = 68;
 constexpr int kFirstResultY = 102 + 8 + 2 * 48 + 9 + 30;
 constexpr double kChirpSeconds = 40;
+// The output device dialog (centred): its height with three rows and the
+// middle of its third row from its top; the sleep dialog's custom field
+// from the top of its 640 px frame.
+constexpr int kDeviceDialogHeight = 268;
+constexpr int kSecondDeviceRowY = 209;
+constexpr int kSleepFieldY = 499;
 
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
@@ -193,6 +202,71 @@ TEST(PlayerBarProgram, SeekFromTheLineThenTheCoverOpensTheNowPlayingPage) {
   std::this_thread::sleep_for(800ms);
   EXPECT_EQ(pixelAt(window, playX, playY, x.display()), playing)
       << "Escape did not bring the bar back";
+
+  // The bar's "Ещё" menu opens upwards from its button at the bar's right
+  // end; with a track its last row is the output device and the sleep timer
+  // is the third from the end.
+  zevo::test::Screen screen(x.display());
+  ASSERT_TRUE(screen.ok());
+  const unsigned long xid = std::strtoul(window.c_str(), nullptr, 10);
+  auto shoot = [&](const std::string& name) {
+    if (const char* dir = std::getenv("ZEVO_TEST_SHOTS"))
+      screen.grab(xid).writePng(fs::path(dir) / (name + ".png"));
+  };
+  const int moreX = w - 8 - 35, moreY = barTop + 85;
+  const int menuBottom = moreY - 17;
+  auto openMenuRow = [&](int fromBottom) {
+    ASSERT_TRUE(clickAt(moreX, moreY));
+    std::this_thread::sleep_for(600ms);
+    shoot("menu");
+    ASSERT_TRUE(clickAt(moreX - 120, menuBottom - fromBottom));
+    std::this_thread::sleep_for(800ms);
+  };
+
+  // "Устройство вывода (ALSA / PipeWire)": the default row, zevo_capture and
+  // zevo_second; choosing zevo_second moves the sound there.
+  openMenuRow(24);
+  shoot("devices");
+  const int dialogTop = (h - kDeviceDialogHeight) / 2;
+  const auto secondBefore = fs::exists(alsa.second()) ? fs::file_size(alsa.second()) : 0;
+  ASSERT_TRUE(clickAt(w / 2, dialogTop + kSecondDeviceRowY));
+  ASSERT_TRUE(waitFor(
+      [&] {
+        return fs::exists(alsa.second()) &&
+               audio::first_sound(audio::read_s16(alsa.second()), 256) >= 0 &&
+               fs::file_size(alsa.second()) > secondBefore + 44100;
+      },
+      10s))
+      << "choosing zevo_second did not move the sound there";
+  EXPECT_EQ(zevo::test::mpris_player_property(session, kMprisName, "PlaybackStatus"), "Playing");
+  // The menu names the chosen device under its row now.
+  ASSERT_TRUE(clickAt(moreX, moreY));
+  std::this_thread::sleep_for(600ms);
+  shoot("menu_chosen");
+  ASSERT_TRUE(runTool({"xdotool", "key", "Escape"}, x.display()).has_value());
+  std::this_thread::sleep_for(500ms);
+
+  // A one-minute sleep timer (2 s in this run) from the custom field of the
+  // sleep dialog pauses playback about 2 s later. The device row has two
+  // lines now, so the sleep row lies 64 + 48 + 24 above the menu's foot.
+  openMenuRow(64 + 48 + 24);
+  shoot("sleep");
+  ASSERT_TRUE(clickAt(w / 2 - 240 + 24 + 120, h / 2 - 320 + kSleepFieldY));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(runTool({"xdotool", "type", "--delay", "80", "1"}, x.display()).has_value());
+  ASSERT_TRUE(runTool({"xdotool", "key", "Return"}, x.display()).has_value());
+  const auto set = std::chrono::steady_clock::now();
+  shoot("sleep_set");
+  ASSERT_TRUE(waitFor(
+      [&] {
+        return zevo::test::mpris_player_property(session, kMprisName, "PlaybackStatus") !=
+               "Playing";
+      },
+      6s))
+      << "the sleep timer did not pause playback";
+  const double after =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - set).count();
+  EXPECT_NEAR(after, 2.0, 0.5) << "a 2 s minute";
 
   zevo::test::quit_over_mpris(app, kMprisName);
   g_object_unref(session);

@@ -15,12 +15,14 @@
 #include "tests/support/temp_dir.h"
 #include "toolkit/async/completer.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/images/image_cache.h"
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/tests/source_tree_fonts.h"
+#include "ui/common/artwork/sized_artwork_image.h"
 #include "ui/common/theme/app_scheme.h"
 #include "ui/player/tests/player_test_support.h"
 #include "ui/player_screens/full_player/compact_player_bar.h"
@@ -384,6 +386,15 @@ TEST_F(FullPlayerView, ThemeBackgroundAndTheArtworkAccentAskedOncePerAddress) {
   };
   AccentSource* before = ambientEnv().accents;
   ambientEnv().accents = &accents;
+  // Headless: the backdrop draws no pictures (nothing is fetched).
+  auto testBindingBefore = ambientEnv().testBinding;
+  ambientEnv().testBinding = [] { return true; };
+  kit::ImageCache memory;
+  ArtworkImages images(memory, [](std::string, int) -> kit::Task<std::string> {
+    throw ArtworkLoadError("no network here");
+    co_return std::string();
+  });
+  ArtworkImages::setShared(&images);
   std::vector<core::Track> list = tracks(3, 200);
   for (auto& t : list) t.artwork = "https://img.example/" + t.id + ".jpg";
   run(c_.playQueue(list, 0));
@@ -412,6 +423,10 @@ TEST_F(FullPlayerView, ThemeBackgroundAndTheArtworkAccentAskedOncePerAddress) {
   frame();
   EXPECT_FALSE(bounds("player_adaptive_backdrop"));
   ambientEnv().accents = before;
+  ambientEnv().testBinding = testBindingBefore;
+  root_.setView(kit::sizedBox(0, 0));
+  frame();
+  ArtworkImages::setShared(nullptr);
 }
 
 }  // namespace
