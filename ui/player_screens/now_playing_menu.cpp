@@ -67,7 +67,6 @@ std::vector<kit::MenuItem> nowPlayingMenuItems(std::function<kit::BuildContext*(
     primary = kc(themeContextOf(*ctx).theme.colors.primary);
     plain = kc(themeContextOf(*ctx).theme.colors.onSurface);
   }
-  const PlayerMenuLinks& links = playerMenuLinks();
   std::vector<kit::MenuItem> items;
   items.push_back({.label = translate("Не интересно"),
                    .enabled = c != nullptr,
@@ -76,36 +75,7 @@ std::vector<kit::MenuItem> nowPlayingMenuItems(std::function<kit::BuildContext*(
                          if (c) kit::spawn(notInterestedAndSkip(*c, t));
                        },
                    .leading = menuIcon("block", plain)});
-  items.push_back({.label = translate("Волна по треку"),
-                   .enabled = c != nullptr,
-                   .onSelected = [t] { kit::spawn(startWaveFromTrack(t)); },
-                   .leading = menuIcon("waves", plain)});
-  items.push_back({.label = translate("Добавить в плейлист"),
-                   .enabled = bool(links.addToPlaylist),
-                   .onSelected =
-                       [where, t] {
-                         if (kit::BuildContext* ctx = where();
-                             ctx && playerMenuLinks().addToPlaylist)
-                           playerMenuLinks().addToPlaylist(*ctx, t);
-                       },
-                   .leading = menuIcon("playlist_add", plain)});
-  if (!trimmed(t.artist).empty()) {
-    items.push_back({.label = translate("Исполнитель"),
-                     .enabled = nav != nullptr,
-                     .onSelected =
-                         [nav, t] {
-                           if (nav) nav->openArtist(t.artist, t);
-                         },
-                     .leading = menuIcon("person_outline", plain)});
-  }
-  items.push_back({.label = translate("Поделиться"),
-                   .enabled = bool(links.share),
-                   .onSelected =
-                       [where, t] {
-                         if (kit::BuildContext* ctx = where(); ctx && playerMenuLinks().share)
-                           playerMenuLinks().share(*ctx, t);
-                       },
-                   .leading = menuIcon("share", plain)});
+  appendTrackItems(items, where, c, t, nav, plain);
   items.push_back({.divider = true});
   items.push_back({.label = translate("Сменить провайдера текста"),
                    .enabled = false,

@@ -279,6 +279,42 @@ kit::MenuOptions playerMenuOptions(kit::BuildContext& ctx, double width) {
   return o;
 }
 
+void appendTrackItems(std::vector<kit::MenuItem>& items, std::function<kit::BuildContext*()> where,
+                      PlayerController* c, const core::Track& t, DesktopNavState* nav,
+                      kit::Color plain) {
+  const PlayerMenuLinks& links = playerMenuLinks();
+  items.push_back({.label = translate("Волна по треку"),
+                   .enabled = c != nullptr,
+                   .onSelected = [t] { kit::spawn(startWaveFromTrack(t)); },
+                   .leading = menuIcon("waves", plain)});
+  items.push_back({.label = translate("Добавить в плейлист"),
+                   .enabled = bool(links.addToPlaylist),
+                   .onSelected =
+                       [where, t] {
+                         if (kit::BuildContext* ctx = where();
+                             ctx && playerMenuLinks().addToPlaylist)
+                           playerMenuLinks().addToPlaylist(*ctx, t);
+                       },
+                   .leading = menuIcon("playlist_add", plain)});
+  if (!trimmed(t.artist).empty()) {
+    items.push_back({.label = translate("Исполнитель"),
+                     .enabled = nav != nullptr,
+                     .onSelected =
+                         [nav, t] {
+                           if (nav) nav->openArtist(t.artist, t);
+                         },
+                     .leading = menuIcon("person_outline", plain)});
+  }
+  items.push_back({.label = translate("Поделиться"),
+                   .enabled = bool(links.share),
+                   .onSelected =
+                       [where, t] {
+                         if (kit::BuildContext* ctx = where(); ctx && playerMenuLinks().share)
+                           playerMenuLinks().share(*ctx, t);
+                       },
+                   .leading = menuIcon("share", plain)});
+}
+
 std::vector<kit::MenuItem> playerBarMenuItems(std::function<kit::BuildContext*()> where,
                                               PlayerController* c,
                                               const std::optional<core::Track>& track,
@@ -288,40 +324,10 @@ std::vector<kit::MenuItem> playerBarMenuItems(std::function<kit::BuildContext*()
     primary = kc(themeContextOf(*ctx).theme.colors.primary);
     plain = kc(themeContextOf(*ctx).theme.colors.onSurface);
   }
-  const PlayerMenuLinks& links = playerMenuLinks();
   std::vector<kit::MenuItem> items;
   if (track) {
     const core::Track t = *track;
-    items.push_back({.label = translate("Волна по треку"),
-                     .enabled = c != nullptr,
-                     .onSelected = [t] { kit::spawn(startWaveFromTrack(t)); },
-                     .leading = menuIcon("waves", plain)});
-    items.push_back({.label = translate("Добавить в плейлист"),
-                     .enabled = bool(links.addToPlaylist),
-                     .onSelected =
-                         [where, t] {
-                           if (kit::BuildContext* ctx = where();
-                               ctx && playerMenuLinks().addToPlaylist)
-                             playerMenuLinks().addToPlaylist(*ctx, t);
-                         },
-                     .leading = menuIcon("playlist_add", plain)});
-    if (!trimmed(t.artist).empty()) {
-      items.push_back({.label = translate("Исполнитель"),
-                       .enabled = nav != nullptr,
-                       .onSelected =
-                           [nav, t] {
-                             if (nav) nav->openArtist(t.artist, t);
-                           },
-                       .leading = menuIcon("person_outline", plain)});
-    }
-    items.push_back({.label = translate("Поделиться"),
-                     .enabled = bool(links.share),
-                     .onSelected =
-                         [where, t] {
-                           if (kit::BuildContext* ctx = where(); ctx && playerMenuLinks().share)
-                             playerMenuLinks().share(*ctx, t);
-                         },
-                     .leading = menuIcon("share", plain)});
+    appendTrackItems(items, where, c, t, nav, plain);
     items.push_back({.label = translate("Все действия с треком…"),
                      .onSelected =
                          [where, t] {

@@ -50,6 +50,12 @@ struct PlayerMenuLinks {
 };
 PlayerMenuLinks& playerMenuLinks();
 
+// "Волна по треку", "Добавить в плейлист", "Исполнитель" (a non-blank
+// artist only) and "Поделиться" of `t`, as both player menus list them.
+void appendTrackItems(std::vector<kit::MenuItem>& items, std::function<kit::BuildContext*()> where,
+                      PlayerController* c, const core::Track& t, DesktopNavState* nav,
+                      kit::Color plain);
+
 // A menu row's icon at 18 px.
 kit::ViewPtr menuIcon(const std::string& name, kit::Color colour);
 // The 8 px dot at the end of a row whose setting is on.
