@@ -25,6 +25,7 @@
 #include "ui/common/tracks/like_button.h"
 #include "ui/common/tracks/track_menu.h"
 #include "ui/downloads/download_button.h"
+#include "ui/library/wave_streak_badge.h"
 #include "ui/player/player_controller.h"
 #include "ui/player_screens/full_player/full_player_rules.h"
 #include "ui/player_screens/full_player/full_player_seek_bar.h"
@@ -386,6 +387,10 @@ class FullPlayerState : public kit::State<FullScreenPlayer> {
     // The listen-together button waits for the rooms module.
     row.push_back(iconButton("groups", l.button, 24, p.onSurfaceVariant.withOpacity(0.38),
                              translate("Слушать вместе"), {}));
+    if (PlayerController* c = playerController(); c && c->waveMode())
+      row.push_back(kit::flexible(
+          kit::padding(kit::EdgeInsets::symmetric(4, 0),
+                       kit::keyed(kit::Key("full_player_streak"), waveStreakBadge()))));
     if (track_) {
       row.push_back(
           kit::keyed(kit::Key("full_player_more"),
