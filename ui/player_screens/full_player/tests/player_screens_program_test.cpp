@@ -2,8 +2,10 @@
 // provider on saved answers: a track played from the quick results; the
 // side panel's "Похожие" lists the core's related tracks (the saved related
 // answer) and a row plays that list; "Далее" lists the loaded window in
-// order and its third upcoming row plays; "F" opens the full-screen player
-// over the shell, Escape closes it, "F" opens and closes it again.
+// order and its third upcoming row plays; a similar row's "Включить
+// следующим" makes it the next track; "Очистить" empties what comes next;
+// "F" opens the full-screen player over the shell, Escape closes it, "F"
+// opens and closes it again. ZEVO_TEST_SHOTS names a folder for pictures.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include "tests/support/private_x.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
+#include "tests/support/window_shot.h"
 #include "ui/shell/search/tests/saved_soundcloud.h"
 
 namespace zevo::ui::test {
@@ -37,6 +40,11 @@ constexpr int kNextTabX = 990, kSimilarTabX = 1204, kTabsY = 66;
 constexpr int kPanelX = 1100;
 constexpr int kListTop = 66 + 20 + 6 + 48 + 4;  // tabs, search field
 constexpr int kItem = 56;
+// The track menu sheet's "Включить следующим", the bar's next button and
+// the queue's "Очистить".
+constexpr int kMenuEntryX = 640, kPlayNextY = 500;
+constexpr int kBarNextX = 691, kBarY = 773;
+constexpr int kClearX = 1216, kClearY = 286;
 // The sidebar's selected "Главная" row (primary) while the shell shows.
 constexpr int kHomeRowX = 24, kHomeRowY = 110;
 
@@ -185,6 +193,48 @@ TEST(PlayerScreensProgram, SimilarAndQueueRowsPlayAndFOpensTheFullPlayer) {
   ASSERT_TRUE(clickAt(kPanelX, kListTop + 5 * kItem + kItem / 2));
   EXPECT_TRUE(waitFor([&] { return mpris("Metadata") == "Related 4"; }, 20s))
       << "the third upcoming row did not play";
+
+  // A similar row's menu: "Включить следующим" makes Night Drive (the
+  // first similar row of Related 4) the next track, which the bar's next
+  // button then plays.
+  zevo::test::Screen screen(x.display());
+  ASSERT_TRUE(screen.ok());
+  const unsigned long xid = std::strtoul(window.c_str(), nullptr, 10);
+  auto shoot = [&](const std::string& name) {
+    if (const char* dir = std::getenv("ZEVO_TEST_SHOTS"))
+      screen.grab(xid).writePng(std::filesystem::path(dir) / (name + ".png"));
+  };
+  ASSERT_TRUE(clickAt(kSimilarTabX, kTabsY));
+  std::this_thread::sleep_for(800ms);
+  ASSERT_TRUE(
+      zevo::test::run_tool({"xdotool", "mousemove", "--window", window, std::to_string(kPanelX),
+                            std::to_string(similarTop + kItem + kItem / 2), "click", "3"},
+                           x.display()));
+  std::this_thread::sleep_for(900ms);
+  shoot("row_menu");
+  ASSERT_TRUE(clickAt(kMenuEntryX, kPlayNextY));
+  std::this_thread::sleep_for(600ms);
+  ASSERT_TRUE(clickAt(kBarNextX, kBarY));
+  EXPECT_TRUE(waitFor([&] { return mpris("Metadata") == "Night Drive"; }, 20s))
+      << "play-next did not make the row the next track";
+
+  // "Очистить" on "Далее" empties what comes next: the rows under the
+  // current one go (only "Очередь закончилась" and a few snowflakes are
+  // left of their light text).
+  ASSERT_TRUE(clickAt(kNextTabX, kTabsY));
+  std::this_thread::sleep_for(600ms);
+  shoot("queue");
+  auto upcomingInk = [&] {
+    const zevo::test::Shot shot = screen.grab(xid);
+    if (shot.empty()) return -1;
+    return shot.count(1000, kListTop + 4 * kItem, 1200, kListTop + 8 * kItem, 0xB0, 0xFF);
+  };
+  const int before = upcomingInk();
+  ASSERT_GT(before, 200) << "no upcoming rows where the test looks";
+  ASSERT_TRUE(clickAt(kClearX, kClearY));
+  std::this_thread::sleep_for(800ms);
+  shoot("cleared");
+  EXPECT_LT(upcomingInk(), before / 4) << "\"Очистить\" left upcoming rows";
 
   // "F" over the shell; Escape closes; "F" opens and "F" closes.
   // Two of three samples, so a snowflake on one does not count.
