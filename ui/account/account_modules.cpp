@@ -49,6 +49,7 @@ void installAccountModules() {
     deps.openProfile = [nav] {
       if (nav) nav->select(DesktopNavTab::profile);
     };
+    deps.editProfile = accountProfileEditor();
     deps.loadOnOpen = !isTestBinding();
     return desktopAccountPage(std::move(deps));
   };

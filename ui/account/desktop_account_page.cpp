@@ -63,6 +63,11 @@ std::string telegramAccountLabel(const Json& telegram) {
   return "Telegram ID " + id;
 }
 
+std::function<kit::Task<bool>(kit::BuildContext&, std::string)>& accountProfileEditor() {
+  static auto* editor = new std::function<kit::Task<bool>(kit::BuildContext&, std::string)>();
+  return *editor;
+}
+
 kit::Task<bool> confirmSignOut(kit::BuildContext& ctx, SignOutDeps deps,
                                std::function<bool()> alive) {
   ConfirmDialogRequest ask;
@@ -268,6 +273,19 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
     });
   }
 
+  static kit::Task<void> editProfile(std::weak_ptr<AccountPageState> weak) {
+    auto s = weak.lock();
+    if (!s || !s->mounted()) co_return;
+    auto open = s->view().deps.editProfile;
+    const std::string bio = s->bio_;
+    kit::BuildContext& ctx = s->context();
+    s.reset();
+    const bool saved = co_await open(ctx, bio);
+    s = weak.lock();
+    if (!saved || !s || !s->mounted()) co_return;
+    kit::spawn(loadBio(weak));
+  }
+
   static kit::Task<void> loadBio(std::weak_ptr<AccountPageState> weak) {
     std::string bio;
     try {
@@ -403,6 +421,14 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
                             .leading = shellIcon("person", 18, c.onSecondaryContainer),
                             .height = 40,
                             .onTap = view().deps.openProfile}));
+    }
+    if (view().deps.editProfile) {
+      buttons.push_back(accountButton(
+          c, {.kind = AccountButtonKind::tonal,
+              .label = translate("Редактировать профиль"),
+              .leading = shellIcon("edit", 18, c.onSecondaryContainer),
+              .height = 40,
+              .onTap = [this] { kit::spawn(editProfile(weakThis<AccountPageState>())); }}));
     }
     buttons.push_back(redButton(translate("Выйти"), "logout", [this] { signOut(); }));
     info.push_back(gap(0, 14));

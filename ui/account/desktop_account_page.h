@@ -36,6 +36,9 @@ struct AccountPageDeps {
   const kit::ValueNotifier<SyncTime>* lastSyncTime = nullptr;
   const kit::Listenable* favouritesChanged = nullptr;
   std::function<void()> openProfile;
+  // Opens the profile editor with the bio; true after a save. Empty: no
+  // "Редактировать профиль" button.
+  std::function<kit::Task<bool>(kit::BuildContext&, std::string bio)> editProfile;
   bool loadOnOpen = true;  // off under the headless test binding
 };
 
@@ -47,6 +50,9 @@ class DesktopAccountPage : public kit::StatefulView {
 };
 
 kit::ViewPtr desktopAccountPage(AccountPageDeps deps);
+
+// The profile module's editor for the account page; empty until installed.
+std::function<kit::Task<bool>(kit::BuildContext&, std::string bio)>& accountProfileEditor();
 
 // The one sign-out of the account pages: asks "Выйти из аккаунта?", leaves
 // the room, pushes unsynced data (asking again when that failed), tells the

@@ -48,6 +48,7 @@
 #include "ui/menus/menus_module.h"
 #include "ui/player_screens/full_player/full_screen_player.h"
 #include "ui/player_screens/full_player/player_menu_links.h"
+#include "ui/profile/profile_modules.h"
 #include "ui/player_screens/side_panel/side_panel.h"
 #include "ui/service/api_session_port.h"
 #include "ui/service/service_context.h"
@@ -148,6 +149,8 @@ class AppUi {
     // Friends, rooms and the service's notifications (the poll behind the
     // notification set-up).
     installSocialModules();
+    // Profiles: the pages, the editor and the per-user caches.
+    installProfileModules();
     // The notification count is per user: a sign-out clears it.
     addUserStateReset([]() -> kit::Task<void> {
       unreadNotificationsCount().set(0);

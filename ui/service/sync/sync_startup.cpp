@@ -7,6 +7,8 @@
 #include "ui/app/native/core_api.h"
 #include "ui/app/notification_center.h"
 #include "ui/app/settings_store.h"
+#include "ui/app/ui_preferences.h"
+#include "ui/common/theme/accent.h"
 #include "ui/player/player_controller.h"
 #include "ui/service/api_client.h"
 #include "ui/service/api_session_port.h"
@@ -15,6 +17,7 @@
 #include "ui/service/sync/serial_tasks.h"
 #include "ui/service/sync/sync_service.h"
 #include "ui/shell/ambient/profile_theme.h"
+#include "ui/shell/ambient/profile_theme_json.h"
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/search/quick_search.h"
 
@@ -41,33 +44,6 @@ struct SyncRuntime {
 SyncRuntime& runtime() {
   static auto* r = new SyncRuntime();
   return *r;
-}
-
-std::optional<std::uint32_t> colourOf(const Json& j, const char* key) {
-  auto it = j.find(key);
-  if (it == j.end() || !it->is_number_integer()) return std::nullopt;
-  return static_cast<std::uint32_t>(it->get<long long>());
-}
-
-ProfileTheme themeFromJson(const Json& j) {
-  ProfileTheme t;
-  if (!j.is_object()) return t;
-  if (auto m = j.find("mode"); m != j.end() && m->is_string())
-    t.mode = parseProfileThemeMode(m->get<std::string>());
-  t.color = colourOf(j, "color");
-  t.accent = colourOf(j, "accent");
-  if (auto a = j.find("art"); a != j.end() && a->is_string() && !a->get<std::string>().empty())
-    t.artworkUrl = a->get<std::string>();
-  if (auto v = j.find("vivid"); v != j.end() && v->is_boolean()) t.vivid = v->get<bool>();
-  return t;
-}
-
-Json themeToJson(const ProfileTheme& t) {
-  Json j{{"mode", toString(t.mode)}, {"vivid", t.vivid}};
-  j["color"] = t.color ? Json(*t.color) : Json(nullptr);
-  j["accent"] = t.accent ? Json(*t.accent) : Json(nullptr);
-  j["art"] = t.artworkUrl ? Json(*t.artworkUrl) : Json(nullptr);
-  return j;
 }
 
 // The artwork of the first showcase track: from the favourites, else from
@@ -115,7 +91,7 @@ std::function<void()>& clearProfileCacheHook() {
 kit::Task<void> restoreProfileTheme(SettingsStore& settings) {
   ProfileTheme theme;
   try {
-    theme = themeFromJson(
+    theme = profileThemeFromJson(
         Json::parse((co_await settings.get("profile_theme_v1")).value_or(""), nullptr, false));
   } catch (...) {
   }
@@ -127,12 +103,25 @@ kit::Task<void> restoreProfileTheme(SettingsStore& settings) {
 }
 
 Json currentProfileThemeJson() {
-  return themeToJson(appProfileTheme().value());
+  return Json::parse(
+      profileThemeToJsonString(withAccent(appProfileTheme().value(), publishedAccent())));
+}
+
+std::uint32_t publishedAccent() {
+  const UiPreferences& p = uiPreferences();
+  if (p.accentName.value() == "system") {
+    if (p.dynamicAccentColor) return *p.dynamicAccentColor;
+    if (auto own = appProfileTheme().value().accent) return *own;
+    return kDefaultAccent.argb;
+  }
+  return accentColorByName(p.accentName.value()).argb;
 }
 
 kit::Task<void> putProfileTheme(ApiClient& api, Json theme) {
   ApiRequestOptions o;  // named: see addFollowedArtist
-  o.body = std::move(theme);
+  Json body = Json::object();
+  body["theme"] = std::move(theme);
+  o.body = std::move(body);
   (void)co_await api.request("PUT", "/api/me/theme", std::move(o));
 }
 
@@ -260,7 +249,7 @@ void installSyncModules(AfterFrame afterFrame) {
       if (t.mode != ProfileThemeMode::pinned || !t.artworkUrl) return;
       t.artworkUrl.reset();
       appProfileTheme().set(t);
-      kit::spawn(quietly(nativeSettings().set("profile_theme_v1", themeToJson(t).dump())));
+      kit::spawn(quietly(nativeSettings().set("profile_theme_v1", profileThemeToJsonString(t))));
     };
     startRealtimeAndSync(apiClient(), sync, realtimeClient(), afterFrame);
   };

@@ -47,6 +47,10 @@ std::function<void()>& clearProfileCacheHook();
 // JSON form and its PUT /api/me/theme.
 kit::Task<void> restoreProfileTheme(SettingsStore& settings);
 nlohmann::json currentProfileThemeJson();
+// The accent a published theme carries: for the setting "system" the
+// system's accent, else the theme's own, else violet; otherwise the named
+// accent (or colour text) of the setting.
+std::uint32_t publishedAccent();
 kit::Task<void> putProfileTheme(ApiClient& api, nlohmann::json theme);
 
 }  // namespace zevo::ui

@@ -1,0 +1,149 @@
+#include "tests/support/fake_profiles.h"
+
+#include <glib.h>
+
+#include <optional>
+
+namespace zevo::test {
+namespace {
+
+using Json = nlohmann::json;
+
+std::string lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(g_ascii_tolower(c));
+  return s;
+}
+
+std::string unescape(const std::string& s) {
+  char* out = g_uri_unescape_string(s.c_str(), nullptr);
+  std::string v = out ? out : "";
+  g_free(out);
+  return v;
+}
+
+std::string dump(const Json& j) {
+  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+FakeProfiles::FakeProfiles(FakeService& service) : service_(service) {
+  auto h = [this](const RecordedRequest& r) { return handle(r); };
+  auto& server = service_.server();
+  server.route_prefix("*", "/api/u/", h);
+  server.route("*", "/api/profile", h);
+  server.route_prefix("*", "/api/friends/", h);
+  server.route_prefix("*", "/api/rooms/of/", h);
+}
+
+void FakeProfiles::add_profile(const std::string& username, std::string json) {
+  std::lock_guard lock(mutex_);
+  profiles_[lower(username)] = Json::parse(json);
+}
+
+void FakeProfiles::add_publisher(const std::string& token, const std::string& username,
+                                 long long id) {
+  std::lock_guard lock(mutex_);
+  publishers_[token] = {username, id};
+}
+
+void FakeProfiles::set_publisher_lookup(
+    std::function<std::pair<std::string, long long>(const std::string&)> f) {
+  std::lock_guard lock(mutex_);
+  lookup_ = std::move(f);
+}
+
+void FakeProfiles::queue(const std::string& method, const std::string& path,
+                         std::vector<Reply> replies) {
+  std::lock_guard lock(mutex_);
+  auto& q = queued_[method + " " + path];
+  for (auto& r : replies) q.push_back(std::move(r));
+}
+
+void FakeProfiles::clear_queued() {
+  std::lock_guard lock(mutex_);
+  queued_.clear();
+}
+
+Json FakeProfiles::last_published() const {
+  std::lock_guard lock(mutex_);
+  return last_published_;
+}
+
+int FakeProfiles::publications() const {
+  std::lock_guard lock(mutex_);
+  return publications_;
+}
+
+std::vector<std::string> FakeProfiles::friend_calls() const {
+  std::lock_guard lock(mutex_);
+  return friend_calls_;
+}
+
+const Json* FakeProfiles::find_locked(const std::string& handle) const {
+  if (handle.rfind("id:", 0) == 0) {
+    for (const auto& [name, p] : profiles_)
+      if (p.contains("id") && p["id"].is_number() &&
+          "id:" + std::to_string(p["id"].get<long long>()) == handle)
+        return &p;
+    return nullptr;
+  }
+  auto it = profiles_.find(lower(handle));
+  return it == profiles_.end() ? nullptr : &it->second;
+}
+
+Reply FakeProfiles::handle(const RecordedRequest& r) {
+  const auto auth = r.header("Authorization");
+  const std::string token = auth && auth->rfind("Bearer ", 0) == 0 ? auth->substr(7) : "";
+  std::function<std::pair<std::string, long long>(const std::string&)> lookup;
+  {
+    std::lock_guard lock(mutex_);
+    if (!publishers_.count(token)) lookup = lookup_;
+  }
+  std::optional<std::pair<std::string, long long>> looked;
+  if (lookup && !token.empty()) {
+    auto found = lookup(token);
+    if (found.second > 0) looked = found;
+  }
+  std::lock_guard lock(mutex_);
+  if (looked) publishers_[token] = *looked;
+  if (auto q = queued_.find(r.method + " " + r.path); q != queued_.end() && !q->second.empty()) {
+    Reply reply = std::move(q->second.front());
+    q->second.pop_front();
+    return reply;
+  }
+  if (r.path == "/api/profile") {
+    if (r.method != "PUT") return FakeService::error(405, "method");
+    auto pub = publishers_.find(token);
+    if (pub == publishers_.end()) return FakeService::error(401, "bad_token");
+    const Json body = Json::parse(r.body, nullptr, false);
+    if (!body.is_object() || !body.contains("public"))
+      return FakeService::error(400, "bad_request");
+    last_published_ = body;
+    ++publications_;
+    Json shown = body["public"];
+    shown["id"] = pub->second.second;
+    shown["username"] = pub->second.first;
+    profiles_[lower(pub->second.first)] = shown;
+    return Reply::json(R"({"ok":true})");
+  }
+  if (r.path.rfind("/api/u/", 0) == 0) {
+    if (r.method != "GET") return FakeService::error(405, "method");
+    if (const Json* p = find_locked(unescape(r.path.substr(7)))) return Reply::json(dump(*p));
+    return FakeService::error(404, "not_found");
+  }
+  if (r.path.rfind("/api/rooms/of/", 0) == 0) return Reply::json(R"({"code":null})");
+  if (r.path.rfind("/api/friends/", 0) == 0) {
+    if (token.empty()) return FakeService::error(401, "bad_token");
+    const std::string handle = unescape(r.path.substr(13));
+    friend_calls_.push_back(r.method + " " + handle);
+    if (Json* p = const_cast<Json*>(find_locked(handle))) {
+      (*p)["friend_state"] = r.method == "DELETE" ? "none" : "outgoing";
+      return Reply::json(R"({"ok":true})");
+    }
+    return FakeService::error(404, "not_found");
+  }
+  return FakeService::error(404, "not_found");
+}
+
+}  // namespace zevo::test

@@ -1,0 +1,165 @@
+#include "ui/profile/profile_edit_dialog.h"
+
+#include <any>
+#include <memory>
+
+#include "toolkit/async/completer.h"
+#include "toolkit/async/listenable.h"
+#include "toolkit/ui/text/text_editing.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/account/account_calls.h"
+#include "ui/account/account_form.h"
+#include "ui/account/account_views.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/app/settings_store.h"
+#include "ui/catalogue/matching/text_match.h"
+#include "ui/service/api_client.h"
+#include "ui/shell/frame/shell_revisions.h"
+#include "ui/shell/frame/shell_widgets.h"
+
+namespace zevo::ui {
+
+using i18n::translate;
+
+kit::Task<void> saveProfileEdits(ProfileEditDeps deps, std::string displayName, std::string handle,
+                                 std::string bio) {
+  const std::string name = trimText(displayName);
+  const std::string nick = trimText(handle);
+  std::optional<std::string> nickArg;
+  if (!nick.empty()) nickArg = nick;
+  co_await updateAccount(*deps.api, name, nickArg);
+  co_await deps.settings->set("profile_bio_v1", trimText(bio));
+}
+
+namespace {
+
+struct EditState {
+  ProfileEditDeps deps;
+  std::shared_ptr<kit::TextEditingController> name, handle, bio;
+  std::shared_ptr<kit::FocusNode> nameFocus = std::make_shared<kit::FocusNode>(),
+                                  handleFocus = std::make_shared<kit::FocusNode>(),
+                                  bioFocus = std::make_shared<kit::FocusNode>();
+  kit::ValueNotifier<int> revision{0};
+  bool saving = false;
+  bool open = true;
+  std::optional<std::string> error;
+  DialogHandle dialog;
+};
+
+kit::Task<void> save(std::shared_ptr<EditState> s) {
+  if (s->saving) co_return;
+  s->saving = true;
+  s->error.reset();
+  s->revision.set(s->revision.value() + 1);
+  try {
+    co_await saveProfileEdits(s->deps, s->name->text(), s->handle->text(), s->bio->text());
+    if (s->deps.afterSave) s->deps.afterSave();
+    bump(profileRevision());
+    if (s->open) closeDialog(s->dialog, true);
+  } catch (...) {
+    if (s->open) s->error = failureText(std::current_exception());
+  }
+  s->saving = false;
+  if (s->open) s->revision.set(s->revision.value() + 1);
+}
+
+kit::ViewPtr closeButton(const AccountColors& c, std::function<void()> onTap) {
+  kit::Gestures g;
+  g.behavior = kit::HitBehavior::opaque;
+  g.onTap = std::move(onTap);
+  return kit::mouseRegion(
+      {.cursor = "pointer"},
+      kit::gestureDetector(std::move(g),
+                           kit::padding(6, shellIcon("close", 20, c.onSurfaceVariant))));
+}
+
+kit::ViewPtr editBody(kit::BuildContext& ctx, const std::shared_ptr<EditState>& s) {
+  const AccountColors c = accountColorsOf(ctx);
+  std::weak_ptr<EditState> weak = s;
+  auto field = [&](std::shared_ptr<kit::TextEditingController> ctl,
+                   std::shared_ptr<kit::FocusNode> focus, const char* label, std::size_t limit) {
+    AccountFieldOptions f;
+    f.controller = std::move(ctl);
+    f.focus = std::move(focus);
+    f.label = translate(label);
+    f.maxLength = limit;
+    return accountField(c, f);
+  };
+  kit::Children col{
+      kit::row({shellIcon("edit", 22, c.primary), kit::sizedBox(10, 0),
+                kit::expanded(kit::text(translate("Редактировать профиль"),
+                                        accountText(18, 800, c.onSurface))),
+                closeButton(c,
+                            [weak] {
+                              if (auto st = weak.lock()) closeDialog(st->dialog, false);
+                            })},
+               {.crossAxisAlignment = kit::CrossAxisAlignment::center}),
+      kit::sizedBox(std::nullopt, 16),
+      field(s->name, s->nameFocus, "Отображаемое имя", 0),
+      kit::sizedBox(std::nullopt, 12),
+      field(s->handle, s->handleFocus, "Короткое имя (@handle)", 0),
+      kit::sizedBox(std::nullopt, 12),
+      field(s->bio, s->bioFocus, "О себе", kProfileBioLimit),
+  };
+  if (s->error) {
+    col.push_back(kit::sizedBox(std::nullopt, 10));
+    col.push_back(kit::text(*s->error, accountText(13, 600, kit::Color::fromARGB(0xFFFFB4AB))));
+  }
+  col.push_back(kit::sizedBox(std::nullopt, 18));
+  col.push_back(
+      kit::row({kit::spacer(),
+                accountButton(c, {.kind = AccountButtonKind::text,
+                                  .label = translate("Отмена"),
+                                  .height = 40,
+                                  .onTap =
+                                      [weak] {
+                                        if (auto st = weak.lock()) closeDialog(st->dialog, false);
+                                      }}),
+                kit::sizedBox(8, 0),
+                accountButton(c, {.label = translate(s->saving ? "Сохранение..." : "Сохранить"),
+                                  .enabled = !s->saving,
+                                  .height = 40,
+                                  .onTap = [weak] {
+                                    if (auto st = weak.lock()) kit::spawn(save(st));
+                                  }})}));
+  return accountDialogFrame(
+      ctx,
+      kit::column(std::move(col), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                   .mainAxisSize = kit::MainAxisSize::min}),
+      480);
+}
+
+}  // namespace
+
+kit::Task<bool> showDesktopProfileEditDialog(kit::BuildContext& ctx, ProfileEditDeps deps,
+                                             std::string bio) {
+  auto s = std::make_shared<EditState>();
+  s->deps = std::move(deps);
+  const auto& user = s->deps.api->currentUser().value();
+  s->name = std::make_shared<kit::TextEditingController>(user ? user->displayName().value_or("")
+                                                              : std::string());
+  s->handle = std::make_shared<kit::TextEditingController>(user ? user->username().value_or("")
+                                                                : std::string());
+  s->bio = std::make_shared<kit::TextEditingController>(std::move(bio));
+  kit::Completer<bool> result;
+  kit::DialogOptions options;
+  options.maxWidth = 480;
+  s->dialog = showAccountDialog(
+      ctx,
+      [s](kit::BuildContext&) -> kit::ViewPtr {
+        return kit::listenableBuilder(s->revision,
+                                      [s](kit::BuildContext& inner) { return editBody(inner, s); });
+      },
+      options);
+  auto route = s->dialog.route.lock();
+  if (!route) co_return false;
+  route->onComplete = [result, s](const std::any& r) mutable {
+    s->open = false;
+    const bool* saved = std::any_cast<bool>(&r);
+    result.complete(saved && *saved);
+  };
+  co_return co_await result.future();
+}
+
+}  // namespace zevo::ui

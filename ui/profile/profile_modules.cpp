@@ -1,0 +1,100 @@
+#include "ui/profile/profile_modules.h"
+
+#include "ui/account/desktop_account_page.h"
+#include "ui/app/app_ports.h"
+#include "ui/app/deep_link.h"
+#include "ui/app/memory_profile.h"
+#include "ui/app/native/core_api.h"
+#include "ui/app/settings_store.h"
+#include "ui/library/shared_playlist_data.h"
+#include "ui/profile/profile_edit_dialog.h"
+#include "ui/profile/profile_loader.h"
+#include "ui/profile/profile_page.h"
+#include "ui/service/api_client.h"
+#include "ui/service/service_context.h"
+#include "ui/service/sync/sync_service.h"
+#include "ui/service/sync/sync_startup.h"
+#include "ui/shell/frame/shell_slots.h"
+#include "ui/shell/search/listen_history_reader.h"
+
+namespace zevo::ui {
+namespace {
+
+kit::Task<core::Track> linkTrack(ProfileTrack r) {
+  co_return co_await native::trackFromLink(r.source, r.id, r.title, r.artist, r.artwork);
+}
+
+kit::Task<void> playReference(ProfileTrack r) {
+  try {
+    core::Track t = co_await linkTrack(std::move(r));
+    if (PlayerPort* player = appPorts().player) co_await player->playSingle(std::move(t));
+  } catch (...) {
+  }
+}
+
+kit::Task<bool> editFromContext(kit::BuildContext& ctx, std::string bio) {
+  ProfileEditDeps deps;
+  deps.api = &apiClient();
+  deps.settings = &nativeSettings();
+  if (!isTestBinding()) deps.afterSave = [] { kit::spawn(syncService().syncNow()); };
+  co_return co_await showDesktopProfileEditDialog(ctx, std::move(deps), std::move(bio));
+}
+
+}  // namespace
+
+void installProfileModules() {
+  ProfileEnv& env = profileEnv();
+  env.api = &apiClient();
+  env.settings = &nativeSettings();
+  env.playlists = [] { return native::myPlaylists(); };
+  env.sharePlaylist = [](core::Playlist p) {
+    return apiSharePlaylist(apiClient(), p.id, p.name, p.tracks);
+  };
+  env.pendingFirstPassUser = [] { return syncService().pendingFirstPassUser(); };
+  env.confirmedOwnerUser = [] { return syncService().confirmedOwnerUser(); };
+  imageServiceBase() = apiClient().config().base_url;
+
+  ProfileSources& src = profileSources();
+  src.favourites = [] { return native::favoriteTracks(); };
+  src.playlists = [] { return native::myPlaylists(); };
+  src.totals = [] { return native::statsSummary(); };
+  src.topArtists = [](int limit) { return native::topArtists(std::uint32_t(limit)); };
+  src.followedArtists = [] { return native::followedArtists(); };
+  src.history = [] { return readListenHistory(); };
+  src.trackFromLink = [](ProfileTrack r) { return linkTrack(std::move(r)); };
+
+  ProfilePageActions& actions = profilePageActions();
+  actions.respondFriendRequest = [](std::string handle) -> kit::Task<nlohmann::json> {
+    co_return co_await apiClient().request("POST", "/api/friends/" + encodePathSegment(handle));
+  };
+  actions.removeFriend = [](std::string handle) -> kit::Task<void> {
+    (void)co_await apiClient().request("DELETE", "/api/friends/" + encodePathSegment(handle));
+  };
+  actions.playTrack = [](ProfileTrack t) { kit::spawn(playReference(std::move(t))); };
+  actions.editProfile = [](kit::BuildContext& ctx, std::string bio) {
+    return editFromContext(ctx, std::move(bio));
+  };
+  accountProfileEditor() = [](kit::BuildContext& ctx, std::string bio) {
+    return editFromContext(ctx, std::move(bio));
+  };
+
+  ShellSlots& slots = shellSlots();
+  slots.pageFor(DesktopNavTab::profile) = [](const ShellPageArgs& args) -> kit::ViewPtr {
+    return profilePage({.handle = std::nullopt, .nav = args.nav});
+  };
+  slots.pageFor(DesktopNavTab::userProfile) = [](const ShellPageArgs& args) -> kit::ViewPtr {
+    return profilePage({.handle = args.record.profileHandle, .nav = args.nav});
+  };
+  slots.profilePage = [](const std::string& handle) -> kit::ViewPtr {
+    return profilePage({.handle = handle, .nav = nullptr, .pushed = true});
+  };
+
+  clearProfileCacheHook() = [] { clearProfileCache(); };
+  addUserStateReset([]() -> kit::Task<void> {
+    clearProfileCache();
+    clearProfilePageCache();
+    co_return;
+  });
+}
+
+}  // namespace zevo::ui

@@ -1,0 +1,868 @@
+#include "ui/profile/profile_page.h"
+
+#include <fmt/format.h>
+#include <glib.h>
+
+#include <cmath>
+#include <ctime>
+
+#include "toolkit/async/timer.h"
+#include "toolkit/ui/scrolling/scrollable.h"
+#include "toolkit/ui/widgets/focus.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/account/account_form.h"
+#include "ui/account/account_views.h"
+#include "ui/app/deep_link.h"
+#include "ui/app/desktop_nav_state.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/app/memory_profile.h"
+#include "ui/common/artwork/image_urls.h"
+#include "ui/common/controls/ring_spinner.h"
+#include "ui/common/dialogs/confirm_dialog.h"
+#include "ui/common/dialogs/layout_metrics.h"
+#include "ui/common/settings_kit/settings_palette.h"
+#include "ui/common/settings_kit/settings_pieces.h"
+#include "ui/common/tracks/favourites.h"
+#include "ui/library/width_report.h"
+#include "ui/profile/profile_loader.h"
+#include "ui/service/api_client.h"
+#include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/shell_revisions.h"
+#include "ui/shell/frame/shell_widgets.h"
+
+namespace zevo::ui {
+
+using i18n::translate;
+using kit::ViewPtr;
+
+ProfilePageActions& profilePageActions() {
+  static auto* a = new ProfilePageActions();
+  return *a;
+}
+
+std::string formatCompactCount(long long n) {
+  if (n < 1000) return std::to_string(n);
+  std::string s = fmt::format("{:.1f}", double(n) / 1000.0);
+  if (s.ends_with(".0")) s.resize(s.size() - 2);
+  if (i18n::uiLanguage().value() == "ru") {
+    for (char& c : s)
+      if (c == '.') c = ',';
+    return s + "K";
+  }
+  return s + " K";
+}
+
+std::string formatListenTime(double hours) {
+  if (!std::isfinite(hours)) return "—";
+  const long long minutes = static_cast<long long>(std::floor(hours * 60));
+  if (minutes < 1) return "—";
+  const long long h = minutes / 60, m = minutes % 60;
+  if (i18n::uiLanguage().value() == "en")
+    return h < 1 ? fmt::format("{}m", m) : fmt::format("{}h {}m", h, m);
+  return h < 1 ? fmt::format("{} мин", m) : fmt::format("{} ч {} мин", h, m);
+}
+
+std::string formatTrackLength(double seconds) {
+  if (!std::isfinite(seconds) || seconds > 1e12) return "";
+  const long long total = std::llround(seconds);
+  if (total < 1) return "";
+  return fmt::format("{}:{:02}", total / 60, total % 60);
+}
+
+std::string joinedLineText(Millis at) {
+  static const char* const kRu[] = {"января",   "февраля", "марта",  "апреля",
+                                    "мая",      "июня",    "июля",   "августа",
+                                    "сентября", "октября", "ноября", "декабря"};
+  static const char* const kEn[] = {"January",   "February", "March",    "April",
+                                    "May",       "June",     "July",     "August",
+                                    "September", "October",  "November", "December"};
+  const std::time_t t = static_cast<std::time_t>(at / 1000);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const bool ru = i18n::uiLanguage().value() == "ru";
+  const std::string date = std::string(ru ? kRu[local.tm_mon] : kEn[local.tm_mon]) + " " +
+                           std::to_string(local.tm_year + 1900);
+  std::string line = translate("В Zevo Music с {date}");
+  if (auto p = line.find("{date}"); p != std::string::npos) line.replace(p, 6, date);
+  return line;
+}
+
+int peakDayPart(const std::vector<double>& parts) {
+  if (parts.size() != 4) return -1;
+  int peak = 0;
+  for (int i = 1; i < 4; ++i)
+    if (parts[std::size_t(i)] > parts[std::size_t(peak)]) peak = i;
+  return parts[std::size_t(peak)] > 0 ? peak : -1;
+}
+
+int statsColumns(double w, int tiles) {
+  if (w >= 1040) return std::min(tiles, 5);
+  if (w >= 680) return std::min(tiles, 3);
+  if (w >= 400) return 2;
+  return 1;
+}
+
+std::string profileLink(const std::string& handle) {
+  std::string base;
+  if (ApiClient* api = profileEnv().api) base = api->config().base_url;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base + "/u/" + encodePathSegment(handle);
+}
+
+std::string profileShareText(const std::string& name, const std::string& handle) {
+  std::string text = translate("{name} в Zevo Music — добавь в друзья: {url}");
+  if (auto p = text.find("{name}"); p != std::string::npos) text.replace(p, 6, name);
+  if (auto p = text.find("{url}"); p != std::string::npos) text.replace(p, 5, profileLink(handle));
+  return text;
+}
+
+namespace {
+
+ViewPtr gap(double w, double h) {
+  return kit::sizedBox(w, h);
+}
+
+struct PageColors {
+  AccountColors c;
+  kit::Color card, border, muted;
+};
+
+PageColors pageColorsOf(kit::BuildContext& ctx) {
+  PageColors p{accountColorsOf(ctx), {}, {}, {}};
+  p.card = p.c.surfaceContainer.withOpacity(0.72);
+  p.border = kit::kWhite.withOpacity(0.08);
+  p.muted = p.c.onSurfaceVariant;
+  return p;
+}
+
+ViewPtr sectionCard(const PageColors& p, std::string title, ViewPtr body, long long count = 0) {
+  kit::Children head{kit::text(std::move(title), accountText(17, 700, p.c.onSurface))};
+  if (count > 0) {
+    kit::BoxDecoration pill;
+    pill.color = p.c.surfaceContainerHigh;
+    pill.borderRadius = kit::BorderRadius::circular(11);
+    head.push_back(gap(8, 0));
+    head.push_back(kit::decorated(
+        pill, kit::padding(kit::EdgeInsets{8, 3, 8, 3},
+                           kit::text(std::to_string(count), accountText(12, 700, p.c.onSurface)))));
+  }
+  kit::BoxDecoration d;
+  d.color = p.card;
+  d.borderRadius = kit::BorderRadius::circular(28);
+  d.border = kit::BorderSide{p.border, 1, {}};
+  return kit::decorated(
+      d, kit::padding(
+             kit::EdgeInsets{22, 20, 22, 20},
+             kit::column(
+                 {kit::sizedBox(std::nullopt, 34,
+                                kit::row(std::move(head),
+                                         {.crossAxisAlignment = kit::CrossAxisAlignment::center})),
+                  gap(0, 14), std::move(body)},
+                 {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                  .mainAxisSize = kit::MainAxisSize::min})));
+}
+
+std::string trimmedOrUnknown(const std::string& artist) {
+  if (artist.find_first_not_of(" \t") == std::string::npos) return translate("Неизвестный");
+  return artist;
+}
+
+ViewPtr tappable(std::function<void()> onTap, ViewPtr child) {
+  if (!onTap) return child;
+  kit::Gestures g;
+  g.behavior = kit::HitBehavior::opaque;
+  g.onTap = std::move(onTap);
+  return kit::mouseRegion({.cursor = "pointer"},
+                          kit::gestureDetector(std::move(g), std::move(child)));
+}
+
+// A button as wide as its label: filled (accent) or tonal; dimmed and
+// inert while not enabled.
+ViewPtr pillButton(const PageColors& p, const std::string& label, const char* icon, bool filled,
+                   bool enabled, std::function<void()> onTap) {
+  const kit::Color fg = filled ? p.c.onPrimary : p.c.onSecondaryContainer;
+  kit::BoxDecoration d;
+  d.color = (filled ? p.c.primary : p.c.secondaryContainer).withOpacity(enabled ? 1.0 : 0.38);
+  d.borderRadius = kit::BorderRadius::circular(19);
+  ViewPtr body = kit::decorated(
+      d, kit::sizedBox(std::nullopt, 38,
+                       kit::padding(kit::EdgeInsets{14, 0, 16, 0},
+                                    kit::row({shellIcon(icon, 18, fg), kit::sizedBox(8, 0),
+                                              kit::text(label, accountText(13.5, 700, fg))},
+                                             {.crossAxisAlignment = kit::CrossAxisAlignment::center,
+                                              .mainAxisSize = kit::MainAxisSize::min}))));
+  return enabled ? tappable(std::move(onTap), body) : body;
+}
+
+class ProfilePageView : public kit::StatefulView {
+ public:
+  explicit ProfilePageView(ProfilePageOptions o) : options(std::move(o)) {}
+  ProfilePageOptions options;
+  std::unique_ptr<kit::StateBase> createState() const override;
+};
+
+class ProfilePageState : public kit::State<ProfilePageView> {
+ public:
+  void initState() override {
+    loader_ = ProfileLoader::create(view().options.handle);
+    std::weak_ptr<ProfilePageState> weak = weakThis<ProfilePageState>();
+    loader_->onChanged = [weak] {
+      if (auto s = weak.lock(); s && s->mounted()) s->setState();
+    };
+    auto quiet = [weak] {
+      if (auto s = weak.lock(); s && s->mounted()) kit::spawn(s->loader_->load(true, true));
+    };
+    subs_.push_back(profileRevision().listen(quiet));
+    subs_.push_back(favouritesRevision().listen([weak] {
+      auto s = weak.lock();
+      if (!s || !s->mounted()) return;
+      if (s->loader_->isOwn() || (s->loader_->data() && s->loader_->data()->isOwn))
+        kit::spawn(s->loader_->load(true, true));
+      else
+        kit::spawn(s->loader_->refreshFavouriteKeys());
+    }));
+    if (ApiClient* api = profileEnv().api) subs_.push_back(api->currentUser().listen(quiet));
+    loader_->restoreCached();
+    kit::spawn(loader_->refreshFavouriteKeys());
+    kit::spawn(loader_->load(true));
+  }
+  void didUpdateView(const ProfilePageView& old) override {
+    if (old.options.handle != view().options.handle)
+      loader_->setRequestedHandle(view().options.handle);
+  }
+  void dispose() override {
+    for (auto& s : subs_) s.cancel();
+    loader_->close();
+  }
+
+  ViewPtr build(kit::BuildContext& ctx) override {
+    const PageColors p = pageColorsOf(ctx);
+    const auto& data = loader_->data();
+    if (!data && loader_->loading()) {
+      return kit::stack({kit::center(ringSpinner(p.c.primary, 28)), backOverlay(p)});
+    }
+    if (!data && loader_->error()) return errorView(p, *loader_->error());
+    if (!data) return kit::sizedBox(std::nullopt, std::nullopt);
+    return body(ctx, p, *data);
+  }
+
+ private:
+  bool handlePage() const { return !loader_->isOwn() || view().options.pushed; }
+
+  void goBack() {
+    if (view().options.pushed) {
+      if (auto* n = kit::navigatorOf(context())) n->pop();
+    } else if (view().options.nav) {
+      view().options.nav->goBack();
+    }
+  }
+
+  ViewPtr backPill(const PageColors& p) {
+    kit::BoxDecoration d;
+    d.color = p.card;
+    d.borderRadius = kit::BorderRadius::circular(18);
+    d.border = kit::BorderSide{p.border, 1, {}};
+    return tappable(
+        [this] { goBack(); },
+        kit::decorated(
+            d, kit::sizedBox(
+                   std::nullopt, 36,
+                   kit::padding(kit::EdgeInsets{14, 0, 14, 0},
+                                kit::row({shellIcon("arrow_back", 17, p.c.onSurface), gap(6, 0),
+                                          kit::text(translate("Назад"),
+                                                    accountText(13.5, 700, p.c.onSurface))},
+                                         {.crossAxisAlignment = kit::CrossAxisAlignment::center,
+                                          .mainAxisSize = kit::MainAxisSize::min})))));
+  }
+
+  ViewPtr backOverlay(const PageColors& p) {
+    if (!handlePage()) return kit::sizedBox(0, 0);
+    return kit::align(kit::Alignment::topLeft(),
+                      kit::padding(kit::EdgeInsets{22, 10, 0, 0}, backPill(p)));
+  }
+
+  ViewPtr errorView(const PageColors& p, const std::string& error) {
+    kit::Children buttons;
+    if (handlePage())
+      buttons.push_back(
+          accountButton(p.c, {.kind = AccountButtonKind::tonal,
+                              .label = translate("Назад"),
+                              .leading = shellIcon("arrow_back", 18, p.c.onSecondaryContainer),
+                              .height = 40,
+                              .onTap = [this] { goBack(); }}));
+    buttons.push_back(
+        accountButton(p.c, {.kind = AccountButtonKind::tonal,
+                            .label = translate("Повторить"),
+                            .leading = shellIcon("refresh", 18, p.c.onSecondaryContainer),
+                            .height = 40,
+                            .onTap = [this] { kit::spawn(loader_->load(true)); }}));
+    kit::BoxDecoration d;
+    d.color = p.card;
+    d.borderRadius = kit::BorderRadius::circular(28);
+    d.border = kit::BorderSide{p.border, 1, {}};
+    return kit::center(kit::constrained(
+        {0, 420, 0, kit::kInfinity},
+        kit::decorated(
+            d, kit::padding(
+                   28,
+                   kit::column({kit::center(shellIcon("person_off", 44, p.muted)), gap(0, 12),
+                                centredText(error, accountText(16, 700, p.c.onSurface)), gap(0, 18),
+                                kit::center(kit::wrap(std::move(buttons),
+                                                      {.spacing = 10, .runSpacing = 8}))},
+                               {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                .mainAxisSize = kit::MainAxisSize::min})))));
+  }
+
+  ViewPtr body(kit::BuildContext& ctx, const PageColors& p, const ProfilePageData& d) {
+    const UserProfile& u = d.profile;
+    kit::Children col;
+    if (handlePage()) {
+      col.push_back(kit::align(kit::Alignment::centerLeft(), backPill(p)));
+      col.push_back(gap(0, 12));
+    }
+    col.push_back(headerCard(ctx, p, d));
+    if (d.stale) {
+      col.push_back(gap(0, 12));
+      col.push_back(offlineNotice(p));
+    }
+    if (ViewPtr showcase = showcaseSection(p, d)) {
+      col.push_back(gap(0, 16));
+      col.push_back(showcase);
+    }
+    if (d.isOwn || u.stats) {
+      col.push_back(gap(0, 16));
+      col.push_back(statsSection(p, d));
+    }
+    if (d.isOwn || (u.playlists && !u.playlists->empty())) {
+      col.push_back(gap(0, 16));
+      col.push_back(playlistsSection(p, d));
+    }
+    if (u.joinedAt) {
+      col.push_back(gap(0, 24));
+      col.push_back(
+          kit::row({shellIcon("cake", 15, p.muted), gap(7, 0),
+                    kit::text(joinedLineText(*u.joinedAt), accountText(12.5, 400, p.muted))},
+                   {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
+    }
+    return widthReport(
+        [this](double w) { widthChanged(w - 44); },
+        kit::scrollView(kit::padding(
+            kit::EdgeInsets{22, 8, 22, 32},
+            kit::column(std::move(col), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                         .mainAxisSize = kit::MainAxisSize::min}))));
+  }
+
+  ViewPtr headerCard(kit::BuildContext& ctx, const PageColors& p, const ProfilePageData& d) {
+    const UserProfile& u = d.profile;
+    const SettingsPalette sp = settingsPalette(themeContextOf(ctx));
+    std::optional<std::string> avatar = u.avatarUrl;
+    if (!isUsableImageUrl(avatar) || isTestBinding()) avatar.reset();
+    ViewPtr picture =
+        initialAvatar(sp, avatar, u.name.empty() ? u.username.value_or("?") : u.name, 96);
+    kit::ParagraphOptions two;
+    two.maxLines = 2;
+    kit::Children info{kit::text(u.name, accountText(24, 800, p.c.onSurface), two)};
+    if (u.username) {
+      info.push_back(gap(0, 2));
+      info.push_back(kit::text("@" + *u.username, accountText(14, 400, p.muted)));
+    }
+    if (u.bio && !u.bio->empty()) {
+      kit::ParagraphOptions four;
+      four.maxLines = 4;
+      info.push_back(gap(0, 10));
+      info.push_back(
+          kit::text(*u.bio, accountText(14, 400, p.c.onSurface.withOpacity(0.86)), four));
+    }
+    auto counter = [&](long long n, std::string_view one, std::string_view few,
+                       std::string_view many, std::string_view enOne, std::string_view enMany) {
+      return kit::row(
+          {kit::text(formatCompactCount(n), accountText(15, 800, p.c.onSurface)), gap(5, 0),
+           kit::text(std::string(i18n::plural(n, one, few, many, enOne, enMany)),
+                     accountText(13, 400, p.muted))},
+          {.crossAxisAlignment = kit::CrossAxisAlignment::center,
+           .mainAxisSize = kit::MainAxisSize::min});
+    };
+    const long long following =
+        u.followingCount.value_or(0) +
+        (u.followedArtists ? static_cast<long long>(u.followedArtists->size()) : 0);
+    info.push_back(gap(0, 12));
+    info.push_back(kit::wrap(
+        {counter(u.friendsCount.value_or(0), "друг", "друга", "друзей", "friend", "friends"),
+         counter(u.followersCount.value_or(0), "подписчик", "подписчика", "подписчиков", "follower",
+                 "followers"),
+         counter(following, "подписка", "подписки", "подписок", "following", "following")},
+        {.spacing = 16, .runSpacing = 6}));
+    info.push_back(gap(0, 14));
+    info.push_back(kit::wrap(actions(p, d), {.spacing = 6, .runSpacing = 6}));
+    kit::BoxDecoration card;
+    card.color = p.card;
+    card.borderRadius = kit::BorderRadius::circular(28);
+    card.border = kit::BorderSide{p.border, 1, {}};
+    return kit::decorated(
+        card, kit::padding(22, kit::row({picture, gap(20, 0),
+                                         kit::expanded(kit::column(
+                                             std::move(info),
+                                             {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                                              .mainAxisSize = kit::MainAxisSize::min}))},
+                                        {.crossAxisAlignment = kit::CrossAxisAlignment::start})));
+  }
+
+  kit::Children actions(const PageColors& p, const ProfilePageData& d) {
+    kit::Children out;
+    const UserProfile& u = d.profile;
+    const std::string handle = u.handle().empty() ? loader_->handle() : u.handle();
+    auto tonal = [&](const char* label, const char* icon, std::function<void()> tap,
+                     bool enabled = true) {
+      return pillButton(p, translate(label), icon, false, enabled, std::move(tap));
+    };
+    auto filled = [&](const char* label, const char* icon, std::function<void()> tap,
+                      bool enabled = true) {
+      return pillButton(p, translate(label), icon, true, enabled, std::move(tap));
+    };
+    if (d.isOwn) {
+      if (profilePageActions().editProfile)
+        out.push_back(
+            tonal("Редактировать профиль", "edit", [this] { kit::spawn(editProfile()); }));
+      if (!handle.empty())
+        out.push_back(
+            tonal("Поделиться профилем", "share", [this, handle] { shareProfile(handle, false); }));
+      if (view().options.nav)
+        out.push_back(tonal("Настройки", "settings", [this] {
+          if (view().options.nav) view().options.nav->select(DesktopNavTab::settings);
+        }));
+      return out;
+    }
+    if (handle.empty()) return out;
+    switch (u.friendState) {
+      case FriendState::friends:
+        out.push_back(tonal(
+            "В друзьях", "how_to_reg", [this] { kit::spawn(friendAction(false)); }, !friendBusy_));
+        break;
+      case FriendState::incoming:
+        out.push_back(filled(
+            "Принять", "check", [this] { kit::spawn(friendAction(false)); }, !friendBusy_));
+        out.push_back(tonal(
+            "Отклонить заявку", "close", [this] { kit::spawn(friendAction(true)); }, !friendBusy_));
+        break;
+      case FriendState::outgoing:
+        out.push_back(tonal(
+            "Отменить заявку", "schedule", [this] { kit::spawn(friendAction(false)); },
+            !friendBusy_));
+        break;
+      case FriendState::none:
+        out.push_back(filled(
+            "В друзья", "person_add", [this] { kit::spawn(friendAction(false)); }, !friendBusy_));
+        break;
+    }
+    out.push_back(tonal("Поделиться профилем", "share",
+                        [this, handle] { shareProfile(handle, view().options.pushed); }));
+    return out;
+  }
+
+  ViewPtr offlineNotice(const PageColors& p) {
+    kit::BoxDecoration d;
+    d.color = p.card;
+    d.borderRadius = kit::BorderRadius::circular(18);
+    d.border = kit::BorderSide{p.border, 1, {}};
+    return kit::decorated(
+        d,
+        kit::padding(
+            kit::EdgeInsets{16, 10, 16, 10},
+            kit::row({shellIcon("cloud_off", 20, p.muted), gap(10, 0),
+                      kit::expanded(
+                          kit::text(translate("Нет связи с сервером — показан локальный профиль"),
+                                    accountText(13, 400, p.muted))),
+                      accountButton(p.c, {.kind = AccountButtonKind::text,
+                                          .label = translate("Повторить"),
+                                          .height = 34,
+                                          .onTap = [this] { kit::spawn(loader_->load(true)); }})},
+                     {.crossAxisAlignment = kit::CrossAxisAlignment::center})));
+  }
+
+  ViewPtr showcaseSection(const PageColors& p, const ProfilePageData& d) {
+    std::vector<ProfileTrack> tracks;
+    if (d.isOwn) {
+      for (const auto& t : d.showcaseTracks) {
+        ProfileTrack r;
+        r.source = t.source;
+        r.id = t.id;
+        r.title = t.title;
+        r.artist = t.artist;
+        r.artwork = t.artwork;
+        r.durationSec = t.duration_sec;
+        tracks.push_back(r);
+      }
+    } else if (d.profile.showcase) {
+      tracks = *d.profile.showcase;
+    }
+    const auto& top = d.profile.stats ? d.profile.stats->topArtists
+                                      : std::vector<std::pair<std::string, long long>>{};
+    if (!d.isOwn && tracks.empty() && top.empty()) return nullptr;
+    kit::Children rows;
+    if (tracks.empty() && d.isOwn) {
+      std::string hint =
+          translate("Закрепите до {n} любимых треков — главный трек станет обложкой витрины");
+      if (auto at = hint.find("{n}"); at != std::string::npos) hint.replace(at, 3, "5");
+      rows.push_back(
+          centredText(translate("Ваша музыкальная визитка"), accountText(15, 700, p.c.onSurface)));
+      rows.push_back(gap(0, 6));
+      rows.push_back(kit::center(kit::constrained(
+          {0, 320, 0, kit::kInfinity}, centredText(hint, accountText(13, 400, p.muted)))));
+    }
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+      const ProfileTrack t = tracks[i];
+      const bool liked = loader_->likedKeys().count(t.key()) > 0;
+      kit::Children row{
+          kit::sizedBox(22, std::nullopt,
+                        kit::text(std::to_string(i + 1), accountText(13, 700, p.muted))),
+          kit::expanded(
+              kit::column({kit::text(t.title, accountText(14.5, 700, p.c.onSurface)),
+                           kit::text(trimmedOrUnknown(t.artist), accountText(12.5, 400, p.muted))},
+                          {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                           .mainAxisSize = kit::MainAxisSize::min})),
+      };
+      if (liked) row.push_back(shellIcon("favorite", 16, p.c.primary, true));
+      row.push_back(gap(10, 0));
+      row.push_back(kit::text(formatTrackLength(t.durationSec), accountText(12.5, 400, p.muted)));
+      rows.push_back(tappable(
+          [t] {
+            if (profilePageActions().playTrack) profilePageActions().playTrack(t);
+          },
+          kit::padding(
+              kit::EdgeInsets{0, 7, 0, 7},
+              kit::row(std::move(row), {.crossAxisAlignment = kit::CrossAxisAlignment::center}))));
+    }
+    if (!top.empty()) {
+      rows.push_back(gap(0, 10));
+      kit::Children artists;
+      for (std::size_t i = 0; i < top.size() && i < 8; ++i) {
+        kit::BoxDecoration chip;
+        chip.color = p.c.surfaceContainerHigh;
+        chip.borderRadius = kit::BorderRadius::circular(14);
+        artists.push_back(kit::decorated(
+            chip, kit::padding(kit::EdgeInsets{12, 6, 12, 6},
+                               kit::text(top[i].first, accountText(13, 600, p.c.onSurface)))));
+      }
+      rows.push_back(kit::wrap(std::move(artists), {.spacing = 8, .runSpacing = 8}));
+    }
+    return sectionCard(
+        p, translate("Витрина"),
+        kit::column(std::move(rows), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                      .mainAxisSize = kit::MainAxisSize::min}),
+        static_cast<long long>(tracks.size()));
+  }
+
+  ViewPtr statTile(const PageColors& p, const char* icon, std::string title, std::string value,
+                   std::string caption, std::function<void()> tap = {}) {
+    kit::BoxDecoration d;
+    d.color = p.c.surfaceContainerHigh.withOpacity(0.6);
+    d.borderRadius = kit::BorderRadius::circular(24);
+    d.border = kit::BorderSide{p.border, 1, {}};
+    kit::ParagraphOptions one;
+    one.maxLines = 1;
+    {
+      char* upper = g_utf8_strup(title.c_str(), -1);
+      title = upper;
+      g_free(upper);
+    }
+    return tappable(
+        std::move(tap),
+        kit::decorated(
+            d, kit::padding(
+                   16, kit::column(
+                           {kit::row({shellIcon(icon, 16, p.muted), gap(6, 0),
+                                      kit::expanded(
+                                          kit::text(title, accountText(11.5, 700, p.muted), one))}),
+                            gap(0, 8), kit::text(value, accountText(20, 800, p.c.onSurface), one),
+                            gap(0, 2), kit::text(caption, accountText(12, 400, p.muted), one)},
+                           {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                            .mainAxisSize = kit::MainAxisSize::min}))));
+  }
+
+  ViewPtr statsSection(const PageColors& p, const ProfilePageData& d) {
+    const ProfileStats s = d.profile.stats.value_or(ProfileStats{});
+    DesktopNavState* nav = view().options.nav;
+    kit::Children tiles;
+    tiles.push_back(statTile(p, "headphones", translate("Прослушано"), std::to_string(s.plays),
+                             translate("всего прослушиваний")));
+    if (d.isOwn || !s.topArtists.empty()) {
+      const std::string name = s.topArtists.empty() ? "—" : s.topArtists[0].first;
+      const long long n = s.topArtists.empty() ? 0 : s.topArtists[0].second;
+      std::function<void()> open;
+      if (nav && !s.topArtists.empty()) open = [nav, name] { nav->openArtist(name); };
+      tiles.push_back(statTile(p, "star", translate("Любимый артист"), name,
+                               std::to_string(n) + " " +
+                                   std::string(i18n::plural(n, "прослушивание", "прослушивания",
+                                                            "прослушиваний", "play", "plays")),
+                               open));
+    }
+    const std::vector<double> parts = d.dayParts && d.dayParts->size() == 4
+                                          ? *d.dayParts
+                                          : s.dayParts.value_or(std::vector<double>{});
+    if (d.isOwn || parts.size() == 4) {
+      static const char* const kParts[] = {"Ночь", "Утро", "День", "Вечер"};
+      const int peak = peakDayPart(parts);
+      tiles.push_back(statTile(p, "schedule", translate("Время суток"),
+                               peak < 0 ? "—" : translate(kParts[peak]),
+                               translate("пик по прослушиваниям")));
+    }
+    const std::vector<double> week = s.weekHours.value_or(std::vector<double>{});
+    if (d.isOwn || week.size() == 7) {
+      double total = 0;
+      if (week.size() == 7)
+        for (double h : week) total += h;
+      std::function<void()> open;
+      if (d.isOwn && nav) open = [nav] { nav->select(DesktopNavTab::week); };
+      tiles.push_back(statTile(p, "calendar_month", translate("Неделя"), formatListenTime(total),
+                               translate("за 7 дней"), open));
+    }
+    if (d.isOwn || s.tracksInLibrary || d.profile.playlists) {
+      long long tracks = 0;
+      if (s.tracksInLibrary) {
+        tracks = *s.tracksInLibrary;
+      } else {
+        tracks = static_cast<long long>(d.favourites.size());
+        for (const auto& pl : d.playlists) tracks += static_cast<long long>(pl.tracks.size());
+      }
+      const long long lists = d.profile.playlists
+                                  ? static_cast<long long>(d.profile.playlists->size())
+                                  : static_cast<long long>(d.playlists.size());
+      std::function<void()> open;
+      if (d.isOwn && nav) open = [nav] { nav->select(DesktopNavTab::library); };
+      tiles.push_back(statTile(
+          p, "library_music", translate("Медиатека"),
+          std::to_string(tracks) + " " +
+              std::string(i18n::plural(tracks, "трек", "трека", "треков", "track", "tracks")),
+          std::to_string(lists) + " " +
+              std::string(i18n::plural(lists, "плейлист", "плейлиста", "плейлистов", "playlist",
+                                       "playlists")),
+          open));
+    }
+    const int count = int(tiles.size());
+    const int columns = statsColumns(width_ - (d.isOwn ? 0 : 46), count);
+    kit::Children rows;
+    for (int i = 0; i < count; i += columns) {
+      kit::Children cells;
+      for (int j = 0; j < columns; ++j) {
+        if (j) cells.push_back(kit::sizedBox(12, 0));
+        cells.push_back(
+            kit::expanded(i + j < count ? tiles[std::size_t(i + j)] : kit::sizedBox(0, 0)));
+      }
+      if (i) rows.push_back(kit::sizedBox(0, 12));
+      rows.push_back(
+          kit::row(std::move(cells), {.crossAxisAlignment = kit::CrossAxisAlignment::start}));
+    }
+    ViewPtr grid =
+        kit::column(std::move(rows), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                      .mainAxisSize = kit::MainAxisSize::min});
+    if (d.isOwn) return grid;
+    return sectionCard(p, translate("Статистика"), grid);
+  }
+
+  struct PlaylistTile {
+    std::string title;
+    long long count = 0;
+    std::function<void()> open;
+  };
+
+  ViewPtr playlistsSection(const PageColors& p, const ProfilePageData& d) {
+    DesktopNavState* nav = view().options.nav;
+    std::vector<PlaylistTile> tiles;
+    if (d.isOwn) {
+      std::vector<std::string> order = d.libraryTiles;
+      if (order.empty()) {
+        order.push_back("__fav__");
+        for (const auto& pl : d.playlists) order.push_back(pl.id);
+      }
+      for (const std::string& id : order) {
+        if (id == "__fav__") {
+          tiles.push_back(
+              {translate("Любимое"), static_cast<long long>(d.favourites.size()),
+               nav ? std::function<void()>([nav] { nav->select(DesktopNavTab::favorites); })
+                   : std::function<void()>()});
+          continue;
+        }
+        for (const auto& pl : d.playlists) {
+          if (pl.id != id) continue;
+          std::function<void()> open;
+          if (nav) open = [nav, id] { nav->openLibraryCollection(id); };
+          tiles.push_back({pl.name, static_cast<long long>(pl.tracks.size()), open});
+        }
+      }
+    } else if (d.profile.playlists) {
+      for (const auto& c : *d.profile.playlists) {
+        std::function<void()> open;
+        if (c.shareCode && !c.shareCode->empty()) {
+          const std::string code = *c.shareCode;
+          if (nav) open = [nav, code] { nav->openSharedPlaylist(code); };
+        } else {
+          open = [this] {
+            snack(translate(
+                "Этот плейлист пока не опубликован — пусть владелец откроет свой профиль"));
+          };
+        }
+        tiles.push_back({c.name, c.trackCount, open});
+      }
+    }
+    kit::Children items;
+    for (const auto& t : tiles) {
+      kit::BoxDecoration box;
+      box.color = p.c.surfaceContainerHigh.withOpacity(0.6);
+      box.borderRadius = kit::BorderRadius::circular(18);
+      kit::ParagraphOptions one;
+      one.maxLines = 1;
+      items.push_back(tappable(
+          t.open,
+          kit::sizedBox(
+              200, std::nullopt,
+              kit::decorated(
+                  box,
+                  kit::padding(
+                      14, kit::column(
+                              {shellIcon("queue_music", 26, p.c.primary), gap(0, 8),
+                               kit::text(t.title, accountText(14, 700, p.c.onSurface), one),
+                               kit::text(std::to_string(t.count) + " " +
+                                             std::string(i18n::plural(t.count, "трек", "трека",
+                                                                      "треков", "track", "tracks")),
+                                         accountText(12, 400, p.muted))},
+                              {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                               .mainAxisSize = kit::MainAxisSize::min}))))));
+    }
+    return sectionCard(p, translate("Плейлисты"),
+                       kit::wrap(std::move(items), {.spacing = 12, .runSpacing = 12}),
+                       static_cast<long long>(tiles.size()));
+  }
+
+  void snack(const std::string& text) {
+    if (mounted()) showAccountSnack(context(), text);
+  }
+
+  void shareProfile(const std::string& handle, bool withText) {
+    if (handle.empty()) {
+      snack(translate("Задай ник в настройках, чтобы делиться профилем"));
+      return;
+    }
+    const std::string name = loader_->data() ? loader_->data()->profile.name : handle;
+    kit::focusManagerOf(context()).clipboard().setText(withText ? profileShareText(name, handle)
+                                                                : profileLink(handle));
+    snack(translate("Ссылка на профиль скопирована"));
+  }
+
+  kit::Task<void> editProfile() {
+    auto self = weakThis<ProfilePageState>();
+    const auto& open = profilePageActions().editProfile;
+    if (!open) co_return;
+    std::string bio;
+    if (loader_->data()) bio = loader_->data()->profile.bio.value_or("");
+    const bool saved = co_await open(context(), bio);
+    auto s = self.lock();
+    if (!saved || !s || !s->mounted()) co_return;
+    bump(profileRevision());
+  }
+
+  kit::Task<void> friendAction(bool decline) {
+    if (friendBusy_ || !loader_->data()) co_return;
+    auto self = weakThis<ProfilePageState>();
+    std::shared_ptr<ProfileLoader> loader = loader_;
+    const UserProfile u = loader->data()->profile;
+    const std::string handle = u.handle().empty() ? loader->handle() : u.handle();
+    if (handle.empty()) co_return;
+    const FriendState before = u.friendState;
+    const bool remove =
+        decline || before == FriendState::friends || before == FriendState::outgoing;
+    if (remove) {
+      ConfirmDialogRequest ask;
+      const char* title = decline                          ? "Отклонить заявку?"
+                          : before == FriendState::friends ? "Удалить из друзей?"
+                                                           : "Отменить заявку?";
+      const char* message = decline ? "Заявка в друзья от «{name}» будет отклонена."
+                            : before == FriendState::friends
+                                ? "Пользователь «{name}» будет удалён из списка друзей."
+                                : "Отправленная заявка в друзья будет отменена.";
+      ask.title = translate(title);
+      ask.message = translate(message);
+      if (auto at = ask.message.find("{name}"); at != std::string::npos)
+        ask.message.replace(at, 6, u.name);
+      ask.confirmLabel = "Да";
+      ask.destructive = true;
+      const LayoutMetrics metrics = layoutMetricsOf(context());
+      const DialogPalette palette = dialogPalette(themeContextOf(context()));
+      const bool yes = co_await showConfirmDialog(context(), palette, metrics, ask);
+      auto alive = self.lock();
+      if (!yes || !alive || !alive->mounted() || friendBusy_) co_return;
+    }
+    ProfilePageActions& a = profilePageActions();
+    setState([&] { friendBusy_ = true; });
+    auto withState = [&](FriendState state) {
+      if (!loader->data()) return;
+      ProfilePageData shown = *loader->data();
+      shown.profile.friendState = state;
+      loader->show(std::move(shown));
+    };
+    withState(remove                            ? FriendState::none
+              : before == FriendState::incoming ? FriendState::friends
+                                                : FriendState::outgoing);
+    std::string message;
+    bool ok = false;
+    try {
+      if (remove) {
+        if (!a.removeFriend) throw std::runtime_error("no friend service");
+        co_await a.removeFriend(handle);
+        message = decline                          ? "Заявка отклонена"
+                  : before == FriendState::friends ? "Удалён из друзей"
+                                                   : "Заявка отменена";
+      } else {
+        if (!a.respondFriendRequest) throw std::runtime_error("no friend service");
+        const nlohmann::json answer = co_await a.respondFriendRequest(handle);
+        message = answer.is_object() && answer.value("state", "") == "friends"
+                      ? "Добавлен в друзья"
+                      : "Заявка отправлена";
+      }
+      ok = true;
+    } catch (const ApiException& e) {
+      message = e.code() == "network" ? "Не получилось — проверь интернет"
+                                      : failureText(std::current_exception());
+    } catch (...) {
+      message = "Не получилось — проверь интернет";
+    }
+    auto s = self.lock();
+    if (!ok && loader->isOpen()) withState(before);
+    if (s && s->mounted()) {
+      s->setState([&] { s->friendBusy_ = false; });
+      s->snack(translate(message));
+    }
+    if (!ok) co_return;
+    clearProfileCache();
+    bump(profileRevision());
+    // A failed reload keeps the new state and says nothing.
+    co_await loader->load(true, true);
+  }
+
+  void widthChanged(double w) {
+    if (!std::isfinite(w) || std::abs(w - width_) < 0.5) return;
+    // Reported during layout: the rebuild waits for the next turn.
+    auto weak = weakThis<ProfilePageState>();
+    widthTimer_ = kit::Timer::once(std::chrono::milliseconds(0), [weak, w] {
+      if (auto s = weak.lock(); s && s->mounted()) s->setState([&] { s->width_ = w; });
+    });
+  }
+
+  std::shared_ptr<ProfileLoader> loader_;
+  std::vector<kit::Subscription> subs_;
+  kit::Timer widthTimer_;
+  double width_ = 900;
+  bool friendBusy_ = false;
+};
+
+std::unique_ptr<kit::StateBase> ProfilePageView::createState() const {
+  return std::make_unique<ProfilePageState>();
+}
+
+}  // namespace
+
+kit::ViewPtr profilePage(ProfilePageOptions options) {
+  return std::make_shared<ProfilePageView>(std::move(options));
+}
+
+}  // namespace zevo::ui

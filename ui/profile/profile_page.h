@@ -1,0 +1,62 @@
+#pragma once
+// The profile page of the shell: the own profile (sidebar "Профиль") or
+// another user's (a handle), drawn from its ProfileLoader: the loading and
+// error views, then the header card with its actions, the offline notice,
+// the showcase, the statistics, the playlists and the joined line. The same
+// page, without a shell, is the pushed user page. Main thread only.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "toolkit/async/task.h"
+#include "toolkit/ui/widgets/view.h"
+#include "ui/profile/profile_service.h"
+
+namespace zevo::ui {
+
+class DesktopNavState;
+
+// Actions the page calls beyond the loader's service.
+struct ProfilePageActions {
+  // POST /api/friends/<handle> (a request or an acceptance); the answer.
+  std::function<kit::Task<nlohmann::json>(std::string handle)> respondFriendRequest;
+  // DELETE /api/friends/<handle>.
+  std::function<kit::Task<void>(std::string handle)> removeFriend;
+  // Plays a showcase track alone.
+  std::function<void(ProfileTrack)> playTrack;
+  // Opens the profile editor with the shown bio; true after a save.
+  std::function<kit::Task<bool>(kit::BuildContext&, std::string bio)> editProfile;
+  // Opens a user by handle (the pushed page's friend list).
+  std::function<void(std::string handle)> openUser;
+};
+ProfilePageActions& profilePageActions();
+
+struct ProfilePageOptions {
+  std::optional<std::string> handle;  // none or blank: the own profile
+  DesktopNavState* nav = nullptr;     // the shell's; null for the pushed page
+  bool pushed = false;                // over the shell: a back pill closes it
+};
+kit::ViewPtr profilePage(ProfilePageOptions options);
+
+// Texts of the page.
+// Under 1000 as is; else thousands with one decimal (".0" dropped): "1,5K"
+// in Russian, "1.5 K" otherwise; no larger unit.
+std::string formatCompactCount(long long n);
+// "—" under a minute; "45 мин", "2 ч 0 мин" ("45m", "2h 0m" in English).
+std::string formatListenTime(double hours);
+// m:ss of a duration in seconds, rounded; "" for none.
+std::string formatTrackLength(double seconds);
+// "В Zevo Music с {month} {year}" of a time in milliseconds (local zone).
+std::string joinedLineText(Millis at);
+// The peak day part: the first of equal maxima; -1 when all are zero.
+int peakDayPart(const std::vector<double>& parts);
+// Columns of the statistics grid for `tiles` tiles at width `w`.
+int statsColumns(double w, int tiles);
+// The link of a profile: the service's base, "/u/" and the encoded handle.
+std::string profileLink(const std::string& handle);
+// "{name} в Zevo Music — добавь в друзья: {url}".
+std::string profileShareText(const std::string& name, const std::string& handle);
+
+}  // namespace zevo::ui

@@ -1,0 +1,214 @@
+// The profile editor behind the account page's "Редактировать профиль",
+// headless against the fake service's accounts: a save sends the names
+// (PATCH /api/me) and stores the trimmed bio; a refused save shows the
+// service's text and stores no bio; the bio is held to 300 characters.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include "tests/support/fake_account.h"
+#include "tests/support/fake_user_data.h"
+#include "tests/support/main_loop.h"
+#include "toolkit/async/clock.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/rendering/render_paragraph.h"
+#include "toolkit/ui/tests/pump.h"
+#include "toolkit/ui/widgets/text_field.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/account/api_error_texts.h"
+#include "ui/account/desktop_account_page.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/app/settings_store.h"
+#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/common/theme_colors/app_theme.h"
+#include "ui/profile/profile_edit_dialog.h"
+#include "ui/service/tests/service_fixture.h"
+#include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/shell_revisions.h"
+
+namespace zevo::ui {
+namespace {
+
+constexpr kit::Size kWindow{1280, 820};
+
+void collectEditables(kit::RenderNode* n, std::vector<kit::RenderEditable*>& out) {
+  if (auto* e = dynamic_cast<kit::RenderEditable*>(n)) out.push_back(e);
+  for (auto& c : n->children()) collectEditables(c.get(), out);
+}
+
+void dumpTexts(kit::RenderNode* n) {
+  if (auto* p = dynamic_cast<kit::RenderParagraph*>(n))
+    fprintf(stderr, "text: %s\n", p->textLayout().text().c_str());
+  for (auto& c : n->children()) dumpTexts(c.get());
+}
+
+void findAll(kit::RenderNode* n, const std::string& text, std::vector<kit::RenderNode*>& out) {
+  if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
+    out.push_back(n);
+  for (auto& c : n->children()) findAll(c.get(), text, out);
+}
+
+class ProfileEditTest : public testing::ServiceTest {
+ protected:
+  static void SetUpTestSuite() { registerSourceTreeFonts(); }
+  ProfileEditTest() : override_(clock_) {
+    accounts_.add_account("anna", "secret-pass", 7, "anna@example.org");
+    accounts_.add_account("vera", "secret-pass-2", 9);
+    installAccountErrorTexts();
+    i18n::uiLanguage().set("ru");
+  }
+  ~ProfileEditTest() override {
+    root.setView(kit::sizedBox(0, 0));
+    frames(1);
+    setApiErrorMessage(nullptr);
+  }
+
+  void show() {
+    ApiRequestOptions o;
+    o.body = Json{{"login", "anna"}, {"password", "secret-pass"}, {"device", "Linux"}};
+    Json answer = kit::block_on(client_->request("POST", "/api/auth/login", std::move(o)));
+    kit::block_on(client_->setSession(answer["token"].get<std::string>(), answer["user"]));
+    AccountPageDeps deps;
+    deps.signOut.api = client_.get();
+    deps.signOut.settings = &settings_;
+    deps.bio = [this]() -> kit::Task<std::string> {
+      co_return (co_await settings_.get("profile_bio_v1")).value_or("");
+    };
+    deps.editProfile = [this](kit::BuildContext& ctx, std::string bio) {
+      return showDesktopProfileEditDialog(ctx, {.api = client_.get(), .settings = &settings_},
+                                          std::move(bio));
+    };
+    ThemeContext theme;
+    theme.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
+    theme.presetId = "obsidian_violet";
+    root.setView(provideAppTheme(
+        theme, kit::navigator([deps](kit::BuildContext&) { return desktopAccountPage(deps); })));
+    frames(2);
+    waitFor([&] { return shows("Редактировать профиль"); });
+    frames(10);
+  }
+  void frames(int n) {
+    kit::CairoSurface img(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(kWindow.width), int(kWindow.height)));
+    for (int i = 0; i < n; ++i) {
+      clock_.advance(std::chrono::milliseconds(50));
+      nowUs_ += 50'000;
+      root.beginFrame(kit::FrameTime(nowUs_));
+      kit::CairoContext cr(cairo_create(img.get()));
+      root.render(cr.get(), kWindow);
+      clock_.settle();
+    }
+  }
+  bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 300; ++i) {
+      if (done()) return true;
+      zevo::test::pump_until([] { return false; }, 10);
+      frames(1);
+    }
+    return done();
+  }
+  std::vector<kit::RenderNode*> all(const std::string& text) {
+    std::vector<kit::RenderNode*> out;
+    if (root.renderRoot()) findAll(root.renderRoot(), text, out);
+    return out;
+  }
+  bool shows(const std::string& text) { return !all(text).empty(); }
+  void tap(kit::RenderNode* n) {
+    const kit::Rect r = n->rectIn(nullptr);
+    mouse_.wait(500);
+    mouse_.down({r.left + r.width() / 2, r.top + r.height() / 2});
+    mouse_.wait(40);
+    mouse_.up();
+    frames(1);
+  }
+  void tapText(const std::string& text) {
+    auto found = all(text);
+    ASSERT_FALSE(found.empty()) << "no \"" << text << "\" shown";
+    tap(found.back());
+  }
+  // Types into the i-th text field shown (tree order), at its caret.
+  void typeInto(std::size_t i, const std::string& text) {
+    std::vector<kit::RenderEditable*> fields;
+    collectEditables(root.renderRoot(), fields);
+    ASSERT_LT(i, fields.size());
+    tap(fields[i]);
+    frames(2);
+    auto* input = root.focusManager().textInput();
+    ASSERT_NE(input, nullptr) << "field " << i << " took no focus";
+    input->commitText(text);
+    frames(1);
+  }
+  void key(std::uint32_t k) {
+    kit::KeyEvent e;
+    e.key = k;
+    root.dispatchKey(e);
+    e.phase = kit::KeyPhase::up;
+    root.dispatchKey(e);
+    frames(1);
+  }
+  void openEditor() {
+    tapText("Редактировать профиль");
+    const bool opened = waitFor([&] { return shows("Сохранить"); });
+    if (!opened && getenv("DEBUG_TEXTS")) dumpTexts(root.renderRoot());
+    ASSERT_TRUE(opened);
+    frames(10);
+  }
+
+  zevo::test::FakeUserData data_{fake_};
+  zevo::test::FakeAccount accounts_{fake_, data_};
+  MemorySettings settings_;
+  kit::VirtualClock clock_;
+  kit::ClockOverride override_;
+  kit::UiRoot root;
+  kit::testing::FakePointer mouse_{root, 1, kit::PointerDeviceKind::mouse};
+  std::int64_t nowUs_ = 1'000'000;
+};
+
+TEST_F(ProfileEditTest, SavingSendsTheNamesStoresTheBioAndShowsIt) {
+  show();
+  const int revision = profileRevision().value();
+  openEditor();
+  typeInto(0, "Анна К.");
+  typeInto(2, "  Слушаю джаз  ");
+  tapText("Сохранить");
+  ASSERT_TRUE(waitFor([&] { return !shows("Сохранить"); })) << "the dialog stayed open";
+  EXPECT_EQ(accounts_.last_body("/api/me")["display_name"], "Анна К.");
+  EXPECT_EQ(accounts_.last_body("/api/me")["username"], "anna");
+  EXPECT_EQ(settings_.values["profile_bio_v1"], "Слушаю джаз");
+  EXPECT_GT(profileRevision().value(), revision);
+  ASSERT_TRUE(waitFor([&] { return shows("Слушаю джаз"); }))
+      << "the account page shows the new bio";
+}
+
+TEST_F(ProfileEditTest, ARefusedSaveShowsTheServicesTextAndStoresNoBio) {
+  show();
+  openEditor();
+  // "anna" becomes "vera", which another account holds.
+  typeInto(1, "");
+  for (int i = 0; i < 4; ++i) key(kit::keys::kBackSpace);
+  typeInto(1, "vera");
+  typeInto(2, "новое");
+  tapText("Сохранить");
+  ASSERT_TRUE(waitFor([&] { return !shows("Сохранение..."); }));
+  frames(5);
+  EXPECT_TRUE(shows("Сохранить")) << "the dialog stays open";
+  EXPECT_TRUE(shows("Это имя уже занято")) << "the service's text";
+  EXPECT_FALSE(settings_.values.count("profile_bio_v1"));
+  EXPECT_FALSE(shows("ApiException(username_taken)"));
+}
+
+TEST_F(ProfileEditTest, TheSaveStepsAndTheirFailures) {
+  show();
+  kit::block_on(saveProfileEdits({.api = client_.get(), .settings = &settings_}, " Вера ", "  ",
+                                 std::string(" hi ")));
+  EXPECT_EQ(accounts_.last_body("/api/me"), (Json{{"display_name", "Вера"}}));
+  EXPECT_EQ(settings_.values["profile_bio_v1"], "hi");
+  settings_.failing.insert("profile_bio_v1");
+  EXPECT_THROW(
+      kit::block_on(saveProfileEdits({.api = client_.get(), .settings = &settings_}, "", "", "x")),
+      std::exception);
+}
+
+}  // namespace
+}  // namespace zevo::ui

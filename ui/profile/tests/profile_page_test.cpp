@@ -1,0 +1,255 @@
+// The profile page headless against the fake service: the own page
+// assembled from local data, another user's page with its sections, the
+// loading and error views, the friend button that reverts when the call
+// fails, sharing to the clipboard, and the pictures in both languages.
+#include "ui/profile/profile_page.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/main_loop.h"
+#include "tests/support/png_compare.h"
+#include "tests/support/temp_dir.h"
+#include "toolkit/async/clock.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/rendering/render_paragraph.h"
+#include "toolkit/ui/tests/pump.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/app/desktop_nav_state.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/common/theme_colors/app_theme.h"
+#include "ui/profile/profile_edit_dialog.h"
+#include "ui/profile/tests/profile_fixture.h"
+#include "ui/shell/frame/app_theme_scope.h"
+
+namespace zevo::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using zevo::test::FakeService;
+using zevo::test::Reply;
+
+constexpr kit::Size kWindow{1280, 820};
+
+void findAll(kit::RenderNode* n, const std::string& text, std::vector<kit::RenderNode*>& out) {
+  if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
+    out.push_back(n);
+  for (auto& c : n->children()) findAll(c.get(), text, out);
+}
+
+void dumpTexts(kit::RenderNode* n) {
+  if (auto* p = dynamic_cast<kit::RenderParagraph*>(n))
+    fprintf(stderr, "text: %s\n", p->textLayout().text().c_str());
+  for (auto& c : n->children()) dumpTexts(c.get());
+}
+
+class ProfilePageTest : public testing::ProfileTest {
+ protected:
+  static void SetUpTestSuite() {
+    registerSourceTreeFonts();
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+  ProfilePageTest() : override_(clock_) {
+    i18n::uiLanguage().set("ru");
+    profiles_.add_profile("vera",
+                          R"({"id":9,"name":"Вера","username":"vera","bio":"Джаз и пост-рок",
+      "friends_count":1500,"followers_count":3,"following_count":2,"joined_at":1600000000,
+      "showcase":[{"source":"youtube","id":"v1","title":"Dawn","artist":"Mono","duration_sec":241.6}],
+      "stats":{"hours":12.5,"plays":340,"top_artists":[{"name":"Mono","plays":40}],
+               "week_hours":[1,2,0,0,3,1,0.5],"day_parts":[0.1,0.2,0.2,0.5],"tracks_in_library":120},
+      "playlists":[{"id":"p1","name":"Вечер","track_count":12,"artworks":[]}],
+      "friend_state":"none"})");
+    saved_ = profilePageActions();
+    profilePageActions().respondFriendRequest = [this](std::string h) -> kit::Task<Json> {
+      co_return co_await client_->request("POST", "/api/friends/" + h);
+    };
+    profilePageActions().editProfile = [this](kit::BuildContext& ctx, std::string bio) {
+      return showDesktopProfileEditDialog(ctx, {.api = client_.get(), .settings = &settings_},
+                                          std::move(bio));
+    };
+    profilePageActions().removeFriend = [this](std::string h) -> kit::Task<void> {
+      (void)co_await client_->request("DELETE", "/api/friends/" + h);
+    };
+  }
+  ~ProfilePageTest() override {
+    root.setView(kit::sizedBox(0, 0));
+    frames(1);
+    profilePageActions() = saved_;
+    i18n::uiLanguage().set("ru");
+  }
+
+  void show(std::optional<std::string> handle, kit::Size size = kWindow) {
+    size_ = size;
+    ThemeContext theme;
+    theme.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
+    theme.presetId = "obsidian_violet";
+    const kit::Color surface = kit::Color::fromARGB(theme.theme.colors.surface.argb);
+    DesktopNavState* nav = &nav_;
+    root.setView(provideAppTheme(theme, kit::navigator([handle, nav, surface](kit::BuildContext&) {
+                                   return kit::colored(surface,
+                                                       profilePage({.handle = handle, .nav = nav}));
+                                 })));
+    frames(2);
+  }
+  kit::CairoSurface frames(int n, std::chrono::milliseconds step = std::chrono::milliseconds(50)) {
+    kit::CairoSurface img(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size_.width), int(size_.height)));
+    for (int i = 0; i < n; ++i) {
+      clock_.advance(step);
+      nowUs_ += std::chrono::duration_cast<std::chrono::microseconds>(step).count();
+      root.beginFrame(kit::FrameTime(nowUs_));
+      kit::CairoContext cr(cairo_create(img.get()));
+      root.render(cr.get(), size_);
+      clock_.settle();
+    }
+    return img;
+  }
+  bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 300; ++i) {
+      if (done()) return true;
+      zevo::test::pump_until([] { return false; }, 10);
+      frames(1);
+    }
+    if (!done() && getenv("DEBUG_TEXTS") && root.renderRoot()) dumpTexts(root.renderRoot());
+    return done();
+  }
+  int count(const std::string& text) {
+    std::vector<kit::RenderNode*> all;
+    if (root.renderRoot()) findAll(root.renderRoot(), text, all);
+    return int(all.size());
+  }
+  bool shows(const std::string& text) { return count(text) > 0; }
+  void tapText(const std::string& text) {
+    std::vector<kit::RenderNode*> all;
+    findAll(root.renderRoot(), text, all);
+    ASSERT_FALSE(all.empty()) << "no \"" << text << "\" shown";
+    const kit::Rect r = all.back()->rectIn(nullptr);
+    mouse_.wait(500);
+    mouse_.down({r.left + r.width() / 2, r.top + r.height() / 2});
+    mouse_.wait(40);
+    mouse_.up();
+    frames(1);
+  }
+  fs::path golden(const std::string& name) {
+    return fs::path(ZEVO_SOURCE_DIR) / "ui/profile/tests/golden" / (name + ".png");
+  }
+
+  ProfilePageActions saved_;
+  DesktopNavState nav_{settings_};
+  kit::VirtualClock clock_;
+  kit::ClockOverride override_;
+  kit::UiRoot root;
+  kit::testing::FakePointer mouse_{root, 1, kit::PointerDeviceKind::mouse};
+  std::int64_t nowUs_ = 1'000'000;
+  kit::Size size_ = kWindow;
+};
+
+TEST_F(ProfilePageTest, AnotherUsersPageShowsItsSections) {
+  signIn();
+  show("vera");
+  ASSERT_TRUE(waitFor([&] { return shows("Вера"); }));
+  frames(10);
+  for (const char* text :
+       {"@vera", "Джаз и пост-рок", "1,5K", "Dawn", "4:02", "Витрина", "Статистика", "340", "Mono",
+        "Вечер", "Плейлисты", "В друзья", "В Zevo Music с сентября 2020"})
+    EXPECT_TRUE(shows(text)) << text;
+}
+
+TEST_F(ProfilePageTest, TheOwnPageIsAssembledFromLocalData) {
+  signIn(7, "anna");
+  profiles_.add_profile("anna", R"({"id":7,"username":"anna","bio":"с сервиса"})");
+  favourites_ = {track("f1", "Первый")};
+  playlists_ = {{"p9", "Дорога", {track("a"), track("b")}}};
+  settings_.values["profile_showcase_v1"] = R"(["youtube:f1"])";
+  settings_.values["profile_bio_v1"] = "Моё описание";
+  show(std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return shows("Моё описание"); }));
+  for (const char* text : {"anna", "Первый", "Дорога", "Редактировать профиль", "МЕДИАТЕКА"})
+    EXPECT_TRUE(shows(text)) << text;
+  EXPECT_FALSE(shows("Назад"));
+  EXPECT_FALSE(shows("Нет связи с сервером — показан локальный профиль"));
+  ASSERT_TRUE(waitFor([&] { return profiles_.publications() == 1; }));
+}
+
+TEST_F(ProfilePageTest, ErrorViewsAndTheirRetry) {
+  signIn();
+  show("ghost");
+  ASSERT_TRUE(waitFor([&] { return shows("Профиль не найден"); }));
+  EXPECT_TRUE(shows("Повторить"));
+  EXPECT_TRUE(shows("Назад"));
+  profiles_.add_profile("ghost", R"({"id":12,"name":"Призрак","username":"ghost"})");
+  tapText("Повторить");
+  ASSERT_TRUE(waitFor([&] { return shows("Призрак"); }));
+}
+
+TEST_F(ProfilePageTest, AFailedFriendRequestPutsTheOldStateBackAndSaysSo) {
+  signIn();
+  show("vera");
+  ASSERT_TRUE(waitFor([&] { return shows("В друзья"); }));
+  frames(10);
+  profiles_.queue("POST", "/api/friends/vera",
+                  {FakeService::slow(Reply::dropped(), std::chrono::milliseconds(300)),
+                   Reply::dropped(), Reply::dropped(), Reply::dropped()});
+  tapText("В друзья");
+  // The new state shows at once, while the request runs.
+  ASSERT_TRUE(waitFor([&] { return shows("Отменить заявку"); }));
+  ASSERT_TRUE(waitFor([&] { return shows("Не получилось — проверь интернет"); }));
+  EXPECT_TRUE(shows("В друзья"));
+  profiles_.clear_queued();
+  // A request that goes through: the reload shows the new state.
+  frames(100);
+  tapText("В друзья");
+  ASSERT_TRUE(waitFor([&] { return shows("Отменить заявку"); }));
+  EXPECT_EQ(profiles_.friend_calls(), (std::vector<std::string>{"POST vera"}));
+}
+
+TEST_F(ProfilePageTest, AFailedReloadAfterAFriendCallKeepsTheNewStateQuietly) {
+  signIn();
+  show("vera");
+  ASSERT_TRUE(waitFor([&] { return shows("В друзья"); }));
+  frames(10);
+  profiles_.queue("GET", "/api/u/vera", zevo::test::FakeProfiles::unreachable());
+  tapText("В друзья");
+  ASSERT_TRUE(waitFor([&] { return shows("Заявка отправлена"); }));
+  frames(20);
+  EXPECT_FALSE(shows("Нет связи с сервером"));
+  EXPECT_FALSE(shows("Не получилось — проверь интернет"));
+}
+
+TEST_F(ProfilePageTest, SharingCopiesTheProfileLink) {
+  signIn();
+  show("vera");
+  ASSERT_TRUE(waitFor([&] { return shows("Поделиться профилем"); }));
+  frames(10);
+  tapText("Поделиться профилем");
+  ASSERT_TRUE(waitFor([&] { return shows("Ссылка на профиль скопирована"); }));
+  std::optional<std::string> copied;
+  root.focusManager().clipboard().requestText([&](std::optional<std::string> t) { copied = t; });
+  EXPECT_EQ(copied, fake_.base_url() + "/u/vera");
+}
+
+TEST_F(ProfilePageTest, DrawnInBothLanguages) {
+  zevo::test::TempDir tmp;
+  zevo::test::PngCompareOptions o;
+  o.channel_tolerance = 24;
+  o.max_differing_pixels = std::size_t(kWindow.width * kWindow.height * 0.004);
+  signIn();
+  for (const char* language : {"ru", "en"}) {
+    i18n::uiLanguage().set(language);
+    show("vera");
+    ASSERT_TRUE(waitFor([&] { return shows("Mono"); }));
+    frames(20);
+    EXPECT_TRUE(zevo::test::matches_golden(frames(1).get(),
+                                           golden(std::string("other_") + language), tmp.path(), o))
+        << language;
+  }
+}
+
+}  // namespace
+}  // namespace zevo::ui

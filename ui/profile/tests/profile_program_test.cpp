@@ -1,0 +1,175 @@
+// The real zevo_music on an X server of its own against the fake service:
+// signed in by typing, the sidebar's "Профиль" opens the own profile, which
+// asks the service for its copy and publishes the assembled profile; a
+// link to another user's profile handed to a second start opens that
+// user's page in the shell.
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/dbus_session.h"
+#include "tests/support/fake_account.h"
+#include "tests/support/fake_profiles.h"
+#include "tests/support/fake_service.h"
+#include "tests/support/fake_user_data.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/private_x.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/window_shot.h"
+
+namespace zevo::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using zevo::test::run_tool;
+
+constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  return zevo::test::pump_until(done, int(limit.count()));
+}
+
+fs::path shotsDir() {
+  const fs::path dir = fs::path(ZEVO_BIN_DIR).parent_path() / "test-shots" / "profile_program";
+  fs::create_directories(dir);
+  return dir;
+}
+
+class ProfileProgramTest : public ::testing::Test {
+ protected:
+  ProfileProgramTest() {
+    accounts_.add_account("anna", "secret-pass", 7, "anna@example.org");
+    profiles_.set_publisher_lookup([this](const std::string& token) {
+      const long long id = accounts_.owner(token);
+      return std::pair<std::string, long long>(id == 7 ? "anna" : "", id);
+    });
+    profiles_.add_profile("vera", R"({"id":9,"name":"Вера","username":"vera",
+      "stats":{"hours":3,"plays":21,"top_artists":[{"name":"Mono","plays":5}]},
+      "showcase":[{"source":"youtube","id":"v1","title":"Dawn","artist":"Mono","duration_sec":200}],
+      "playlists":[{"id":"p1","name":"Вечер","track_count":3,"artworks":[]}]})");
+  }
+  ~ProfileProgramTest() override {
+    zevo::test::quit_over_mpris(app_, kMprisName);
+    app_ = nullptr;
+  }
+
+  bool tools() {
+    return run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool"}, "").has_value();
+  }
+  GSubprocess* spawn(const std::vector<std::string>& args) {
+    return zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", args, x_.display(),
+                                             home_.path(), home_.path() / "program.log");
+  }
+  ::testing::AssertionResult start() {
+    if (x_.display().empty()) return ::testing::AssertionFailure() << "no private X server";
+    app_ = spawn({});
+    if (!app_) return ::testing::AssertionFailure() << "the program did not start";
+    const std::string pid = g_subprocess_get_identifier(app_);
+    const bool mapped = waitFor(
+        [&] {
+          auto found = run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, x_.display());
+          if (!found || found->empty()) return false;
+          window_ = std::stoul(found->substr(0, found->find('\n')));
+          return true;
+        },
+        30s);
+    if (!mapped) return ::testing::AssertionFailure() << "no window";
+    if (!waitFor([&] { return !service_.requests_to("GET", "/api/auth/methods").empty(); }, 30s))
+      return ::testing::AssertionFailure() << "the sign-in page did not show";
+    std::this_thread::sleep_for(800ms);
+    return ::testing::AssertionSuccess();
+  }
+  bool click(int x, int y) {
+    return run_tool({"xdotool", "mousemove", "--window", std::to_string(window_), std::to_string(x),
+                     std::to_string(y), "click", "1"},
+                    x_.display())
+        .has_value();
+  }
+  bool key(const std::string& name) {
+    return run_tool({"xdotool", "key", name}, x_.display()).has_value();
+  }
+  bool type(const std::string& text) {
+    return run_tool({"xdotool", "type", "--delay", "40", text}, x_.display()).has_value();
+  }
+  zevo::test::Shot grab() { return screen_.grab(window_); }
+  ::testing::AssertionResult signIn() {
+    const zevo::test::Shot shot = grab();
+    if (shot.empty()) return ::testing::AssertionFailure() << "no picture";
+    click(shot.width / 2, shot.height / 2 + 32);
+    std::this_thread::sleep_for(300ms);
+    type("anna");
+    key("Return");
+    type("secret-pass");
+    key("Return");
+    if (!waitFor([&] { return !accounts_.tokens().empty(); }, 20s))
+      return ::testing::AssertionFailure() << "no sign-in";
+    // The shell is up once it asks for the user with the new token.
+    std::this_thread::sleep_for(2s);
+    return ::testing::AssertionSuccess();
+  }
+  std::string log() {
+    try {
+      return zevo::test::read_file(home_.path() / "program.log");
+    } catch (...) {
+      return {};
+    }
+  }
+
+  zevo::test::FakeService service_;
+  zevo::test::FakeUserData data_{service_};
+  zevo::test::FakeAccount accounts_{service_, data_};
+  zevo::test::FakeProfiles profiles_{service_};
+  zevo::test::EnvGuard url_{"ZEVO_SERVICE_URL", service_.base_url()};
+  zevo::test::PrivateX x_;
+  zevo::test::Screen screen_{x_.display()};
+  zevo::test::DbusSession bus_;
+  zevo::test::TempDir home_;
+  GSubprocess* app_ = nullptr;
+  unsigned long window_ = 0;
+};
+
+TEST_F(ProfileProgramTest, TheSidebarOpensTheOwnProfileWhichIsPublishedAndALinkOpensAnother) {
+  if (!tools()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(signIn()) << log();
+  EXPECT_TRUE(service_.requests_to("GET", "/api/u/anna").empty())
+      << "nothing of the profile runs before it is opened";
+  // "Профиль" in the sidebar.
+  ASSERT_TRUE(click(100, 239));
+  ASSERT_TRUE(waitFor([&] { return !service_.requests_to("GET", "/api/u/anna").empty(); }, 20s))
+      << "the own page did not ask for its service copy\n"
+      << log();
+  ASSERT_TRUE(waitFor([&] { return profiles_.publications() >= 1; }, 20s))
+      << "the assembled profile was not published\n"
+      << log();
+  const nlohmann::json published = profiles_.last_published();
+  EXPECT_EQ(published["public"]["name"], "anna");
+  EXPECT_EQ(published["public"]["username"], "anna");
+  EXPECT_EQ(published["rules"]["comments"], "everyone");
+  std::this_thread::sleep_for(1s);
+  const zevo::test::Shot own = grab();
+  own.writePng(shotsDir() / "10_own_profile.png");
+  // The header card's name and buttons: bright text in the page area.
+  EXPECT_GT(own.count(300, 80, 900, 260, 200, 255), 300);
+
+  // Another user's link, handed to a second start, opens that user's page.
+  GSubprocess* second = spawn({"redadarur://u/vera"});
+  ASSERT_NE(second, nullptr);
+  g_subprocess_wait(second, nullptr, nullptr);
+  g_object_unref(second);
+  ASSERT_TRUE(waitFor([&] { return !service_.requests_to("GET", "/api/u/vera").empty(); }, 20s))
+      << "the link did not open the profile\n"
+      << log();
+  std::this_thread::sleep_for(1500ms);
+  grab().writePng(shotsDir() / "20_other_profile.png");
+}
+
+}  // namespace
+}  // namespace zevo::ui
