@@ -3,7 +3,8 @@
 // any case or "id:<n>"), PUT /api/profile (its "public" version becomes
 // what others get for the publishing account's handle), POST and DELETE
 // /api/friends/<handle> (a request sent, a friendship ended), GET
-// /api/rooms/of/<handle> and PUT /api/me/theme. Scripted replies go first.
+// /api/rooms/of/<handle>. Scripted replies go first. A FakeSocial made
+// after it on the same service answers the friend calls instead.
 //
 //   zevo::test::FakeService svc;
 //   zevo::test::FakeProfiles profiles(svc);

@@ -38,17 +38,6 @@ kit::Task<std::optional<std::string>> trySetting(std::string key) {
   }
 }
 
-ProfileTrack referenceOf(const core::Track& t) {
-  ProfileTrack r;
-  r.source = t.source;
-  r.id = t.id;
-  r.title = t.title;
-  r.artist = t.artist;
-  r.artwork = t.artwork;
-  r.durationSec = t.duration_sec;
-  return r;
-}
-
 core::Track placeholderOf(const ProfileTrack& r) {
   core::Track t;
   t.source = r.source;
@@ -123,6 +112,36 @@ std::string apiBase() {
 
 }  // namespace
 
+ProfileTrack profileTrackOf(const core::Track& t) {
+  ProfileTrack r;
+  r.source = t.source;
+  r.id = t.id;
+  r.title = t.title;
+  r.artist = t.artist;
+  r.artwork = t.artwork;
+  r.durationSec = t.duration_sec;
+  return r;
+}
+
+kit::Task<void> saveShowcase(std::vector<core::Track> tracks) {
+  SettingsStore* s = profileEnv().settings;
+  if (!s) co_return;
+  OrderedJson keys = OrderedJson::array();
+  OrderedJson meta = OrderedJson::object();
+  for (const auto& t : tracks) {
+    keys.push_back(t.key());
+    meta[t.key()] = profileTrackOf(t).toJson();
+  }
+  try {
+    co_await s->set("profile_showcase_v1", keys.dump());
+  } catch (...) {
+  }
+  try {
+    co_await s->set("profile_showcase_meta_v1", meta.dump());
+  } catch (...) {
+  }
+}
+
 ProfileSources& profileSources() {
   static auto* s = new ProfileSources();
   return *s;
@@ -158,8 +177,19 @@ std::optional<std::vector<double>> dayPartsOfHours(const std::vector<int>& hours
   return counts;
 }
 
-std::shared_ptr<ProfileLoader> ProfileLoader::create(std::optional<std::string> handle) {
-  return std::shared_ptr<ProfileLoader>(new ProfileLoader(std::move(handle)));
+std::shared_ptr<ProfileLoader> ProfileLoader::create(std::optional<std::string> handle,
+                                                     bool signedOutLoads) {
+  return std::shared_ptr<ProfileLoader>(new ProfileLoader(std::move(handle), signedOutLoads));
+}
+
+void ProfileLoader::watchProfile(long long userId) {
+  std::optional<std::string> wanted;
+  if (userId >= 1) wanted = "profile:" + std::to_string(userId);
+  if (wanted == topic_) return;
+  const ProfileEnv& env = profileEnv();
+  if (topic_ && env.unsubscribe) env.unsubscribe(*topic_);
+  topic_ = wanted;
+  if (topic_ && env.subscribe) env.subscribe(*topic_);
 }
 
 bool ProfileLoader::isOwn() const {
@@ -215,6 +245,7 @@ void ProfileLoader::restoreCached() {
     const OwnProfileMemory& mem = ownProfilePageCache();
     data_ = mem.data && mem.ownerId == id ? *mem.data : buildFromSession(user);
     loading_ = false;
+    watchProfile(data_->profile.id);
     return;
   }
   if (const ProfilePageData* hit = profilePageCache().get(lowerHandle(handle()))) {
@@ -224,6 +255,7 @@ void ProfileLoader::restoreCached() {
     data_.reset();
     loading_ = true;
   }
+  watchProfile(data_ ? data_->profile.id : 0);
 }
 
 void ProfileLoader::show(ProfilePageData data) {
@@ -289,7 +321,7 @@ kit::Task<void> ProfileLoader::loadOther(int n, std::string h, bool force, bool 
       }
     }
   }
-  if ((!api || !api->token()) && !data_) {
+  if (!data_ && (!api || (!api->token() && !signedOutLoads_))) {
     if (current(n)) {
       loading_ = false;
       error_ = i18n::translate("Войди в аккаунт, чтобы просматривать профили");
@@ -297,6 +329,7 @@ kit::Task<void> ProfileLoader::loadOther(int n, std::string h, bool force, bool 
     }
     co_return;
   }
+  if (!api) co_return;
   try {
     Json answer = co_await getUserProfile(*api, h, force, true);
     if (!current(n)) co_return;
@@ -306,6 +339,7 @@ kit::Task<void> ProfileLoader::loadOther(int n, std::string h, bool force, bool 
     putProfilePageCache(lowerHandle(h), d);
     if (const std::string own = d.profile.handle(); !own.empty())
       putProfilePageCache(lowerHandle(own), d);
+    watchProfile(d.profile.id);
     data_ = std::move(d);
     loading_ = false;
     error_.reset();
@@ -452,7 +486,7 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
     }
     if (rewriteMeta && !showcaseTracks.empty() && env.settings) {
       OrderedJson out = OrderedJson::object();
-      for (const auto& t : showcaseTracks) out[t.key()] = referenceOf(t).toJson();
+      for (const auto& t : showcaseTracks) out[t.key()] = profileTrackOf(t).toJson();
       kit::spawn([](SettingsStore* s, std::string text) -> kit::Task<void> {
         try {
           co_await s->set("profile_showcase_meta_v1", std::move(text));
@@ -507,8 +541,8 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
   std::optional<core::Track> now;
   if (src.currentTrack) now = src.currentTrack();
   if (now) {
-    p.activity = ProfileActivity{ActivityKind::listening, referenceOf(*now), std::nullopt};
-    p.currentTrack = referenceOf(*now);
+    p.activity = ProfileActivity{ActivityKind::listening, profileTrackOf(*now), std::nullopt};
+    p.currentTrack = profileTrackOf(*now);
   } else {
     p.activity = ProfileActivity{ActivityKind::online, std::nullopt, std::nullopt};
   }
@@ -526,7 +560,7 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
                            &UserProfile::followingCount);
   if (!showcaseTracks.empty()) {
     std::vector<ProfileTrack> refs;
-    for (const auto& t : showcaseTracks) refs.push_back(referenceOf(t));
+    for (const auto& t : showcaseTracks) refs.push_back(profileTrackOf(t));
     p.showcase = std::move(refs);
   } else if (!pinned.empty() && cached && cached->showcase) {
     p.showcase = cached->showcase;
@@ -633,6 +667,7 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
     kit::spawn(ProfileService::publishOwnProfile(p, *storedPrivacy));
   ownProfilePageCache() = {d, session.id()};
   if (!current(n)) co_return;
+  watchProfile(d.profile.id);
   data_ = std::move(d);
   loading_ = false;
   error_.reset();

@@ -51,7 +51,10 @@ kit::Task<nlohmann::json> getUserProfile(ApiClient& api, std::string handle, boo
 
 class ProfileLoader : public std::enable_shared_from_this<ProfileLoader> {
  public:
-  static std::shared_ptr<ProfileLoader> create(std::optional<std::string> requestedHandle);
+  // `signedOutLoads`: the pushed user page, which asks the service for a
+  // profile also while nobody is signed in.
+  static std::shared_ptr<ProfileLoader> create(std::optional<std::string> requestedHandle,
+                                               bool signedOutLoads = false);
 
   // No handle or a blank one.
   bool isOwn() const;
@@ -75,15 +78,22 @@ class ProfileLoader : public std::enable_shared_from_this<ProfileLoader> {
   // Shows `data` at once (an action's expected result); a load started
   // before it is overtaken.
   void show(ProfilePageData data);
-  // The page is gone: later answers change nothing.
-  void close() { open_ = false; }
+  // Follows the shown profile's realtime topic (none for an id under 1).
+  void watchProfile(long long userId);
+  const std::optional<std::string>& topic() const { return topic_; }
+  // The page is gone: later answers change nothing; the topic is released.
+  void close() {
+    watchProfile(0);
+    open_ = false;
+  }
   bool isOpen() const { return open_; }
 
   // The minimal own page of a session user (or of nobody).
   static ProfilePageData buildFromSession(const std::optional<SessionUser>& user);
 
  private:
-  explicit ProfileLoader(std::optional<std::string> handle) : requested_(std::move(handle)) {}
+  ProfileLoader(std::optional<std::string> handle, bool signedOutLoads)
+      : requested_(std::move(handle)), signedOutLoads_(signedOutLoads) {}
   bool current(int n) const { return open_ && request_ == n; }
   void changed() {
     if (open_ && onChanged) onChanged();
@@ -98,7 +108,15 @@ class ProfileLoader : public std::enable_shared_from_this<ProfileLoader> {
   int request_ = 0;
   bool open_ = true;
   std::set<std::string> likedKeys_;
+  bool signedOutLoads_ = false;
+  std::optional<std::string> topic_;
 };
+
+// The reference a profile keeps of a track.
+ProfileTrack profileTrackOf(const core::Track& track);
+// Stores a new showcase: "profile_showcase_v1" (the keys in order), then
+// "profile_showcase_meta_v1" (key → reference); a failed write is skipped.
+kit::Task<void> saveShowcase(std::vector<core::Track> tracks);
 
 // Whether `handle` names the signed-in user (username in any case, or
 // "id:" and the own id).

@@ -10,7 +10,9 @@
 #include "ui/profile/profile_edit_dialog.h"
 #include "ui/profile/profile_loader.h"
 #include "ui/profile/profile_page.h"
+#include "ui/profile/showcase_editor.h"
 #include "ui/service/api_client.h"
+#include "ui/service/realtime/realtime_client.h"
 #include "ui/service/service_context.h"
 #include "ui/service/sync/sync_service.h"
 #include "ui/service/sync/sync_startup.h"
@@ -52,6 +54,10 @@ void installProfileModules() {
   };
   env.pendingFirstPassUser = [] { return syncService().pendingFirstPassUser(); };
   env.confirmedOwnerUser = [] { return syncService().confirmedOwnerUser(); };
+  if (!isTestBinding()) {
+    env.subscribe = [](const std::string& topic) { realtimeClient().subscribe(topic); };
+    env.unsubscribe = [](const std::string& topic) { realtimeClient().unsubscribe(topic); };
+  }
   imageServiceBase() = apiClient().config().base_url;
 
   ProfileSources& src = profileSources();
@@ -73,6 +79,16 @@ void installProfileModules() {
   actions.playTrack = [](ProfileTrack t) { kit::spawn(playReference(std::move(t))); };
   actions.editProfile = [](kit::BuildContext& ctx, std::string bio) {
     return editFromContext(ctx, std::move(bio));
+  };
+  actions.editShowcase = [](kit::BuildContext& ctx, std::vector<core::Track> pinned,
+                            std::vector<core::Track> favourites) {
+    ShowcaseEditorDeps deps;
+    deps.favourites = [] { return native::favoriteTracks(); };
+    deps.history = [] { return readListenHistory(); };
+    deps.search = [](std::string provider, std::string query) {
+      return native::searchProvider(std::move(provider), std::move(query));
+    };
+    return showShowcaseEditor(ctx, std::move(pinned), std::move(favourites), std::move(deps));
   };
   accountProfileEditor() = [](kit::BuildContext& ctx, std::string bio) {
     return editFromContext(ctx, std::move(bio));

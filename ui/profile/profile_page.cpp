@@ -205,7 +205,7 @@ class ProfilePageView : public kit::StatefulView {
 class ProfilePageState : public kit::State<ProfilePageView> {
  public:
   void initState() override {
-    loader_ = ProfileLoader::create(view().options.handle);
+    loader_ = ProfileLoader::create(view().options.handle, view().options.pushed);
     std::weak_ptr<ProfilePageState> weak = weakThis<ProfilePageState>();
     loader_->onChanged = [weak] {
       if (auto s = weak.lock(); s && s->mounted()) s->setState();
@@ -424,6 +424,9 @@ class ProfilePageState : public kit::State<ProfilePageView> {
       if (profilePageActions().editProfile)
         out.push_back(
             tonal("Редактировать профиль", "edit", [this] { kit::spawn(editProfile()); }));
+      if (profilePageActions().editShowcase)
+        out.push_back(
+            tonal("Настроить витрину", "push_pin", [this] { kit::spawn(editShowcase()); }));
       if (!handle.empty())
         out.push_back(
             tonal("Поделиться профилем", "share", [this, handle] { shareProfile(handle, false); }));
@@ -759,6 +762,31 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     auto s = self.lock();
     if (!saved || !s || !s->mounted()) co_return;
     bump(profileRevision());
+  }
+
+  kit::Task<void> editShowcase() {
+    if (!loader_->data() || !loader_->data()->isOwn) co_return;
+    auto self = weakThis<ProfilePageState>();
+    std::shared_ptr<ProfileLoader> loader = loader_;
+    const auto& open = profilePageActions().editShowcase;
+    if (!open) co_return;
+    auto chosen =
+        co_await open(context(), loader->data()->showcaseTracks, loader->data()->favourites);
+    if (!chosen || !loader->isOpen() || !loader->data()) co_return;
+    co_await saveShowcase(*chosen);
+    ProfilePageData d = *loader->data();
+    std::vector<ProfileTrack> refs;
+    for (const auto& t : *chosen) refs.push_back(profileTrackOf(t));
+    d.profile.showcase = refs;
+    d.showcaseTracks = *chosen;
+    ownProfilePageCache().data = d;
+    const UserProfile published = d.profile;
+    loader->show(std::move(d));
+    bump(profileRevision());
+    if (ApiClient* api = profileEnv().api; api && api->token())
+      kit::spawn(ProfileService::publishWithStoredPrivacy(published));
+    auto s = self.lock();
+    if (s && s->mounted()) s->snack(translate("Витрина обновлена"));
   }
 
   kit::Task<void> friendAction(bool decline) {

@@ -28,8 +28,10 @@ struct ProfilePageActions {
   std::function<void(ProfileTrack)> playTrack;
   // Opens the profile editor with the shown bio; true after a save.
   std::function<kit::Task<bool>(kit::BuildContext&, std::string bio)> editProfile;
-  // Opens a user by handle (the pushed page's friend list).
-  std::function<void(std::string handle)> openUser;
+  // Opens the showcase editor; the new pinned list, or none.
+  std::function<kit::Task<std::optional<std::vector<core::Track>>>(
+      kit::BuildContext&, std::vector<core::Track> pinned, std::vector<core::Track> favourites)>
+      editShowcase;
 };
 ProfilePageActions& profilePageActions();
 

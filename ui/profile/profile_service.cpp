@@ -236,6 +236,11 @@ kit::Task<void> ProfileService::publishOwnProfile(UserProfile profile, ProfilePr
   }
 }
 
+kit::Task<void> ProfileService::publishWithStoredPrivacy(UserProfile profile) {
+  if (auto privacy = co_await readStoredPrivacy())
+    co_await publishOwnProfile(std::move(profile), *privacy);
+}
+
 OwnProfileMemory& ownProfilePageCache() {
   static auto* m = new OwnProfileMemory();
   return *m;

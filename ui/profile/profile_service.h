@@ -56,6 +56,9 @@ struct ProfileEnv {
   // The sync service's marks: the account whose data was just reset and
   // the one a completed sync confirmed as the owner.
   std::function<std::optional<long long>()> pendingFirstPassUser, confirmedOwnerUser;
+  // The realtime topics of shown profiles ("profile:<id>"); empty under
+  // the test binding.
+  std::function<void(const std::string&)> subscribe, unsubscribe;
 };
 ProfileEnv& profileEnv();
 
@@ -70,6 +73,8 @@ class ProfileService {
   // Publishes both versions unless the body equals the last accepted one
   // or the local data is another account's. Never fails.
   static kit::Task<void> publishOwnProfile(UserProfile profile, ProfilePrivacy privacy);
+  // publishOwnProfile with the stored privacy; nothing while that is unreadable.
+  static kit::Task<void> publishWithStoredPrivacy(UserProfile profile);
   // Share codes of the owner's playlists among `ids` (tracks required),
   // reused while name and ordered tracks are unchanged.
   static kit::Task<std::map<std::string, std::string>> ensureShareCodes(

@@ -22,8 +22,10 @@ std::vector<std::string> showcaseBlockOrder(const std::vector<std::string>& stor
     return std::find(known.begin(), known.end(), id) != known.end();
   };
   std::vector<std::string> out;
+  // A repeated id keeps its first place: tiles are keyed by id, so a second
+  // one would show the same tile twice.
   for (const auto& id : storedOrder)
-    if (isKnown(id)) out.push_back(id);
+    if (isKnown(id) && std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
   for (const auto& id : known)
     if (std::find(storedOrder.begin(), storedOrder.end(), id) == storedOrder.end())
       out.push_back(id);

@@ -15,7 +15,8 @@ namespace zevo::ui {
 
 // Known showcase tiles in their default order.
 const std::vector<std::string>& defaultShowcaseOrder();
-// The stored order filtered to known ids (stored order and repeats kept),
+// The stored order filtered to known ids (stored order kept, a repeat
+// dropped after its first place),
 // then every known id it lacks, in the default order.
 std::vector<std::string> showcaseBlockOrder(const std::vector<std::string>& storedOrder);
 

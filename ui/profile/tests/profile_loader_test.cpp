@@ -221,6 +221,28 @@ TEST_F(ProfileLoaderTest, AnUnreadablePrivacyShowsTheDefaultsAndPublishesNothing
   EXPECT_TRUE(profiles_.last_published()["public"]["stats"].is_null());
 }
 
+TEST_F(ProfileLoaderTest, TheTopicFollowsTheShownProfile) {
+  std::vector<std::string> calls;
+  profileEnv().subscribe = [&](const std::string& t) { calls.push_back("+" + t); };
+  profileEnv().unsubscribe = [&](const std::string& t) { calls.push_back("-" + t); };
+  signIn();
+  auto page = open("vera");
+  run(page->load(true));
+  run(page->load(true));  // the same profile subscribes once
+  page->watchProfile(0);
+  page->watchProfile(0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"+profile:9", "-profile:9"}));
+  EXPECT_FALSE(page->topic());
+}
+
+TEST_F(ProfileLoaderTest, ThePushedPageAsksTheServiceWhileSignedOut) {
+  auto page = ProfileLoader::create("vera", true);
+  page->restoreCached();
+  run(page->load(true));
+  ASSERT_TRUE(page->data());
+  EXPECT_EQ(page->data()->profile.name, "Вера");
+}
+
 TEST(ProfileLoaderRules, SessionPageAndDayParts) {
   const ProfilePageData none = ProfileLoader::buildFromSession(std::nullopt);
   EXPECT_EQ(none.profile.id, 0);

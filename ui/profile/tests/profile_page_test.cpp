@@ -24,6 +24,7 @@
 #include "ui/app/tests/source_tree_fonts.h"
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/profile/profile_edit_dialog.h"
+#include "ui/profile/showcase_editor.h"
 #include "ui/profile/tests/profile_fixture.h"
 #include "ui/shell/frame/app_theme_scope.h"
 
@@ -72,6 +73,13 @@ class ProfilePageTest : public testing::ProfileTest {
     profilePageActions().editProfile = [this](kit::BuildContext& ctx, std::string bio) {
       return showDesktopProfileEditDialog(ctx, {.api = client_.get(), .settings = &settings_},
                                           std::move(bio));
+    };
+    profilePageActions().editShowcase = [this](kit::BuildContext& ctx,
+                                               std::vector<core::Track> pinned,
+                                               std::vector<core::Track> favs) {
+      ShowcaseEditorDeps deps;
+      deps.favourites = [this]() -> kit::Task<std::vector<core::Track>> { co_return favourites_; };
+      return showShowcaseEditor(ctx, std::move(pinned), std::move(favs), std::move(deps));
     };
     profilePageActions().removeFriend = [this](std::string h) -> kit::Task<void> {
       (void)co_await client_->request("DELETE", "/api/friends/" + h);
@@ -175,6 +183,30 @@ TEST_F(ProfilePageTest, TheOwnPageIsAssembledFromLocalData) {
   EXPECT_FALSE(shows("Назад"));
   EXPECT_FALSE(shows("Нет связи с сервером — показан локальный профиль"));
   ASSERT_TRUE(waitFor([&] { return profiles_.publications() == 1; }));
+}
+
+TEST_F(ProfilePageTest, TheShowcaseEditorPinsTracksInTheOrderPicked) {
+  signIn(7, "anna");
+  profiles_.add_profile("anna", R"({"id":7,"username":"anna"})");
+  favourites_ = {track("f1", "Первый"), track("f2", "Второй")};
+  show(std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return shows("Настроить витрину"); }));
+  frames(10);
+  tapText("Настроить витрину");
+  ASSERT_TRUE(waitFor([&] { return shows("Второй"); }));
+  frames(10);
+  tapText("Второй");
+  tapText("Первый");
+  ASSERT_TRUE(waitFor([&] { return shows("Закреплено: 2 / 5"); }));
+  tapText("Сохранить");
+  ASSERT_TRUE(waitFor([&] { return shows("Витрина обновлена"); }));
+  EXPECT_EQ(settings_.values["profile_showcase_v1"], R"(["youtube:f2","youtube:f1"])");
+  EXPECT_TRUE(Json::parse(settings_.values["profile_showcase_meta_v1"]).contains("youtube:f1"));
+  ASSERT_TRUE(waitFor([&] {
+    const Json body = profiles_.last_published();
+    return body.is_object() && body["public"]["showcase"].size() == 2 &&
+           body["public"]["showcase"][0]["id"] == "f2";
+  })) << "the new showcase is published";
 }
 
 TEST_F(ProfilePageTest, ErrorViewsAndTheirRetry) {

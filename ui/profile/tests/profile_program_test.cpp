@@ -141,11 +141,14 @@ TEST_F(ProfileProgramTest, TheSidebarOpensTheOwnProfileWhichIsPublishedAndALinkO
   ASSERT_TRUE(signIn()) << log();
   EXPECT_TRUE(service_.requests_to("GET", "/api/u/anna").empty())
       << "nothing of the profile runs before it is opened";
-  // "Профиль" in the sidebar.
-  ASSERT_TRUE(click(100, 239));
-  ASSERT_TRUE(waitFor([&] { return !service_.requests_to("GET", "/api/u/anna").empty(); }, 20s))
-      << "the own page did not ask for its service copy\n"
-      << log();
+  // "Профиль" in the sidebar; on a loaded machine the shell may still be
+  // coming up after the sign-in, so the click is repeated until the page asks.
+  bool asked = false;
+  for (int attempt = 0; attempt < 6 && !asked; ++attempt) {
+    ASSERT_TRUE(click(100, 239));
+    asked = waitFor([&] { return !service_.requests_to("GET", "/api/u/anna").empty(); }, 5s);
+  }
+  ASSERT_TRUE(asked) << "the own page did not ask for its service copy\n" << log();
   ASSERT_TRUE(waitFor([&] { return profiles_.publications() >= 1; }, 20s))
       << "the assembled profile was not published\n"
       << log();

@@ -9,11 +9,12 @@
 using namespace zevo::ui;
 using Ids = std::vector<std::string>;
 
-TEST(ShowcaseOrder, FiltersUnknownKeepsRepeatsAppendsMissing) {
+TEST(ShowcaseOrder, FiltersUnknownKeepsTheFirstOfARepeatAppendsMissing) {
   struct Case {
     Ids stored, expected;
   } cases[] = {
-      {{"week", "unknown", "top", "week"}, {"week", "top", "week", "listened", "dayparts", "library"}},
+      {{"week", "unknown", "top", "week"}, {"week", "top", "listened", "dayparts", "library"}},
+      {{"top", "top", "top"}, {"top", "listened", "dayparts", "week", "library"}},
       {{}, {"listened", "top", "dayparts", "week", "library"}},
       {{"bogus"}, {"listened", "top", "dayparts", "week", "library"}},
       {{"library", "dayparts", "week", "top", "listened"},
@@ -26,8 +27,8 @@ TEST(LyricsTime, LeadOffsetAndClampedTempo) {
   struct Case {
     double position, lead, offset, tempo, expected;
   } cases[] = {
-      {10, 0.2, 0.5, 1.0, 9.7},  {10, 0, 0, 3.0, 18.0}, {10, 0, 0, 0.2, 5.0},
-      {10, 0, 0, 1.25, 12.5},    {0, 0, 1, 1.0, -1.0},  {10, 0, 0, std::nan(""), 10.0},
+      {10, 0.2, 0.5, 1.0, 9.7}, {10, 0, 0, 3.0, 18.0}, {10, 0, 0, 0.2, 5.0},
+      {10, 0, 0, 1.25, 12.5},   {0, 0, 1, 1.0, -1.0},  {10, 0, 0, std::nan(""), 10.0},
   };
   for (const Case& c : cases)
     EXPECT_NEAR(lyricsEffectiveTime(c.position, c.lead, c.offset, c.tempo), c.expected, 1e-9);
