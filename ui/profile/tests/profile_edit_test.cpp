@@ -172,7 +172,9 @@ TEST_F(ProfileEditTest, SavingSendsTheNamesStoresTheBioAndShowsIt) {
   typeInto(0, "Анна К.");
   typeInto(2, "  Слушаю джаз  ");
   tapText("Сохранить");
-  ASSERT_TRUE(waitFor([&] { return !shows("Сохранить"); })) << "the dialog stayed open";
+  // "Сохранить" reads "Сохранение..." while the save runs.
+  ASSERT_TRUE(waitFor([&] { return !shows("Сохранить") && !shows("Сохранение..."); }))
+      << "the dialog stayed open";
   EXPECT_EQ(accounts_.last_body("/api/me")["display_name"], "Анна К.");
   EXPECT_EQ(accounts_.last_body("/api/me")["username"], "anna");
   EXPECT_EQ(settings_.values["profile_bio_v1"], "Слушаю джаз");
