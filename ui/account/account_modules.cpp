@@ -10,6 +10,7 @@
 #include "ui/service/service_context.h"
 #include "ui/service/sync/sync_service.h"
 #include "ui/shell/frame/shell_slots.h"
+#include "ui/social/room_session.h"
 
 namespace zevo::ui {
 namespace {
@@ -18,6 +19,9 @@ SignOutDeps programSignOut() {
   SignOutDeps d;
   d.api = &apiClient();
   d.settings = &nativeSettings();
+  d.leaveRoom = []() -> kit::Task<void> {
+    if (roomSession().inRoom()) co_await roomSession().leave();
+  };
   d.syncNow = []() -> kit::Task<void> {
     co_await syncService().syncNow();
     co_await syncService().dirtyWritesDone();

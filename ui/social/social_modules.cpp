@@ -62,6 +62,7 @@ NotificationPoller& programNotificationPoller() {
 }
 
 void installSocialModules() {
+  installSocialPages();
   notificationPoller() = [](bool foreground) -> kit::Task<void> {
     PollFlags flags;
     flags.inApp = foreground;

@@ -1,0 +1,35 @@
+#include "ui/social/room_entry.h"
+
+#include "ui/app/app_ports.h"
+
+namespace zevo::ui {
+namespace {
+
+void notice(const std::string& russian) {
+  if (NoticePort* n = appPorts().notices) n->showNotice(russian, 4);
+}
+
+}  // namespace
+
+std::string joinFailureNotice(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ApiException& e) {
+    return e.code() == "room_full" ? "Комната заполнена" : "Комната уже закрыта";
+  } catch (...) {
+  }
+  return "Не получилось — проверь интернет";
+}
+
+kit::Task<bool> joinRoomByCode(RoomSession& session, std::string code) {
+  std::exception_ptr failure;
+  try {
+    co_await session.join(std::move(code));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  notice(failure ? joinFailureNotice(failure) : "Вы слушаете вместе");
+  co_return session.inRoom();
+}
+
+}  // namespace zevo::ui

@@ -1,0 +1,603 @@
+#include "ui/social/room_panel.h"
+
+#include <set>
+
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/scrolling/scrollable.h"
+#include "toolkit/ui/text/text_editing.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/account/account_form.h"
+#include "ui/account/account_views.h"
+#include "ui/app/desktop_nav_state.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/common/controls/control_palette.h"
+#include "ui/common/controls/ring_spinner.h"
+#include "ui/common/controls/segmented_choice.h"
+#include "ui/common/dialogs/confirm_dialog.h"
+#include "ui/common/dialogs/dialog_palette.h"
+#include "ui/common/dialogs/layout_metrics.h"
+#include "ui/common/helpers/relative_time.h"
+#include "ui/common/motion/staggered_entrance.h"
+#include "ui/common/settings_kit/settings_pieces.h"
+#include "ui/service/json_text.h"
+#include "ui/service/text_util.h"
+#include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/shell_widgets.h"
+#include "ui/social/friends_service.h"
+#include "ui/social/social_views.h"
+
+namespace zevo::ui {
+
+using i18n::translate;
+namespace {
+
+using kit::ViewPtr;
+
+ViewPtr vcolumn(kit::Children c) {
+  return kit::column(std::move(c), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                    .mainAxisSize = kit::MainAxisSize::min});
+}
+
+}  // namespace
+
+std::vector<int> roomQueueRows(const Json& state) {
+  const int n = int(roomQueueKeysOf(state).size());
+  std::vector<int> rows;
+  if (n == 0) return rows;
+  const int from = std::clamp(roomStateIndex(state), 0, n - 1);
+  for (int i = from; i < n && int(rows.size()) < 40; ++i) rows.push_back(i);
+  return rows;
+}
+
+std::string roomChatTabLabel(int unread) {
+  std::string label = translate("Чат");
+  if (unread > 0) label += " (" + std::to_string(unread) + ")";
+  return label;
+}
+
+namespace {
+
+class RoomPanelState : public kit::State<RoomPanel> {
+ public:
+  void initState() override {
+    code_ = std::make_shared<kit::TextEditingController>();
+    chat_ = std::make_shared<kit::TextEditingController>();
+    codeFocus_ = std::make_shared<kit::FocusNode>();
+    chatFocus_ = std::make_shared<kit::FocusNode>();
+    RoomSession& s = session();
+    stateSub_ = s.state.listen([this] {
+      if (mounted()) {
+        setState();
+        maybeLoadFriends();
+      }
+    });
+    unreadSub_ = s.unreadCount.listen([this] {
+      if (mounted()) setState();
+    });
+    maybeLoadFriends();
+  }
+  void dispose() override {
+    stateSub_.cancel();
+    unreadSub_.cancel();
+    session().setChatOpen(false);
+  }
+
+  ViewPtr build(kit::BuildContext& ctx) override {
+    const AccountColors c = accountColorsOf(ctx);
+    const auto& st = session().state.value();
+    ViewPtr body = st ? roomView(ctx, c, *st) : landing(c);
+    if (view().deps.inDialog) return body;
+    return kit::padding(kit::EdgeInsets{28, 24, 28, 24},
+                        kit::align(kit::Alignment::topCenter(),
+                                   kit::constrained({0, st ? 760.0 : 500.0, 0, kit::kInfinity},
+                                                    staggeredEntrance({.index = 0}, body))));
+  }
+
+ private:
+  RoomSession& session() const { return *view().deps.session; }
+
+  void maybeLoadFriends() {
+    if (friendsRequested_ || !session().inRoom() || !view().deps.loadOnOpen || !view().deps.api)
+      return;
+    friendsRequested_ = true;
+    kit::spawn([](std::weak_ptr<RoomPanelState> weak, ApiClient* api) -> kit::Task<void> {
+      std::vector<UserSummary> friends;
+      try {
+        friends = (co_await loadFriendLists(*api)).friends;
+      } catch (...) {
+      }
+      auto s = weak.lock();
+      if (!s || !s->mounted()) co_return;
+      s->setState([&] {
+        s->friends_ = std::move(friends);
+        s->friendsLoaded_ = true;
+      });
+    }(weakThis<RoomPanelState>(), view().deps.api));
+  }
+
+  void maybeLoadFavourites() {
+    if (favouritesRequested_ || !view().deps.favourites) return;
+    favouritesRequested_ = true;
+    kit::spawn([](std::weak_ptr<RoomPanelState> weak,
+                  std::function<kit::Task<std::vector<core::Track>>()> load) -> kit::Task<void> {
+      std::vector<core::Track> all;
+      try {
+        all = co_await load();
+      } catch (...) {
+      }
+      auto s = weak.lock();
+      if (!s || !s->mounted()) co_return;
+      std::vector<core::Track> usable;
+      for (auto& t : all)
+        if (t.source != "local" && usable.size() < 25) usable.push_back(t);
+      s->setState([&] { s->favourites_ = std::move(usable); });
+    }(weakThis<RoomPanelState>(), view().deps.favourites));
+  }
+
+  // Runs a session call with the busy flag; failures become a notice.
+  void runBusy(std::function<kit::Task<void>()> action) {
+    if (busy_) return;
+    setState([&] { busy_ = true; });
+    kit::spawn([](std::weak_ptr<RoomPanelState> weak,
+                  std::function<kit::Task<void>()> action) -> kit::Task<void> {
+      std::optional<std::string> failure;
+      try {
+        co_await action();
+      } catch (...) {
+        failure = failureNotice(std::current_exception(), "Не получилось — проверь интернет");
+      }
+      auto s = weak.lock();
+      if (!s || !s->mounted()) co_return;
+      s->setState([&] { s->busy_ = false; });
+      if (failure) showAccountSnack(s->context(), *failure);
+    }(weakThis<RoomPanelState>(), std::move(action)));
+  }
+
+  void selectTab(int i) {
+    setState([&] { tab_ = i; });
+    session().setChatOpen(i == 1);
+    if (i == 2) maybeLoadFavourites();
+  }
+
+  void join() {
+    const std::string code(text::trim(code_->text()));
+    if (code.empty() || busy_) return;
+    RoomSession* s = &session();
+    runBusy([s, code]() -> kit::Task<void> { co_await s->join(code); });
+  }
+
+  void confirmLeave() {
+    if (busy_) return;
+    const bool host = session().isHost();
+    ConfirmDialogRequest ask;
+    ask.title = translate(host ? "Закрыть комнату?" : "Выйти из комнаты?");
+    ask.message = translate(host ? "Комната завершится для всех участников."
+                                 : "Ты отключишься от совместного прослушивания.");
+    kit::BuildContext& ctx = context();
+    auto confirmed =
+        showConfirmDialog(ctx, dialogPalette(themeContextOf(ctx)), layoutMetricsOf(ctx), ask);
+    kit::spawn([](std::weak_ptr<RoomPanelState> weak, kit::Future<bool> yes) -> kit::Task<void> {
+      const bool ok = co_await std::move(yes);
+      auto s = weak.lock();
+      if (!ok || !s || !s->mounted() || s->busy_) co_return;
+      RoomSession* room = &s->session();
+      s->runBusy([room]() -> kit::Task<void> { co_await room->leave(); });
+    }(weakThis<RoomPanelState>(), std::move(confirmed)));
+  }
+
+  void sendChat() {
+    const std::string text(text::trim(chat_->text()));
+    if (text.empty() || sending_) return;
+    setState([&] { sending_ = true; });
+    kit::spawn([](std::weak_ptr<RoomPanelState> weak, RoomSession* room,
+                  std::string text) -> kit::Task<void> {
+      std::optional<std::string> failure;
+      try {
+        co_await room->sendChat(text);
+      } catch (...) {
+        failure = failureNotice(std::current_exception(), "Не получилось отправить сообщение");
+      }
+      auto s = weak.lock();
+      if (!s || !s->mounted()) co_return;
+      s->setState([&] { s->sending_ = false; });
+      if (failure) {
+        showAccountSnack(s->context(), *failure);  // the typed text stays
+      } else {
+        s->chat_->setText("");
+      }
+    }(weakThis<RoomPanelState>(), &session(), text));
+  }
+
+  void addTrack(const core::Track& t, const std::string& position) {
+    kit::spawn([](std::weak_ptr<RoomPanelState> weak, RoomSession* room, core::Track t,
+                  std::string position) -> kit::Task<void> {
+      std::optional<std::string> failure;
+      try {
+        std::vector<core::Track> one{t};
+        co_await room->addTracksAt(std::move(one), position);
+      } catch (...) {
+        failure = failureNotice(std::current_exception(), "Не получилось — проверь интернет");
+      }
+      auto s = weak.lock();
+      if (!s || !s->mounted()) co_return;
+      if (failure) {
+        showAccountSnack(s->context(), *failure);
+        co_return;
+      }
+      s->setState([&] { s->added_.insert(t.key() + ":" + position); });
+      showAppSnackBarText(s->context(),
+                          translate(position == "after_next" ? "Добавлено после следующего трека"
+                                                             : "Добавлено в конец очереди"));
+    }(weakThis<RoomPanelState>(), &session(), t, position));
+  }
+
+  static void showAppSnackBarText(kit::BuildContext& ctx, const std::string& text) {
+    showAccountSnack(ctx, text);
+  }
+
+  // ---- views ----
+
+  ViewPtr landing(const AccountColors& c) {
+    const bool busy = busy_;
+    RoomSession* room = &session();
+    kit::Children col;
+    if (view().deps.close) {
+      col.push_back(kit::align(
+          kit::Alignment::centerRight(),
+          kit::tooltip(
+              translate("Закрыть"),
+              tappable(view().deps.close,
+                       kit::sizedBox(34, 34,
+                                     kit::center(shellIcon("close", 18, c.onSurfaceVariant)))))));
+    }
+    kit::BoxDecoration emblem;
+    emblem.color = c.primary;
+    emblem.shape = kit::BoxShape::circle;
+    col.push_back(kit::center(kit::decorated(
+        emblem, kit::sizedBox(64, 64, kit::center(shellIcon("headphones", 30, c.onPrimary))))));
+    col.push_back(gap(0, 14));
+    col.push_back(
+        centredText(i18n::uiLanguage().value() == "en" ? "Live session" : "Совместный эфир",
+                    accountText(11.5, 700, c.primary)));
+    col.push_back(gap(0, 10));
+    col.push_back(centredText(translate("Слушать вместе"), accountText(24, 800, c.onSurface)));
+    col.push_back(gap(0, 7));
+    col.push_back(centredText(
+        translate("Запусти общий эфир с друзьями — музыка звучит синхронно, а очередью и чатом "
+                  "управляют все."),
+        accountText(13.2, 400, c.onSurfaceVariant)));
+    col.push_back(gap(0, 18));
+    col.push_back(accountButton(c, {.label = translate("Создать комнату"),
+                                    .leading = shellIcon("podcasts", 20, c.onPrimary),
+                                    .busy = busy,
+                                    .height = 50,
+                                    .onTap = [this, room] {
+                                      runBusy(
+                                          [room]() -> kit::Task<void> { co_await room->create(); });
+                                    }}));
+    col.push_back(gap(0, 12));
+    AccountFieldOptions field;
+    field.controller = code_;
+    field.focus = codeFocus_;
+    field.label = translate("Есть код комнаты? Введите сюда");
+    field.onSubmitted = [this](const std::string&) { join(); };
+    col.push_back(kit::row({kit::expanded(accountField(c, field)), gap(6, 0),
+                            accountButton(c, {.kind = AccountButtonKind::tonal,
+                                              .label = translate("Войти"),
+                                              .enabled = !busy,
+                                              .height = 44,
+                                              .onTap = [this] { join(); }})},
+                           {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
+    ViewPtr content = kit::padding(kit::EdgeInsets{20, 16, 20, 20}, vcolumn(std::move(col)));
+    if (view().deps.inDialog) return content;
+    kit::BoxDecoration card;
+    card.color = c.surfaceContainer;
+    card.borderRadius = kit::BorderRadius::circular(26);
+    card.border = kit::BorderSide{c.outlineVariant.withOpacity(0.24), 1, {}};
+    return kit::decorated(card, content);
+  }
+
+  ViewPtr sectionTitle(const AccountColors& c, const std::string& text) {
+    return kit::padding(kit::EdgeInsets{2, 14, 2, 8},
+                        kit::text(text, accountText(13, 800, c.onSurfaceVariant)));
+  }
+
+  ViewPtr initialCircle(const AccountColors& c, const std::string& name, double size = 32) {
+    kit::BoxDecoration d;
+    d.color = c.primary.withOpacity(0.2);
+    d.shape = kit::BoxShape::circle;
+    return kit::decorated(
+        d, kit::sizedBox(
+               size, size,
+               kit::center(kit::text(avatarInitial(name), accountText(14, 800, c.primary)))));
+  }
+
+  ViewPtr roomView(kit::BuildContext& ctx, const AccountColors& c, const Json& st) {
+    const bool host = session().isHost();
+    int members = 0;
+    if (auto m = st.find("members"); m != st.end() && m->is_array())
+      for (const Json& x : *m) members += x.is_object() ? 1 : 0;
+    kit::BoxDecoration pill;
+    pill.color = c.primary.withOpacity(0.14);
+    pill.borderRadius = kit::BorderRadius::circular(999);
+    kit::BoxDecoration dot;
+    dot.color = c.primary;
+    dot.shape = kit::BoxShape::circle;
+    kit::ParagraphOptions one;
+    one.maxLines = 1;
+    kit::Children head{
+        kit::text(translate("Слушать вместе"), accountText(20, 800, c.onSurface), one), gap(10, 0),
+        kit::decorated(pill,
+                       kit::padding(kit::EdgeInsets{10, 4, 10, 4},
+                                    kit::row({kit::decorated(dot, kit::sizedBox(6, 6)), gap(6, 0),
+                                              kit::text(std::to_string(members),
+                                                        accountText(12, 700, c.primary))}))),
+        kit::spacer()};
+    ViewPtr leave =
+        accountButton(c, {.kind = AccountButtonKind::tonal,
+                          .label = translate(host ? "Закрыть комнату" : "Выйти из комнаты"),
+                          .leading = shellIcon("logout", 16, c.onSecondaryContainer),
+                          .enabled = !busy_,
+                          .height = 36,
+                          .onTap = [this] { confirmLeave(); }});
+    if (view().deps.close) {
+      head.push_back(accountButton(c, {.kind = AccountButtonKind::text,
+                                       .label = translate("Закрыть"),
+                                       .height = 36,
+                                       .onTap = view().deps.close}));
+    } else {
+      head.push_back(leave);
+    }
+    std::vector<SegmentOption> tabs;
+    tabs.push_back(SegmentOption{std::nullopt, translate("Очередь")});
+    tabs.push_back(SegmentOption{std::nullopt, roomChatTabLabel(session().unreadCount.value())});
+    tabs.push_back(SegmentOption{std::nullopt, translate("+ Трек")});
+    ViewPtr tabBar = kit::constrained(
+        {0, 440, 0, kit::kInfinity}, segmentedChoice(
+                                         controlPalette(themeContextOf(ctx)), std::move(tabs), tab_,
+                                         [this](int i) { selectTab(i); }, true, 440.0));
+    ViewPtr body = tab_ == 1 ? chatTab(c, st) : tab_ == 2 ? addTab(c) : queueTab(c, st);
+    kit::Children col{
+        kit::row(std::move(head), {.crossAxisAlignment = kit::CrossAxisAlignment::center})};
+    // The dialog is narrow: its leave button gets a line of its own.
+    if (view().deps.close) {
+      col.push_back(gap(0, 8));
+      col.push_back(kit::align(kit::Alignment::centerLeft(), leave));
+    }
+    col.push_back(gap(0, 14));
+    col.push_back(kit::align(kit::Alignment::centerLeft(), tabBar));
+    col.push_back(gap(0, 10));
+    col.push_back(body);
+    return vcolumn(std::move(col));
+  }
+
+  ViewPtr queueTab(const AccountColors& c, const Json& st) {
+    kit::Children col;
+    col.push_back(sectionTitle(c, translate("Сейчас в комнате")));
+    std::set<long long> memberIds;
+    kit::Children chips;
+    if (auto m = st.find("members"); m != st.end() && m->is_array()) {
+      for (const Json& x : *m) {
+        if (!x.is_object()) continue;
+        if (x.contains("id") && x["id"].is_number_integer())
+          memberIds.insert(x["id"].get<long long>());
+        const std::string name = jsonText(x, "name");
+        chips.push_back(kit::padding(
+            kit::EdgeInsets{0, 0, 12, 6},
+            kit::row({initialCircle(c, name, 28), gap(6, 0),
+                      kit::text(name.empty() ? "?" : name, accountText(13, 600, c.onSurface))})));
+      }
+    }
+    col.push_back(kit::wrap(std::move(chips)));
+    col.push_back(sectionTitle(c, translate("Позвать друзей")));
+    if (!friendsLoaded_ && view().deps.loadOnOpen) {
+      col.push_back(kit::align(kit::Alignment::centerLeft(), ringSpinner(c.primary, 18)));
+    } else {
+      int shown = 0;
+      for (const UserSummary& f : friends_) {
+        const std::string handle = profileHandleOf(f.username, f.id);
+        if (handle.empty() || memberIds.count(f.id) || shown >= 8) continue;
+        ++shown;
+        ViewPtr action =
+            invited_.count(handle)
+                ? kit::text(translate("Позван"), accountText(12.5, 700, c.onSurfaceVariant))
+                : accountButton(c, {.kind = AccountButtonKind::tonal,
+                                    .label = translate("Позвать"),
+                                    .enabled = !busy_,
+                                    .height = 32,
+                                    .onTap = [this, handle] {
+                                      RoomSession* room = &session();
+                                      auto weak = weakThis<RoomPanelState>();
+                                      runBusy([room, handle, weak]() -> kit::Task<void> {
+                                        co_await room->invite(handle);
+                                        if (auto s = weak.lock(); s && s->mounted())
+                                          s->setState([&] { s->invited_.insert(handle); });
+                                      });
+                                    }});
+        col.push_back(
+            kit::padding(kit::EdgeInsets{0, 3, 0, 3},
+                         kit::row({initialCircle(c, f.name), gap(10, 0),
+                                   kit::expanded(kit::text(f.name.empty() ? handle : f.name,
+                                                           accountText(14, 600, c.onSurface))),
+                                   action},
+                                  {.crossAxisAlignment = kit::CrossAxisAlignment::center})));
+      }
+      if (shown == 0)
+        col.push_back(kit::text(translate("Некого звать — добавь друзей в профиле"),
+                                accountText(13, 400, c.onSurfaceVariant)));
+    }
+    col.push_back(kit::row({kit::expanded(sectionTitle(c, translate("Очередь комнаты"))),
+                            accountButton(c, {.kind = AccountButtonKind::text,
+                                              .label = translate("Добавить трек"),
+                                              .leading = shellIcon("add", 16, c.primary),
+                                              .height = 32,
+                                              .onTap = [this] { selectTab(2); }})},
+                           {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
+    const std::vector<int> rows = roomQueueRows(st);
+    if (rows.empty()) {
+      col.push_back(vcolumn(
+          {kit::center(shellIcon("queue_music", 28, c.onSurfaceVariant)), gap(0, 8),
+           centredText(translate("Очередь пока пуста — добавь первый трек для всех"),
+                       accountText(13.5, 500, c.onSurfaceVariant)),
+           gap(0, 10),
+           kit::center(accountButton(c, {.kind = AccountButtonKind::tonal,
+                                         .label = translate("Найти трек"),
+                                         .leading = shellIcon("search", 16, c.onSecondaryContainer),
+                                         .height = 36,
+                                         .onTap = [this] { selectTab(2); }}))}));
+    } else {
+      const Json& queue = st["queue"];
+      std::vector<const Json*> items;
+      for (const Json& item : queue)
+        if (item.is_object()) items.push_back(&item);
+      const int current = rows.front();
+      for (int i : rows) {
+        const Json& item = *items[i];
+        const bool isCurrent = i == current;
+        ViewPtr row = trackRow(c, jsonText(item, "title"), jsonText(item, "artist"),
+                               isCurrent ? shellIcon("equalizer", 18, c.primary) : nullptr);
+        if (isCurrent) {
+          kit::BoxDecoration hl;
+          hl.color = c.primary.withOpacity(0.12);
+          hl.borderRadius = kit::BorderRadius::circular(12);
+          row = kit::decorated(hl, row);
+        }
+        RoomSession* room = &session();
+        col.push_back(tappable([room, i] { room->sendControl("jump", i, std::nullopt); }, row));
+      }
+    }
+    return kit::scrollView(vcolumn(std::move(col)));
+  }
+
+  ViewPtr trackRow(const AccountColors& c, const std::string& title, const std::string& artist,
+                   ViewPtr trailing) {
+    kit::BoxDecoration art;
+    art.color = c.surfaceContainerHigh;
+    art.borderRadius = kit::BorderRadius::circular(8);
+    kit::ParagraphOptions one;
+    one.maxLines = 1;
+    kit::Children parts{
+        kit::decorated(
+            art,
+            kit::sizedBox(42, 42, kit::center(shellIcon("music_note", 20, c.onSurfaceVariant)))),
+        gap(10, 0),
+        kit::expanded(
+            kit::column({kit::text(title, accountText(14, 700, c.onSurface), one),
+                         kit::text(artist, accountText(12.5, 400, c.onSurfaceVariant), one)},
+                        {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                         .mainAxisSize = kit::MainAxisSize::min}))};
+    if (trailing) parts.push_back(trailing);
+    return kit::padding(
+        kit::EdgeInsets{8, 5, 8, 5},
+        kit::row(std::move(parts), {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
+  }
+
+  ViewPtr chatTab(const AccountColors& c, const Json& st) {
+    const std::vector<RoomChatMessage> messages = roomChatMessages(st);
+    const long long me = view().deps.api ? view().deps.api->currentUserId() : 0;
+    kit::Children col;
+    if (messages.empty()) {
+      col.push_back(
+          kit::padding(kit::EdgeInsets{0, 24, 0, 24},
+                       centredText(translate("Напиши в чат — сообщение увидят все в комнате"),
+                                   accountText(13.5, 500, c.onSurfaceVariant))));
+    }
+    for (const RoomChatMessage& m : messages) {
+      const bool mine = me >= 1 && m.userId == me;
+      std::string label = mine ? translate("Ты") : m.name;
+      if (m.time) label += " · " + formatRelativeTime(*m.time);
+      kit::BoxDecoration bubble;
+      bubble.color = mine ? c.primary.withOpacity(0.2) : c.surfaceContainerHigh;
+      bubble.borderRadius = kit::BorderRadius::circular(14);
+      ViewPtr b = kit::decorated(
+          bubble, kit::padding(
+                      kit::EdgeInsets{12, 8, 12, 8},
+                      kit::column({kit::text(label, accountText(11.5, 700, c.onSurfaceVariant)),
+                                   gap(0, 2), kit::text(m.text, accountText(14, 500, c.onSurface))},
+                                  {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                                   .mainAxisSize = kit::MainAxisSize::min})));
+      col.push_back(kit::padding(
+          kit::EdgeInsets{0, 3, 0, 3},
+          kit::align(mine ? kit::Alignment::centerRight() : kit::Alignment::centerLeft(),
+                     kit::constrained({0, 420, 0, kit::kInfinity}, b))));
+    }
+    AccountFieldOptions field;
+    field.controller = chat_;
+    field.focus = chatFocus_;
+    field.label = translate("Сообщение в комнату…");
+    field.onSubmitted = [this](const std::string&) { sendChat(); };
+    col.push_back(gap(0, 10));
+    col.push_back(
+        kit::row({kit::expanded(accountField(c, field)), gap(6, 0),
+                  accountButton(c, {.kind = AccountButtonKind::tonal,
+                                    .label = translate("Отправить"),
+                                    .leading = shellIcon("send", 16, c.onSecondaryContainer),
+                                    .enabled = !sending_,
+                                    .height = 44,
+                                    .onTap = [this] { sendChat(); }})},
+                 {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
+    return vcolumn(std::move(col));
+  }
+
+  ViewPtr addTab(const AccountColors& c) {
+    kit::Children col;
+    if (favourites_.empty())
+      col.push_back(kit::padding(
+          kit::EdgeInsets{0, 20, 0, 20},
+          centredText(translate("Ничего не найдено"), accountText(13.5, 500, c.onSurfaceVariant))));
+    for (const core::Track& t : favourites_) {
+      auto mark = [&](const char* position, const char* icon) {
+        return added_.count(t.key() + ":" + position) ? shellIcon("check", 18, c.primary)
+                                                      : shellIcon(icon, 18, c.onSurfaceVariant);
+      };
+      ViewPtr buttons = kit::row(
+          {kit::tooltip(
+               translate("После след."),
+               tappable([this, t] { addTrack(t, "after_next"); },
+                        kit::sizedBox(34, 34, kit::center(mark("after_next", "playlist_play"))))),
+           kit::tooltip(
+               translate("В конец"),
+               tappable([this, t] { addTrack(t, "end"); },
+                        kit::sizedBox(34, 34, kit::center(mark("end", "playlist_add")))))});
+      col.push_back(trackRow(c, t.title, t.artist, buttons));
+    }
+    return kit::scrollView(vcolumn(std::move(col)));
+  }
+
+  std::shared_ptr<kit::TextEditingController> code_, chat_;
+  std::shared_ptr<kit::FocusNode> codeFocus_, chatFocus_;
+  kit::Subscription stateSub_, unreadSub_;
+  int tab_ = 0;
+  bool busy_ = false, sending_ = false;
+  bool friendsRequested_ = false, friendsLoaded_ = false, favouritesRequested_ = false;
+  std::vector<UserSummary> friends_;
+  std::vector<core::Track> favourites_;
+  std::set<std::string> invited_, added_;
+};
+
+}  // namespace
+
+std::unique_ptr<kit::StateBase> RoomPanel::createState() const {
+  return std::make_unique<RoomPanelState>();
+}
+
+kit::ViewPtr roomPanel(RoomPanelDeps deps) {
+  return std::make_shared<RoomPanel>(std::move(deps));
+}
+
+void showRoomPanelDialog(kit::BuildContext& ctx, RoomPanelDeps deps) {
+  auto cell = std::make_shared<DialogHandle>();
+  deps.inDialog = true;
+  deps.close = [cell] { closeDialog(*cell); };
+  kit::DialogOptions options;
+  options.maxWidth = 460;
+  *cell = showAccountDialog(
+      ctx,
+      [deps](kit::BuildContext& inner) -> kit::ViewPtr {
+        return accountDialogFrame(inner, std::make_shared<RoomPanel>(deps), 460);
+      },
+      options);
+}
+
+}  // namespace zevo::ui

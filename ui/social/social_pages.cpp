@@ -1,0 +1,114 @@
+#include "ui/account/account_views.h"
+#include "ui/app/app_ports.h"
+#include "ui/app/desktop_nav_state.h"
+#include "ui/app/memory_profile.h"
+#include "ui/app/native/core_api.h"
+#include "ui/app/notification_payloads.h"
+#include "ui/menus/track_actions.h"
+#include "ui/player/player_controller.h"
+#include "ui/player_screens/side_panel/queue_actions.h"
+#include "ui/service/realtime/realtime_client.h"
+#include "ui/service/service_context.h"
+#include "ui/service/sync/sync_startup.h"
+#include "ui/shell/frame/shell_playlists.h"
+#include "ui/shell/frame/shell_revisions.h"
+#include "ui/shell/frame/shell_slots.h"
+#include "ui/social/friend_requests_dialog.h"
+#include "ui/social/friends_service.h"
+#include "ui/social/notifications_page.h"
+#include "ui/social/room_entry.h"
+#include "ui/social/room_panel.h"
+#include "ui/social/social_modules.h"
+
+namespace zevo::ui {
+
+RoomSession& roomSession() {
+  static auto* session = [] {
+    RoomSession::Deps d;
+    d.api = &apiClient();
+    d.player = [] { return playerController(); };
+    d.trackFromLink = [](core::Track r) -> kit::Task<core::Track> {
+      co_return co_await native::trackFromLink(r.source, r.id, r.title, r.artist, r.artwork);
+    };
+    d.relatedTracks = [](core::Track t) -> kit::Task<std::vector<core::Track>> {
+      co_return co_await native::relatedTracks(t.source, t.id);
+    };
+    auto* s = new RoomSession(std::move(d));
+    s->onClosed = [] {
+      if (NoticePort* n = appPorts().notices) n->showNotice("Комната закрыта", 4);
+    };
+    return s;
+  }();
+  return *session;
+}
+
+namespace {
+
+void profilesChanged() {
+  if (auto& clear = clearProfileCacheHook()) clear();
+  bump(profileRevision());
+}
+
+RoomPanelDeps roomPanelDeps() {
+  RoomPanelDeps d;
+  d.session = &roomSession();
+  d.api = &apiClient();
+  d.favourites = []() -> kit::Task<std::vector<core::Track>> {
+    co_return co_await native::favoriteTracks();
+  };
+  d.loadOnOpen = !isTestBinding();
+  return d;
+}
+
+}  // namespace
+
+void openFriendRequests(kit::BuildContext& ctx, std::function<void(const std::string&)> open) {
+  FriendRequestsDialogDeps d;
+  d.api = &apiClient();
+  d.openProfile = std::move(open);
+  d.profilesChanged = profilesChanged;
+  d.searchOnType = !isTestBinding();
+  showFriendRequestsDialog(ctx, std::move(d));
+}
+
+void installSocialPages() {
+  ShellSlots& slots = shellSlots();
+  slots.pageFor(DesktopNavTab::notifications) = [](const ShellPageArgs& args) -> kit::ViewPtr {
+    NotificationsPageDeps d;
+    d.api = &apiClient();
+    d.notificationsChanged = &realtimeClient().notificationsRevision;
+    d.unreadCount = &unreadNotificationsCount();
+    DesktopNavState* nav = args.nav;
+    d.joinRoom = [nav](const std::string& code) {
+      kit::spawn([](DesktopNavState* nav, std::string code) -> kit::Task<void> {
+        if (co_await joinRoomByCode(roomSession(), code) && nav)
+          nav->select(DesktopNavTab::together);
+      }(nav, code));
+    };
+    d.openProfile = [nav](const std::string& handle) {
+      if (nav) nav->openUserProfile(handle);
+    };
+    d.openSharedPlaylist = [nav](const std::string& code) {
+      if (nav) nav->openSharedPlaylist(code);
+    };
+    d.profilesChanged = profilesChanged;
+    d.loadOnOpen = !isTestBinding();
+    return notificationsPage(std::move(d));
+  };
+  slots.pageFor(DesktopNavTab::together) = [](const ShellPageArgs&) -> kit::ViewPtr {
+    return roomPanel(roomPanelDeps());
+  };
+  roomDialogOpener() = [](kit::BuildContext& ctx) { showRoomPanelDialog(ctx, roomPanelDeps()); };
+  roomJoiner() = [](std::string code) -> kit::Task<bool> {
+    co_return co_await joinRoomByCode(roomSession(), std::move(code));
+  };
+  setListeningRoomTest([] { return roomSession().inRoom(); });
+  trackActionDeps().inRoom = [] { return roomSession().inRoom(); };
+  // Whatever ends the session (a sign-out, a 401) leaves the room here.
+  addUserStateReset([]() -> kit::Task<void> {
+    roomSession().clear();
+    co_return;
+  });
+}
+
+}  // namespace zevo::ui

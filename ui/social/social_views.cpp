@@ -1,0 +1,31 @@
+#include "ui/social/social_views.h"
+
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/service/api_exception.h"
+
+namespace zevo::ui {
+
+kit::ViewPtr gap(double width, double height) {
+  return kit::sizedBox(width, height);
+}
+
+kit::ViewPtr tappable(std::function<void()> onTap, kit::ViewPtr child) {
+  kit::Gestures tap;
+  tap.behavior = kit::HitBehavior::opaque;
+  tap.onTap = std::move(onTap);
+  return kit::mouseRegion({.cursor = "pointer"}, kit::gestureDetector(std::move(tap), child));
+}
+
+std::string failureNotice(std::exception_ptr failure, const char* otherwise) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ApiException& e) {
+    return apiErrorMessage(e);
+  } catch (...) {
+  }
+  return i18n::translate(otherwise);
+}
+
+}  // namespace zevo::ui

@@ -1,0 +1,19 @@
+#pragma once
+// Small pieces the social views share: an empty box, a tappable area with
+// the pointer cursor, and the user text of a failed service call.
+
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "toolkit/ui/widgets/view.h"
+
+namespace zevo::ui {
+
+kit::ViewPtr gap(double width, double height);
+// The whole child takes the tap (opaque), under a pointer cursor.
+kit::ViewPtr tappable(std::function<void()> onTap, kit::ViewPtr child);
+// apiErrorMessage of an ApiException, else `otherwise` translated.
+std::string failureNotice(std::exception_ptr failure, const char* otherwise);
+
+}  // namespace zevo::ui

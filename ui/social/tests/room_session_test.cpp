@@ -1,0 +1,281 @@
+// The room session: its state rules (versions, indexes, the retry delays,
+// the published window, chat messages, unread counts, the host check), the
+// protocol against the fake service's rooms (create, join, the long poll,
+// "not_found", leaving offline), and the player following a room on the
+// virtual clock (in step at 2000 ms but not 2001, tracks that do not
+// resolve, at most 8 resolving at once).
+#include "ui/social/room_session.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/fake_social.h"
+#include "tests/support/main_loop.h"
+#include "ui/player/tests/player_test_support.h"
+#include "ui/service/tests/service_fixture.h"
+
+namespace zevo::ui {
+namespace {
+
+using namespace std::chrono_literals;
+using zevo::test::FakeService;
+
+Json roomTrack(const std::string& id) {
+  return Json{{"source", "youtube"}, {"id", id},           {"title", "Title " + id},
+              {"artist", "Artist"},  {"artwork", nullptr}, {"duration", 200.0}};
+}
+
+Json queueOf(const std::vector<std::string>& ids) {
+  Json q = Json::array();
+  for (const auto& id : ids) q.push_back(roomTrack(id));
+  return q;
+}
+
+TEST(RoomRules, StateFieldsAndRetryDelays) {
+  const Json s = Json::parse(R"({"version":4.7,"index":2,"playing":1,
+      "queue":[{"source":"youtube","id":"a"},7,{"source":"sc","id":"b"}]})");
+  EXPECT_EQ(roomVersionOf(s), 4);
+  EXPECT_EQ(roomStateIndex(s), 2);
+  EXPECT_FALSE(roomPlayingOf(s));
+  EXPECT_EQ(roomQueueKeysOf(s), (std::vector<std::string>{"youtube:a", "sc:b"}));
+  std::vector<long long> delays;
+  for (int f = 0; f < 6; ++f) delays.push_back(roomRetryDelay(f).count());
+  EXPECT_EQ(delays, (std::vector<long long>{2, 4, 6, 8, 10, 10}));
+}
+
+TEST(RoomRules, APublishedQueueIsAWindowAroundTheCurrentTrack) {
+  using test::track;
+  using test::tracks;
+  const RoomQueueWindow big = roomQueueWindow(tracks(700), 600);
+  ASSERT_EQ(big.tracks.size(), 150u);
+  EXPECT_EQ(big.tracks.front().id, "t550");
+  EXPECT_EQ(big.tracks.back().id, "t699");
+  EXPECT_EQ(big.index, 50);
+
+  std::vector<core::Track> mixed = tracks(3);
+  mixed.insert(mixed.begin() + 1, track("mine", 100, "local"));
+  const RoomQueueWindow fromLocal = roomQueueWindow(mixed, 1);
+  EXPECT_EQ(fromLocal.tracks.size(), 3u);
+  EXPECT_EQ(fromLocal.index, 0);
+  EXPECT_EQ(roomQueueWindow(mixed, 3).index, 2);
+  EXPECT_TRUE(roomQueueWindow({track("a", 1, "local")}, 0).tracks.empty());
+}
+
+TEST(RoomRules, ChatMessagesNamesAndTimes) {
+  const auto now = std::chrono::system_clock::now();
+  const long long future =
+      std::chrono::duration_cast<std::chrono::seconds>((now + 1h).time_since_epoch()).count();
+  const Json s = Json{
+      {"messages", Json::array({Json{{"id", 1},
+                                     {"user_id", 7},
+                                     {"username", "anna"},
+                                     {"text", "hi"},
+                                     {"created_at", 1700000000}},
+                                Json{{"id", 2}, {"created_at", 1700000000000LL}},
+                                Json{{"id", 3}, {"name", "Vera"}, {"created_at", future}}, 5})}};
+  const auto m = roomChatMessages(s);
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_EQ(m[0].name, "anna");
+  EXPECT_EQ(m[0].time->time_since_epoch(), std::chrono::seconds(1700000000));
+  EXPECT_EQ(m[1].name, "Zevo Music");
+  EXPECT_EQ(m[1].time, m[0].time);                          // seconds and milliseconds alike
+  EXPECT_LE(*m[2].time, std::chrono::system_clock::now());  // never ahead of now
+  EXPECT_EQ(maxRoomMessageId(s), 3);
+}
+
+class RoomProtocol : public testing::ServiceTest {
+ protected:
+  RoomProtocol() {
+    social_.add_user("tok-a", 7, "anna", "Anna");
+    social_.add_user("tok-b", 8, "boris", "Boris");
+    social_.set_poll_hold(50ms);
+    signIn("tok-a", 7, "anna");
+  }
+  void signIn(const std::string& token, long long id, const std::string& name) {
+    run(client_->setSession(token, Json{{"id", id}, {"username", name}}));
+  }
+  std::unique_ptr<RoomSession> session() {
+    RoomSession::Deps d;
+    d.api = client_.get();
+    return std::make_unique<RoomSession>(std::move(d));
+  }
+  zevo::test::FakeSocial social_{fake_};
+};
+
+TEST_F(RoomProtocol, CreatingWithoutAQueueSendsAnEmptyRoomAndMakesTheUserHost) {
+  auto s = session();
+  run(s->create());
+  EXPECT_EQ(social_.last_body("/api/rooms"),
+            (Json{{"queue", Json::array()}, {"index", 0}, {"position_ms", 0}, {"playing", false}}));
+  EXPECT_TRUE(s->inRoom());
+  EXPECT_TRUE(s->isHost());
+  const std::string code = *s->roomCode();
+  // A member joins through the service; the held poll brings the new state.
+  social_.room_action(code, 7, Json{{"action", "chat"}, {"text", "mine"}});
+  ASSERT_TRUE(zevo::test::pump_until([&] { return s->version() >= 2; }));
+  EXPECT_EQ(s->unreadCount.value(), 0);  // the user's own message
+  run(s->leave());
+  EXPECT_FALSE(s->inRoom());
+  EXPECT_FALSE(social_.room(code));  // the host's leave ends the room
+}
+
+TEST_F(RoomProtocol, UnreadCountsOtherUsersMessagesUntilTheChatIsOpen) {
+  const std::string code = social_.create_room(8, queueOf({"a"}), 0, false);
+  social_.room_action(code, 8, Json{{"action", "chat"}, {"text", "before"}});
+  auto s = session();
+  run(s->join(code));
+  EXPECT_EQ(s->unreadCount.value(), 0);  // older than the join
+  EXPECT_FALSE(s->isHost());
+  social_.room_action(code, 8, Json{{"action", "chat"}, {"text", "one"}});
+  ASSERT_TRUE(zevo::test::pump_until([&] { return s->unreadCount.value() == 1; }));
+  s->setChatOpen(true);
+  EXPECT_EQ(s->unreadCount.value(), 0);
+  social_.room_action(code, 8, Json{{"action", "chat"}, {"text", "two"}});
+  const long long v = social_.room(code)->version;
+  ASSERT_TRUE(zevo::test::pump_until([&] { return s->version() == v; }));
+  EXPECT_EQ(s->unreadCount.value(), 0);
+}
+
+TEST_F(RoomProtocol, AnOlderVersionChangesNothingAndAClosedRoomIsReportedOnce) {
+  const std::string code = social_.create_room(8, queueOf({"a"}), 0, false);
+  auto s = session();
+  int closed = 0;
+  s->onClosed = [&] { ++closed; };
+  run(s->join(code));
+  int notified = 0;
+  auto sub = s->state.listen([&] { ++notified; });
+  Json old = *s->state.value();
+  old["version"] = 0;
+  s->applyState(old);
+  EXPECT_EQ(notified, 0);
+  social_.close_room(code);
+  ASSERT_TRUE(zevo::test::pump_until([&] { return !s->inRoom(); }));
+  EXPECT_EQ(closed, 1);
+}
+
+TEST_F(RoomProtocol, LeavingOfflineClearsTheRoomAtOnce) {
+  const std::string code = social_.create_room(8, queueOf({"a"}), 0, false);
+  auto s = session();
+  run(s->join(code));
+  social_.queue("POST", "/api/rooms/" + code + "/leave",
+                {FakeService::reset(), FakeService::reset()});
+  auto done = kit::start(s->leave());
+  EXPECT_FALSE(s->inRoom());
+  ASSERT_TRUE(zevo::test::pump_until([&] { return done.ready(); }));
+}
+
+TEST_F(RoomProtocol, TheHostIsFoundByIdElseByUsername) {
+  auto s = session();
+  struct Case {
+    Json host;
+    bool mine;
+  };
+  const Case cases[] = {{Json{{"id", 7}}, true},
+                        {Json{{"id", 9}, {"username", "anna"}}, false},
+                        {Json{{"username", "anna"}}, true},
+                        {Json{{"username", "vera"}}, false}};
+  for (const Case& c : cases) {
+    s->applyState(Json{{"version", 1}, {"host", c.host}});
+    EXPECT_EQ(s->isHost(), c.mine) << c.host.dump();
+  }
+}
+
+class RoomFollowing : public test::PlayerTest {
+ protected:
+  RoomFollowing() {
+    run(controller_.init());
+    RoomSession::Deps d;
+    d.player = [this] { return &controller_; };
+    d.trackFromLink = [this](core::Track r) -> kit::Task<core::Track> {
+      ++inFlight_;
+      peak_ = std::max(peak_, inFlight_);
+      co_await kit::delay(50ms);
+      --inFlight_;
+      co_return co_await services_.trackFromLink(r);
+    };
+    session_ = std::make_unique<RoomSession>(std::move(d));
+  }
+  // A room state without a code: nothing is sent, the player follows.
+  Json state(std::vector<std::string> ids, int index, bool playing, long long positionMs,
+             long long version) {
+    return Json{{"version", version},
+                {"index", index},
+                {"playing", playing},
+                {"position_ms", positionMs},
+                {"queue", queueOf(ids)}};
+  }
+  void settleSync() {
+    auto f = kit::start(session_->idle());
+    for (int i = 0; i < 5000 && !f.ready(); ++i) advance(1ms);
+  }
+
+  test::FakeAudioEngine engine_;
+  test::FakeServices services_;
+  PlayerController controller_{engine_, services_};
+  std::unique_ptr<RoomSession> session_;
+  int inFlight_ = 0, peak_ = 0;
+};
+
+TEST_F(RoomFollowing, TheCurrentTrackPlaysAtTheRoomPositionAndTheStepTestHasItsEdge) {
+  session_->applyJoin(state({"a", "b", "c"}, 1, true, 30000, 1));
+  settleSync();
+  EXPECT_EQ(controller_.room, session_.get());
+  ASSERT_TRUE(controller_.currentTrack());
+  EXPECT_EQ(controller_.currentTrack()->id, "b");
+  EXPECT_TRUE(controller_.activePlayerView().playing());
+  EXPECT_NEAR(controller_.position().count() / 1000.0, 30000, 500);
+
+  // Paused room, then the local player exactly 2000 ms and 2001 ms ahead.
+  const Json paused = state({"a", "b", "c"}, 1, false, 30000, 2);
+  session_->applyState(paused);
+  settleSync();
+  EXPECT_FALSE(controller_.activePlayerView().playing());
+  const long long local = controller_.position().count() / 1000;
+  Json ahead = paused;
+  ahead["position_ms"] = local - 2000;
+  EXPECT_TRUE(session_->isInStep(paused, ahead));
+  ahead["position_ms"] = local - 2001;
+  EXPECT_FALSE(session_->isInStep(paused, ahead));
+  ahead["messages"] = Json::array({Json{{"id", 1}}});
+  ahead["position_ms"] = local;
+  EXPECT_TRUE(session_->isInStep(paused, ahead));
+  session_->clear();
+  EXPECT_EQ(controller_.room, nullptr);
+}
+
+TEST_F(RoomFollowing, UnresolvedTracksKeepTheRoomsIndexesApart) {
+  session_->applyJoin(state({"a", "gone1", "c", "d"}, 2, true, 0, 1));
+  settleSync();
+  ASSERT_TRUE(controller_.currentTrack());
+  EXPECT_EQ(controller_.currentTrack()->id, "c");
+  EXPECT_EQ(controller_.absoluteIndex(), 1);
+  EXPECT_EQ(session_->roomIndexOf(1), 2);  // local 1 is the room's 2
+  EXPECT_EQ(session_->roomIndexOf(2), 3);
+  EXPECT_EQ(session_->localIndexOfRoom(1), 1);  // the missing one: the next resolved
+  // Jumping to the room's last item lands on the local last one.
+  session_->applyState(state({"a", "gone1", "c", "d"}, 3, true, 0, 2));
+  settleSync();
+  EXPECT_EQ(controller_.currentTrack()->id, "d");
+}
+
+TEST_F(RoomFollowing, AtMostEightTracksResolveAtOnceTheCurrentFirst) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 40; ++i) ids.push_back("x" + std::to_string(i));
+  session_->applyJoin(state(ids, 30, true, 0, 1));
+  settleSync();
+  EXPECT_LE(peak_, kRoomResolveLimit);
+  EXPECT_GE(peak_, 2);
+  EXPECT_EQ(controller_.currentTrack()->id, "x30");
+}
+
+TEST_F(RoomFollowing, InARoomTheControlsDoNotShuffleAndLocalTracksStayHome) {
+  session_->applyJoin(state({"a", "b"}, 0, true, 0, 1));
+  settleSync();
+  run(controller_.toggleShuffle());
+  run(controller_.addToQueue({test::track("mine", 100, "local")}));
+  EXPECT_EQ(services_.toasts,
+            (std::vector<std::string>{"В общей комнате порядок общий",
+                                      "Файлы с телефона недоступны в общей комнате"}));
+}
+
+}  // namespace
+}  // namespace zevo::ui

@@ -1,0 +1,156 @@
+// The real zevo_music on an X server and session bus of its own, signed in
+// as "boris" against the fake service: its notification poll runs at start
+// (the first run only takes the mark) and again on the socket's "notify";
+// the top bar's bell opens the notifications page, which lists Анна's
+// friend request and marks everything read; "Принять" makes the two
+// friends on the service.
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "tests/support/dbus_session.h"
+#include "tests/support/fake_service.h"
+#include "tests/support/fake_social.h"
+#include "tests/support/fake_user_data.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/private_x.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/window_shot.h"
+
+namespace zevo::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using zevo::test::run_tool;
+
+constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
+// The top bar's bell and the first row's "Принять" in the 1280 × 820 window.
+constexpr int kBellX = 848, kBellY = 69, kAcceptX = 820, kAcceptY = 244;
+// The sidebar's "Слушать вместе" and the room dialog's "Создать комнату".
+constexpr int kTogetherX = 117, kTogetherY = 449, kCreateX = 640, kCreateY = 489;
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  return zevo::test::pump_until(done, int(limit.count()));
+}
+
+fs::path shotsDir() {
+  const fs::path dir = fs::path(ZEVO_BIN_DIR).parent_path() / "test-shots" / "social_program";
+  fs::create_directories(dir);
+  return dir;
+}
+
+bool tools() {
+  return run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool"}, "").has_value();
+}
+
+class SocialProgramTest : public ::testing::Test {
+ protected:
+  SocialProgramTest() {
+    data_.add_user("tok-b", 8, "boris");
+    social_.add_user("tok-b", 8, "boris", "Борис");
+    social_.add_user("tok-a", 7, "anna", "Анна");
+    // A session as a keyring-less desktop keeps it: in the fallback file.
+    const fs::path support = home_.path() / "XDG_DATA_HOME" / "com.quorvan.zevo_music";
+    fs::create_directories(support);
+    std::ofstream(support / "zevo_session_fallback.json")
+        << R"({"zevo_session_v1":"tok-b","zevo_session_v1.user":"{\"id\":8,\"username\":\"boris\"}"})";
+    fs::permissions(support / "zevo_session_fallback.json",
+                    fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  }
+  ~SocialProgramTest() override {
+    zevo::test::quit_over_mpris(app_, kMprisName);
+    app_ = nullptr;
+  }
+
+  ::testing::AssertionResult start() {
+    if (x_.display().empty()) return ::testing::AssertionFailure() << "no private X server";
+    app_ = zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {}, x_.display(),
+                                             home_.path(), home_.path() / "program.log");
+    if (!app_) return ::testing::AssertionFailure() << "the program did not start";
+    const std::string pid = g_subprocess_get_identifier(app_);
+    const bool mapped = waitFor(
+        [&] {
+          auto found = run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, x_.display());
+          if (!found || found->empty()) return false;
+          window_ = std::stoul(found->substr(0, found->find('\n')));
+          return true;
+        },
+        30s);
+    if (!mapped) return ::testing::AssertionFailure() << "no window";
+    return ::testing::AssertionSuccess();
+  }
+  std::size_t polls() const {
+    std::size_t n = 0;
+    for (const auto& r : service_.requests())
+      if (r.path == "/api/notifications") ++n;
+    return n;
+  }
+  bool click(int x, int y) {
+    return run_tool({"xdotool", "mousemove", "--window", std::to_string(window_), std::to_string(x),
+                     std::to_string(y), "click", "1"},
+                    x_.display())
+        .has_value();
+  }
+  zevo::test::Shot grab() { return screen_.grab(window_); }
+
+  zevo::test::FakeService service_;
+  zevo::test::FakeUserData data_{service_};
+  zevo::test::FakeSocial social_{service_};
+  zevo::test::TempDir home_;
+  zevo::test::EnvGuard url_{"ZEVO_SERVICE_URL", service_.base_url()};
+  zevo::test::PrivateX x_;
+  zevo::test::DbusSession bus_;
+  zevo::test::Screen screen_{x_.display()};
+  GSubprocess* app_ = nullptr;
+  unsigned long window_ = 0;
+};
+
+TEST_F(SocialProgramTest, TheBellOpensTheNotificationsWhereARequestIsAccepted) {
+  if (!tools()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  social_.request(7, 8);
+  social_.notify(8, "friend_request", 7);
+  ASSERT_TRUE(start());
+  // The poll at start: a first run, which asks from 0 and stores the mark.
+  ASSERT_TRUE(waitFor([&] { return polls() >= 1; }, 30s)) << "no notification poll";
+  ASSERT_TRUE(waitFor([&] { return data_.ws_connections() > 0; }, 30s)) << "no realtime socket";
+  const std::size_t before = polls();
+  data_.ws_send(8, R"({"type":"notify","kind":"friend_request"})");
+  ASSERT_TRUE(waitFor([&] { return polls() > before; }, 20s)) << "\"notify\" ran no poll";
+  std::this_thread::sleep_for(1s);
+  grab().writePng(shotsDir() / "01_shell.png");
+
+  ASSERT_TRUE(click(kBellX, kBellY));
+  ASSERT_TRUE(waitFor(
+      [&] { return !service_.requests_to("POST", "/api/notifications/read").empty(); }, 20s))
+      << "the notifications page did not load";
+  EXPECT_EQ(social_.seen_id(8), 1);
+  std::this_thread::sleep_for(1500ms);  // the rows enter
+  const zevo::test::Shot page = grab();
+  page.writePng(shotsDir() / "02_notifications.png");
+
+  ASSERT_TRUE(click(kAcceptX, kAcceptY));
+  ASSERT_TRUE(waitFor([&] { return social_.friends(7, 8); }, 20s))
+      << "the request was not accepted";
+  std::this_thread::sleep_for(800ms);
+  grab().writePng(shotsDir() / "03_accepted.png");
+
+  // "Слушать вместе" in the sidebar: the room dialog's landing creates a room.
+  ASSERT_TRUE(click(kTogetherX, kTogetherY));
+  std::this_thread::sleep_for(1500ms);
+  grab().writePng(shotsDir() / "04_landing.png");
+  ASSERT_TRUE(click(kCreateX, kCreateY));
+  ASSERT_TRUE(waitFor([&] { return !social_.room_codes().empty(); }, 20s)) << "no room was created";
+  EXPECT_EQ(social_.room(social_.room_codes()[0])->host, 8);
+  std::this_thread::sleep_for(1500ms);
+  grab().writePng(shotsDir() / "05_room.png");
+}
+
+}  // namespace
+}  // namespace zevo::ui
