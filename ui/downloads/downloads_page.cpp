@@ -492,16 +492,8 @@ class DownloadsPageState : public kit::State<DownloadsPageView> {
         translate("Удалить все скачанные треки?"),
         translate("Треки останутся в любимом и плейлистах, но без интернета играть не будут."));
     if (!yes) co_return;
-    OfflineStore& store = OfflineStore::instance();
     try {
-      // The copies are known from the index, read before it goes.
-      const std::vector<std::string> copies = recordedMusicFiles();
-      co_await store.native().clearDownloads();
-      deleteOfflineIndexFile();
-      clearMusicFolder(copies);
-      co_await store.native().setSetting("app_downloads_v1", "");
-      store.invalidateDownloadedKeys();
-      bump(downloadsRevision());
+      co_await deleteEveryDownload(OfflineStore::instance());
     } catch (...) {
     }
   }

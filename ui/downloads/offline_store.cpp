@@ -492,4 +492,15 @@ std::vector<OfflineStore::FolderRow> OfflineStore::readIndex() {
   return rows;
 }
 
+kit::Task<void> deleteEveryDownload(OfflineStore& store) {
+  // The copies are known from the index, read before it goes.
+  const std::vector<std::string> copies = recordedMusicFiles();
+  co_await store.native().clearDownloads();
+  deleteOfflineIndexFile();
+  clearMusicFolder(copies);
+  co_await store.native().setSetting("app_downloads_v1", "");
+  store.invalidateDownloadedKeys();
+  bump(downloadsRevision());
+}
+
 }  // namespace zevo::ui

@@ -153,4 +153,10 @@ class OfflineStore {
   kit::Timer startTimer_;
 };
 
+// Deletes every download: the core's files, the offline index, the
+// Music-folder copies the index records (the user's own files there stay),
+// the core's downloads index; then the key cache is dropped and
+// downloadsRevision raised. The first failure stops it and is thrown.
+kit::Task<void> deleteEveryDownload(OfflineStore& store);
+
 }  // namespace zevo::ui

@@ -175,6 +175,10 @@ class PlayerController {
   kit::Task<void> fetchTrackGain(Track t);
   std::optional<double> cachedGain(const std::string& key) const;
   bool hasTrackEq(const Track* t) const;
+  // The stored gains of `t`'s own equaliser setting, or null.
+  const std::vector<double>* trackEqOverride(const Track& t) const {
+    return trackEqOverrides_.find(trackKey(t));
+  }
   const std::optional<std::vector<double>>& eqGains() const { return eqGains_; }
   kit::Task<void> applyEq(std::optional<Track> t, int index);
   kit::Task<void> applyPlayerVolume(int index, std::optional<Track> t, double fade = 1.0,

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "toolkit/async/gobject_ref.h"
 
@@ -87,6 +91,21 @@ std::vector<double> sanitizeEqGains(const std::vector<double>& gains) {
   out.reserve(gains.size());
   for (double g : gains) out.push_back(std::isfinite(g) ? std::clamp(g, -24.0, 24.0) : 0.0);
   return out;
+}
+
+std::string encodeEqOverrides(
+    const std::vector<std::pair<std::string, std::vector<double>>>& overrides) {
+  nlohmann::ordered_json o = nlohmann::ordered_json::object();
+  for (const auto& [key, gains] : overrides) {
+    if (key.empty() || gains.empty()) continue;
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (double g : gains) {
+      const double v = std::isfinite(g) ? std::clamp(g, -24.0, 24.0) : 0.0;
+      list.push_back(std::strtod(fmt::format("{:.4f}", v).c_str(), nullptr) + 0.0);
+    }
+    o[key] = std::move(list);
+  }
+  return o.dump();
 }
 
 int artworkDecodeSize(std::optional<double> size, double ratio) {

@@ -57,6 +57,11 @@ std::vector<double> eqGainsForPlayer(
     const Track* track, const std::optional<std::vector<double>>& global);
 // Non-finite gains become 0, others are clamped to -24..24 dB.
 std::vector<double> sanitizeEqGains(const std::vector<double>& gains);
+// The stored form of the per-track equaliser gains: one JSON object from
+// track key to gains, each clamped to -24..24 and rounded to four decimals;
+// entries with an empty key or no gains are left out.
+std::string encodeEqOverrides(
+    const std::vector<std::pair<std::string, std::vector<double>>>& overrides);
 
 // The pixel width artwork is decoded at: 512 without a size, 1024 for an
 // infinite one, else the size times the pixel ratio rounded up to the first

@@ -192,9 +192,7 @@ void PlayerController::scheduleEqSave() {
 
 void PlayerController::scheduleOverridesSave() {
   overridesSaveTimer_ = kit::Timer::once(std::chrono::milliseconds(350), [this] {
-    nlohmann::ordered_json o = nlohmann::ordered_json::object();
-    for (const auto& [k, v] : trackEqOverrides_.entries()) o[k] = v;
-    spawnSetting("eq_track_overrides_v1", o.dump());
+    spawnSetting("eq_track_overrides_v1", encodeEqOverrides(trackEqOverrides_.entries()));
   });
 }
 

@@ -18,6 +18,9 @@
 #include "ui/common/theme/accent.h"
 #include "ui/common/theme/theme_preset.h"
 #include "ui/player/player_controller.h"
+#include "ui/player_screens/output_device.h"
+#include "ui/player_screens/sleep_timer_sheet.h"
+#include "ui/settings/equalizer/equalizer_dialog.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/shell_slots.h"
 
@@ -94,9 +97,11 @@ std::string animationSubtitle(kit::AnimationQuality q) {
 
 class SettingsPageView : public kit::StatefulView {
  public:
-  SettingsPageView(DesktopNavState* n, SettingsWriters w) : nav(n), writers(std::move(w)) {}
+  SettingsPageView(DesktopNavState* n, SettingsWriters w, StorageCalls s)
+      : nav(n), writers(std::move(w)), storage(std::move(s)) {}
   DesktopNavState* nav;
   SettingsWriters writers;
+  StorageCalls storage;
   std::unique_ptr<kit::StateBase> createState() const override;
 };
 
@@ -130,6 +135,9 @@ class SettingsPageState : public kit::State<SettingsPageView> {
     body.push_back(kit::sizedBox(std::nullopt, 20.0));
     if (tab_ == int(SettingsTab::playback)) {
       body.push_back(playbackTab(p));
+    } else if (tab_ == int(SettingsTab::storage)) {
+      body.push_back(kit::keyed(kit::Key("settings_storage"),
+                                storageTab(view().nav, view().writers, view().storage)));
     } else {
       for (auto& v : interfaceTab(p)) body.push_back(std::move(v));
     }
@@ -310,7 +318,61 @@ class SettingsPageState : public kit::State<SettingsPageView> {
                                                    s->setState([&] { s->loudness_ = on; });
                                                  setLoudnessLevelling(w, on);
                                                }))}));
-    return settingsSection(p, translate("Качество и звучание"), std::move(rows));
+    kit::Children tools;
+    tools.push_back(kit::keyed(
+        kit::Key("settings_equalizer"),
+        settingsRow(p, {.icon = glyph("tune"),
+                        .tint = p.primary,
+                        .title = translate("Эквалайзер"),
+                        .subtitle = translate("Общий и индивидуальный пресет для каждого трека"),
+                        .trailing = chevron(p),
+                        .onTap = [weak] {
+                          if (auto s = weak.lock(); s && s->mounted())
+                            showEqualizerDialog(s->context());
+                        }})));
+    tools.push_back(
+        kit::keyed(kit::Key("settings_sleep"),
+                   settingsRow(p, {.icon = glyph("bedtime"),
+                                   .tint = p.primary,
+                                   .title = translate("Таймер сна"),
+                                   .subtitle = sleepTimerSummary(w.player ? w.player() : nullptr),
+                                   .trailing = chevron(p),
+                                   .onTap = [weak] {
+                                     if (auto s = weak.lock(); s && s->mounted())
+                                       showSleepTimerSheet(s->context());
+                                   }})));
+    const auto device = outputDevices().selected();
+    tools.push_back(kit::keyed(
+        kit::Key("settings_output"),
+        settingsRow(p, {.icon = glyph("speaker"),
+                        .tint = p.primary,
+                        .title = outputDeviceLabel(),
+                        .subtitle = device ? *device : translate("Системное по умолчанию"),
+                        .trailing = chevron(p),
+                        .onTap = [weak] {
+                          kit::spawn(openOutputDeviceDialog([weak]() -> kit::BuildContext* {
+                            auto s = weak.lock();
+                            return s && s->mounted() ? &s->context() : nullptr;
+                          }));
+                        }})));
+    kit::Children sections;
+    sections.push_back(settingsSection(p, translate("Качество и звучание"), std::move(rows)));
+    sections.push_back(kit::sizedBox(std::nullopt, 20.0));
+    sections.push_back(settingsSection(p, translate("Инструменты и вывод"), std::move(tools)));
+    kit::FlexOptions col;
+    col.direction = kit::Axis::vertical;
+    col.crossAxisAlignment = kit::CrossAxisAlignment::stretch;
+    col.mainAxisSize = kit::MainAxisSize::min;
+    return kit::column(std::move(sections), col);
+  }
+
+  static IconView glyph(std::string name) {
+    return
+        [name](double size, kit::Color c) { return kit::icon(name, {.size = size, .color = c}); };
+  }
+  static ViewPtr chevron(const SettingsPalette& p) {
+    return kit::icon("chevron_right",
+                     {.size = 20, .color = kit::Color::fromARGB(p.onSurfaceVariant)});
   }
 
   // Reads the playback keys once per page; a failed read keeps the shown
@@ -378,17 +440,30 @@ std::unique_ptr<kit::StateBase> SettingsPageView::createState() const {
 
 }  // namespace
 
-bool settingsTabBuilt(int tab) {
-  return tab == int(SettingsTab::interface) || tab == int(SettingsTab::playback);
+std::string sleepTimerSummary(const PlayerController* c) {
+  if (c && c->sleepAfterTracks() && *c->sleepAfterTracks() > 0)
+    return translate("Через треков") + ": " + std::to_string(*c->sleepAfterTracks());
+  if (c && c->sleepEndsAt()) {
+    const kit::Duration left = *c->sleepEndsAt() - kit::clock().now();
+    if (left > kit::Duration::zero())
+      return translate("Через") + " " + std::to_string(sleepMinutesLeft(left)) + " " +
+             translate("мин");
+  }
+  return translate("Выключен");
 }
 
-kit::ViewPtr settingsPage(DesktopNavState* nav, SettingsWriters writers) {
-  return std::make_shared<SettingsPageView>(nav, std::move(writers));
+bool settingsTabBuilt(int tab) {
+  return tab == int(SettingsTab::interface) || tab == int(SettingsTab::playback) ||
+         tab == int(SettingsTab::storage);
+}
+
+kit::ViewPtr settingsPage(DesktopNavState* nav, SettingsWriters writers, StorageCalls storage) {
+  return std::make_shared<SettingsPageView>(nav, std::move(writers), std::move(storage));
 }
 
 void installSettingsPage(ShellSlots& slots) {
   slots.pageFor(DesktopNavTab::settings) = [](const ShellPageArgs& args) -> kit::ViewPtr {
-    return settingsPage(args.nav, nativeSettingsWriters());
+    return settingsPage(args.nav, nativeSettingsWriters(), nativeStorageCalls());
   };
 }
 

@@ -6,10 +6,12 @@
 #include "toolkit/ui/widgets/view.h"
 #include "ui/app/desktop_nav_state.h"
 #include "ui/settings/settings_writers.h"
+#include "ui/settings/storage_tab.h"
 
 namespace zevo::ui {
 
 struct ShellSlots;
+class PlayerController;
 
 // The tabs, in the tab bar's order (the index DesktopNavState remembers).
 enum class SettingsTab { interface, wave, playback, privacy, storage };
@@ -18,9 +20,14 @@ inline constexpr int kSettingsTabCount = 5;
 // react.
 bool settingsTabBuilt(int tab);
 
+// The sleep timer row's line: "Через треков: n", "Через m мин" (whole
+// minutes left plus one) or "Выключен"; translated.
+std::string sleepTimerSummary(const PlayerController* controller);
+
 // `nav` outlives the page; its settingsSection is the tab shown first
 // (clamped to 0..4) and follows the tab bar.
-kit::ViewPtr settingsPage(DesktopNavState* nav, SettingsWriters writers);
+// `storage` serves the storage tab.
+kit::ViewPtr settingsPage(DesktopNavState* nav, SettingsWriters writers, StorageCalls storage = {});
 
 // The settings tab's page slot, built when the tab opens.
 void installSettingsPage(ShellSlots& slots);

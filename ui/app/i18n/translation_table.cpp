@@ -1541,6 +1541,10 @@ constexpr TranslationEntry kEntries[] = {
     {"Показать пароль", "Show password"},
     {"Скрыть пароль", "Hide password"},
     {"Сервер не настроен", "Server not configured"},
+    {"Без эффектов", "Flat"},
+    {"Бас", "Bass"},
+    {"Вокал", "Vocal"},
+    {"Высокие", "Treble"},
 };
 
 }  // namespace
