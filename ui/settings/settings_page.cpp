@@ -20,8 +20,12 @@
 #include "ui/player/player_controller.h"
 #include "ui/player_screens/output_device.h"
 #include "ui/player_screens/sleep_timer_sheet.h"
+#include "ui/settings/color_picker.h"
 #include "ui/settings/equalizer/equalizer_dialog.h"
+#include "ui/settings/feedback/feedback_dialog.h"
+#include "ui/settings/settings_tabs.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/feedback_opener.h"
 #include "ui/shell/frame/shell_slots.h"
 
 namespace zevo::ui {
@@ -135,6 +139,10 @@ class SettingsPageState : public kit::State<SettingsPageView> {
     body.push_back(kit::sizedBox(std::nullopt, 20.0));
     if (tab_ == int(SettingsTab::playback)) {
       body.push_back(playbackTab(p));
+    } else if (tab_ == int(SettingsTab::wave)) {
+      body.push_back(kit::keyed(kit::Key("settings_wave"), waveTab(view().writers)));
+    } else if (tab_ == int(SettingsTab::privacy)) {
+      body.push_back(kit::keyed(kit::Key("settings_privacy"), privacyTab(view().writers)));
     } else if (tab_ == int(SettingsTab::storage)) {
       body.push_back(kit::keyed(kit::Key("settings_storage"),
                                 storageTab(view().nav, view().writers, view().storage)));
@@ -213,6 +221,28 @@ class SettingsPageState : public kit::State<SettingsPageView> {
                                     colorSwatch(
                                         accentColorByName(name).argb, accent == name,
                                         [w, name] { setAccentChoice(w, name); }, label)));
+    }
+    {
+      const std::optional<Color> custom = parseHexColor(accent);
+      auto weak = weakThis<SettingsPageState>();
+      const std::uint32_t start = custom ? custom->argb : accentColorByName(accent).argb;
+      swatches.push_back(kit::keyed(
+          kit::Key("settings_accent_custom"),
+          customColorSwatch(
+              custom.has_value(),
+              custom ? std::optional<std::uint32_t>(custom->argb) : std::nullopt,
+              [weak, w, start] {
+                auto s = weak.lock();
+                if (!s || !s->mounted()) return;
+                auto chosen =
+                    showColorPicker(s->context(), translate("Свой акцентный цвет"), start);
+                kit::spawn([](kit::Future<std::optional<std::uint32_t>> chosen,
+                              SettingsWriters w) -> kit::Task<void> {
+                  if (auto c = co_await std::move(chosen))
+                    setAccentChoice(w, colorToHex(Color(*c)));
+                }(std::move(chosen), w));
+              },
+              translate("Свой акцентный цвет"))));
     }
 
     kit::Children palette;
@@ -321,22 +351,22 @@ class SettingsPageState : public kit::State<SettingsPageView> {
     kit::Children tools;
     tools.push_back(kit::keyed(
         kit::Key("settings_equalizer"),
-        settingsRow(p, {.icon = glyph("tune"),
+        settingsRow(p, {.icon = glyphIcon("tune"),
                         .tint = p.primary,
                         .title = translate("Эквалайзер"),
                         .subtitle = translate("Общий и индивидуальный пресет для каждого трека"),
-                        .trailing = chevron(p),
+                        .trailing = rowChevron(p),
                         .onTap = [weak] {
                           if (auto s = weak.lock(); s && s->mounted())
                             showEqualizerDialog(s->context());
                         }})));
     tools.push_back(
         kit::keyed(kit::Key("settings_sleep"),
-                   settingsRow(p, {.icon = glyph("bedtime"),
+                   settingsRow(p, {.icon = glyphIcon("bedtime"),
                                    .tint = p.primary,
                                    .title = translate("Таймер сна"),
                                    .subtitle = sleepTimerSummary(w.player ? w.player() : nullptr),
-                                   .trailing = chevron(p),
+                                   .trailing = rowChevron(p),
                                    .onTap = [weak] {
                                      if (auto s = weak.lock(); s && s->mounted())
                                        showSleepTimerSheet(s->context());
@@ -344,11 +374,11 @@ class SettingsPageState : public kit::State<SettingsPageView> {
     const auto device = outputDevices().selected();
     tools.push_back(kit::keyed(
         kit::Key("settings_output"),
-        settingsRow(p, {.icon = glyph("speaker"),
+        settingsRow(p, {.icon = glyphIcon("speaker"),
                         .tint = p.primary,
                         .title = outputDeviceLabel(),
                         .subtitle = device ? *device : translate("Системное по умолчанию"),
-                        .trailing = chevron(p),
+                        .trailing = rowChevron(p),
                         .onTap = [weak] {
                           kit::spawn(openOutputDeviceDialog([weak]() -> kit::BuildContext* {
                             auto s = weak.lock();
@@ -364,15 +394,6 @@ class SettingsPageState : public kit::State<SettingsPageView> {
     col.crossAxisAlignment = kit::CrossAxisAlignment::stretch;
     col.mainAxisSize = kit::MainAxisSize::min;
     return kit::column(std::move(sections), col);
-  }
-
-  static IconView glyph(std::string name) {
-    return
-        [name](double size, kit::Color c) { return kit::icon(name, {.size = size, .color = c}); };
-  }
-  static ViewPtr chevron(const SettingsPalette& p) {
-    return kit::icon("chevron_right",
-                     {.size = 20, .color = kit::Color::fromARGB(p.onSurfaceVariant)});
   }
 
   // Reads the playback keys once per page; a failed read keeps the shown
@@ -453,8 +474,7 @@ std::string sleepTimerSummary(const PlayerController* c) {
 }
 
 bool settingsTabBuilt(int tab) {
-  return tab == int(SettingsTab::interface) || tab == int(SettingsTab::playback) ||
-         tab == int(SettingsTab::storage);
+  return tab >= 0 && tab < kSettingsTabCount;
 }
 
 kit::ViewPtr settingsPage(DesktopNavState* nav, SettingsWriters writers, StorageCalls storage) {
@@ -462,6 +482,7 @@ kit::ViewPtr settingsPage(DesktopNavState* nav, SettingsWriters writers, Storage
 }
 
 void installSettingsPage(ShellSlots& slots) {
+  feedbackOpener() = [](kit::BuildContext& ctx) { openFeedbackView(ctx); };
   slots.pageFor(DesktopNavTab::settings) = [](const ShellPageArgs& args) -> kit::ViewPtr {
     return settingsPage(args.nav, nativeSettingsWriters(), nativeStorageCalls());
   };

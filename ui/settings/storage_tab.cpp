@@ -18,6 +18,7 @@
 #include "ui/common/dialogs/dialog_palette.h"
 #include "ui/common/dialogs/layout_metrics.h"
 #include "ui/common/settings_kit/settings_blocks.h"
+#include "ui/common/settings_kit/settings_pieces.h"
 #include "ui/common/settings_kit/view_helpers.h"
 #include "ui/downloads/music_folder.h"
 #include "ui/downloads/offline_store.h"
@@ -35,27 +36,19 @@ using i18n::translate;
 using kit::ViewPtr;
 using namespace settings_detail;
 
-IconView glyph(std::string name) {
-  return [name](double size, kit::Color c) { return kit::icon(name, {.size = size, .color = c}); };
-}
-
-ViewPtr button(const SettingsPalette& p, std::string label, bool filled, bool enabled,
-               std::function<void()> onTap) {
-  const kit::Color fg = filled ? col(p.onPrimaryContrast) : col(p.onSecondaryContainer);
-  ViewPtr b = kit::decorated(
-      rounded(filled ? col(p.primary) : at(p.secondaryContainer, 0.85), 999),
-      kit::padding(kit::EdgeInsets::symmetric(14, 8),
-                   kit::text(std::move(label), textStyle(13, 700, fg), {.maxLines = 1})));
-  if (!enabled) return kit::opacity(0.45, kit::ignorePointer(true, b));
-  return tappable(std::move(onTap), withCursor("pointer", b));
-}
-
 std::optional<std::uint64_t> parseMegabytes(const std::optional<std::string>& s) {
   if (!s || s->empty()) return std::nullopt;
   std::uint64_t v = 0;
   auto [end, ec] = std::from_chars(s->data(), s->data() + s->size(), v);
   if (ec != std::errc() || end != s->data() + s->size()) return std::nullopt;
   return v;
+}
+
+ViewPtr button(const SettingsPalette& p, std::string label, bool filled, bool enabled,
+               std::function<void()> onTap) {
+  return pillButton(
+      p,
+      {.label = std::move(label), .filled = filled, .enabled = enabled, .onTap = std::move(onTap)});
 }
 
 // The download's 6 px bar with rounded ends; a third lit while it is 0.
@@ -146,7 +139,7 @@ class StorageTabState : public kit::State<StorageTabView> {
 
     kit::Children cache;
     cache.push_back(
-        settingsRow(p, {.icon = glyph("cached"),
+        settingsRow(p, {.icon = glyphIcon("cached"),
                         .tint = p.primary,
                         .title = translate("Кэшировать прослушиваемые треки"),
                         .subtitle = translate("Ускоряет повторное воспроизведение"),
@@ -158,7 +151,7 @@ class StorageTabState : public kit::State<StorageTabView> {
     std::vector<SelectorOption<std::uint64_t>> limits{
         {{}, "256 MB", 256}, {{}, "512 MB", 512}, {{}, "1 GB", 1024}, {{}, "2 GB", 2048}};
     cache.push_back(settingsRow(
-        p, {.icon = glyph("data_usage"),
+        p, {.icon = glyphIcon("data_usage"),
             .tint = p.primary,
             .title = translate("Лимит кэша"),
             .subtitle = translate("Максимальный объём временных аудиофайлов"),
@@ -169,7 +162,7 @@ class StorageTabState : public kit::State<StorageTabView> {
                                                                   s->setCacheLimit(mb);
                                                               }))}));
     cache.push_back(settingsRow(
-        p, {.icon = glyph("cleaning_services"),
+        p, {.icon = glyphIcon("cleaning_services"),
             .tint = p.primary,
             .title = translate("Кэш аудио"),
             .subtitle = counting_ ? counting : formatStorageFigure(cacheFiles_, cacheMb_),
@@ -180,7 +173,7 @@ class StorageTabState : public kit::State<StorageTabView> {
     wrapOpts.spacing = 8;
     wrapOpts.runSpacing = 8;
     cache.push_back(settingsRow(
-        p, {.icon = glyph("download_done"),
+        p, {.icon = glyphIcon("download_done"),
             .tint = p.primary,
             .title = translate("Скачанные треки"),
             .subtitle = (counting_ ? counting : formatStorageFigure(downloadFiles_, downloadMb_)) +
@@ -204,7 +197,7 @@ class StorageTabState : public kit::State<StorageTabView> {
     // Clearing the listening history is the statistics' store's; the
     // button waits for it.
     history.push_back(
-        settingsRow(p, {.icon = glyph("history"),
+        settingsRow(p, {.icon = glyphIcon("history"),
                         .tint = p.primary,
                         .title = translate("История прослушиваний"),
                         .subtitle = listened,
@@ -214,7 +207,7 @@ class StorageTabState : public kit::State<StorageTabView> {
                                                          "запросов", "query", "queries"));
     history.push_back(settingsRow(
         p,
-        {.icon = glyph("manage_search"),
+        {.icon = glyphIcon("manage_search"),
          .tint = p.primary,
          .title = translate("История поиска"),
          .subtitle = queries,
@@ -223,7 +216,7 @@ class StorageTabState : public kit::State<StorageTabView> {
                                        act([](StorageTabState& s) { s.clearSearchHistory(); })))}));
     history.push_back(kit::keyed(
         kit::Key("storage_import"),
-        settingsRow(p, {.icon = glyph("library_add"),
+        settingsRow(p, {.icon = glyphIcon("library_add"),
                         .tint = p.primary,
                         .title = translate("Импорт медиатеки"),
                         .subtitle = translate("Перенести лайки и плейлисты из других сервисов"),
@@ -284,7 +277,7 @@ class StorageTabState : public kit::State<StorageTabView> {
     }
     kit::Children rows;
     rows.push_back(settingsRow(
-        p, {.icon = glyph("music_note"),
+        p, {.icon = glyphIcon("music_note"),
             .tint = p.primary,
             .title = version_,
             .subtitle = status ? *status : translate("Настольный клиент для Linux"),
@@ -307,7 +300,7 @@ class StorageTabState : public kit::State<StorageTabView> {
     }
     rows.push_back(settingsRow(
         p,
-        {.icon = glyph("autorenew"),
+        {.icon = glyphIcon("autorenew"),
          .tint = p.primary,
          .title = translate("Автообновление в фоне"),
          .subtitle = translate("Скачивает и подготавливает обновления автоматически в фоне"),

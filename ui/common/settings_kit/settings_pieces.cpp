@@ -13,7 +13,9 @@ using namespace settings_detail;
 kit::ViewPtr settingsOptionChip(std::string label, IconView icon, std::uint32_t color,
                                 bool selected, bool locked, std::function<void()> onTap) {
   const kit::Color dim = kit::kWhite.withOpacity(98 / 255.0);
-  const kit::Color iconColor = locked ? dim : selected ? col(color) : kit::kWhite.withOpacity(179 / 255.0);
+  const kit::Color iconColor = locked     ? dim
+                               : selected ? col(color)
+                                          : kit::kWhite.withOpacity(179 / 255.0);
   const kit::Color labelColor = locked ? dim : selected ? col(0xFFF5F6F8u) : white(0.82);
   kit::ParagraphOptions one;
   one.maxLines = 1;
@@ -22,7 +24,8 @@ kit::ViewPtr settingsOptionChip(std::string label, IconView icon, std::uint32_t 
     parts.push_back(icon(16, iconColor));
     parts.push_back(kit::sizedBox(7.0, std::nullopt));
   }
-  parts.push_back(kit::flexible(kit::text(std::move(label), textStyle(13, selected ? 700 : 500, labelColor), one)));
+  parts.push_back(kit::flexible(
+      kit::text(std::move(label), textStyle(13, selected ? 700 : 500, labelColor), one)));
   auto content = kit::padding(kit::EdgeInsets{12, 8, 12, 8},
                               kit::row(std::move(parts), {.mainAxisSize = kit::MainAxisSize::min}));
   const kit::Color fillOn = at(color, 0.2), fillOff = white(0.045);
@@ -43,21 +46,25 @@ kit::ViewPtr titledCard(const SettingsPalette& p, std::string title, kit::Childr
   upper.upperCase = true;
   auto card = kit::decorated(
       rounded(col(p.surfaceContainer), 28),
-      kit::clipRRect(kit::BorderRadius::circular(28),
-                     kit::column(std::move(children), {.direction = kit::Axis::vertical,
-                                                       .mainAxisAlignment = kit::MainAxisAlignment::center,
-                                                       .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                                                       .mainAxisSize = kit::MainAxisSize::min})));
-  return kit::column({kit::padding(kit::EdgeInsets{12, 20, 12, 8}, kit::text(std::move(title), head, upper)), card},
-                     {.direction = kit::Axis::vertical,
-                      .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                      .mainAxisSize = kit::MainAxisSize::min});
+      kit::clipRRect(
+          kit::BorderRadius::circular(28),
+          kit::column(std::move(children), {.direction = kit::Axis::vertical,
+                                            .mainAxisAlignment = kit::MainAxisAlignment::center,
+                                            .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                            .mainAxisSize = kit::MainAxisSize::min})));
+  return kit::column(
+      {kit::padding(kit::EdgeInsets{12, 20, 12, 8}, kit::text(std::move(title), head, upper)),
+       card},
+      {.direction = kit::Axis::vertical,
+       .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+       .mainAxisSize = kit::MainAxisSize::min});
 }
 
 kit::ViewPtr deviceIconTile(const SettingsPalette& p, IconView icon) {
   kit::ViewPtr glyph = icon ? icon(20, col(p.onSecondaryContainer)) : nullptr;
-  return kit::sizedBox(38, 38, kit::decorated(rounded(at(p.secondaryContainer, 0.65), 12),
-                                              glyph ? kit::center(glyph) : nullptr));
+  return kit::sizedBox(38, 38,
+                       kit::decorated(rounded(at(p.secondaryContainer, 0.65), 12),
+                                      glyph ? kit::center(glyph) : nullptr));
 }
 
 std::string avatarInitial(std::string_view name) {
@@ -83,7 +90,8 @@ kit::ViewPtr initialAvatar(const SettingsPalette& p, std::optional<std::string> 
   auto fallback = kit::sizedBox(
       size, size,
       kit::decorated(rounded(at(p.primary, 0.2), 0),
-                     kit::center(kit::text(avatarInitial(name), textStyle(size * 0.4, 700, col(p.primary)), centred))));
+                     kit::center(kit::text(avatarInitial(name),
+                                           textStyle(size * 0.4, 700, col(p.primary)), centred))));
   kit::ViewPtr content = fallback;
   if (imageAddress && !imageAddress->empty()) {
     NetworkArtworkOptions o;
@@ -91,7 +99,8 @@ kit::ViewPtr initialAvatar(const SettingsPalette& p, std::optional<std::string> 
     o.images = images;
     o.errorView = fallback;
     // The initial stays behind the picture until it has arrived.
-    content = kit::sizedBox(size, size, kit::stack({fallback, kit::fill(networkArtwork(*imageAddress, o))}));
+    content = kit::sizedBox(size, size,
+                            kit::stack({fallback, kit::fill(networkArtwork(*imageAddress, o))}));
   }
   return kit::clipRRect(kit::BorderRadius::circular(size / 2), content);
 }
@@ -103,6 +112,37 @@ kit::ViewPtr legendEntry(const SettingsPalette& p, std::uint32_t color, std::str
   return kit::row({kit::sizedBox(8, 8, kit::decorated(dot)), kit::sizedBox(6.0, std::nullopt),
                    kit::text(std::move(label), textStyle(11.5, 500, at(p.onSurfaceVariant, 0.85)))},
                   {.mainAxisSize = kit::MainAxisSize::min});
+}
+
+IconView glyphIcon(std::string name) {
+  return [name](double size, kit::Color c) { return kit::icon(name, {.size = size, .color = c}); };
+}
+
+kit::ViewPtr rowChevron(const SettingsPalette& p) {
+  return kit::icon("chevron_right", {.size = 20, .color = col(p.onSurfaceVariant)});
+}
+
+kit::ViewPtr pillButton(const SettingsPalette& p, PillButtonOptions o) {
+  const kit::Color fg = o.filled ? col(p.onPrimaryContrast) : col(p.onSecondaryContainer);
+  kit::Children content;
+  if (o.leading) {
+    content.push_back(o.leading);
+    content.push_back(kit::sizedBox(8.0, std::nullopt));
+  }
+  kit::ParagraphOptions two;
+  two.maxLines = 2;
+  content.push_back(kit::flexible(kit::text(std::move(o.label), textStyle(13.5, 700, fg), two)));
+  kit::ViewPtr b = kit::constrained(
+      kit::BoxConstraints{0, kit::kInfinity, o.minHeight, kit::kInfinity},
+      kit::decorated(
+          rounded(o.filled ? col(p.primary) : at(p.secondaryContainer, 0.85), o.radius),
+          kit::padding(kit::EdgeInsets::symmetric(16, 10),
+                       kit::center(kit::row(std::move(content),
+                                            {.mainAxisAlignment = kit::MainAxisAlignment::center,
+                                             .crossAxisAlignment = kit::CrossAxisAlignment::center,
+                                             .mainAxisSize = kit::MainAxisSize::min})))));
+  if (!o.enabled) return kit::opacity(0.45, kit::ignorePointer(true, b));
+  return tappable(std::move(o.onTap), withCursor("pointer", b));
 }
 
 }  // namespace zevo::ui

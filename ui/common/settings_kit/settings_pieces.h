@@ -39,6 +39,24 @@ std::string avatarInitial(std::string_view name);
 kit::ViewPtr initialAvatar(const SettingsPalette& p, std::optional<std::string> imageAddress,
                            std::string name, double size = 36, ArtworkImages* images = nullptr);
 
+// An icon-font glyph ("tune", "history") as an icon view.
+IconView glyphIcon(std::string name);
+// The right-pointing chevron at the end of rows that open something.
+kit::ViewPtr rowChevron(const SettingsPalette& p);
+
+// A rounded button: filled with the accent, else tonal (secondary container
+// at 85 %); disabled ones are dimmed and ignore the pointer.
+struct PillButtonOptions {
+  std::string label;
+  bool filled = false;
+  bool enabled = true;
+  std::function<void()> onTap;
+  kit::ViewPtr leading;  // an icon or a spinner before the label
+  double minHeight = 0;  // a full-width button's height
+  double radius = 999;
+};
+kit::ViewPtr pillButton(const SettingsPalette& p, PillButtonOptions options);
+
 // An 8 px dot of `color` (ARGB), 6 px, and the label.
 kit::ViewPtr legendEntry(const SettingsPalette& p, std::uint32_t color, std::string label);
 

@@ -22,6 +22,7 @@
 #include "ui/common/dialogs/layout_metrics.h"
 #include "ui/common/painters/small_painters.h"
 #include "ui/common/settings_kit/settings_palette.h"
+#include "ui/common/settings_kit/settings_pieces.h"
 #include "ui/common/settings_kit/view_helpers.h"
 #include "ui/player/player_controller.h"
 #include "ui/settings/equalizer/eq_rules.h"
@@ -190,27 +191,6 @@ ViewPtr eqPresetGrid(const SettingsPalette& p, const std::optional<std::string>&
                                        .mainAxisSize = kit::MainAxisSize::min});
 }
 
-// ---- buttons --------------------------------------------------------------
-
-ViewPtr pillButton(const SettingsPalette& p, const std::string& glyph, std::string label,
-                   bool filled, bool enabled, std::function<void()> onTap) {
-  const kit::Color fg = filled ? col(p.onPrimaryContrast) : col(p.onSurface);
-  kit::Children content;
-  if (!glyph.empty()) {
-    content.push_back(kit::icon(glyph, {.size = 17, .color = fg}));
-    content.push_back(kit::sizedBox(7, std::nullopt));
-  }
-  content.push_back(kit::text(std::move(label), textStyle(13.5, 700, fg), {.maxLines = 1}));
-  ViewPtr b = kit::decorated(
-      rounded(filled ? col(p.primary) : white(0.08), 999),
-      kit::padding(
-          kit::EdgeInsets::symmetric(18, 11),
-          kit::row(std::move(content), {.crossAxisAlignment = kit::CrossAxisAlignment::center,
-                                        .mainAxisSize = kit::MainAxisSize::min})));
-  if (!enabled) return kit::opacity(0.45, kit::ignorePointer(true, b));
-  return tappable(std::move(onTap), withCursor("pointer", b));
-}
-
 // ---- the dialog -----------------------------------------------------------
 
 class EqualizerView : public kit::StatefulView {
@@ -365,12 +345,16 @@ class EqualizerState : public kit::State<EqualizerView> {
     const bool removes = scope_ == EqScopeMode::track && own;
     body.push_back(kit::row(
         {kit::keyed(kit::Key("eq_reset"),
-                    pillButton(p, removes ? "layers_clear" : "restart_alt",
-                               translate(removes ? "Убрать для трека" : "Сбросить"), false,
-                               !disabled, act([](EqualizerState& s) { s.reset(); }))),
+                    pillButton(p, {.label = translate(removes ? "Убрать для трека" : "Сбросить"),
+                                   .enabled = !disabled,
+                                   .onTap = act([](EqualizerState& s) { s.reset(); }),
+                                   .leading = kit::icon(
+                                       removes ? "layers_clear" : "restart_alt",
+                                       {.size = 17, .color = col(p.onSecondaryContainer)})})),
          kit::spacer(),
-         kit::keyed(kit::Key("eq_done"),
-                    pillButton(p, "", translate("Готово"), true, true, view().in.onClose))},
+         kit::keyed(kit::Key("eq_done"), pillButton(p, {.label = translate("Готово"),
+                                                        .filled = true,
+                                                        .onTap = view().in.onClose}))},
         {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
 
     return kit::padding(
@@ -419,8 +403,9 @@ class EqualizerState : public kit::State<EqualizerView> {
       line.push_back(kit::sizedBox(8, std::nullopt));
       line.push_back(kit::keyed(
           kit::Key("eq_remove_track"),
-          pillButton(p, "", translate("Отключить"), false, true,
-                     act([](EqualizerState& s) { kit::spawn(s.removeTrackPreset()); }))));
+          pillButton(p, {.label = translate("Отключить"), .onTap = act([](EqualizerState& s) {
+                                                            kit::spawn(s.removeTrackPreset());
+                                                          })})));
     }
     return kit::decorated(
         rounded(white(0.05), 14),

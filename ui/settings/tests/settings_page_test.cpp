@@ -133,9 +133,10 @@ TEST_F(SettingsPageTest, PlaybackTabShowsTheStoredValuesAndRemembersTheTab) {
   EXPECT_EQ(nav.settingsSection, 2);
   EXPECT_TRUE(shows("Качество потока"));
   EXPECT_TRUE(golden("settings_playback_ru"));
-  // A tab without contents yet ignores taps.
+  // Every tab has its contents now.
   tap("settings_tab_1");
-  EXPECT_EQ(nav.settingsSection, 2);
+  EXPECT_EQ(nav.settingsSection, 1);
+  EXPECT_TRUE(shows("Настроение волны"));
 }
 
 TEST_F(SettingsPageTest, TapsActAtOnceAndAreStored) {

@@ -13,6 +13,7 @@
 #include "ui/player_screens/tests/screen_harness.h"
 #include "ui/service/api_exception.h"
 #include "ui/settings/settings_page.h"
+#include "ui/settings/tests/settings_golden.h"
 
 namespace zevo::ui {
 namespace {
@@ -114,15 +115,7 @@ class StorageTabTest : public ::testing::Test {
   }
 
   ::testing::AssertionResult golden(const std::string& name) {
-    h.pump();
-    kit::CairoSurface img(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(h.size.width), int(h.size.height)));
-    kit::CairoContext cr(cairo_create(img.get()));
-    h.root.render(cr.get(), h.size);
-    return zevo::test::matches_golden(
-        img.get(),
-        std::filesystem::path(ZEVO_SOURCE_DIR) / "ui/settings/tests/golden" / (name + ".png"),
-        h.tmp.path(), {24, 400, {}});
+    return test::settingsGolden(h, name);
   }
 
   test::ScreenHarness h;

@@ -13,6 +13,7 @@
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/shell/frame/app_snack_bar.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/feedback_opener.h"
 #include "ui/shell/frame/shell_playback.h"
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_sidebar.h"
@@ -380,7 +381,16 @@ void showRoomDialog(kit::BuildContext& ctx) {
   frameDialog(ctx, "Слушать вместе", 460);
 }
 
+std::function<void(kit::BuildContext&)>& feedbackOpener() {
+  static std::function<void(kit::BuildContext&)> opener;
+  return opener;
+}
+
 void showFeedbackSheet(kit::BuildContext& ctx) {
+  if (feedbackOpener()) {
+    feedbackOpener()(ctx);
+    return;
+  }
   const std::string title = translate("Обратная связь");
   kit::showBottomSheet(ctx, [title](kit::BuildContext& at) -> ViewPtr {
     const ShellColors& c = shellColorsOf(at);

@@ -1,0 +1,91 @@
+#pragma once
+// The data side of feedback: the technical attachment a report can carry
+// (version, system and window size, the current track, the player's
+// diagnostics), the three calls of the service's feedback endpoints and the
+// support bot's address. Nothing a report sends names the user's home
+// folder, a local file path or a credential. Main thread only.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "contract/track.h"
+#include "toolkit/async/task.h"
+#include "toolkit/ui/foundation/geometry.h"
+#include "ui/service/api_exception.h"
+
+namespace zevo::ui {
+
+class ApiClient;
+
+struct FeedbackAttachment {
+  std::string appVersion;            // at most 48 characters
+  std::string device;                // at most 80
+  std::optional<std::string> track;  // at most 160; none when nothing plays
+  std::string logs;                  // at most 890
+  bool operator==(const FeedbackAttachment&) const = default;
+};
+
+// The text trimmed, then cut to its first `limit` user-perceived characters.
+std::string clipText(std::string_view text, std::size_t limit);
+// User-perceived characters of the trimmed text.
+std::size_t graphemeCount(std::string_view text);
+
+// "Linux <kernel release> (W×H)", or "Linux (W×H)" when the release cannot
+// be read; at most 80 characters.
+std::string describeDevice(kit::Size viewSize, std::optional<std::string> release);
+std::string describeDevice(kit::Size viewSize);
+// "artist — title [source:id]"; "[local]" for a local file, whose id is
+// its path.
+std::string feedbackTrackText(const core::Track& track);
+// Credentials redacted line by line, the home folder written as "~".
+std::string scrubFeedbackText(std::string_view text, std::string_view home);
+
+// The attachment of the moment: `versionText` of the dialog, the view's
+// size, the process's player controller and start-up summary.
+FeedbackAttachment buildFeedbackAttachment(const std::string& versionText, kit::Size viewSize);
+
+// "<version>+<build>" of the running build: the build number without its
+// architecture offset when above 0, else the number as read; empty when
+// the version is blank.
+std::string feedbackVersionText(const std::string& version, const std::string& buildNumber);
+// The running build's feedbackVersionText.
+std::string appVersionText();
+
+// The support bot's handle from ZEVO_SUPPORT_TELEGRAM (letters, digits and
+// "_", 3 to 32 of them, a leading "@" dropped); none when unset or invalid.
+std::optional<std::string> supportBotHandle();
+inline constexpr std::string_view kTelegramLinkPrefix = "https://t.me/";
+std::string supportBotLink(const std::string& handle);
+
+// A ticket as the service lists it.
+struct FeedbackTicket {
+  long long id = 0;
+  std::string kind;    // "bug" or "idea"
+  std::string status;  // "new", "in_progress", "answered", "resolved", "closed", …
+  std::string text;
+  std::vector<std::pair<std::string, std::string>> replies;  // (author, text)
+  std::string createdAt;
+};
+FeedbackTicket parseFeedbackTicket(const Json& object);
+// The status's label, translated.
+std::string feedbackStatusLabel(std::string_view status);
+
+// GET /api/feedback/my: the objects of "tickets" in order (none when it is
+// not a list).
+kit::Task<std::vector<FeedbackTicket>> getFeedbackTickets(ApiClient& api);
+// POST /api/feedback/context: the answer's Telegram link, else the bot's.
+kit::Task<std::string> postFeedbackContext(ApiClient& api, std::string kind,
+                                           std::optional<FeedbackAttachment> attachment,
+                                           std::string botLink);
+// POST /api/feedback/submit: the new ticket's id ("ticket_id", else "id",
+// else 0).
+kit::Task<long long> submitFeedback(ApiClient& api, std::string kind, std::string text,
+                                    std::optional<FeedbackAttachment> attachment);
+// The request bodies, in key order.
+Json feedbackBody(const std::string& kind, const std::optional<std::string>& text,
+                  const std::optional<FeedbackAttachment>& attachment);
+
+}  // namespace zevo::ui

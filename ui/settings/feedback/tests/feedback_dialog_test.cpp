@@ -1,0 +1,247 @@
+// The feedback dialog on a headless root over the fake service: a report
+// refused below four characters, then sent with its attachment (no token,
+// no home folder) and answered with its ticket; the attachment left off;
+// the tickets tab with a failed first load, its retry and a failed refresh
+// that keeps the list; the signed-out form; goldens in both languages.
+#include "ui/settings/feedback/feedback_dialog.h"
+
+#include <cairo.h>
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include "tests/support/fake_feedback.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/png_compare.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/scrolling/scrollable.h"
+#include "toolkit/ui/tests/pump.h"
+#include "toolkit/ui/widgets/text_field.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/common/theme_colors/app_theme.h"
+#include "ui/player_screens/tests/screen_harness.h"
+#include "ui/service/tests/service_fixture.h"
+#include "ui/settings/feedback/feedback_data.h"
+#include "ui/shell/frame/app_theme_scope.h"
+
+namespace zevo::ui {
+namespace {
+
+using Json = nlohmann::json;
+
+kit::RenderNode* findText(kit::RenderNode* n, const std::string& text) {
+  if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
+    return n;
+  for (auto& c : n->children())
+    if (auto* hit = findText(c.get(), text)) return hit;
+  return nullptr;
+}
+void collectEditables(kit::RenderNode* n, std::vector<kit::RenderEditable*>& out) {
+  if (auto* e = dynamic_cast<kit::RenderEditable*>(n)) out.push_back(e);
+  for (auto& c : n->children()) collectEditables(c.get(), out);
+}
+
+class FeedbackDialogTest : public testing::ServiceTest {
+ protected:
+  static void SetUpTestSuite() { registerSourceTreeFonts(); }
+  FeedbackDialogTest() { feedback_.set_token("t-1"); }
+  ~FeedbackDialogTest() override {
+    root.setView(kit::sizedBox(0, 0));
+    frames(1);
+    i18n::uiLanguage().set("ru");
+  }
+  void signIn() { run(client_->setSession("t-1", Json{{"id", 7}})); }
+  void show(FeedbackDialogOptions o = {}) {
+    o.api = client_.get();
+    o.onClose = [this] { ++closes; };
+    root.setView(kit::sizedBox(0, 0));  // a fresh dialog
+    frames(1);
+    ThemeContext t;
+    t.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
+    t.presetId = "obsidian_violet";
+    const kit::Color bg = kit::Color::fromARGB(t.theme.colors.surface.argb);
+    root.setView(provideAppTheme(t, kit::navigator([o, bg](kit::BuildContext&) {
+                                   return kit::colored(bg, kit::scrollView(feedbackDialog(o)));
+                                 })));
+    frames(3);
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      while (g_main_context_iteration(nullptr, FALSE)) {
+      }
+      nowUs += 200'000;
+      root.beginFrame(kit::FrameTime(nowUs));
+      kit::testing::pump(root, size);
+    }
+  }
+  bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 300; ++i) {
+      if (done()) return true;
+      zevo::test::pump_until([] { return false; }, 10);
+      frames(1);
+    }
+    return done();
+  }
+  bool shows(const std::string& text) {
+    return root.renderRoot() && findText(root.renderRoot(), text);
+  }
+  void tapText(const std::string& text) {
+    kit::RenderNode* n = findText(root.renderRoot(), text);
+    ASSERT_NE(n, nullptr) << text;
+    mouse.wait(500);
+    mouse.tap(n->rectIn(nullptr).center());
+    frames(2);
+  }
+  void tapKey(const std::string& key) {
+    auto at = test::boundsOfKey(root, kit::Key(key));
+    ASSERT_TRUE(at) << key;
+    mouse.wait(500);
+    mouse.tap(at->center());
+    frames(2);
+  }
+  void type(const std::string& text) {
+    std::vector<kit::RenderEditable*> fields;
+    collectEditables(root.renderRoot(), fields);
+    ASSERT_FALSE(fields.empty());
+    mouse.wait(500);
+    mouse.tap(fields[0]->rectIn(nullptr).center());
+    frames(1);
+    auto* input = root.focusManager().textInput();
+    ASSERT_NE(input, nullptr);
+    input->commitText(text);
+    frames(1);
+  }
+  ::testing::AssertionResult golden(const std::string& name) {
+    frames(3);
+    kit::CairoSurface img(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height)));
+    kit::CairoContext cr(cairo_create(img.get()));
+    root.render(cr.get(), size);
+    return zevo::test::matches_golden(img.get(),
+                                      std::filesystem::path(ZEVO_SOURCE_DIR) /
+                                          "ui/settings/feedback/tests/golden" / (name + ".png"),
+                                      dir_.path(), {24, 400, {}});
+  }
+
+  zevo::test::FakeFeedback feedback_{fake_};
+  kit::UiRoot root;
+  kit::Size size{560, 900};
+  std::int64_t nowUs = 1'000'000;
+  kit::testing::FakePointer mouse{root, 1, kit::PointerDeviceKind::mouse};
+  int closes = 0;
+};
+
+TEST_F(FeedbackDialogTest, AReportIsRefusedUnderFourCharactersThenSentWithItsAttachment) {
+  signIn();
+  show();
+  type("😀😀😀");
+  tapText("Отправить баг-репорт");
+  EXPECT_TRUE(shows("Введите хотя бы 4 символа"));
+  EXPECT_TRUE(feedback_.submitted().empty());
+  type("!");
+  EXPECT_FALSE(shows("Введите хотя бы 4 символа"));
+  EXPECT_TRUE(golden("feedback_form_ru"));
+  tapText("Показать, что будет отправлено");
+  EXPECT_TRUE(shows("logs: Плеер не активен"));
+  tapText("Отправить баг-репорт");
+  ASSERT_TRUE(waitFor([&] { return shows("Обращение #101"); }));
+  const auto sent = feedback_.submitted();
+  ASSERT_EQ(sent.size(), 1u);
+  const Json& body = sent[0];
+  EXPECT_EQ(body["kind"], "bug");
+  EXPECT_EQ(body["text"], "😀😀😀!");
+  EXPECT_EQ(body["app_version"], appVersionText());
+  EXPECT_TRUE(body["device"].get<std::string>().starts_with("Linux ")) << body.dump();
+  EXPECT_FALSE(body.contains("track"));
+  const std::string all = body.dump();
+  EXPECT_EQ(all.find("t-1"), std::string::npos) << "no token";
+  if (const char* home = g_get_home_dir(); home && std::string(home).size() > 1) {
+    EXPECT_EQ(all.find(home), std::string::npos) << "no home folder";
+  }
+  EXPECT_TRUE(shows("Баг-репорт отправлен!"));
+  EXPECT_TRUE(golden("feedback_sent_ru"));
+
+  // "Мои обращения" lists it unfolded; "Отправить ещё" comes back empty.
+  tapText("Мои обращения");
+  ASSERT_TRUE(waitFor([&] { return shows("#101 · Баг"); }));
+  EXPECT_TRUE(shows("Новое"));
+  tapText("Баг");
+  EXPECT_FALSE(shows("Баг-репорт отправлен!"));
+}
+
+TEST_F(FeedbackDialogTest, AnIdeaWithoutTheAttachmentAndAnIdWithoutAChip) {
+  signIn();
+  feedback_.set_submit_answer(R"({})");
+  show({.initialTab = "idea"});
+  type("more colours");
+  tapKey("feedback_attach");
+  EXPECT_FALSE(shows("Показать, что будет отправлено"));
+  tapText("Отправить идею");
+  ASSERT_TRUE(waitFor([&] { return shows("Идея отправлена!"); }));
+  const auto sent = feedback_.submitted();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], (Json{{"kind", "idea"}, {"text", "more colours"}})) << "nothing attached";
+  EXPECT_FALSE(shows("Обращение #0"));
+  tapText("Отправить ещё");
+  EXPECT_TRUE(shows("Отправить идею"));
+  std::vector<kit::RenderEditable*> fields;
+  collectEditables(root.renderRoot(), fields);
+  ASSERT_EQ(fields.size(), 1u);
+  EXPECT_FALSE(shows("more colours")) << "the form is empty again";
+}
+
+TEST_F(FeedbackDialogTest, TicketsRetryAfterAFailedFirstLoadAndKeepTheListOnAFailedRefresh) {
+  signIn();
+  feedback_.add_ticket(
+      Json{{"id", 5},
+           {"kind", "idea"},
+           {"status", "answered"},
+           {"text", "more colours"},
+           {"replies", Json::array({Json{{"author", "Team"}, {"text", "In the next release"}}})}});
+  feedback_.add_ticket(
+      Json{{"id", 4}, {"kind", "bug"}, {"status", "in_progress"}, {"text", "crash on start"}});
+  feedback_.fail_lists(1);
+  show({.initialTab = "tickets"});
+  ASSERT_TRUE(waitFor([&] { return shows("Не удалось загрузить обращения"); }));
+  tapText("Повторить");
+  ASSERT_TRUE(waitFor([&] { return shows("#5 · Идея"); }));
+  EXPECT_TRUE(shows("In the next release")) << "the first ticket unfolds";
+  EXPECT_TRUE(shows("В работе"));
+  EXPECT_TRUE(golden("feedback_tickets_ru"));
+  tapText("#5 · Идея");  // folds it
+  EXPECT_FALSE(shows("In the next release"));
+  feedback_.fail_lists(1);
+  const auto before = fake_.requests_to("GET", "/api/feedback/my").size();
+  tapKey("feedback_refresh");
+  ASSERT_TRUE(
+      waitFor([&] { return fake_.requests_to("GET", "/api/feedback/my").size() > before; }));
+  frames(5);
+  EXPECT_TRUE(shows("#5 · Идея")) << "a failed refresh keeps the list";
+  EXPECT_FALSE(shows("Не удалось загрузить обращения"));
+}
+
+TEST_F(FeedbackDialogTest, SignedOutTheFormAsksToSignInAndTheTicketsTabIsNotOffered) {
+  show({.initialTab = "tickets"});
+  EXPECT_TRUE(shows("Войдите для отправки прямо из приложения"));
+  EXPECT_FALSE(shows("Мои обращения"));
+  EXPECT_FALSE(shows("Отправить баг-репорт"));
+  EXPECT_TRUE(fake_.requests_to("GET", "/api/feedback/my").empty());
+  {
+    zevo::test::EnvGuard unset("ZEVO_SUPPORT_TELEGRAM", std::nullopt);
+    show();
+    EXPECT_FALSE(shows("Нужно приложить скриншот или видео?")) << "no bot without its setting";
+  }
+  zevo::test::EnvGuard bot("ZEVO_SUPPORT_TELEGRAM", std::string("zevo_help"));
+  show();
+  EXPECT_TRUE(shows("Написать в @zevo_help"));
+  EXPECT_TRUE(golden("feedback_signed_out_ru"));
+  i18n::uiLanguage().set("en");
+  frames(2);
+  EXPECT_TRUE(shows("Sign in to submit directly inside the app"));
+  EXPECT_TRUE(golden("feedback_signed_out_en"));
+}
+
+}  // namespace
+}  // namespace zevo::ui
