@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "toolkit/async/listenable.h"
+#include "toolkit/async/timer.h"
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
@@ -123,11 +124,42 @@ class SettingsPageState : public kit::State<SettingsPageView> {
     }
     merged_ = std::make_unique<kit::MergedListenable>(std::move(sources));
     sub_ = merged_->listen([this] { setState(); });
+    if (DesktopNavState* nav = view().nav) {
+      lastRequest_ = nav->settingsRequest;
+      auto weak = weakThis<SettingsPageState>();
+      navSub_ = nav->listen([weak] {
+        if (auto s = weak.lock(); s && s->mounted()) s->onNavChanged();
+      });
+    }
     onTabShown(tab_);
   }
   void dispose() override {
     sub_.cancel();
+    navSub_.cancel();
+    highlightTimer_.cancel();
     scope_.cancel();
+  }
+
+  // A request for a section (the update pane) while the page is shown: the
+  // tab switches, and the about card is highlighted for 1.8 s.
+  void onNavChanged() {
+    DesktopNavState* nav = view().nav;
+    if (!nav || nav->settingsRequest == lastRequest_) return;
+    lastRequest_ = nav->settingsRequest;
+    const int tab = std::clamp(nav->settingsSection, 0, kSettingsTabCount - 1);
+    const bool about = tab == int(SettingsTab::storage);
+    setState([&] {
+      tab_ = tab;
+      highlightAbout_ = about;
+    });
+    if (about) {
+      auto weak = weakThis<SettingsPageState>();
+      highlightTimer_ = kit::Timer::once(std::chrono::milliseconds(1800), [weak] {
+        if (auto s = weak.lock(); s && s->mounted())
+          s->setState([&] { s->highlightAbout_ = false; });
+      });
+    }
+    onTabShown(tab);
   }
 
   ViewPtr build(kit::BuildContext& ctx) override {
@@ -144,8 +176,9 @@ class SettingsPageState : public kit::State<SettingsPageView> {
     } else if (tab_ == int(SettingsTab::privacy)) {
       body.push_back(kit::keyed(kit::Key("settings_privacy"), privacyTab(view().writers)));
     } else if (tab_ == int(SettingsTab::storage)) {
-      body.push_back(kit::keyed(kit::Key("settings_storage"),
-                                storageTab(view().nav, view().writers, view().storage)));
+      body.push_back(
+          kit::keyed(kit::Key("settings_storage"),
+                     storageTab(view().nav, view().writers, view().storage, highlightAbout_)));
     } else {
       for (auto& v : interfaceTab(p)) body.push_back(std::move(v));
     }
@@ -451,7 +484,10 @@ class SettingsPageState : public kit::State<SettingsPageView> {
   bool loudness_ = true;
   bool playbackLoading_ = false, playbackLoaded_ = false;
   std::unique_ptr<kit::MergedListenable> merged_;
-  kit::Subscription sub_;
+  kit::Subscription sub_, navSub_;
+  int lastRequest_ = 0;
+  bool highlightAbout_ = false;
+  kit::Timer highlightTimer_;
   kit::TaskScope scope_;
 };
 

@@ -166,5 +166,17 @@ TEST_F(SettingsPageTest, TapsActAtOnceAndAreStored) {
   EXPECT_EQ(store.values["audio_norm_loudness"], "0");
 }
 
+TEST_F(SettingsPageTest, AnUpdatePaneRequestWhileShownOpensTheStorageTab) {
+  show();
+  EXPECT_TRUE(shows("Пресеты тем"));
+  nav.openSettingsSection();
+  pump();
+  EXPECT_TRUE(shows("Лимит кэша"));
+  EXPECT_FALSE(shows("Пресеты тем"));
+  // Choosing a tab afterwards is not taken for a new request.
+  tap("settings_tab_0");
+  EXPECT_TRUE(shows("Пресеты тем"));
+}
+
 }  // namespace
 }  // namespace zevo::ui
