@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "toolkit/async/task.h"
-#include "ui/shell/ambient/ambient_env.h"
+#include "ui/common/theme_colors/shared_artwork_accents.h"
 
 namespace zevo::ui {
 

@@ -10,23 +10,19 @@
 #include <vector>
 
 #include "toolkit/async/lifecycle.h"
-#include "toolkit/async/task.h"
 #include "toolkit/async/listenable.h"
+#include "toolkit/async/task.h"
 #include "toolkit/ui/scheduler/animation_clock.h"
 #include "ui/shell/ambient/profile_theme.h"
 
 namespace zevo::ui {
 
-// Loads the artwork's 48 px copy and hands its pixels (0xAARRGGBB) to
-// `done`; none on any failure.
-kit::Task<void> loadAccentPixels(std::string address,
-                                 std::function<void(std::optional<std::vector<std::uint32_t>>)> done);
-
 // The artwork accent colours (0xAARRGGBB) by address.
 struct AccentSource {
   std::function<std::optional<std::uint32_t>(const std::string&)> cached;
   // Calls back once with the colour, or none when the artwork cannot be read.
-  std::function<void(const std::string&, std::function<void(std::optional<std::uint32_t>)>)> request;
+  std::function<void(const std::string&, std::function<void(std::optional<std::uint32_t>)>)>
+      request;
 };
 
 struct AmbientEnv {
@@ -50,8 +46,8 @@ struct AmbientEnv {
 // and artwork accents.
 AmbientEnv& ambientEnv();
 
-// Accent colours of the shared artwork loader (48 px samples, 64 newest
-// addresses kept, one computation per address at a time).
+// The shell's adapter over the shared artwork accents
+// (ui/common/theme_colors/shared_artwork_accents.h).
 AccentSource& artworkAccentSource();
 
 }  // namespace zevo::ui

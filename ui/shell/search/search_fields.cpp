@@ -163,12 +163,12 @@ ViewPtr upgradingCoverImage(std::optional<std::string> url, double radius) {
         kit::BorderRadius::circular(radius),
         kit::colored(p.containerHigh,
                      kit::stack({kit::fill(networkArtwork(*url)),
-                                 kit::fill(networkArtwork(upgradeArtworkUrl(*url)))},
+                                 kit::fill(networkArtwork(sharperArtworkUrl(*url)))},
                                 kit::Alignment::center(), kit::StackFit::expand)));
   });
 }
 
-std::string upgradeArtworkUrl(std::string_view url) {
+std::string sharperArtworkUrl(std::string_view url) {
   static constexpr std::string_view from = "=w800-h800-", to = "=w1200-h1200-";
   std::string out;
   std::size_t pos = 0;

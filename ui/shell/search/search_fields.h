@@ -44,12 +44,12 @@ kit::ViewPtr pillSearchField(PillSearchFieldOptions opts);
 kit::ViewPtr roundedArtwork(std::optional<std::string> url, double size, double radius);
 
 // The artwork at the size already decoded somewhere, with the sharper
-// upgradeArtworkUrl copy over it once that loads (a failing sharper copy
+// sharperArtworkUrl copy over it once that loads (a failing sharper copy
 // leaves the first one showing); the music note of 42 without a URL.
 kit::ViewPtr upgradingCoverImage(std::optional<std::string> url, double radius);
 
 // The image host's resizing URL asked at 1200 px instead of 800:
 // "=w800-h800-" becomes "=w1200-h1200-"; other URLs come back unchanged.
-std::string upgradeArtworkUrl(std::string_view url);
+std::string sharperArtworkUrl(std::string_view url);
 
 }  // namespace zevo::ui

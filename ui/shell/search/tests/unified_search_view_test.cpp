@@ -266,7 +266,7 @@ TEST(QuickResultRows, BoldPrefixAndArtworkSources) {
   for (const auto& a : arts) EXPECT_EQ(showsArtwork(a.url), a.shown) << a.url.value_or("none");
 }
 
-TEST(UpgradeArtworkUrl, Table) {
+TEST(SharperArtworkUrl, Table) {
   struct Case {
     std::string in, out;
   } cases[] = {
@@ -275,7 +275,7 @@ TEST(UpgradeArtworkUrl, Table) {
       {"https://i.test/a.jpg", "https://i.test/a.jpg"},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(upgradeArtworkUrl(c.in), c.out);
+  for (const auto& c : cases) EXPECT_EQ(sharperArtworkUrl(c.in), c.out);
 }
 
 TEST(SearchFieldView, TypingShowsTheClearButtonWhichEmptiesTheFieldAndReportsIt) {
