@@ -25,7 +25,9 @@ std::string json_text(const std::string& s) {
 
 }  // namespace
 
-FakeService::FakeService() {
+FakeService::FakeService() : FakeService(TestServer::Options{}) {}
+
+FakeService::FakeService(TestServer::Options options) : server_(options) {
   resources_["/api/app/status"] = {R"({"ok":true})", ""};
   resources_["/api/music/wave/state"] = {R"({"tracks":[]})", ""};
   server_.route_prefix("*", "/api/", [this](const RecordedRequest& r) { return dispatch(r); });

@@ -26,6 +26,9 @@ namespace zevo::test {
 class FakeService {
  public:
   FakeService();
+  // Options{.tls = true}: HTTPS and wss, trusting ca_file() (e.g. through
+  // ZEVO_TEST_CA_FILE).
+  explicit FakeService(TestServer::Options options);
   ~FakeService();
   FakeService(const FakeService&) = delete;
   FakeService& operator=(const FakeService&) = delete;
@@ -33,6 +36,7 @@ class FakeService {
   std::string base_url() const { return server_.base_url(); }
   std::string url(std::string_view path) const { return server_.url(path); }
   TestServer& server() { return server_; }
+  const std::filesystem::path& ca_file() const { return server_.ca_file(); }
 
   // A JSON resource at a path (query string included when given): answers
   // 200 with the ETag, or 304 with no body to a matching If-None-Match.

@@ -257,5 +257,61 @@ TEST_F(RealtimeTest, SignedOutStartDoesNotConnect) {
   EXPECT_FALSE(rt_->wanted());
 }
 
+// The same client against a service on https: the socket is wss, its
+// certificate checked against the trusted CA.
+class RealtimeOverTls : public ServiceTest {
+ protected:
+  RealtimeOverTls() {
+    kit::Lifecycle::instance().reset_for_test();
+    makeClient(tls_.base_url());
+    tlsData_.add_user("tok-1", 7);
+    rt_ = std::make_unique<RealtimeClient>(*client_, "me");
+    rt_->hooks.syncNow = [this] { ++syncs_; };
+  }
+  ~RealtimeOverTls() override {
+    rt_.reset();
+    settle();
+  }
+  void signIn() {
+    run(client_->setSession("tok-1", json{{"id", 7}}));
+    settle();
+  }
+  std::vector<zevo::test::RecordedRequest> upgrades() {
+    std::vector<zevo::test::RecordedRequest> out;
+    for (auto& r : tls_.requests())
+      if (r.websocket) out.push_back(r);
+    return out;
+  }
+
+  kit::VirtualClock clock_;
+  kit::ClockOverride override_{clock_};
+  zevo::test::FakeService tls_{zevo::test::TestServer::Options{.tls = true}};
+  zevo::test::FakeUserData tlsData_{tls_};
+  std::unique_ptr<RealtimeClient> rt_;
+  int syncs_ = 0;
+};
+
+TEST_F(RealtimeOverTls, ConnectsOverWssWithTheBearerTokenAndTakesRelayedDocuments) {
+  zevo::test::EnvGuard ca("ZEVO_TEST_CA_FILE", tls_.ca_file().string());
+  ASSERT_EQ(realtimeSocketUrl(tls_.base_url()).value_or("").rfind("wss://127.0.0.1:", 0), 0u);
+  signIn();
+  rt_->start();
+  ASSERT_TRUE(pump_until([&] { return rt_->connected(); }, 5000));
+  ASSERT_EQ(upgrades().size(), 1u);
+  EXPECT_EQ(upgrades()[0].header("Authorization"), "Bearer tok-1");
+  tlsData_.ws_send(7, R"({"type":"sync_doc","key":"favorites","rev":4,"origin":"elsewhere"})");
+  EXPECT_TRUE(pump_until([&] { return syncs_ == 1; }, 5000));
+}
+
+TEST_F(RealtimeOverTls, AnUntrustedCertificateNeverHearsTheToken) {
+  zevo::test::EnvGuard ca("ZEVO_TEST_CA_FILE", std::nullopt);
+  signIn();
+  rt_->start();
+  ASSERT_TRUE(pump_until([&] { return rt_->reconnectScheduled(); }, 5000));
+  EXPECT_FALSE(rt_->connected());
+  EXPECT_TRUE(upgrades().empty()) << "the handshake reached the service";
+  EXPECT_EQ(tls_.server().ws_connections("/api/ws"), 0u);
+}
+
 }  // namespace
 }  // namespace zevo::ui::testing
