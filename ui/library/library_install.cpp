@@ -35,6 +35,12 @@ kit::Task<void> applyTilesLayout(std::string text) {
 
 }  // namespace
 
+void wireTilesLayoutSync(SyncService& sync) {
+  TilesLayout::shared().onChanged = [&sync] { sync.scheduleSync(); };
+  sync.hooks.applyTilesLayoutJson = applyTilesLayout;
+  sync.hooks.resetTilesLayout = [] { TilesLayout::shared().reset(); };
+}
+
 void installLibraryPages(ShellSlots& slots) {
   // A downloads page installed earlier in the library slot keeps
   // "__downloads__".
@@ -76,10 +82,7 @@ void installLibraryPages(ShellSlots& slots) {
     kit::spawn(sharePlaylistText(std::move(out), p));
   };
 
-  TilesLayout::shared().onChanged = [] { scheduleSync(); };
-  SyncService& sync = syncService();
-  sync.hooks.applyTilesLayoutJson = applyTilesLayout;
-  sync.hooks.resetTilesLayout = [] { TilesLayout::shared().reset(); };
+  wireTilesLayoutSync(syncService());
 
   addUserStateReset([]() -> kit::Task<void> {
     libraryCache() = {};

@@ -8,7 +8,13 @@
 namespace zevo::ui {
 
 struct ShellSlots;
+class SyncService;
 
 void installLibraryPages(ShellSlots& slots);
+
+// The shared tile layout's part in `sync`: a persisted change schedules a
+// pass, a pulled "tiles_layout" document is applied, an account change
+// resets it. installLibraryPages wires the process's service.
+void wireTilesLayoutSync(SyncService& sync);
 
 }  // namespace zevo::ui
