@@ -25,9 +25,14 @@ int Shot::count(int x0, int y0, int x1, int y1, int lo, int hi) const {
 }
 
 std::optional<Shot::Box> Shot::find(std::uint32_t colour, int tolerance, int atLeast) const {
+  return findInRows(colour, 0, height, tolerance, atLeast);
+}
+
+std::optional<Shot::Box> Shot::findInRows(std::uint32_t colour, int y0, int y1, int tolerance,
+                                          int atLeast) const {
   Box b{width, height, 0, 0};
   int n = 0;
-  for (int y = 0; y < height; ++y) {
+  for (int y = std::max(0, y0); y < std::min(height, y1); ++y) {
     for (int x = 0; x < width; ++x) {
       const std::uint32_t p = at(x, y);
       bool near = true;

@@ -27,6 +27,9 @@ struct Shot {
   // `tolerance`), or none when fewer than `atLeast` match: a button's fill
   // is found wherever the layout put it.
   std::optional<Box> find(std::uint32_t colour, int tolerance = 2, int atLeast = 50) const;
+  // The same within the rows y0 .. y1 − 1.
+  std::optional<Box> findInRows(std::uint32_t colour, int y0, int y1, int tolerance = 2,
+                                int atLeast = 50) const;
   bool writePng(const std::filesystem::path& path) const;
 };
 
