@@ -6,9 +6,9 @@
 
 #include "core/components/provider-soundcloud/native.h"
 #include "core/components/provider-soundcloud/outside_text.h"
-#include "core/components/shared/tool_run.h"
 #include "core/components/shared/http_client.h"
 #include "core/components/shared/text_helpers.h"
+#include "core/components/shared/tool_run.h"
 
 namespace zevo::core::soundcloud {
 
@@ -268,8 +268,11 @@ ProviderResult<ResolvedStream> SoundCloudProvider::stream_from_yt_dlp(const std:
 }
 
 ProviderResult<ResolvedStream> SoundCloudProvider::stream_source(std::string_view id) {
-  if (!is_soundcloud_id(id)) return std::unexpected(bad_id());
-  std::string tid(id);
+  // A track made from a link (the service's, a pasted one) is named by its
+  // page; it streams like the id that page resolves to.
+  auto resolved = track_id_of(id);
+  if (!resolved) return std::unexpected(resolved.error());
+  const std::string tid = std::move(*resolved);
   std::string page_url = "https://api.soundcloud.com/tracks/" + tid;
   std::string native_error;
   auto track = client().api_get("/tracks/" + tid, {});

@@ -114,6 +114,28 @@ TEST(ScStream, ProgressiveMp3IsARangedStreamOfTheResolvedAddress) {
   EXPECT_TRUE(env.requests_to("/media/soundcloud:tracks:1001/aaa/stream/hls").empty());
 }
 
+TEST(ScStream, ATrackNamedByItsPageStreamsAsTheTrackThePageResolvesTo) {
+  StreamEnv env;
+  env.track_route(0);
+  env.json_route("/media/soundcloud:tracks:1001/aaa/stream/progressive", "transcoding_answer.json");
+  env.server.route("GET", "/resolve",
+                   Reply::json(R"({"kind":"track","id":1001,"title":"Night Drive"})"));
+  auto s = env.provider()->stream_source("https://soundcloud.com/neon-rider/night-drive");
+  ASSERT_TRUE(s) << s.error().display();
+  EXPECT_EQ(s->url, env.server.url("/cdn/1001.128.mp3?Policy=abc&Signature=def&Key-Pair-Id=APKA"));
+  ASSERT_EQ(env.requests_to("/resolve").size(), 1u);
+  EXPECT_EQ(env.requests_to("/resolve")[0].query_param("url"),
+            "https://soundcloud.com/neon-rider/night-drive");
+  // A page that is no track, and a link off SoundCloud, stream nothing.
+  env.server.route("GET", "/resolve", Reply::json(R"({"kind":"user","id":501})"));
+  EXPECT_FALSE(env.provider()->stream_source("https://soundcloud.com/neon-rider"));
+  env.server.clear_log();
+  auto off = env.provider()->stream_source("https://evil.example/neon-rider/night-drive");
+  ASSERT_FALSE(off);
+  EXPECT_EQ(off.error().display(), "not found: bad soundcloud id");
+  EXPECT_EQ(env.server.request_count(), 0u);
+}
+
 TEST(ScStream, PreviewIsRefusedAndABadIdNeverReachesTheNetwork) {
   StreamEnv env;
   env.track_route(1);
