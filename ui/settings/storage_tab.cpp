@@ -28,6 +28,7 @@
 #include "ui/shell/frame/app_snack_bar.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/search/listen_history_reader.h"
+#include "ui/stats/listen_stats.h"
 
 namespace zevo::ui {
 namespace {
@@ -89,6 +90,8 @@ constexpr ConfirmText kClearCache{"Очистить кэш аудио?",
                                   "Сохранённые фрагменты треков будут удалены.", "Очистить"};
 constexpr ConfirmText kDeleteDownloads{"Удалить все скачанные треки?",
                                        "Офлайн-копии треков будут удалены с диска.", "Удалить"};
+constexpr ConfirmText kClearListens{
+    "Очистить историю?", "История прослушиваний на этом устройстве будет удалена.", "Очистить"};
 constexpr ConfirmText kClearSearch{"Очистить историю поиска?",
                                    "Все недавние поисковые запросы будут удалены.", "Очистить"};
 
@@ -194,14 +197,15 @@ class StorageTabState : public kit::State<StorageTabView> {
     const std::string listened =
         std::to_string(listenCount_) + " " +
         std::string(i18n::plural(listenCount_, "трек", "трека", "треков", "track", "tracks"));
-    // Clearing the listening history is the statistics' store's; the
-    // button waits for it.
-    history.push_back(
-        settingsRow(p, {.icon = glyphIcon("history"),
-                        .tint = p.primary,
-                        .title = translate("История прослушиваний"),
-                        .subtitle = listened,
-                        .trailing = button(p, translate("Очистить"), false, false, {})}));
+    history.push_back(settingsRow(
+        p, {.icon = glyphIcon("history"),
+            .tint = p.primary,
+            .title = translate("История прослушиваний"),
+            .subtitle = listened,
+            .trailing = kit::keyed(
+                kit::Key("storage_clear_listens"),
+                button(p, translate("Очистить"), false, view().calls.clearListenHistory != nullptr,
+                       act([](StorageTabState& s) { s.clearListens(); })))}));
     const std::string queries = std::to_string(searchCount_) + " " +
                                 std::string(i18n::plural(searchCount_, "запрос", "запроса",
                                                          "запросов", "query", "queries"));
@@ -440,6 +444,16 @@ class StorageTabState : public kit::State<StorageTabView> {
         "Скачанные треки удалены");
   }
 
+  void clearListens() {
+    StorageCalls calls = view().calls;
+    confirmed(
+        kClearListens,
+        [calls]() -> kit::Task<void> {
+          if (calls.clearListenHistory) co_await calls.clearListenHistory();
+        },
+        "История очищена");
+  }
+
   void clearSearchHistory() {
     StorageCalls calls = view().calls;
     confirmed(
@@ -532,6 +546,7 @@ StorageCalls nativeStorageCalls() {
   c.forgetSearchQuery = [](std::string q) -> kit::Task<void> {
     co_await native::forgetSearchQuery(q);
   };
+  c.clearListenHistory = []() -> kit::Task<void> { co_await listenStats().clearListenHistory(); };
   c.listenHistoryCount = []() -> kit::Task<int> {
     const std::optional<std::string> stored = co_await native::getSetting(kListenHistoryKey);
     co_return stored ? static_cast<int>(parseListenHistory(*stored).size()) : 0;

@@ -30,6 +30,7 @@ struct StorageCalls {
   std::function<kit::Task<void>(std::string)> forgetSearchQuery;
   // The number of listened tracks kept.
   std::function<kit::Task<int>()> listenHistoryCount;
+  std::function<kit::Task<void>()> clearListenHistory;
   // Every download, index and recorded Music-folder copy; throws on failure.
   std::function<kit::Task<void>()> deleteAllDownloads;
   // Exports the downloads and opens the Music folder; its path or none.

@@ -56,7 +56,12 @@ class StorageTabTest : public ::testing::Test {
       std::erase(queries, q);
       co_return;
     };
-    c.listenHistoryCount = []() -> kit::Task<int> { co_return 21; };
+    c.listenHistoryCount = [this]() -> kit::Task<int> { co_return listens; };
+    c.clearListenHistory = [this]() -> kit::Task<void> {
+      log.push_back("clear listens");
+      listens = 0;
+      co_return;
+    };
     c.deleteAllDownloads = [this]() -> kit::Task<void> {
       log.push_back("delete downloads");
       downloads = {};
@@ -125,6 +130,7 @@ class StorageTabTest : public ::testing::Test {
   MemorySettings store;
   core::FileTotals cache{3, 1536}, downloads{1, 3.2};
   std::vector<std::string> queries{"a", "b", "c"};
+  int listens = 21;
   std::vector<std::string> log;
   std::exception_ptr failWith;
   int counts = 0;
@@ -206,6 +212,14 @@ TEST_F(StorageTabTest, ClearingAsksFirstThenCountsAgainAndTells) {
   EXPECT_EQ(log, (std::vector<std::string>{"forget a", "forget b", "forget c"}));
   EXPECT_TRUE(h.shows("История поиска очищена"));
   EXPECT_TRUE(h.shows("0 запросов"));
+
+  log.clear();
+  tap("storage_clear_listens");
+  EXPECT_TRUE(h.shows("Очистить историю?"));
+  answer("Очистить");
+  EXPECT_EQ(log, (std::vector<std::string>{"clear listens"}));
+  EXPECT_TRUE(h.shows("История очищена"));
+  EXPECT_TRUE(h.shows("0 треков"));
 }
 
 TEST_F(StorageTabTest, AFailureShowsItsMessageAndNoSuccess) {
