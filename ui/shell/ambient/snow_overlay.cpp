@@ -65,9 +65,10 @@ class SnowOverlayState : public kit::State<SnowOverlay> {
     if (!isSnowEnabled(e.newYearSnow->value(), e.quality->value())) return kit::sizedBox(0, 0);
     const bool reduced = e.quality->value() == kit::AnimationQuality::reduced;
     auto painter = std::make_shared<BackdropPainter>(field_, view().darkTheme, reduced, &repaint_);
-    return kit::ignorePointer(
-        true, kit::repaintBoundary(kit::clipRect(
-                  kit::sizedBox(kit::kInfinity, kit::kInfinity, kit::customPaint(painter, {})))));
+    // No layer of its own: while it falls the snow repaints every frame, so a
+    // window-sized cache would only add a clear and a 4 MB blit to each one.
+    return kit::ignorePointer(true, kit::clipRect(kit::sizedBox(kit::kInfinity, kit::kInfinity,
+                                                                kit::customPaint(painter, {}))));
   }
 
   bool shouldRun() const {
@@ -75,7 +76,8 @@ class SnowOverlayState : public kit::State<SnowOverlay> {
     if (e.testBinding && e.testBinding()) return false;
     if (!isSnowEnabled(e.newYearSnow->value(), e.quality->value())) return false;
     using L = kit::AppLifecycleState;
-    if (lifecycleState_ == L::paused || lifecycleState_ == L::hidden || lifecycleState_ == L::detached)
+    if (lifecycleState_ == L::paused || lifecycleState_ == L::hidden ||
+        lifecycleState_ == L::detached)
       return false;
     const kit::AnimPausePolicy policy = e.pausePolicy->value();
     if (lifecycleState_ == L::inactive && policy != kit::AnimPausePolicy::never) return false;
@@ -103,7 +105,8 @@ class SnowOverlayState : public kit::State<SnowOverlay> {
     if (!ticking_) stepper_.reset();
     ticking_ = true;
     fast_ = fast;
-    env().clock->subscribe(this, [this] { onTick(); }, fast);
+    env().clock->subscribe(
+        this, [this] { onTick(); }, fast);
   }
 
   void stopTicking() {
