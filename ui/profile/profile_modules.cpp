@@ -57,6 +57,7 @@ void installProfileModules() {
   if (!isTestBinding()) {
     env.subscribe = [](const std::string& topic) { realtimeClient().subscribe(topic); };
     env.unsubscribe = [](const std::string& topic) { realtimeClient().unsubscribe(topic); };
+    env.startSync = [] { kit::spawn(syncService().syncNow()); };
   }
   imageServiceBase() = apiClient().config().base_url;
 

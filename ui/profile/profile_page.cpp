@@ -25,6 +25,7 @@
 #include "ui/common/settings_kit/settings_pieces.h"
 #include "ui/common/tracks/favourites.h"
 #include "ui/library/width_report.h"
+#include "ui/profile/privacy_dialog.h"
 #include "ui/profile/profile_loader.h"
 #include "ui/service/api_client.h"
 #include "ui/shell/frame/app_theme_scope.h"
@@ -427,6 +428,9 @@ class ProfilePageState : public kit::State<ProfilePageView> {
       if (profilePageActions().editShowcase)
         out.push_back(
             tonal("Настроить витрину", "push_pin", [this] { kit::spawn(editShowcase()); }));
+      out.push_back(kit::keyed(kit::Key("profile_privacy"), tonal("Приватность", "lock", [this] {
+                                 if (mounted()) kit::spawn(openPrivacyDialog(context()));
+                               })));
       if (!handle.empty())
         out.push_back(
             tonal("Поделиться профилем", "share", [this, handle] { shareProfile(handle, false); }));

@@ -59,6 +59,8 @@ struct ProfileEnv {
   // The realtime topics of shown profiles ("profile:<id>"); empty under
   // the test binding.
   std::function<void(const std::string&)> subscribe, unsubscribe;
+  // Starts a sync pass without waiting for it; empty in tests.
+  std::function<void()> startSync;
 };
 ProfileEnv& profileEnv();
 

@@ -680,6 +680,7 @@ constexpr TranslationEntry kEntries[] = {
     {"Пипетка", "Eyedropper"},
     {"Свой цвет", "Custom colour"},
     {"Из галереи", "From gallery"},
+    {"Изображения", "Images"},
     {"Наведи прицел на нужный оттенок на экране или выбери фото из галереи", "Aim at the shade you want on screen or pick a photo from the gallery"},
     {"Выбрать", "Choose"},
     {"Индиго", "Indigo"},

@@ -21,6 +21,7 @@ namespace {
 struct LoaderState {
   int target = 48;
   bool refused = false;
+  bool byWidth = false;  // target is the width, not the longer side
 };
 
 // Called once the loader knows the picture's size, before any pixel is
@@ -35,7 +36,12 @@ void onSizePrepared(GdkPixbufLoader* loader, int w, int h, gpointer data) {
     gdk_pixbuf_loader_set_size(loader, 0, 0);
     return;
   }
-  const double k = std::min(1.0, double(state->target) / std::max(w, h));
+  double k = state->byWidth ? double(state->target) / w
+                            : std::min(1.0, double(state->target) / std::max(w, h));
+  // A very tall picture brought to a width would allocate without bound.
+  if (state->byWidth)
+    k = std::min({k, std::sqrt(double(kMaxWidthDecodePixels) / (double(w) * double(h))),
+                  double(kMaxArtworkDecodeSize) / h});
   gdk_pixbuf_loader_set_size(loader, std::max(1, int(std::lround(w * k))),
                              std::max(1, int(std::lround(h * k))));
 }
@@ -44,8 +50,8 @@ std::optional<std::vector<uint32_t>> pixelsOf(GdkPixbuf* pix) {
   const int dw = gdk_pixbuf_get_width(pix), dh = gdk_pixbuf_get_height(pix);
   const int channels = gdk_pixbuf_get_n_channels(pix), stride = gdk_pixbuf_get_rowstride(pix);
   const bool alpha = gdk_pixbuf_get_has_alpha(pix);
-  if (dw <= 0 || dh <= 0 || gdk_pixbuf_get_bits_per_sample(pix) != 8 || channels < (alpha ? 4 : 3) ||
-      gdk_pixbuf_get_colorspace(pix) != GDK_COLORSPACE_RGB)
+  if (dw <= 0 || dh <= 0 || gdk_pixbuf_get_bits_per_sample(pix) != 8 ||
+      channels < (alpha ? 4 : 3) || gdk_pixbuf_get_colorspace(pix) != GDK_COLORSPACE_RGB)
     return std::nullopt;
   const guchar* data = gdk_pixbuf_read_pixels(pix);
   std::vector<uint32_t> pixels;
@@ -63,27 +69,54 @@ std::optional<std::vector<uint32_t>> pixelsOf(GdkPixbuf* pix) {
 
 }  // namespace
 
-std::optional<std::vector<uint32_t>> decodeArtworkBytes(std::string_view bytes, int size) {
-  if (size <= 0 || size > kMaxArtworkDecodeSize || bytes.empty() || bytes.size() > kMaxArtworkBytes)
-    return std::nullopt;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-  LoaderState state{size, false};
+namespace {
+
+// Feeds the loader in pieces so that a refused size stops the decode at the
+// header; the picture, or none.
+GdkPixbuf* decodeWith(std::string_view bytes, LoaderState& state, GdkPixbufLoader* loader) {
   g_signal_connect(loader, "size-prepared", G_CALLBACK(onSizePrepared), &state);
   bool ok = true;
-  // Fed in pieces so that a refused size stops the decode at the header.
   constexpr size_t kChunk = 64 * 1024;
   for (size_t at = 0; ok && !state.refused && at < bytes.size(); at += kChunk) {
     const size_t n = std::min(kChunk, bytes.size() - at);
     GError* error = nullptr;
-    ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data() + at), n, &error);
+    ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data() + at), n,
+                                 &error);
     if (error) g_error_free(error);
   }
   GError* error = nullptr;
   const bool closed = gdk_pixbuf_loader_close(loader, &error);
   if (error) g_error_free(error);
+  if (!ok || !closed || state.refused) return nullptr;
+  return gdk_pixbuf_loader_get_pixbuf(loader);
+}
+
+}  // namespace
+
+std::optional<std::vector<uint32_t>> decodeArtworkBytes(std::string_view bytes, int size) {
+  if (size <= 0 || size > kMaxArtworkDecodeSize || bytes.empty() || bytes.size() > kMaxArtworkBytes)
+    return std::nullopt;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  LoaderState state{size, false};
   std::optional<std::vector<uint32_t>> out;
-  if (ok && closed && !state.refused)
-    if (GdkPixbuf* pix = gdk_pixbuf_loader_get_pixbuf(loader)) out = pixelsOf(pix);
+  if (GdkPixbuf* pix = decodeWith(bytes, state, loader)) out = pixelsOf(pix);
+  g_object_unref(loader);
+  return out;
+}
+
+std::optional<DecodedPicture> decodePictureAtWidth(std::string_view bytes, int width) {
+  if (width <= 0 || width > kMaxArtworkDecodeSize || bytes.empty() ||
+      bytes.size() > kMaxArtworkBytes)
+    return std::nullopt;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  LoaderState state{width, false, true};
+  std::optional<DecodedPicture> out;
+  if (GdkPixbuf* pix = decodeWith(bytes, state, loader)) {
+    if (auto pixels = pixelsOf(pix)) {
+      out =
+          DecodedPicture{gdk_pixbuf_get_width(pix), gdk_pixbuf_get_height(pix), std::move(*pixels)};
+    }
+  }
   g_object_unref(loader);
   return out;
 }
@@ -118,7 +151,8 @@ void ArtworkAccents::store(const std::string& address, Color c) {
   order_.emplace_back(address, c);
 }
 
-void ArtworkAccents::request(const std::string& address, std::function<void(std::optional<Color>)> done) {
+void ArtworkAccents::request(const std::string& address,
+                             std::function<void(std::optional<Color>)> done) {
   if (auto c = cached(address)) {
     if (done) done(c);
     return;
@@ -129,7 +163,8 @@ void ArtworkAccents::request(const std::string& address, std::function<void(std:
   loader_(address, [this, address](Pixels pixels) {
     std::optional<Color> accent;
     if (pixels && !pixels->empty()) {
-      accent = colorOf_ ? colorOf_(*pixels) : std::optional<Color>(artworkAccentFromPixels(*pixels));
+      accent =
+          colorOf_ ? colorOf_(*pixels) : std::optional<Color>(artworkAccentFromPixels(*pixels));
       if (accent) store(address, *accent);
     }
     auto node = pending_.extract(address);

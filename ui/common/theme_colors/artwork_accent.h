@@ -29,6 +29,19 @@ std::optional<std::vector<uint32_t>> decodeArtworkPixels(const std::string& path
 // The same for encoded bytes in memory (at most kMaxArtworkBytes).
 std::optional<std::vector<uint32_t>> decodeArtworkBytes(std::string_view bytes, int size = 48);
 
+// A decoded picture: its size and ARGB pixels, rows top to bottom.
+struct DecodedPicture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+};
+// Encoded bytes (at most kMaxArtworkBytes) decoded `width` pixels wide and
+// proportionally high (enlarged when smaller), with the same refusals as
+// decodeArtworkBytes; a picture that would come out larger than
+// kMaxWidthDecodePixels or higher than kMaxArtworkDecodeSize is scaled down
+// further, keeping its proportions.
+inline constexpr int64_t kMaxWidthDecodePixels = int64_t(4) << 20;
+std::optional<DecodedPicture> decodePictureAtWidth(std::string_view bytes, int width);
+
 // Limits on the pictures taken from outside: a side of at most 16384 px and
 // at most 64 Mpx in all; wider or zero sizes are refused.
 inline constexpr int kMaxArtworkSide = 16384;

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "tests/support/fake_social.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/png_compare.h"
 #include "tests/support/temp_dir.h"
@@ -23,6 +24,7 @@
 #include "ui/app/i18n/translate.h"
 #include "ui/app/tests/source_tree_fonts.h"
 #include "ui/common/theme_colors/app_theme.h"
+#include "ui/profile/privacy_dialog.h"
 #include "ui/profile/profile_edit_dialog.h"
 #include "ui/profile/showcase_editor.h"
 #include "ui/profile/tests/profile_fixture.h"
@@ -41,6 +43,14 @@ void findAll(kit::RenderNode* n, const std::string& text, std::vector<kit::Rende
   if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
     out.push_back(n);
   for (auto& c : n->children()) findAll(c.get(), text, out);
+}
+
+void collectPrefixed(kit::RenderNode* n, const std::string& prefix,
+                     std::vector<kit::RenderNode*>& out) {
+  if (auto* p = dynamic_cast<kit::RenderParagraph*>(n);
+      p && p->textLayout().text().rfind(prefix, 0) == 0)
+    out.push_back(n);
+  for (auto& c : n->children()) collectPrefixed(c.get(), prefix, out);
 }
 
 void dumpTexts(kit::RenderNode* n) {
@@ -133,11 +143,13 @@ class ProfilePageTest : public testing::ProfileTest {
     return int(all.size());
   }
   bool shows(const std::string& text) { return count(text) > 0; }
-  void tapText(const std::string& text) {
+  // Taps the last `text` shown, or the one at `index` in tree order.
+  void tapText(const std::string& text, std::optional<std::size_t> index = std::nullopt) {
     std::vector<kit::RenderNode*> all;
     findAll(root.renderRoot(), text, all);
     ASSERT_FALSE(all.empty()) << "no \"" << text << "\" shown";
-    const kit::Rect r = all.back()->rectIn(nullptr);
+    ASSERT_LT(index.value_or(0), all.size()) << text;
+    const kit::Rect r = (index ? all[*index] : all.back())->rectIn(nullptr);
     mouse_.wait(500);
     mouse_.down({r.left + r.width() / 2, r.top + r.height() / 2});
     mouse_.wait(40);
@@ -281,6 +293,181 @@ TEST_F(ProfilePageTest, DrawnInBothLanguages) {
                                            golden(std::string("other_") + language), tmp.path(), o))
         << language;
   }
+}
+
+// ---- the privacy dialog, opened from the own profile ----
+
+TEST(PrivacyDialogRules, FriendChipLabels) {
+  struct Case {
+    std::string name;
+    std::optional<std::string> username;
+    std::string label;
+  } cases[] = {{"Борис", "boris", "Борис"}, {"", "vera", "@vera"}, {"", std::nullopt, "@42"}};
+  for (const Case& c : cases) {
+    UserSummary u;
+    u.id = 42;
+    u.name = c.name;
+    u.username = c.username;
+    EXPECT_EQ(inviteChipLabel(u), c.label) << c.label;
+  }
+}
+
+TEST(PrivacyDialogRules, TogglingAFriendAddsAtTheEndOrRemoves) {
+  struct Case {
+    std::vector<long long> before;
+    std::vector<long long> toggles;
+    std::vector<long long> after;
+  } cases[] = {
+      {{}, {5}, {5}},
+      {{3, 5, 8}, {5}, {3, 8}},
+      {{3, 5, 8}, {5, 5}, {3, 8, 5}},  // removed and added again: now last
+      {{3}, {4, 4}, {3}},
+  };
+  for (const Case& c : cases) {
+    InviteExceptions e;
+    e.userIds = c.before;
+    for (long long id : c.toggles) toggleInviteException(e, id);
+    EXPECT_EQ(e.userIds, c.after);
+  }
+}
+
+class PrivacyDialogTest : public ProfilePageTest {
+ protected:
+  PrivacyDialogTest() {
+    social_.add_user("tok", 7, "anna", "Анна");
+    social_.add_user("tok-b", 8, "boris", "Борис");
+    social_.add_user("tok-v", 9, "vera", "");
+    social_.befriend(7, 8);
+    social_.befriend(7, 9);
+    profiles_.add_profile("anna", R"({"id":7,"username":"anna"})");
+  }
+  // The own page with the dialog open on it.
+  void openDialog() {
+    signIn(7, "anna");
+    show(std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return shows("Приватность"); }));
+    ASSERT_TRUE(waitFor([&] { return profiles_.publications() == 1; }));
+    frames(10);
+    tapText("Приватность");
+    ASSERT_TRUE(
+        waitFor([&] { return shows("Настройки приватности") && shows("Дата регистрации"); }));
+    frames(10);
+  }
+  // The invitation section lies below the dialog's fold.
+  void scrollDialogToEnd() {
+    const kit::Rect title = rectOf("Статус активности");
+    mouse_.scroll({title.left + 10, title.top}, {0, 2000});
+    frames(5);
+  }
+  kit::Rect rectOf(const std::string& text) {
+    std::vector<kit::RenderNode*> all;
+    findAll(root.renderRoot(), text, all);
+    return all.empty() ? kit::Rect{} : all.back()->rectIn(nullptr);
+  }
+  Json storedPrivacy() { return Json::parse(settings_.values["profile_privacy_v1"]); }
+
+  zevo::test::FakeSocial social_{fake_};
+};
+
+TEST_F(PrivacyDialogTest, AChosenItemIsStoredAndThePublicationHidesIt) {
+  // An unreadable value shows as everyone; "Статистика" is the second row.
+  settings_.values["profile_privacy_v1"] = R"({"stats":"bogus","joined":"nobody"})";
+  openDialog();
+  ASSERT_TRUE(waitFor([&] { return shows("Приглашения в совместное прослушивание"); }));
+  EXPECT_FALSE(shows("Все, кроме")) << "no exception controls while invites are for friends";
+  tapText("Друзья", 1);
+  tapText("Сохранить");
+  ASSERT_TRUE(waitFor([&] { return !shows("Настройки приватности"); }));
+  const Json stored = storedPrivacy();
+  EXPECT_EQ(stored["stats"], "friends");
+  EXPECT_EQ(stored["joined"], "nobody");
+  EXPECT_EQ(stored["activity"], "everyone");
+  EXPECT_EQ(stored.size(), 8u);
+  // The saved privacy is published at once: statistics for friends only.
+  ASSERT_TRUE(waitFor([&] { return profiles_.publications() == 2; }));
+  const Json body = profiles_.last_published();
+  EXPECT_TRUE(body["public"]["stats"].is_null());
+  EXPECT_TRUE(body["friends"]["stats"].is_object());
+  EXPECT_TRUE(body["public"]["joined_at"].is_null());
+  // The preferences went back whole.
+  EXPECT_EQ(social_.last_body("/api/notifications/prefs")["lobby_invite_privacy"], "friends");
+}
+
+TEST_F(PrivacyDialogTest, InvitationExceptionsPickFriendsByChip) {
+  social_.set_prefs(7, Json{{"comments", false},
+                            {"lobby_invite_privacy", "exceptions"},
+                            {"lobby_invite_exceptions", {{"mode", "allow"}, {"user_ids", {8}}}}});
+  openDialog();
+  ASSERT_TRUE(waitFor([&] { return shows("Только выбранные") && shows("@vera"); }));
+  EXPECT_TRUE(shows("Борис"));
+  scrollDialogToEnd();
+  tapText("@vera");
+  tapText("Борис");
+  tapText("Все, кроме");
+  tapText("Сохранить");
+  ASSERT_TRUE(waitFor([&] { return !shows("Настройки приватности"); }));
+  const Json sent = social_.last_body("/api/notifications/prefs");
+  EXPECT_EQ(sent["lobby_invite_exceptions"]["user_ids"], Json::array({9}));
+  EXPECT_EQ(sent["lobby_invite_exceptions"]["mode"], "disallow");
+  EXPECT_EQ(sent["comments"], false) << "the other preferences go back as loaded";
+}
+
+TEST_F(PrivacyDialogTest, DrawnWithExceptionChipsInBothLanguages) {
+  social_.set_prefs(7, Json{{"lobby_invite_privacy", "exceptions"},
+                            {"lobby_invite_exceptions", {{"mode", "allow"}, {"user_ids", {8}}}}});
+  zevo::test::TempDir tmp;
+  zevo::test::PngCompareOptions o;
+  o.channel_tolerance = 24;
+  o.max_differing_pixels = std::size_t(kWindow.width * kWindow.height * 0.004);
+  for (const char* language : {"ru", "en"}) {
+    i18n::uiLanguage().set(language);
+    root.setView(kit::sizedBox(0, 0));
+    frames(1);
+    const bool ru = std::string(language) == "ru";
+    signIn(7, "anna");
+    show(std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return shows(ru ? "Приватность" : "Privacy"); }));
+    frames(10);
+    tapText(ru ? "Приватность" : "Privacy");
+    ASSERT_TRUE(waitFor([&] { return shows("@vera"); }));
+    frames(10);
+    const kit::Rect title = rectOf(ru ? "Статус активности" : "Activity status");
+    mouse_.scroll({title.left + 10, title.top}, {0, 2000});
+    frames(10);
+    EXPECT_TRUE(zevo::test::matches_golden(
+        frames(1).get(), golden(std::string("privacy_") + language), tmp.path(), o))
+        << language;
+  }
+}
+
+TEST_F(PrivacyDialogTest, PreferencesNotAnsweredAreNeitherShownNorSaved) {
+  social_.queue("GET", "/api/notifications/prefs", {Reply::json(R"({"error":"busy"})", 503)});
+  openDialog();
+  frames(20);
+  EXPECT_FALSE(shows("Приглашения в совместное прослушивание"));
+  tapText("Никто", 0);
+  tapText("Сохранить");
+  ASSERT_TRUE(waitFor([&] { return !shows("Настройки приватности"); }));
+  EXPECT_EQ(storedPrivacy()["activity"], "nobody");
+  EXPECT_TRUE(social_.last_body("/api/notifications/prefs").is_null());
+}
+
+TEST_F(PrivacyDialogTest, AFailedPreferencesSaveSaysSoAndKeepsTheDialog) {
+  openDialog();
+  ASSERT_TRUE(waitFor([&] { return shows("Приглашения в совместное прослушивание"); }));
+  social_.queue("PUT", "/api/notifications/prefs", {Reply::json(R"({"error":"forbidden"})", 403)});
+  tapText("Никто", 2);
+  tapText("Сохранить");
+  ASSERT_TRUE(waitFor([&] {
+    std::vector<kit::RenderNode*> all;
+    collectPrefixed(root.renderRoot(), "Ошибка: ", all);
+    return !all.empty();
+  }));
+  EXPECT_TRUE(shows("Настройки приватности"));
+  EXPECT_TRUE(shows("Сохранить")) << "the save is over";
+  EXPECT_EQ(storedPrivacy()["showcase"], "nobody") << "the privacy is stored regardless";
+  tapText("Отмена");
+  ASSERT_TRUE(waitFor([&] { return !shows("Настройки приватности"); }));
 }
 
 }  // namespace
