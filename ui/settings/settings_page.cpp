@@ -21,13 +21,17 @@
 #include "ui/player/player_controller.h"
 #include "ui/player_screens/output_device.h"
 #include "ui/player_screens/sleep_timer_sheet.h"
+#include "ui/settings/background_row.h"
 #include "ui/settings/color_picker.h"
 #include "ui/settings/equalizer/equalizer_dialog.h"
 #include "ui/settings/feedback/feedback_dialog.h"
+#include "ui/settings/home_header_glow.h"
+#include "ui/settings/settings_dialogs.h"
 #include "ui/settings/settings_tabs.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/feedback_opener.h"
 #include "ui/shell/frame/shell_slots.h"
+#include "ui/social/social_modules.h"
 
 namespace zevo::ui {
 namespace {
@@ -174,7 +178,10 @@ class SettingsPageState : public kit::State<SettingsPageView> {
     } else if (tab_ == int(SettingsTab::wave)) {
       body.push_back(kit::keyed(kit::Key("settings_wave"), waveTab(view().writers)));
     } else if (tab_ == int(SettingsTab::privacy)) {
-      body.push_back(kit::keyed(kit::Key("settings_privacy"), privacyTab(view().writers)));
+      PrivacyTabLinks links;
+      links.friendRequests = openFriendRequests;
+      body.push_back(kit::keyed(kit::Key("settings_privacy"),
+                                privacyTab(view().writers, view().nav, std::move(links))));
     } else if (tab_ == int(SettingsTab::storage)) {
       body.push_back(
           kit::keyed(kit::Key("settings_storage"),
@@ -289,6 +296,11 @@ class SettingsPageState : public kit::State<SettingsPageView> {
                                       .title = translate("Акцентный цвет"),
                                       .subtitle = accentSubtitle(accent),
                                       .below = kit::wrap(std::move(swatches), wrapOpts)}));
+    palette.push_back(kit::keyed(
+        kit::Key("settings_background"),
+        backgroundRow({.theme = w.profileTheme,
+                       .apply = [w](ProfileTheme t) { applyProfileTheme(w, std::move(t)); },
+                       .coverTracks = w.coverTracks})));
 
     using Q = kit::AnimationQuality;
     std::vector<SelectorOption<Q>> qualities{{{}, translate("Плавно"), Q::smooth},
@@ -328,6 +340,18 @@ class SettingsPageState : public kit::State<SettingsPageView> {
                 kit::Key("settings_language"),
                 optionSelector<std::string>(p, lang, std::move(languages),
                                             [w](const std::string& l) { setUiLanguage(w, l); }))}));
+
+    auto weak = weakThis<SettingsPageState>();
+    window.push_back(kit::keyed(kit::Key("settings_hotkeys"),
+                                settingsRow(p, {.icon = glyphIcon("keyboard"),
+                                                .tint = p.primary,
+                                                .title = translate("Горячие клавиши"),
+                                                .subtitle = "Space, ← / →, ↑ / ↓, M, Ctrl+K, Esc",
+                                                .trailing = rowChevron(p),
+                                                .onTap = [weak] {
+                                                  if (auto s = weak.lock(); s && s->mounted())
+                                                    showHotkeysDialog(s->context());
+                                                }})));
 
     std::vector<ViewPtr> out;
     out.push_back(settingsSection(p, translate("Палитра и фон"), std::move(palette)));
@@ -522,6 +546,7 @@ void installSettingsPage(ShellSlots& slots) {
   slots.pageFor(DesktopNavTab::settings) = [](const ShellPageArgs& args) -> kit::ViewPtr {
     return settingsPage(args.nav, nativeSettingsWriters(), nativeStorageCalls());
   };
+  slots.homeAmbient = [] { return homeHeaderGlow(); };
 }
 
 }  // namespace zevo::ui

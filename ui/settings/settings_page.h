@@ -29,7 +29,8 @@ std::string sleepTimerSummary(const PlayerController* controller);
 // `storage` serves the storage tab.
 kit::ViewPtr settingsPage(DesktopNavState* nav, SettingsWriters writers, StorageCalls storage = {});
 
-// The settings tab's page slot, built when the tab opens.
+// The settings tab's page slot, built when the tab opens, and the home
+// header's glow over the window.
 void installSettingsPage(ShellSlots& slots);
 
 }  // namespace zevo::ui

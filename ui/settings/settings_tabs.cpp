@@ -6,6 +6,7 @@
 
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/app/desktop_nav_state.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/common/settings_kit/settings_blocks.h"
 #include "ui/common/settings_kit/settings_pieces.h"
@@ -292,8 +293,11 @@ std::unique_ptr<kit::StateBase> WaveTabView::createState() const {
 
 class PrivacyTabView : public kit::StatefulView {
  public:
-  explicit PrivacyTabView(SettingsWriters w) : writers(std::move(w)) {}
+  PrivacyTabView(SettingsWriters w, DesktopNavState* n, PrivacyTabLinks l)
+      : writers(std::move(w)), nav(n), links(std::move(l)) {}
   SettingsWriters writers;
+  DesktopNavState* nav;
+  PrivacyTabLinks links;
   std::unique_ptr<kit::StateBase> createState() const override;
 };
 
@@ -319,9 +323,21 @@ class PrivacyTabState : public kit::State<PrivacyTabView> {
       if (auto s = weak.lock(); s && s->mounted())
         openFeedbackView(s->context(), std::string("bug"));
     };
-    // The privacy dialog and the friends are the profile's and the
-    // community's screens; their rows wait for them.
+    const PrivacyTabLinks& links = view().links;
+    // A row whose screen is not at hand is shown dimmed and takes no taps.
     auto waiting = [&](ViewPtr row) { return kit::opacity(0.45, kit::ignorePointer(true, row)); };
+    auto openPrivacy = [weak] {
+      if (auto s = weak.lock(); s && s->mounted() && s->view().links.privacy)
+        s->view().links.privacy(s->context());
+    };
+    auto openFriends = [weak] {
+      auto s = weak.lock();
+      if (!s || !s->mounted() || !s->view().links.friendRequests) return;
+      DesktopNavState* nav = s->view().nav;
+      s->view().links.friendRequests(s->context(), [nav](const std::string& handle) {
+        if (nav) nav->openUserProfile(handle);
+      });
+    };
 
     kit::Children privacy;
     privacy.push_back(settingsRow(
@@ -332,19 +348,27 @@ class PrivacyTabState : public kit::State<PrivacyTabView> {
             .trailing =
                 kit::keyed(kit::Key("privacy_incognito"),
                            toggleSwitch(p, incognito, [w](bool on) { setIncognito(w, on); }))}));
-    privacy.push_back(waiting(settingsRow(
-        p, {.icon = glyphIcon("lock"),
-            .tint = p.primary,
-            .title = translate("Настройки приватности"),
-            .subtitle = translate("Кто видит профиль, статистику, плейлисты и приглашения"),
-            .trailing = rowChevron(p)})));
+    ViewPtr privacyRow = kit::keyed(
+        kit::Key("privacy_settings"),
+        settingsRow(
+            p, {.icon = glyphIcon("lock"),
+                .tint = p.primary,
+                .title = translate("Настройки приватности"),
+                .subtitle = translate("Кто видит профиль, статистику, плейлисты и приглашения"),
+                .trailing = rowChevron(p),
+                .onTap = links.privacy ? std::function<void()>(openPrivacy) : nullptr}));
+    privacy.push_back(links.privacy ? privacyRow : waiting(privacyRow));
     kit::Children community;
-    community.push_back(waiting(
-        settingsRow(p, {.icon = glyphIcon("group"),
-                        .tint = p.primary,
-                        .title = translate("Друзья и заявки"),
-                        .subtitle = translate("Поиск пользователей, друзья и заявки в друзья"),
-                        .trailing = rowChevron(p)})));
+    ViewPtr friendsRow = kit::keyed(
+        kit::Key("privacy_friends"),
+        settingsRow(
+            p, {.icon = glyphIcon("group"),
+                .tint = p.primary,
+                .title = translate("Друзья и заявки"),
+                .subtitle = translate("Поиск пользователей, друзья и заявки в друзья"),
+                .trailing = rowChevron(p),
+                .onTap = links.friendRequests ? std::function<void()>(openFriends) : nullptr}));
+    community.push_back(links.friendRequests ? friendsRow : waiting(friendsRow));
     community.push_back(kit::keyed(
         kit::Key("privacy_feedback"),
         settingsRow(p, {.icon = glyphIcon("support_agent"),
@@ -387,8 +411,8 @@ kit::ViewPtr waveTab(SettingsWriters writers, WaveService* wave) {
   return std::make_shared<WaveTabView>(std::move(writers), wave);
 }
 
-kit::ViewPtr privacyTab(SettingsWriters writers) {
-  return std::make_shared<PrivacyTabView>(std::move(writers));
+kit::ViewPtr privacyTab(SettingsWriters writers, DesktopNavState* nav, PrivacyTabLinks links) {
+  return std::make_shared<PrivacyTabView>(std::move(writers), nav, std::move(links));
 }
 
 }  // namespace zevo::ui

@@ -4,6 +4,7 @@
 // notifier) and the tab follows the notifiers it shows. Main thread only.
 
 #include <functional>
+#include <string>
 
 #include "toolkit/ui/widgets/view.h"
 #include "ui/settings/settings_writers.h"
@@ -11,10 +12,24 @@
 namespace zevo::ui {
 
 class WaveService;
+struct DesktopNavState;
+
+// What the privacy tab's rows open; a row whose opener is empty stays
+// dimmed.
+struct PrivacyTabLinks {
+  // "Друзья и заявки" over the context; a person picked there is handed on
+  // by handle (the dialog has closed by then).
+  std::function<void(kit::BuildContext&, std::function<void(const std::string& handle)>)>
+      friendRequests;
+  // "Настройки приватности": the profile's privacy dialog.
+  std::function<void(kit::BuildContext&)> privacy;
+};
 
 // `wave` is the process's wave service when null.
 kit::ViewPtr waveTab(SettingsWriters writers, WaveService* wave = nullptr);
-kit::ViewPtr privacyTab(SettingsWriters writers);
+// A person picked in the friends dialog opens on `nav`'s profile page.
+kit::ViewPtr privacyTab(SettingsWriters writers, DesktopNavState* nav = nullptr,
+                        PrivacyTabLinks links = {});
 
 // "incognito" stored as "1" or "0" after the notifier changed.
 void setIncognito(const SettingsWriters& w, bool on);

@@ -6,7 +6,13 @@
 #include "ui/app/i18n/translate.h"
 #include "ui/app/memory_profile.h"
 #include "ui/app/native/core_api.h"
+#include "ui/common/theme/accent.h"
 #include "ui/player/player_controller.h"
+#include "ui/service/service_context.h"
+#include "ui/service/sync/sync_service.h"
+#include "ui/service/sync/sync_startup.h"
+#include "ui/settings/background_row.h"
+#include "ui/shell/ambient/profile_theme_json.h"
 
 namespace zevo::ui {
 namespace {
@@ -39,7 +45,32 @@ SettingsWriters nativeSettingsWriters() {
   w.applyAnimationQuality = sinks.applyAnimationQuality;
   w.setStreamKbps = sinks.setStreamKbps;
   w.player = [] { return playerController(); };
+  w.sendProfileTheme = [] {
+    ApiClient& api = apiClient();
+    if (!api.token()) return;
+    kit::spawn([](ApiClient* api) -> kit::Task<void> {
+      try {
+        co_await putProfileTheme(*api, currentProfileThemeJson());
+      } catch (...) {
+        // The next sync pass carries the theme.
+      }
+    }(&api));
+    scheduleSync();
+  };
+  w.coverTracks = programCoverTracks;
   return w;
+}
+
+void applyProfileTheme(const SettingsWriters& w, ProfileTheme theme) {
+  if (!theme.accent && w.prefs && w.prefs->accentName.value() != "system")
+    theme.accent = accentColorByName(w.prefs->accentName.value()).argb;
+  kit::ValueNotifier<ProfileTheme>& current = w.profileTheme ? *w.profileTheme : appProfileTheme();
+  current.set(theme);
+  kit::spawn(
+      [](SettingsStore* store, std::string json, std::function<void()> send) -> kit::Task<void> {
+        co_await storeQuietly(store, "profile_theme_v1", std::move(json));
+        if (send) send();
+      }(w.store, profileThemeToJsonString(theme), w.sendProfileTheme));
 }
 
 void setUiLanguage(const SettingsWriters& w, std::string_view language) {

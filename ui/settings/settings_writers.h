@@ -8,11 +8,14 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "contract/track.h"
 #include "toolkit/async/task.h"
 #include "toolkit/ui/scheduler/animation_clock.h"
 #include "ui/app/settings_store.h"
 #include "ui/app/ui_preferences.h"
+#include "ui/shell/ambient/profile_theme.h"
 
 namespace zevo::ui {
 
@@ -29,6 +32,13 @@ struct SettingsWriters {
   std::function<PlayerController*()> player;
   // The profile theme's accent; may be empty.
   std::function<void(std::string)> setProfileAccent;
+  // The app background's theme; the process's when null.
+  kit::ValueNotifier<ProfileTheme>* profileTheme = nullptr;
+  // Sends the stored profile theme to the service for a signed-in user and
+  // asks for a sync; may be empty.
+  std::function<void()> sendProfileTheme;
+  // The covers a background can be pinned to; may be empty.
+  std::function<kit::Task<std::vector<core::Track>>()> coverTracks;
 };
 
 // The process-wide preferences over the native settings store and core.
@@ -45,6 +55,10 @@ std::string uiZoomText(double zoom);
 // An accent name or "#rrggbb": the preset becomes "custom"; "ui_theme_preset"
 // is stored first and "ui_accent" only after it succeeded.
 void setAccentChoice(const SettingsWriters& w, std::string value);
+// A missing accent is filled from the accent setting (unless "system");
+// the theme is published, stored in "profile_theme_v1" and, after the
+// write, sent on.
+void applyProfileTheme(const SettingsWriters& w, ProfileTheme theme);
 // "0", "128" or "64" into "stream_kbps", then the core's bit rate (skipped
 // when the write failed).
 void setStreamQuality(const SettingsWriters& w, std::string value);

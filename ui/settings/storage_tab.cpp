@@ -20,6 +20,7 @@
 #include "ui/common/settings_kit/settings_blocks.h"
 #include "ui/common/settings_kit/settings_pieces.h"
 #include "ui/common/settings_kit/view_helpers.h"
+#include "ui/downloads/downloads_screen.h"
 #include "ui/downloads/music_folder.h"
 #include "ui/downloads/offline_store.h"
 #include "ui/library/import_wizard.h"
@@ -183,7 +184,7 @@ class StorageTabState : public kit::State<StorageTabView> {
                         " · Music/Zevo Music",
             .below = kit::wrap(
                 {kit::keyed(kit::Key("storage_downloads_open"),
-                            button(p, translate("Открыть"), false, view().nav != nullptr,
+                            button(p, translate("Открыть"), false, true,
                                    act([](StorageTabState& s) { s.showDownloads(); }))),
                  kit::keyed(kit::Key("storage_downloads_folder"),
                             button(p, translate("Папка"), true, true,
@@ -466,8 +467,13 @@ class StorageTabState : public kit::State<StorageTabView> {
         "История поиска очищена");
   }
 
+  // In the shell its library shows the downloads; elsewhere they open as a
+  // page of their own.
   void showDownloads() {
-    if (view().nav) view().nav->openLibraryCollection("__downloads__");
+    if (view().nav)
+      view().nav->openLibraryCollection("__downloads__");
+    else
+      pushDownloadsScreen();
   }
 
   void openFolder() {

@@ -7,7 +7,7 @@
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/text/text_editing.h"
-#include "toolkit/ui/widgets/text_field.h"
+#include "toolkit/ui/widgets/text_area.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/account/account_views.h"
 #include "ui/account/login_page.h"
@@ -179,12 +179,14 @@ class FeedbackState : public kit::State<FeedbackView> {
   std::vector<ViewPtr> form(const SettingsPalette& p, Act act) {
     std::vector<ViewPtr> out;
     if (signedIn()) {
-      kit::TextFieldOptions f;
+      kit::TextAreaOptions f;
       f.controller = text_;
       f.focusNode = focus_;
       f.style = textStyle(14, 500, col(p.onSurface));
       f.caretColor = col(p.primary);
       f.maxLength = 2000;
+      f.minLines = 3;
+      f.maxLines = 6;
       f.hint =
           kind() == "idea"
               ? pick("Расскажите, какую функцию или улучшение хочется увидеть в Zevo Music…",
@@ -197,11 +199,8 @@ class FeedbackState : public kit::State<FeedbackView> {
       };
       out.push_back(kit::keyed(
           kit::Key("feedback_text"),
-          kit::decorated(rounded(white(0.06), 14),
-                         kit::padding(kit::EdgeInsets::symmetric(14, 14),
-                                      kit::constrained(kit::BoxConstraints{0, kit::kInfinity, 64,
-                                                                           kit::kInfinity},
-                                                       kit::textField(std::move(f)))))));
+          kit::decorated(rounded(white(0.06), 14), kit::padding(kit::EdgeInsets::symmetric(14, 14),
+                                                                kit::textArea(std::move(f))))));
       const std::size_t n = graphemeCount(text_->text());
       kit::Children counter;
       if (submitAttempted_ && n < 4)

@@ -92,6 +92,29 @@ class SettingsPageTest : public ::testing::Test {
     m.tap(n->rectIn(nullptr).center());
     pump();
   }
+  // The paragraph of `text` inside the keyed view (the same label may
+  // stand in several selectors).
+  void tapTextIn(const std::string& key, const std::string& text) {
+    auto box = boundsOfKey(root, kit::Key(key));
+    ASSERT_TRUE(box) << key;
+    std::vector<kit::RenderNode*> all;
+    std::function<void(kit::RenderNode*)> walk = [&](kit::RenderNode* n) {
+      if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
+        all.push_back(n);
+      for (auto& c : n->children()) walk(c.get());
+    };
+    walk(root.renderRoot());
+    for (kit::RenderNode* n : all) {
+      const kit::Offset c = n->rectIn(nullptr).center();
+      if (c.x >= box->left && c.x <= box->right && c.y >= box->top && c.y <= box->bottom) {
+        kit::testing::FakePointer m(root, 1, kit::PointerDeviceKind::mouse);
+        m.tap(c);
+        pump();
+        return;
+      }
+    }
+    ADD_FAILURE() << text << " not inside " << key;
+  }
   ::testing::AssertionResult golden(const std::string& name) {
     pump();
     kit::CairoSurface img(
@@ -140,7 +163,7 @@ TEST_F(SettingsPageTest, PlaybackTabShowsTheStoredValuesAndRemembersTheTab) {
 }
 
 TEST_F(SettingsPageTest, TapsActAtOnceAndAreStored) {
-  show();
+  show({1000, 1800});
   tap("settings_preset_amoled_mono");
   EXPECT_EQ(prefs.themePresetId.value(), "amoled_mono");
   EXPECT_EQ(store.values["ui_theme_preset"], "amoled_mono");
@@ -148,7 +171,7 @@ TEST_F(SettingsPageTest, TapsActAtOnceAndAreStored) {
   EXPECT_EQ(prefs.accentName.value(), "teal");
   EXPECT_EQ(store.values["ui_accent"], "teal");
   EXPECT_EQ(store.values["ui_theme_preset"], "custom");
-  tapText("Выкл");
+  tapTextIn("settings_animation", "Выкл");
   EXPECT_EQ(prefs.animationQuality.value(), kit::AnimationQuality::off);
   EXPECT_EQ(store.values["ui_anim_quality"], "off");
   tapText("125%");

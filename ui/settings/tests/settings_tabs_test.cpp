@@ -10,6 +10,7 @@
 #include <map>
 
 #include "toolkit/ui/scrolling/scrollable.h"
+#include "ui/app/desktop_nav_state.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/player_screens/tests/screen_harness.h"
 #include "ui/settings/tests/settings_golden.h"
@@ -121,6 +122,39 @@ TEST_F(SettingsTabsTest, IncognitoIsStoredAndTheCommunityRowsWait) {
   i18n::uiLanguage().set("en");
   settle();
   EXPECT_TRUE(h.shows("Incognito mode"));
+}
+
+TEST_F(SettingsTabsTest, TheFriendsRowOpensItsDialogAndAPickedPersonOpensTheirProfile) {
+  MemorySettings navStore;
+  DesktopNavState nav{navStore};
+  int opened = 0;
+  std::function<void(const std::string&)> pick;
+  PrivacyTabLinks links;
+  links.friendRequests = [&](kit::BuildContext&, std::function<void(const std::string&)> open) {
+    ++opened;
+    pick = std::move(open);
+  };
+  h.show(kit::scrollView(privacyTab(writers(), &nav, links)), {1000, 700});
+  settle();
+  // The privacy dialog has no opener here: its row stays dimmed and deaf.
+  tap("privacy_settings");
+  EXPECT_EQ(opened, 0);
+  tap("privacy_friends");
+  ASSERT_EQ(opened, 1);
+  ASSERT_TRUE(pick);
+  EXPECT_NE(nav.tab, DesktopNavTab::userProfile) << "closing without a pick changes nothing";
+  pick("vera");
+  EXPECT_EQ(nav.tab, DesktopNavTab::userProfile);
+  EXPECT_EQ(nav.userHandle, "vera");
+
+  int privacyOpened = 0;
+  links.privacy = [&](kit::BuildContext&) { ++privacyOpened; };
+  h.root.setView(kit::sizedBox(0.0, 0.0));
+  h.pump();
+  h.show(kit::scrollView(privacyTab(writers(), &nav, links)), {1000, 700});
+  settle();
+  tap("privacy_settings");
+  EXPECT_EQ(privacyOpened, 1);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <stdexcept>
 
+#include "toolkit/ui/scrolling/scrollable.h"
+#include "ui/app/app_ports.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/player_screens/tests/screen_harness.h"
 #include "ui/service/api_exception.h"
@@ -230,6 +232,43 @@ TEST_F(StorageTabTest, AFailureShowsItsMessageAndNoSuccess) {
   EXPECT_TRUE(h.shows("Ошибка: disk full"));
   EXPECT_FALSE(h.shows("Кэш очищен"));
   EXPECT_TRUE(h.shows("3 трека · 1.50 GB"));
+}
+
+// Records the pages pushed over the shell.
+class PushedPages : public NavigatorPort {
+ public:
+  PushedPages() : was_(appPorts().navigator) { appPorts().navigator = this; }
+  ~PushedPages() override { appPorts().navigator = was_; }
+  bool ready() const override { return true; }
+  void openSharedPlaylist(const std::string&) override {}
+  void openProfileByHandle(const std::string&) override {}
+  void pushPage(std::function<kit::ViewPtr()> makePage) override {
+    pages.push_back(makePage ? makePage() : nullptr);
+  }
+  std::vector<kit::ViewPtr> pages;
+
+ private:
+  NavigatorPort* was_;
+};
+
+TEST_F(StorageTabTest, TheDownloadsOpenInTheLibraryOrAsAPageOfTheirOwn) {
+  PushedPages pushed;
+  show();
+  tap("storage_downloads_open");
+  EXPECT_EQ(nav.collectionId, std::optional<std::string>("__downloads__"));
+  EXPECT_TRUE(pushed.pages.empty()) << "the shell's library shows them";
+
+  // No shell navigation at hand: the downloads page is pushed.
+  h.root.setView(kit::sizedBox(0.0, 0.0));
+  h.pump();
+  SettingsWriters w;
+  w.prefs = &prefs;
+  w.store = &store;
+  h.show(kit::scrollView(storageTab(nullptr, w, calls())), {1000, 900});
+  settle();
+  tap("storage_downloads_open");
+  ASSERT_EQ(pushed.pages.size(), 1u);
+  EXPECT_NE(pushed.pages[0], nullptr);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/tests/pump.h"
-#include "toolkit/ui/widgets/text_field.h"
+#include "toolkit/ui/widgets/text_area.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/tests/source_tree_fonts.h"
@@ -38,8 +38,8 @@ kit::RenderNode* findText(kit::RenderNode* n, const std::string& text) {
     if (auto* hit = findText(c.get(), text)) return hit;
   return nullptr;
 }
-void collectEditables(kit::RenderNode* n, std::vector<kit::RenderEditable*>& out) {
-  if (auto* e = dynamic_cast<kit::RenderEditable*>(n)) out.push_back(e);
+void collectEditables(kit::RenderNode* n, std::vector<kit::RenderEditableArea*>& out) {
+  if (auto* e = dynamic_cast<kit::RenderEditableArea*>(n)) out.push_back(e);
   for (auto& c : n->children()) collectEditables(c.get(), out);
 }
 
@@ -102,7 +102,7 @@ class FeedbackDialogTest : public testing::ServiceTest {
     frames(2);
   }
   void type(const std::string& text) {
-    std::vector<kit::RenderEditable*> fields;
+    std::vector<kit::RenderEditableArea*> fields;
     collectEditables(root.renderRoot(), fields);
     ASSERT_FALSE(fields.empty());
     mouse.wait(500);
@@ -171,6 +171,34 @@ TEST_F(FeedbackDialogTest, AReportIsRefusedUnderFourCharactersThenSentWithItsAtt
   EXPECT_FALSE(shows("Баг-репорт отправлен!"));
 }
 
+TEST_F(FeedbackDialogTest, AReportOfSeveralLinesKeepsItsLineBreaksAndTheFieldGrows) {
+  signIn();
+  show();
+  type("Шаги:");
+  std::vector<kit::RenderEditableArea*> fields;
+  collectEditables(root.renderRoot(), fields);
+  ASSERT_EQ(fields.size(), 1u);
+  const double empty = fields[0]->size().height;
+  for (const char* line :
+       {"1. открыть настройки", "2. нажать «Эквалайзер»", "3. закрыть", "4. снова"}) {
+    root.dispatchKey({kit::KeyPhase::down, kit::keys::kReturn, {}, 0});
+    frames(1);
+    root.focusManager().textInput()->commitText(line);
+    frames(1);
+  }
+  fields.clear();
+  collectEditables(root.renderRoot(), fields);
+  ASSERT_EQ(fields.size(), 1u);
+  EXPECT_EQ(fields[0]->lineCount(), 5);
+  EXPECT_GT(fields[0]->size().height, empty * 1.5) << "five lines make the field taller";
+  tapText("Отправить баг-репорт");
+  ASSERT_TRUE(waitFor([&] { return shows("Обращение #101"); }));
+  const auto sent = feedback_.submitted();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0]["text"],
+            "Шаги:\n1. открыть настройки\n2. нажать «Эквалайзер»\n3. закрыть\n4. снова");
+}
+
 TEST_F(FeedbackDialogTest, AnIdeaWithoutTheAttachmentAndAnIdWithoutAChip) {
   signIn();
   feedback_.set_submit_answer(R"({})");
@@ -186,7 +214,7 @@ TEST_F(FeedbackDialogTest, AnIdeaWithoutTheAttachmentAndAnIdWithoutAChip) {
   EXPECT_FALSE(shows("Обращение #0"));
   tapText("Отправить ещё");
   EXPECT_TRUE(shows("Отправить идею"));
-  std::vector<kit::RenderEditable*> fields;
+  std::vector<kit::RenderEditableArea*> fields;
   collectEditables(root.renderRoot(), fields);
   ASSERT_EQ(fields.size(), 1u);
   EXPECT_FALSE(shows("more colours")) << "the form is empty again";
