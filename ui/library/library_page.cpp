@@ -35,6 +35,7 @@
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_widgets.h"
+#include "ui/stats/year_banner.h"
 
 namespace zevo::ui {
 namespace {
@@ -607,6 +608,10 @@ class LibraryPageState : public kit::State<LibraryPage> {
     kit::Children content;
     content.push_back(staggeredEntrance(
         {.index = 0}, rootHeader(c, q, int(ids.size() + results.size()), available(ctx) >= 520)));
+    if (ViewPtr banner = libraryYearBanner()) {
+      content.push_back(kit::sizedBox(std::nullopt, 14));
+      content.push_back(banner);
+    }
     content.push_back(kit::sizedBox(std::nullopt, 18));
     if (!loaded_) {
       content.push_back(kit::sizedBox(std::nullopt, 240, kit::center(libraryProgress())));

@@ -29,6 +29,7 @@
 #include "ui/stats/stats_views.h"
 #include "ui/stats/week_card.h"
 #include "ui/stats/week_chart.h"
+#include "ui/stats/year_review_page.h"
 
 namespace zevo::ui {
 using i18n::translate;
@@ -299,6 +300,15 @@ class MyWeekState : public kit::State<MyWeekPage> {
                                {.maxLines = 1, .softWrap = false})},
                     {.crossAxisAlignment = kit::CrossAxisAlignment::start,
                      .mainAxisSize = kit::MainAxisSize::min}))};
+    if (view().deps->openYearReview) {
+      top.push_back(statsPillButton(
+          c, "auto_awesome", translate("Итоги года 2026"),
+          [this] {
+            if (mounted()) view().deps->openYearReview(context());
+          },
+          argb(c.onSurface), withAlpha(c.primary, 0.16)));
+      top.push_back(kit::sizedBox(8, std::nullopt));
+    }
     if (view().deps->share) {
       top.push_back(statsPillButton(
           c, "share", translate("Поделиться"),
@@ -577,6 +587,7 @@ std::shared_ptr<const MyWeekDeps> nativeMyWeekDeps() {
     co_return co_await avatars->resolve(std::move(name));
   };
   deps->share = [](kit::BuildContext& ctx, const WeekSummary& s) { openWeekShareSheet(ctx, s); };
+  deps->openYearReview = [](kit::BuildContext& ctx) { kit::spawn(zevo::ui::openYearReview(ctx)); };
   return deps;
 }
 

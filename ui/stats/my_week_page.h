@@ -41,6 +41,8 @@ struct MyWeekDeps {
   std::function<kit::Task<std::optional<std::string>>(std::string artist)> artistAvatar;
   // Opens the share dialog for the summary; empty: no share button.
   std::function<void(kit::BuildContext&, const WeekSummary&)> share;
+  // Opens the year in review; empty: no button for it.
+  std::function<void(kit::BuildContext&)> openYearReview;
 };
 // Over the native core, the process's avatars and the week card.
 std::shared_ptr<const MyWeekDeps> nativeMyWeekDeps();

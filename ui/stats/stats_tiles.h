@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "toolkit/async/listenable.h"
+#include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/foundation/geometry.h"
 #include "toolkit/ui/widgets/view.h"
 
 namespace zevo::ui {
@@ -49,6 +51,12 @@ std::optional<int> bestWeekDay(const std::vector<double>& hours);
 // Monday-first labels.
 std::vector<std::string> weekTileLabels(std::optional<std::int64_t> ownTodayMs);
 
+// An artist's round picture: the process's avatar map's image for the name
+// when it has one, else the name's first letter (upper case, "?" for no
+// name) on a circle of `color`. Built while the map has no entry for the
+// name, it asks the resolver for it once the build is over.
+kit::ViewPtr statsArtistAvatar(const std::string& name, double diameter, kit::Color color);
+
 struct StatsTileOptions {
   std::string tileId;
   TileSize size = TileSize::s;
@@ -58,7 +66,46 @@ struct StatsTileOptions {
   const kit::ValueNotifier<bool>* spinning = nullptr;
   // Set on the user's own profile: the week's values end on this day.
   std::optional<std::int64_t> ownTodayMs;
+  // The box the host gives the tile (its grid cell area or the sheet). Set,
+  // the tile measures it and adapts (margins, figures scaled to fit, disc
+  // and avatar sizes), except in a phone-sized window; unset, it uses the
+  // fixed sizes.
+  std::optional<kit::Size> box;
 };
 kit::ViewPtr statsTile(StatsTileOptions options);
+
+// How a tile lays itself out in `box` in a window of `window` logical
+// pixels at `textScale`.
+struct StatsTileMetrics {
+  bool measured = false;  // false: the fixed (phone) sizes
+  double margin = 14;
+  double width = 0, height = 0;  // the box
+  double body = 0;               // width less both margins, at least 60
+  bool compactHeader = false;
+};
+StatsTileMetrics statsTileMetrics(std::optional<kit::Size> box, kit::Size window, double textScale);
+// The vinyl disc of the "listened" tile: its diameter and how far it
+// reaches past the card's top (negative: below it) and right edges.
+struct ListenedDisc {
+  double diameter = 0;
+  double top = 0, right = 0, bottom = 0;
+  bool bottomAnchored = false;
+  bool arm = false;
+};
+ListenedDisc listenedDisc(TileSize size, const StatsTileMetrics& m);
+
+// StatsTiles: the tile view as the showcase grid builds it; the tile keeps
+// no state and is rebuilt by its host.
+class StatsTiles : public kit::StatelessView {
+ public:
+  StatsTiles(std::string tileId, TileSize size, StatsTileData stats,
+             std::optional<long long> playlistCount = std::nullopt,
+             std::optional<std::string> labelArtwork = std::nullopt,
+             const kit::ValueNotifier<bool>* spinning = nullptr,
+             std::optional<kit::Size> box = std::nullopt,
+             std::optional<std::int64_t> ownTodayMs = std::nullopt);
+  StatsTileOptions options;
+  kit::ViewPtr build(kit::BuildContext& ctx) const override;
+};
 
 }  // namespace zevo::ui

@@ -23,9 +23,7 @@ LocalTime localTimeOf(std::int64_t epochMs) {
   return t;
 }
 
-namespace {
-
-std::int64_t midnightOf(int year, int month, int day) {
+std::int64_t localDateMs(int year, int month, int day) {
   std::tm tm{};
   tm.tm_year = year - 1900;
   tm.tm_mon = month - 1;
@@ -34,11 +32,9 @@ std::int64_t midnightOf(int year, int month, int day) {
   return std::int64_t(std::mktime(&tm)) * 1000;
 }
 
-}  // namespace
-
 std::int64_t localMidnight(std::int64_t epochMs) {
   const LocalTime t = localTimeOf(epochMs);
-  return midnightOf(t.year, t.month, t.day);
+  return localDateMs(t.year, t.month, t.day);
 }
 
 std::string dayKey(std::int64_t epochMs) {

@@ -20,6 +20,8 @@ struct LocalTime {
 LocalTime localTimeOf(std::int64_t epochMs);
 // Local midnight that begins the date of `epochMs`.
 std::int64_t localMidnight(std::int64_t epochMs);
+// Local midnight that begins the date year-month-day.
+std::int64_t localDateMs(int year, int month, int day);
 // The local day key of `epochMs`.
 std::string dayKey(std::int64_t epochMs);
 // Whole local calendar days from the date of `fromMs` to the date of `toMs`

@@ -52,6 +52,7 @@
 #include "ui/shell/frame/shell_playback.h"
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_revisions.h"
+#include "ui/stats/stats_time.h"
 
 namespace zevo::ui {
 namespace {
@@ -166,6 +167,8 @@ class LibraryPageOnCore : public ::testing::Test {
 
   void SetUp() override {
     i18n::uiLanguage().set("ru");
+    // Outside the year in review: no year banner in the pictures.
+    statsWallClock() = [] { return localDateMs(2026, 3, 11) + 12 * 3600 * 1000; };
     libraryCache() = {};
     TilesLayout::useStoreForTesting(&settings_);
     saved_ = playlistBackend();
@@ -176,6 +179,7 @@ class LibraryPageOnCore : public ::testing::Test {
     playlistBackend() = saved_;
     libraryBackend() = savedLibrary_;
     TilesLayout::useStoreForTesting(nullptr);
+    statsWallClock() = {};
     i18n::uiLanguage().set("ru");
   }
 
@@ -301,6 +305,21 @@ class LibraryPageOnCore : public ::testing::Test {
   LibraryBackend savedLibrary_;
 };
 zevo::test::TempDir* LibraryPageOnCore::dir_ = nullptr;
+
+// From 31 December the banner stands below the header; a tap opens the
+// year in review over the page (the three favourites give it content).
+TEST_F(LibraryPageOnCore, TheYearBannerShowsDuringTheReviewAndOpensIt) {
+  show(false, std::nullopt, {1280, 820});
+  ASSERT_TRUE(showsText("Дорога домой"));
+  EXPECT_FALSE(hasText("Твои итоги года готовы!"));
+  statsWallClock() = [] { return localDateMs(2026, 12, 31) + 3600 * 1000; };
+  show(false, std::nullopt, {1280, 820});
+  ASSERT_TRUE(showsText("Твои итоги года готовы!"));
+  tapText("Твои итоги года готовы!");
+  EXPECT_TRUE(showsText("ИТОГИ ГОДА 2026"));
+  EXPECT_TRUE(hasText("Zevo Music · 2026"));
+  EXPECT_FALSE(hasText("Предпросмотр"));
+}
 
 TEST_F(LibraryPageOnCore, TheRootViewShowsTheLibrarysCollectionsAsTilesAndAsAList) {
   struct Shot {

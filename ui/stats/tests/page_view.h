@@ -49,6 +49,21 @@ class PageView {
       kit::testing::pump(root, size);
     }
   }
+  // Frames every 250 ms over `ms` of frame time.
+  void advance(double ms) {
+    for (double t = 0; t < ms; t += 250) {
+      for (int j = 0; j < 20 && kit::drain_main_context() > 0; ++j) {
+      }
+      now_ += 250'000;
+      root.beginFrame(kit::FrameTime(now_));
+      kit::testing::pump(root, size);
+    }
+  }
+  void key(std::uint32_t k) {
+    root.dispatchKey(kit::KeyEvent{kit::KeyPhase::down, k, "", 0});
+    root.dispatchKey(kit::KeyEvent{kit::KeyPhase::up, k, "", 0});
+    pump();
+  }
   bool shows(const std::string& text) {
     auto texts = kit::testing::textsOf(root);
     return std::find(texts.begin(), texts.end(), text) != texts.end();

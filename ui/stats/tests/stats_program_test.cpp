@@ -3,7 +3,8 @@
 // half its length) played from the quick results through the real
 // controller is kept in the listening record; after a restart "Моя неделя"
 // lists it in "Топ недели" and "История" under "Сегодня", and a click on
-// either row plays it again.
+// either row plays it again. From "Моя неделя" the year in review opens
+// over the same listens; its year card is saved twice as new files.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -43,6 +44,8 @@ constexpr int kRowX = 500, kWeekTopRowY = 553, kHistoryFirstRowY = 258;
 constexpr int kPlayPauseX = 603, kPlayPauseY = 772;  // with a track loaded
 constexpr int kShareX = 830, kShareY = 131;
 constexpr int kSaveX = 527, kSaveY = 658;
+constexpr int kYearX = 640, kYearY = 131;  // "Итоги года 2026" on the week page
+constexpr std::uint32_t kReviewBackground = 0x090B14, kGold = 0xFFE082;
 
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   return zevo::test::pump_until(done, int(limit.count()));
@@ -103,8 +106,8 @@ class Program {
         .has_value();
   }
   bool key(const std::string& name) {
-    return run_tool({"xdotool", "key", "--window", std::to_string(window_), name}, display_)
-        .has_value();
+    // Through XTEST, as a keyboard would (GTK may drop sent key events).
+    return run_tool({"xdotool", "key", name}, display_).has_value();
   }
   bool type(const std::string& text) {
     return run_tool({"xdotool", "type", "--delay", "50", text}, display_).has_value();
@@ -250,6 +253,53 @@ TEST(StatsProgram, APlayedTrackShowsInMyWeekAndHistoryAfterARestart) {
   ASSERT_TRUE(waitFor([&] { return app.status() == "Playing"; }, 20s))
       << "the history row did not play";
   EXPECT_EQ(app.title(), "Night Drive");
+  ASSERT_TRUE(app.click(kPlayPauseX, kPlayPauseY));
+  ASSERT_TRUE(waitFor([&] { return app.status() == "Paused"; }, 10s));
+
+  // The year in review from "Моя неделя": the page covers the window; six
+  // steps reach the year card, whose gold "Поделиться" saves it.
+  ASSERT_TRUE(app.click(kSidebarX, kWeekRowY));
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(app.click(kYearX, kYearY));
+  auto reviewShown = [&] {
+    zevo::test::Shot s = screen.grab(app.window());
+    return !s.empty() && s.at(8, s.height / 2) == kReviewBackground;
+  };
+  ASSERT_TRUE(waitFor(reviewShown, 10s)) << "the year in review did not open";
+  std::this_thread::sleep_for(800ms);
+  screen.grab(app.window()).writePng(shots / "year_opening.png");
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(app.key("Right"));
+    std::this_thread::sleep_for(250ms);
+  }
+  std::this_thread::sleep_for(900ms);
+  zevo::test::Shot card = screen.grab(app.window());
+  card.writePng(shots / "year_card.png");
+  // The lowest rows of gold are the button's fill.
+  std::optional<zevo::test::Shot::Box> share;
+  for (int y = card.height - 1; y > 0 && !share; --y)
+    if (card.findInRows(kGold, y, y + 1, 2, 120))
+      share = card.findInRows(kGold, y - 30, y + 1, 2, 200);
+  ASSERT_TRUE(share) << "no year card buttons";
+  auto yearCards = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(home.path() / "Downloads"))
+      if (e.path().filename().string().starts_with("zevo-music-2026"))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  ASSERT_TRUE(app.click(share->centreX(), share->centreY()));
+  ASSERT_TRUE(waitFor([&] { return yearCards().size() == 1; }, 10s))
+      << "the year card was not saved";
+  std::this_thread::sleep_for(600ms);
+  ASSERT_TRUE(app.click(share->centreX(), share->centreY()));
+  ASSERT_TRUE(waitFor([&] { return yearCards().size() == 2; }, 10s));
+  EXPECT_EQ(yearCards(),
+            (std::vector<std::string>{"zevo-music-2026 (2).png", "zevo-music-2026.png"}));
+  screen.grab(app.window()).writePng(shots / "year_saved.png");
+  ASSERT_TRUE(app.key("Escape"));
+  EXPECT_TRUE(waitFor([&] { return !reviewShown(); }, 10s)) << "Escape did not close the review";
 }
 
 }  // namespace

@@ -81,7 +81,9 @@ class StatsTilesView : public ::testing::Test {
     setTestBinding(true);
   }
   ~StatsTilesView() override { setTestBinding(false); }
-  ::testing::AssertionResult golden(const std::string& name) {
+  // `cell` the grid's cell; measured: the tiles are given their boxes.
+  ::testing::AssertionResult golden(const std::string& name, double cell = 168,
+                                    bool measured = false) {
     StatsTileData d;
     d.hours = 128.46;
     d.plays = 2417;
@@ -90,7 +92,7 @@ class StatsTilesView : public ::testing::Test {
     d.tracksInLibrary = 1843;
     d.weekHours = std::vector<double>{1.5, 0, 2.25, 3.5, 0.5, 3.5, 1};
     d.dayParts = std::vector<double>{1200, 3600, 5400, 9000};
-    const double cell = 168, gap = 12;
+    const double gap = 12;
     kit::Children rows;
     for (const char* id : {"listened", "top", "dayparts", "week", "library"}) {
       auto tile = [&](TileSize s, double w, double h) {
@@ -99,7 +101,9 @@ class StatsTilesView : public ::testing::Test {
                                         .size = s,
                                         .stats = d,
                                         .playlistCount = 14,
-                                        .ownTodayMs = std::nullopt}));
+                                        .ownTodayMs = std::nullopt,
+                                        .box = measured ? std::optional<kit::Size>(kit::Size{w, h})
+                                                        : std::nullopt}));
       };
       rows.push_back(kit::padding(
           kit::EdgeInsets::only(0, 0, 0, gap),
@@ -136,6 +140,61 @@ TEST_F(StatsTilesView, EveryTileInEverySizeInBothLanguages) {
   i18n::uiLanguage().set("en");
   EXPECT_TRUE(golden("tiles_en"));
   i18n::uiLanguage().set("ru");
+}
+
+// Small cells: margins of 10, compact headers, figures drawn smaller
+// rather than cut, smaller discs and avatars.
+TEST_F(StatsTilesView, MeasuredInSmallCells) {
+  i18n::uiLanguage().set("ru");
+  EXPECT_TRUE(golden("tiles_measured_ru", 128, true));
+  i18n::uiLanguage().set("en");
+  EXPECT_TRUE(golden("tiles_measured_en", 128, true));
+  i18n::uiLanguage().set("ru");
+}
+
+TEST(StatsTileLayout, MarginsHeaderAndDiscFollowTheBox) {
+  struct Case {
+    std::optional<kit::Size> box;
+    kit::Size window;
+    double textScale;
+    bool measured;
+    double margin, body;
+    bool compact;
+  };
+  const kit::Size desktop{1280, 820}, phone{430, 900};
+  const std::vector<Case> cases{
+      {kit::Size{140, 140}, desktop, 1, true, 10, 120, true},
+      {kit::Size{150, 150}, desktop, 1, true, 12, 126, true},
+      {kit::Size{200, 200}, desktop, 1, true, 14, 172, false},
+      {kit::Size{70, 70}, desktop, 1, true, 10, 60, true},
+      {kit::Size{140, 140}, phone, 1, false, 14, 112, false},
+      {kit::Size{140, 140}, phone, 1.1, true, 10, 120, true},
+      {std::nullopt, desktop, 1, false, 14, 60, false},
+  };
+  for (const Case& c : cases) {
+    const StatsTileMetrics m = statsTileMetrics(c.box, c.window, c.textScale);
+    EXPECT_EQ(m.measured, c.measured);
+    EXPECT_EQ(m.margin, c.margin);
+    EXPECT_EQ(m.body, c.body);
+    EXPECT_EQ(m.compactHeader, c.compact);
+  }
+  const StatsTileMetrics fixed = statsTileMetrics(std::nullopt, desktop, 1);
+  EXPECT_EQ(listenedDisc(TileSize::l, fixed).diameter, 172);
+  EXPECT_TRUE(listenedDisc(TileSize::l, fixed).arm);
+  EXPECT_EQ(listenedDisc(TileSize::w, fixed).right, -46);
+  EXPECT_EQ(listenedDisc(TileSize::s, fixed).bottom, -34);
+  const StatsTileMetrics large = statsTileMetrics(kit::Size{300, 250}, desktop, 1);
+  EXPECT_DOUBLE_EQ(listenedDisc(TileSize::l, large).diameter, 144);  // 0.48 × 300
+  const StatsTileMetrics flat = statsTileMetrics(kit::Size{400, 100}, desktop, 1);
+  EXPECT_DOUBLE_EQ(listenedDisc(TileSize::l, flat).diameter, 92);  // 0.68 × 100, at least 92
+  const ListenedDisc wide =
+      listenedDisc(TileSize::w, statsTileMetrics(kit::Size{300, 140}, desktop, 1));
+  EXPECT_DOUBLE_EQ(wide.diameter, 132);
+  EXPECT_DOUBLE_EQ(wide.right, -0.31 * 132);
+  const ListenedDisc small =
+      listenedDisc(TileSize::s, statsTileMetrics(kit::Size{100, 100}, desktop, 1));
+  EXPECT_DOUBLE_EQ(small.diameter, 72);
+  EXPECT_DOUBLE_EQ(small.bottom, -0.37 * 72);
 }
 
 }  // namespace
