@@ -581,11 +581,7 @@ std::shared_ptr<const MyWeekDeps> nativeMyWeekDeps() {
   deps->favoriteTracks = []() -> kit::Task<std::vector<core::Track>> {
     co_return co_await native::favoriteTracks();
   };
-  deps->artistAvatar = [](std::string name) -> kit::Task<std::optional<std::string>> {
-    ArtistAvatars* avatars = artistAvatarResolver();
-    if (!avatars) co_return std::nullopt;
-    co_return co_await avatars->resolve(std::move(name));
-  };
+  deps->artistAvatar = artistPicture;
   deps->share = [](kit::BuildContext& ctx, const WeekSummary& s) { openWeekShareSheet(ctx, s); };
   deps->openYearReview = [](kit::BuildContext& ctx) { kit::spawn(zevo::ui::openYearReview(ctx)); };
   return deps;

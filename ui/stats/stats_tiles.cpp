@@ -275,17 +275,7 @@ ViewPtr stretchedColumn(kit::Children c) {
 }
 
 ViewPtr bar(const Palette& p, double fraction, kit::Color fill, double height = 6) {
-  const int done = std::clamp(int(std::lround(fraction * 1000)), 0, 1000);
-  kit::Children parts;
-  kit::BoxDecoration on, off;
-  on.color = fill;
-  off.color = p.track;
-  if (done > 0)
-    parts.push_back(kit::expanded(kit::decorated(on, kit::sizedBox(std::nullopt, height)), done));
-  if (done < 1000)
-    parts.push_back(
-        kit::expanded(kit::decorated(off, kit::sizedBox(std::nullopt, height)), 1000 - done));
-  return kit::clipRRect(kit::BorderRadius::circular(height / 2), kit::row(std::move(parts)));
+  return statsBar(fraction, fill, p.track, height);
 }
 
 ViewPtr listenedTile(const Palette& p, const StatsTileMetrics& m, const StatsTileOptions& o) {

@@ -1,7 +1,11 @@
 #include "ui/stats/stats_views.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/app/artist_avatars.h"
 #include "ui/shell/frame/shell_widgets.h"
 
 namespace zevo::ui {
@@ -14,6 +18,26 @@ kit::TextStyle statsStyle(double size, int weight, kit::Color color, bool tabula
   t.color = color;
   t.tabularFigures = tabular;
   return t;
+}
+
+ViewPtr statsBar(double fraction, kit::Color fill, kit::Color track, double height) {
+  const int done = std::clamp(int(std::lround(fraction * 1000)), 0, 1000);
+  kit::BoxDecoration on, off;
+  on.color = fill;
+  off.color = track;
+  kit::Children parts;
+  if (done > 0)
+    parts.push_back(kit::expanded(kit::decorated(on, kit::sizedBox(std::nullopt, height)), done));
+  if (done < 1000)
+    parts.push_back(
+        kit::expanded(kit::decorated(off, kit::sizedBox(std::nullopt, height)), 1000 - done));
+  return kit::clipRRect(kit::BorderRadius::circular(height / 2), kit::row(std::move(parts)));
+}
+
+kit::Task<std::optional<std::string>> artistPicture(std::string name) {
+  ArtistAvatars* avatars = artistAvatarResolver();
+  if (!avatars) co_return std::nullopt;
+  co_return co_await avatars->resolve(std::move(name));
 }
 
 ViewPtr statsPillButton(const ShellColors&, const std::string& icon, const std::string& label,

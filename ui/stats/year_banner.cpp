@@ -9,20 +9,11 @@
 #include "ui/stats/stats_views.h"
 #include "ui/stats/year_recap.h"
 #include "ui/stats/year_review_page.h"
+#include "ui/stats/year_style.h"
 
 namespace zevo::ui {
 using i18n::translate;
 using kit::ViewPtr;
-
-namespace {
-
-constexpr kit::Color kGold = kit::Color::fromARGB(0xFFFFE082);
-
-kit::Color white(double a) {
-  return kit::Color{1, 1, 1, a};
-}
-
-}  // namespace
 
 ViewPtr yearReviewBanner(YearReviewBannerOptions o) {
   return kit::builder([o](kit::BuildContext& ctx) -> ViewPtr {
@@ -32,7 +23,7 @@ ViewPtr yearReviewBanner(YearReviewBannerOptions o) {
     const double emblem = o.compact ? 44 : 60;
     kit::BoxDecoration card;
     card.borderRadius = kit::BorderRadius::circular(o.compact ? 18 : 24);
-    card.border = kit::BorderSide{white(0.1), 1};
+    card.border = kit::BorderSide{yearWhite(0.1), 1};
     card.gradient =
         kit::LinearGradient{kit::Alignment::topLeft(),
                             kit::Alignment::bottomRight(),
@@ -42,27 +33,28 @@ ViewPtr yearReviewBanner(YearReviewBannerOptions o) {
                             {}};
     kit::BoxDecoration box;
     box.borderRadius = kit::BorderRadius::circular(o.compact ? 12 : 16);
-    box.color = white(0.08);
-    box.border = kit::BorderSide{kGold.withOpacity(0.3), 1};
+    box.color = yearWhite(0.08);
+    box.border = kit::BorderSide{kYearGold.withOpacity(0.3), 1};
     kit::BoxDecoration badge;
     badge.borderRadius = kit::BorderRadius::circular(8);
-    badge.color = kGold.withOpacity(0.18);
+    badge.color = kYearGold.withOpacity(0.18);
     kit::BoxDecoration arrow;
     arrow.shape = kit::BoxShape::circle;
-    arrow.color = white(0.12);
+    arrow.color = yearWhite(0.12);
     kit::Gestures tap;
     tap.behavior = kit::HitBehavior::opaque;
     kit::BuildContext* at = &ctx;
     tap.onTap = [at] { kit::spawn(openYearReview(*at)); };
     ViewPtr texts = kit::column(
-        {kit::decorated(badge, kit::padding(kit::EdgeInsets::symmetric(7, 2),
-                                            kit::text("2026", statsStyle(11, 900, kGold, true)))),
+        {kit::decorated(badge,
+                        kit::padding(kit::EdgeInsets::symmetric(7, 2),
+                                     kit::text("2026", statsStyle(11, 900, kYearGold, true)))),
          kit::sizedBox(std::nullopt, 6),
          kit::text(translate("Твои итоги года готовы!"),
-                   statsStyle(o.compact ? 15 : 18, 900, white(1)), {.maxLines = 1}),
+                   statsStyle(o.compact ? 15 : 18, 900, yearWhite(1)), {.maxLines = 1}),
          kit::sizedBox(std::nullopt, 3),
          kit::text(translate("Любимые артисты, часы музыки и твоя музыкальная карточка 2026"),
-                   statsStyle(o.compact ? 12 : 13, 500, white(0.72)),
+                   statsStyle(o.compact ? 12 : 13, 500, yearWhite(0.72)),
                    {.maxLines = 2, .ellipsis = true})},
         {.crossAxisAlignment = kit::CrossAxisAlignment::start,
          .mainAxisSize = kit::MainAxisSize::min});
@@ -71,17 +63,18 @@ ViewPtr yearReviewBanner(YearReviewBannerOptions o) {
         kit::gestureDetector(
             std::move(tap),
             kit::decorated(
-                card, kit::padding(
-                          o.compact ? 12 : 16,
-                          kit::row({kit::sizedBox(emblem, emblem,
-                                                  kit::decorated(box, kit::center(appLogoMark(
-                                                                          emblem * 0.6, kGold)))),
-                                    kit::sizedBox(14, std::nullopt), kit::expanded(texts),
-                                    kit::sizedBox(12, std::nullopt),
-                                    kit::sizedBox(o.compact ? 30 : 36, o.compact ? 30 : 36,
-                                                  kit::decorated(arrow, kit::center(shellIcon(
-                                                                            "arrow_forward", 18,
-                                                                            white(0.95)))))})))));
+                card,
+                kit::padding(
+                    o.compact ? 12 : 16,
+                    kit::row({kit::sizedBox(emblem, emblem,
+                                            kit::decorated(box, kit::center(appLogoMark(
+                                                                    emblem * 0.6, kYearGold)))),
+                              kit::sizedBox(14, std::nullopt), kit::expanded(texts),
+                              kit::sizedBox(12, std::nullopt),
+                              kit::sizedBox(o.compact ? 30 : 36, o.compact ? 30 : 36,
+                                            kit::decorated(arrow, kit::center(shellIcon(
+                                                                      "arrow_forward", 18,
+                                                                      yearWhite(0.95)))))})))));
   });
 }
 

@@ -8,6 +8,7 @@
 #include "ui/shell/frame/shell_widgets.h"
 #include "ui/stats/app_logo_mark.h"
 #include "ui/stats/stats_views.h"
+#include "ui/stats/year_style.h"
 #include "ui/stats/year_texts.h"
 
 namespace zevo::ui {
@@ -16,14 +17,8 @@ using kit::ViewPtr;
 
 namespace {
 
-constexpr kit::Color kGold = kit::Color::fromARGB(0xFFFFE082);
-
-kit::Color white(double a) {
-  return kit::Color{1, 1, 1, a};
-}
-
 ViewPtr heading(const std::string& text) {
-  auto style = statsStyle(11, 800, white(0.6));
+  auto style = statsStyle(11, 800, yearWhite(0.6));
   style.letterSpacing = 1.1;
   return kit::text(text, style, {.maxLines = 1});
 }
@@ -65,7 +60,7 @@ ViewPtr yearPoster(const YearRecap& r) {
     const bool ru = i18n::uiLanguage().value() == "ru";
     kit::BoxDecoration d;
     d.borderRadius = kit::BorderRadius::circular(24);
-    d.border = kit::BorderSide{white(0.1), 1};
+    d.border = kit::BorderSide{yearWhite(0.1), 1};
     d.gradient =
         kit::LinearGradient{kit::Alignment::topLeft(),
                             kit::Alignment::bottomRight(),
@@ -73,40 +68,42 @@ ViewPtr yearPoster(const YearRecap& r) {
                              kit::Color::fromARGB(0xFF101326),
                              kit::Color::lerp(kit::Color::fromARGB(0xFF1E1330), tertiary, 0.25)},
                             {}};
-    kit::Children col{kit::row({appLogoMark(22, kGold), kit::sizedBox(8, std::nullopt),
+    kit::Children col{kit::row({appLogoMark(22, kYearGold), kit::sizedBox(8, std::nullopt),
                                 kit::expanded(line(translate("МОЙ 2026") + " · " + r.displayName,
-                                                   statsStyle(13, 800, kGold)))})};
+                                                   statsStyle(13, 800, kYearGold)))})};
     col.push_back(kit::sizedBox(std::nullopt, 18));
     const std::string playsWord(i18n::plural(r.plays, "трек", "трека", "треков", "play", "plays"));
     col.push_back(kit::row(
-        {kit::text(recapHoursText(r.hours), statsStyle(60, 900, white(1), true), {.maxLines = 1}),
+        {kit::text(recapHoursText(r.hours), statsStyle(60, 900, yearWhite(1), true),
+                   {.maxLines = 1}),
          kit::sizedBox(8, std::nullopt),
-         kit::padding(kit::EdgeInsets::only(0, 0, 0, 12),
-                      kit::text(recapHoursUnit(r.hours, true), statsStyle(20, 700, white(0.78)))),
+         kit::padding(
+             kit::EdgeInsets::only(0, 0, 0, 12),
+             kit::text(recapHoursUnit(r.hours, true), statsStyle(20, 700, yearWhite(0.78)))),
          kit::spacer(),
-         kit::column({kit::text(std::to_string(r.plays), statsStyle(28, 900, white(1), true)),
-                      kit::text(playsWord, statsStyle(12, 600, white(0.7)))},
+         kit::column({kit::text(std::to_string(r.plays), statsStyle(28, 900, yearWhite(1), true)),
+                      kit::text(playsWord, statsStyle(12, 600, yearWhite(0.7)))},
                      {.crossAxisAlignment = kit::CrossAxisAlignment::end,
                       .mainAxisSize = kit::MainAxisSize::min})},
         {.crossAxisAlignment = kit::CrossAxisAlignment::end}));
     col.push_back(kit::sizedBox(std::nullopt, 14));
     kit::BoxDecoration strip;
-    strip.color = white(0.08);
+    strip.color = yearWhite(0.08);
     strip.borderRadius = kit::BorderRadius::circular(14);
     col.push_back(kit::decorated(
         strip,
         kit::padding(kit::EdgeInsets::symmetric(12, 10),
-                     kit::row({kit::text(r.archetype.emoji, statsStyle(20, 400, white(1))),
+                     kit::row({kit::text(r.archetype.emoji, statsStyle(20, 400, yearWhite(1))),
                                kit::sizedBox(10, std::nullopt),
                                kit::expanded(line(ru ? r.archetype.titleRu : r.archetype.titleEn,
-                                                  statsStyle(15, 800, white(1))))}))));
+                                                  statsStyle(15, 800, yearWhite(1))))}))));
     if (!r.yearTopArtists.empty()) {
       col.push_back(kit::sizedBox(std::nullopt, 16));
       col.push_back(heading(translate("ТОП АРТИСТОВ")));
       col.push_back(kit::sizedBox(std::nullopt, 6));
       for (std::size_t i = 0; i < r.yearTopArtists.size() && i < 4; ++i)
         col.push_back(line(std::to_string(i + 1) + ". " + r.yearTopArtists[i].first,
-                           statsStyle(14, i == 0 ? 800 : 600, white(i == 0 ? 1 : 0.78))));
+                           statsStyle(14, i == 0 ? 800 : 600, yearWhite(i == 0 ? 1 : 0.78))));
     }
     if (!r.topTracks.empty()) {
       col.push_back(kit::sizedBox(std::nullopt, 14));
@@ -115,13 +112,13 @@ ViewPtr yearPoster(const YearRecap& r) {
       for (std::size_t i = 0; i < r.topTracks.size() && i < 3; ++i) {
         const core::Track& t = r.topTracks[i].first;
         col.push_back(line(std::to_string(i + 1) + ". " + t.title + " — " + t.artist,
-                           statsStyle(13, 600, white(0.85))));
+                           statsStyle(13, 600, yearWhite(0.85))));
       }
     }
     col.push_back(kit::sizedBox(std::nullopt, 18));
     col.push_back(kit::row(
-        {kit::text("♪ Zevo Music", statsStyle(12, 700, white(0.6))), kit::spacer(),
-         kit::text("31.12." + std::to_string(r.year), statsStyle(12, 700, white(0.6), true))}));
+        {kit::text("♪ Zevo Music", statsStyle(12, 700, yearWhite(0.6))), kit::spacer(),
+         kit::text("31.12." + std::to_string(r.year), statsStyle(12, 700, yearWhite(0.6), true))}));
     return kit::decorated(
         d, kit::padding(20, kit::column(std::move(col),
                                         {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
@@ -138,22 +135,22 @@ ViewPtr yearCardStory(const YearCardInputs& in) {
   return kit::scrollView(kit::column(
       {poster, kit::sizedBox(std::nullopt, 14),
        kit::row(
-           {kit::expanded(button("download", translate("Сохранить PNG"), white(1), white(0.12),
-                                 !in.busy, in.onSave)),
+           {kit::expanded(button("download", translate("Сохранить PNG"), yearWhite(1),
+                                 yearWhite(0.12), !in.busy, in.onSave)),
             kit::sizedBox(10, std::nullopt),
             kit::expanded(button("share", translate("Поделиться"), kit::Color::fromARGB(0xFF141322),
-                                 kGold, !in.busy, in.onShare))}),
+                                 kYearGold, !in.busy, in.onShare))}),
        kit::sizedBox(std::nullopt, 6),
        kit::center(kit::mouseRegion(
            {.cursor = "pointer"},
            kit::gestureDetector(
                std::move(replay),
-               kit::padding(
-                   kit::EdgeInsets::symmetric(12, 10),
-                   kit::row({shellIcon("replay", 18, white(0.8)), kit::sizedBox(6, std::nullopt),
-                             kit::text(translate("Посмотреть ещё раз"),
-                                       statsStyle(14, 700, white(0.85)))},
-                            {.mainAxisSize = kit::MainAxisSize::min})))))},
+               kit::padding(kit::EdgeInsets::symmetric(12, 10),
+                            kit::row({shellIcon("replay", 18, yearWhite(0.8)),
+                                      kit::sizedBox(6, std::nullopt),
+                                      kit::text(translate("Посмотреть ещё раз"),
+                                                statsStyle(14, 700, yearWhite(0.85)))},
+                                     {.mainAxisSize = kit::MainAxisSize::min})))))},
       {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
        .mainAxisSize = kit::MainAxisSize::min}));
 }

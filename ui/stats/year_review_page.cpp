@@ -27,6 +27,7 @@
 #include "ui/stats/stats_views.h"
 #include "ui/stats/year_card.h"
 #include "ui/stats/year_stories.h"
+#include "ui/stats/year_style.h"
 
 namespace zevo::ui {
 using i18n::translate;
@@ -35,13 +36,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr kit::Color kGold = kit::Color::fromARGB(0xFFFFE082);
 constexpr kit::Duration kStoryTime = 7s;
 constexpr int kLastStory = kYearStoryCount - 1;
-
-kit::Color white(double a) {
-  return kit::Color{1, 1, 1, a};
-}
 
 kit::CurvePtr routeCurve() {
   static const kit::CurvePtr c = std::make_shared<kit::Cubic>(0.215, 0.61, 0.355, 1.0);
@@ -64,8 +60,8 @@ std::array<kit::Color, 3> storyGradient(int story, kit::Color primary, kit::Colo
 ViewPtr roundButton(const char* icon, bool enabled, std::function<void()> onTap, double size = 44) {
   kit::BoxDecoration d;
   d.shape = kit::BoxShape::circle;
-  d.color = white(enabled ? 0.12 : 0.05);
-  d.border = kit::BorderSide{white(0.14), 1};
+  d.color = yearWhite(enabled ? 0.12 : 0.05);
+  d.border = kit::BorderSide{yearWhite(0.14), 1};
   kit::Gestures g;
   g.behavior = kit::HitBehavior::opaque;
   if (enabled) g.onTap = std::move(onTap);
@@ -73,9 +69,10 @@ ViewPtr roundButton(const char* icon, bool enabled, std::function<void()> onTap,
       {.cursor = enabled ? "pointer" : ""},
       kit::gestureDetector(
           std::move(g),
-          kit::sizedBox(size, size,
-                        kit::decorated(d, kit::center(shellIcon(icon, size * 0.5,
-                                                                white(enabled ? 0.95 : 0.3)))))));
+          kit::sizedBox(
+              size, size,
+              kit::decorated(
+                  d, kit::center(shellIcon(icon, size * 0.5, yearWhite(enabled ? 0.95 : 0.3)))))));
 }
 
 class YearReviewState : public kit::State<YearRecapPage> {
@@ -102,7 +99,8 @@ class YearReviewState : public kit::State<YearRecapPage> {
     const kit::MediaData& media = kit::mediaOf(ctx);
     ViewPtr content;
     if (computing_) {
-      content = kit::center(kit::sizedBox(36, 36, shellIcon("progress_activity", 36, white(1))));
+      content =
+          kit::center(kit::sizedBox(36, 36, shellIcon("progress_activity", 36, yearWhite(1))));
     } else if (!recap_->hasData()) {
       content = emptyState();
     } else {
@@ -223,50 +221,40 @@ class YearReviewState : public kit::State<YearRecapPage> {
     ok.behavior = kit::HitBehavior::opaque;
     ok.onTap = [this] { close(); };
     kit::BoxDecoration button;
-    button.color = kGold;
+    button.color = kYearGold;
     button.borderRadius = kit::BorderRadius::circular(22);
     return kit::center(kit::constrained(
         kit::BoxConstraints(0, 380, 0, kit::kInfinity),
         kit::padding(
-            24, kit::column(
-                    {appLogoMark(56, kGold), kit::sizedBox(std::nullopt, 18),
-                     kit::text(translate("Итоги года 2026"), statsStyle(24, 900, white(1)),
-                               {.align = kit::TextAlign::center}),
-                     kit::sizedBox(std::nullopt, 10),
-                     kit::text(translate("Послушай несколько треков — и здесь появятся твои "
-                                         "персональные итоги 2026 года!"),
-                               statsStyle(15, 500, white(0.75)), {.align = kit::TextAlign::center}),
-                     kit::sizedBox(std::nullopt, 22),
-                     kit::mouseRegion(
-                         {.cursor = "pointer"},
-                         kit::gestureDetector(
-                             std::move(ok),
-                             kit::decorated(
-                                 button, kit::padding(kit::EdgeInsets::symmetric(28, 12),
-                                                      kit::text(translate("Понятно"),
-                                                                statsStyle(15, 800,
-                                                                           kit::Color::fromARGB(
-                                                                               0xFF141322)))))))},
-                    {.mainAxisSize = kit::MainAxisSize::min}))));
+            24,
+            kit::column(
+                {appLogoMark(56, kYearGold), kit::sizedBox(std::nullopt, 18),
+                 kit::text(translate("Итоги года 2026"), statsStyle(24, 900, yearWhite(1)),
+                           {.align = kit::TextAlign::center}),
+                 kit::sizedBox(std::nullopt, 10),
+                 kit::text(translate("Послушай несколько треков — и здесь появятся твои "
+                                     "персональные итоги 2026 года!"),
+                           statsStyle(15, 500, yearWhite(0.75)), {.align = kit::TextAlign::center}),
+                 kit::sizedBox(std::nullopt, 22),
+                 kit::mouseRegion(
+                     {.cursor = "pointer"},
+                     kit::gestureDetector(
+                         std::move(ok),
+                         kit::decorated(button,
+                                        kit::padding(kit::EdgeInsets::symmetric(28, 12),
+                                                     kit::text(translate("Понятно"),
+                                                               statsStyle(15, 800,
+                                                                          kit::Color::fromARGB(
+                                                                              0xFF141322)))))))},
+                {.mainAxisSize = kit::MainAxisSize::min}))));
   }
 
   ViewPtr progressBar() {
     kit::Children segments;
     for (int i = 0; i < kYearStoryCount; ++i) {
       const double fill = i < story_ ? 1.0 : i == story_ ? timer_->value() : 0.0;
-      const int done = std::clamp(int(fill * 1000 + 0.5), 0, 1000);
-      kit::BoxDecoration on, off;
-      on.color = white(0.95);
-      off.color = white(0.22);
-      kit::Children parts;
-      if (done > 0)
-        parts.push_back(kit::expanded(kit::decorated(on, kit::sizedBox(std::nullopt, 3)), done));
-      if (done < 1000)
-        parts.push_back(
-            kit::expanded(kit::decorated(off, kit::sizedBox(std::nullopt, 3)), 1000 - done));
       if (i > 0) segments.push_back(kit::sizedBox(4, std::nullopt));
-      segments.push_back(kit::expanded(
-          kit::clipRRect(kit::BorderRadius::circular(1.5), kit::row(std::move(parts)))));
+      segments.push_back(kit::expanded(statsBar(fill, yearWhite(0.95), yearWhite(0.22), 3)));
     }
     return kit::row(std::move(segments));
   }
@@ -275,18 +263,19 @@ class YearReviewState : public kit::State<YearRecapPage> {
     const bool open = !view().deps->reviewOpen || view().deps->reviewOpen();
     // The year shown literally, then the pill of a review opened early.
     kit::Children title{kit::flexible(kit::text("Zevo Music · " + std::to_string(recap_->year),
-                                                statsStyle(13, 800, white(0.92)),
+                                                statsStyle(13, 800, yearWhite(0.92)),
                                                 {.maxLines = 1, .ellipsis = true}))};
     if (!open) {
       kit::BoxDecoration pill;
-      pill.color = kGold.withOpacity(0.18);
+      pill.color = kYearGold.withOpacity(0.18);
       pill.borderRadius = kit::BorderRadius::circular(10);
       title.push_back(kit::sizedBox(8, std::nullopt));
       title.push_back(kit::decorated(
-          pill, kit::padding(kit::EdgeInsets::symmetric(8, 3),
-                             kit::text(translate("Предпросмотр"), statsStyle(11, 800, kGold)))));
+          pill,
+          kit::padding(kit::EdgeInsets::symmetric(8, 3),
+                       kit::text(translate("Предпросмотр"), statsStyle(11, 800, kYearGold)))));
     }
-    kit::Children row{appLogoMark(22, kGold), kit::sizedBox(8, std::nullopt),
+    kit::Children row{appLogoMark(22, kYearGold), kit::sizedBox(8, std::nullopt),
                       kit::expanded(kit::row(std::move(title)))};
     if (story_ < kLastStory) {
       row.push_back(roundButton(
@@ -303,23 +292,23 @@ class YearReviewState : public kit::State<YearRecapPage> {
     next.behavior = kit::HitBehavior::opaque;
     next.onTap = [this] { nextStory(); };
     kit::BoxDecoration d;
-    d.color = white(0.14);
+    d.color = yearWhite(0.14);
     d.borderRadius = kit::BorderRadius::circular(18);
     return kit::row(
         {kit::text(std::to_string(story_ + 1) + " / " + std::to_string(kYearStoryCount),
-                   statsStyle(13, 700, white(0.7), true)),
+                   statsStyle(13, 700, yearWhite(0.7), true)),
          kit::spacer(),
          kit::mouseRegion(
              {.cursor = "pointer"},
              kit::gestureDetector(
                  std::move(next),
                  kit::decorated(
-                     d, kit::padding(
-                            kit::EdgeInsets::symmetric(16, 9),
-                            kit::row({kit::text(translate("Дальше"), statsStyle(14, 800, white(1))),
-                                      kit::sizedBox(6, std::nullopt),
-                                      shellIcon("arrow_forward", 18, white(1))},
-                                     {.mainAxisSize = kit::MainAxisSize::min})))))});
+                     d, kit::padding(kit::EdgeInsets::symmetric(16, 9),
+                                     kit::row({kit::text(translate("Дальше"),
+                                                         statsStyle(14, 800, yearWhite(1))),
+                                               kit::sizedBox(6, std::nullopt),
+                                               shellIcon("arrow_forward", 18, yearWhite(1))},
+                                              {.mainAxisSize = kit::MainAxisSize::min})))))});
   }
 
   ViewPtr storyContent(double cardWidth) {
@@ -405,7 +394,7 @@ class YearReviewState : public kit::State<YearRecapPage> {
                     [body, c0, c1](kit::BuildContext&, const kit::Color& c2) -> ViewPtr {
                       kit::BoxDecoration d;
                       d.borderRadius = kit::BorderRadius::circular(28);
-                      d.border = kit::BorderSide{white(0.1), 1};
+                      d.border = kit::BorderSide{yearWhite(0.1), 1};
                       d.boxShadow = {kit::BoxShadow{kit::Color{0, 0, 0, 0.55}, {0, 24}, 60, 0}};
                       d.gradient = kit::LinearGradient{kit::Alignment::topLeft(),
                                                        kit::Alignment::bottomRight(),
@@ -519,11 +508,7 @@ std::unique_ptr<kit::StateBase> YearRecapPage::createState() const {
 std::shared_ptr<const YearReviewDeps> nativeYearReviewDeps() {
   auto deps = std::make_shared<YearReviewDeps>();
   deps->computeRecap = [] { return computeYearRecap(nativeYearRecapSources()); };
-  deps->artistPicture = [](std::string name) -> kit::Task<std::optional<std::string>> {
-    ArtistAvatars* avatars = artistAvatarResolver();
-    if (!avatars) co_return std::nullopt;
-    co_return co_await avatars->resolve(std::move(name));
-  };
+  deps->artistPicture = artistPicture;
   deps->playQueue = [](std::vector<core::Track> queue, int index) {
     if (ShellPlayback* p = playerControllerOrNull())
       kit::spawn(p->playQueue(std::move(queue), index));

@@ -10,6 +10,7 @@
 #include "ui/shell/frame/shell_widgets.h"
 #include "ui/stats/app_logo_mark.h"
 #include "ui/stats/stats_views.h"
+#include "ui/stats/year_style.h"
 #include "ui/stats/year_texts.h"
 
 namespace zevo::ui {
@@ -17,12 +18,6 @@ using i18n::translate;
 using kit::ViewPtr;
 
 namespace {
-
-constexpr kit::Color kGold = kit::Color::fromARGB(0xFFFFE082);
-
-kit::Color white(double a) {
-  return kit::Color{1, 1, 1, a};
-}
 
 bool russian() {
   return i18n::uiLanguage().value() == "ru";
@@ -51,65 +46,58 @@ ViewPtr gap(double h) {
 
 ViewPtr tile(ViewPtr child, double alpha = 0.07, std::optional<kit::Color> border = {}) {
   kit::BoxDecoration d;
-  d.color = white(alpha);
+  d.color = yearWhite(alpha);
   d.borderRadius = kit::BorderRadius::circular(18);
-  d.border = kit::BorderSide{border.value_or(white(0.08)), border ? 1.5 : 1.0};
+  d.border = kit::BorderSide{border.value_or(yearWhite(0.08)), border ? 1.5 : 1.0};
   return kit::decorated(d, child);
 }
 
 ViewPtr bar(double fraction, kit::Color fill) {
-  const int done = std::clamp(int(std::lround(fraction * 1000)), 0, 1000);
-  kit::BoxDecoration on, off;
-  on.color = fill;
-  off.color = white(0.1);
-  kit::Children parts;
-  if (done > 0)
-    parts.push_back(kit::expanded(kit::decorated(on, kit::sizedBox(std::nullopt, 5)), done));
-  if (done < 1000)
-    parts.push_back(
-        kit::expanded(kit::decorated(off, kit::sizedBox(std::nullopt, 5)), 1000 - done));
-  return kit::clipRRect(kit::BorderRadius::circular(2.5), kit::row(std::move(parts)));
+  return statsBar(fraction, fill, yearWhite(0.1), 5);
 }
 
 ViewPtr opening(const YearRecap& r) {
   kit::BoxDecoration badge;
   badge.borderRadius = kit::BorderRadius::circular(26);
-  badge.color = white(0.08);
-  badge.border = kit::BorderSide{kGold.withOpacity(0.35), 1};
-  badge.boxShadow = {kit::BoxShadow{kGold.withOpacity(0.35), {0, 0}, 36, 0}};
+  badge.color = yearWhite(0.08);
+  badge.border = kit::BorderSide{kYearGold.withOpacity(0.35), 1};
+  badge.boxShadow = {kit::BoxShadow{kYearGold.withOpacity(0.35), {0, 0}, 36, 0}};
   kit::BoxDecoration pill;
   pill.borderRadius = kit::BorderRadius::circular(20);
-  pill.color = kGold.withOpacity(0.16);
+  pill.color = kYearGold.withOpacity(0.16);
   const std::string title = russian() ? "Твой музыкальный\n2026 год" : "Your musical\n2026";
   return centred(
-      {kit::sizedBox(96, 96, kit::decorated(badge, kit::center(appLogoMark(56, kGold)))), gap(22),
-       kit::decorated(
-           pill, kit::padding(kit::EdgeInsets::symmetric(12, 5), label(yearStoryLabel(0), kGold))),
-       gap(18), kit::text(title, statsStyle(34, 900, white(1)), {.align = kit::TextAlign::center}),
+      {kit::sizedBox(96, 96, kit::decorated(badge, kit::center(appLogoMark(56, kYearGold)))),
+       gap(22),
+       kit::decorated(pill, kit::padding(kit::EdgeInsets::symmetric(12, 5),
+                                         label(yearStoryLabel(0), kYearGold))),
+       gap(18),
+       kit::text(title, statsStyle(34, 900, yearWhite(1)), {.align = kit::TextAlign::center}),
        gap(12),
-       kit::text(r.displayName, statsStyle(18, 700, white(0.86)),
+       kit::text(r.displayName, statsStyle(18, 700, yearWhite(0.86)),
                  {.align = kit::TextAlign::center, .maxLines = 1, .ellipsis = true}),
        gap(14),
        kit::text(
            translate(
                "Давай вспомним треки, артистов и моменты, которые звучали у тебя в этом году"),
-           statsStyle(14, 500, white(0.7)), {.align = kit::TextAlign::center})});
+           statsStyle(14, 500, yearWhite(0.7)), {.align = kit::TextAlign::center})});
 }
 
 ViewPtr timeInMusic(const YearRecap& r) {
   const kit::Color blue = kit::Color::fromARGB(0xFF93C5FD);
   kit::Children col{label(yearStoryLabel(1), blue), gap(18)};
   col.push_back(kit::row(
-      {kit::text(recapHoursText(r.hours), statsStyle(72, 900, white(1), true), {.maxLines = 1}),
+      {kit::text(recapHoursText(r.hours), statsStyle(72, 900, yearWhite(1), true), {.maxLines = 1}),
        kit::sizedBox(10, std::nullopt),
-       kit::padding(kit::EdgeInsets::only(0, 0, 0, 14),
-                    kit::text(recapHoursUnit(r.hours, false), statsStyle(22, 700, white(0.8))))},
+       kit::padding(
+           kit::EdgeInsets::only(0, 0, 0, 14),
+           kit::text(recapHoursUnit(r.hours, false), statsStyle(22, 700, yearWhite(0.8))))},
       {.crossAxisAlignment = kit::CrossAxisAlignment::end,
        .mainAxisSize = kit::MainAxisSize::min}));
   col.push_back(gap(6));
-  col.push_back(kit::text(recapMinutesLine(r), statsStyle(15, 600, white(0.75))));
+  col.push_back(kit::text(recapMinutesLine(r), statsStyle(15, 600, yearWhite(0.75))));
   col.push_back(gap(22));
-  kit::Children panel{kit::text(recapComparison(r.hours), statsStyle(15, 600, white(0.92)))};
+  kit::Children panel{kit::text(recapComparison(r.hours), statsStyle(15, 600, yearWhite(0.92)))};
   const std::vector<std::string> chips = recapChips(r);
   if (!chips.empty()) {
     kit::Children wrapped;
@@ -136,18 +124,18 @@ ViewPtr artistOfTheYear(const YearRecap& r, const std::optional<std::string>& pi
   if (r.yearTopArtists.empty())
     return leftColumn({label(yearStoryLabel(2), lilac), gap(18),
                        kit::text(translate("Слушай больше любимых артистов — они появятся в топе!"),
-                                 statsStyle(18, 700, white(0.9)))});
+                                 statsStyle(18, 700, yearWhite(0.9)))});
   const auto& [name, count] = r.yearTopArtists.front();
   kit::BoxDecoration pic;
   pic.borderRadius = kit::BorderRadius::circular(18);
-  pic.color = white(0.1);
+  pic.color = yearWhite(0.1);
   const bool hasPicture = picture && !picture->empty();
   ViewPtr image = kit::sizedBox(
       74, 74,
       kit::decorated(
           pic, kit::clipRRect(kit::BorderRadius::circular(18),
                               hasPicture ? networkArtwork(*picture, {.size = 74})
-                                         : kit::center(shellIcon("person", 36, white(0.7))))));
+                                         : kit::center(shellIcon("person", 36, yearWhite(0.7))))));
   const std::string plays =
       std::to_string(count) + " " +
       std::string(i18n::plural(count, "раз", "раза", "раз", "play", "plays")) + " · " +
@@ -158,12 +146,13 @@ ViewPtr artistOfTheYear(const YearRecap& r, const std::optional<std::string>& pi
       kit::row(
           {image, kit::sizedBox(14, std::nullopt),
            kit::expanded(kit::column(
-               {kit::text(name, statsStyle(24, 900, white(1)), {.maxLines = 2, .ellipsis = true}),
-                gap(4), kit::text(plays, statsStyle(14, 600, white(0.75)), {.maxLines = 1})},
+               {kit::text(name, statsStyle(24, 900, yearWhite(1)),
+                          {.maxLines = 2, .ellipsis = true}),
+                gap(4), kit::text(plays, statsStyle(14, 600, yearWhite(0.75)), {.maxLines = 1})},
                {.crossAxisAlignment = kit::CrossAxisAlignment::start,
                 .mainAxisSize = kit::MainAxisSize::min}))}),
       gap(22),
-      kit::text(translate("Топ-5 артистов 2026"), statsStyle(14, 700, white(0.8))),
+      kit::text(translate("Топ-5 артистов 2026"), statsStyle(14, 700, yearWhite(0.8))),
       gap(8)};
   const long long first = r.yearTopArtists.front().second;
   for (std::size_t i = 0; i < r.yearTopArtists.size() && i < 5; ++i) {
@@ -172,13 +161,14 @@ ViewPtr artistOfTheYear(const YearRecap& r, const std::optional<std::string>& pi
     col.push_back(kit::padding(
         kit::EdgeInsets::symmetric(0, 5),
         kit::column(
-            {kit::row(
-                 {kit::sizedBox(22, std::nullopt,
-                                kit::text(std::to_string(i + 1),
-                                          statsStyle(14, 900, top ? kGold : white(0.55), true))),
-                  kit::expanded(kit::text(n, statsStyle(14, 700, white(0.95)), {.maxLines = 1})),
-                  kit::text(std::to_string(c), statsStyle(13, 700, white(0.7), true))}),
-             gap(5), bar(recapArtistBar(c, first), top ? kGold : lavender)},
+            {kit::row({kit::sizedBox(
+                           22, std::nullopt,
+                           kit::text(std::to_string(i + 1),
+                                     statsStyle(14, 900, top ? kYearGold : yearWhite(0.55), true))),
+                       kit::expanded(
+                           kit::text(n, statsStyle(14, 700, yearWhite(0.95)), {.maxLines = 1})),
+                       kit::text(std::to_string(c), statsStyle(13, 700, yearWhite(0.7), true))}),
+             gap(5), bar(recapArtistBar(c, first), top ? kYearGold : lavender)},
             {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
              .mainAxisSize = kit::MainAxisSize::min})));
   }
@@ -189,11 +179,11 @@ ViewPtr topTracks(const YearRecap& r, const std::function<void(int)>& playFrom) 
   const kit::Color cyan = kit::Color::fromARGB(0xFF67E8F9);
   kit::Children col{
       label(yearStoryLabel(3), cyan), gap(8),
-      kit::text(translate("Нажми на трек, чтобы включить"), statsStyle(14, 500, white(0.72))),
+      kit::text(translate("Нажми на трек, чтобы включить"), statsStyle(14, 500, yearWhite(0.72))),
       gap(16)};
   if (r.topTracks.empty()) {
     col.push_back(kit::text(translate("Твои любимые треки появятся здесь по мере прослушивания"),
-                            statsStyle(17, 700, white(0.9))));
+                            statsStyle(17, 700, yearWhite(0.9))));
     return leftColumn(std::move(col));
   }
   for (std::size_t i = 0; i < r.topTracks.size() && i < 5; ++i) {
@@ -201,7 +191,7 @@ ViewPtr topTracks(const YearRecap& r, const std::function<void(int)>& playFrom) 
     const bool art = t.artwork && !t.artwork->empty();
     kit::BoxDecoration cover;
     cover.borderRadius = kit::BorderRadius::circular(10);
-    cover.color = white(0.1);
+    cover.color = yearWhite(0.1);
     kit::Gestures tap;
     tap.behavior = kit::HitBehavior::opaque;
     tap.onTap = [playFrom, i] {
@@ -215,28 +205,29 @@ ViewPtr topTracks(const YearRecap& r, const std::function<void(int)>& playFrom) 
                 std::move(tap),
                 tile(kit::padding(
                          kit::EdgeInsets::symmetric(12, 8),
-                         kit::row({kit::sizedBox(
-                                       22, std::nullopt,
-                                       kit::text(
-                                           std::to_string(i + 1),
-                                           statsStyle(15, 900, i == 0 ? kGold : white(0.6), true))),
-                                   kit::sizedBox(
-                                       44, 44,
-                                       kit::decorated(
-                                           cover, kit::clipRRect(
-                                                      kit::BorderRadius::circular(10),
-                                                      art ? networkArtwork(*t.artwork, {.size = 44})
-                                                          : kit::center(shellIcon("music_note", 20,
-                                                                                  white(0.7)))))),
-                                   kit::sizedBox(12, std::nullopt),
-                                   kit::expanded(kit::column(
-                                       {kit::text(t.title, statsStyle(14, 700, white(1)),
-                                                  {.maxLines = 1}),
-                                        kit::text(t.artist, statsStyle(12.5, 500, white(0.65)),
-                                                  {.maxLines = 1})},
-                                       {.crossAxisAlignment = kit::CrossAxisAlignment::start,
-                                        .mainAxisSize = kit::MainAxisSize::min})),
-                                   shellIcon("play_arrow", 22, white(0.85), true)})),
+                         kit::row(
+                             {kit::sizedBox(
+                                  22, std::nullopt,
+                                  kit::text(std::to_string(i + 1),
+                                            statsStyle(15, 900, i == 0 ? kYearGold : yearWhite(0.6),
+                                                       true))),
+                              kit::sizedBox(
+                                  44, 44,
+                                  kit::decorated(
+                                      cover, kit::clipRRect(
+                                                 kit::BorderRadius::circular(10),
+                                                 art ? networkArtwork(*t.artwork, {.size = 44})
+                                                     : kit::center(shellIcon("music_note", 20,
+                                                                             yearWhite(0.7)))))),
+                              kit::sizedBox(12, std::nullopt),
+                              kit::expanded(kit::column(
+                                  {kit::text(t.title, statsStyle(14, 700, yearWhite(1)),
+                                             {.maxLines = 1}),
+                                   kit::text(t.artist, statsStyle(12.5, 500, yearWhite(0.65)),
+                                             {.maxLines = 1})},
+                                  {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                                   .mainAxisSize = kit::MainAxisSize::min})),
+                              shellIcon("play_arrow", 22, yearWhite(0.85), true)})),
                      i == 0 ? 0.14 : 0.06)))));
   }
   return leftColumn(std::move(col));
@@ -250,34 +241,36 @@ ViewPtr archetypeStory(const YearRecap& r) {
       label(yearStoryLabel(4), lavender), gap(16),
       tile(
           kit::padding(
-              20, kit::column(
-                      {kit::text(a.emoji, statsStyle(48, 400, white(1))), gap(10),
-                       kit::text(ru ? a.titleRu : a.titleEn, statsStyle(26, 900, white(1))), gap(8),
-                       kit::text(ru ? a.textRu : a.textEn, statsStyle(14.5, 500, white(0.78)))},
-                      {.crossAxisAlignment = kit::CrossAxisAlignment::start,
-                       .mainAxisSize = kit::MainAxisSize::min})),
+              20,
+              kit::column(
+                  {kit::text(a.emoji, statsStyle(48, 400, yearWhite(1))), gap(10),
+                   kit::text(ru ? a.titleRu : a.titleEn, statsStyle(26, 900, yearWhite(1))), gap(8),
+                   kit::text(ru ? a.textRu : a.textEn, statsStyle(14.5, 500, yearWhite(0.78)))},
+                  {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                   .mainAxisSize = kit::MainAxisSize::min})),
           0.09)};
   if (r.dayPartShares) {
     static const char* names[] = {"Ночь", "Утро", "День", "Вечер"};
     static const char* icons[] = {"bedtime", "wb_twilight", "wb_sunny", "nights_stay"};
     col.push_back(gap(22));
     col.push_back(
-        kit::text(translate("Когда звучала твоя музыка"), statsStyle(14, 700, white(0.8))));
+        kit::text(translate("Когда звучала твоя музыка"), statsStyle(14, 700, yearWhite(0.8))));
     col.push_back(gap(10));
     kit::Children tiles;
     for (int i = 0; i < 4; ++i) {
       const bool lit = i == r.dominantDayPart;
       const long long pct = std::llround((*r.dayPartShares)[std::size_t(i)] * 100);
       if (i > 0) tiles.push_back(kit::sizedBox(8, std::nullopt));
-      tiles.push_back(kit::expanded(tile(
-          kit::padding(kit::EdgeInsets::symmetric(6, 12),
-                       kit::column({shellIcon(icons[i], 22, lit ? kGold : white(0.7)), gap(6),
-                                    kit::text(std::to_string(pct) + "%",
-                                              statsStyle(17, 800, white(1), true), {.maxLines = 1}),
-                                    kit::text(translate(names[i]), statsStyle(12, 600, white(0.7)),
-                                              {.maxLines = 1})},
-                                   {.mainAxisSize = kit::MainAxisSize::min})),
-          lit ? 0.16 : 0.06, lit ? std::optional<kit::Color>(kGold) : std::nullopt)));
+      tiles.push_back(kit::expanded(
+          tile(kit::padding(
+                   kit::EdgeInsets::symmetric(6, 12),
+                   kit::column({shellIcon(icons[i], 22, lit ? kYearGold : yearWhite(0.7)), gap(6),
+                                kit::text(std::to_string(pct) + "%",
+                                          statsStyle(17, 800, yearWhite(1), true), {.maxLines = 1}),
+                                kit::text(translate(names[i]), statsStyle(12, 600, yearWhite(0.7)),
+                                          {.maxLines = 1})},
+                               {.mainAxisSize = kit::MainAxisSize::min})),
+               lit ? 0.16 : 0.06, lit ? std::optional<kit::Color>(kYearGold) : std::nullopt)));
     }
     col.push_back(kit::row(std::move(tiles)));
   }
@@ -312,7 +305,7 @@ ViewPtr collection(const YearRecap& r) {
   const Figure figures[] = {
       {"favorite", kit::Color::fromARGB(0xFFF472B6), r.favouritesCount, "Любимых"},
       {"queue_music", kit::Color::fromARGB(0xFFA78BFA), r.playlistsCount, "Плейлистов"},
-      {"star", kGold, r.followedArtistsCount, "Артистов"}};
+      {"star", kYearGold, r.followedArtistsCount, "Артистов"}};
   kit::Children tiles;
   for (const Figure& f : figures) {
     if (!tiles.empty()) tiles.push_back(kit::sizedBox(8, std::nullopt));
@@ -320,8 +313,9 @@ ViewPtr collection(const YearRecap& r) {
         kit::EdgeInsets::symmetric(8, 14),
         kit::column(
             {shellIcon(f.icon, 24, f.color, true), gap(8),
-             kit::text(std::to_string(f.n), statsStyle(26, 900, white(1), true), {.maxLines = 1}),
-             kit::text(translate(f.label), statsStyle(12, 600, white(0.7)), {.maxLines = 1})},
+             kit::text(std::to_string(f.n), statsStyle(26, 900, yearWhite(1), true),
+                       {.maxLines = 1}),
+             kit::text(translate(f.label), statsStyle(12, 600, yearWhite(0.7)), {.maxLines = 1})},
             {.mainAxisSize = kit::MainAxisSize::min})))));
   }
   col.push_back(kit::row(std::move(tiles)));
