@@ -30,6 +30,7 @@ void EtagCache::rememberEtag(const std::string& key, std::optional<std::string> 
 kit::Task<std::optional<Json>> EtagCache::readBody(std::string path) {
   const std::string key = cacheKey(path);
   if (const Json* hit = bodies_.get(key)) co_return *hit;
+  if (clears_pending_ > 0) co_return std::nullopt;
   try {
     const fs::path file = options_.directory / key;
     std::error_code ec;
@@ -46,6 +47,7 @@ kit::Task<std::optional<Json>> EtagCache::readBody(std::string path) {
 kit::Task<std::optional<std::string>> EtagCache::readEtag(std::string path) {
   const std::string key = cacheKey(path);
   if (const auto* hit = etags_.get(key)) co_return *hit;
+  if (clears_pending_ > 0) co_return std::nullopt;
   try {
     const fs::path file = options_.directory / (key + ".etag");
     std::error_code ec;
@@ -75,6 +77,7 @@ kit::Future<void> EtagCache::store(std::string path, Json body, std::optional<st
 kit::Future<void> EtagCache::clear() {
   bodies_.clear();
   etags_.clear();
+  ++clears_pending_;
   return chain_.run([this]() { return clearTask(); });
 }
 
@@ -180,6 +183,7 @@ kit::Task<void> EtagCache::clearTask() {
     co_await std::move(io);
   } catch (...) {
   }
+  --clears_pending_;
 }
 
 }  // namespace zevo::ui

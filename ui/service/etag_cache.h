@@ -38,7 +38,9 @@ class EtagCache {
   kit::Task<std::optional<std::string>> readEtag(std::string path);
   // Memory at once; the future completes when the disk task has run.
   kit::Future<void> store(std::string path, Json body, std::optional<std::string> etag);
-  // Empties memory at once and removes the folder on the write chain.
+  // Empties memory at once and removes the folder on the write chain; until
+  // that has run, reads answer from memory only, so nothing stored before
+  // the clear comes back from the disk.
   kit::Future<void> clear();
 
   const std::filesystem::path& directory() const { return options_.directory; }
@@ -54,6 +56,7 @@ class EtagCache {
   LruMap<std::optional<std::string>> etags_{kMemoryEtags};
   std::uint64_t temp_counter_ = 0;
   int write_counter_ = 0;
+  int clears_pending_ = 0;
   kit::SerialChain chain_;
 };
 

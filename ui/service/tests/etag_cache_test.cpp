@@ -126,6 +126,23 @@ TEST_F(EtagCacheTest, SixteenthStorePrunesToTheNewest102) {
   EXPECT_TRUE(fs::exists(dir() / "b.2.tmp"));
 }
 
+TEST_F(EtagCacheTest, APendingClearHidesWhatTheDiskStillHolds) {
+  wait(cache_.store("/a", Json{{"a", 1}}, std::string("\"e1\"")));
+  ASSERT_TRUE(fs::exists(dir() / cache_.cacheKey("/a")));
+  // A store ahead of it keeps the clear waiting on the chain.
+  auto busy = cache_.store("/c", Json{{"c", 1}}, std::nullopt);
+  auto clear = cache_.clear();
+  EXPECT_FALSE(run(cache_.readBody("/a")));
+  EXPECT_FALSE(run(cache_.readEtag("/a")));
+  wait(std::move(busy));
+  wait(std::move(clear));
+  EXPECT_FALSE(run(cache_.readBody("/a")));
+  // Stored after the clear: read again from the disk once it has run.
+  wait(cache_.store("/b", Json{{"b", 2}}, std::nullopt));
+  EtagCache fresh({.directory = dir(), .userId = [] { return 0LL; }});
+  EXPECT_TRUE(run(fresh.readBody("/b")));
+}
+
 TEST_F(EtagCacheTest, ClearRunsAfterEarlierStoresAndBeforeLaterOnes) {
   auto before = cache_.store("/a", Json{{"a", 1}}, std::nullopt);
   auto clear = cache_.clear();
