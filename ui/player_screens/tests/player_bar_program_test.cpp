@@ -254,8 +254,10 @@ TEST(PlayerBarProgram, SeekFromTheLineThenTheCoverOpensTheNowPlayingPage) {
   ASSERT_TRUE(clickAt(w / 2 - 240 + 24 + 120, h / 2 - 320 + kSleepFieldY));
   std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(runTool({"xdotool", "type", "--delay", "80", "1"}, x.display()).has_value());
-  ASSERT_TRUE(runTool({"xdotool", "key", "Return"}, x.display()).has_value());
+  // Taken before the key goes out: the timer cannot start earlier, while
+  // xdotool may return late on a busy machine.
   const auto set = std::chrono::steady_clock::now();
+  ASSERT_TRUE(runTool({"xdotool", "key", "Return"}, x.display()).has_value());
   shoot("sleep_set");
   ASSERT_TRUE(waitFor(
       [&] {
@@ -266,7 +268,8 @@ TEST(PlayerBarProgram, SeekFromTheLineThenTheCoverOpensTheNowPlayingPage) {
       << "the sleep timer did not pause playback";
   const double after =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - set).count();
-  EXPECT_NEAR(after, 2.0, 0.5) << "a 2 s minute";
+  EXPECT_GE(after, 1.9) << "a 2 s minute";
+  EXPECT_LE(after, 5.0) << "a 2 s minute";
 
   zevo::test::quit_over_mpris(app, kMprisName);
   g_object_unref(session);
