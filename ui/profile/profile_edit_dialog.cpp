@@ -12,9 +12,15 @@
 #include "ui/account/account_form.h"
 #include "ui/account/account_views.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/app/memory_profile.h"
 #include "ui/app/settings_store.h"
 #include "ui/catalogue/matching/text_match.h"
+#include "ui/common/artwork/image_urls.h"
+#include "ui/common/settings_kit/settings_palette.h"
+#include "ui/common/settings_kit/settings_pieces.h"
+#include "ui/profile/profile_pictures.h"
 #include "ui/service/api_client.h"
+#include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_widgets.h"
 
@@ -42,7 +48,9 @@ struct EditState {
                                   bioFocus = std::make_shared<kit::FocusNode>();
   kit::ValueNotifier<int> revision{0};
   bool saving = false;
+  bool imageBusy = false;
   bool open = true;
+  kit::Subscription userSub;
   std::optional<std::string> error;
   DialogHandle dialog;
 };
@@ -64,6 +72,35 @@ kit::Task<void> save(std::shared_ptr<EditState> s) {
   if (s->open) s->revision.set(s->revision.value() + 1);
 }
 
+// A picture change or removal; the stored user, and with it this dialog,
+// changes when the service answers.
+kit::Task<void> changePicture(std::shared_ptr<EditState> s, ProfilePicture kind, bool remove) {
+  if (s->imageBusy || !s->deps.api) co_return;
+  s->imageBusy = true;
+  s->error.reset();
+  s->revision.set(s->revision.value() + 1);
+  try {
+    if (remove) {
+      try {
+        co_await deletePicture(*s->deps.api, kind);
+      } catch (...) {
+        // A failed removal shows nothing and leaves the user as it was.
+      }
+    } else {
+      const auto pick = s->deps.pickPicture ? s->deps.pickPicture : pickPicture;
+      if (std::optional<std::string> bytes = co_await pick(kind)) {
+        std::string body = std::move(*bytes);
+        co_await uploadPicture(*s->deps.api, kind, std::move(body));
+        bump(profileRevision());
+      }
+    }
+  } catch (...) {
+    if (s->open) s->error = failureText(std::current_exception());
+  }
+  s->imageBusy = false;
+  if (s->open) s->revision.set(s->revision.value() + 1);
+}
+
 kit::ViewPtr closeButton(const AccountColors& c, std::function<void()> onTap) {
   kit::Gestures g;
   g.behavior = kit::HitBehavior::opaque;
@@ -72,6 +109,48 @@ kit::ViewPtr closeButton(const AccountColors& c, std::function<void()> onTap) {
       {.cursor = "pointer"},
       kit::gestureDetector(std::move(g),
                            kit::padding(6, shellIcon("close", 20, c.onSurfaceVariant))));
+}
+
+kit::ViewPtr pictureRow(kit::BuildContext& ctx, const AccountColors& c,
+                        const std::shared_ptr<EditState>& s) {
+  std::weak_ptr<EditState> weak = s;
+  std::optional<SessionUser> user;
+  if (s->deps.api) user = s->deps.api->currentUser().value();
+  const std::string base = s->deps.api ? s->deps.api->config().base_url : std::string();
+  std::optional<std::string> avatar = user ? user->avatarUrl(base) : std::nullopt;
+  const std::optional<std::string> banner = user ? user->bannerUrl(base) : std::nullopt;
+  const bool hasAvatar = avatar && !avatar->empty();
+  const bool hasBanner = banner && !banner->empty();
+  if (!isUsableImageUrl(avatar) || isTestBinding()) avatar.reset();
+  const std::string label = user ? user->label() : std::string();
+  auto action = [&](const char* key, const char* text, const char* icon, ProfilePicture kind,
+                    bool remove) {
+    AccountButtonOptions b;
+    b.kind = remove ? AccountButtonKind::text : AccountButtonKind::tonal;
+    b.label = translate(text);
+    if (icon) b.leading = shellIcon(icon, 18, c.onSecondaryContainer);
+    b.enabled = !s->imageBusy;
+    b.height = 36;
+    b.onTap = [weak, kind, remove] {
+      if (auto st = weak.lock()) kit::spawn(changePicture(st, kind, remove));
+    };
+    return kit::keyed(kit::Key(key), accountButton(c, b));
+  };
+  kit::Children buttons;
+  buttons.push_back(
+      action("edit_avatar", "Сменить аватар", "photo_camera", ProfilePicture::avatar, false));
+  if (hasAvatar)
+    buttons.push_back(
+        action("edit_avatar_remove", "Удалить", nullptr, ProfilePicture::avatar, true));
+  buttons.push_back(action("edit_banner", "Баннер", "panorama", ProfilePicture::banner, false));
+  if (hasBanner)
+    buttons.push_back(
+        action("edit_banner_remove", "Убрать баннер", nullptr, ProfilePicture::banner, true));
+  const SettingsPalette sp = settingsPalette(themeContextOf(ctx));
+  return kit::row({initialAvatar(sp, avatar, label.empty() ? std::string("?") : label, 56),
+                   kit::sizedBox(14, 0),
+                   kit::expanded(kit::wrap(std::move(buttons), {.spacing = 6, .runSpacing = 6}))},
+                  {.crossAxisAlignment = kit::CrossAxisAlignment::center});
 }
 
 kit::ViewPtr editBody(kit::BuildContext& ctx, const std::shared_ptr<EditState>& s) {
@@ -96,6 +175,8 @@ kit::ViewPtr editBody(kit::BuildContext& ctx, const std::shared_ptr<EditState>& 
                             })},
                {.crossAxisAlignment = kit::CrossAxisAlignment::center}),
       kit::sizedBox(std::nullopt, 16),
+      pictureRow(ctx, c, s),
+      kit::sizedBox(std::nullopt, 14),
       field(s->name, s->nameFocus, "Отображаемое имя", 0),
       kit::sizedBox(std::nullopt, 12),
       field(s->handle, s->handleFocus, "Короткое имя (@handle)", 0),
@@ -154,8 +235,13 @@ kit::Task<bool> showDesktopProfileEditDialog(kit::BuildContext& ctx, ProfileEdit
       options);
   auto route = s->dialog.route.lock();
   if (!route) co_return false;
+  std::weak_ptr<EditState> weak = s;
+  s->userSub = s->deps.api->currentUser().listen([weak] {
+    if (auto st = weak.lock(); st && st->open) st->revision.set(st->revision.value() + 1);
+  });
   route->onComplete = [result, s](const std::any& r) mutable {
     s->open = false;
+    s->userSub.cancel();
     const bool* saved = std::any_cast<bool>(&r);
     result.complete(saved && *saved);
   };

@@ -1,15 +1,18 @@
 #pragma once
-// The profile editor of the account page: display name, handle and bio
-// ("О себе", at most 300 characters), saved together. The names go to the
+// The profile editor of the account page: the avatar and the banner, each
+// uploaded or removed by its own button, and the display name, handle and
+// bio ("О себе", at most 300 characters), saved together. The names go to the
 // service (PATCH /api/me), the trimmed bio to "profile_bio_v1"; a refused
 // save shows the service's error text and writes no bio. Answers true
 // after a save, false when closed. Main thread only.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "toolkit/async/task.h"
 #include "toolkit/ui/widgets/view.h"
+#include "ui/profile/profile_pictures.h"
 
 namespace zevo::ui {
 
@@ -22,6 +25,9 @@ struct ProfileEditDeps {
   ApiClient* api = nullptr;
   SettingsStore* settings = nullptr;
   std::function<void()> afterSave;  // the sync push, outside tests
+  // The picture a button takes (the file chooser when unset); none when
+  // cancelled.
+  std::function<kit::Task<std::optional<std::string>>(ProfilePicture)> pickPicture;
 };
 
 kit::Task<bool> showDesktopProfileEditDialog(kit::BuildContext& ctx, ProfileEditDeps deps,

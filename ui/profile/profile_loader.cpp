@@ -372,7 +372,8 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
   std::optional<core::ListenTotals> totals;
   std::optional<std::vector<core::ArtistCount>> top;
   std::optional<std::vector<core::FollowedArtist>> followed;
-  std::optional<std::string> bioSetting, bannerSetting, showcaseSetting, metaSetting, cachedSetting;
+  std::optional<std::string> bioSetting, bannerSetting, showcaseSetting, metaSetting, cachedSetting,
+      layoutSetting, orderSetting;
   std::optional<ProfilePrivacy> storedPrivacy;
   {
     std::vector<kit::Task<void>> reads;
@@ -387,6 +388,8 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
     reads.push_back(into(&showcaseSetting, trySetting("profile_showcase_v1")));
     reads.push_back(into(&metaSetting, trySetting("profile_showcase_meta_v1")));
     reads.push_back(into(&cachedSetting, trySetting("cached_own_profile_v1")));
+    reads.push_back(into(&layoutSetting, trySetting("stats_layout_v2")));
+    reads.push_back(into(&orderSetting, trySetting("profile_order")));
     reads.push_back(into(&storedPrivacy, readStoredPrivacy()));
     co_await kit::when_all(std::move(reads));
   }
@@ -653,6 +656,10 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
   }
   d.dayParts = dayParts;
   d.stale = stale;
+  if (layoutSetting) d.statsLayout = Json::parse(*layoutSetting, nullptr, false);
+  if (orderSetting) d.blockOrder = Json::parse(*orderSetting, nullptr, false);
+  if (d.statsLayout.is_discarded()) d.statsLayout = nullptr;
+  if (d.blockOrder.is_discarded()) d.blockOrder = nullptr;
 
   if ((!stale || !cached) && env.settings) {
     kit::spawn([](SettingsStore* s, std::string text) -> kit::Task<void> {

@@ -18,6 +18,8 @@
 #include "ui/service/sync/sync_startup.h"
 #include "ui/shell/frame/shell_slots.h"
 #include "ui/shell/search/listen_history_reader.h"
+#include "ui/social/friends_service.h"
+#include "ui/social/room_session.h"
 
 namespace zevo::ui {
 namespace {
@@ -69,6 +71,22 @@ void installProfileModules() {
   src.followedArtists = [] { return native::followedArtists(); };
   src.history = [] { return readListenHistory(); };
   src.trackFromLink = [](ProfileTrack r) { return linkTrack(std::move(r)); };
+  src.friendLists = [](bool allowStale, bool cachedOnly) -> kit::Task<FriendListsData> {
+    FriendListsLoad how;
+    how.allowStale = allowStale;
+    how.cachedOnly = cachedOnly;
+    FriendLists l;
+    bool unreachable = false;
+    try {
+      l = co_await loadFriendLists(apiClient(), how);
+    } catch (const ApiException& e) {
+      // Only a service out of reach makes the page a saved copy; a refusal
+      // is an empty list.
+      unreachable = e.code() == "network";
+    }
+    if (unreachable) throw ApiException("network");
+    co_return FriendListsData{std::move(l.friends), std::move(l.incoming), std::move(l.outgoing)};
+  };
 
   ProfilePageActions& actions = profilePageActions();
   actions.respondFriendRequest = [](std::string handle) -> kit::Task<nlohmann::json> {
@@ -78,6 +96,7 @@ void installProfileModules() {
     (void)co_await apiClient().request("DELETE", "/api/friends/" + encodePathSegment(handle));
   };
   actions.playTrack = [](ProfileTrack t) { kit::spawn(playReference(std::move(t))); };
+  actions.room = [] { return &roomSession(); };
   actions.editProfile = [](kit::BuildContext& ctx, std::string bio) {
     return editFromContext(ctx, std::move(bio));
   };

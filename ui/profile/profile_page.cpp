@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 #include <glib.h>
 
+#include <chrono>
 #include <cmath>
 #include <ctime>
+#include <map>
 
 #include "toolkit/async/timer.h"
 #include "toolkit/ui/scrolling/scrollable.h"
@@ -26,11 +28,14 @@
 #include "ui/common/tracks/favourites.h"
 #include "ui/library/width_report.h"
 #include "ui/profile/privacy_dialog.h"
+#include "ui/profile/profile_backdrop.h"
 #include "ui/profile/profile_loader.h"
+#include "ui/profile/showcase_grid.h"
 #include "ui/service/api_client.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_widgets.h"
+#include "ui/social/room_entry.h"
 
 namespace zevo::ui {
 
@@ -245,7 +250,16 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     }
     if (!data && loader_->error()) return errorView(p, *loader_->error());
     if (!data) return kit::sizedBox(std::nullopt, std::nullopt);
-    return body(ctx, p, *data);
+    if (data->isOwn || !data->profile.theme) return body(ctx, p, *data);
+    // Another user's page is dressed in that user's theme.
+    std::optional<std::string> art;
+    if (data->profile.showcase && !data->profile.showcase->empty())
+      art = data->profile.showcase->front().artwork;
+    return profileBackdrop(data->profile.theme, art, [this](kit::BuildContext& inner, bool) {
+      const auto& shown = loader_->data();
+      if (!shown) return kit::sizedBox(std::nullopt, std::nullopt);
+      return body(inner, pageColorsOf(inner), *shown);
+    });
   }
 
  private:
@@ -327,17 +341,24 @@ class ProfilePageState : public kit::State<ProfilePageView> {
       col.push_back(gap(0, 12));
       col.push_back(offlineNotice(p));
     }
-    if (ViewPtr showcase = showcaseSection(p, d)) {
+    std::map<std::string, ViewPtr> sections;
+    if (ViewPtr showcase = showcaseSection(p, d)) sections["showcase"] = showcase;
+    if (d.isOwn || u.stats) sections["stats"] = statsSection(p, d);
+    if (d.isOwn || (u.playlists && !u.playlists->empty()))
+      sections["playlists"] = playlistsSection(p, d);
+    std::vector<std::string> present;
+    for (const auto& [id, v] : sections) present.push_back(id);
+    ViewPtr friends = friendsSection(p, d);
+    // The pushed page of another user keeps its owner's order.
+    std::vector<std::string> order;
+    if (view().options.pushed && !d.isOwn) order = ProfileBlockLayout::fromJson(d.blockOrder).order;
+    for (const std::string& id : sectionOrder(present, order)) {
       col.push_back(gap(0, 16));
-      col.push_back(showcase);
+      col.push_back(sections[id]);
     }
-    if (d.isOwn || u.stats) {
+    if (friends) {
       col.push_back(gap(0, 16));
-      col.push_back(statsSection(p, d));
-    }
-    if (d.isOwn || (u.playlists && !u.playlists->empty())) {
-      col.push_back(gap(0, 16));
-      col.push_back(playlistsSection(p, d));
+      col.push_back(friends);
     }
     if (u.joinedAt) {
       col.push_back(gap(0, 24));
@@ -462,6 +483,12 @@ class ProfilePageState : public kit::State<ProfilePageView> {
             "В друзья", "person_add", [this] { kit::spawn(friendAction(false)); }, !friendBusy_));
         break;
     }
+    if (u.friendState == FriendState::friends && profilePageActions().room)
+      out.push_back(
+          kit::keyed(kit::Key("profile_listen_together"),
+                     filled(
+                         roomCode_ ? "Присоединиться к комнате" : "Слушать вместе", "headphones",
+                         [this] { kit::spawn(listenTogether()); }, !roomBusy_)));
     out.push_back(tonal("Поделиться профилем", "share",
                         [this, handle] { shareProfile(handle, view().options.pushed); }));
     return out;
@@ -587,7 +614,93 @@ class ProfilePageState : public kit::State<ProfilePageView> {
                             .mainAxisSize = kit::MainAxisSize::min}))));
   }
 
+  // The friends the profile lists, each opening that user's profile; none
+  // when it lists nobody.
+  ViewPtr friendsSection(const PageColors& p, const ProfilePageData& d) {
+    if (!d.profile.friends || d.profile.friends->empty()) return nullptr;
+    const auto& friends = *d.profile.friends;
+    DesktopNavState* nav = view().options.nav;
+    kit::Children chips;
+    for (const UserSummary& f : friends) {
+      const std::string handle = f.username  ? *f.username
+                                 : f.id >= 1 ? "id:" + std::to_string(f.id)
+                                             : std::string();
+      const std::string name = f.name.empty() ? (f.username ? "@" + *f.username : "?") : f.name;
+      kit::BoxDecoration chip;
+      chip.color = p.c.surfaceContainerHigh.withOpacity(0.6);
+      chip.borderRadius = kit::BorderRadius::circular(20);
+      chip.border = kit::BorderSide{p.border, 1, {}};
+      ViewPtr body = kit::decorated(
+          chip,
+          kit::padding(
+              kit::EdgeInsets{12, 7, 14, 7},
+              kit::row({shellIcon(f.online ? "radio_button_checked" : "person", 16,
+                                  f.online ? p.c.primary : p.muted),
+                        gap(7, 0),
+                        kit::text(name, accountText(13.5, 600, p.c.onSurface), {.maxLines = 1})},
+                       {.crossAxisAlignment = kit::CrossAxisAlignment::center,
+                        .mainAxisSize = kit::MainAxisSize::min})));
+      if (nav && !handle.empty())
+        body = tappable([nav, handle] { nav->openUserProfile(handle); }, body);
+      chips.push_back(kit::keyed(kit::Key("profile_friend_" + std::to_string(f.id)), body));
+    }
+    return sectionCard(p, translate("Друзья"),
+                       kit::wrap(std::move(chips), {.spacing = 8, .runSpacing = 8}),
+                       static_cast<long long>(friends.size()));
+  }
+
+  // The tile grid as others see it: another user's on the pushed page, and
+  // the own one while its layout is edited.
+  ViewPtr tileGrid(const ProfilePageData& d, bool editing) {
+    ShowcaseGridOptions o;
+    o.stats = d.profile.stats.value_or(ProfileStats{});
+    o.layout = StatsTilesLayout::fromJson(d.statsLayout);
+    o.editing = editing;
+    if (d.profile.playlists) o.playlistCount = static_cast<long long>(d.profile.playlists->size());
+    if (d.isOwn) o.likedCount = static_cast<long long>(d.favourites.size());
+    if (d.profile.activity && d.profile.activity->track)
+      o.artwork = d.profile.activity->track->artwork;
+    if (!o.artwork && d.profile.showcase && !d.profile.showcase->empty())
+      o.artwork = d.profile.showcase->front().artwork;
+    if (editing) {
+      o.ownTodayMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+      o.onLayoutChanged = [](StatsTilesLayout layout) { kit::spawn(storeTileLayout(layout)); };
+    }
+    return showcaseGrid(std::move(o));
+  }
+
+  static kit::Task<void> storeTileLayout(StatsTilesLayout layout) {
+    if (SettingsStore* s = profileEnv().settings) {
+      try {
+        co_await s->set("stats_layout_v2", layout.toJson().dump());
+      } catch (...) {
+        co_return;
+      }
+    }
+    // The page reloads and publishes the new layout with the profile.
+    bump(profileRevision());
+  }
+
   ViewPtr statsSection(const PageColors& p, const ProfilePageData& d) {
+    if (view().options.pushed && !d.isOwn)
+      return sectionCard(p, translate("Статистика"), tileGrid(d, false));
+    if (d.isOwn) {
+      ViewPtr toggle = kit::keyed(
+          kit::Key("profile_tiles_edit"),
+          pillButton(p, translate(editingTiles_ ? "Готово" : "Изменить"),
+                     editingTiles_ ? "check" : "dashboard_customize", editingTiles_, true,
+                     [this] { setState([&] { editingTiles_ = !editingTiles_; }); }));
+      ViewPtr grid = editingTiles_ ? tileGrid(d, true) : statsGrid(p, d);
+      return kit::column({kit::align(kit::Alignment::centerRight(), toggle), gap(0, 10), grid},
+                         {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                          .mainAxisSize = kit::MainAxisSize::min});
+    }
+    return statsGrid(p, d);
+  }
+
+  ViewPtr statsGrid(const PageColors& p, const ProfilePageData& d) {
     const ProfileStats s = d.profile.stats.value_or(ProfileStats{});
     DesktopNavState* nav = view().options.nav;
     kit::Children tiles;
@@ -793,6 +906,54 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     if (s && s->mounted()) s->snack(translate("Витрина обновлена"));
   }
 
+  // Joins the shown user's room, or makes one from the queue and invites
+  // the user; the shell then shows the together tab.
+  kit::Task<void> listenTogether() {
+    if (roomBusy_ || !loader_->data()) co_return;
+    const UserProfile u = loader_->data()->profile;
+    const std::string handle = u.handle().empty() ? loader_->handle() : u.handle();
+    RoomSession* room = profilePageActions().room ? profilePageActions().room() : nullptr;
+    if (handle.empty() || !room || !profileEnv().api) co_return;
+    auto self = weakThis<ProfilePageState>();
+    setState([&] { roomBusy_ = true; });
+    std::optional<std::string> code = roomCode_;
+    try {
+      std::string path = "/api/rooms/of/" + encodePathSegment(handle);
+      const Json answer = co_await profileEnv().api->request("GET", std::move(path));
+      code.reset();
+      if (auto c = answer.find("code"); c != answer.end() && c->is_string() && !c->empty())
+        code = c->get<std::string>();
+    } catch (...) {
+      // The last known room stays the one to join.
+    }
+    if (auto s = self.lock(); s && s->mounted()) s->roomCode_ = code;
+    std::optional<std::string> message;
+    bool toTogether = false;
+    try {
+      if (code) {
+        if (room->roomCode() != code) co_await joinRoomByCode(*room, *code);
+        toTogether = room->inRoom();
+      } else {
+        if (!room->inRoom()) co_await room->create();
+        co_await room->invite(handle);
+        message = translate("Приглашение отправлено");
+        toTogether = true;
+      }
+    } catch (const ApiException& e) {
+      message = e.code() == "network" ? translate("Не получилось — проверь интернет")
+                                      : failureText(std::current_exception());
+      toTogether = false;
+    } catch (...) {
+      message = translate("Не получилось — проверь интернет");
+      toTogether = false;
+    }
+    auto s = self.lock();
+    if (!s || !s->mounted()) co_return;
+    s->setState([&] { s->roomBusy_ = false; });
+    if (message) s->snack(*message);
+    if (toTogether && s->view().options.nav) s->view().options.nav->select(DesktopNavTab::together);
+  }
+
   kit::Task<void> friendAction(bool decline) {
     if (friendBusy_ || !loader_->data()) co_return;
     auto self = weakThis<ProfilePageState>();
@@ -884,6 +1045,9 @@ class ProfilePageState : public kit::State<ProfilePageView> {
   std::vector<kit::Subscription> subs_;
   kit::Timer widthTimer_;
   double width_ = 900;
+  bool editingTiles_ = false;
+  bool roomBusy_ = false;
+  std::optional<std::string> roomCode_;
   bool friendBusy_ = false;
 };
 

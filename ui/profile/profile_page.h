@@ -17,6 +17,7 @@
 namespace zevo::ui {
 
 class DesktopNavState;
+class RoomSession;
 
 // Actions the page calls beyond the loader's service.
 struct ProfilePageActions {
@@ -32,6 +33,8 @@ struct ProfilePageActions {
   std::function<kit::Task<std::optional<std::vector<core::Track>>>(
       kit::BuildContext&, std::vector<core::Track> pinned, std::vector<core::Track> favourites)>
       editShowcase;
+  // The process's listen-together session; none: no "Слушать вместе".
+  std::function<RoomSession*()> room;
 };
 ProfilePageActions& profilePageActions();
 

@@ -50,6 +50,8 @@ ProfilePageData ProfilePageData::fromProfileJson(const Json& answer) {
     } else if (auto f2 = answer.find("following"); f2 != answer.end()) {
       d.following = parseUserList(*f2);
     }
+    if (auto l = answer.find("stats_layout"); l != answer.end()) d.statsLayout = *l;
+    if (auto b = answer.find("block_order"); b != answer.end()) d.blockOrder = *b;
   }
   return d;
 }

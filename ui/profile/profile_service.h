@@ -36,6 +36,10 @@ struct ProfilePageData {
   std::vector<UserSummary> followers, following;  // another user's lists
   std::optional<std::vector<double>> dayParts;    // own only
   bool stale = false;  // friend lists or the service copy came from a saved copy
+  // The owner's statistics tile layout ("stats_layout", null: the defaults)
+  // and section order ("block_order"), as published.
+  nlohmann::json statsLayout;
+  nlohmann::json blockOrder;
 
   // Another user's page from the service's answer; throws when
   // parseUserProfile does.

@@ -681,6 +681,7 @@ constexpr TranslationEntry kEntries[] = {
     {"Свой цвет", "Custom colour"},
     {"Из галереи", "From gallery"},
     {"Изображения", "Images"},
+    {"Не удалось открыть изображение", "Couldn't open the picture"},
     {"Наведи прицел на нужный оттенок на экране или выбери фото из галереи", "Aim at the shade you want on screen or pick a photo from the gallery"},
     {"Выбрать", "Choose"},
     {"Индиго", "Indigo"},

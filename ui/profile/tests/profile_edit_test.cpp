@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fake_account.h"
+#include "tests/support/fake_pictures.h"
 #include "tests/support/fake_user_data.h"
 #include "tests/support/main_loop.h"
 #include "toolkit/async/clock.h"
@@ -76,8 +77,9 @@ class ProfileEditTest : public testing::ServiceTest {
       co_return (co_await settings_.get("profile_bio_v1")).value_or("");
     };
     deps.editProfile = [this](kit::BuildContext& ctx, std::string bio) {
-      return showDesktopProfileEditDialog(ctx, {.api = client_.get(), .settings = &settings_},
-                                          std::move(bio));
+      return showDesktopProfileEditDialog(
+          ctx, {.api = client_.get(), .settings = &settings_, .pickPicture = pick_},
+          std::move(bio));
     };
     ThemeContext theme;
     theme.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
@@ -155,6 +157,7 @@ class ProfileEditTest : public testing::ServiceTest {
     frames(10);
   }
 
+  std::function<kit::Task<std::optional<std::string>>(ProfilePicture)> pick_;
   zevo::test::FakeUserData data_{fake_};
   zevo::test::FakeAccount accounts_{fake_, data_};
   MemorySettings settings_;
@@ -210,6 +213,30 @@ TEST_F(ProfileEditTest, TheSaveStepsAndTheirFailures) {
   EXPECT_THROW(
       kit::block_on(saveProfileEdits({.api = client_.get(), .settings = &settings_}, "", "", "x")),
       std::exception);
+}
+
+TEST_F(ProfileEditTest, PicturesAreUploadedAndRemovedByTheirButtons) {
+  zevo::test::FakePictures pictures(fake_);
+  pick_ = [](ProfilePicture kind) -> kit::Task<std::optional<std::string>> {
+    co_return std::string(kind == ProfilePicture::banner ? "BANNER" : "AVATAR");
+  };
+  show();
+  pictures.set_user(*client_->token(), accounts_.user_json(7).dump());
+  openEditor();
+  EXPECT_FALSE(shows("Убрать баннер"));
+  tapText("Баннер");
+  ASSERT_TRUE(waitFor([&] { return shows("Убрать баннер"); })) << "the new user has a banner";
+  EXPECT_EQ(pictures.uploaded("banner"), "BANNER");
+  tapText("Убрать баннер");
+  ASSERT_TRUE(waitFor([&] { return !shows("Убрать баннер"); }));
+  EXPECT_EQ(pictures.calls(), (std::vector<std::string>{"PUT banner", "DELETE banner"}));
+
+  // A refused upload says so and changes nothing.
+  pictures.queue("PUT", "/api/me/avatar", {zevo::test::Reply::json(R"({"error":"oops"})", 500)});
+  tapText("Сменить аватар");
+  ASSERT_TRUE(waitFor([&] { return shows("Что-то пошло не так — попробуй ещё раз"); }));
+  EXPECT_FALSE(shows("Удалить"));
+  EXPECT_TRUE(pictures.uploaded("avatar").empty());
 }
 
 }  // namespace

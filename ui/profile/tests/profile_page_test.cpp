@@ -29,6 +29,7 @@
 #include "ui/profile/showcase_editor.h"
 #include "ui/profile/tests/profile_fixture.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/social/room_session.h"
 
 namespace zevo::ui {
 namespace {
@@ -155,6 +156,11 @@ class ProfilePageTest : public testing::ProfileTest {
     mouse_.wait(40);
     mouse_.up();
     frames(1);
+  }
+  kit::Rect rectOf(const std::string& text) {
+    std::vector<kit::RenderNode*> all;
+    findAll(root.renderRoot(), text, all);
+    return all.empty() ? kit::Rect{} : all.back()->rectIn(nullptr);
   }
   fs::path golden(const std::string& name) {
     return fs::path(ZEVO_SOURCE_DIR) / "ui/profile/tests/golden" / (name + ".png");
@@ -359,11 +365,6 @@ class PrivacyDialogTest : public ProfilePageTest {
     mouse_.scroll({title.left + 10, title.top}, {0, 2000});
     frames(5);
   }
-  kit::Rect rectOf(const std::string& text) {
-    std::vector<kit::RenderNode*> all;
-    findAll(root.renderRoot(), text, all);
-    return all.empty() ? kit::Rect{} : all.back()->rectIn(nullptr);
-  }
   Json storedPrivacy() { return Json::parse(settings_.values["profile_privacy_v1"]); }
 
   zevo::test::FakeSocial social_{fake_};
@@ -468,6 +469,88 @@ TEST_F(PrivacyDialogTest, AFailedPreferencesSaveSaysSoAndKeepsTheDialog) {
   EXPECT_EQ(storedPrivacy()["showcase"], "nobody") << "the privacy is stored regardless";
   tapText("Отмена");
   ASSERT_TRUE(waitFor([&] { return !shows("Настройки приватности"); }));
+}
+
+// ---- another user's page: theme, tiles, friends and listening together ----
+
+TEST_F(ProfilePageTest, AnotherUsersThemeAndTileLayoutOnThePushedPage) {
+  profiles_.add_profile("mira", R"({"id":11,"name":"Мира","username":"mira",
+      "theme":{"mode":"color","color":"#c2185b","accent":"#ff4081"},
+      "stats":{"hours":3,"plays":42,"top_artists":[{"name":"Björk","plays":9}],
+               "week_hours":[1,2,0,0,3,1,0.5]},
+      "showcase":[{"source":"youtube","id":"m1","title":"Hyperballad","artist":"Björk","duration_sec":321}],
+      "playlists":[{"id":"p7","name":"Север","track_count":4,"artworks":[]}],
+      "friends":[{"id":12,"name":"Лев","username":"lev"}],
+      "block_order":["playlists","stats","playlists"],
+      "stats_layout":{"order":["top","listened"],"sizes":{"top":"w"}},
+      "friend_state":"none"})");
+  signIn();
+  size_ = kWindow;
+  ThemeContext theme;
+  theme.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
+  theme.presetId = "obsidian_violet";
+  root.setView(provideAppTheme(theme, kit::navigator([](kit::BuildContext&) {
+                                 return profilePage({.handle = "mira", .pushed = true});
+                               })));
+  frames(2);
+  ASSERT_TRUE(waitFor([&] { return shows("Мира") && shows("Север"); }));
+  frames(20);
+  // The owner's order with its repeat dropped: playlists, statistics, showcase.
+  const double playlists = rectOf("Плейлисты").top, stats = rectOf("Статистика").top,
+               showcase = rectOf("Витрина").top;
+  EXPECT_LT(playlists, stats);
+  EXPECT_LT(stats, showcase);
+  EXPECT_EQ(count("Плейлисты"), 1);
+  EXPECT_TRUE(shows("Лев")) << "the friends section";
+  zevo::test::TempDir tmp;
+  zevo::test::PngCompareOptions o;
+  o.channel_tolerance = 24;
+  o.max_differing_pixels = std::size_t(kWindow.width * kWindow.height * 0.004);
+  EXPECT_TRUE(
+      zevo::test::matches_golden(frames(1).get(), golden("pushed_theme_ru"), tmp.path(), o));
+}
+
+TEST_F(ProfilePageTest, TheOwnTileLayoutIsEditedStoredAndPublished) {
+  signIn(7, "anna");
+  profiles_.add_profile("anna", R"({"id":7,"username":"anna"})");
+  show(std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return shows("Изменить"); }));
+  ASSERT_TRUE(waitFor([&] { return profiles_.publications() == 1; }));
+  frames(10);
+  tapText("Изменить");
+  ASSERT_TRUE(waitFor([&] { return shows("Готово") && shows("2×2"); }));
+  frames(10);
+  // The "listened" tile (2×2 by default) becomes 1×1 with one tap.
+  tapText("2×2");
+  ASSERT_TRUE(waitFor([&] { return settings_.values.count("stats_layout_v2") > 0; }));
+  const Json stored = Json::parse(settings_.values["stats_layout_v2"]);
+  EXPECT_EQ(stored["sizes"]["listened"], "s");
+  ASSERT_TRUE(waitFor([&] { return profiles_.publications() == 2; }));
+  EXPECT_EQ(profiles_.last_published()["public"]["stats_layout"], stored);
+  tapText("Готово");
+  ASSERT_TRUE(waitFor([&] { return shows("Изменить"); }));
+}
+
+class ProfileTogetherTest : public PrivacyDialogTest {};
+
+TEST_F(ProfileTogetherTest, ListeningTogetherInvitesAFriendFromANewRoom) {
+  profiles_.add_profile("boris",
+                        R"({"id":8,"name":"Борис","username":"boris","friend_state":"friends"})");
+  RoomSession::Deps deps;
+  deps.api = client_.get();
+  RoomSession room(deps);
+  profilePageActions().room = [&room] { return &room; };
+  signIn(7, "anna");
+  show("boris");
+  ASSERT_TRUE(waitFor([&] { return shows("Слушать вместе"); }));
+  frames(10);
+  tapText("Слушать вместе");
+  ASSERT_TRUE(waitFor([&] { return shows("Приглашение отправлено"); }));
+  EXPECT_TRUE(room.inRoom());
+  const auto notes = social_.notifications(8);
+  ASSERT_FALSE(notes.empty()) << "boris got the invitation";
+  EXPECT_EQ(nav_.tab, DesktopNavTab::together);
+  kit::block_on(room.leave());
 }
 
 }  // namespace
