@@ -1,8 +1,9 @@
 // The real zevo_music on an X server of its own against the fake service:
 // signed in by typing, the sidebar's "Профиль" opens the own profile, which
-// asks the service for its copy and publishes the assembled profile; a
-// link to another user's profile handed to a second start opens that
-// user's page in the shell.
+// asks the service for its copy and publishes the assembled profile; its
+// "Приватность" stores a choice that the next publication and the sync
+// carry; a link to another user's profile handed to a second start opens
+// that user's page in the shell.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -161,6 +162,35 @@ TEST_F(ProfileProgramTest, TheSidebarOpensTheOwnProfileWhichIsPublishedAndALinkO
   own.writePng(shotsDir() / "10_own_profile.png");
   // The header card's name and buttons: bright text in the page area.
   EXPECT_GT(own.count(300, 80, 900, 260, 200, 255), 300);
+
+  // "Приватность": the statistics for nobody, saved; the publication that
+  // follows leaves them out for everyone, and the sync carries the choice.
+  const int before = profiles_.publications();
+  ASSERT_TRUE(click(483, 292));
+  std::this_thread::sleep_for(1500ms);
+  grab().writePng(shotsDir() / "15_privacy.png");
+  ASSERT_TRUE(click(538, 283));  // "Никто" of "Статистика"
+  std::this_thread::sleep_for(400ms);
+  ASSERT_TRUE(click(840, 688));  // "Сохранить"
+  ASSERT_TRUE(waitFor(
+      [&] {
+        return profiles_.publications() > before &&
+               profiles_.last_published()["public"]["stats"].is_null();
+      },
+      20s))
+      << "the new privacy was not published\n"
+      << log();
+  EXPECT_TRUE(profiles_.last_published()["friends"]["stats"].is_null());
+  EXPECT_TRUE(profiles_.last_published()["friends"]["showcase"].is_object() ||
+              profiles_.last_published()["friends"]["showcase"].is_array());
+  EXPECT_TRUE(waitFor(
+      [&] {
+        const auto doc = data_.doc(7, "profile_privacy");
+        return doc && doc->value.find("\"stats\":\"nobody\"") != std::string::npos;
+      },
+      20s))
+      << "the sync did not carry the privacy\n"
+      << log();
 
   // Another user's link, handed to a second start, opens that user's page.
   GSubprocess* second = spawn({"redadarur://u/vera"});
