@@ -23,6 +23,7 @@
 #include "ui/app/i18n/translate.h"
 #include "ui/app/tests/source_tree_fonts.h"
 #include "ui/common/theme_colors/app_theme.h"
+#include "ui/profile/tests/headless_window.h"
 #include "ui/shell/frame/app_theme_scope.h"
 
 namespace zevo::ui {
@@ -152,12 +153,6 @@ TEST(AccentPickerRules, PhotosAreDecodedAtTheirWidthWithinTheLimits) {
 
 // ---- the views ----
 
-void findAll(kit::RenderNode* n, const std::string& text, std::vector<kit::RenderNode*>& out) {
-  if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
-    out.push_back(n);
-  for (auto& c : n->children()) findAll(c.get(), text, out);
-}
-
 void collectEditables(kit::RenderNode* n, std::vector<kit::RenderEditable*>& out) {
   if (auto* e = dynamic_cast<kit::RenderEditable*>(n)) out.push_back(e);
   for (auto& c : n->children()) collectEditables(c.get(), out);
@@ -165,10 +160,10 @@ void collectEditables(kit::RenderNode* n, std::vector<kit::RenderEditable*>& out
 
 constexpr kit::Size kWindow{1280, 820};
 
-class AccentPickerTest : public ::testing::Test {
+class AccentPickerTest : public ::testing::Test, public testing::HeadlessWindow {
  protected:
   static void SetUpTestSuite() { registerSourceTreeFonts(); }
-  AccentPickerTest() : override_(clock_) { i18n::uiLanguage().set("ru"); }
+  AccentPickerTest() { i18n::uiLanguage().set("ru"); }
   ~AccentPickerTest() override {
     root.setView(kit::sizedBox(0, 0));
     frames(1);
@@ -209,50 +204,6 @@ class AccentPickerTest : public ::testing::Test {
             }))));
     frames(2);
   }
-  kit::CairoSurface frames(int n) {
-    kit::CairoSurface img(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(kWindow.width), int(kWindow.height)));
-    for (int i = 0; i < n; ++i) {
-      clock_.advance(std::chrono::milliseconds(50));
-      nowUs_ += 50'000;
-      root.beginFrame(kit::FrameTime(nowUs_));
-      kit::CairoContext cr(cairo_create(img.get()));
-      root.render(cr.get(), kWindow);
-      clock_.settle();
-    }
-    return img;
-  }
-  bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 200; ++i) {
-      if (done()) return true;
-      zevo::test::pump_until([] { return false; }, 5);
-      frames(1);
-    }
-    return done();
-  }
-  std::vector<kit::RenderNode*> all(const std::string& text) {
-    std::vector<kit::RenderNode*> out;
-    if (root.renderRoot()) findAll(root.renderRoot(), text, out);
-    return out;
-  }
-  bool shows(const std::string& text) { return !all(text).empty(); }
-  kit::Rect rectOf(const std::string& text) {
-    auto found = all(text);
-    return found.empty() ? kit::Rect{} : found.back()->rectIn(nullptr);
-  }
-  void press(kit::Offset at) {
-    mouse_.wait(500);
-    mouse_.down(at);
-    mouse_.wait(40);
-    mouse_.up();
-    frames(2);
-  }
-  void tapText(const std::string& text) {
-    auto found = all(text);
-    ASSERT_FALSE(found.empty()) << "no \"" << text << "\" shown";
-    const kit::Rect r = found.back()->rectIn(nullptr);
-    press({r.left + r.width() / 2, r.top + r.height() / 2});
-  }
   void open(bool eyedropper, Argb initial, const std::string& title) {
     show(eyedropper, initial);
     tapText("открыть");
@@ -277,26 +228,12 @@ class AccentPickerTest : public ::testing::Test {
     input->commitText(text);
     frames(2);
   }
-  kit::Rect boundsOf(const kit::Key& key) {
-    kit::Rect out;
-    std::function<void(kit::Element&)> visit = [&](kit::Element& e) {
-      if (e.view().key == key && e.mounted()) out = e.boundsIn(nullptr);
-      e.visitChildren(visit);
-    };
-    if (root.rootElement()) visit(*root.rootElement());
-    return out;
-  }
   fs::path golden(const std::string& name) {
     return fs::path(ZEVO_SOURCE_DIR) / "ui/profile/tests/golden" / (name + ".png");
   }
 
   std::vector<Argb> chosen_;
   int shown_ = 0;
-  kit::VirtualClock clock_;
-  kit::ClockOverride override_;
-  kit::UiRoot root;
-  kit::testing::FakePointer mouse_{root, 1, kit::PointerDeviceKind::mouse};
-  std::int64_t nowUs_ = 1'000'000;
 };
 
 TEST_F(AccentPickerTest, TheSheetTakesATypedColourAndCancelChangesNothing) {

@@ -22,6 +22,7 @@
 #include "ui/app/memory_profile.h"
 #include "ui/app/tests/source_tree_fonts.h"
 #include "ui/common/theme_colors/app_theme.h"
+#include "ui/profile/tests/headless_window.h"
 #include "ui/shell/frame/app_theme_scope.h"
 
 namespace zevo::ui {
@@ -161,10 +162,10 @@ TEST(ShowcaseGridRules, StoredLayoutsAndOrders) {
   EXPECT_STREQ(tileSizeLabel(TileSize::w), "2×1");
 }
 
-class ShowcaseGridTest : public ::testing::Test {
+class ShowcaseGridTest : public ::testing::Test, public testing::HeadlessWindow {
  protected:
   static void SetUpTestSuite() { registerSourceTreeFonts(); }
-  ShowcaseGridTest() : override_(clock_) {
+  ShowcaseGridTest() {
     i18n::uiLanguage().set("ru");
     setTestBinding(true);
   }
@@ -191,44 +192,12 @@ class ShowcaseGridTest : public ::testing::Test {
                         }))));
     frames(10);
   }
-  kit::CairoSurface frames(int n) {
-    kit::CairoSurface img(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size_.width), int(size_.height)));
-    for (int i = 0; i < n; ++i) {
-      clock_.advance(std::chrono::milliseconds(50));
-      nowUs_ += 50'000;
-      root.beginFrame(kit::FrameTime(nowUs_));
-      kit::CairoContext cr(cairo_create(img.get()));
-      root.render(cr.get(), size_);
-      clock_.settle();
-      zevo::test::pump_until([] { return false; }, 1);
-    }
-    return img;
-  }
-  kit::Rect boundsOf(const kit::Key& key) {
-    kit::Rect out;
-    std::function<void(kit::Element&)> visit = [&](kit::Element& e) {
-      if (e.view().key == key && e.mounted()) out = e.boundsIn(nullptr);
-      e.visitChildren(visit);
-    };
-    if (root.rootElement()) visit(*root.rootElement());
-    return out;
-  }
-  kit::Offset centre(const kit::Rect& r) {
-    return {r.left + r.width() / 2, r.top + r.height() / 2};
-  }
   fs::path golden(const std::string& name) {
     return fs::path(ZEVO_SOURCE_DIR) / "ui/profile/tests/golden" / (name + ".png");
   }
 
   std::vector<StatsTilesLayout> reported_;
   int shown_ = 0;
-  kit::VirtualClock clock_;
-  kit::ClockOverride override_;
-  kit::UiRoot root;
-  kit::testing::FakePointer mouse_{root, 1, kit::PointerDeviceKind::mouse};
-  std::int64_t nowUs_ = 1'000'000;
-  kit::Size size_{940, 900};
 };
 
 TEST_F(ShowcaseGridTest, EditModeTapsChangeSizesAndDragsMoveTiles) {
