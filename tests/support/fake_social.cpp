@@ -165,6 +165,12 @@ Json FakeSocial::last_body(const std::string& path) const {
   return it == bodies_.end() ? Json() : it->second;
 }
 
+long long FakeSocial::user_of(const RecordedRequest& r) {
+  std::lock_guard lock(mutex_);
+  const User* u = by_token(r);
+  return u ? u->id : 0;
+}
+
 FakeSocial::User* FakeSocial::by_token(const RecordedRequest& r) {
   auto h = r.header("Authorization");
   if (!h || h->rfind("Bearer ", 0) != 0) return nullptr;

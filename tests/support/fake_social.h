@@ -49,6 +49,8 @@ class FakeSocial {
                 nlohmann::json extra = nlohmann::json::object());
   // The card the service sends for a user.
   nlohmann::json user_json(long long id) const;
+  // The user a request's bearer token names; 0 for none.
+  long long user_of(const RecordedRequest& r);
 
   // Friendships and requests, set directly.
   void befriend(long long a, long long b);

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "toolkit/async/timer.h"
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/text/text_editing.h"
@@ -25,6 +26,7 @@
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/shell_widgets.h"
 #include "ui/social/friends_service.h"
+#include "ui/social/social_sheet.h"
 #include "ui/social/social_views.h"
 
 namespace zevo::ui {
@@ -48,6 +50,28 @@ std::vector<int> roomQueueRows(const Json& state) {
   const int from = std::clamp(roomStateIndex(state), 0, n - 1);
   for (int i = from; i < n && int(rows.size()) < 40; ++i) rows.push_back(i);
   return rows;
+}
+
+std::vector<UserSummary> invitableFriends(const std::vector<UserSummary>& friends,
+                                          const Json& state) {
+  std::set<long long> ids;
+  std::set<std::string> usernames;
+  if (auto m = state.find("members"); m != state.end() && m->is_array())
+    for (const Json& x : *m) {
+      if (!x.is_object()) continue;
+      if (auto id = x.find("id"); id != x.end() && id->is_number_integer())
+        ids.insert(id->get<long long>());
+      if (auto u = x.find("username"); u != x.end() && u->is_string())
+        usernames.insert(u->get<std::string>());
+    }
+  std::vector<UserSummary> out;
+  for (const UserSummary& f : friends) {
+    if (out.size() >= 8) break;
+    if (profileHandleOf(f.username, f.id).empty() || ids.count(f.id)) continue;
+    if (f.username && usernames.count(*f.username)) continue;
+    out.push_back(f);
+  }
+  return out;
 }
 
 std::string roomChatTabLabel(int unread) {
@@ -75,17 +99,28 @@ class RoomPanelState : public kit::State<RoomPanel> {
     unreadSub_ = s.unreadCount.listen([this] {
       if (mounted()) setState();
     });
+    search_ = std::make_shared<kit::TextEditingController>();
+    searchFocus_ = std::make_shared<kit::FocusNode>();
+    searchSub_ = search_->listen([this] {
+      if (mounted()) onSearchChanged(search_->text());
+    });
+    tab_ = std::clamp(view().deps.initialTab, 0, 2);
+    session().setChatOpen(tab_ == 1);
+    if (tab_ == 2) maybeLoadFavourites();
     maybeLoadFriends();
   }
   void dispose() override {
     stateSub_.cancel();
     unreadSub_.cancel();
+    searchSub_.cancel();
+    searchTimer_.cancel();
     session().setChatOpen(false);
   }
 
   ViewPtr build(kit::BuildContext& ctx) override {
     const AccountColors c = accountColorsOf(ctx);
     const auto& st = session().state.value();
+    if (view().deps.sheet) return sheetView(ctx, c, st);
     ViewPtr body = st ? roomView(ctx, c, *st) : landing(c);
     if (view().deps.inDialog) return body;
     return kit::padding(kit::EdgeInsets{28, 24, 28, 24},
@@ -129,9 +164,13 @@ class RoomPanelState : public kit::State<RoomPanel> {
       auto s = weak.lock();
       if (!s || !s->mounted()) co_return;
       std::vector<core::Track> usable;
+      const std::size_t limit = s->view().deps.sheet ? 30 : 25;
       for (auto& t : all)
-        if (t.source != "local" && usable.size() < 25) usable.push_back(t);
-      s->setState([&] { s->favourites_ = std::move(usable); });
+        if (t.source != "local" && usable.size() < limit) usable.push_back(t);
+      s->setState([&] {
+        s->favourites_ = std::move(usable);
+        s->favouritesLoaded_ = true;
+      });
     }(weakThis<RoomPanelState>(), view().deps.favourites));
   }
 
@@ -158,6 +197,53 @@ class RoomPanelState : public kit::State<RoomPanel> {
     setState([&] { tab_ = i; });
     session().setChatOpen(i == 1);
     if (i == 2) maybeLoadFavourites();
+  }
+
+  // Every change of the search text: the pending search goes, a blank text
+  // shows the favourites again, another runs after the delay.
+  void onSearchChanged(const std::string& raw) {
+    searchTimer_.cancel();
+    const std::string q(text::trim(raw));
+    if (q == searchText_) return;
+    searchText_ = q;
+    if (q.empty()) {
+      setState([&] {
+        searching_ = false;
+        results_.reset();
+      });
+      return;
+    }
+    setState([&] { searching_ = true; });
+    const auto delay = std::chrono::milliseconds(view().deps.sheet ? 320 : 300);
+    searchTimer_ = kit::Timer::once(delay, [this, q] {
+      if (mounted()) runSearch(q);
+    });
+  }
+
+  void runSearch(const std::string& q) {
+    if (!view().deps.search) {
+      setState([&] {
+        searching_ = false;
+        results_ = std::vector<core::Track>{};
+      });
+      return;
+    }
+    kit::spawn([](std::weak_ptr<RoomPanelState> weak,
+                  std::function<kit::Task<std::vector<core::Track>>(std::string)> search,
+                  std::string q) -> kit::Task<void> {
+      std::vector<core::Track> found;
+      try {
+        found = co_await search(q);
+      } catch (...) {
+      }
+      auto s = weak.lock();
+      // An answer for a text the field no longer holds is dropped.
+      if (!s || !s->mounted() || s->searchText_ != q) co_return;
+      s->setState([&] {
+        s->searching_ = false;
+        s->results_ = std::move(found);
+      });
+    }(weakThis<RoomPanelState>(), view().deps.search, q));
   }
 
   void join() {
@@ -375,13 +461,10 @@ class RoomPanelState : public kit::State<RoomPanel> {
   ViewPtr queueTab(const AccountColors& c, const Json& st) {
     kit::Children col;
     col.push_back(sectionTitle(c, translate("Сейчас в комнате")));
-    std::set<long long> memberIds;
     kit::Children chips;
     if (auto m = st.find("members"); m != st.end() && m->is_array()) {
       for (const Json& x : *m) {
         if (!x.is_object()) continue;
-        if (x.contains("id") && x["id"].is_number_integer())
-          memberIds.insert(x["id"].get<long long>());
         const std::string name = jsonText(x, "name");
         chips.push_back(kit::padding(
             kit::EdgeInsets{0, 0, 12, 6},
@@ -395,9 +478,8 @@ class RoomPanelState : public kit::State<RoomPanel> {
       col.push_back(kit::align(kit::Alignment::centerLeft(), ringSpinner(c.primary, 18)));
     } else {
       int shown = 0;
-      for (const UserSummary& f : friends_) {
+      for (const UserSummary& f : invitableFriends(friends_, st)) {
         const std::string handle = profileHandleOf(f.username, f.id);
-        if (handle.empty() || memberIds.count(f.id) || shown >= 8) continue;
         ++shown;
         ViewPtr action =
             invited_.count(handle)
@@ -455,8 +537,11 @@ class RoomPanelState : public kit::State<RoomPanel> {
       for (int i : rows) {
         const Json& item = *items[i];
         const bool isCurrent = i == current;
-        ViewPtr row = trackRow(c, jsonText(item, "title"), jsonText(item, "artist"),
-                               isCurrent ? shellIcon("equalizer", 18, c.primary) : nullptr);
+        ViewPtr mark = isCurrent ? shellIcon("equalizer", 18, c.primary)
+                       : i == current + 1
+                           ? kit::text(translate("След."), accountText(12, 700, c.primary))
+                           : nullptr;
+        ViewPtr row = trackRow(c, jsonText(item, "title"), jsonText(item, "artist"), mark);
         if (isCurrent) {
           kit::BoxDecoration hl;
           hl.color = c.primary.withOpacity(0.12);
@@ -542,32 +627,90 @@ class RoomPanelState : public kit::State<RoomPanel> {
 
   ViewPtr addTab(const AccountColors& c) {
     kit::Children col;
-    if (favourites_.empty())
+    AccountFieldOptions field;
+    field.controller = search_;
+    field.focus = searchFocus_;
+    field.label = translate("Найти трек для общей очереди…");
+    field.autofocus = true;
+    if (!searchText_.empty())
+      field.suffix = tappable(
+          [this] {
+            search_->setText("");
+            onSearchChanged("");
+          },
+          kit::sizedBox(36, 36, kit::center(shellIcon("close", 18, c.onSurfaceVariant))));
+    col.push_back(accountField(c, field));
+    col.push_back(gap(0, 8));
+    const std::vector<core::Track>& tracks = results_ ? *results_ : favourites_;
+    if (searching_ || (!results_ && !favouritesLoaded_ && view().deps.favourites)) {
+      col.push_back(
+          kit::padding(kit::EdgeInsets{0, 20, 0, 20}, kit::center(ringSpinner(c.primary, 22))));
+    } else if (tracks.empty()) {
       col.push_back(kit::padding(
           kit::EdgeInsets{0, 20, 0, 20},
-          centredText(translate("Ничего не найдено"), accountText(13.5, 500, c.onSurfaceVariant))));
-    for (const core::Track& t : favourites_) {
-      auto mark = [&](const char* position, const char* icon) {
-        return added_.count(t.key() + ":" + position) ? shellIcon("check", 18, c.primary)
-                                                      : shellIcon(icon, 18, c.onSurfaceVariant);
-      };
-      ViewPtr buttons = kit::row(
-          {kit::tooltip(
-               translate("После след."),
-               tappable([this, t] { addTrack(t, "after_next"); },
-                        kit::sizedBox(34, 34, kit::center(mark("after_next", "playlist_play"))))),
-           kit::tooltip(
-               translate("В конец"),
-               tappable([this, t] { addTrack(t, "end"); },
-                        kit::sizedBox(34, 34, kit::center(mark("end", "playlist_add")))))});
-      col.push_back(trackRow(c, t.title, t.artist, buttons));
+          centredText(
+              translate(results_ ? "Ничего не найдено" : "Введи название трека или артиста выше"),
+              accountText(13.5, 500, c.onSurfaceVariant))));
     }
+    if (!searching_)
+      for (const core::Track& t : tracks) {
+        auto mark = [&](const char* position, const char* icon) {
+          return added_.count(t.key() + ":" + position) ? shellIcon("check", 18, c.primary)
+                                                        : shellIcon(icon, 18, c.onSurfaceVariant);
+        };
+        ViewPtr buttons = kit::row(
+            {kit::tooltip(
+                 translate("После след."),
+                 tappable([this, t] { addTrack(t, "after_next"); },
+                          kit::sizedBox(34, 34, kit::center(mark("after_next", "playlist_play"))))),
+             kit::tooltip(
+                 translate("В конец"),
+                 tappable([this, t] { addTrack(t, "end"); },
+                          kit::sizedBox(34, 34, kit::center(mark("end", "playlist_add")))))});
+        col.push_back(trackRow(c, t.title, t.artist, buttons));
+      }
     return kit::scrollView(vcolumn(std::move(col)));
   }
 
-  std::shared_ptr<kit::TextEditingController> code_, chat_;
-  std::shared_ptr<kit::FocusNode> codeFocus_, chatFocus_;
-  kit::Subscription stateSub_, unreadSub_;
+  // The together sheet: the framed landing without a room, else its header
+  // (the title and "Закрыть" or "Выйти"), the tabs and the tab's body.
+  ViewPtr sheetView(kit::BuildContext& ctx, const AccountColors& c, const std::optional<Json>& st) {
+    if (!st) return kit::padding(kit::EdgeInsets{16, 0, 16, 20}, kit::scrollView(landing(c)));
+    const bool host = session().isHost();
+    ViewPtr leave = accountButton(c, {.kind = AccountButtonKind::text,
+                                      .label = translate(host ? "Закрыть" : "Выйти"),
+                                      .leading = shellIcon("logout", 17, c.primary),
+                                      .enabled = !busy_,
+                                      .height = 36,
+                                      .onTap = [this] { confirmLeave(); }});
+    ViewPtr header = kit::padding(
+        kit::EdgeInsets{20, 0, 14, 8},
+        kit::row({kit::expanded(kit::text(translate("Слушать вместе"),
+                                          accountText(22, 700, c.onSurface), {.maxLines = 1})),
+                  leave},
+                 {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
+    std::vector<SegmentOption> tabs;
+    tabs.push_back(SegmentOption{std::nullopt, translate("Очередь")});
+    tabs.push_back(SegmentOption{std::nullopt, roomChatTabLabel(session().unreadCount.value())});
+    tabs.push_back(SegmentOption{std::nullopt, translate("+ Трек")});
+    ViewPtr tabBar = kit::padding(kit::EdgeInsets{16, 0, 16, 0},
+                                  segmentedChoice(
+                                      controlPalette(themeContextOf(ctx)), std::move(tabs), tab_,
+                                      [this](int i) { selectTab(i); }, true, std::nullopt));
+    ViewPtr body = tab_ == 1 ? chatTab(c, *st) : tab_ == 2 ? addTab(c) : queueTab(c, *st);
+    if (tab_ == 1) body = kit::scrollView(body);
+    return kit::column({header, tabBar, gap(0, 6),
+                        kit::expanded(kit::padding(kit::EdgeInsets{16, 0, 16, 12}, body))},
+                       {.crossAxisAlignment = kit::CrossAxisAlignment::stretch});
+  }
+
+  std::shared_ptr<kit::TextEditingController> code_, chat_, search_;
+  std::shared_ptr<kit::FocusNode> codeFocus_, chatFocus_, searchFocus_;
+  kit::Subscription stateSub_, unreadSub_, searchSub_;
+  kit::Timer searchTimer_;
+  std::string searchText_;
+  bool searching_ = false, favouritesLoaded_ = false;
+  std::optional<std::vector<core::Track>> results_;  // none: the favourites
   int tab_ = 0;
   bool busy_ = false, sending_ = false;
   bool friendsRequested_ = false, friendsLoaded_ = false, favouritesRequested_ = false;
@@ -584,6 +727,20 @@ std::unique_ptr<kit::StateBase> RoomPanel::createState() const {
 
 kit::ViewPtr roomPanel(RoomPanelDeps deps) {
   return std::make_shared<RoomPanel>(std::move(deps));
+}
+
+void showRoomSheet(kit::BuildContext& ctx, RoomPanelDeps deps, int tab) {
+  deps.sheet = true;
+  deps.initialTab = tab;
+  SheetFractions f;
+  f.initial = 0.8;
+  f.lowWindowInitial = 0.8;
+  f.min = 0.5;
+  f.max = 0.94;
+  f.maxWidth = 580;
+  (void)showSocialSheet(ctx, f, [deps](kit::BuildContext&, const std::function<void()>&) {
+    return std::make_shared<RoomPanel>(deps);
+  });
 }
 
 void showRoomPanelDialog(kit::BuildContext& ctx, RoomPanelDeps deps) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "toolkit/ui/widgets/view.h"
+#include "ui/profile/user_summary.h"
 #include "ui/service/api_client.h"
 #include "ui/social/room_session.h"
 
@@ -23,7 +24,13 @@ struct RoomPanelDeps {
   std::function<void()> close;  // the dialog's close; empty on the page
   // Favourites for the add-track tab; empty: none offered.
   std::function<kit::Task<std::vector<core::Track>>()> favourites;
+  // Tracks for the add-track tab's search ("all" providers); empty: none.
+  std::function<kit::Task<std::vector<core::Track>>(std::string query)> search;
   bool loadOnOpen = true;  // off under the headless test binding
+  // The together sheet: a header of its own, the search after 320 ms
+  // (300 on the panel) and 30 favourites (25); it opens at `initialTab`.
+  bool sheet = false;
+  int initialTab = 0;
 };
 
 class RoomPanel : public kit::StatefulView {
@@ -36,6 +43,15 @@ class RoomPanel : public kit::StatefulView {
 kit::ViewPtr roomPanel(RoomPanelDeps deps);
 // The panel in the shell's dialog (460 wide).
 void showRoomPanelDialog(kit::BuildContext& ctx, RoomPanelDeps deps);
+
+// The together sheet over `ctx`: the landing while there is no room, else
+// the room at `tab` in a sheet dragged between half and 94 % of the height.
+void showRoomSheet(kit::BuildContext& ctx, RoomPanelDeps deps, int tab = 0);
+
+// The friends the room tab offers to invite: with a handle, not a member
+// by id nor, when they have one, by username; at most 8 in list order.
+std::vector<UserSummary> invitableFriends(const std::vector<UserSummary>& friends,
+                                          const Json& state);
 
 // The queue rows the room tab lists: from the current index (clamped) on,
 // at most 40, as absolute indexes.

@@ -4,18 +4,22 @@
 #include "ui/app/memory_profile.h"
 #include "ui/app/native/core_api.h"
 #include "ui/app/notification_payloads.h"
+#include "ui/catalogue/pages/page_sources.h"
 #include "ui/menus/track_actions.h"
 #include "ui/player/player_controller.h"
 #include "ui/player_screens/side_panel/queue_actions.h"
 #include "ui/service/realtime/realtime_client.h"
 #include "ui/service/service_context.h"
 #include "ui/service/sync/sync_startup.h"
+#include "ui/shell/frame/nav_scope.h"
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_slots.h"
+#include "ui/social/friend_activity_tile.h"
 #include "ui/social/friend_requests_dialog.h"
 #include "ui/social/friends_service.h"
 #include "ui/social/notifications_page.h"
+#include "ui/social/profile_comments.h"
 #include "ui/social/room_entry.h"
 #include "ui/social/room_panel.h"
 #include "ui/social/social_modules.h"
@@ -49,6 +53,8 @@ void profilesChanged() {
   bump(profileRevision());
 }
 
+}  // namespace
+
 RoomPanelDeps roomPanelDeps() {
   RoomPanelDeps d;
   d.session = &roomSession();
@@ -56,11 +62,12 @@ RoomPanelDeps roomPanelDeps() {
   d.favourites = []() -> kit::Task<std::vector<core::Track>> {
     co_return co_await native::favoriteTracks();
   };
+  d.search = [](std::string q) -> kit::Task<std::vector<core::Track>> {
+    co_return co_await native::searchProvider("all", std::move(q));
+  };
   d.loadOnOpen = !isTestBinding();
   return d;
 }
-
-}  // namespace
 
 void openFriendRequests(kit::BuildContext& ctx, std::function<void(const std::string&)> open) {
   FriendRequestsDialogDeps d;
@@ -102,6 +109,20 @@ void installSocialPages() {
   roomJoiner() = [](std::string code) -> kit::Task<bool> {
     co_return co_await joinRoomByCode(roomSession(), std::move(code));
   };
+  // The friends strip of the search page: the saved answer first, then
+  // the network's.
+  PageSources& sources = pageSources();
+  sources.friendsActivity = [](FriendsRead read) -> kit::Task<std::optional<Json>> {
+    ApiClient& api = apiClient();
+    if (!api.token()) co_return std::nullopt;
+    if (read == FriendsRead::cached) co_return co_await api.etagCache().readBody(kFriendsPath);
+    co_return co_await fetchFriends(api, false);
+  };
+  sources.friendTile = [](const Json& friendMap, std::function<void(std::string)> openProfile,
+                          std::function<void(Json)> playAlong) {
+    return friendActivityTile(friendMap, std::move(openProfile), std::move(playAlong));
+  };
+  registerCommentStateReset();
   setListeningRoomTest([] { return roomSession().inRoom(); });
   trackActionDeps().inRoom = [] { return roomSession().inRoom(); };
   // Whatever ends the session (a sign-out, a 401) leaves the room here.

@@ -3,6 +3,8 @@
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/catalogue/matching/text_match.h"
+#include "ui/profile/user_summary.h"
 #include "ui/service/api_exception.h"
 
 namespace zevo::ui {
@@ -26,6 +28,11 @@ std::string failureNotice(std::exception_ptr failure, const char* otherwise) {
   } catch (...) {
   }
   return i18n::translate(otherwise);
+}
+
+bool userMatches(const UserSummary& user, const std::string& lowerQuery) {
+  if (lowerText(user.name).find(lowerQuery) != std::string::npos) return true;
+  return user.username && lowerText(*user.username).find(lowerQuery) != std::string::npos;
 }
 
 }  // namespace zevo::ui

@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "toolkit/ui/widgets/view.h"
 
@@ -15,5 +16,8 @@ kit::ViewPtr gap(double width, double height);
 kit::ViewPtr tappable(std::function<void()> onTap, kit::ViewPtr child);
 // apiErrorMessage of an ApiException, else `otherwise` translated.
 std::string failureNotice(std::exception_ptr failure, const char* otherwise);
+// Whether a card's lower-cased name or username contains `lowerQuery`.
+struct UserSummary;
+bool userMatches(const UserSummary& user, const std::string& lowerQuery);
 
 }  // namespace zevo::ui

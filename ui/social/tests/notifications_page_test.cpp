@@ -4,44 +4,16 @@
 // in both languages.
 #include "ui/social/notifications_page.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "tests/support/fake_social.h"
-#include "tests/support/main_loop.h"
-#include "tests/support/png_compare.h"
-#include "tests/support/temp_dir.h"
-#include "toolkit/async/clock.h"
-#include "toolkit/ui/foundation/cairo_handles.h"
-#include "toolkit/ui/overlays/navigator.h"
-#include "toolkit/ui/rendering/render_paragraph.h"
-#include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/text_field.h"
-#include "toolkit/ui/widgets/ui_root.h"
-#include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
-#include "ui/app/tests/source_tree_fonts.h"
-#include "ui/common/helpers/relative_time.h"
-#include "ui/common/theme_colors/app_theme.h"
-#include "ui/service/tests/service_fixture.h"
-#include "ui/shell/frame/app_theme_scope.h"
 #include "ui/social/friend_requests_dialog.h"
+#include "ui/social/tests/social_view_fixture.h"
 
 namespace zevo::ui {
 namespace {
 
-namespace fs = std::filesystem;
 using zevo::test::FakeService;
-
-constexpr kit::Size kWindow{1000, 1100};
-
-void findAll(kit::RenderNode* n, const std::string& text, std::vector<kit::RenderNode*>& out) {
-  if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
-    out.push_back(n);
-  for (auto& c : n->children()) findAll(c.get(), text, out);
-}
 
 TEST(NotificationRows, DescriptionsTitlesTicketsAndTimes) {
   struct Case {
@@ -81,27 +53,12 @@ TEST(NotificationRows, DescriptionsTitlesTicketsAndTimes) {
   EXPECT_EQ(notificationItemsOf(Json::parse(R"({"items":[1,{"kind":"x"}]})")).size(), 1u);
 }
 
-class NotificationsPageTest : public testing::ServiceTest {
+class NotificationsPageTest : public testing::SocialViewTest {
  protected:
-  static void SetUpTestSuite() {
-    registerSourceTreeFonts();
-    setenv("TZ", "UTC", 1);
-    tzset();
-  }
-  NotificationsPageTest() : override_(clock_) {
-    i18n::uiLanguage().set("ru");
+  NotificationsPageTest() {
     social_.add_user("tok-a", 7, "anna", "Anna");
     social_.add_user("tok-b", 8, "boris", "Борис");
     social_.add_user("tok-c", 9, "vera", "Вера");
-    relativeTimeClock() = [] {
-      return std::chrono::system_clock::time_point(std::chrono::seconds(1'760'000'000));
-    };
-  }
-  ~NotificationsPageTest() override {
-    root.setView(kit::sizedBox(0, 0));
-    frames(1);
-    i18n::uiLanguage().set("ru");
-    relativeTimeClock() = [] { return std::chrono::system_clock::now(); };
   }
   void signIn() {
     kit::block_on(client_->setSession("tok-a", Json{{"id", 7}, {"username", "anna"}}));
@@ -110,10 +67,7 @@ class NotificationsPageTest : public testing::ServiceTest {
     FriendRequestsDialogDeps d;
     d.api = client_.get();
     d.openProfile = [this](const std::string& h) { opened_.push_back(h); };
-    ThemeContext theme;
-    theme.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
-    theme.presetId = "obsidian_violet";
-    root.setView(provideAppTheme(theme, kit::navigator([d](kit::BuildContext&) {
+    root.setView(provideAppTheme(violetTheme(), kit::navigator([d](kit::BuildContext&) {
                                    return std::make_shared<FriendRequestsDialog>(d);
                                  })));
     frames(2);
@@ -124,77 +78,19 @@ class NotificationsPageTest : public testing::ServiceTest {
     d.unreadCount = &unread_;
     d.joinRoom = [this](const std::string& code) { joined_.push_back(code); };
     d.openProfile = [this](const std::string& h) { opened_.push_back(h); };
-    ThemeContext theme;
-    theme.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
-    theme.presetId = "obsidian_violet";
-    const kit::Color surface = kit::Color::fromARGB(theme.theme.colors.surface.argb);
-    root.setView(provideAppTheme(theme, kit::navigator([d, surface](kit::BuildContext&) {
-                                   return kit::colored(surface, notificationsPage(d));
-                                 })));
-    frames(2);
-  }
-  kit::CairoSurface frames(int n) {
-    kit::CairoSurface img(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(kWindow.width), int(kWindow.height)));
-    for (int i = 0; i < n; ++i) {
-      clock_.advance(std::chrono::milliseconds(50));
-      nowUs_ += 50'000;
-      root.beginFrame(kit::FrameTime(nowUs_));
-      kit::CairoContext cr(cairo_create(img.get()));
-      root.render(cr.get(), kWindow);
-      clock_.settle();
-    }
-    return img;
-  }
-  bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 300; ++i) {
-      if (done()) return true;
-      zevo::test::pump_until([] { return false; }, 10);
-      frames(1);
-    }
-    return done();
-  }
-  int count(const std::string& text) {
-    std::vector<kit::RenderNode*> all;
-    if (root.renderRoot()) findAll(root.renderRoot(), text, all);
-    return int(all.size());
-  }
-  bool shows(const std::string& text) { return count(text) > 0; }
-  void tapText(const std::string& text) {
-    std::vector<kit::RenderNode*> all;
-    findAll(root.renderRoot(), text, all);
-    ASSERT_FALSE(all.empty()) << "no \"" << text << "\" shown";
-    const kit::Rect r = all.back()->rectIn(nullptr);
-    mouse_.wait(500);
-    mouse_.down({r.left + r.width() / 2, r.top + r.height() / 2});
-    mouse_.wait(40);
-    mouse_.up();
-    frames(1);
+    showHome([d](kit::BuildContext&) { return notificationsPage(d); });
   }
   // Taps the switch at the right end of the row holding this title.
   void tapSwitchOf(const std::string& title) {
     std::vector<kit::RenderNode*> all;
-    findAll(root.renderRoot(), title, all);
+    testing::findTexts(root.renderRoot(), title, all);
     ASSERT_FALSE(all.empty());
     kit::RenderNode* row = all.back();
     // Up to the card's width: the switch sits at the row's right end.
     while (row->parent() && row->parent()->rectIn(nullptr).width() <= 770) row = row->parent();
     const kit::Rect r = row->rectIn(nullptr);
     const kit::Rect t = all.back()->rectIn(nullptr);
-    mouse_.wait(500);
-    mouse_.down({r.right - 40, t.top + t.height() / 2});
-    mouse_.wait(40);
-    mouse_.up();
-    frames(1);
-  }
-  static void texts(kit::RenderNode* n, std::string& out) {
-    if (auto* p = dynamic_cast<kit::RenderParagraph*>(n)) out += p->textLayout().text() + " | ";
-    for (auto& c : n->children()) texts(c.get(), out);
-  }
-  std::string dumpTexts() {
-    std::string out;
-    if (root.renderRoot()) texts(root.renderRoot(), out);
-    return out;
+    tapAt({r.right - 40, t.top + t.height() / 2});
   }
   void seed() {
     social_.befriend(7, 9);
@@ -206,14 +102,8 @@ class NotificationsPageTest : public testing::ServiceTest {
     social_.notify(7, "system_reply", 0, "ticket:12", "Готово");
   }
 
-  zevo::test::FakeSocial social_{fake_};
   kit::ValueNotifier<int> unread_{5};
   std::vector<std::string> joined_, opened_;
-  kit::VirtualClock clock_;
-  kit::ClockOverride override_;
-  kit::UiRoot root;
-  kit::testing::FakePointer mouse_{root, 1, kit::PointerDeviceKind::mouse};
-  std::int64_t nowUs_ = 1'000'000;
 };
 
 TEST_F(NotificationsPageTest, SignedOutItAsksForTheSignInAndSendsNothing) {
@@ -239,7 +129,7 @@ TEST_F(NotificationsPageTest, RowsActAndTheReadMarkFollowsTheLoad) {
   tapText("Войти");
   EXPECT_EQ(joined_, (std::vector<std::string>{"ROOM1"}));
   std::vector<kit::RenderNode*> accept;
-  findAll(root.renderRoot(), "Принять", accept);
+  testing::findTexts(root.renderRoot(), "Принять", accept);
   ASSERT_EQ(accept.size(), 1u);
   const kit::Rect at = accept[0]->rectIn(nullptr);
   for (int i = 0; i < 2; ++i) {  // the second tap finds the request busy
@@ -315,10 +205,6 @@ TEST_F(NotificationsPageTest, AFailedFirstLoadOfFriendRequestsSaysSo) {
 }
 
 TEST_F(NotificationsPageTest, DrawnInBothLanguages) {
-  zevo::test::TempDir tmp;
-  zevo::test::PngCompareOptions o;
-  o.channel_tolerance = 24;
-  o.max_differing_pixels = std::size_t(kWindow.width * kWindow.height * 0.004);
   signIn();
   seed();
   for (const char* language : {"ru", "en"}) {
@@ -326,11 +212,7 @@ TEST_F(NotificationsPageTest, DrawnInBothLanguages) {
     show();
     ASSERT_TRUE(waitFor([&] { return count("Anna") == 0 && (shows("Борис")); }));
     frames(20);
-    EXPECT_TRUE(zevo::test::matches_golden(frames(1).get(),
-                                           fs::path(ZEVO_SOURCE_DIR) / "ui/social/tests/golden" /
-                                               (std::string("notifications_") + language + ".png"),
-                                           tmp.path(), o))
-        << language;
+    EXPECT_TRUE(matchesGolden(std::string("notifications_") + language)) << language;
   }
 }
 
