@@ -90,6 +90,15 @@ class NoticePort {
   // Shows the Russian `text` (translated for the UI language) for
   // `seconds`, replacing a notice still shown.
   virtual void showNotice(const std::string& text, int seconds) = 0;
+  // The same with an action button: its Russian `actionLabel` (translated
+  // when shown) runs `action` and closes the notice. The default shows the
+  // notice without the button.
+  virtual void showNoticeWithAction(const std::string& text, int seconds,
+                                    const std::string& actionLabel, std::function<void()> action) {
+    (void)actionLabel;
+    (void)action;
+    showNotice(text, seconds);
+  }
 };
 
 // The ports in use; null until installed.

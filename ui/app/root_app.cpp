@@ -19,8 +19,8 @@
 #include "ui/common/theme/theme_preset.h"
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/library/library_install.h"
-#include "ui/settings/settings_page.h"
 #include "ui/player_screens/player_screens.h"
+#include "ui/settings/settings_page.h"
 #include "ui/shell/ambient/ambient_mount.h"
 #include "ui/shell/banner/banner_mount.h"
 #include "ui/shell/frame/app_snack_bar.h"
@@ -168,6 +168,12 @@ class RootAppState : public kit::State<RootApp>, public NavigatorPort, public No
     if (!rootContext_ || !mounted()) return;
     showAppSnackBar(*rootContext_, i18n::translate(text), std::chrono::seconds(seconds));
   }
+  void showNoticeWithAction(const std::string& text, int seconds, const std::string& actionLabel,
+                            std::function<void()> action) override {
+    if (!rootContext_ || !mounted()) return;
+    showAppSnackBar(*rootContext_, i18n::translate(text), i18n::translate(actionLabel),
+                    std::move(action), std::chrono::seconds(seconds));
+  }
 
   // ---- NavigatorPort ----
   bool ready() const override { return navigator_ != nullptr && mounted(); }
@@ -216,7 +222,6 @@ class RootAppState : public kit::State<RootApp>, public NavigatorPort, public No
   }
 
  private:
-
   // The navigator exists from its first build on; the port is installed
   // after that build, so a pending deep link never pushes mid-build.
   void navigatorBuilt(kit::BuildContext& ctx) {

@@ -108,7 +108,7 @@ void run(const std::string& id, kit::BuildContext& ctx, const QuickTrackMenuRequ
       r.toggleLike();
     }
   } else if (id == "artist") {
-    if (nav) nav->openArtist(t.artist, t);
+    openArtistFor(nav, t);
   } else if (id == "dl") {
     kit::spawn(startTrackDownload(scope, t));
   } else if (id == "redl") {

@@ -198,7 +198,7 @@ class TrackMenuSheetState : public kit::State<TrackMenuSheet> {
         }(scope, t, r.nav != nullptr));
         break;
       case Id::artist:
-        if (r.nav && !trimmedText(t.artist).empty()) r.nav->openArtist(t.artist, t);
+        openArtistFor(r.nav, t);
         break;
       case Id::hideArtist:
         kit::spawn(hideArtistWithConfirm(scope, t));

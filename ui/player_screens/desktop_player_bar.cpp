@@ -32,6 +32,7 @@
 #include "ui/player_screens/volume_group.h"
 #include "ui/shell/ambient/profile_theme.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/nav_scope.h"
 #include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {
@@ -721,8 +722,8 @@ ViewPtr DesktopPlayerBarState::leftBlock(kit::BuildContext&, const ThemeContext&
     a.color = kc(s.onSurfaceVariant);
     kit::Gestures ag;
     ag.behavior = kit::HitBehavior::opaque;
-    if (t && !trimmed(t->artist).empty() && nav) {
-      ag.onTap = [nav, tr = *t] { nav->openArtist(tr.artist, tr); };
+    if (t && !trimmed(t->artist).empty()) {
+      ag.onTap = [nav, tr = *t] { openArtistFor(nav, tr); };
     }
     lines.push_back(kit::sizedBox(std::nullopt, 2));
     lines.push_back(kit::mouseRegion(

@@ -27,6 +27,7 @@
 #include "ui/player_screens/size_probe.h"
 #include "ui/player_screens/track_heatmap_cache.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/nav_scope.h"
 
 namespace zevo::ui {
 namespace {
@@ -350,9 +351,7 @@ class NowPlayingState : public kit::State<NowPlayingView> {
                                            [nav, t] { openTrackAlbum(nav, t); })};
     if (!trimmed(t.artist).empty()) {
       meta.push_back(kit::sizedBox(std::nullopt, 3));
-      meta.push_back(nowPlayingArtistLink(theme, t.artist, [nav, t] {
-        if (nav) nav->openArtist(t.artist, t);
-      }));
+      meta.push_back(nowPlayingArtistLink(theme, t.artist, [nav, t] { openArtistFor(nav, t); }));
     }
     ViewPtr metaBlock = kit::keyed(
         kit::Key("np_meta_" + t.source + "_" + t.id),

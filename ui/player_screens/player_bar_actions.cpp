@@ -8,6 +8,7 @@
 #include "ui/common/tracks/track_menu.h"
 #include "ui/player/player_controller.h"
 #include "ui/player_screens/marquee_title.h"
+#include "ui/shell/frame/nav_scope.h"
 #include "ui/shell/frame/shell_slots.h"
 #include "ui/wave/wave_builder.h"
 
@@ -64,12 +65,16 @@ std::string_view trimmed(std::string_view s) {
 
 bool canOpenTrackAlbum(const core::Track& track) {
   if (trimmed(track.title).empty() && trimmed(track.id).empty()) return false;
-  return static_cast<bool>(shellSlots().pageFor(DesktopNavTab::album));
+  return shellSlots().pageFor(DesktopNavTab::album) || pushedCataloguePages().albumOf;
 }
 
 void openTrackAlbum(DesktopNavState* nav, const core::Track& track) {
-  if (!nav || !canOpenTrackAlbum(track)) return;
-  nav->openAlbumForTrack(track);
+  if (!canOpenTrackAlbum(track)) return;
+  if (nav && shellSlots().pageFor(DesktopNavTab::album)) {
+    nav->openAlbumForTrack(track);
+  } else if (const auto& push = pushedCataloguePages().albumOf) {
+    push(track);
+  }
 }
 
 void showTrackActions(kit::BuildContext& ctx, const core::Track& track) {

@@ -34,10 +34,11 @@ void startWaveThen(std::weak_ptr<void> alive, std::function<void()> done);
 kit::Task<void> notInterestedAndSkip(PlayerController& c, core::Track track);
 
 // Whether the album of a track can be opened: a title or id that is not
-// blank, and a program with an album page.
+// blank, and a program with an album page (in the shell or pushed).
 bool canOpenTrackAlbum(const core::Track& track);
-// Opens the album tab for the track through `nav`; nothing when the title
-// and id are both blank or there is no album page.
+// Opens the album of the track: the album tab through `nav`, else (no shell
+// around the caller) the pushed album page; nothing when the title and id
+// are both blank or there is no album page.
 void openTrackAlbum(DesktopNavState* nav, const core::Track& track);
 // The track actions sheet of the track.
 void showTrackActions(kit::BuildContext& ctx, const core::Track& track);

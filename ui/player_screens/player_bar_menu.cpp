@@ -13,6 +13,7 @@
 #include "ui/player_screens/screen_style.h"
 #include "ui/player_screens/sleep_timer_sheet.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/nav_scope.h"
 
 namespace zevo::ui {
 namespace {
@@ -298,11 +299,7 @@ void appendTrackItems(std::vector<kit::MenuItem>& items, std::function<kit::Buil
                    .leading = menuIcon("playlist_add", plain)});
   if (!trimmed(t.artist).empty()) {
     items.push_back({.label = translate("Исполнитель"),
-                     .enabled = nav != nullptr,
-                     .onSelected =
-                         [nav, t] {
-                           if (nav) nav->openArtist(t.artist, t);
-                         },
+                     .onSelected = [nav, t] { openArtistFor(nav, t); },
                      .leading = menuIcon("person_outline", plain)});
   }
   items.push_back({.label = translate("Поделиться"),

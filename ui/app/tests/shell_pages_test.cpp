@@ -10,12 +10,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "toolkit/async/clock.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "ui/app/app_ports.h"
@@ -522,6 +525,42 @@ TEST_F(ShellPagesTest, NoticesShowAsASnackBarInTheUiLanguageForFourSeconds) {
   frames(1, 300);
   frames(2);
   EXPECT_FALSE(hasText(*root, "Track unavailable — skipping"));
+}
+
+// The centre of the first paragraph showing `text`, in root coordinates.
+std::optional<kit::Offset> centreOfText(kit::UiRoot& root, const std::string& text) {
+  std::optional<kit::Offset> found;
+  std::function<void(kit::RenderNode*, kit::Offset)> walk = [&](kit::RenderNode* n,
+                                                                kit::Offset at) {
+    if (found) return;
+    at = {at.x + n->parentData().offset.x, at.y + n->parentData().offset.y};
+    if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text) {
+      found = kit::Offset{at.x + n->size().width / 2, at.y + n->size().height / 2};
+      return;
+    }
+    for (auto& c : n->children()) walk(c.get(), at);
+  };
+  if (root.renderRoot()) walk(root.renderRoot(), {0, 0});
+  return found;
+}
+
+TEST_F(ShellPagesTest, ANoticeActionShowsTranslatedAndRunsOnceWhenTappedClosingTheNotice) {
+  i18n::uiLanguage().set("en");
+  start();
+  NoticePort* notices = appPorts().notices;
+  ASSERT_NE(notices, nullptr);
+  int opened = 0;
+  notices->showNoticeWithAction("Не получилось сохранить", 4, "Открыть", [&] { ++opened; });
+  frames(2);
+  EXPECT_TRUE(hasText(*root, "Couldn't save"));
+  const std::optional<kit::Offset> at = centreOfText(*root, "Open");
+  ASSERT_TRUE(at.has_value());
+  kit::testing::FakePointer mouse(*root, 1, kit::PointerDeviceKind::mouse);
+  mouse.tap(*at);
+  frames(2);
+  EXPECT_EQ(opened, 1);
+  EXPECT_FALSE(hasText(*root, "Couldn't save"));
+  EXPECT_FALSE(hasText(*root, "Open"));
 }
 
 }  // namespace

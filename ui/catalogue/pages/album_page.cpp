@@ -8,6 +8,7 @@
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/catalogue/matching/text_match.h"
+#include "ui/catalogue/pages/album_loader.h"
 #include "ui/catalogue/pages/catalogue_rows.h"
 #include "ui/catalogue/pages/catalogue_texts.h"
 #include "ui/catalogue/pages/now_playing.h"
@@ -29,15 +30,6 @@ kit::Color c(std::uint32_t v) {
   return kit::Color::fromARGB(v);
 }
 
-bool sameInputs(const AlbumPageInputs& a, const AlbumPageInputs& b) {
-  const std::optional<std::string> ka =
-      a.release ? std::optional(a.release->key + a.release->id) : std::nullopt;
-  const std::optional<std::string> kb =
-      b.release ? std::optional(b.release->key + b.release->id) : std::nullopt;
-  return ka == kb && a.track.source == b.track.source && a.track.id == b.track.id &&
-         a.track.title == b.track.title;
-}
-
 class AlbumPageView : public kit::StatefulView {
  public:
   explicit AlbumPageView(AlbumPageInputs i) : inputs(std::move(i)) {}
@@ -50,20 +42,22 @@ class AlbumPageState : public kit::State<AlbumPageView> {
   void initState() override {
     sources_ = view().inputs.sources ? view().inputs.sources : &pageSources();
     follower_ = std::make_shared<NowPlayingFollower>(*sources_);
+    loader_ = std::make_shared<AlbumLoader>(*sources_);
     auto weak = weakThis<AlbumPageState>();
-    follower_->attach([weak](std::function<void()> change) {
+    auto update = [weak](std::function<void()> change) {
       if (auto s = weak.lock(); s && s->mounted()) s->setState(std::move(change));
-    });
-    load(false);
+    };
+    follower_->attach(update);
+    loader_->attach(update);
+    loader_->start(request());
   }
 
-  void didUpdateView(const AlbumPageView& old) override {
-    if (sameInputs(old.inputs, view().inputs)) return;
-    savedPlaylist_.reset();
-    load(false);
-  }
+  void didUpdateView(const AlbumPageView&) override { loader_->change(request()); }
 
-  void dispose() override { follower_->detach(); }
+  void dispose() override {
+    follower_->detach();
+    loader_->detach();
+  }
 
   ViewPtr build(kit::BuildContext& ctx) override {
     const CataloguePalette p = cataloguePaletteOf(ctx);
@@ -76,10 +70,10 @@ class AlbumPageState : public kit::State<AlbumPageView> {
                                                                                   nav->goBack();
                                                                               })),
                        kit::sizedBox(std::nullopt, 18)};
-    if (loading_) {
+    if (loader_->loading) {
       body.push_back(loadingHeader(p, width));
       body.push_back(centredSpinner(p));
-    } else if (!album_) {
+    } else if (!loader_->album) {
       body.push_back(notFound(p));
     } else {
       body.push_back(albumHeader(p, cp, width));
@@ -94,81 +88,7 @@ class AlbumPageState : public kit::State<AlbumPageView> {
  private:
   const core::Track& pageTrack() const { return view().inputs.track; }
 
-  // --- Loading -----------------------------------------------------------
-
-  void load(bool force) {
-    const AlbumPageInputs& in = view().inputs;
-    if (!force) {
-      AlbumAnswer cached;
-      if (in.release && sources_->cachedAlbum) {
-        cached = sources_->cachedAlbum(*in.release);
-      } else if (!in.release && sources_->cachedAlbumFor) {
-        cached = sources_->cachedAlbumFor(in.track);
-      }
-      if (cached) {
-        ++requests_;
-        setState([&] {
-          album_ = std::move(cached);
-          loading_ = false;
-        });
-        applyAlbum();
-        return;
-      }
-    }
-    const int n = ++requests_;
-    setState([&] {
-      loading_ = true;
-      if (force) {
-        album_.reset();
-        savedPlaylist_.reset();
-      }
-    });
-    kit::Future<AlbumAnswer> answer;
-    if (in.release && sources_->resolveAlbum) {
-      answer = sources_->resolveAlbum(*in.release, force);
-    } else if (!in.release && sources_->lookupAlbum) {
-      answer = sources_->lookupAlbum(in.track, force);
-    } else {
-      setState([&] { loading_ = false; });
-      return;
-    }
-    kit::spawn(fetch(weakThis<AlbumPageState>(), std::move(answer), n));
-  }
-
-  static kit::Task<void> fetch(std::weak_ptr<AlbumPageState> weak, kit::Future<AlbumAnswer> answer,
-                               int n) {
-    AlbumAnswer album;
-    try {
-      album = co_await std::move(answer);
-    } catch (...) {
-      album.reset();
-    }
-    auto s = weak.lock();
-    if (!s || !s->mounted() || n != s->requests_) co_return;
-    s->setState([&] {
-      s->album_ = std::move(album);
-      s->loading_ = false;
-    });
-    s->applyAlbum();
-  }
-
-  void applyAlbum() {
-    if (!album_ || album_->tracks.empty() || !sources_->myPlaylists) return;
-    kit::spawn(matchSaved(weakThis<AlbumPageState>(), sources_, *album_, requests_));
-  }
-
-  static kit::Task<void> matchSaved(std::weak_ptr<AlbumPageState> weak, PageSources* sources,
-                                    AlbumInfo album, int n) {
-    std::optional<std::string> found;
-    try {
-      found = savedCopyOf(album, co_await sources->myPlaylists());
-    } catch (...) {
-      co_return;
-    }
-    auto s = weak.lock();
-    if (!s || !s->mounted() || n != s->requests_ || !s->album_ || *s->album_ != album) co_return;
-    if (found != s->savedPlaylist_) s->setState([&] { s->savedPlaylist_ = found; });
-  }
+  AlbumRequest request() const { return {view().inputs.track, view().inputs.release}; }
 
   // --- Actions ------------------------------------------------------------------
 
@@ -190,46 +110,16 @@ class AlbumPageState : public kit::State<AlbumPageView> {
   }
 
   void play(bool shuffle, int index = 0) {
-    if (!album_ || album_->tracks.empty()) return;
+    const AlbumAnswer& album = loader_->album;
+    if (!album || album->tracks.empty()) return;
     CataloguePlayer* p = sources_->player ? sources_->player() : nullptr;
-    if (p) kit::spawn(p->playQueue(album_->tracks, index, shuffle));
+    if (p) kit::spawn(p->playQueue(album->tracks, index, shuffle));
   }
 
   void saveOrOpen() {
     DesktopNavState* nav = view().inputs.nav;
-    if (savedPlaylist_) {
-      if (nav) nav->openLibraryCollection(*savedPlaylist_);
-      return;
-    }
-    if (saving_ || !album_ || album_->tracks.empty()) return;
-    setState([&] { saving_ = true; });
-    kit::spawn(save(weakThis<AlbumPageState>(), sources_, *album_));
-  }
-
-  static kit::Task<void> save(std::weak_ptr<AlbumPageState> weak, PageSources* sources,
-                              AlbumInfo album) {
-    std::optional<std::string> id;
-    try {
-      core::Playlist created = co_await sources->createPlaylist(album.title);
-      id = created.id;
-      co_await sources->addTracksToPlaylist(created.id, album.tracks);
-      if (sources->libraryChanged) sources->libraryChanged();
-      if (sources->scheduleSync) sources->scheduleSync();
-      if (sources->notice) {
-        std::string text = i18n::translate("Плейлист «{name}» сохранён в медиатеку");
-        if (auto at = text.find("{name}"); at != std::string::npos)
-          text.replace(at, 6, album.title);
-        sources->notice(text);
-      }
-    } catch (...) {
-      if (sources->notice) sources->notice(i18n::translate("Не получилось сохранить"));
-      id.reset();
-    }
-    auto s = weak.lock();
-    if (!s || !s->mounted()) co_return;
-    s->setState([&] {
-      if (id) s->savedPlaylist_ = id;
-      s->saving_ = false;
+    loader_->saveOrOpen([nav](const std::string& id) {
+      if (nav) nav->openLibraryCollection(id);
     });
   }
 
@@ -276,7 +166,7 @@ class AlbumPageState : public kit::State<AlbumPageView> {
   }
 
   ViewPtr albumHeader(const CataloguePalette& p, const ControlPalette& cp, double width) {
-    const AlbumInfo& a = *album_;
+    const AlbumInfo& a = *loader_->album;
     const double size = width >= kWideHeader ? 168 : 128;
     const std::string meta = albumMetaText(a.tracks);
     auto weak = weakThis<AlbumPageState>();
@@ -297,10 +187,10 @@ class AlbumPageState : public kit::State<AlbumPageView> {
       };
     };
     ViewPtr saveButton;
-    if (saving_) {
+    if (loader_->saving) {
       saveButton =
           pillButton(p, PillStyle::tonal, "hourglass_top", i18n::translate("Сохраняю…"), nullptr);
-    } else if (savedPlaylist_) {
+    } else if (loader_->savedPlaylist) {
       saveButton = pillButton(p, PillStyle::filled, "check",
                               i18n::translate("Сохранено") + " · " + i18n::translate("Открыть"),
                               hasTracks ? act(&AlbumPageState::saveOrOpen) : Callback{});
@@ -365,13 +255,14 @@ class AlbumPageState : public kit::State<AlbumPageView> {
              kit::sizedBox(std::nullopt, 8),
              kit::center(textButton(p, "refresh", i18n::translate("Повторить"),
                                     [weak] {
-                                      if (auto s = weak.lock(); s && s->mounted()) s->load(true);
+                                      if (auto s = weak.lock(); s && s->mounted())
+                                        s->loader_->load(true);
                                     }))},
             kit::CrossAxisAlignment::stretch)));
   }
 
   void trackRows(const CataloguePalette& p, kit::Children& out) {
-    const AlbumInfo& a = *album_;
+    const AlbumInfo& a = *loader_->album;
     if (a.tracks.empty()) {
       out.push_back(kit::center(kit::text(i18n::translate("В альбоме нет треков"),
                                           pageText(15, 600, p.onSurfaceVariant))));
@@ -396,10 +287,7 @@ class AlbumPageState : public kit::State<AlbumPageView> {
 
   PageSources* sources_ = nullptr;
   std::shared_ptr<NowPlayingFollower> follower_;
-  AlbumAnswer album_;
-  bool loading_ = true, saving_ = false;
-  std::optional<std::string> savedPlaylist_;
-  int requests_ = 0;
+  std::shared_ptr<AlbumLoader> loader_;
 };
 
 std::unique_ptr<kit::StateBase> AlbumPageView::createState() const {

@@ -26,6 +26,9 @@
 #include "ui/common/controls/shared_controls.h"
 #include "ui/common/motion/segmented_tabs.h"
 #include "ui/common/motion/staggered_entrance.h"
+#include "ui/common/painters/animated_decor_tile.h"
+#include "ui/common/theme_colors/cover_colors.h"
+#include "ui/common/theme_colors/shared_artwork_accents.h"
 #include "ui/common/tracks/track_menu.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/shell_revisions.h"
@@ -88,6 +91,8 @@ class ArtistPageState : public kit::State<ArtistPageView> {
     const ArtistPageInputs& now = view().inputs;
     if (old.inputs.artistName == now.artistName && old.inputs.source == now.source) return;
     tab_ = artistPageProvider(now.source.value_or(""));
+    accentSource_.reset();
+    accent_.reset();
     if (old.inputs.artistName != now.artistName) {
       albums_.clear();
       loadAlbums(now.artistName);
@@ -190,11 +195,34 @@ class ArtistPageState : public kit::State<ArtistPageView> {
       s->loading_ = false;
       s->notFound_ = !info;
     });
+    s->updateAccent(info ? info->avatar_url : std::nullopt);
     if (info && s->albums_.empty()) {
       const std::string answered = trimText(info->name);
       if (!answered.empty() && lowerText(answered) != lowerText(trimText(name)))
         s->loadAlbums(answered);
     }
+  }
+
+  // The accent of the artist's picture: the cached colour at once, else
+  // asked; only the answer for the picture still shown applies.
+  void updateAccent(const std::optional<std::string>& avatar) {
+    accentSource_ = avatar;
+    const std::optional<Color> known = cachedArtworkAccent(avatar);
+    if (known != accent_) setState([&] { accent_ = known; });
+    if (known || !isUsableImageUrl(avatar)) return;
+    kit::spawn(accentTask(weakThis<ArtistPageState>(), *avatar));
+  }
+
+  static kit::Task<void> accentTask(std::weak_ptr<ArtistPageState> weak, std::string avatar) {
+    std::optional<Color> colour;
+    try {
+      colour = co_await artworkAccentColor(avatar);
+    } catch (...) {
+      co_return;
+    }
+    auto s = weak.lock();
+    if (!s || !s->mounted() || s->accentSource_ != avatar || colour == s->accent_) co_return;
+    s->setState([&] { s->accent_ = colour; });
   }
 
   void loadAlbums(const std::string& name) {
@@ -274,31 +302,15 @@ class ArtistPageState : public kit::State<ArtistPageView> {
   ViewPtr headerRow(const CataloguePalette& p, const ControlPalette& cp) {
     DesktopNavState* nav = view().inputs.nav;
     auto weak = weakThis<ArtistPageState>();
-    kit::Children segments;
-    const std::pair<const char*, const char*> tabs[] = {{"soundcloud", "SoundCloud"},
-                                                        {"youtube", "YouTube"}};
-    for (auto [id, label] : tabs) {
-      std::string tab = id;
-      segments.push_back(kit::expanded(tappableArea(
-          [weak, tab] {
-            if (auto s = weak.lock(); s && s->mounted()) s->selectTab(tab);
-          },
-          kit::center(kit::text(label,
-                                pageText(13, 700, tab_ == tab ? p.onPrimary : p.onSurfaceVariant),
-                                {.maxLines = 1, .softWrap = false, .shrinkToFit = true})))));
-    }
     return kit::row({backButtonBar(cp,
                                    [nav] {
                                      if (nav) nav->goBack();
                                    }),
                      kit::spacer(),
-                     kit::sizedBox(240, 36,
-                                   segmentedTabs({.selected = tab_ == "youtube" ? 1 : 0,
-                                                  .count = 2,
-                                                  .pill = c(p.primary),
-                                                  .background = c(p.card),
-                                                  .height = 36},
-                                                 kit::row(std::move(segments))))});
+                     sourceSwitch(p, tab_ == "youtube" ? 1 : 0, "YouTube", [weak](int i) {
+                       if (auto s = weak.lock(); s && s->mounted())
+                         s->selectTab(i == 1 ? "youtube" : "soundcloud");
+                     })});
   }
 
   ViewPtr hero(const CataloguePalette& p, const ControlPalette& cp, double width) {
@@ -358,15 +370,26 @@ class ArtistPageState : public kit::State<ArtistPageView> {
         compact ? stackedColumn({avatar, kit::sizedBox(std::nullopt, 18), textColumn},
                                 kit::CrossAxisAlignment::start)
                 : kit::row({avatar, kit::sizedBox(28, std::nullopt), kit::expanded(textColumn)});
+    // The tint of the artist's picture (the theme's primary until it is
+    // known) under the decorative tile, which moves only while the hero is
+    // near the top.
     kit::BoxDecoration bg;
     kit::LinearGradient g;
     g.begin = kit::Alignment::topLeft();
     g.end = kit::Alignment::bottomRight();
-    const std::uint32_t tint = artistHeroTint(p.primary, 0.32, 0.16);
+    const std::uint32_t tint = readableAccent(accent_ ? accent_->argb : p.primary, 0.32, 0.16);
     g.colors = {c(tint), c(p.card)};
     bg.gradient = g;
-    bg.borderRadius = kit::BorderRadius::circular(28);
-    return kit::decorated(bg, kit::padding(compact ? 20 : 28, content));
+    AnimatedDecorTileOptions tile;
+    if (accent_) tile.baseColour = c(accent_->argb);
+    tile.glowColour = c(tint);
+    tile.enabled = &headerVisible_;
+    tile.theme = decorThemeOf(themeContextOf(context()));
+    return kit::clipRRect(
+        kit::BorderRadius::circular(28),
+        kit::decorated(bg, kit::stack({kit::fill(animatedDecorTile(tile)),
+                                       kit::padding(compact ? 20 : 28, content)},
+                                      kit::Alignment::topLeft(), kit::StackFit::loose)));
   }
 
   ViewPtr albumSection(const CataloguePalette& p) {
@@ -458,6 +481,8 @@ class ArtistPageState : public kit::State<ArtistPageView> {
   std::vector<ArtistAlbum> albums_;
   int albumGeneration_ = 0, loadGeneration_ = 0;
   bool loading_ = true, notFound_ = false, followed_ = false;
+  std::optional<std::string> accentSource_;
+  std::optional<Color> accent_;
   std::shared_ptr<kit::ScrollController> pageScroll_, albumScroll_;
   kit::ValueNotifier<bool> headerVisible_{true};
   kit::Subscription scrollSub_, syncSub_, profileSub_;
@@ -468,25 +493,6 @@ std::unique_ptr<kit::StateBase> ArtistPageView::createState() const {
 }
 
 }  // namespace
-
-std::uint32_t artistHeroTint(std::uint32_t colour, double maxL, double minL) {
-  const kit::ArgbColor col = kit::ArgbColor(colour).opaque();
-  const kit::Hsl hsl = kit::toHsl(col);
-  const kit::Hsv hsv = kit::toHsv(col);
-  const bool neutral =
-      hsl.s <= 0.08 || (hsv.v <= 0.12 && hsv.s <= 0.25) || (hsl.l >= 0.94 && hsl.s <= 0.25);
-  if (neutral) {
-    double l = 0.06;
-    if (hsl.l >= 0.8) {
-      l = std::min(maxL + 0.14, 0.42);
-    } else if (hsl.l > 0.14) {
-      l = std::clamp(hsl.l, 0.22, 0.48);
-    }
-    return kit::fromHsl({0, 0, l, 1}).argb;
-  }
-  const double sat = std::clamp(std::clamp(hsv.s * hsv.v, 0.0, 1.0) * 0.46, 0.0, 0.46);
-  return kit::fromHsl({hsv.h, sat, std::clamp(hsl.l, minL, maxL), 1}).argb;
-}
 
 kit::ViewPtr artistPage(ArtistPageInputs inputs) {
   return std::make_shared<ArtistPageView>(std::move(inputs));

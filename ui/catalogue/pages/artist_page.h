@@ -22,11 +22,6 @@ struct ArtistPageInputs {
   PageSources* sources = nullptr;  // pageSources() when null
 };
 
-// The hero's tint under the accent: HSV hue, a saturation of at most 0.46
-// and the HSL lightness held within [minL, maxL]; near-neutral colours
-// become greys.
-std::uint32_t artistHeroTint(std::uint32_t colour, double maxL, double minL);
-
 kit::ViewPtr artistPage(ArtistPageInputs inputs);
 
 }  // namespace zevo::ui

@@ -1,14 +1,33 @@
 #include "ui/catalogue/pages/catalogue_pages_mount.h"
 
+#include "ui/app/app_ports.h"
 #include "ui/catalogue/albums/album_resolver.h"
 #include "ui/catalogue/pages/album_page.h"
 #include "ui/catalogue/pages/artist_page.h"
+#include "ui/catalogue/pages/artist_sheet.h"
 #include "ui/catalogue/pages/search_page.h"
+#include "ui/catalogue/pages/track_album_sheet.h"
+#include "ui/shell/frame/nav_scope.h"
 #include "ui/shell/frame/shell_slots.h"
 
 namespace zevo::ui {
 
+namespace {
+
+void push(std::function<kit::ViewPtr()> makePage) {
+  NavigatorPort* n = appPorts().navigator;
+  if (n && n->ready()) n->pushPage(std::move(makePage));
+}
+
+}  // namespace
+
 void installCataloguePages(ShellSlots& slots) {
+  pushedCataloguePages().artistOf = [](const core::Track& track) {
+    push([track] { return artistSheet(artistSheetInputsFor(track)); });
+  };
+  pushedCataloguePages().albumOf = [](const core::Track& track) {
+    push([track] { return trackAlbumSheet({.track = track}); });
+  };
   slots.pageFor(DesktopNavTab::search) = [](const ShellPageArgs& args) -> kit::ViewPtr {
     return searchPage(
         {.nav = args.nav, .submitSerial = args.submitSerial, .clearSearch = args.clearSearch});

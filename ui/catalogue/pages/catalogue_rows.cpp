@@ -13,6 +13,7 @@
 #include "ui/catalogue/pages/catalogue_texts.h"
 #include "ui/common/artwork/image_urls.h"
 #include "ui/common/artwork/network_artwork.h"
+#include "ui/common/motion/segmented_tabs.h"
 #include "ui/common/theme_colors/theme_colors.h"
 #include "ui/common/tracks/track_list.h"
 #include "ui/shell/frame/app_theme_scope.h"
@@ -364,7 +365,7 @@ ViewPtr textButton(const CataloguePalette& p, std::string icon, std::string labe
 }
 
 ViewPtr pillButton(const CataloguePalette& p, PillStyle s, std::string icon, std::string label,
-                   Callback onTap) {
+                   Callback onTap, bool centred) {
   const bool enabled = static_cast<bool>(onTap);
   kit::BoxDecoration d;
   d.borderRadius = kit::BorderRadius::circular(22);
@@ -388,12 +389,17 @@ ViewPtr pillButton(const CataloguePalette& p, PillStyle s, std::string icon, std
     parts.push_back(kit::icon(std::move(icon), {.size = 20, .color = c(fg), .filled = true}));
     parts.push_back(kit::sizedBox(8, std::nullopt));
   }
-  parts.push_back(kit::text(std::move(label), style(14, 700, fg), {.maxLines = 1}));
+  ViewPtr text = kit::text(std::move(label), style(14, 700, fg), {.maxLines = 1});
+  parts.push_back(centred ? kit::flexible(text) : text);
   ViewPtr body = kit::decorated(
       d, kit::sizedBox(
              std::nullopt, 44,
              kit::padding(kit::EdgeInsets::symmetric(18, 0),
-                          kit::row(std::move(parts), {.mainAxisSize = kit::MainAxisSize::min}))));
+                          kit::row(std::move(parts),
+                                   {.mainAxisAlignment = centred ? kit::MainAxisAlignment::center
+                                                                 : kit::MainAxisAlignment::start,
+                                    .mainAxisSize = centred ? kit::MainAxisSize::max
+                                                            : kit::MainAxisSize::min}))));
   if (!enabled) return kit::opacity(0.38, body);
   return tappable(std::move(onTap), std::move(body));
 }
@@ -414,6 +420,33 @@ ViewPtr coverSquare(const CataloguePalette& p, const std::optional<std::string>&
   if (isUsableImageUrl(url)) layers.push_back(kit::fill(networkArtwork(*url, {.size = size})));
   return kit::clipRRect(kit::BorderRadius::circular(radius),
                         kit::sizedBox(size, size, kit::stack(std::move(layers))));
+}
+
+ViewPtr sourceSwitch(const CataloguePalette& p, int selected, std::string youtubeLabel,
+                     std::function<void(int)> onSelect, double width) {
+  kit::Children segments;
+  const std::string labels[] = {"SoundCloud", std::move(youtubeLabel)};
+  for (int i = 0; i < 2; ++i) {
+    segments.push_back(kit::expanded(tappable(
+        [onSelect, i, selected] {
+          if (i != selected && onSelect) onSelect(i);
+        },
+        kit::center(kit::text(labels[i],
+                              style(13, 700, i == selected ? p.onPrimary : p.onSurfaceVariant),
+                              {.maxLines = 1, .softWrap = false, .shrinkToFit = true})))));
+  }
+  return kit::sizedBox(width, 36,
+                       segmentedTabs({.selected = selected,
+                                      .count = 2,
+                                      .pill = c(p.primary),
+                                      .background = c(p.card),
+                                      .height = 36},
+                                     kit::row(std::move(segments))));
+}
+
+ViewPtr centredText(std::string text, kit::TextStyle style, kit::ParagraphOptions options) {
+  options.align = kit::TextAlign::center;
+  return kit::center(kit::text(std::move(text), style, options));
 }
 
 ViewPtr emptyState(const CataloguePalette& p, std::string icon, std::string message) {

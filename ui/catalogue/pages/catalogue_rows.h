@@ -62,8 +62,9 @@ kit::ViewPtr textButton(const CataloguePalette& p, std::string icon, std::string
                         Callback onTap);
 enum class PillStyle { filled, tonal, outlined };
 // A pill with an icon and a label; disabled (dimmed, no action) without onTap.
+// A centred pill takes the width it is given, its content in the middle.
 kit::ViewPtr pillButton(const CataloguePalette& p, PillStyle style, std::string icon,
-                        std::string label, Callback onTap);
+                        std::string label, Callback onTap, bool centred = false);
 // A rounded square of `size`: the picture when the address is usable, else
 // `icon` on a diagonal gradient of two theme colours.
 kit::ViewPtr coverSquare(const CataloguePalette& p, const std::optional<std::string>& url,
@@ -74,6 +75,16 @@ kit::TextStyle pageText(double size, int weight, std::uint32_t color);
 kit::ViewPtr stackedColumn(kit::Children children,
                            kit::CrossAxisAlignment cross = kit::CrossAxisAlignment::stretch);
 kit::ViewPtr tappableArea(Callback onTap, kit::ViewPtr child, Callback onSecondary = nullptr);
+
+// The two-segment switch between the sources with artist pages: "SoundCloud"
+// (index 0) and YouTube (index 1, under `youtubeLabel`), the pill under the
+// selected one; a tap on the other segment calls `onSelect` with its index.
+kit::ViewPtr sourceSwitch(const CataloguePalette& p, int selected, std::string youtubeLabel,
+                          std::function<void(int)> onSelect, double width = 240);
+
+// A paragraph centred in the width it is given, its lines centred too.
+kit::ViewPtr centredText(std::string text, kit::TextStyle style,
+                         kit::ParagraphOptions options = {});
 
 // A centred icon over a centred message (the empty and not-found states).
 kit::ViewPtr emptyState(const CataloguePalette& p, std::string icon, std::string message);

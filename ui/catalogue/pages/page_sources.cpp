@@ -8,6 +8,7 @@
 #include "ui/catalogue/albums/catalogue_context.h"
 #include "ui/catalogue/followed_artists/followed_artists.h"
 #include "ui/common/tracks/favourites.h"
+#include "ui/library/playlist_page.h"
 #include "ui/player/player_controller.h"
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/search/listen_history_reader.h"
@@ -110,6 +111,16 @@ PageSources nativePageSources() {
   s.libraryChanged = [] { bump(libraryRevision()); };
   s.notice = [](std::string text) {
     if (NoticePort* n = appPorts().notices) n->showNotice(text, 4);
+  };
+  s.noticeWithAction = [](std::string text, std::string label, std::function<void()> action) {
+    if (NoticePort* n = appPorts().notices)
+      n->showNoticeWithAction(text, 4, label, std::move(action));
+  };
+  s.pushPlaylistPage = [](std::string id) {
+    NavigatorPort* n = appPorts().navigator;
+    if (!n || !n->ready()) return false;
+    n->pushPage([id] { return playlistPage(id); });
+    return true;
   };
   s.player = [] { return processPagePlayer(); };
   return s;

@@ -94,6 +94,13 @@ struct PageSources {
   std::function<void()> libraryChanged;
   // A transient notice for 4 s (Russian text, translated when shown).
   std::function<void(std::string text)> notice;
+  // The same with an action button (its Russian label, translated when
+  // shown) that runs `action`.
+  std::function<void(std::string text, std::string actionLabel, std::function<void()> action)>
+      noticeWithAction;
+  // Pushes the page of a local playlist over the shell (where no shell
+  // navigation is at hand); false when there is no navigator yet.
+  std::function<bool(std::string playlistId)> pushPlaylistPage;
   // The process's player; null before the start-up made one.
   std::function<CataloguePlayer*()> player;
 };

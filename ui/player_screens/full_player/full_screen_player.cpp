@@ -532,18 +532,19 @@ class FullPlayerState : public kit::State<FullScreenPlayer> {
     DesktopNavState* nav = view().options.nav;
     if (track_) {
       const core::Track tr = *track_;
-      if (nav && canOpenTrackAlbum(tr))
+      // Closed first: a page pushed where no shell is around stays on top.
+      if (canOpenTrackAlbum(tr))
         t = pressable(
             [this, nav, tr] {
-              openTrackAlbum(nav, tr);
               close();
+              openTrackAlbum(nav, tr);
             },
             t);
       a = pressable(
-          [this, tr] {
+          [this, nav, tr] {
             if (!mounted()) return;
-            openArtistOf(context(), tr);
             close();
+            openArtistFor(nav, tr);
           },
           a);
     }

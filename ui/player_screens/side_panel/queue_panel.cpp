@@ -181,7 +181,7 @@ class QueuePanelState : public kit::State<QueuePanel> {
     o.playing = current && playing;
     o.onTap = [this, index] { play(index); };
     DesktopNavState* nav = view().options.nav;
-    if (current && nav && canOpenTrackAlbum(t)) o.onTitleTap = [nav, t] { openTrackAlbum(nav, t); };
+    if (current && canOpenTrackAlbum(t)) o.onTitleTap = [nav, t] { openTrackAlbum(nav, t); };
     o.onArtistTap = [this, t] {
       if (mounted()) openArtistOf(context(), t);
     };

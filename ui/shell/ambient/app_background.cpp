@@ -15,14 +15,17 @@ namespace {
 using kit::ViewPtr;
 using std::chrono::milliseconds;
 
-kit::Color argbColor(std::uint32_t v) { return kit::Color::fromARGB(v); }
+kit::Color argbColor(std::uint32_t v) {
+  return kit::Color::fromARGB(v);
+}
 
 bool imageMode(const ProfileTheme& t) {
   return t.mode == ProfileThemeMode::track || t.mode == ProfileThemeMode::pinned;
 }
 
 ViewPtr glow(kit::Color c, kit::Alignment at, double rx, double ry, double opacity) {
-  return kit::fill(kit::customPaint(std::make_shared<AmbientGlowPainter>(c, at, rx, ry, opacity), {}));
+  return kit::fill(
+      kit::customPaint(std::make_shared<AmbientGlowPainter>(c, at, rx, ry, opacity), {}));
 }
 
 class AppBackgroundState : public kit::State<AppBackground> {
@@ -53,21 +56,25 @@ class AppBackgroundState : public kit::State<AppBackground> {
     const ProfileTheme& t = e.theme->value();
     const kit::AnimationQuality q = e.quality->value();
     const AmbientScheme& s = view().scheme;
-    if (appBackgroundIsPlain(t, q)) return kit::colored(argbColor(s.surface | 0xFF000000u), view().child);
+    if (appBackgroundIsPlain(t, q))
+      return kit::colored(argbColor(s.surface | 0xFF000000u), view().child);
 
     const bool vivid = t.vivid;
     const bool reduced = q == kit::AnimationQuality::reduced;
     const std::optional<std::string> art = appBackgroundArtwork(t, view().artworkUrl);
     std::uint32_t base = s.primaryContainer ? s.primaryContainer : s.primary;
-    if (t.mode == ProfileThemeMode::color && t.color) base = *t.color;
-    else if (held_) base = *held_;
+    if (t.mode == ProfileThemeMode::color && t.color)
+      base = *t.color;
+    else if (held_)
+      base = *held_;
     const std::uint32_t tertiary = s.tertiary;
     const bool colorMode = t.mode == ProfileThemeMode::color;
     const CoverTilePalette pal = coverTilePalette(tertiary, colorMode, base, s.surface, vivid);
     const std::uint32_t a =
-        colorMode ? pal.first : (vivid ? vividBaseColor(base) : readableAccent(base, 0.24, 0.14));
+        colorMode ? pal.glow : (vivid ? vividBaseColor(base) : readableAccent(base, 0.24, 0.14));
     const std::uint32_t b =
-        colorMode ? pal.second : (vivid ? vividBaseColor(mixColors(base, tertiary, 0.42), 0.5, 0.3) : a);
+        colorMode ? pal.shade
+                  : (vivid ? vividBaseColor(mixColors(base, tertiary, 0.42), 0.5, 0.3) : a);
     const bool testing = e.testBinding && e.testBinding();
     const bool showImage = vivid && imageMode(t) && isUsableImageUrl(art) && !testing;
 
@@ -86,11 +93,14 @@ class AppBackgroundState : public kit::State<AppBackground> {
       const double opacityB = showImage ? 0.24 : 0.46;
       layers.push_back(kit::fill(colorFadeLayer(
           argbColor(b), reduced ? kit::Duration{0} : kit::Duration(milliseconds(700)),
-          [=](kit::Color c) { return glow(c, {0.68, -0.56}, 0.72, 0.76, opacityB); }, e.clock)));
+          [=](kit::Color c) {
+            return glow(c, {0.68, -0.56}, 0.72, 0.76, opacityB);
+          },
+          e.clock)));
       layers.push_back(glow(argbColor(a), {0.26, 0.8}, 0.78, 0.64, showImage ? 0.16 : 0.26));
     }
     if (showImage) {
-      const kit::Color fill = argbColor(pal.fill);
+      const kit::Color fill = argbColor(pal.base);
       kit::RadialGradient g;
       g.center = {-0.64, -0.44};
       g.radius = 1.5;
@@ -102,11 +112,12 @@ class AppBackgroundState : public kit::State<AppBackground> {
     }
     ViewPtr backdrop = kit::ignorePointer(
         true, kit::repaintBoundary(kit::colored(
-                  argbColor(pal.fill | 0xFF000000u),
+                  argbColor(pal.base | 0xFF000000u),
                   kit::clipRect(kit::stack(std::move(layers), kit::Alignment::topLeft(),
                                            kit::StackFit::expand)))));
-    return kit::stack({kit::fill(backdrop), view().child ? kit::fill(view().child) : kit::sizedBox(0, 0)},
-                      kit::Alignment::topLeft(), kit::StackFit::expand);
+    return kit::stack(
+        {kit::fill(backdrop), view().child ? kit::fill(view().child) : kit::sizedBox(0, 0)},
+        kit::Alignment::topLeft(), kit::StackFit::expand);
   }
 
  private:
@@ -197,8 +208,8 @@ std::unique_ptr<kit::StateBase> AppBackground::createState() const {
   return std::make_unique<AppBackgroundState>();
 }
 
-kit::ViewPtr appBackground(kit::ViewPtr child, std::optional<std::string> artworkUrl, AmbientScheme scheme,
-                           AmbientEnv* env) {
+kit::ViewPtr appBackground(kit::ViewPtr child, std::optional<std::string> artworkUrl,
+                           AmbientScheme scheme, AmbientEnv* env) {
   auto v = std::make_shared<AppBackground>();
   v->child = std::move(child);
   v->artworkUrl = std::move(artworkUrl);

@@ -7,6 +7,7 @@
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/shell/ambient/ambient_painters.h"
 #include "ui/shell/ambient/color_fade_layer.h"
+#include "ui/shell/ambient/cover_art.h"
 
 namespace zevo::ui {
 namespace {
@@ -14,7 +15,9 @@ namespace {
 using kit::ViewPtr;
 using std::chrono::milliseconds;
 
-kit::Color argbColor(std::uint32_t v) { return kit::Color::fromARGB(v); }
+kit::Color argbColor(std::uint32_t v) {
+  return kit::Color::fromARGB(v);
+}
 
 bool testing(AmbientEnv* env) {
   AmbientEnv& e = env ? *env : ambientEnv();
@@ -38,7 +41,8 @@ ViewPtr tintGlows(kit::Color tint) {
   side.radius = 1.12;
   side.colors = {tint.withOpacity(0.22), tint.withOpacity(0)};
   side.stops = {0, 1};
-  return kit::stack({gradientBox(top), gradientBox(side)}, kit::Alignment::topLeft(), kit::StackFit::expand);
+  return kit::stack({gradientBox(top), gradientBox(side)}, kit::Alignment::topLeft(),
+                    kit::StackFit::expand);
 }
 
 ViewPtr blurredCover(const std::string& url, double sigma, double opacity) {
@@ -75,40 +79,24 @@ kit::ViewPtr appBackgroundImage(AppBackgroundImageInputs in) {
     fadeDown.stops = {0, 0.5, 0.94};
     layers.push_back(gradientBox(fadeDown));
     return kit::keyed(kit::Key("player_adaptive_backdrop"),
-                      kit::repaintBoundary(kit::clipRect(
-                          kit::stack(std::move(layers), kit::Alignment::topLeft(), kit::StackFit::expand))));
+                      kit::repaintBoundary(kit::clipRect(kit::stack(
+                          std::move(layers), kit::Alignment::topLeft(), kit::StackFit::expand))));
   }
   kit::LinearGradient fadeDown;
   fadeDown.begin = kit::Alignment::topCenter();
   fadeDown.end = kit::Alignment::bottomCenter();
   fadeDown.colors = {base.withOpacity(0), base.withOpacity(0.36), base};
   fadeDown.stops = {0, 0.56, 0.96};
-  return kit::keyed(
-      kit::Key("player_adaptive_backdrop_fallback"),
-      kit::clipRect(kit::stack({kit::fill(profileThemeBackdrop(in.theme, in.scheme, nullptr, in.env)),
-                                gradientBox(fadeDown)},
-                               kit::Alignment::topLeft(), kit::StackFit::expand)));
+  return kit::keyed(kit::Key("player_adaptive_backdrop_fallback"),
+                    kit::clipRect(kit::stack(
+                        {kit::fill(profileThemeBackdrop(in.theme, in.scheme, nullptr, in.env)),
+                         gradientBox(fadeDown)},
+                        kit::Alignment::topLeft(), kit::StackFit::expand)));
 }
 
-kit::ViewPtr profileThemeBackdrop(const ProfileTheme& theme, const AmbientScheme& scheme, kit::ViewPtr child,
-                                  AmbientEnv* env) {
-  if (!profileThemeHasBackground(theme)) return child ? child : kit::sizedBox(0, 0);
-  kit::Children layers;
-  if (theme.mode == ProfileThemeMode::color) {
-    const std::uint32_t c = *theme.color | 0xFF000000u;
-    const CoverTilePalette pal = coverTilePalette(scheme.tertiary, true, c, scheme.surface, theme.vivid);
-    layers.push_back(kit::fill(kit::colored(argbColor(pal.fill))));
-    layers.push_back(kit::fill(kit::customPaint(
-        std::make_shared<AmbientGlowPainter>(argbColor(pal.first), kit::Alignment{-0.62, -0.5}, 0.9, 0.9, 0.5), {})));
-    layers.push_back(kit::fill(kit::customPaint(
-        std::make_shared<AmbientGlowPainter>(argbColor(pal.second), kit::Alignment{0.68, -0.56}, 0.72, 0.76, 0.3),
-        {})));
-  } else {
-    layers.push_back(kit::fill(kit::colored(argbColor(scheme.surface | 0xFF000000u))));
-    if (!testing(env)) layers.push_back(kit::fill(blurredCover(*theme.artworkUrl, 24, 0.5)));
-  }
-  if (child) layers.push_back(kit::fill(child));
-  return kit::clipRect(kit::stack(std::move(layers), kit::Alignment::topLeft(), kit::StackFit::expand));
+kit::ViewPtr profileThemeBackdrop(const ProfileTheme& theme, const AmbientScheme& scheme,
+                                  kit::ViewPtr child, AmbientEnv* env) {
+  return coverArt({.child = std::move(child), .theme = theme, .scheme = scheme, .env = env});
 }
 
 }  // namespace zevo::ui

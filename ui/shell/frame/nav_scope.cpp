@@ -39,14 +39,28 @@ bool dependOnNavState(kit::BuildContext& ctx) {
   return true;
 }
 
+PushedCataloguePages& pushedCataloguePages() {
+  static PushedCataloguePages pages;
+  return pages;
+}
+
 void openArtistOf(kit::BuildContext& ctx, const core::Track& track,
                   const std::function<void(const core::Track&)>& pushArtistPage) {
+  DesktopNavState* nav = desktopNavOf(ctx);
+  if (!nav && pushArtistPage) {
+    if (!blank(track.artist)) pushArtistPage(track);
+    return;
+  }
+  openArtistFor(nav, track);
+}
+
+void openArtistFor(DesktopNavState* nav, const core::Track& track) {
   if (blank(track.artist)) return;
-  if (DesktopNavState* nav = desktopNavOf(ctx)) {
+  if (nav) {
     nav->openArtist(track.artist, track);
     return;
   }
-  if (pushArtistPage) pushArtistPage(track);
+  if (const auto& push = pushedCataloguePages().artistOf) push(track);
 }
 
 }  // namespace zevo::ui

@@ -23,11 +23,23 @@ DesktopNavState* desktopNavOf(kit::BuildContext& ctx);
 // could open a page in the shell or as a pushed route take the shell's way.
 bool dependOnNavState(kit::BuildContext& ctx);
 
+// The pages pushed for a track where no shell is around the caller: its
+// artist and its album. The catalogue pages install them; empty: nothing
+// opens there.
+struct PushedCataloguePages {
+  std::function<void(const core::Track&)> artistOf;
+  std::function<void(const core::Track&)> albumOf;
+};
+PushedCataloguePages& pushedCataloguePages();
+
 // Opens the artist page of the track's artist: nothing for an artist of only
 // spaces; in the shell through DesktopNavState::openArtist (the artist text
 // unchanged, the track as seed); elsewhere through `pushArtistPage` when
-// given.
+// given, else the pushed artist page.
 void openArtistOf(kit::BuildContext& ctx, const core::Track& track,
                   const std::function<void(const core::Track&)>& pushArtistPage = {});
+// The same for callers that hold the shell's navigation state (null: no
+// shell around them).
+void openArtistFor(DesktopNavState* nav, const core::Track& track);
 
 }  // namespace zevo::ui

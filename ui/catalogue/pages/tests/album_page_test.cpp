@@ -160,6 +160,12 @@ TEST(AlbumPage, SavingCreatesThePlaylistAndAFailureSaysSo) {
   EXPECT_EQ(h.fake.count("notice Плейлист «Midnight» сохранён в медиатеку"), 1);
   EXPECT_EQ(h.fake.syncs, 1);
   EXPECT_TRUE(h.shows("Сохранено · Открыть"));
+  // The notice's "Открыть" opens the new playlist in the library.
+  ASSERT_EQ(h.fake.noticeActions.size(), 1u);
+  EXPECT_EQ(h.fake.noticeActions[0].first, "Открыть");
+  h.fake.noticeActions[0].second();
+  EXPECT_EQ(h.nav.tab, DesktopNavTab::library);
+  EXPECT_EQ(h.nav.collectionId, std::optional<std::string>("new-Midnight"));
 
   AlbumHarness failing;
   failing.fake.failToggle = true;

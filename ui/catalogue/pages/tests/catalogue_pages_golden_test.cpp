@@ -25,6 +25,7 @@
 #include "ui/catalogue/albums/album_resolver.h"
 #include "ui/catalogue/pages/catalogue_pages_mount.h"
 #include "ui/catalogue/pages/tests/page_fakes.h"
+#include "ui/shell/frame/nav_scope.h"
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_slots.h"
 #include "ui/shell/search/unified_search_slot.h"
@@ -212,7 +213,9 @@ class CataloguePagesGoldenTest : public ::testing::Test {
     i18n::uiLanguage().set("ru");
   }
 
-  kit::CairoSurface shoot(const State& state, kit::Size size) {
+  // `openAt`: the frame before which the state is opened (the app's
+  // navigator exists from the third).
+  kit::CairoSurface shoot(const State& state, kit::Size size, int openAt = 1) {
     testing::FakeSources fake;
     pageSources() = fake.sources();
     state.sources(fake, pageSources());
@@ -221,7 +224,7 @@ class CataloguePagesGoldenTest : public ::testing::Test {
     kit::CairoSurface img(
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height)));
     for (int i = 0; i < 5; ++i) {
-      if (i == 1) {
+      if (i == openAt) {
         DesktopNavState* nav = mountedShellNav();
         if (!nav) throw std::runtime_error("no shell");
         state.open(*nav);
@@ -264,6 +267,79 @@ TEST_F(CataloguePagesGoldenTest, EveryStateAtBothSizesInBothLanguages) {
                                  "x" + std::to_string(int(size.height)) + "_" + lang;
         SCOPED_TRACE(name);
         auto img = shoot(state, size);
+        const fs::path golden =
+            fs::path(ZEVO_SOURCE_DIR) / "ui/catalogue/pages/tests/golden" / (name + ".png");
+        EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden, out.path(), {24, 400, {}}));
+      }
+    }
+  }
+}
+
+// The pushed pages: what each opens, given its fake sources.
+struct SheetState {
+  const char* name;
+  std::function<void(testing::FakeSources&, PageSources&)> sources;
+  std::function<void()> open;
+};
+
+const std::vector<SheetState>& sheetStates() {
+  static const std::vector<SheetState> all = {
+      {"artist_sheet",
+       [](testing::FakeSources& f, PageSources& s) {
+         f.artists["soundcloud|Neon Rider"] = neonRider(true);
+         s.loadArtistAlbums = [](std::string) -> kit::Task<std::vector<ArtistAlbum>> {
+           co_return std::vector<ArtistAlbum>{release("1", "Neon Nights", "album", 2020),
+                                              release("2", "Midnight", "ep", 2022)};
+         };
+       },
+       [] {
+         pushedCataloguePages().artistOf(track("soundcloud", "1001", "Night Drive", "Neon Rider"));
+       }},
+      {"album_sheet",
+       [](testing::FakeSources& f, PageSources& s) {
+         s.cachedAlbumFor = [](const zevo::core::Track&) -> AlbumAnswer { return midnight(); };
+         f.player.current = midnight().tracks[0];
+         f.player.isPlaying = true;
+       },
+       [] {
+         pushedCataloguePages().albumOf(track("soundcloud", "1001", "Night Drive", "Neon Rider"));
+       }},
+      {"album_sheet_saved",
+       [](testing::FakeSources& f, PageSources& s) {
+         s.cachedAlbumFor = [](const zevo::core::Track&) -> AlbumAnswer { return midnight(); };
+         f.playlists = {{"p1", "Midnight", midnight().tracks}};
+       },
+       [] {
+         pushedCataloguePages().albumOf(track("soundcloud", "1001", "Night Drive", "Neon Rider"));
+       }},
+      {"album_sheet_not_found",
+       [](auto&, PageSources& s) {
+         s.lookupAlbum = [](zevo::core::Track, bool) {
+           kit::Completer<AlbumAnswer> none;
+           none.complete(std::nullopt);
+           return none.future();
+         };
+       },
+       [] {
+         pushedCataloguePages().albumOf(track("soundcloud", "1001", "Night Drive", "Neon Rider"));
+       }},
+  };
+  return all;
+}
+
+TEST_F(CataloguePagesGoldenTest, ThePushedPagesAtThreeSizesInBothLanguages) {
+  for (const char* lang : {"ru", "en"}) {
+    i18n::uiLanguage().set(lang);
+    for (const kit::Size size : {kit::Size{330, 480}, kit::Size{360, 600}, kit::Size{720, 900}}) {
+      for (const SheetState& sheet : sheetStates()) {
+        const std::string name = std::string(sheet.name) + "_" + std::to_string(int(size.width)) +
+                                 "x" + std::to_string(int(size.height)) + "_" + lang;
+        SCOPED_TRACE(name);
+        const State state{sheet.name, sheet.sources, [&sheet](DesktopNavState&) {
+                            ASSERT_NE(appPorts().navigator, nullptr);
+                            sheet.open();
+                          }};
+        auto img = shoot(state, size, 2);
         const fs::path golden =
             fs::path(ZEVO_SOURCE_DIR) / "ui/catalogue/pages/tests/golden" / (name + ".png");
         EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden, out.path(), {24, 400, {}}));

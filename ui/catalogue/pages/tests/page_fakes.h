@@ -77,6 +77,8 @@ struct FakeSources {
   bool signedIn = true, incognito = false, failToggle = false, failForget = false;
   std::vector<std::string> calls;
   int favouritesChanged = 0, syncs = 0;
+  // The actions the notices offered: label and what it runs.
+  std::vector<std::pair<std::string, std::function<void()>>> noticeActions;
   FakePlayer player;
   std::map<std::string, std::deque<kit::Completer<bool>>> held;
   std::set<std::string> hold;
@@ -181,6 +183,10 @@ struct FakeSources {
     s.favouritesChanged = [this] { ++favouritesChanged; };
     s.libraryChanged = [] {};
     s.notice = [this](std::string text) { calls.push_back("notice " + text); };
+    s.noticeWithAction = [this](std::string text, std::string label, std::function<void()> run) {
+      calls.push_back("notice " + text);
+      noticeActions.emplace_back(std::move(label), std::move(run));
+    };
     s.player = [this]() -> CataloguePlayer* { return &player; };
     return s;
   }

@@ -12,8 +12,8 @@ namespace {
 using Q = kit::AnimationQuality;
 using M = ProfileThemeMode;
 
-ProfileTheme theme(M mode, std::optional<std::uint32_t> color = {}, std::optional<std::string> art = {},
-                   bool vivid = false) {
+ProfileTheme theme(M mode, std::optional<std::uint32_t> color = {},
+                   std::optional<std::string> art = {}, bool vivid = false) {
   ProfileTheme t;
   t.mode = mode;
   t.color = color;
@@ -32,15 +32,19 @@ TEST(ProfileThemeRules, BackgroundActiveVividAndPlain) {
       {"off", theme(M::off), Q::smooth, false, false, false, true},
       {"colour", theme(M::color, 0xFF3366CC, {}, true), Q::smooth, true, true, true, false},
       {"colour without colour", theme(M::color), Q::smooth, false, false, false, true},
-      {"colour, reduced", theme(M::color, 0xFF3366CC, {}, true), Q::reduced, true, false, false, false},
+      {"colour, reduced", theme(M::color, 0xFF3366CC, {}, true), Q::reduced, true, false, false,
+       false},
       {"colour, quality off", theme(M::color, 0xFF3366CC), Q::off, true, false, false, true},
-      {"pinned https", theme(M::pinned, {}, "https://a/b.jpg"), Q::smooth, true, true, false, false},
+      {"pinned https", theme(M::pinned, {}, "https://a/b.jpg"), Q::smooth, true, true, false,
+       false},
       // Not https: no background for the profile, but the app background
       // still draws its glows, since the build asks for a usable image.
       {"pinned file", theme(M::pinned, {}, "file:///x.png"), Q::smooth, false, false, false, false},
-      {"pinned avatars", theme(M::pinned, {}, "/avatars/7.png"), Q::smooth, false, false, false, false},
+      {"pinned avatars", theme(M::pinned, {}, "/avatars/7.png"), Q::smooth, false, false, false,
+       false},
       {"pinned ftp", theme(M::pinned, {}, "ftp://x"), Q::smooth, false, false, false, true},
-      {"track, nothing playing", theme(M::track, {}, {}, true), Q::smooth, false, true, true, false},
+      {"track, nothing playing", theme(M::track, {}, {}, true), Q::smooth, false, true, true,
+       false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(profileThemeHasBackground(c.theme), c.hasBackground) << c.name;
@@ -52,11 +56,14 @@ TEST(ProfileThemeRules, BackgroundActiveVividAndPlain) {
 
 TEST(ProfileThemeRules, UsableImageUrls) {
   const std::pair<std::optional<std::string>, bool> cases[] = {
-      {std::nullopt, false},          {"", false},           {"https://x", true}, {"http://x", true},
-      {"file:///home/a.png", true},   {"/avatars/1", true},  {"/tmp/a.png", false}, {"data:image/png", false},
+      {std::nullopt, false},        {"", false},
+      {"https://x", true},          {"http://x", true},
+      {"file:///home/a.png", true}, {"/avatars/1", true},
+      {"/tmp/a.png", false},        {"data:image/png", false},
       {" https://x", false},
   };
-  for (const auto& [url, usable] : cases) EXPECT_EQ(isUsableImageUrl(url), usable) << url.value_or("<none>");
+  for (const auto& [url, usable] : cases)
+    EXPECT_EQ(isUsableImageUrl(url), usable) << url.value_or("<none>");
 }
 
 TEST(ProfileThemeRules, SnowNeedsTheSwitchAndAnimations) {
@@ -69,7 +76,8 @@ TEST(ProfileThemeRules, SnowNeedsTheSwitchAndAnimations) {
 TEST(ProfileThemeRules, ArtworkAndBaseColourByMode) {
   const std::optional<std::string> shell = "https://cover/now.jpg";
   EXPECT_EQ(appBackgroundArtwork(theme(M::track, {}, "https://t.jpg"), shell), shell);
-  EXPECT_EQ(appBackgroundArtwork(theme(M::track, {}, "https://t.jpg"), std::nullopt), "https://t.jpg");
+  EXPECT_EQ(appBackgroundArtwork(theme(M::track, {}, "https://t.jpg"), std::nullopt),
+            "https://t.jpg");
   EXPECT_EQ(appBackgroundArtwork(theme(M::pinned, {}, "https://t.jpg"), shell), "https://t.jpg");
   EXPECT_EQ(appBackgroundArtwork(theme(M::color, 0xFF112233), shell), std::nullopt);
 
@@ -80,17 +88,17 @@ TEST(ProfileThemeRules, ArtworkAndBaseColourByMode) {
 }
 
 TEST(ProfileThemeRules, ModeNames) {
-  for (M m : {M::off, M::color, M::pinned, M::track}) EXPECT_EQ(parseProfileThemeMode(toString(m)), m);
+  for (M m : {M::off, M::color, M::pinned, M::track})
+    EXPECT_EQ(parseProfileThemeMode(toString(m)), m);
   EXPECT_EQ(parseProfileThemeMode("vivid"), M::off);
 }
 
 TEST(AmbientColors, NearlyNeutral) {
   const std::pair<std::uint32_t, bool> cases[] = {
-      {0xFF808080, true},  // grey
-      {0xFF000000, true},  {0xFFFFFFFF, true},
-      {0xFF141210, true},  // dark, low saturation
-      {0xFF1A1410, false},  // dark but saturated enough
-      {0xFFF6F5F8, true},  // very light
+      {0xFF808080, true},                                            // grey
+      {0xFF000000, true},  {0xFFFFFFFF, true},  {0xFF141210, true},  // dark, low saturation
+      {0xFF1A1410, false},                                           // dark but saturated enough
+      {0xFFF6F5F8, true},                                            // very light
       {0xFF3366CC, false}, {0xFFFF0000, false}, {0xFF7A5210, false},
   };
   for (auto [c, neutral] : cases) EXPECT_EQ(isNearlyNeutralColor(c), neutral) << std::hex << c;
@@ -123,14 +131,13 @@ TEST(AmbientColors, VividBaseKeepsLightnessInItsBounds) {
   }
 }
 
-TEST(AmbientColors, TilePaletteFillIsOpaqueAndTinted) {
+TEST(AmbientColors, TilePaletteBaseIsTheOpaqueSurfaceAndItsGlowStaysCalm) {
   const std::uint32_t surface = 0xFF07070B;
   const CoverTilePalette calm = coverTilePalette(0xFFE8B9D5, false, 0xFF3366CC, surface, false);
   const CoverTilePalette vivid = coverTilePalette(0xFFE8B9D5, false, 0xFF3366CC, surface, true);
-  EXPECT_EQ(calm.fill >> 24, 0xFFu);
-  EXPECT_NE(calm.fill, surface);
-  // The vivid fill takes more of the base.
-  EXPECT_GT(kit::ArgbColor(vivid.fill).blue(), kit::ArgbColor(calm.fill).blue());
+  EXPECT_EQ(calm.base, surface);
+  // The vivid glow may be lighter and more saturated.
+  EXPECT_GE(kit::toHsl(kit::ArgbColor(vivid.glow)).l, kit::toHsl(kit::ArgbColor(calm.glow)).l);
   EXPECT_FALSE(calm.neutral);
   EXPECT_TRUE(coverTilePalette(0xFFE8B9D5, true, 0xFF808080, surface, false).neutral);
 }

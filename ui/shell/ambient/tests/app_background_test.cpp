@@ -12,6 +12,7 @@
 #include "toolkit/ui/widgets/views.h"
 #include "ui/shell/ambient/ambient_mount.h"
 #include "ui/shell/ambient/app_background_image.h"
+#include "ui/shell/ambient/cover_art.h"
 #include "ui/shell/ambient/tests/ambient_fixture.h"
 #include "ui/shell/frame/shell_slots.h"
 
@@ -23,12 +24,15 @@ using testing_ambient::AmbientHarness;
 
 const AmbientScheme kScheme{0xFF07070B, 0xFF9B7BFF, 0xFF281E4C, 0xFFE8B9D5, true};
 
-fs::path golden(const char* name) { return fs::path(ZEVO_SOURCE_DIR) / "ui/shell/ambient/tests/golden" / name; }
+fs::path golden(const char* name) {
+  return fs::path(ZEVO_SOURCE_DIR) / "ui/shell/ambient/tests/golden" / name;
+}
 
 std::uint32_t pixelAt(cairo_surface_t* img, int x, int y) {
   cairo_surface_flush(img);
   const unsigned char* data = cairo_image_surface_get_data(img);
-  return *reinterpret_cast<const std::uint32_t*>(data + y * cairo_image_surface_get_stride(img) + x * 4);
+  return *reinterpret_cast<const std::uint32_t*>(data + y * cairo_image_surface_get_stride(img) +
+                                                 x * 4);
 }
 
 class AppBackgroundTest : public ::testing::Test {
@@ -40,7 +44,9 @@ class AppBackgroundTest : public ::testing::Test {
   void settle() {
     for (int i = 0; i < 80 && h.root.needsFrame(); ++i) h.advance(size, 16);
   }
-  bool idle() { return !h.root.needsFrame() && !h.clock.framePending() && !h.clock.timerInterval(); }
+  bool idle() {
+    return !h.root.needsFrame() && !h.clock.framePending() && !h.clock.timerInterval();
+  }
 
   AmbientHarness h;
   kit::Size size{320, 200};
@@ -58,7 +64,8 @@ TEST_F(AppBackgroundTest, PublishesTheCoverColourAndDropsStaleAnswers) {
   mount("https://covers/a.jpg");
   ASSERT_EQ(h.accents.waiting.size(), 1u);
   // The track changes before the colour of the first cover arrives.
-  h.root.setView(appBackground(kit::sizedBox(0, 0), std::string("https://covers/b.jpg"), kScheme, &h.env));
+  h.root.setView(
+      appBackground(kit::sizedBox(0, 0), std::string("https://covers/b.jpg"), kScheme, &h.env));
   h.frame(size);
   ASSERT_EQ(h.accents.waiting.size(), 2u);
   h.accents.answer(0xFFAA3322);  // for a.jpg: no longer current
@@ -69,7 +76,8 @@ TEST_F(AppBackgroundTest, PublishesTheCoverColourAndDropsStaleAnswers) {
   EXPECT_EQ(h.cover.value(), 0xFF2255AAu);
   // A cached colour is published at once: during the build, so on the
   // next frame.
-  h.root.setView(appBackground(kit::sizedBox(0, 0), std::string("https://covers/a.jpg"), kScheme, &h.env));
+  h.root.setView(
+      appBackground(kit::sizedBox(0, 0), std::string("https://covers/a.jpg"), kScheme, &h.env));
   h.frame(size);
   h.advance(size, 16);
   EXPECT_EQ(h.cover.value(), 0xFFAA3322u);
@@ -135,7 +143,8 @@ TEST_F(AppBackgroundTest, GoldenFramesOfTheFade) {
   h.cover.set(std::nullopt);
   mount(std::nullopt);  // track mode, nothing playing: glows of the primary container
   auto still = h.frame(size);
-  EXPECT_TRUE(zevo::test::matches_golden(still.get(), golden("background_track_idle.png"), tmp.path(), {16, 60, {}}));
+  EXPECT_TRUE(zevo::test::matches_golden(still.get(), golden("background_track_idle.png"),
+                                         tmp.path(), {16, 60, {}}));
 
   ProfileTheme colour;
   colour.mode = ProfileThemeMode::color;
@@ -149,7 +158,8 @@ TEST_F(AppBackgroundTest, GoldenFramesOfTheFade) {
   h.advance(size, 16);
   h.advance(size, 100);  // partway through the 650 ms fade
   auto mid = h.advance(size, 100);
-  EXPECT_TRUE(zevo::test::matches_golden(mid.get(), golden("background_colour_fading.png"), tmp.path(), {16, 60, {}}));
+  EXPECT_TRUE(zevo::test::matches_golden(mid.get(), golden("background_colour_fading.png"),
+                                         tmp.path(), {16, 60, {}}));
 }
 
 TEST_F(AppBackgroundTest, PlayerBackdropGoldens) {
@@ -166,13 +176,14 @@ TEST_F(AppBackgroundTest, PlayerBackdropGoldens) {
   fallback.tint.reset();
   fallback.theme.mode = ProfileThemeMode::color;
   fallback.theme.color = 0xFF2F80ED;
-  h.root.setView(kit::colored(
-      kit::Color::fromARGB(0xFF000000),
-      kit::row({kit::expanded(appBackgroundImage(withCover)), kit::expanded(appBackgroundImage(fallback))},
-               {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
+  h.root.setView(kit::colored(kit::Color::fromARGB(0xFF000000),
+                              kit::row({kit::expanded(appBackgroundImage(withCover)),
+                                        kit::expanded(appBackgroundImage(fallback))},
+                                       {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
   h.frame(size);
   auto img = h.frame(size);
-  EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden("player_backdrops.png"), tmp.path(), {16, 60, {}}));
+  EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden("player_backdrops.png"), tmp.path(),
+                                         {16, 60, {}}));
   EXPECT_EQ(backdropTint(fallback), 0xFF2F80EDu);
   fallback.theme.color.reset();
   fallback.theme.accent = 0xFF00AA88;
@@ -190,7 +201,9 @@ TEST_F(AppBackgroundTest, InstallerFillsTheAmbientSlots) {
   EXPECT_TRUE(slots.appBackgroundActive());
   h.quality.set(kit::AnimationQuality::reduced);
   EXPECT_FALSE(slots.appBackgroundActive());
-  EXPECT_NE(std::dynamic_pointer_cast<const AppBackground>(slots.appBackground(nullptr, std::nullopt)), nullptr);
+  EXPECT_NE(
+      std::dynamic_pointer_cast<const AppBackground>(slots.appBackground(nullptr, std::nullopt)),
+      nullptr);
   EXPECT_EQ(slots.profileThemeChanges, &h.theme);
 }
 
@@ -201,12 +214,74 @@ TEST_F(AppBackgroundTest, ProfileTintFollowsBackgroundOrTrackMode) {
   pinned.mode = ProfileThemeMode::pinned;
   pinned.artworkUrl = "file:///x.png";  // not https: no tint
   pinned.vivid = true;
-  const std::pair<ProfileTheme, std::optional<bool>> cases[] = {
-      {ProfileTheme{}, std::nullopt}, {trackTheme(true), true}, {trackTheme(false), false}, {pinned, std::nullopt}};
+  const std::pair<ProfileTheme, std::optional<bool>> cases[] = {{ProfileTheme{}, std::nullopt},
+                                                                {trackTheme(true), true},
+                                                                {trackTheme(false), false},
+                                                                {pinned, std::nullopt}};
   for (const auto& [t, tint] : cases) {
     h.theme.set(t);
     EXPECT_EQ(slots.profileThemeTint(), tint) << toString(t.mode);
   }
+}
+
+TEST(CoverArt, WhichThemeIsDrawn) {
+  ProfileTheme pinned;
+  pinned.mode = ProfileThemeMode::pinned;
+  pinned.artworkUrl = "http://plain/a.jpg";
+  const std::optional<std::string> https = "https://covers/pinned.jpg";
+  EXPECT_EQ(coverArtTheme(pinned, https)->artworkUrl, https);
+  EXPECT_EQ(coverArtTheme(pinned, std::string("http://plain/b.jpg")), std::nullopt);
+  ProfileTheme own = pinned;
+  own.artworkUrl = "https://covers/own.jpg";
+  EXPECT_EQ(coverArtTheme(own, https)->artworkUrl, own.artworkUrl);
+  ProfileTheme track = own;
+  track.mode = ProfileThemeMode::track;
+  track.artworkUrl = "http://plain/a.jpg";
+  EXPECT_EQ(coverArtTheme(track, https), std::nullopt);  // only a pinned theme falls back
+  ProfileTheme colourless;
+  colourless.mode = ProfileThemeMode::color;
+  EXPECT_EQ(coverArtTheme(colourless, https), std::nullopt);
+  EXPECT_EQ(coverArtTheme(std::nullopt, https), std::nullopt);
+}
+
+TEST(CoverArt, OverlayRangesByShapeModeAndVividness) {
+  struct Case {
+    bool landscape, colour, vivid;
+    double from, to;
+  } cases[] = {{true, false, false, 0.14, 0.66}, {true, false, true, 0.08, 0.52},
+               {true, true, false, 0.1, 0.62},   {true, true, true, 0.04, 0.44},
+               {false, false, false, 0.1, 0.72}, {false, false, true, 0.06, 0.54},
+               {false, true, false, 0.06, 0.68}, {false, true, true, 0.03, 0.48}};
+  for (const Case& c : cases) {
+    const auto [from, to] = coverArtOverlayRange(c.landscape, c.colour, c.vivid);
+    EXPECT_DOUBLE_EQ(from, c.from);
+    EXPECT_DOUBLE_EQ(to, c.to);
+  }
+}
+
+TEST(CoverArt, ABlackColourThemePaintsItsDarkBaseBehindTheChild) {
+  AmbientHarness h;
+  ProfileTheme black;
+  black.mode = ProfileThemeMode::color;
+  black.color = 0xFF000000;
+  h.root.setView(
+      coverArt({.child = kit::sizedBox(0, 0), .theme = black, .scheme = kScheme, .env = &h.env}));
+  auto img = h.frame({320, 200});
+  // The base #060606 under its own overlay at the far corner; the grey glow
+  // lifts the near corner a little, with no hue.
+  const std::uint32_t far = pixelAt(img.get(), 318, 198) & 0xFFFFFFu;
+  EXPECT_GE(far & 0xFF, 0x06u);
+  EXPECT_LE(far & 0xFF, 0x07u);
+  EXPECT_EQ((far >> 16) & 0xFF, far & 0xFF);
+  const std::uint32_t near = pixelAt(img.get(), 2, 2) & 0xFFFFFFu;
+  EXPECT_GT(near & 0xFF, 0x06u);
+  EXPECT_EQ((near >> 16) & 0xFF, near & 0xFF);
+  // Without a theme only the child shows.
+  h.root.setView(kit::colored(
+      kit::Color::fromARGB(0xFF112233),
+      coverArt({.child = nullptr, .theme = std::nullopt, .scheme = kScheme, .env = &h.env})));
+  img = h.frame({320, 200});
+  EXPECT_EQ(pixelAt(img.get(), 160, 100) & 0xFFFFFFu, 0x112233u);
 }
 
 }  // namespace
