@@ -10,6 +10,7 @@
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/account/account_dialogs.h"
 #include "ui/account/account_form.h"
 #include "ui/account/account_views.h"
 #include "ui/account/device_rename_dialog.h"
@@ -529,7 +530,14 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
     rows.push_back(sectionRow(
         c, rowIcon(shellIcon("password", 20, c.onSurfaceVariant), kit::kWhite.withOpacity(0.08)),
         translate("Пароль"),
-        user.hasPassword() ? translate("Пароль установлен") : translate("Пароль не задан")));
+        user.hasPassword() ? translate("Пароль установлен") : translate("Пароль не задан"),
+        kit::keyed(
+            kit::Key("account_password"),
+            accountButton(
+                c, {.kind = AccountButtonKind::tonal,
+                    .label = translate(user.hasPassword() ? "Изменить" : "Установить"),
+                    .height = 36,
+                    .onTap = [this, has = user.hasPassword()] { changePasswordFromPage(has); }}))));
     return settingsGroup(theme, translate("Вход и безопасность"), std::move(rows));
   }
 
@@ -599,10 +607,51 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
         theme, translate("Управление аккаунтом"),
         {sectionRow(c, rowIcon(shellIcon("delete", 20, kRed), kRed.withOpacity(0.14)),
                     translate("Удалить аккаунт"),
-                    translate("Безвозвратно удалит профиль, плейлисты и облачные данные"))});
+                    translate("Безвозвратно удалит профиль, плейлисты и облачные данные"),
+                    kit::keyed(kit::Key("account_delete"),
+                               accountButton(c, {.kind = AccountButtonKind::text,
+                                                 .label = translate("Удалить"),
+                                                 .height = 36,
+                                                 .onTap = [this] { deleteFromPage(); }})))});
   }
 
   // ---- actions ----
+
+  void changePasswordFromPage(bool hasPassword) {
+    kit::spawn(passwordFlow(weakThis<AccountPageState>(), &api(), hasPassword));
+  }
+
+  static kit::Task<void> passwordFlow(std::weak_ptr<AccountPageState> weak, ApiClient* api,
+                                      bool hasPassword) {
+    auto s = weak.lock();
+    if (!s || !s->mounted()) co_return;
+    kit::BuildContext& ctx = s->context();
+    s.reset();
+    const bool changed = co_await showPasswordDialog(ctx, *api, hasPassword);
+    s = weak.lock();
+    if (!changed || !s || !s->mounted()) co_return;
+    s->loadSessions();
+    s->snack(translate("Пароль обновлён"));
+  }
+
+  void deleteFromPage() {
+    const auto& user = api().currentUser().value();
+    if (!user) return;
+    kit::spawn(deleteFlow(weakThis<AccountPageState>(), &api(), *user));
+  }
+
+  static kit::Task<void> deleteFlow(std::weak_ptr<AccountPageState> weak, ApiClient* api,
+                                    SessionUser user) {
+    auto s = weak.lock();
+    if (!s || !s->mounted()) co_return;
+    kit::BuildContext& ctx = s->context();
+    s.reset();
+    const bool deleted = co_await showDeleteAccountDialog(ctx, *api, user);
+    s = weak.lock();
+    if (!deleted || !s || !s->mounted()) co_return;
+    s->snack(translate("Аккаунт удалён"));
+    s->setState([&] { s->sessions_.clear(); });
+  }
 
   void syncNowFromPage() {
     if (syncing_ || !view().deps.signOut.syncNow) return;

@@ -19,6 +19,7 @@
 #include "toolkit/ui/widgets/text_field.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/account/account_dialogs.h"
 #include "ui/account/api_error_texts.h"
 #include "ui/account/desktop_account_page.h"
 #include "ui/app/app_ports.h"
@@ -43,6 +44,11 @@ kit::RenderNode* findText(kit::RenderNode* n, const std::string& text) {
   for (auto& c : n->children())
     if (auto* hit = findText(c.get(), text)) return hit;
   return nullptr;
+}
+
+void collectEditables(kit::RenderNode* n, std::vector<kit::RenderEditable*>& out) {
+  if (auto* e = dynamic_cast<kit::RenderEditable*>(n)) out.push_back(e);
+  for (auto& c : n->children()) collectEditables(c.get(), out);
 }
 
 // Every paragraph with this text, in tree order.
@@ -73,9 +79,15 @@ class AccountPageTest : public testing::ServiceTest {
   }
 
   // Signs in through the fake (a second device too), then shows the page.
-  void show() {
-    kit::block_on(signIn("Chrome on Android"));  // the other device
-    kit::block_on(signIn("Linux"));              // this one
+  // `mailOnly`: a new account made by an e-mail code instead, without a
+  // password and without another device.
+  void show(bool mailOnly = false) {
+    if (mailOnly) {
+      kit::block_on(signInByMail("new@example.org"));
+    } else {
+      kit::block_on(signIn("Chrome on Android"));  // the other device
+      kit::block_on(signIn("Linux"));              // this one
+    }
     AccountPageDeps deps;
     deps.signOut.api = client_.get();
     deps.signOut.settings = &settings_;
@@ -96,8 +108,18 @@ class AccountPageTest : public testing::ServiceTest {
                                    return kit::colored(surface, desktopAccountPage(deps));
                                  })));
     frames(2);
-    waitFor([&] { return shows("Chrome on Android"); });
+    waitFor([&] { return shows(mailOnly ? "Linux" : "Chrome on Android"); });
     frames(10);
+  }
+  kit::Task<void> signInByMail(std::string email) {
+    ApiRequestOptions start;
+    start.body = Json{{"email", email}};
+    (void)co_await client_->request("POST", "/api/auth/email/start", std::move(start));
+    ApiRequestOptions verify;
+    verify.body =
+        Json{{"email", email}, {"code", accounts_.email_code(email)}, {"device", "Linux"}};
+    Json answer = co_await client_->request("POST", "/api/auth/email/verify", std::move(verify));
+    co_await client_->setSession(answer["token"].get<std::string>(), answer["user"]);
   }
   kit::Task<void> signIn(std::string device) {
     ApiRequestOptions o;
@@ -150,6 +172,24 @@ class AccountPageTest : public testing::ServiceTest {
     findAll(root.renderRoot(), text, all);
     ASSERT_FALSE(all.empty()) << "no \"" << text << "\" shown";
     tapNode(all.back());
+  }
+  std::size_t fieldCount() {
+    std::vector<kit::RenderEditable*> fields;
+    collectEditables(root.renderRoot(), fields);
+    return fields.size();
+  }
+  // Puts `text` at the end of the i-th text field shown (tree order; the
+  // page itself has none, so these are the dialog's).
+  void typeInto(std::size_t i, const std::string& text) {
+    std::vector<kit::RenderEditable*> fields;
+    collectEditables(root.renderRoot(), fields);
+    ASSERT_LT(i, fields.size());
+    tapNode(fields[i]);
+    frames(2);
+    auto* input = root.focusManager().textInput();
+    ASSERT_NE(input, nullptr) << "field " << i << " took no focus";
+    input->commitText(text);
+    frames(1);
   }
   fs::path golden(const std::string& name) {
     return fs::path(ZEVO_SOURCE_DIR) / "ui/account/tests/golden" / (name + ".png");
@@ -273,6 +313,100 @@ TEST_F(AccountPageTest, SignOutWithNothingUnsyncedPushesNothingAndRunsEveryReset
   ASSERT_TRUE(waitFor([&] { return !client_->currentUser().value().has_value(); }));
   EXPECT_EQ(syncs_, 0);
   EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(AccountPageTest, ThePasswordDialogRefusesAShortOneThenShowsTheServicesAnswer) {
+  show();
+  tapText("Изменить");
+  ASSERT_TRUE(waitFor([&] { return shows("Сменить пароль"); }));
+  frames(10);
+  typeInto(0, "not-the-one");
+  typeInto(1, "seven77");
+  tapText("Сохранить");
+  ASSERT_TRUE(waitFor([&] { return shows("Минимум 8 символов"); }));
+  EXPECT_TRUE(fake_.requests_to("POST", "/api/me/password").empty())
+      << "a password under the service's minimum is never sent";
+  typeInto(1, "8");  // "seven778": long enough
+  tapText("Сохранить");
+  ASSERT_TRUE(waitFor([&] { return shows("Неверный логин или пароль"); }));
+  EXPECT_TRUE(shows("Сменить пароль")) << "a refusal keeps the dialog open";
+  EXPECT_EQ(accounts_.last_body("/api/me/password")["new_password"], "seven778");
+  EXPECT_EQ(accounts_.last_body("/api/me/password")["old_password"], "not-the-one");
+}
+
+TEST_F(AccountPageTest, AChangedPasswordClosesTheDialogAndSaysSo) {
+  show();
+  tapText("Изменить");
+  ASSERT_TRUE(waitFor([&] { return shows("Сменить пароль"); }));
+  frames(10);
+  typeInto(0, "secret-pass");
+  typeInto(1, "a-longer-one");
+  tapText("Сохранить");
+  ASSERT_TRUE(waitFor([&] { return shows("Пароль обновлён"); }));
+  EXPECT_TRUE(waitFor([&] { return !shows("Сменить пароль"); })) << "the dialog closed";
+  ApiRequestOptions o;
+  o.body = Json{{"login", "anna"}, {"password", "a-longer-one"}, {"device", "Linux"}};
+  EXPECT_NO_THROW(kit::block_on(client_->request("POST", "/api/auth/login", std::move(o))))
+      << "the service took the new password";
+}
+
+TEST_F(AccountPageTest, DeletingTheAccountWantsItsPasswordAndEndsTheSessionHere) {
+  show();
+  mouse_.scroll({640, 400}, {0, 3000});  // the last section, under the fold
+  frames(20);
+  tapText("Удалить");
+  ASSERT_TRUE(waitFor([&] { return shows("Удалить аккаунт?"); }));
+  frames(10);
+  EXPECT_EQ(fieldCount(), 1u);
+  EXPECT_FALSE(shows("Отправить")) << "an account with a password proves it with that";
+  typeInto(0, "wrong");
+  tapText("Удалить навсегда");
+  ASSERT_TRUE(waitFor([&] { return shows("Неверный логин или пароль"); }));
+  EXPECT_TRUE(client_->token().has_value()) << "a refused deletion changes nothing here";
+  EXPECT_EQ(accounts_.last_body("/api/me/delete"),
+            (Json{{"password", "wrong"}, {"code", nullptr}}));
+  // The right one, in a fresh dialog.
+  tapText("Отмена");
+  ASSERT_TRUE(waitFor([&] { return !shows("Удалить аккаунт?"); }));
+  tapText("Удалить");
+  ASSERT_TRUE(waitFor([&] { return shows("Удалить аккаунт?"); }));
+  frames(10);
+  typeInto(0, "secret-pass");
+  tapText("Удалить навсегда");
+  ASSERT_TRUE(waitFor([&] { return shows("Аккаунт удалён"); }));
+  EXPECT_FALSE(client_->token().has_value());
+  EXPECT_FALSE(shows("Chrome on Android")) << "the session list is emptied";
+}
+
+TEST_F(AccountPageTest, WithoutAPasswordTheDeletionAsksForTheMailedCode) {
+  show(true);
+  EXPECT_TRUE(shows("Установить")) << "no password yet: the row offers to set one";
+  tapText("Удалить");
+  ASSERT_TRUE(waitFor([&] { return shows("Удалить аккаунт?"); }));
+  frames(10);
+  EXPECT_EQ(fieldCount(), 1u) << "the code field alone";
+  tapText("Отправить");
+  ASSERT_TRUE(waitFor([&] { return shows("Повторить"); }));
+  const std::string code = accounts_.email_code("new@example.org");
+  ASSERT_FALSE(code.empty());
+  typeInto(0, "  " + code + " ");
+  tapText("Удалить навсегда");
+  ASSERT_TRUE(waitFor([&] { return shows("Аккаунт удалён"); }));
+  EXPECT_EQ(accounts_.last_body("/api/me/delete"), (Json{{"password", nullptr}, {"code", code}}));
+  EXPECT_FALSE(client_->token().has_value());
+}
+
+TEST(DeletionProof, FollowsThePasswordThenTheAddress) {
+  const struct {
+    Json user;
+    DeletionProof proof;
+  } cases[] = {
+      {{{"id", 1}, {"has_password", true}, {"email", "a@b.c"}}, DeletionProof::password},
+      {{{"id", 1}, {"has_password", false}, {"email", "a@b.c"}}, DeletionProof::emailCode},
+      {{{"id", 1}, {"email", ""}}, DeletionProof::none},
+      {{{"id", 1}}, DeletionProof::none},
+  };
+  for (const auto& c : cases) EXPECT_EQ(deletionProofFor(SessionUser{c.user}), c.proof) << c.user;
 }
 
 TEST_F(AccountPageTest, DrawnSignedInInBothLanguages) {

@@ -3,7 +3,9 @@
 // typed through xdotool sign in and the shell takes over, its requests
 // carrying the new token; "По QR" shows a symbol that zbar reads from a
 // window capture as "VORODU:" and the fake's code, and confirming the
-// digits on the fake signs the program in.
+// digits on the fake signs the program in. Signing out from the account
+// tab, or a revoked token's 401, ends the session: the stored session and
+// the user's local data go, the sign-in page comes back.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <zbar.h>
@@ -23,6 +25,8 @@
 #include "tests/support/fake_user_data.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/private_x.h"
+#include "tests/support/program_run.h"
+#include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_shot.h"
 
@@ -34,6 +38,11 @@ using namespace std::chrono_literals;
 using zevo::test::run_tool;
 
 constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
+// The sidebar's account card in the 1280 × 820 window.
+constexpr int kAccountCardX = 125, kAccountCardY = 690;
+// The fills of the account page's "Выйти" (its red over the card) and of
+// the sign-out dialog's confirming "Выйти" (the theme's error colour).
+constexpr std::uint32_t kSignOutFill = 0x2f252a, kConfirmFill = 0xffb4ab;
 
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   return zevo::test::pump_until(done, int(limit.count()));
@@ -73,7 +82,14 @@ fs::path shotsDir() {
 
 class AccountProgramTest : public ::testing::Test {
  protected:
-  AccountProgramTest() { accounts_.add_account("anna", "secret-pass", 7, "anna@example.org"); }
+  AccountProgramTest() {
+    accounts_.add_account("anna", "secret-pass", 7, "anna@example.org");
+    // A wave for the signed-in home page: the plain batch it loads is
+    // kept as the user's "wave_cache_v1".
+    service_.answer("POST", "/api/music/wave", zevo::test::Reply::json(R"({"tracks":[
+      {"source":"soundcloud","id":"https://soundcloud.com/neon-rider/night-drive",
+       "title":"Night Drive","artist":"Neon Rider","duration_sec":8}]})"));
+  }
   ~AccountProgramTest() override { quit(); }
 
   bool tools() {
@@ -141,6 +157,40 @@ class AccountProgramTest : public ::testing::Test {
     if (!waitFor([&] { return sawToken(token); }, 20s)) return {};
     return token;
   }
+  bool clickAt(int x, int y) { return zevo::test::click_at_rest(x_.display(), window_, x, y); }
+  std::size_t methodsAsked() { return service_.requests_to("GET", "/api/auth/methods").size(); }
+  std::string waveCache() {
+    return zevo::test::program_setting(home_.path(), "wave_cache_v1").value_or("");
+  }
+  // The user's session and data are gone and the sign-in page is back
+  // (it asks for the sign-in methods again).
+  void expectSignedOut(const std::string& token, std::size_t methodsBefore) {
+    EXPECT_TRUE(waitFor([&] { return methodsAsked() > methodsBefore; }, 20s))
+        << "the sign-in page did not come back\n"
+        << log();
+    EXPECT_TRUE(waitFor(
+        [&] {
+          return zevo::test::program_session_file(home_.path()).find(token) == std::string::npos;
+        },
+        10s))
+        << "the session stayed stored";
+    EXPECT_TRUE(waitFor([&] { return waveCache().empty(); }, 10s)) << "the wave cache stayed";
+    std::this_thread::sleep_for(600ms);
+    // Nothing of the program carries the old token any more.
+    const std::size_t before = service_.requests().size();
+    std::this_thread::sleep_for(1500ms);
+    const auto after = service_.requests();
+    for (std::size_t i = before; i < after.size(); ++i)
+      EXPECT_NE(after[i].header("Authorization"), "Bearer " + token) << after[i].path;
+  }
+  // Signed in by typing, with the home page's wave kept for the user.
+  std::string signInWithData() {
+    const std::string token = signInByTyping();
+    if (token.empty()) return {};
+    EXPECT_TRUE(waitFor([&] { return !waveCache().empty(); }, 20s)) << "no wave was kept";
+    EXPECT_NE(zevo::test::program_session_file(home_.path()).find(token), std::string::npos);
+    return token;
+  }
   // Whether any request carried this bearer token.
   bool sawToken(const std::string& token) {
     for (const auto& r : service_.requests())
@@ -201,6 +251,71 @@ TEST_F(AccountProgramTest, AQrSymbolReadFromTheWindowSignsInOnceTheDigitsAreConf
   ASSERT_TRUE(accounts_.qr_approve(qr.code, qr.confirm, 7));
   ASSERT_TRUE(waitFor([&] { return !accounts_.tokens().empty(); }, 20s));
   EXPECT_TRUE(waitFor([&] { return sawToken(accounts_.tokens().front()); }, 20s)) << log();
+}
+
+TEST_F(AccountProgramTest, SigningOutOnTheAccountTabEndsTheSessionAndBringsBackTheSignInPage) {
+  if (!tools()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  ASSERT_TRUE(start());
+  const std::string token = signInWithData();
+  ASSERT_FALSE(token.empty()) << log();
+  ASSERT_TRUE(clickAt(kAccountCardX, kAccountCardY));
+  std::optional<zevo::test::Shot::Box> signOut;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        signOut = grab().findInRows(kSignOutFill, 0, 420, 3, 200);
+        return signOut.has_value();
+      },
+      20s))
+      << "no \"Выйти\" on the account page";
+  save("30_account_tab");
+  ASSERT_TRUE(clickAt(signOut->centreX(), signOut->centreY()));
+  std::optional<zevo::test::Shot::Box> confirm;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        std::this_thread::sleep_for(300ms);  // the dialog settles
+        confirm = grab().findInRows(kConfirmFill, 0, 820, 3, 200);
+        return confirm.has_value();
+      },
+      20s))
+      << "no confirmation dialog";
+  save("31_sign_out_dialog");
+  const std::size_t methods = methodsAsked();
+  ASSERT_TRUE(clickAt(confirm->centreX(), confirm->centreY()));
+  EXPECT_TRUE(waitFor(
+      [&] {
+        for (const auto& r : service_.requests_to("POST", "/api/auth/logout"))
+          if (r.header("Authorization") == "Bearer " + token) return true;
+        return false;
+      },
+      20s))
+      << "the session did not end on the service";
+  expectSignedOut(token, methods);
+  save("32_signed_out");
+}
+
+TEST_F(AccountProgramTest, ARevokedTokensAnswerEndsTheSessionAsSigningOutDoes) {
+  if (!tools()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  ASSERT_TRUE(start());
+  const std::string token = signInWithData();
+  ASSERT_FALSE(token.empty()) << log();
+  accounts_.revoke(token);
+  const std::size_t methods = methodsAsked();
+  const std::size_t before = service_.requests().size();
+  // The account tab asks the service for the user and its devices.
+  ASSERT_TRUE(clickAt(kAccountCardX, kAccountCardY));
+  ASSERT_TRUE(waitFor(
+      [&] {
+        const auto all = service_.requests();
+        for (std::size_t i = before; i < all.size(); ++i)
+          if (all[i].header("Authorization") == "Bearer " + token) return true;
+        return false;
+      },
+      20s))
+      << "nothing asked the service with the revoked token";
+  expectSignedOut(token, methods);
+  EXPECT_TRUE(service_.requests_to("POST", "/api/auth/logout").empty())
+      << "a revoked session has nothing to end";
+  save("40_signed_out_by_401");
 }
 
 }  // namespace

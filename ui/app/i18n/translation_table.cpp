@@ -1249,6 +1249,7 @@ constexpr TranslationEntry kEntries[] = {
     {"Машинка", "Car"},
     {"Машинка с красным следом, фарами, выхлопом и задним ходом", "A car with a red trail, headlights, exhaust and reversing"},
     {"Минимум 6 символов", "At least 6 characters"},
+    {"Минимум 8 символов", "At least 8 characters"},
     {"Можно выйти в меню или свернуть приложение — загрузка продолжится в фоне", "You can go to the menu or minimize the app — the download goes on in the background"},
     {"Мои итоги 2026 в Zevo Music", "My 2026 in Zevo Music"},
     {"Мои обращения", "My requests"},

@@ -1,0 +1,43 @@
+#pragma once
+// One run of the real program for a program test: started in a private
+// home on a test's X server, its window found, its MPRIS2 player asked,
+// clicks sent with xdotool; it quits over MPRIS2 when the run ends.
+
+#include <gio/gio.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace zevo::test {
+
+// A click at a point of `window`, the pointer resting there first so the
+// view under it is hovered when the button goes down.
+bool click_at_rest(const std::string& display, unsigned long window, int x, int y, int button = 1);
+
+class ProgramRun {
+ public:
+  ProgramRun(const std::string& display, const std::filesystem::path& home);
+  ~ProgramRun();
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
+  // The window is mapped and the MPRIS2 name answers (30 s each).
+  bool up();
+  std::optional<std::string> status();  // PlaybackStatus
+  std::string title();                  // the metadata's title, "" when none
+  bool clickAt(int x, int y, int button = 1);
+  bool key(const std::string& name);
+  unsigned long window() const { return window_; }
+  const std::string& display() const { return display_; }
+  std::string log() const;
+
+ private:
+  std::string display_;
+  std::filesystem::path home_;
+  GSubprocess* app_ = nullptr;
+  GDBusConnection* session_ = nullptr;
+  unsigned long window_ = 0;
+};
+
+}  // namespace zevo::test

@@ -1,0 +1,327 @@
+#include "ui/account/account_dialogs.h"
+
+#include <any>
+#include <memory>
+
+#include "toolkit/async/completer.h"
+#include "toolkit/ui/text/text_editing.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/account/account_calls.h"
+#include "ui/account/account_form.h"
+#include "ui/account/account_views.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/catalogue/matching/text_match.h"
+
+namespace zevo::ui {
+namespace {
+
+using i18n::translate;
+using kit::ViewPtr;
+
+// The light warning colour of both dialogs.
+constexpr kit::Color kWarning = kit::Color::fromARGB(0xFFFFB4AB);
+
+std::size_t characters(const std::string& text) {
+  std::size_t n = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+struct Field {
+  std::shared_ptr<kit::TextEditingController> text = std::make_shared<kit::TextEditingController>();
+  std::shared_ptr<kit::FocusNode> focus = std::make_shared<kit::FocusNode>();
+  bool hidden = true;
+};
+
+ViewPtr errorLine(const std::optional<std::string>& error) {
+  if (!error) return kit::sizedBox(0, 0);
+  return kit::padding(kit::EdgeInsets::only(0, 10, 0, 0),
+                      kit::keyed(kit::Key("account_dialog_error"),
+                                 kit::text(*error, accountText(12.5, 500, kWarning))));
+}
+
+ViewPtr hiddenField(const AccountColors& c, Field& f, const std::string& label,
+                    std::function<void()> toggle, std::function<void()> submit = {}) {
+  AccountFieldOptions o;
+  o.controller = f.text;
+  o.focus = f.focus;
+  o.label = label;
+  o.obscure = f.hidden;
+  o.onToggleObscure = std::move(toggle);
+  if (submit) o.onSubmitted = [submit](const std::string&) { submit(); };
+  return accountField(c, o);
+}
+
+ViewPtr buttonRow(const AccountColors& c, std::function<void()> cancel, ViewPtr confirm) {
+  return kit::row({kit::spacer(),
+                   accountButton(c, {.kind = AccountButtonKind::text,
+                                     .label = translate("Отмена"),
+                                     .height = 40,
+                                     .onTap = std::move(cancel)}),
+                   kit::sizedBox(8, 0), confirm});
+}
+
+ViewPtr stacked(std::vector<ViewPtr> children) {
+  return kit::column(std::move(children), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                           .mainAxisSize = kit::MainAxisSize::min});
+}
+
+// ---- password ---------------------------------------------------------------
+
+class PasswordDialogView : public kit::StatefulView {
+ public:
+  PasswordDialogView(ApiClient* api, bool hasPassword, std::shared_ptr<DialogHandle> handle)
+      : api(api), hasPassword(hasPassword), handle(std::move(handle)) {}
+  ApiClient* api;
+  bool hasPassword;
+  std::shared_ptr<DialogHandle> handle;
+  std::unique_ptr<kit::StateBase> createState() const override;
+};
+
+class PasswordDialogState : public kit::State<PasswordDialogView> {
+ public:
+  ViewPtr build(kit::BuildContext& ctx) override {
+    const AccountColors c = accountColorsOf(ctx);
+    const bool has = view().hasPassword;
+    std::vector<ViewPtr> body{kit::text(translate(has ? "Сменить пароль" : "Задать пароль"),
+                                        accountText(18, 800, c.onSurface)),
+                              kit::sizedBox(std::nullopt, 16)};
+    if (has) {
+      body.push_back(hiddenField(c, current_, translate("Текущий пароль"), [this] {
+        setState([&] { current_.hidden = !current_.hidden; });
+      }));
+      body.push_back(kit::sizedBox(std::nullopt, 12));
+    }
+    body.push_back(hiddenField(
+        c, next_, translate("Новый пароль"),
+        [this] { setState([&] { next_.hidden = !next_.hidden; }); }, [this] { submit(); }));
+    body.push_back(errorLine(error_));
+    body.push_back(kit::sizedBox(std::nullopt, 16));
+    body.push_back(buttonRow(
+        c, [this] { closeDialog(*view().handle); },
+        accountButton(
+            c, {.label = translate("Сохранить"), .busy = busy_, .height = 40, .onTap = [this] {
+                  submit();
+                }})));
+    return kit::keyed(kit::Key("password_dialog"), accountDialogFrame(ctx, stacked(body), 420));
+  }
+
+ private:
+  void submit() {
+    if (busy_) return;
+    if (characters(next_.text->text()) < kMinPasswordLength) {
+      setState([&] { error_ = translate("Минимум 8 символов"); });
+      return;
+    }
+    setState([&] {
+      busy_ = true;
+      error_.reset();
+    });
+    std::optional<std::string> old;
+    if (view().hasPassword) old = current_.text->text();
+    kit::spawn(run(weakThis<PasswordDialogState>(), view().api, old, next_.text->text()));
+  }
+  static kit::Task<void> run(std::weak_ptr<PasswordDialogState> weak, ApiClient* api,
+                             std::optional<std::string> old, std::string next) {
+    std::optional<std::string> error;
+    try {
+      co_await changePassword(*api, std::move(old), std::move(next));
+    } catch (...) {
+      error = failureText(std::current_exception());
+    }
+    auto s = weak.lock();
+    if (!s || !s->mounted()) co_return;
+    if (!error) {
+      closeDialog(*s->view().handle, true);
+      co_return;
+    }
+    s->setState([&] {
+      s->busy_ = false;
+      s->error_ = error;
+    });
+  }
+
+  Field current_, next_;
+  bool busy_ = false;
+  std::optional<std::string> error_;
+};
+
+std::unique_ptr<kit::StateBase> PasswordDialogView::createState() const {
+  return std::make_unique<PasswordDialogState>();
+}
+
+// ---- deletion ---------------------------------------------------------------
+
+class DeleteAccountDialogView : public kit::StatefulView {
+ public:
+  DeleteAccountDialogView(ApiClient* api, DeletionProof proof, std::shared_ptr<DialogHandle> handle)
+      : api(api), proof(proof), handle(std::move(handle)) {}
+  ApiClient* api;
+  DeletionProof proof;
+  std::shared_ptr<DialogHandle> handle;
+  std::unique_ptr<kit::StateBase> createState() const override;
+};
+
+class DeleteAccountDialogState : public kit::State<DeleteAccountDialogView> {
+ public:
+  ViewPtr build(kit::BuildContext& ctx) override {
+    const AccountColors c = accountColorsOf(ctx);
+    std::vector<ViewPtr> body{
+        kit::text(translate("Удалить аккаунт?"), accountText(18, 800, kWarning)),
+        kit::sizedBox(std::nullopt, 10),
+        kit::text(translate("Все данные, плейлисты и облачная синхронизация будут удалены "
+                            "безвозвратно."),
+                  accountText(13.5, 400, c.onSurfaceVariant)),
+        kit::sizedBox(std::nullopt, 16)};
+    switch (view().proof) {
+      case DeletionProof::password:
+        body.push_back(hiddenField(c, password_, translate("Текущий пароль"), [this] {
+          setState([&] { password_.hidden = !password_.hidden; });
+        }));
+        break;
+      case DeletionProof::emailCode: {
+        AccountFieldOptions o;
+        o.controller = code_.text;
+        o.focus = code_.focus;
+        o.label = translate("Код из письма");
+        body.push_back(kit::row(
+            {kit::expanded(accountField(c, o)), kit::sizedBox(10, 0),
+             kit::keyed(kit::Key("delete_send_code"),
+                        accountButton(c, {.kind = AccountButtonKind::tonal,
+                                          .label = translate(codeSent_ ? "Повторить" : "Отправить"),
+                                          .enabled = !busy_,
+                                          .height = 48,
+                                          .onTap = [this] { sendCode(); }}))},
+            {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
+        break;
+      }
+      case DeletionProof::none:
+        break;
+    }
+    body.push_back(errorLine(error_));
+    body.push_back(kit::sizedBox(std::nullopt, 16));
+    AccountColors danger = c;
+    danger.primary = kWarning;
+    danger.onPrimary = kit::kWhite;
+    body.push_back(buttonRow(
+        c, [this] { closeDialog(*view().handle); },
+        kit::keyed(kit::Key("delete_confirm"),
+                   accountButton(danger, {.label = translate("Удалить навсегда"),
+                                          .busy = busy_,
+                                          .height = 40,
+                                          .onTap = [this] { remove(); }}))));
+    return kit::keyed(kit::Key("delete_account_dialog"),
+                      accountDialogFrame(ctx, stacked(body), 440));
+  }
+
+ private:
+  void start() {
+    setState([&] {
+      busy_ = true;
+      error_.reset();
+    });
+  }
+  void sendCode() {
+    if (busy_) return;
+    start();
+    kit::spawn(requestCode(weakThis<DeleteAccountDialogState>(), view().api));
+  }
+  static kit::Task<void> requestCode(std::weak_ptr<DeleteAccountDialogState> weak, ApiClient* api) {
+    std::optional<std::string> error;
+    try {
+      co_await startAccountDeletion(*api);
+    } catch (...) {
+      error = failureText(std::current_exception());
+    }
+    auto s = weak.lock();
+    if (!s || !s->mounted()) co_return;
+    s->setState([&] {
+      s->busy_ = false;
+      s->error_ = error;
+      if (!error) s->codeSent_ = true;
+    });
+  }
+  void remove() {
+    if (busy_) return;
+    std::optional<std::string> password, code;
+    if (view().proof == DeletionProof::password) password = password_.text->text();
+    if (view().proof == DeletionProof::emailCode) code = trimText(code_.text->text());
+    start();
+    kit::spawn(deleteNow(weakThis<DeleteAccountDialogState>(), view().api, code, password));
+  }
+  static kit::Task<void> deleteNow(std::weak_ptr<DeleteAccountDialogState> weak, ApiClient* api,
+                                   std::optional<std::string> code,
+                                   std::optional<std::string> password) {
+    std::optional<std::string> error;
+    try {
+      // An accepted deletion signs this device out, its reset included.
+      co_await deleteAccount(*api, std::move(code), std::move(password));
+    } catch (...) {
+      error = failureText(std::current_exception());
+    }
+    auto s = weak.lock();
+    if (!s || !s->mounted()) co_return;
+    if (!error) {
+      closeDialog(*s->view().handle, true);
+      co_return;
+    }
+    s->setState([&] {
+      s->busy_ = false;
+      s->error_ = error;
+    });
+  }
+
+  Field password_, code_;
+  bool busy_ = false, codeSent_ = false;
+  std::optional<std::string> error_;
+};
+
+std::unique_ptr<kit::StateBase> DeleteAccountDialogView::createState() const {
+  return std::make_unique<DeleteAccountDialogState>();
+}
+
+template <class Make>
+kit::Task<bool> showWithResult(kit::BuildContext& ctx, double maxWidth, Make make) {
+  auto handle = std::make_shared<DialogHandle>();
+  kit::DialogOptions options;
+  options.maxWidth = maxWidth;
+  *handle = showAccountDialog(
+      ctx, [make, handle](kit::BuildContext&) -> ViewPtr { return make(handle); }, options);
+  auto route = handle->route.lock();
+  if (!route) co_return false;
+  kit::Completer<bool> result;
+  route->onComplete = [result](const std::any& r) mutable {
+    const bool* ok = std::any_cast<bool>(&r);
+    result.complete(ok && *ok);
+  };
+  co_return co_await result.future();
+}
+
+}  // namespace
+
+DeletionProof deletionProofFor(const SessionUser& user) {
+  if (user.hasPassword()) return DeletionProof::password;
+  if (auto email = user.email(); email && !email->empty()) return DeletionProof::emailCode;
+  return DeletionProof::none;
+}
+
+kit::Task<bool> showPasswordDialog(kit::BuildContext& ctx, ApiClient& api, bool hasPassword) {
+  ApiClient* client = &api;
+  auto make = [client, hasPassword](std::shared_ptr<DialogHandle> h) -> ViewPtr {
+    return std::make_shared<PasswordDialogView>(client, hasPassword, std::move(h));
+  };
+  co_return co_await showWithResult(ctx, 420, std::move(make));
+}
+
+kit::Task<bool> showDeleteAccountDialog(kit::BuildContext& ctx, ApiClient& api,
+                                        const SessionUser& user) {
+  ApiClient* client = &api;
+  const DeletionProof proof = deletionProofFor(user);
+  auto make = [client, proof](std::shared_ptr<DialogHandle> h) -> ViewPtr {
+    return std::make_shared<DeleteAccountDialogView>(client, proof, std::move(h));
+  };
+  co_return co_await showWithResult(ctx, 440, std::move(make));
+}
+
+}  // namespace zevo::ui

@@ -1,0 +1,31 @@
+#pragma once
+// The password and deletion dialogs of the desktop account page.
+//
+// showPasswordDialog sets a first password ("Задать пароль") or changes it
+// ("Сменить пароль", with the current one); a new password shorter than 8
+// characters, the service's own minimum, is refused before anything is
+// sent. showDeleteAccountDialog deletes the account after a proof: the
+// current password, else a code the service mails to the account's
+// address ("Отправить", then "Повторить"), else none (the service judges).
+// Both show a refusal inside the dialog, keep what was typed, and complete
+// with true once the service accepted (the deletion has then signed this
+// device out), false when the user closed them. Main thread only.
+
+#include "toolkit/async/task.h"
+#include "toolkit/ui/widgets/view.h"
+#include "ui/service/api_client.h"
+#include "ui/service/session_user.h"
+
+namespace zevo::ui {
+
+inline constexpr std::size_t kMinPasswordLength = 8;
+
+kit::Task<bool> showPasswordDialog(kit::BuildContext& ctx, ApiClient& api, bool hasPassword);
+
+enum class DeletionProof { password, emailCode, none };
+DeletionProof deletionProofFor(const SessionUser& user);
+
+kit::Task<bool> showDeleteAccountDialog(kit::BuildContext& ctx, ApiClient& api,
+                                        const SessionUser& user);
+
+}  // namespace zevo::ui
