@@ -260,6 +260,70 @@ ViewPtr homeArtistCard(const ArtistPick& pick, const std::optional<std::string>&
           "pointer"));
 }
 
+ViewPtr sharedWaveFriendCard(const UserSummary& friendCard, HomeAction onTap,
+                             const HomePalette& p) {
+  return hoverScale(
+      {.pressedScale = 0.97, .hoverScale = 1, .hoverLift = -1.5},
+      hoverBuilder(
+          [friendCard, onTap, p](bool hovered) -> ViewPtr {
+            ViewPtr face;
+            if (isLoadableImageUrl(friendCard.avatarUrl)) {
+              face = artwork(*friendCard.avatarUrl, 74);
+            } else {
+              face =
+                  kit::decorated(homeBox(p.primaryContainer, 0),
+                                 kit::center(kit::text(firstLetter(friendCard.name),
+                                                       homeText(24, 800, p.onPrimaryContainer))));
+            }
+            kit::BoxDecoration rim;
+            rim.shape = kit::BoxShape::circle;
+            rim.gradient = diagonal(p.primary, p.tertiary);
+            ViewPtr avatar = kit::decorated(
+                rim, kit::padding(
+                         2.5, kit::sizedBox(
+                                  74, 74, kit::clipRRect(kit::BorderRadius::circular(37), face))));
+            kit::BoxDecoration badge;
+            badge.shape = kit::BoxShape::circle;
+            badge.color = p.primary;
+            badge.border = kit::BorderSide{p.surfaceContainer, 2};
+            ViewPtr mark = kit::sizedBox(
+                26, 26,
+                kit::decorated(badge, kit::center(kit::icon(
+                                          hovered ? "play_arrow" : "waves",
+                                          {.size = 14, .color = p.onPrimary, .filled = true}))));
+            ViewPtr picture = kit::sizedBox(
+                79, 79, kit::stack({avatar, kit::positioned({.right = 0, .bottom = 0}, mark)}));
+            std::vector<ViewPtr> lines{picture, kit::sizedBox(std::nullopt, 8),
+                                       kit::text(friendCard.name, homeText(13, 700, p.onSurface),
+                                                 {.align = kit::TextAlign::center, .maxLines = 1})};
+            if (friendCard.username && !friendCard.username->empty())
+              lines.push_back(kit::text("@" + *friendCard.username,
+                                        homeText(11, 400, p.onSurfaceVariant),
+                                        {.align = kit::TextAlign::center, .maxLines = 1}));
+            const kit::BorderSide border{
+                hovered ? p.primary.withOpacity(0.42)
+                        : (p.backgroundActive ? kit::kWhite.withOpacity(0.08)
+                                              : p.outlineVariant.withOpacity(0.22)),
+                1};
+            ViewPtr body = kit::padding(
+                kit::EdgeInsets::symmetric(8, 10),
+                kit::center(kit::column(std::move(lines),
+                                        {.direction = kit::Axis::vertical,
+                                         .crossAxisAlignment = kit::CrossAxisAlignment::center,
+                                         .mainAxisSize = kit::MainAxisSize::min})));
+            ViewPtr card = kit::clipRRect(
+                kit::BorderRadius::circular(20),
+                kit::stack(
+                    {kit::fill(kit::animatedColor(hovered ? p.card : p.glass, nullptr,
+                                                  {.duration = std::chrono::milliseconds(200)})),
+                     body}));
+            return homeTap(onTap,
+                           kit::sizedBox(124, std::nullopt,
+                                         kit::decorated(homeBox(std::nullopt, 20, border), card)));
+          },
+          "pointer"));
+}
+
 ViewPtr homeEmptySection(const std::string& title, const std::string& hint,
                          const std::string& actionLabel, HomeAction onAction,
                          const HomePalette& p) {

@@ -12,6 +12,7 @@
 #include "toolkit/ui/widgets/view.h"
 #include "ui/home/home_palette.h"
 #include "ui/home/home_rules.h"
+#include "ui/profile/user_summary.h"
 #include "ui/wave/wave_builder.h"
 
 namespace zevo::ui {
@@ -47,6 +48,11 @@ kit::ViewPtr homeMixCard(const Mix& mix, HomeAction onOpen, HomeAction onPlay,
 
 kit::ViewPtr homeArtistCard(const ArtistPick& pick, const std::optional<std::string>& avatarUrl,
                             HomeAction onOpen, HomeAction onPlay, const HomePalette& p);
+
+// A friend of the "Общая волна" row: avatar in a gradient rim with a wave
+// badge (play while hovered), the name and "@" username.
+kit::ViewPtr sharedWaveFriendCard(const UserSummary& friendCard, HomeAction onTap,
+                                  const HomePalette& p);
 
 // The title row with its "Все" link over a card holding the hint.
 kit::ViewPtr homeEmptySection(const std::string& title, const std::string& hint,

@@ -10,6 +10,7 @@
 #include "ui/service/service_context.h"
 #include "ui/service/sync/sync_service.h"
 #include "ui/shell/frame/shell_revisions.h"
+#include "ui/social/friends_service.h"
 
 namespace zevo::ui {
 
@@ -17,6 +18,10 @@ void installHomePage(ShellSlots& slots) {
   registerHomeReset();
   auto deps = std::make_shared<HomePageDeps>();
   deps->model.core = nativeHomeCore();
+  deps->model.core.friends = []() -> kit::Task<std::vector<UserSummary>> {
+    FriendLists lists = co_await loadFriendLists(apiClient());
+    co_return std::move(lists.friends);
+  };
   deps->model.notice = [](const std::string& text, int seconds) {
     if (NoticePort* n = appPorts().notices) n->showNotice(text, seconds);
   };

@@ -107,6 +107,7 @@ void HomeModel::start() {
   mixes = c.mixes;
   hub = c.hub;
   artistPicks = c.artistPicks;
+  sharedWaveFriends = c.friends;
   trending = c.trending;
   subs_.push_back(favouritesRevision().listen([this] {
     spawn([](HomeModel* m) -> kit::Task<void> {
@@ -289,6 +290,7 @@ kit::Task<void> HomeModel::loadLocalSections() {
 kit::Task<void> HomeModel::refresh(bool force) {
   std::vector<kit::Task<void>> all;
   all.push_back(loadHub(force));
+  all.push_back(loadFriends(force));
   all.push_back(loadHomeTracks(force));
   co_await kit::when_all(std::move(all));
 }
@@ -300,6 +302,33 @@ kit::Task<void> HomeModel::loadHub(bool force) {
   caches().hub = got;
   hub = got;
   co_await loadArtists();
+}
+
+kit::Task<void> HomeModel::loadFriends(bool force) {
+  if (!signedIn()) co_return;
+  HomeCaches& c = caches();
+  if (!force && isRecent(c.friendsTime, kit::clock().now())) {
+    if (sharedWaveFriends.empty() && !c.friends.empty()) {
+      sharedWaveFriends = c.friends;
+      changed();
+    }
+    co_return;
+  }
+  if (!deps_.core.friends) co_return;
+  std::vector<UserSummary> all;
+  try {
+    all = co_await deps_.core.friends();
+  } catch (...) {
+    co_return;
+  }
+  std::vector<UserSummary> kept;
+  for (auto& f : all)
+    if ((f.username && !f.username->empty()) || f.id > 0) kept.push_back(std::move(f));
+  c.friends = kept;
+  c.friendsTime = kit::clock().now();
+  if (!shown_) co_return;
+  sharedWaveFriends = std::move(kept);
+  changed();
 }
 
 kit::Task<void> HomeModel::loadHomeTracks(bool force) {

@@ -18,6 +18,7 @@
 #include "toolkit/async/task.h"
 #include "toolkit/async/timer.h"
 #include "ui/home/home_rules.h"
+#include "ui/profile/user_summary.h"
 #include "ui/wave/wave_builder.h"
 
 namespace zevo::ui {
@@ -29,6 +30,8 @@ struct HomeCore {
   std::function<kit::Task<std::vector<core::Playlist>>()> myPlaylists;
   std::function<kit::Task<std::vector<core::FollowedArtist>>()> followedArtists;
   std::function<kit::Task<std::vector<core::ArtistCount>>(std::uint32_t limit)> topArtists;
+  // The signed-in user's friends (from the service); unset: none.
+  std::function<kit::Task<std::vector<UserSummary>>()> friends;
 };
 HomeCore nativeHomeCore();
 
@@ -43,6 +46,8 @@ struct HomeCaches {
   std::vector<ArtistPick> artistPicks;
   std::vector<Track> trending;
   std::optional<kit::Duration> trendingTime;
+  std::vector<UserSummary> friends;
+  std::optional<kit::Duration> friendsTime;
   void reset() { *this = HomeCaches{}; }
 };
 HomeCaches& homePageCache();
@@ -67,6 +72,7 @@ class HomeModel : public kit::ChangeNotifier {
   std::vector<core::Playlist> playlists;
   std::vector<Mix> mixes;
   std::vector<ArtistPick> artistPicks;
+  std::vector<UserSummary> sharedWaveFriends;
   std::optional<WaveHub> hub;
   bool waveLoading = false, waveStarting = false;
   std::optional<std::string> waveError;
@@ -91,6 +97,9 @@ class HomeModel : public kit::ChangeNotifier {
   kit::Task<void> loadLocalSections();
   kit::Task<void> refresh(bool force = false);
   kit::Task<void> loadHub(bool force);
+  // Signed in: the friends with a username or an id, at most every 90 s
+  // unless forced.
+  kit::Task<void> loadFriends(bool force);
   kit::Task<void> loadHomeTracks(bool force);
   kit::Task<void> refilterTracks();
   kit::Task<void> pullToRefresh();

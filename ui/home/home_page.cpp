@@ -66,6 +66,7 @@ class HomePageState : public kit::State<HomePage> {
     }
     if (!m.mixes.empty()) add(mixRow(p), 22);
     if (!m.artistPicks.empty()) add(artistRow(p), 22);
+    if (!m.sharedWaveFriends.empty()) add(friendRow(p), 22);
     if (m.favourites.empty()) {
       add(homeEmptySection(
               i18n::translate("Любимое"), i18n::translate("Жми ♥ в плеере — трек появится здесь."),
@@ -243,6 +244,26 @@ class HomePageState : public kit::State<HomePage> {
           [this, pick] { run(model_->builder().startArtistWave(pick.name, pick.source)); }, p);
     };
     return kit::keyed(kit::Key("home_artists"), homeSection(std::move(a), p));
+  }
+
+  ViewPtr friendRow(const HomePalette& p) {
+    HomeSectionArgs a;
+    a.title = i18n::translate("Общая волна");
+    a.subtitle = i18n::translate("Музыка из ваших с другом вкусов");
+    a.rowHeight = 146;
+    a.itemWidth = 124;
+    a.gap = 14;
+    const std::vector<UserSummary> friends = model_->sharedWaveFriends;
+    a.itemCount = int(friends.size());
+    a.itemBuilder = [this, friends, p](int i) {
+      const UserSummary f = friends[std::size_t(i)];
+      const std::string handle = profileHandleOf(f.username, f.id);
+      return sharedWaveFriendCard(
+          f,
+          [this, handle, name = f.name] { run(model_->builder().startSharedWave(handle, name)); },
+          p);
+    };
+    return kit::keyed(kit::Key("home_friends"), homeSection(std::move(a), p));
   }
 
   ViewPtr trackRow(const std::string& title, const std::vector<Track>& list, bool wave,

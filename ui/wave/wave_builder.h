@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -92,6 +93,16 @@ void seededShuffle(std::vector<Track>& tracks, std::uint64_t& state);
 // Raised by one when a generated mix is stored and after the stored mixes are
 // wiped; pages that show mixes reload on it.
 kit::ValueNotifier<int>& mixesRevision();
+
+// GET /api/u/<handle>/taste (5 s, a saved answer when the network fails);
+// the handle percent-encoded as one segment. Fails with ApiException.
+kit::Task<Json> getUserTaste(ApiClient& api, std::string handle);
+// The larger of `runningMax` and the list's length.
+std::size_t longestListLength(std::size_t runningMax, const std::vector<Track>& list);
+// Neither the user nor the friend has a track to build a shared wave from.
+struct NothingToBuild : std::runtime_error {
+  NothingToBuild() : std::runtime_error("nothing to build a shared wave from") {}
+};
 
 class WaveBuilder {
  public:
@@ -179,6 +190,14 @@ class WaveBuilder {
   // An artist's tracks (the given source first, then the other, then a
   // search), then its radio; never fails.
   kit::Task<void> startArtistWave(std::string name, std::optional<std::string> source);
+  // The friend's taste seeds that resolve to tracks, in the answer's order.
+  kit::Task<std::vector<Track>> friendWaveSeeds(std::string handle);
+  // Related tracks of up to three favourites and three of the friend's
+  // seeds (shuffled, alternating), round robin, without a track either
+  // side has; NothingToBuild when neither has a seed.
+  kit::Task<std::vector<Track>> sharedWaveTracks(std::string handle);
+  // Plays the shared wave with more of it as its next batches; never fails.
+  kit::Task<void> startSharedWave(std::string handle, std::string name);
 
  private:
   WaveService& wave() const;

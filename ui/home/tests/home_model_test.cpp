@@ -193,5 +193,42 @@ TEST_F(HomeModelTest, ScrollOffsetStopsPastOneHundred) {
   EXPECT_FALSE(m->heroInView.value());
 }
 
+TEST_F(HomeModelTest, FriendsForTheSharedWaveComeSignedInAndAreKeptNinetySeconds) {
+  int asked = 0;
+  bool fail = false;
+  home_.core.friends = [&]() -> kit::Task<std::vector<UserSummary>> {
+    ++asked;
+    if (fail) throw std::runtime_error("offline");
+    UserSummary nobody, anna, byId;
+    anna.name = "Анна";
+    anna.username = "anna";
+    byId.id = 5;
+    co_return std::vector<UserSummary>{nobody, anna, byId};
+  };
+  EXPECT_TRUE(open()->sharedWaveFriends.empty());
+  EXPECT_EQ(asked, 0) << "signed out: no friends are asked for";
+
+  WaveService::Deps d;
+  d.api = client_.get();
+  d.core = core_.core();
+  d.player = [this] { return player_; };
+  wave_->configure(std::move(d));
+  signIn();
+  auto first = open();
+  ASSERT_EQ(first->sharedWaveFriends.size(), 2u);
+  EXPECT_EQ(first->sharedWaveFriends[0].username, "anna");
+  EXPECT_EQ(first->sharedWaveFriends[1].id, 5);
+  EXPECT_EQ(asked, 1);
+  first.reset();
+  advance(30s);
+  EXPECT_EQ(open()->sharedWaveFriends.size(), 2u);
+  EXPECT_EQ(asked, 1);
+  advance(61s);
+  fail = true;
+  auto late = open();
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(late->sharedWaveFriends.size(), 2u) << "a failure keeps what was shown";
+}
+
 }  // namespace
 }  // namespace zevo::ui::testing

@@ -18,6 +18,7 @@
 #include "ui/app/tests/source_tree_fonts.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/helpers/header_scroll_state.h"
+#include "ui/home/home_cards.h"
 #include "ui/home/home_page.h"
 #include "ui/home/mix_page.h"
 #include "ui/home/my_wave_card.h"
@@ -245,6 +246,70 @@ TEST_F(HomeViewTest, HeroCardStates) {
     show(kit::padding(20, myWaveCard(a, homePalette(t))), {760, 200});
     EXPECT_TRUE(golden(c.name)) << c.name;
   }
+}
+
+TEST_F(HomeViewTest, TheHerosControlsNameThemselvesWhenThePointerRests) {
+  static kit::ValueNotifier<bool> inView{true};
+  static kit::ValueNotifier<double> offset{0.0};
+  await(wave_->setWaveShowStreak(true));
+  wave_->waveStreak.set({5, 9});
+  const struct {
+    bool wavePlaying;
+    const char* key;
+    std::string tooltip;
+  } cases[] = {
+      {false, "wave_main_button", "Слушать Мою волну"},
+      {true, "wave_main_button", "Пауза"},
+      {false, "wave_shuffle", "Вперемешку"},
+      {false, "wave_streak_badge", "Серия треков подряд: 5 · Рекорд: 9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tooltip);
+    MyWaveCardArgs a = heroArgs();
+    a.heroInView = &inView;
+    a.scrollOffset = &offset;
+    a.wave = wave_.get();
+    a.hasWave = true;
+    a.playingNow = a.wavePlaying = c.wavePlaying;
+    show(kit::padding(20, myWaveCard(a, homePalette(theme()))), {760, 200});
+    kit::Element* e = findKey(root_, kit::Key(c.key));
+    ASSERT_NE(e, nullptr);
+    kit::testing::FakePointer mouse(root_, 1, kit::PointerDeviceKind::mouse);
+    mouse.hover(e->renderNode()->rectIn(nullptr).center());
+    settle(700ms);
+    auto texts = kt::textsOf(root_);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), c.tooltip), texts.end())
+        << ::testing::PrintToString(texts);
+    mouse.hover({1, 199});
+    frame();
+  }
+}
+
+TEST_F(HomeViewTest, SharedWaveFriendCardsHoveredAndNot) {
+  UserSummary anna, byId, blank;
+  anna.name = "Анна";
+  anna.username = "anna";
+  byId.id = 42;
+  byId.name = "борис";
+  int taps = 0;
+  std::vector<kit::ViewPtr> cards;
+  for (const auto& f : {anna, byId, blank}) {
+    cards.push_back(sharedWaveFriendCard(
+        f, [&] { ++taps; }, homePalette(theme())));
+    cards.push_back(kit::sizedBox(14, std::nullopt));
+  }
+  show(kit::padding(20, kit::sizedBox(std::nullopt, 146, kit::row(std::move(cards)))), {460, 186});
+  EXPECT_TRUE(golden("friend_cards"));
+  auto texts = kt::textsOf(root_);
+  for (const char* t : {"Анна", "@anna", "борис", "Б", "?"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
+  kit::testing::FakePointer mouse(root_, 1, kit::PointerDeviceKind::mouse);
+  mouse.hover({82, 93});
+  settle(400ms);
+  EXPECT_TRUE(golden("friend_cards_hovered"));
+  mouse.tap({82, 93});
+  frame();
+  EXPECT_EQ(taps, 1);
 }
 
 TEST_F(HomeViewTest, WaveSettingsSheetLockedAndUnlocked) {
