@@ -4,6 +4,7 @@
 
 #include "toolkit/async/timer.h"
 #include "toolkit/ui/animation/curves.h"
+#include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/media.h"
@@ -107,16 +108,18 @@ class HomeSectionState : public kit::State<HomeSectionView> {
     const HomePalette& p = view().palette;
     kit::Gestures g;
     if (enabled) g.onTap = [this, step] { this->step(step); };
-    (void)tooltip;
-    return kit::mouseRegion(
-        {.cursor = enabled ? "pointer" : ""},
-        kit::gestureDetector(
-            g, kit::keyed(kit::Key(step < 0 ? "home_section_prev" : "home_section_next"),
-                          kit::sizedBox(30, 30,
-                                        kit::center(kit::icon(
-                                            iconName, {.size = 20,
-                                                       .color = enabled ? p.onSurface
-                                                                        : p.outlineVariant}))))));
+    return kit::tooltip(
+        i18n::translate(tooltip),
+        kit::mouseRegion(
+            {.cursor = enabled ? "pointer" : ""},
+            kit::gestureDetector(
+                g, kit::keyed(
+                       kit::Key(step < 0 ? "home_section_prev" : "home_section_next"),
+                       kit::sizedBox(
+                           30, 30,
+                           kit::center(kit::icon(
+                               iconName, {.size = 20,
+                                          .color = enabled ? p.onSurface : p.outlineVariant})))))));
   }
 
   void step(double d) {

@@ -149,6 +149,7 @@ class MixPageState : public kit::State<MixPage> {
                                                     .color = has ? p.onPrimary : p.onSurfaceVariant,
                                                     .filled = true})))),
             "mix_play"));
+    play = kit::tooltip(i18n::translate(m.isPlayingThisMix() ? "Пауза" : "Слушать"), play);
     auto iconButton = [&](const char* icon, const char* key, std::function<void()> fn) {
       return homeTap(
           std::move(fn),
@@ -191,6 +192,7 @@ class MixPageState : public kit::State<MixPage> {
     ViewPtr refresh = iconButton(
         m.loading ? "progress_activity" : "refresh", "mix_refresh",
         m.loading ? nullptr : std::function<void()>([this] { run(model_->reload(true)); }));
+    refresh = kit::tooltip(i18n::translate("Обновить подборку"), refresh);
     return kit::wrap({play, shuffle, save, refresh}, {.spacing = 10, .runSpacing = 8});
   }
 

@@ -1,5 +1,6 @@
 #include "ui/home/mix_track_row.h"
 
+#include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/implicit_animations.h"
 #include "toolkit/ui/widgets/views.h"
@@ -121,22 +122,26 @@ ViewPtr mixTrackRow(MixTrackRowArgs a, const HomePalette& p) {
         }
         ViewPtr like = kit::animatedOpacity(
             a.isLiked || hovered ? 1.0 : 0.0,
-            homeTap(
-                a.onToggleLike,
-                kit::sizedBox(34, 34,
-                              kit::center(kit::icon(
-                                  "favorite", {.size = 18,
-                                               .color = a.isLiked ? p.primary : p.onSurfaceVariant,
-                                               .filled = a.isLiked})))),
+            kit::tooltip(
+                i18n::translate(a.isLiked ? "Убрать из любимого" : "В любимые"),
+                homeTap(a.onToggleLike,
+                        kit::sizedBox(
+                            34, 34,
+                            kit::center(kit::icon(
+                                "favorite", {.size = 18,
+                                             .color = a.isLiked ? p.primary : p.onSurfaceVariant,
+                                             .filled = a.isLiked}))))),
             {.duration = std::chrono::milliseconds(120)});
         kit::TextStyle dur = homeText(12.5, 400, p.onSurfaceVariant);
         dur.tabularFigures = true;
         ViewPtr more = kit::animatedOpacity(
             hovered ? 1.0 : 0.45,
-            homeTap(a.onMore,
-                    kit::sizedBox(32, 32,
-                                  kit::center(kit::icon(
-                                      "more_horiz", {.size = 18, .color = p.onSurfaceVariant})))),
+            kit::tooltip(
+                i18n::translate("Ещё"),
+                homeTap(a.onMore, kit::sizedBox(32, 32,
+                                                kit::center(kit::icon(
+                                                    "more_horiz",
+                                                    {.size = 18, .color = p.onSurfaceVariant}))))),
             {.duration = std::chrono::milliseconds(120)});
         ViewPtr line = kit::row({
             kit::sizedBox(34, 34, kit::center(leading)),

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "toolkit/ui/animation/curves.h"
+#include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/implicit_animations.h"
 #include "toolkit/ui/widgets/views.h"
@@ -52,12 +53,15 @@ ViewPtr streakBadge(const WaveService& w, const HomePalette& p) {
   n.tabularFigures = true;
   return kit::keyed(
       kit::Key("wave_streak_badge"),
-      kit::decorated(
-          d, kit::padding(
-                 kit::EdgeInsets::symmetric(10, 4),
-                 kit::row({kit::customPaint(std::make_shared<StreakFlamePainter>(), {15, 15}),
-                           kit::sizedBox(5, std::nullopt), kit::text(std::to_string(s.streak), n)},
-                          {.mainAxisSize = kit::MainAxisSize::min}))));
+      kit::tooltip(
+          waveStreakTooltip(s.streak, s.best),
+          kit::decorated(
+              d,
+              kit::padding(
+                  kit::EdgeInsets::symmetric(10, 4),
+                  kit::row({kit::customPaint(std::make_shared<StreakFlamePainter>(), {15, 15}),
+                            kit::sizedBox(5, std::nullopt), kit::text(std::to_string(s.streak), n)},
+                           {.mainAxisSize = kit::MainAxisSize::min})))));
 }
 
 }  // namespace
@@ -116,6 +120,7 @@ ViewPtr myWaveCard(MyWaveCardArgs a, const HomePalette& p) {
                                        canShuffle ? 0.92 : 0.38,
                                        kit::icon("shuffle", {.size = 20, .color = p.onSurface}))))),
                 "wave_shuffle"));
+    shuffle = kit::tooltip(i18n::translate("Вперемешку"), shuffle);
     ViewPtr content =
         a.busy
             ? kit::sizedBox(
@@ -137,6 +142,7 @@ ViewPtr myWaveCard(MyWaveCardArgs a, const HomePalette& p) {
         kit::mouseRegion(
             {.cursor = a.busy ? "" : "pointer"},
             homeTap(a.busy ? std::function<void()>{} : a.onMain, play, "wave_main_button")));
+    play = kit::tooltip(i18n::translate(a.wavePlaying ? "Пауза" : "Слушать Мою волну"), play);
     ViewPtr band = homeTap(a.busy ? std::function<void()>{} : a.onMain,
                            scrollFadeHeader({.active = a.playingNow,
                                              .full = a.wavePlaying,

@@ -323,26 +323,30 @@ class WaveSettingsState : public kit::State<WaveSettingsView> {
              .crossAxisAlignment = kit::CrossAxisAlignment::start,
              .mainAxisSize = kit::MainAxisSize::min}))};
     if (mood != 0 || character != 0)
-      row.push_back(homeTap(
-          [this] { scope_.spawn(resetFilters()); },
-          kit::sizedBox(40, 40,
-                        kit::decorated(homeBox(p.secondaryContainer, 999),
-                                       kit::center(kit::icon("restart_alt",
-                                                             {.size = 20, .color = p.onSurface})))),
-          "wave_reset_filters"));
+      row.push_back(kit::tooltip(
+          translate("Сбросить фильтры волны"),
+          homeTap([this] { scope_.spawn(resetFilters()); },
+                  kit::sizedBox(
+                      40, 40,
+                      kit::decorated(homeBox(p.secondaryContainer, 999),
+                                     kit::center(kit::icon("restart_alt",
+                                                           {.size = 20, .color = p.onSurface})))),
+                  "wave_reset_filters")));
     kit::BoxDecoration disc;
     disc.shape = kit::BoxShape::circle;
     disc.color = p.primary;
     row.push_back(kit::sizedBox(8, std::nullopt));
-    row.push_back(homeTap(
-        busy_ ? std::function<void()>{} : [this] { scope_.spawn(startWave()); },
-        kit::sizedBox(
-            44, 44,
-            kit::decorated(
-                disc, kit::center(kit::icon(
-                          busy_ ? "progress_activity" : "play_arrow",
-                          {.size = busy_ ? 18.0 : 24.0, .color = p.onPrimary, .filled = true})))),
-        "wave_settings_start"));
+    row.push_back(kit::tooltip(
+        translate("Запустить Мою волну"),
+        homeTap(
+            busy_ ? std::function<void()>{} : [this] { scope_.spawn(startWave()); },
+            kit::sizedBox(44, 44,
+                          kit::decorated(disc, kit::center(kit::icon(
+                                                   busy_ ? "progress_activity" : "play_arrow",
+                                                   {.size = busy_ ? 18.0 : 24.0,
+                                                    .color = p.onPrimary,
+                                                    .filled = true})))),
+            "wave_settings_start")));
     return kit::decorated(homeBox(p.surfaceLow, 20), kit::padding(14, kit::row(std::move(row))));
   }
 
@@ -457,21 +461,23 @@ ViewPtr hiddenArtistsDialog(WaveService* wave) {
     return kit::keyed(
         kit::Key("wave_hidden_dialog"),
         kit::padding(
-            20,
-            kit::column(
-                {kit::row(
-                     {kit::expanded(kit::text(translate("Скрытые исполнители"),
-                                              homeText(18, 800, p.onSurface), {.maxLines = 1})),
-                      homeTap(closeThis, kit::icon("close", {.size = 22, .color = p.onSurface}))}),
-                 kit::sizedBox(std::nullopt, 12), kit::expanded(list),
-                 kit::sizedBox(std::nullopt, 12),
-                 kit::align(
-                     kit::Alignment::centerRight(),
-                     homeTap(closeThis, kit::padding(kit::EdgeInsets::symmetric(12, 8),
+            20, kit::column(
+                    {kit::row(
+                         {kit::expanded(kit::text(translate("Скрытые исполнители"),
+                                                  homeText(18, 800, p.onSurface), {.maxLines = 1})),
+                          kit::tooltip(
+                              translate("Закрыть"),
+                              homeTap(closeThis,
+                                      kit::icon("close", {.size = 22, .color = p.onSurface})))}),
+                     kit::sizedBox(std::nullopt, 12), kit::expanded(list),
+                     kit::sizedBox(std::nullopt, 12),
+                     kit::align(kit::Alignment::centerRight(),
+                                homeTap(closeThis,
+                                        kit::padding(kit::EdgeInsets::symmetric(12, 8),
                                                      kit::text(translate("Закрыть"),
                                                                homeText(13.5, 700, p.primary)))))},
-                {.direction = kit::Axis::vertical,
-                 .crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
+                    {.direction = kit::Axis::vertical,
+                     .crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
   });
 }
 
