@@ -1,0 +1,231 @@
+// The home page with full data at 1280×820 (6 mixes, 14 artist picks,
+// three rows of 12 tracks, 6 quick tiles, 8 friends for the shared wave,
+// all known from before as after a first visit): its first build, layout
+// and paint, and one wheel-scroll frame, each timed on the wall clock
+// against copying a finished frame of the same size in the same run.
+// Goals: the first frame under 8 ms, a scroll frame under 4 ms.
+#include <cairo.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "toolkit/async/clock.h"
+#include "toolkit/async/main_context.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/tests/pump.h"
+#include "toolkit/ui/widgets/media.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "ui/app/desktop_nav_state.h"
+#include "ui/app/settings_store.h"
+#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/home/home_page.h"
+#include "ui/library/tiles_layout.h"
+
+using namespace zevo::ui;
+namespace kit = zevo::kit;
+namespace core = zevo::core;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 820;
+
+Track track(const std::string& row, int i) {
+  Track t;
+  t.source = "soundcloud";
+  t.id = row + std::to_string(i);
+  t.title = "Трек " + row + " " + std::to_string(i);
+  t.artist = "Исполнитель " + std::to_string(i % 7);
+  t.duration_sec = 150 + i * 7;
+  t.url = "http://127.0.0.1:9/stream/" + t.id;
+  return t;
+}
+
+std::vector<Track> row(const std::string& name, int n = 12) {
+  std::vector<Track> out;
+  for (int i = 0; i < n; ++i) out.push_back(track(name, i));
+  return out;
+}
+
+HomeCaches fullData() {
+  HomeCaches c;
+  c.preview = row("wave");
+  c.previewTime = kit::clock().now();
+  c.favourites = row("fav");
+  c.trending = row("top");
+  c.trendingTime = kit::clock().now();
+  // The favourites tile and five playlists fill the six quick tiles.
+  for (int p = 0; p < 5; ++p)
+    c.playlists.push_back(
+        core::Playlist{"pl" + std::to_string(p), "Плейлист " + std::to_string(p), row("pl", 4)});
+  const char* keys[] = {"daily", "dejavu", "on_repeat", "capsule", "fresh", "moment_evening"};
+  for (const char* key : keys) {
+    Mix m;
+    m.key = key;
+    m.title = std::string("Микс ") + key;
+    m.subtitle = "Свежий баланс твоих вкусов на сегодня";
+    m.icon = "auto_awesome";
+    m.tracks = row(key, 8);
+    c.mixes.push_back(m);
+  }
+  for (int i = 0; i < 14; ++i)
+    c.artistPicks.push_back(
+        ArtistPick{"Артист " + std::to_string(i), "Твой топ", "soundcloud", {}});
+  for (int i = 0; i < 8; ++i) {
+    UserSummary f;
+    f.id = i + 1;
+    f.name = "Друг " + std::to_string(i);
+    f.username = "friend" + std::to_string(i);
+    c.friends.push_back(f);
+  }
+  c.friendsTime = kit::clock().now();
+  return c;
+}
+
+double ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+struct Frame {
+  kit::CairoSurface surface{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight)};
+  kit::CairoContext cr{cairo_create(surface.get())};
+};
+
+void drain() {
+  for (int i = 0; i < 50 && kit::drain_main_context() > 0; ++i) {
+  }
+}
+
+template <class T>
+std::function<kit::Task<std::vector<T>>()> answer(std::vector<T> list) {
+  return [list]() -> kit::Task<std::vector<T>> { co_return list; };
+}
+
+}  // namespace
+
+int main() {
+  registerSourceTreeFonts();
+  kit::VirtualClock clock;
+  kit::ClockOverride use(clock);
+  MemorySettings settings;
+  TilesLayout::useStoreForTesting(&settings);
+  DesktopNavState nav(settings);
+  const HomeCaches data = fullData();
+
+  // Signed out, the loaders answer from memory what the caches hold.
+  WaveCore waveCore;
+  waveCore.makeWave = answer(data.preview);
+  waveCore.favoriteTracks = answer(data.favourites);
+  WaveService::Deps waveDeps;
+  waveDeps.core = waveCore;
+  waveDeps.player = [] { return nullptr; };
+  WaveService wave(std::move(waveDeps));
+  WaveBuilder builder;
+  WaveBuilder::Deps builderDeps;
+  builderDeps.wave = &wave;
+  builderDeps.player = [] { return nullptr; };
+  builder.configure(std::move(builderDeps));
+  HomeCaches caches;
+  auto deps = std::make_shared<HomePageDeps>();
+  deps->model.core.favoriteTracks = answer(data.favourites);
+  deps->model.core.trendingTracks = answer(data.trending);
+  deps->model.core.myPlaylists = answer(data.playlists);
+  deps->model.wave = &wave;
+  deps->model.builder = &builder;
+  deps->model.caches = &caches;
+  deps->model.player = [] { return nullptr; };
+  deps->localHour = [] { return 13; };
+  std::shared_ptr<const HomePageDeps> shared = deps;
+  kit::MediaData media;
+  media.size = {kWidth, kHeight};
+  media.disableAnimations = true;
+  auto page = [&] {
+    return kit::navigator([&](kit::BuildContext&) {
+      return kit::mediaScope(media, std::make_shared<HomePage>(&nav, shared));
+    });
+  };
+
+  // Reference: copying a finished frame.
+  std::vector<double> reference;
+  {
+    Frame finished, target;
+    cairo_set_source_rgba(finished.cr.get(), 0.1, 0.1, 0.14, 1);
+    cairo_paint(finished.cr.get());
+    for (int i = 0; i < 200; ++i) {
+      const auto t0 = Clock::now();
+      cairo_set_source_surface(target.cr.get(), finished.surface.get(), 0, 0);
+      cairo_paint(target.cr.get());
+      cairo_surface_flush(target.surface.get());
+      reference.push_back(ms(Clock::now() - t0));
+    }
+  }
+
+  // The first frame with everything known from before.
+  std::vector<double> first;
+  for (int round = 0; round < 30; ++round) {
+    caches = data;
+    Frame target;
+    kit::UiRoot root;
+    const auto t0 = Clock::now();
+    root.setView(page());
+    root.render(target.cr.get(), {kWidth, kHeight});
+    cairo_surface_flush(target.surface.get());
+    first.push_back(ms(Clock::now() - t0));
+    drain();
+    root.setView(nullptr);
+    drain();
+  }
+
+  // Wheel-scroll frames of the page once it is shown.
+  std::vector<double> scroll;
+  {
+    caches = data;
+    Frame target;
+    kit::UiRoot root;
+    root.setView(page());
+    for (int i = 0; i < 10; ++i) {
+      root.render(target.cr.get(), {kWidth, kHeight});
+      drain();
+      clock.advance(std::chrono::milliseconds(16));
+    }
+    kit::testing::FakePointer mouse(root, 1, kit::PointerDeviceKind::mouse);
+    for (int i = 0; i < 300; ++i) {
+      const double dy = (i / 20) % 2 == 0 ? 120 : -120;
+      mouse.scroll({kWidth / 2.0, kHeight * 0.5}, {0, dy});
+      clock.advance(std::chrono::milliseconds(16));
+      const auto t0 = Clock::now();
+      root.render(target.cr.get(), {kWidth, kHeight});
+      cairo_surface_flush(target.surface.get());
+      scroll.push_back(ms(Clock::now() - t0));
+      drain();
+    }
+    root.setView(nullptr);
+    drain();
+  }
+
+  const double ref = percentile(reference, 0.5);
+  const double firstMs = percentile(first, 0.5);
+  const double scrollMs = percentile(scroll, 0.5);
+  const double scrollP95 = percentile(scroll, 0.95);
+  std::printf(
+      "home page, 6 mixes, 14 artists, 8 friends, three rows of 12 tracks, 6 tiles, %d×%d\n",
+      kWidth, kHeight);
+  std::printf("reference: copy of a finished frame, median %.3f ms\n", ref);
+  std::printf("first build, layout and paint: median %.3f ms = %.1fx (goal < 8 ms)\n", firstMs,
+              ref > 0 ? firstMs / ref : 0.0);
+  std::printf("scroll frame: median %.3f ms = %.1fx, p95 %.3f ms (goal < 4 ms)\n", scrollMs,
+              ref > 0 ? scrollMs / ref : 0.0, scrollP95);
+  const bool ok = firstMs < 8 && scrollMs < 4;
+  std::printf("goal: %s\n", ok ? "met" : "NOT met");
+  TilesLayout::useStoreForTesting(nullptr);
+  return 0;
+}
