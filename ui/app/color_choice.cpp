@@ -19,6 +19,11 @@ kit::Task<void> choose(ColorChoice c, bool eyedropper) {
 
 }  // namespace
 
+ColorPickerOpener& colorPickerOpener() {
+  static ColorPickerOpener opener;
+  return opener;
+}
+
 kit::Task<void> chooseCustomColor(ColorChoice c) {
   return choose(std::move(c), false);
 }

@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
+#include "toolkit/async/completer.h"
 #include "toolkit/async/task.h"
+#include "toolkit/ui/widgets/view.h"
 
 namespace zevo::ui {
 
@@ -24,5 +27,12 @@ struct ColorChoice {
 
 kit::Task<void> chooseCustomColor(ColorChoice c);
 kit::Task<void> chooseColorByEyedropper(ColorChoice c);
+
+// The app's colour picker dialog over a context, titled `title` and starting
+// from `initial`: the chosen opaque colour, none when it was cancelled. The
+// settings module installs its dialog here; empty until then.
+using ColorPickerOpener = std::function<kit::Future<std::optional<Argb>>(
+    kit::BuildContext& ctx, std::string title, Argb initial)>;
+ColorPickerOpener& colorPickerOpener();
 
 }  // namespace zevo::ui

@@ -147,8 +147,8 @@ kit::Task<std::vector<core::Track>> OfflineStore::listDownloads() {
         t = core::Track{r.source, r.id, r.title, r.artist, std::nullopt, 0, ""};
         if (!r.artwork.empty()) t.artwork = r.artwork;
       }
-      // The core rebuilds only links (a SoundCloud search result's id is a
-      // number): the library's own copy of the track knows where it plays.
+      // An id the core does not rebuild (none of the providers' own): the
+      // library's own copy of the track knows where it plays.
       if (t.url.empty() && r.source != "local") {
         if (!known) known = co_await knownTrackMetadata(native_);
         if (auto k = known->find(r.source + ":" + r.id); k != known->end()) t.url = k->second.url;

@@ -25,6 +25,7 @@
 #include "ui/library/library_data.h"
 #include "ui/library/library_tiles.h"
 #include "ui/library/playlist_share.h"
+#include "ui/library/tile_cover.h"
 #include "ui/library/tile_style_sheet.h"
 #include "ui/library/tiles_layout.h"
 #include "ui/library/width_report.h"
@@ -333,14 +334,15 @@ class LibraryPageState : public kit::State<LibraryPage> {
     const std::vector<core::Track>& tracks = tracksOf(id);
     std::vector<kit::MenuItem> items;
     if (!tracks.empty()) {
-      items.push_back({.label = translate("Слушать"),
-                       .onSelected = act([id](LibraryPageState& s) { s.playTile(id); })});
-      items.push_back({.label = translate("Перемешать"),
-                       .onSelected = act([id](LibraryPageState& s) { s.shuffleTile(id); })});
+      items.push_back(
+          menuRow("Слушать", "play_arrow", act([id](LibraryPageState& s) { s.playTile(id); })));
+      items.push_back(
+          menuRow("Перемешать", "shuffle", act([id](LibraryPageState& s) { s.shuffleTile(id); })));
       items.push_back({.divider = true});
     }
     appendCollectionItems(items, id, fav ? nullptr : &it->second, false);
-    kit::showMenu(context(), kit::Rect{at.x, at.y, 1, 1}, std::move(items));
+    kit::showMenu(context(), kit::Rect{at.x, at.y, 1, 1}, std::move(items),
+                  libraryMenuOptions(shellColorsOf(context())));
   }
 
   // The collection menu of the header's "Ещё" button.
@@ -351,49 +353,66 @@ class LibraryPageState : public kit::State<LibraryPage> {
     if (!fav && it == data_.playlistsById.end()) return;
     std::vector<kit::MenuItem> items;
     appendCollectionItems(items, id, fav ? nullptr : &it->second, true);
-    kit::showMenu(context(), kit::Rect{at.x, at.y, 1, 1}, std::move(items));
+    kit::showMenu(context(), kit::Rect{at.x, at.y, 1, 1}, std::move(items),
+                  libraryMenuOptions(shellColorsOf(context())));
+  }
+
+  // A menu row with its icon: `tone` colours the icon (accent) or the icon
+  // and the label (error).
+  enum class Tone { plain, accent, error };
+  kit::MenuItem menuRow(const char* russian, const char* icon, std::function<void()> onSelected,
+                        Tone tone = Tone::plain, bool filled = false) {
+    const ShellColors& c = shellColorsOf(context());
+    const std::uint32_t tint = tone == Tone::error    ? c.error
+                               : tone == Tone::accent ? c.primary
+                                                      : c.onSurfaceVariant;
+    kit::TextStyle style = libraryMenuOptions(c).style;
+    if (tone == Tone::error) style = style.withColor(argb(c.error));
+    return libraryMenuItem(translate(russian), icon, argb(tint), std::move(onSelected), style,
+                           filled);
   }
 
   void appendCollectionItems(std::vector<kit::MenuItem>& items, const std::string& id,
                              const core::Playlist* playlist, bool collectionMenu) {
     const TilesLayout& layout = TilesLayout::shared();
     const bool pinned = layout.isPinned(id);
-    items.push_back({.label = translate(pinned ? "Открепить" : "Закрепить"),
-                     .onSelected = act([id](LibraryPageState& s) { s.togglePin(id); })});
+    items.push_back(menuRow(pinned ? "Открепить" : "Закрепить", "push_pin",
+                            act([id](LibraryPageState& s) { s.togglePin(id); }),
+                            pinned ? Tone::accent : Tone::plain, pinned));
     if (!playlist) {
-      items.push_back(
-          {.label = translate("Оформление плитки"),
-           .onSelected = act([](LibraryPageState& s) { showTileStyleSheet(s.context()); })});
+      items.push_back(menuRow("Сменить обложку", "photo_camera",
+                              act([](LibraryPageState& s) { s.changeFavouritesCover(); })));
+      items.push_back(menuRow("Оформление плитки", "palette",
+                              act([](LibraryPageState& s) { showTileStyleSheet(s.context()); })));
       if (collectionMenu) appendDownloadItems(items, id, nullptr);
       return;
     }
     const core::Playlist p = *playlist;
-    items.push_back(
-        {.label = translate("Переименовать"), .onSelected = act([p](LibraryPageState& s) {
-                                                kit::spawn(promptRenamePlaylist(s.actionHost(), p));
-                                              })});
+    items.push_back(menuRow("Переименовать", "edit", act([p](LibraryPageState& s) {
+                              kit::spawn(promptRenamePlaylist(s.actionHost(), p));
+                            })));
+    items.push_back(menuRow("Сменить обложку", "photo_camera",
+                            act([p](LibraryPageState& s) { s.changePlaylistCover(p); })));
     if (layout.coverFor(id)) {
-      items.push_back({.label = translate("Сбросить обложку"),
-                       .onSelected = act([p](LibraryPageState& s) { s.resetCover(p); })});
+      items.push_back(menuRow("Сбросить обложку", "restart_alt",
+                              act([p](LibraryPageState& s) { s.resetCover(p); })));
     }
     if (playlistSharingAvailable()) {
-      items.push_back({.label = translate("Поделиться"),
-                       .onSelected = act([p](LibraryPageState& s) {
-                         kit::spawn(copyPlaylistLink(shareOutletOf(s.actionHost()), p));
-                       })});
+      items.push_back(menuRow("Поделиться", "share", act([p](LibraryPageState& s) {
+                                kit::spawn(copyPlaylistLink(shareOutletOf(s.actionHost()), p));
+                              })));
     }
     if (collectionMenu) appendDownloadItems(items, id, playlist);
     if (collectionMenu) {
-      items.push_back(
-          {.label = translate("Перенос музыки"), .onSelected = act([](LibraryPageState& s) {
-                                                   openImportWizard(s.context(), s.view().nav);
-                                                 })});
+      items.push_back(menuRow("Перенос музыки", "move_to_inbox", act([](LibraryPageState& s) {
+                                openImportWizard(s.context(), s.view().nav);
+                              })));
     }
     items.push_back({.divider = true});
-    items.push_back({.label = translate("Удалить плейлист"),
-                     .onSelected = act([p](LibraryPageState& s) {
-                       kit::spawn(confirmDeletePlaylist(s.actionHost(), p));
-                     })});
+    items.push_back(menuRow("Удалить плейлист", "delete", act([p](LibraryPageState& s) {
+                              kit::spawn(confirmDeletePlaylist(s.actionHost(), p));
+                            }),
+                            Tone::error));
   }
 
   // "Скачать весь плейлист" (favourites: "Скачать всё любимое") while a
@@ -408,19 +427,21 @@ class LibraryPageState : public kit::State<LibraryPage> {
     const std::string name = playlist ? playlist->name : translate("Любимое");
     if (offline_.contains(id)) {
       if (!hooks.removeCollectionDownloads) return;
-      items.push_back({.label = translate("Удалить из офлайна"),
-                       .onSelected = act([id, name](LibraryPageState& s) {
-                         s.scope_.spawn(libraryDownloadsHooks().removeCollectionDownloads(
-                             s.context(), s.weakThis<LibraryPageState>(), name, s.tracksOf(id)));
-                       })});
+      items.push_back(
+          menuRow("Удалить из офлайна", "download_done", act([id, name](LibraryPageState& s) {
+                    s.scope_.spawn(libraryDownloadsHooks().removeCollectionDownloads(
+                        s.context(), s.weakThis<LibraryPageState>(), name, s.tracksOf(id)));
+                  }),
+                  Tone::accent));
       return;
     }
     if (!hooks.downloadCollection) return;
-    items.push_back({.label = translate(playlist ? "Скачать весь плейлист" : "Скачать всё любимое"),
-                     .onSelected = act([id, name](LibraryPageState& s) {
-                       s.scope_.spawn(libraryDownloadsHooks().downloadCollection(
-                           s.context(), s.weakThis<LibraryPageState>(), name, id, s.tracksOf(id)));
-                     })});
+    items.push_back(
+        menuRow(playlist ? "Скачать весь плейлист" : "Скачать всё любимое", "download",
+                act([id, name](LibraryPageState& s) {
+                  s.scope_.spawn(libraryDownloadsHooks().downloadCollection(
+                      s.context(), s.weakThis<LibraryPageState>(), name, id, s.tracksOf(id)));
+                })));
   }
 
   std::function<void()> act(std::function<void(LibraryPageState&)> fn) {
@@ -433,6 +454,48 @@ class LibraryPageState : public kit::State<LibraryPage> {
     const auto& tracks = tracksOf(id);
     if (ShellPlayback* p = playerControllerOrNull(); p && !tracks.empty())
       kit::spawn(ignoringFailure(p->playQueueShuffled(tracks)));
+  }
+
+  // The page's context while it is shown.
+  ShownContext shownContext() {
+    return [weak = weakThis<LibraryPageState>()]() -> kit::BuildContext* {
+      auto s = weak.lock();
+      return s && s->mounted() ? &s->context() : nullptr;
+    };
+  }
+
+  void changePlaylistCover(core::Playlist p) {
+    scope_.spawn(changeCover(weakThis<LibraryPageState>(), shownContext(), p.id, false));
+  }
+  void changeFavouritesCover() {
+    scope_.spawn(changeCover(weakThis<LibraryPageState>(), shownContext(), "", true));
+  }
+
+  static kit::Task<void> changeCover(std::weak_ptr<LibraryPageState> weak, ShownContext where,
+                                     std::string playlistId, bool favourites) {
+    bool failed = false;
+    try {
+      std::optional<std::string> cover = co_await pickTileCover(std::move(where));
+      if (!cover) co_return;
+      if (favourites) {
+        TilesLayout::FavouriteTile look;
+        look.cover = *cover;
+        co_await TilesLayout::shared().setFavouriteTile(std::move(look));
+        bump(favouritesRevision());
+      } else {
+        std::optional<std::string> chosen = *cover;
+        co_await TilesLayout::shared().setCover(playlistId, std::move(chosen));
+      }
+      bump(libraryRevision());
+      bump(profileRevision());
+    } catch (...) {
+      failed = true;
+    }
+    if (auto s = weak.lock(); s && s->mounted()) {
+      if (!failed) s->setState();
+      showAppSnackBar(s->context(),
+                      translate(failed ? "Не удалось загрузить обложку" : "Обложка обновлена"));
+    }
   }
 
   void resetCover(core::Playlist p) {
@@ -769,6 +832,10 @@ class LibraryPageState : public kit::State<LibraryPage> {
     if (v.favourites) {
       onCover = [weak = weakThis<LibraryPageState>()] {
         if (auto s = weak.lock(); s && s->mounted()) showTileStyleSheet(s->context());
+      };
+    } else if (playlist) {
+      onCover = [weak = weakThis<LibraryPageState>(), p = *playlist] {
+        if (auto s = weak.lock(); s && s->mounted()) s->changePlaylistCover(p);
       };
     }
     ViewPtr cover = collectionCover(

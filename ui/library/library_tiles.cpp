@@ -707,4 +707,28 @@ kit::ViewPtr playlistSearchField(const ShellColors& c,
                                                               kit::textField(field))));
 }
 
+kit::MenuOptions libraryMenuOptions(const ShellColors& c, double radius) {
+  kit::MenuOptions o;
+  o.width = 260;
+  o.radius = radius;
+  o.background = argb(c.surfaceContainerHigh);
+  o.style.size = 14;
+  o.style.weight = 600;
+  o.style.color = argb(c.onSurface);
+  return o;
+}
+
+kit::MenuItem libraryMenuItem(std::string label, std::string_view icon, kit::Color tint,
+                              std::function<void()> onSelected, const kit::TextStyle& labelStyle,
+                              bool filledIcon) {
+  kit::MenuItem item;
+  item.onSelected = std::move(onSelected);
+  // The label comes with the icon: its colour may differ from the menu's.
+  item.leading = kit::row({shellIcon(icon, 20, tint, filledIcon), kit::sizedBox(12, std::nullopt),
+                           kit::text(std::move(label), labelStyle, {.maxLines = 1})},
+                          {.crossAxisAlignment = kit::CrossAxisAlignment::center,
+                           .mainAxisSize = kit::MainAxisSize::min});
+  return item;
+}
+
 }  // namespace zevo::ui

@@ -14,6 +14,7 @@
 #include "contract/records.h"
 #include "toolkit/theme/color.h"
 #include "toolkit/ui/foundation/geometry.h"
+#include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/text/text_editing.h"
 #include "toolkit/ui/text/text_style.h"
 #include "toolkit/ui/widgets/view.h"
@@ -103,5 +104,14 @@ kit::ViewPtr anchoredButton(std::string icon, std::string tooltip, kit::Color co
 
 // A still progress ring in the primary colour.
 kit::ViewPtr libraryProgress();
+
+// The library's popup menus (and the track quick menus): 260 wide on the
+// highest container colour, labels of 14 px at weight 600.
+kit::MenuOptions libraryMenuOptions(const ShellColors& c, double radius = 18);
+// One of their rows: the 20 px icon in `tint`, 12 px, then the label in
+// `labelStyle` (the options' style, or it in the error colour).
+kit::MenuItem libraryMenuItem(std::string label, std::string_view icon, kit::Color tint,
+                              std::function<void()> onSelected, const kit::TextStyle& labelStyle,
+                              bool filledIcon = false);
 
 }  // namespace zevo::ui

@@ -8,12 +8,19 @@
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/app/app_ports.h"
+#include "ui/app/color_choice.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/common/controls/ring_spinner.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/dialogs/dialog_palette.h"
 #include "ui/common/dialogs/layout_metrics.h"
+#include "ui/common/settings_kit/settings_blocks.h"
+#include "ui/common/settings_kit/settings_palette.h"
+#include "ui/common/theme/accent.h"
 #include "ui/common/tracks/favourites.h"
 #include "ui/library/library_tiles.h"
+#include "ui/library/tile_cover.h"
 #include "ui/library/tiles_layout.h"
 #include "ui/shell/frame/app_snack_bar.h"
 #include "ui/shell/frame/app_theme_scope.h"
@@ -72,7 +79,7 @@ class TileStyleSheetState : public kit::State<TileStyleSheetView> {
       icons.push_back(iconCell(c, key, !hasCover && layout.favIcon == key));
     column.push_back(grid(std::move(icons), 4, 56));
     column.push_back(kit::sizedBox(std::nullopt, 18));
-    column.push_back(section(c, "Палитра"));
+    column.push_back(paletteLine(ctx, c, layout, hasCover));
     column.push_back(kit::sizedBox(std::nullopt, 8));
     kit::Children chips;
     for (const std::string& key : tileStylePresets())
@@ -130,23 +137,41 @@ class TileStyleSheetState : public kit::State<TileStyleSheetView> {
   }
 
   ViewPtr preview(const ShellColors& c, const TilesLayout& layout) {
+    auto weak = weakThis<TileStyleSheetState>();
     kit::Children actions;
+    kit::BoxDecoration pill;
+    pill.color = argb(c.primaryContainer);
+    pill.borderRadius = kit::BorderRadius::circular(999);
+    ViewPtr galleryIcon = busy_ ? ringSpinner(argb(c.onPrimaryContainer), 16)
+                                : shellIcon("photo_library", 18, argb(c.onPrimaryContainer));
+    ViewPtr gallery = kit::decorated(
+        pill, kit::padding(
+                  kit::EdgeInsets::symmetric(12, 8),
+                  kit::row({galleryIcon, kit::sizedBox(8, std::nullopt),
+                            kit::text(translate("Загрузить из галереи"),
+                                      label(13, 700, argb(c.onPrimaryContainer)), {.maxLines = 1})},
+                           {.crossAxisAlignment = kit::CrossAxisAlignment::center,
+                            .mainAxisSize = kit::MainAxisSize::min})));
+    actions.push_back(busy_ ? kit::opacity(0.6, gallery) : tappable(gallery, [weak] {
+      if (auto s = weak.lock(); s && s->mounted()) s->uploadCover();
+    }));
     if (!isDefaultFavouriteLook(layout)) {
-      auto weak = weakThis<TileStyleSheetState>();
-      actions.push_back(kit::tooltip(
-          translate("Сбросить оформление"),
-          tappable(
-              kit::sizedBox(36, 36, kit::center(shellIcon("restart_alt", 22, argb(c.onSurface)))),
-              [weak] {
-                if (auto s = weak.lock(); s && s->mounted()) s->scope_.spawn(s->reset());
-              })));
+      ViewPtr icon =
+          kit::sizedBox(36, 36, kit::center(shellIcon("restart_alt", 22, argb(c.onSurface))));
+      actions.push_back(kit::sizedBox(8, std::nullopt));
+      actions.push_back(kit::tooltip(translate("Сбросить оформление"),
+                                     busy_ ? kit::opacity(0.38, icon) : tappable(icon, [weak] {
+                                       if (auto s = weak.lock(); s && s->mounted())
+                                         s->scope_.spawn(s->reset());
+                                     })));
     }
     ViewPtr info =
         kit::column({libraryLine(translate("Любимое"), label(16, 800, argb(c.onSurface))),
                      kit::sizedBox(std::nullopt, 4),
                      kit::text(translate("Синхронизируется между телефоном и сайтом"),
                                label(13, 500, argb(c.onSurfaceVariant)), {.maxLines = 2}),
-                     kit::sizedBox(std::nullopt, 6), kit::row(std::move(actions))},
+                     kit::sizedBox(std::nullopt, 6),
+                     kit::wrap(std::move(actions), {.spacing = 0, .runSpacing = 6})},
                     {.crossAxisAlignment = kit::CrossAxisAlignment::start,
                      .mainAxisSize = kit::MainAxisSize::min});
     return kit::row({kit::sizedBox(88, 88,
@@ -154,6 +179,75 @@ class TileStyleSheetState : public kit::State<TileStyleSheetView> {
                                                   favouritesTileIcon(layout, 36))),
                      kit::sizedBox(16, std::nullopt), kit::expanded(info)},
                     {.crossAxisAlignment = kit::CrossAxisAlignment::center});
+  }
+
+  // "Палитра", the pill of a colour of the user's own, and the eyedropper
+  // and custom-colour tools at the right end.
+  ViewPtr paletteLine(kit::BuildContext& ctx, const ShellColors& c, const TilesLayout& layout,
+                      bool hasCover) {
+    const bool own = !hasCover && isHexColor(layout.favStyle);
+    kit::Children line{section(c, "Палитра")};
+    if (own) {
+      std::string hex = layout.favStyle;
+      for (char& ch : hex) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+      kit::BoxDecoration pill;
+      pill.color = argb(c.surfaceContainer);
+      pill.borderRadius = kit::BorderRadius::circular(10);
+      line.push_back(kit::sizedBox(10, std::nullopt));
+      line.push_back(kit::decorated(
+          pill, kit::padding(kit::EdgeInsets::symmetric(8, 3),
+                             kit::text(hex, label(11, 700, argb(c.onSurface)), {.maxLines = 1}))));
+    }
+    line.push_back(kit::spacer());
+    const Argb current = tileToolColour(ctx, layout);
+    auto weak = weakThis<TileStyleSheetState>();
+    line.push_back(eyedropperButton(settingsPalette(themeContextOf(ctx)), [weak, current] {
+      if (auto s = weak.lock(); s && s->mounted()) s->chooseColour(true, current);
+    }));
+    line.push_back(kit::sizedBox(10, std::nullopt));
+    const std::optional<Color> custom = own ? parseHexColor(layout.favStyle) : std::nullopt;
+    line.push_back(customColorSwatch(
+        custom.has_value(), custom ? std::optional<std::uint32_t>(custom->argb) : std::nullopt,
+        [weak, current] {
+          if (auto s = weak.lock(); s && s->mounted()) s->chooseColour(false, current);
+        },
+        translate("Свой цвет")));
+    return kit::row(std::move(line), {.crossAxisAlignment = kit::CrossAxisAlignment::center});
+  }
+
+  // The colour handed to the tools: the user's own colour, else the first
+  // colour of the style.
+  static Argb tileToolColour(kit::BuildContext& ctx, const TilesLayout& layout) {
+    if (auto own = parseHexColor(layout.favStyle)) return own->argb | 0xFF000000u;
+    return tileColors(themeContextOf(ctx), layout.favStyle).start.argb | 0xFF000000u;
+  }
+
+  // Both tools open the app's colour picker: the eyedropper has no capture
+  // of the window to sample here, so the picker stands in for it.
+  void chooseColour(bool eyedropper, Argb current) {
+    ColorChoice choice;
+    choice.current = current;
+    auto weak = weakThis<TileStyleSheetState>();
+    choice.onChosen = [weak](Argb chosen) {
+      kit::spawn(applyLook({.style = colorToHex(Color(chosen)), .clearCover = true}, weak));
+    };
+    auto picker = [weak, eyedropper](Argb initial) {
+      return openPicker(weak, eyedropper ? "Пипетка" : "Свой цвет", initial);
+    };
+    choice.showCustomColorSheet = picker;
+    choice.pickAccentColor = picker;
+    scope_.spawn(eyedropper ? chooseColorByEyedropper(std::move(choice))
+                            : chooseCustomColor(std::move(choice)));
+  }
+
+  static kit::Task<std::optional<Argb>> openPicker(std::weak_ptr<TileStyleSheetState> weak,
+                                                   const char* title, Argb initial) {
+    const ColorPickerOpener& opener = colorPickerOpener();
+    auto s = weak.lock();
+    if (!opener || !s || !s->mounted()) co_return std::nullopt;
+    kit::Future<std::optional<Argb>> chosen = opener(s->context(), translate(title), initial);
+    s.reset();
+    co_return co_await std::move(chosen);
   }
 
   ViewPtr iconCell(const ShellColors& c, const std::string& key, bool selected) {
@@ -192,12 +286,58 @@ class TileStyleSheetState : public kit::State<TileStyleSheetView> {
   }
 
   void apply(TilesLayout::FavouriteTile look) {
-    scope_.spawn([](TilesLayout::FavouriteTile look,
-                    std::weak_ptr<TileStyleSheetState> weak) -> kit::Task<void> {
+    scope_.spawn(applyLook(std::move(look), weakThis<TileStyleSheetState>()));
+  }
+
+  static kit::Task<void> applyLook(TilesLayout::FavouriteTile look,
+                                   std::weak_ptr<TileStyleSheetState> weak) {
+    try {
       co_await TilesLayout::shared().setFavouriteTile(std::move(look));
-      bumpLookRevisions();
-      if (auto s = weak.lock(); s && s->mounted()) s->setState();
-    }(std::move(look), weakThis<TileStyleSheetState>()));
+    } catch (...) {
+      co_return;  // the store write failed: nothing changed, nothing to tell
+    }
+    bumpLookRevisions();
+    if (auto s = weak.lock(); s && s->mounted()) s->setState();
+  }
+
+  // "Загрузить из галереи": one picture at a time; the cover takes the
+  // place of the icon and colour, which stay in the layout.
+  void uploadCover() {
+    if (busy_) return;
+    setState([this] { busy_ = true; });
+    auto weak = weakThis<TileStyleSheetState>();
+    ShownContext where = [weak]() -> kit::BuildContext* {
+      auto s = weak.lock();
+      return s && s->mounted() ? &s->context() : nullptr;
+    };
+    kit::spawn(uploadCoverFor(weak, std::move(where)));
+  }
+
+  static kit::Task<void> uploadCoverFor(std::weak_ptr<TileStyleSheetState> weak,
+                                        ShownContext where) {
+    const char* message = nullptr;
+    try {
+      std::optional<std::string> cover = co_await pickTileCover(std::move(where));
+      if (cover) {
+        TilesLayout::FavouriteTile look;
+        look.cover = *cover;
+        co_await TilesLayout::shared().setFavouriteTile(std::move(look));
+        bumpLookRevisions();
+        message = "Обложка обновлена";
+      }
+    } catch (...) {
+      message = "Не удалось загрузить обложку";
+    }
+    auto s = weak.lock();
+    if (s && s->mounted()) s->setState([&s] { s->busy_ = false; });
+    if (!message) co_return;
+    // Over the page while the sheet is open; once it is closed, the
+    // window's own notices.
+    if (s && s->mounted()) {
+      showAppSnackBar(s->context(), translate(message));
+    } else if (NoticePort* notices = appPorts().notices) {
+      notices->showNotice(message, 4);
+    }
   }
 
   kit::Task<void> reset() {
@@ -220,6 +360,7 @@ class TileStyleSheetState : public kit::State<TileStyleSheetView> {
 
   kit::Subscription sub_;
   kit::TaskScope scope_;
+  bool busy_ = false;  // while a gallery picture is chosen and stored
 };
 
 std::unique_ptr<kit::StateBase> TileStyleSheetView::createState() const {

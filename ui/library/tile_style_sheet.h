@@ -1,7 +1,9 @@
 #pragma once
 // The favourites tile's look, "Оформление плитки": a bottom sheet at most
-// 540 wide with a preview, "Сбросить оформление" while the look is not the
-// default one, the eight icons and the twelve colour presets. Every choice
+// 540 wide with a preview, "Загрузить из галереи" (a cover picture),
+// "Сбросить оформление" while the look is not the default one, the eight
+// icons, the twelve colour presets and a colour of the user's own (through
+// the app's colour picker, which the eyedropper also opens). Every choice
 // is stored in the tile layout at once (and synced from there) and raises
 // the favourites, library and profile revisions, so every favourites tile
 // redraws. Main thread only.

@@ -12,6 +12,7 @@
 #include "ui/downloads/offline_store.h"
 #include "ui/downloads/text_rules.h"
 #include "ui/downloads/track_downloads.h"
+#include "ui/library/library_tiles.h"
 #include "ui/menus/track_actions.h"
 #include "ui/shell/frame/nav_scope.h"
 #include "ui/shell/frame/shell_revisions.h"
@@ -34,6 +35,13 @@ bool hasArtist(const core::Track& t) {
 bool webLinkOf(const core::Track& t) {
   auto& d = trackActionDeps();
   return trackShareLink(t, d.webBase ? d.webBase() : "").has_value();
+}
+
+enum class Tone { plain, accent, error };
+
+QuickMenuEntry entry(const char* id, const char* russian, const char* icon,
+                     Tone tone = Tone::plain) {
+  return {id, translate(russian), tone == Tone::error, icon, tone == Tone::accent};
 }
 
 bool inRoomNow() {
@@ -130,24 +138,25 @@ void open(kit::BuildContext& ctx, QuickTrackMenuRequest r, std::vector<QuickMenu
   const ShellColors& c = shellColorsOf(ctx);
   auto shared = std::make_shared<QuickTrackMenuRequest>(std::move(r));
   kit::BuildContext* at = &ctx;
+  kit::MenuOptions o =
+      libraryMenuOptions(c, shared->kind == QuickTrackMenuKind::homeCard ? 20 : 18);
   std::vector<kit::MenuItem> items;
   for (auto& e : entries) {
     if (e.id.empty()) {
       items.push_back({.divider = true});
       continue;
     }
-    items.push_back({.label = e.label, .onSelected = [at, shared, id = e.id] {
-                       if (shared->alive.expired() || !at->mounted()) return;
-                       run(id, *at, *shared);
-                     }});
+    const kit::Color tint = argb(e.destructive ? c.error
+                                 : e.accent    ? c.primary
+                                               : c.onSurfaceVariant);
+    items.push_back(libraryMenuItem(
+        e.label, e.icon, tint,
+        [at, shared, id = e.id] {
+          if (shared->alive.expired() || !at->mounted()) return;
+          run(id, *at, *shared);
+        },
+        e.destructive ? o.style.withColor(argb(c.error)) : o.style));
   }
-  kit::MenuOptions o;
-  o.width = 260;
-  o.radius = shared->kind == QuickTrackMenuKind::homeCard ? 20 : 18;
-  o.background = argb(c.surfaceContainerHigh);
-  o.style.size = 14;
-  o.style.weight = 600;
-  o.style.color = argb(c.onSurface);
   kit::showMenu(ctx, kit::Rect{shared->at.x, shared->at.y, 1, 1}, std::move(items), o);
 }
 
@@ -191,39 +200,41 @@ std::vector<QuickMenuEntry> libraryTrackMenuEntries(const QuickTrackMenuRequest&
   const bool downloadable = t.source != "local";
   const bool downloaded = downloadable && f.downloaded;
   std::vector<QuickMenuEntry> out{
-      {"next", translate("Играть следующим")},
-      {"queue", translate("Добавить в очередь")},
+      entry("next", "Играть следующим", "queue_play_next"),
+      entry("queue", "Добавить в очередь", "add_to_queue"),
       {"", ""},
-      {"playlist", translate("В плейлист…")},
-      {"like", translate(f.liked ? "Убрать из любимого" : "В любимые")},
+      entry("playlist", "В плейлист…", "playlist_add"),
+      f.liked ? entry("like", "Убрать из любимого", "heart_broken", Tone::accent)
+              : entry("like", "В любимые", "favorite"),
   };
-  if (hasArtist(t)) out.push_back({"artist", translate("Исполнитель")});
+  if (hasArtist(t)) out.push_back(entry("artist", "Исполнитель", "person"));
   if (downloaded) {
-    out.push_back({"redl", translate("Перекачать")});
-    out.push_back({"undl", translate("Удалить из офлайна")});
+    out.push_back(entry("redl", "Перекачать", "refresh"));
+    out.push_back(entry("undl", "Удалить из офлайна", "download_done", Tone::accent));
   } else if (downloadable) {
-    out.push_back({"dl", translate("Скачать")});
+    out.push_back(entry("dl", "Скачать", "download"));
   }
-  if (f.webLink) out.push_back({"copy", translate("Скопировать ссылку")});
+  if (f.webLink) out.push_back(entry("copy", "Скопировать ссылку", "link"));
   if (r.playlistId || r.inFavourites) {
     out.push_back({"", ""});
-    out.push_back(
-        {"remove", translate(r.inFavourites ? "Убрать из любимого" : "Убрать из плейлиста"), true});
+    out.push_back(entry("remove", r.inFavourites ? "Убрать из любимого" : "Убрать из плейлиста",
+                        "playlist_remove", Tone::error));
   }
   return out;
 }
 
 std::vector<QuickMenuEntry> homeTrackMenuEntries(const core::Track& t, const QuickMenuFacts& f) {
   std::vector<QuickMenuEntry> out{
-      {"play", translate("Слушать")},
-      {"next", translate("Включить следующим")},
-      {"queue", translate("Добавить в очередь")},
-      {"like", translate(f.liked ? "Убрать из любимого" : "В любимые")},
-      {"playlist", translate("В плейлист…")},
+      entry("play", "Слушать", "play_arrow"),
+      entry("next", "Включить следующим", "queue_play_next"),
+      entry("queue", "Добавить в очередь", "add_to_queue"),
+      f.liked ? entry("like", "Убрать из любимого", "heart_broken")
+              : entry("like", "В любимые", "favorite"),
+      entry("playlist", "В плейлист…", "playlist_add"),
   };
-  if (hasArtist(t)) out.push_back({"artist", translate("Исполнитель")});
-  if (f.webLink) out.push_back({"copy", translate("Скопировать ссылку")});
-  out.push_back({"more", translate("Ещё")});
+  if (hasArtist(t)) out.push_back(entry("artist", "Исполнитель", "person"));
+  if (f.webLink) out.push_back(entry("copy", "Скопировать ссылку", "link"));
+  out.push_back(entry("more", "Ещё", "more_horiz"));
   return out;
 }
 

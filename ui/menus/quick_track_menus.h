@@ -12,9 +12,11 @@
 namespace zevo::ui {
 
 struct QuickMenuEntry {
-  std::string id;     // "" for a divider
-  std::string label;  // translated
-  bool destructive = false;
+  std::string id;            // "" for a divider
+  std::string label;         // translated
+  bool destructive = false;  // icon and label in the theme's error colour
+  std::string icon;          // the rounded icon's name
+  bool accent = false;       // the icon in the theme's accent colour
   bool operator==(const QuickMenuEntry&) const = default;
 };
 

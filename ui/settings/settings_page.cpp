@@ -11,6 +11,7 @@
 #include "toolkit/async/timer.h"
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/app/color_choice.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/settings_store.h"
 #include "ui/app/theme_preset_choice.h"
@@ -543,6 +544,9 @@ kit::ViewPtr settingsPage(DesktopNavState* nav, SettingsWriters writers, Storage
 
 void installSettingsPage(ShellSlots& slots) {
   feedbackOpener() = [](kit::BuildContext& ctx) { openFeedbackView(ctx); };
+  colorPickerOpener() = [](kit::BuildContext& ctx, std::string title, Argb initial) {
+    return showColorPicker(ctx, std::move(title), initial);
+  };
   slots.pageFor(DesktopNavTab::settings) = [](const ShellPageArgs& args) -> kit::ViewPtr {
     return settingsPage(args.nav, nativeSettingsWriters(), nativeStorageCalls());
   };

@@ -64,8 +64,11 @@ TEST(OfflineOnCore, ARealDownloadLandsUnderTheOfflineKeyAndGoesWithItsRemoval) {
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0].title, "Night Drive");
   EXPECT_EQ(listed[0].artist, night.artist);
-  // A SoundCloud search result's id is no link the core rebuilds: the
-  // listed track plays from the library's copy once it is there.
+  // Neither liked nor in a playlist, the download still has the address it
+  // plays from: the core rebuilds the provider's own id.
+  EXPECT_FALSE(listed[0].url.empty());
+  EXPECT_EQ(listed[0].url, night.url);
+  // Liked, the library's copy agrees.
   EXPECT_TRUE(await(native::toggleFavorite(night)));
   const std::vector<core::Track> liked = await(store.listDownloads());
   ASSERT_EQ(liked.size(), 1u);

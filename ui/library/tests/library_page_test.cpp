@@ -26,13 +26,16 @@
 #include "toolkit/async/completer.h"
 #include "toolkit/async/main_context.h"
 #include "toolkit/async/task.h"
+#include "toolkit/plugins/app_dirs.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/foundation/key_event.h"
+#include "toolkit/ui/images/image_cache.h"
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/app/color_choice.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/native/core_api.h"
 #include "ui/app/native/native_core.h"
@@ -45,7 +48,9 @@
 #include "ui/downloads/offline_store.h"
 #include "ui/library/library_backend.h"
 #include "ui/library/library_data.h"
+#include "ui/library/library_tiles.h"
 #include "ui/library/playlist_page.h"
+#include "ui/library/tile_cover.h"
 #include "ui/library/tile_style_sheet.h"
 #include "ui/library/tiles_layout.h"
 #include "ui/menus/menus_module.h"
@@ -763,6 +768,209 @@ TEST_F(LibraryPageOnCore, TheOfflineButtonDownloadsAndTheMenuRemovesThePlaylists
   root_.setView(nullptr);
   OfflineStore::resetInstance();
   libraryDownloadsHooks() = {};
+}
+
+}  // namespace
+}  // namespace zevo::ui
+
+namespace zevo::ui {
+namespace {
+
+// A square picture file: left half `left`, right half `right`.
+fs::path pictureFile(const fs::path& dir, double left, double right) {
+  const fs::path file = dir / "cover pick.png";
+  kit::CairoSurface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 600, 600));
+  kit::CairoContext cr(cairo_create(s.get()));
+  cairo_set_source_rgb(cr.get(), left, 0.2, 0.4);
+  cairo_rectangle(cr.get(), 0, 0, 300, 600);
+  cairo_fill(cr.get());
+  cairo_set_source_rgb(cr.get(), right, 0.6, 0.2);
+  cairo_rectangle(cr.get(), 300, 0, 300, 600);
+  cairo_fill(cr.get());
+  cairo_surface_write_to_png(s.get(), file.c_str());
+  return file;
+}
+
+// Puts a chooser in place that answers `file`, and the saved one back.
+class ChooserOverride {
+ public:
+  explicit ChooserOverride(std::optional<fs::path> file) : saved_(imageFileChooser()) {
+    imageFileChooser() = [this, file]() -> kit::Task<std::optional<fs::path>> {
+      ++asked;
+      co_return file;
+    };
+  }
+  ~ChooserOverride() { imageFileChooser() = saved_; }
+  int asked = 0;
+
+ private:
+  ImageFileChooser saved_;
+};
+
+// A guest's new playlist cover: the tile menu's "Сменить обложку" chooses
+// and crops a picture, keeps it as a private file in the support folder
+// (its "file://" URI is the cover, kept out of the synced layout), the
+// menu then offers "Сбросить обложку"; a cancelled chooser changes nothing.
+TEST_F(LibraryPageOnCore, AGuestsNewPlaylistCoverIsAPrivateFileOnThisDevice) {
+  const std::string focus = playlistIdOf("Focus");
+  ASSERT_FALSE(focus.empty());
+  show(false, std::nullopt, {1280, 820});
+  ASSERT_TRUE(showsText("Focus"));
+  settleFrames();
+  auto openMenu = [&] {
+    kit::Offset centre{0, 0};
+    ASSERT_TRUE(centreOf(root_.renderRoot(), "Focus", {0, 0}, &centre));
+    kit::testing::FakePointer mouse(root_, 1, kit::PointerDeviceKind::mouse);
+    mouse.down(centre, kit::kButtonSecondary);
+    mouse.up();
+    settleFrames();
+  };
+  {
+    ChooserOverride cancelled(std::nullopt);
+    openMenu();
+    EXPECT_FALSE(hasText("Сбросить обложку"));
+    tapText("Сменить обложку");
+    settleFrames();
+    EXPECT_EQ(cancelled.asked, 1);
+    EXPECT_FALSE(hasText("Обрезать обложку"));
+    EXPECT_FALSE(hasText("Обложка обновлена"));
+    EXPECT_FALSE(TilesLayout::shared().coverFor(focus));
+  }
+  ChooserOverride chooser(pictureFile(tmp_.path(), 0.9, 0.1));
+  openMenu();
+  tapText("Сменить обложку");
+  ASSERT_TRUE(showsText("Обрезать обложку"));
+  ASSERT_TRUE(showsText("Сбросить"));
+  tapLastText("Сохранить");
+  ASSERT_TRUE(showsText("Обложка обновлена"));
+  const std::optional<std::string> cover = TilesLayout::shared().coverFor(focus);
+  ASSERT_TRUE(cover);
+  ASSERT_TRUE(cover->starts_with("file://")) << *cover;
+  const fs::path file = cover->substr(7);
+  EXPECT_EQ(file.parent_path(), kit::AppDirs::support());
+  EXPECT_TRUE(file.filename().string().starts_with("tile_cover_"));
+  EXPECT_EQ(file.extension(), ".jpg");
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  auto decoded = kit::decodeImage(zevo::test::read_file(file));
+  ASSERT_TRUE(std::holds_alternative<kit::ImageRef>(decoded));
+  EXPECT_EQ(cairo_image_surface_get_width(std::get<kit::ImageRef>(decoded)->get()), 512);
+  // A local cover stays on this device: the synced layout leaves it out.
+  EXPECT_EQ(TilesLayout::shared().toJsonText().find("tile_cover_"), std::string::npos);
+  settleFrames();
+  openMenu();
+  EXPECT_TRUE(hasText("Сбросить обложку"));
+}
+
+// The tile style sheet's colour tools open the app's colour picker starting
+// from the current colour; a chosen colour becomes the style ("#rrggbb")
+// and clears a cover, shows its upper-case pill and fills the "Свой цвет"
+// circle; a cancelled picker changes nothing.
+TEST_F(LibraryPageOnCore, TheTileSheetsColourToolsStoreAColourOfTheUsersOwn) {
+  struct Asked {
+    std::string title;
+    std::uint32_t initial;
+  };
+  std::vector<Asked> asked;
+  std::optional<std::uint32_t> answer = 0xFF8B6CFFu;
+  ColorPickerOpener saved = colorPickerOpener();
+  colorPickerOpener() = [&](kit::BuildContext&, std::string title, std::uint32_t initial) {
+    asked.push_back({title, initial});
+    kit::Completer<std::optional<std::uint32_t>> done;
+    done.complete(answer);
+    return done.future();
+  };
+  TilesLayout& layout = TilesLayout::shared();
+  await(layout.load());
+  await(layout.setFavouriteTile(
+      {.style = std::string("ocean"), .cover = std::string("https://cdn.example/fav.png")}));
+  show(true, std::nullopt, {1000, 700});
+  ASSERT_TRUE(showsText("Night Drive"));
+  settleFrames();
+  tapMoreButton();
+  settleFrames();
+  tapText("Оформление плитки");
+  ASSERT_TRUE(showsText("ПАЛИТРА"));
+  auto slide = [&] {
+    for (int i = 0; i < 40; ++i) {
+      sheetClock_ += kit::FrameTime(16'000);
+      root_.beginFrame(sheetClock_);
+      clock_.advance(16ms);
+      kit::drain_main_context();
+      frame();
+    }
+  };
+  slide();
+  // The two 28 px tools at the right end of the palette line.
+  auto tools = [&] {
+    kit::Offset palette{0, 0};
+    std::vector<kit::Offset> row;
+    if (!centreOf(root_.renderRoot(), "ПАЛИТРА", {0, 0}, &palette)) return row;
+    std::vector<kit::Offset> boxes;
+    boxesOfSize(root_.renderRoot(), {28, 28}, {0, 0}, &boxes);
+    for (kit::Offset b : boxes)
+      if (std::abs(b.y - palette.y) < 8 && b.x > palette.x) row.push_back(b);
+    std::sort(row.begin(), row.end(), [](kit::Offset a, kit::Offset b) { return a.x < b.x; });
+    row.erase(std::unique(row.begin(), row.end(),
+                          [](kit::Offset a, kit::Offset b) { return std::abs(a.x - b.x) < 1; }),
+              row.end());
+    return row;
+  };
+  ASSERT_EQ(tools().size(), 2u);
+  tapAt(tools()[1]);  // "Свой цвет"
+  slide();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].title, "Свой цвет");
+  EXPECT_EQ(asked[0].initial, 0xFF7CC4FFu);  // the first colour of "ocean"
+  EXPECT_EQ(layout.favStyle, "#8b6cff");
+  EXPECT_FALSE(layout.favCover) << "a colour replaces the cover";
+  EXPECT_TRUE(showsText("#8B6CFF"));
+  EXPECT_TRUE(golden("tile_style_sheet_own_colour_ru_1000"));
+
+  // The eyedropper starts from the user's colour; a cancelled pick keeps it.
+  answer.reset();
+  ASSERT_EQ(tools().size(), 2u);
+  tapAt(tools()[0]);
+  slide();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].title, "Пипетка");
+  EXPECT_EQ(asked[1].initial, 0xFF8B6CFFu);
+  EXPECT_EQ(layout.favStyle, "#8b6cff");
+  colorPickerOpener() = saved;
+  await(layout.resetFavouriteTile());
+}
+
+// "Загрузить из галереи" sets the favourites cover (icon and colour stay in
+// the layout) and says so; the tile then shows the picture.
+TEST_F(LibraryPageOnCore, TheTileSheetsGalleryButtonSetsTheFavouritesCover) {
+  TilesLayout& layout = TilesLayout::shared();
+  await(layout.load());
+  await(layout.setFavouriteTile({.icon = std::string("bolt"), .style = std::string("ocean")}));
+  ChooserOverride chooser(pictureFile(tmp_.path(), 0.2, 0.8));
+  show(true, std::nullopt, {1000, 700});
+  ASSERT_TRUE(showsText("Night Drive"));
+  settleFrames();
+  tapMoreButton();
+  settleFrames();
+  tapText("Оформление плитки");
+  ASSERT_TRUE(showsText("Загрузить из галереи"));
+  for (int i = 0; i < 40; ++i) {
+    sheetClock_ += kit::FrameTime(16'000);
+    root_.beginFrame(sheetClock_);
+    clock_.advance(16ms);
+    kit::drain_main_context();
+    frame();
+  }
+  tapText("Загрузить из галереи");
+  ASSERT_TRUE(showsText("Обрезать обложку"));
+  ASSERT_TRUE(showsText("Сбросить"));
+  tapLastText("Сохранить");
+  ASSERT_TRUE(showsText("Обложка обновлена"));
+  ASSERT_TRUE(layout.favCover);
+  EXPECT_TRUE(layout.favCover->starts_with("file://"));
+  EXPECT_EQ(layout.favIcon, "bolt");
+  EXPECT_EQ(layout.favStyle, "ocean");
+  await(layout.resetFavouriteTile());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // order, under each condition.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "ui/app/i18n/translate.h"
 #include "ui/menus/quick_track_menus.h"
 
@@ -80,6 +82,40 @@ TEST(QuickTrackMenus, TheHomeCardHasNoDividersAndEndsWithTheFullMenu) {
   EXPECT_EQ(homeTrackMenuEntries(track("soundcloud", "1"), {})[3].label,
             i18n::translate("В любимые"));
   i18n::uiLanguage().set("ru");
+}
+
+TEST(QuickTrackMenus, EveryEntryHasItsIconAndOnlyTheRightOnesAreTinted) {
+  i18n::uiLanguage().set("ru");
+  struct Icon {
+    std::string icon;
+    bool accent, destructive;
+    bool operator==(const Icon&) const = default;
+  };
+  auto icons = [](const std::vector<QuickMenuEntry>& entries) {
+    std::map<std::string, Icon> out;
+    for (const auto& e : entries)
+      if (!e.id.empty()) out[e.id] = {e.icon, e.accent, e.destructive};
+    return out;
+  };
+  QuickTrackMenuRequest favourite{.track = track("youtube", "abcdefg"), .inFavourites = true};
+  const auto liked = icons(
+      libraryTrackMenuEntries(favourite, {.liked = true, .downloaded = true, .webLink = true}));
+  const std::map<std::string, Icon> want = {
+      {"next", {"queue_play_next", false, false}},  {"queue", {"add_to_queue", false, false}},
+      {"playlist", {"playlist_add", false, false}}, {"like", {"heart_broken", true, false}},
+      {"artist", {"person", false, false}},         {"redl", {"refresh", false, false}},
+      {"undl", {"download_done", true, false}},     {"copy", {"link", false, false}},
+      {"remove", {"playlist_remove", false, true}},
+  };
+  EXPECT_EQ(liked, want);
+  const auto plain = icons(libraryTrackMenuEntries({.track = track("soundcloud", "1")}, {}));
+  EXPECT_EQ(plain.at("like"), (Icon{"favorite", false, false}));
+  EXPECT_EQ(plain.at("dl"), (Icon{"download", false, false}));
+  // The home card tints nothing, its broken heart included.
+  const auto home = icons(homeTrackMenuEntries(track("youtube", "abcdefg"), {.liked = true}));
+  EXPECT_EQ(home.at("play"), (Icon{"play_arrow", false, false}));
+  EXPECT_EQ(home.at("like"), (Icon{"heart_broken", false, false}));
+  EXPECT_EQ(home.at("more"), (Icon{"more_horiz", false, false}));
 }
 
 }  // namespace
