@@ -882,8 +882,10 @@ TEST_F(LibraryPageOnCore, TheTileSheetsColourToolsStoreAColourOfTheUsersOwn) {
   };
   TilesLayout& layout = TilesLayout::shared();
   await(layout.load());
-  await(layout.setFavouriteTile(
-      {.style = std::string("ocean"), .cover = std::string("https://cdn.example/fav.png")}));
+  // A local cover: a remote one would start the process's cover cache on
+  // this test's clock.
+  const std::string cover = "file://" + pictureFile(tmp_.path(), 0.5, 0.5).string();
+  await(layout.setFavouriteTile({.style = std::string("ocean"), .cover = cover}));
   show(true, std::nullopt, {1000, 700});
   ASSERT_TRUE(showsText("Night Drive"));
   settleFrames();
