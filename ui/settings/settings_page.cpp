@@ -15,12 +15,15 @@
 #include "ui/app/i18n/translate.h"
 #include "ui/app/settings_store.h"
 #include "ui/app/theme_preset_choice.h"
+#include "ui/common/artwork/panel_glyph.h"
 #include "ui/common/settings_kit/settings_blocks.h"
 #include "ui/common/settings_kit/settings_pieces.h"
+#include "ui/common/settings_kit/view_helpers.h"
 #include "ui/common/theme/accent.h"
 #include "ui/common/theme/theme_preset.h"
 #include "ui/player/player_controller.h"
 #include "ui/player_screens/output_device.h"
+#include "ui/player_screens/player_bar_menu.h"
 #include "ui/player_screens/sleep_timer_sheet.h"
 #include "ui/settings/background_row.h"
 #include "ui/settings/color_picker.h"
@@ -105,6 +108,87 @@ std::string animationSubtitle(kit::AnimationQuality q) {
   return {};
 }
 
+std::string pauseSubtitle(kit::AnimPausePolicy p) {
+  switch (p) {
+    case kit::AnimPausePolicy::unfocused:
+      return translate("Пауза волн и свечения, когда окно не в фокусе или свёрнуто");
+    case kit::AnimPausePolicy::minimized:
+      return translate("Пауза только при сворачивании окна или в трее");
+    case kit::AnimPausePolicy::never:
+      return translate("Волны и анимации не ставятся на паузу в фоне");
+  }
+  return {};
+}
+
+struct CompanionEntry {
+  ProgressBarCompanion value;
+  const char* label;
+  bool translated;
+  std::uint32_t color;  // 0: the accent
+  const char* icon;
+  const char* subtitle;
+};
+constexpr std::array<CompanionEntry, 5> kCompanions{{
+    {ProgressBarCompanion::none, "Стандарт", true, 0, "linear_scale",
+     "Адаптивный ползунок в цвет темы и мягкая фоновая заливка"},
+    {ProgressBarCompanion::car, "Машинка", true, 0xFFE82238, "directions_car",
+     "Машинка с красным следом, фарами, выхлопом и задним ходом"},
+    {ProgressBarCompanion::duck, "Уточка", true, 0xFFFFD43B, "cruelty_free",
+     "Уточка подпрыгивает и пульсирует под бас трека"},
+    {ProgressBarCompanion::nyan, "Nyan", false, 0xFFFF66B2, "auto_awesome",
+     "Nyan-кот с 6-полосной волнистой пиксельной радугой"},
+    {ProgressBarCompanion::cosmic, "Космос", true, 0xFF7C9BFF, "rocket_launch",
+     "Космический градиент #9B84EC → #52B6FF и звёздная пыль"},
+}};
+
+std::string companionSubtitle(ProgressBarCompanion c) {
+  for (const CompanionEntry& e : kCompanions)
+    if (e.value == c) return translate(e.subtitle);
+  return {};
+}
+
+// The seasonal snow's card: frosty while the snow is on; the whole card and
+// its switch both toggle it.
+ViewPtr snowCard(const SettingsPalette& p, const SettingsWriters& w) {
+  using namespace settings_detail;
+  const bool on = w.prefs->newYearSnow.value();
+  const kit::Color frost = kit::Color::fromARGB(0xFF8FD3FF);
+  kit::BoxDecoration d =
+      rounded(on ? frost.withOpacity(0.12) : kit::Color::fromARGB(p.panelFill), 28);
+  d.border = kit::BorderSide{on ? frost.withOpacity(0.35) : kit::Color::fromARGB(p.panelBorder),
+                             p.panelBorderWidth};
+  ViewPtr badge = kit::sizedBox(
+      40, 40,
+      kit::decorated(
+          rounded(on ? frost.withOpacity(0.22) : white(0.08), 12),
+          kit::center(kit::icon("ac_unit", {.size = 22, .color = on ? frost : white(0.7)}))));
+  ViewPtr content = kit::padding(
+      kit::EdgeInsets::symmetric(18, 16),
+      kit::row(
+          {badge, kit::sizedBox(14, std::nullopt),
+           kit::expanded(kit::column(
+               {kit::text(translate("Новогоднее обновление"), textStyle(15, 800, col(p.onSurface))),
+                kit::sizedBox(std::nullopt, 2.0),
+                kit::text(translate("Снег в интерфейсе — можно отключить в любой момент"),
+                          textStyle(12.5, 500, col(p.onSurfaceVariant)))},
+               {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                .mainAxisSize = kit::MainAxisSize::min})),
+           kit::sizedBox(10, std::nullopt),
+           kit::keyed(kit::Key("settings_snow_switch"),
+                      toggleSwitch(p, on, [w](bool v) { setNewYearSnow(w, v); }))},
+          {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
+  kit::Children layers{kit::fill(kit::decorated(d))};
+  if (on)
+    layers.push_back(
+        kit::positioned({.top = -18, .right = -10},
+                        kit::icon("ac_unit", {.size = 110, .color = frost.withOpacity(0.07)})));
+  layers.push_back(content);
+  ViewPtr card = kit::clipRRect(
+      kit::BorderRadius::circular(28),
+      kit::stack(std::move(layers), kit::Alignment::topLeft(), kit::StackFit::loose));
+  return tappable([w, on] { setNewYearSnow(w, !on); }, withCursor("pointer", card));
+}
+
 class SettingsPageView : public kit::StatefulView {
  public:
   SettingsPageView(DesktopNavState* n, SettingsWriters w, StorageCalls s)
@@ -121,16 +205,20 @@ class SettingsPageState : public kit::State<SettingsPageView> {
     const SettingsWriters& w = view().writers;
     tab_ = std::clamp(view().nav ? view().nav->settingsSection : 0, 0, kSettingsTabCount - 1);
     if (!settingsTabBuilt(tab_)) tab_ = 0;
-    std::vector<const kit::Listenable*> sources{&i18n::uiLanguage(), &uiZoom()};
+    std::vector<const kit::Listenable*> sources{&i18n::uiLanguage(), &uiZoom(),
+                                                &uiPreferences().progressBarCompanion};
     if (w.prefs) {
       sources.push_back(&w.prefs->themePresetId);
       sources.push_back(&w.prefs->accentName);
       sources.push_back(&w.prefs->animationQuality);
+      sources.push_back(&w.prefs->animPausePolicy);
+      sources.push_back(&w.prefs->newYearSnow);
     }
     merged_ = std::make_unique<kit::MergedListenable>(std::move(sources));
     sub_ = merged_->listen([this] { setState(); });
     if (DesktopNavState* nav = view().nav) {
       lastRequest_ = nav->settingsRequest;
+      lastRightSide_ = nav->rightSideEnabled;
       auto weak = weakThis<SettingsPageState>();
       navSub_ = nav->listen([weak] {
         if (auto s = weak.lock(); s && s->mounted()) s->onNavChanged();
@@ -149,6 +237,10 @@ class SettingsPageState : public kit::State<SettingsPageView> {
   // tab switches, and the about card is highlighted for 1.8 s.
   void onNavChanged() {
     DesktopNavState* nav = view().nav;
+    if (nav && nav->rightSideEnabled != lastRightSide_) {
+      lastRightSide_ = nav->rightSideEnabled;
+      setState();
+    }
     if (!nav || nav->settingsRequest == lastRequest_) return;
     lastRequest_ = nav->settingsRequest;
     const int tab = std::clamp(nav->settingsSection, 0, kSettingsTabCount - 1);
@@ -323,6 +415,40 @@ class SettingsPageState : public kit::State<SettingsPageView> {
          .below = kit::keyed(kit::Key("settings_animation"),
                              optionSelector<Q>(p, quality, std::move(qualities),
                                                [w](const Q& q) { setAnimationQuality(w, q); }))}));
+    if (w.prefs) {
+      using P = kit::AnimPausePolicy;
+      const P pause = w.prefs->animPausePolicy.value();
+      std::vector<SelectorOption<P>> pauses{{{}, translate("Неактивно"), P::unfocused},
+                                            {{}, translate("Свёрнуто"), P::minimized},
+                                            {{}, translate("Всегда"), P::never}};
+      window.push_back(settingsRow(
+          p, {.icon = glyphIcon("pause_circle"),
+              .tint = p.primary,
+              .title = translate("Пауза анимаций в фоне"),
+              .subtitle = pauseSubtitle(pause),
+              .below = kit::keyed(kit::Key("settings_anim_pause"),
+                                  optionSelector<P>(p, pause, std::move(pauses), [w](const P& v) {
+                                    setAnimPausePolicy(w, v);
+                                  }))}));
+    }
+    {
+      const ProgressBarCompanion current = uiPreferences().progressBarCompanion.value();
+      kit::Children chips;
+      for (const CompanionEntry& c : kCompanions) {
+        const ProgressBarCompanion value = c.value;
+        const std::string label = c.translated ? translate(c.label) : std::string(c.label);
+        chips.push_back(kit::keyed(
+            kit::Key(std::string("settings_companion_") + companionKey(value)),
+            settingsOptionChip(label, glyphIcon(c.icon), c.color ? c.color : p.primary,
+                               current == value, false,
+                               [value] { kit::spawn(setProgressBarCompanion(value)); })));
+      }
+      window.push_back(settingsRow(p, {.icon = glyphIcon("linear_scale"),
+                                       .tint = p.primary,
+                                       .title = translate("Стиль прогресс-бара"),
+                                       .subtitle = companionSubtitle(current),
+                                       .below = kit::wrap(std::move(chips), wrapOpts)}));
+    }
     window.push_back(settingsRow(
         p, {.icon = iconOf(ControlIcon::image),
             .tint = p.primary,
@@ -332,6 +458,22 @@ class SettingsPageState : public kit::State<SettingsPageView> {
                 kit::Key("settings_zoom"),
                 optionSelector<double>(p, nearestUiZoom(uiZoom().value()), std::move(zooms),
                                        [w](const double& z) { setUiZoom(w, z); }))}));
+    if (DesktopNavState* nav = view().nav) {
+      const bool side = nav->rightSideEnabled;
+      window.push_back(settingsRow(
+          p, {.icon =
+                  [side](double size, kit::Color c) {
+                    return panelGlyph(PanelSide::right,
+                                      side ? PanelState::open : PanelState::closed, c, size);
+                  },
+              .tint = p.primary,
+              .title = translate("Боковая панель"),
+              .subtitle = translate("Очередь, текст и похожие треки справа"),
+              .trailing =
+                  kit::keyed(kit::Key("settings_side_panel"), toggleSwitch(p, side, [nav](bool on) {
+                               kit::spawn(nav->setRightSideEnabled(on));
+                             }))}));
+    }
     window.push_back(settingsRow(
         p, {.icon = iconOf(ControlIcon::group),
             .tint = p.primary,
@@ -355,6 +497,10 @@ class SettingsPageState : public kit::State<SettingsPageView> {
                                                 }})));
 
     std::vector<ViewPtr> out;
+    if (w.prefs) {
+      out.push_back(kit::keyed(kit::Key("settings_snow"), snowCard(p, w)));
+      out.push_back(kit::sizedBox(std::nullopt, 20.0));
+    }
     out.push_back(settingsSection(p, translate("Палитра и фон"), std::move(palette)));
     out.push_back(kit::sizedBox(std::nullopt, 20.0));
     out.push_back(settingsSection(p, translate("Окно и управление"), std::move(window)));
@@ -511,6 +657,7 @@ class SettingsPageState : public kit::State<SettingsPageView> {
   std::unique_ptr<kit::MergedListenable> merged_;
   kit::Subscription sub_, navSub_;
   int lastRequest_ = 0;
+  bool lastRightSide_ = true;
   bool highlightAbout_ = false;
   kit::Timer highlightTimer_;
   kit::TaskScope scope_;

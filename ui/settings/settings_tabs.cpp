@@ -14,6 +14,7 @@
 #include "ui/home/wave_settings_sheet.h"
 #include "ui/player/player_controller.h"
 #include "ui/settings/feedback/feedback_dialog.h"
+#include "ui/settings/feedback/support_card.h"
 #include "ui/settings/storage_tab.h"
 #include "ui/shell/frame/app_snack_bar.h"
 #include "ui/shell/frame/app_theme_scope.h"
@@ -382,6 +383,8 @@ class PrivacyTabState : public kit::State<PrivacyTabView> {
     out.push_back(settingsSection(p, translate("Приватность и профиль"), std::move(privacy)));
     out.push_back(kit::sizedBox(std::nullopt, 20.0));
     out.push_back(settingsSection(p, translate("Сообщество и помощь"), std::move(community)));
+    out.push_back(kit::sizedBox(std::nullopt, 20.0));
+    out.push_back(supportCard());
     return kit::column(std::move(out), stacked());
   }
 

@@ -79,6 +79,16 @@ void setUiLanguage(const SettingsWriters& w, std::string_view language) {
   kit::spawn(storeOnly(w.store, "ui_lang", lang));
 }
 
+void setNewYearSnow(const SettingsWriters& w, bool on) {
+  if (w.prefs->newYearSnow.value() != on) w.prefs->newYearSnow.set(on);
+  kit::spawn(storeOnly(w.store, "ui_ny_snow_v1", on ? "1" : "0"));
+}
+
+void setAnimPausePolicy(const SettingsWriters& w, kit::AnimPausePolicy policy) {
+  if (w.prefs->animPausePolicy.value() != policy) w.prefs->animPausePolicy.set(policy);
+  kit::spawn(storeOnly(w.store, "ui_anim_pause_policy", kit::toString(policy)));
+}
+
 void setAnimationQuality(const SettingsWriters& w, kit::AnimationQuality quality) {
   w.prefs->animationQuality.set(quality);
   if (w.applyAnimationQuality) w.applyAnimationQuality(quality);

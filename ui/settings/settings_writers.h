@@ -46,6 +46,10 @@ SettingsWriters nativeSettingsWriters();
 
 // "en" stays "en", anything else is "ru"; stored in "ui_lang".
 void setUiLanguage(const SettingsWriters& w, std::string_view language);
+// Stored in "ui_ny_snow_v1" as "1" or "0"; the notifier only when it differs.
+void setNewYearSnow(const SettingsWriters& w, bool on);
+// Stored in "ui_anim_pause_policy" as the member name.
+void setAnimPausePolicy(const SettingsWriters& w, kit::AnimPausePolicy policy);
 // Stored in "ui_anim_quality" as the member name.
 void setAnimationQuality(const SettingsWriters& w, kit::AnimationQuality quality);
 // The nearest of 0.9, 1.0, 1.1 and 1.25; stored in "ui_desktop_zoom".

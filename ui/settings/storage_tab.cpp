@@ -26,6 +26,7 @@
 #include "ui/library/import_wizard.h"
 #include "ui/service/api_exception.h"
 #include "ui/service/update/self_updater.h"
+#include "ui/settings/feedback/support_card.h"
 #include "ui/shell/frame/app_snack_bar.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/search/listen_history_reader.h"
@@ -237,6 +238,8 @@ class StorageTabState : public kit::State<StorageTabView> {
     out.push_back(settingsSection(p, translate("История и импорт"), std::move(history)));
     out.push_back(kit::sizedBox(std::nullopt, 18.0));
     out.push_back(kit::keyed(kit::Key("settings_update_card"), updateCard(p)));
+    out.push_back(kit::sizedBox(std::nullopt, 18.0));
+    out.push_back(supportCard());
     kit::FlexOptions colOpts;
     colOpts.direction = kit::Axis::vertical;
     colOpts.crossAxisAlignment = kit::CrossAxisAlignment::stretch;

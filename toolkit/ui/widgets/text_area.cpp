@@ -8,6 +8,7 @@
 
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/text/text_layout.h"
+#include "toolkit/ui/widgets/editable_state.h"
 #include "toolkit/ui/widgets/element.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
@@ -251,25 +252,8 @@ class TextAreaView : public StatefulView {
   explicit TextAreaView(TextAreaOptions o) : options(std::move(o)) {}
   TextAreaOptions options;
 
-  class S : public State<TextAreaView>, public TextInputClient {
+  class S : public EditableState<TextAreaView> {
    public:
-    void initState() override {
-      adopt();
-      if (view().options.autofocus) focus_->requestFocus();
-    }
-    void didUpdateView(const TextAreaView& old) override {
-      if (old.options.controller != view().options.controller ||
-          old.options.focusNode != view().options.focusNode)
-        adopt();
-      controller_->setMaxLength(view().options.maxLength);
-    }
-    void dispose() override {
-      focusManagerOf(context()).clearTextInput(this);
-      textSub_.cancel();
-      focusSub_.cancel();
-      if (focus_) focus_->onKey = nullptr;
-    }
-
     ViewPtr build(BuildContext&) override {
       const TextAreaOptions& o = view().options;
       const TextStyle hintStyle =
@@ -282,7 +266,7 @@ class TextAreaView : public StatefulView {
         n.setState(c->text(), c->selection(), c->composing(), focused, o.style, o.hint, hintStyle,
                    o.caretColor, o.selectionColor, o.minLines, o.maxLines);
         n.onTapAt = [weak](std::size_t index, bool extend) {
-          if (auto s = weak.lock(); s && s->mounted()) s->tapAt(index, extend);
+          if (auto s = weak.lock(); s && s->mounted()) s->tapAtLine(index, extend);
         };
       };
       ViewPtr body = std::make_shared<NodeView<RenderEditableArea, LeafRenderView>>(
@@ -300,7 +284,6 @@ class TextAreaView : public StatefulView {
 
     // TextInputClient
     void commitText(const std::string& t) override { insert(t); }
-    void setPreedit(const std::string& t) override { controller_->setComposing(t); }
     Rect caretRect() const override {
       auto n = editable_.lock();
       if (!n || !n->hasLaidOut()) return {};
@@ -308,47 +291,14 @@ class TextAreaView : public StatefulView {
     }
 
    private:
-    void adopt() {
-      const TextAreaOptions& o = view().options;
-      controller_ = o.controller
-                        ? o.controller
-                        : (controller_ ? controller_ : std::make_shared<TextEditingController>());
-      controller_->setMaxLength(o.maxLength);
-      if (focus_) focus_->onKey = nullptr;
-      focus_ = o.focusNode ? o.focusNode : (focus_ ? focus_ : std::make_shared<FocusNode>());
-      lastText_ = controller_->text();
-      textSub_ = controller_->listen([this] {
-        if (controller_->text() != lastText_) {
-          lastText_ = controller_->text();
-          if (auto f = view().options.onChanged) f(lastText_);
-        }
-        focusManagerOf(context()).textInputMoved();
-        setState();
-      });
-      focusSub_ = focus_->listen([this] {
-        FocusManager& fm = focusManagerOf(context());
-        if (focus_->hasFocus())
-          fm.setTextInput(this);
-        else {
-          controller_->setComposing("");
-          fm.clearTextInput(this);
-        }
-        setState();
-      });
-      focus_->onKey = [this](const KeyEvent& e) { return onKey(e); };
-    }
-
     void insert(const std::string& t) {
       goalX_.reset();
       controller_->insert(normalizeLineBreaks(t));
     }
 
-    void tapAt(std::size_t index, bool extend) {
+    void tapAtLine(std::size_t index, bool extend) {
       goalX_.reset();
-      focus_->requestFocus();
-      const TextSelection s = controller_->selection();
-      controller_->setSelection(extend ? TextSelection{s.base, index}
-                                       : TextSelection{index, index});
+      tapAt(index, extend);
     }
 
     void moveTo(std::size_t index, bool extend) {
@@ -368,7 +318,7 @@ class TextAreaView : public StatefulView {
       moveTo(to ? *to : (direction < 0 ? 0 : c.text().size()), extend);
     }
 
-    bool onKey(const KeyEvent& e) {
+    bool onKey(const KeyEvent& e) override {
       if (e.phase == KeyPhase::up) return false;
       using Extend = TextEditingController::Extend;
       const bool shift = e.modifiers & kModShift;
@@ -419,43 +369,19 @@ class TextAreaView : public StatefulView {
           break;
       }
       if (ctrl) {
-        Clipboard& clip = focusManagerOf(context()).clipboard();
-        switch (e.key) {
-          case keys::kA:
-            c.selectAll();
-            return true;
-          case keys::kC:
-            if (!c.selection().collapsed()) clip.setText(c.selectedText());
-            return true;
-          case keys::kX:
-            if (!c.selection().collapsed()) {
-              clip.setText(c.selectedText());
-              c.insert("");
-            }
-            return true;
-          case keys::kV: {
-            auto weak = weakThis<S>();
-            clip.requestText([weak](std::optional<std::string> t) {
-              if (auto s = weak.lock(); s && s->mounted() && t) s->insert(*t);
-            });
-            return true;
-          }
-          default:
-            return false;
-        }
+        auto weak = weakThis<S>();
+        return clipboardShortcut(e, c, focusManagerOf(context()).clipboard(), true,
+                                 [weak](std::string t) {
+                                   if (auto s = weak.lock(); s && s->mounted()) s->insert(t);
+                                 });
       }
-      // Printable keys without an input method (tests, plain X).
-      if (!e.text.empty() && static_cast<unsigned char>(e.text[0]) >= 0x20 && e.text[0] != 0x7f) {
+      if (isTypedKey(e)) {
         insert(e.text);
         return true;
       }
       return false;
     }
 
-    std::shared_ptr<TextEditingController> controller_;
-    std::shared_ptr<FocusNode> focus_;
-    Subscription textSub_, focusSub_;
-    std::string lastText_;
     std::weak_ptr<RenderEditableArea> editable_;
     std::optional<double> goalX_;  // the column kept over consecutive Up/Down
   };

@@ -9,6 +9,7 @@
 
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/text/text_layout.h"
+#include "toolkit/ui/widgets/editable_state.h"
 #include "toolkit/ui/widgets/element.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
@@ -128,6 +129,35 @@ void RenderEditable::handleEvent(const PointerEvent& e, PointerContext&) {
   fn(indexAt(e.localPosition), e.modifiers & kModShift);
 }
 
+// ---- what both fields share ----
+
+bool clipboardShortcut(const KeyEvent& e, TextEditingController& c, Clipboard& clip, bool mayCopy,
+                       std::function<void(std::string)> paste) {
+  if (!mayCopy && (e.key == keys::kC || e.key == keys::kX)) return true;
+  switch (e.key) {
+    case keys::kA: c.selectAll(); return true;
+    case keys::kC:
+      if (!c.selection().collapsed()) clip.setText(c.selectedText());
+      return true;
+    case keys::kX:
+      if (!c.selection().collapsed()) {
+        clip.setText(c.selectedText());
+        c.insert("");
+      }
+      return true;
+    case keys::kV:
+      clip.requestText([paste = std::move(paste)](std::optional<std::string> t) {
+        if (t && paste) paste(*t);
+      });
+      return true;
+    default: return false;
+  }
+}
+
+bool isTypedKey(const KeyEvent& e) {
+  return !e.text.empty() && static_cast<unsigned char>(e.text[0]) >= 0x20 && e.text[0] != 0x7f;
+}
+
 // ---- the field ----
 
 namespace {
@@ -158,24 +188,8 @@ class TextFieldView : public StatefulView {
   explicit TextFieldView(TextFieldOptions o) : options(std::move(o)) {}
   TextFieldOptions options;
 
-  class S : public State<TextFieldView>, public TextInputClient {
+  class S : public EditableState<TextFieldView> {
    public:
-    void initState() override {
-      adopt();
-      if (view().options.autofocus) focus_->requestFocus();
-    }
-    void didUpdateView(const TextFieldView& old) override {
-      if (old.options.controller != view().options.controller || old.options.focusNode != view().options.focusNode)
-        adopt();
-      controller_->setMaxLength(view().options.maxLength);
-    }
-    void dispose() override {
-      focusManagerOf(context()).clearTextInput(this);
-      textSub_.cancel();
-      focusSub_.cancel();
-      if (focus_) focus_->onKey = nullptr;
-    }
-
     ViewPtr build(BuildContext&) override {
       const TextFieldOptions& o = view().options;
       const TextStyle hintStyle = o.hintStyle.value_or(o.style.withColor(o.style.color.withOpacity(o.style.color.a * 0.5)));
@@ -220,7 +234,6 @@ class TextFieldView : public StatefulView {
 
     // TextInputClient
     void commitText(const std::string& t) override { controller_->insert(t); }
-    void setPreedit(const std::string& t) override { controller_->setComposing(t); }
     Rect caretRect() const override {
       auto n = editable_.lock();
       if (!n || !n->hasLaidOut()) return {};
@@ -230,41 +243,7 @@ class TextFieldView : public StatefulView {
     }
 
    private:
-    void adopt() {
-      const TextFieldOptions& o = view().options;
-      controller_ = o.controller ? o.controller : (controller_ ? controller_ : std::make_shared<TextEditingController>());
-      controller_->setMaxLength(o.maxLength);
-      if (focus_) focus_->onKey = nullptr;
-      focus_ = o.focusNode ? o.focusNode : (focus_ ? focus_ : std::make_shared<FocusNode>());
-      lastText_ = controller_->text();
-      textSub_ = controller_->listen([this] {
-        if (controller_->text() != lastText_) {
-          lastText_ = controller_->text();
-          if (auto f = view().options.onChanged) f(lastText_);
-        }
-        focusManagerOf(context()).textInputMoved();
-        setState();
-      });
-      focusSub_ = focus_->listen([this] {
-        FocusManager& fm = focusManagerOf(context());
-        if (focus_->hasFocus())
-          fm.setTextInput(this);
-        else {
-          controller_->setComposing("");
-          fm.clearTextInput(this);
-        }
-        setState();
-      });
-      focus_->onKey = [this](const KeyEvent& e) { return onKey(e); };
-    }
-
-    void tapAt(std::size_t index, bool extend) {
-      focus_->requestFocus();
-      const TextSelection s = controller_->selection();
-      controller_->setSelection(extend ? TextSelection{s.base, index} : TextSelection{index, index});
-    }
-
-    bool onKey(const KeyEvent& e) {
+    bool onKey(const KeyEvent& e) override {
       if (e.phase == KeyPhase::up) return false;
       using Extend = TextEditingController::Extend;
       const Extend ext = (e.modifiers & kModShift) ? Extend::yes : Extend::no;
@@ -285,42 +264,19 @@ class TextFieldView : public StatefulView {
         default: break;
       }
       if (ctrl) {
-        Clipboard& clip = focusManagerOf(context()).clipboard();
-        // An obscured text never leaves the field.
-        if (view().options.obscureText && (e.key == keys::kC || e.key == keys::kX)) return true;
-        switch (e.key) {
-          case keys::kA: c.selectAll(); return true;
-          case keys::kC:
-            if (!c.selection().collapsed()) clip.setText(c.selectedText());
-            return true;
-          case keys::kX:
-            if (!c.selection().collapsed()) {
-              clip.setText(c.selectedText());
-              c.insert("");
-            }
-            return true;
-          case keys::kV: {
-            auto weak = weakThis<S>();
-            clip.requestText([weak](std::optional<std::string> t) {
-              if (auto s = weak.lock(); s && s->mounted() && t) s->controller_->insert(*t);
-            });
-            return true;
-          }
-          default: return false;
-        }
+        auto weak = weakThis<S>();
+        return clipboardShortcut(e, c, focusManagerOf(context()).clipboard(), !view().options.obscureText,
+                                 [weak](std::string t) {
+                                   if (auto s = weak.lock(); s && s->mounted()) s->controller_->insert(t);
+                                 });
       }
-      // Printable keys without an input method (tests, plain X).
-      if (!e.text.empty() && static_cast<unsigned char>(e.text[0]) >= 0x20 && e.text[0] != 0x7f) {
+      if (isTypedKey(e)) {
         c.insert(e.text);
         return true;
       }
       return false;
     }
 
-    std::shared_ptr<TextEditingController> controller_;
-    std::shared_ptr<FocusNode> focus_;
-    Subscription textSub_, focusSub_;
-    std::string lastText_;
     std::weak_ptr<RenderEditable> editable_;
   };
   std::unique_ptr<StateBase> createState() const override { return std::make_unique<S>(); }

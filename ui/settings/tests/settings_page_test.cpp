@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "tests/support/png_compare.h"
@@ -21,6 +22,7 @@
 #include "ui/app/i18n/translate.h"
 #include "ui/app/tests/source_tree_fonts.h"
 #include "ui/common/theme_colors/app_theme.h"
+#include "ui/player_screens/player_bar_menu.h"
 #include "ui/player_screens/tests/screen_harness.h"
 #include "ui/shell/frame/app_theme_scope.h"
 
@@ -187,6 +189,41 @@ TEST_F(SettingsPageTest, TapsActAtOnceAndAreStored) {
   EXPECT_EQ(store.values["audio_fade"], "6");
   tap("settings_loudness");
   EXPECT_EQ(store.values["audio_norm_loudness"], "0");
+}
+
+TEST_F(SettingsPageTest, TheSnowThePausePolicyTheProgressStyleAndTheSidePanelAct) {
+  std::map<std::string, std::string> companionStore;
+  setCompanionStoreForTest([&](std::string k, std::string v) -> kit::Task<void> {
+    companionStore[k] = v;
+    co_return;
+  });
+  prefs.newYearSnow.set(false);
+  show({1000, 2200});
+  EXPECT_TRUE(shows("Новогоднее обновление"));
+  tap("settings_snow", 0.3);  // the card itself
+  EXPECT_TRUE(prefs.newYearSnow.value());
+  EXPECT_EQ(store.values["ui_ny_snow_v1"], "1");
+  tap("settings_snow_switch");
+  EXPECT_FALSE(prefs.newYearSnow.value());
+  EXPECT_EQ(store.values["ui_ny_snow_v1"], "0");
+
+  tapTextIn("settings_anim_pause", "Свёрнуто");
+  EXPECT_EQ(prefs.animPausePolicy.value(), kit::AnimPausePolicy::minimized);
+  EXPECT_EQ(store.values["ui_anim_pause_policy"], "minimized");
+  EXPECT_TRUE(shows("Пауза только при сворачивании окна или в трее"));
+
+  tap("settings_companion_duck");
+  EXPECT_EQ(uiPreferences().progressBarCompanion.value(), ProgressBarCompanion::duck);
+  EXPECT_EQ(companionStore["ui_desktop_progress_companion"], "duck");
+  EXPECT_TRUE(shows("Уточка подпрыгивает и пульсирует под бас трека"));
+  tap("settings_companion_none");
+  EXPECT_EQ(uiPreferences().progressBarCompanion.value(), ProgressBarCompanion::none);
+
+  ASSERT_TRUE(nav.rightSideEnabled);
+  tap("settings_side_panel");
+  EXPECT_FALSE(nav.rightSideEnabled);
+  EXPECT_EQ(navStore.values["ui_desktop_right_side_enabled"], "0");
+  setCompanionStoreForTest(nullptr);
 }
 
 TEST_F(SettingsPageTest, AnUpdatePaneRequestWhileShownOpensTheStorageTab) {
