@@ -46,6 +46,14 @@ ViewPtr framedPage(ViewPtr page) {
   });
 }
 
+// A pushed page over the player bar its slot gives, if any.
+ViewPtr withPlayerBar(ViewPtr page) {
+  const auto& bar = shellSlots().pushedPagePlayerBar;
+  if (!bar) return page;
+  return kit::column({kit::expanded(std::move(page)), bar()},
+                     {.crossAxisAlignment = kit::CrossAxisAlignment::stretch});
+}
+
 // The navigator's home, rebuilt whenever the signed-in user changes: the
 // sign-in screen while a service is configured and nobody is signed in;
 // otherwise the main shell under "shell_gen_" and the session generation,
@@ -211,7 +219,7 @@ class RootAppState : public kit::State<RootApp>, public NavigatorPort, public No
     auto route = std::make_shared<kit::PageRoute>(
         [makePage = std::move(makePage),
          built = std::make_shared<ViewPtr>()](kit::BuildContext&) -> ViewPtr {
-          if (!*built) *built = framedPage(makePage());
+          if (!*built) *built = framedPage(withPlayerBar(makePage()));
           return *built;
         });
     if (view().prefs->animationQuality.value() == kit::AnimationQuality::off) {

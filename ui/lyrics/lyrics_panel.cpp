@@ -7,9 +7,11 @@
 
 #include "toolkit/ui/animation/curves.h"
 #include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/overlays/selectable_text.h"
 #include "toolkit/ui/scheduler/frame_scheduler.h"
 #include "toolkit/ui/scrolling/scroll_controller.h"
 #include "toolkit/ui/scrolling/scrollable.h"
+#include "toolkit/ui/scrolling/smooth_wheel.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/implicit_animations.h"
 #include "toolkit/ui/widgets/views.h"
@@ -19,6 +21,7 @@
 #include "ui/common/controls/hover_scale.h"
 #include "ui/common/helpers/track_match_key.h"
 #include "ui/common/motion/motion_gate.h"
+#include "ui/common/motion/scroll_layer_wrapper.h"
 #include "ui/lyrics/lyrics_playback.h"
 #include "ui/lyrics/lyrics_view_core.h"
 #include "ui/lyrics/lyrics_view_parts.h"
@@ -44,6 +47,8 @@ class LyricsPanelState : public kit::State<LyricsPanel> {
     };
     if (LyricsPlayback* p = lyricsPlaybackOrNull())
       positionSub_ = p->onPosition([this](double pos) { onPosition(pos); });
+    scrollSub_ = scroll_->listen([this] { onScrollMoved(); });
+    wheelSub_ = kit::wheelScrollActive().listen([this] { updateScrollSettled(); });
     core_.start(view().track);
   }
 
@@ -56,6 +61,8 @@ class LyricsPanelState : public kit::State<LyricsPanel> {
 
   void dispose() override {
     positionSub_.cancel();
+    scrollSub_.cancel();
+    wheelSub_.cancel();
     core_.stop();
   }
 
@@ -76,6 +83,35 @@ class LyricsPanelState : public kit::State<LyricsPanel> {
     if (!first && lyricsNowMs() - core_.lastUserScrollMs <= kFollowPauseMs) return;
     const bool jump = first || (window && !window->focused.value());
     afterFrame([this, line = *i, jump] { scrollToLine(line, jump); });
+  }
+
+  // The scroll view's activity: a scroll starts with the first move under an
+  // activity (an animation, a fling, a wheel glide) and ends at the first
+  // frame after a move that finds none running.
+  void onScrollMoved() {
+    if (!mounted()) return;
+    if (!scrolling_ && scroll_->isScrolling()) {
+      scrolling_ = true;
+      updateScrollSettled();
+    }
+    if (scrolling_ && !endCheckPending_) {
+      endCheckPending_ = true;
+      afterFrame([this] {
+        endCheckPending_ = false;
+        if (scroll_->isScrolling()) {
+          onScrollMoved();
+          return;
+        }
+        scrolling_ = false;
+        updateScrollSettled();
+      });
+    }
+  }
+
+  // Settled unless a scroll other than a smooth wheel glide runs.
+  void updateScrollSettled() {
+    if (!mounted()) return;
+    settled_->set(scrolling_ ? kit::wheelScrollActive().value() : true);
   }
 
   void afterFrame(std::function<void()> fn) {
@@ -139,7 +175,10 @@ class LyricsPanelState : public kit::State<LyricsPanel> {
   bool menuOpen_ = false, hovered_ = false;
   std::shared_ptr<kit::MeasuredListGeometry> lines_ = std::make_shared<kit::MeasuredListGeometry>();
   std::shared_ptr<kit::ScrollController> scroll_ = std::make_shared<kit::ScrollController>();
-  kit::Subscription positionSub_;
+  kit::Subscription positionSub_, scrollSub_, wheelSub_;
+  bool scrolling_ = false, endCheckPending_ = false;
+  std::shared_ptr<kit::ValueNotifier<bool>> settled_ =
+      std::make_shared<kit::ValueNotifier<bool>>(false);
   LyricsViewCore core_{*this, {.lead = kLyricsPanelLead, .promoteTimedPlain = true}};
 };
 
@@ -230,13 +269,18 @@ ViewPtr LyricsPanelState::plainText(const LyricsColors& colors) {
   t.size = large ? 18.5 : 15.5;
   t.height = large ? 1.72 : 1.62;
   t.color = colors.text.withOpacity(large ? 0.86 : 0.90);
+  kit::SelectableTextOptions select;
+  select.selectionColor = colors.primary.withOpacity(0.32);
+  select.copyLabel = translate("Копировать");
+  select.selectAllLabel = translate("Выделить все");
+  select.menu = lyricsMenuOptions(context());
   kit::ScrollOptions so;
   so.controller = scroll_;
   return kit::keyed(
       kit::Key("plain|" + core_.trackKey() + "|" + std::to_string(core_.generation())),
       kit::scrollView(kit::padding(large ? kit::EdgeInsets::only(10, 36, 14, 72)
                                          : kit::EdgeInsets::only(14, 10, 14, 48),
-                                   kit::text(core_.result()->plain, t)),
+                                   kit::selectableText(core_.result()->plain, t, select)),
                       so));
 }
 
@@ -285,6 +329,7 @@ ViewPtr LyricsPanelState::build(kit::BuildContext& ctx) {
                           .refreshing = core_.refreshing()},
                          colors);
   ViewPtr body;
+  bool text = false;  // synced lines or plain text, not a message
   if (nothing) {
     body = lyricsMessage({.text = translate("Текст для этой песни не нашёлся"),
                           .icon = large ? "lyrics" : "",
@@ -300,15 +345,20 @@ ViewPtr LyricsPanelState::build(kit::BuildContext& ctx) {
                          colors);
   } else if (!r->synced.empty()) {
     body = syncedList(ctx, colors);
+    text = true;
   } else {
     body = plainText(colors);
+    text = true;
   }
   if (large) {
-    // The faded edges are drawn in the surface colour: over the app's
-    // own background picture they would show as bands, so none there.
-    if (!nothing && animationQualityOf(ctx) != kit::AnimationQuality::off &&
-        !isAppBackgroundActive())
-      body = lyricsEdgeFade(body, colors.surface);
+    const kit::AnimationQuality q = animationQualityOf(ctx);
+    if (!text || q == kit::AnimationQuality::off) return body;
+    // Faded edges in the panel's surface colour; over the app's own
+    // background picture they would show as bands, so there the list gets
+    // a layer of its own while it scrolls instead.
+    if (!isAppBackgroundActive()) return lyricsEdgeFade(body, colors.surface);
+    if (q == kit::AnimationQuality::smooth)
+      return kit::keyed(kit::Key("lyrics_scroll_layer"), scrollLayerWrapper(settled_, body));
     return body;
   }
   return kit::stack(

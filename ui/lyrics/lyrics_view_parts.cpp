@@ -10,6 +10,7 @@
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/implicit_animations.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/common/theme_colors/theme_colors.h"
 #include "ui/shell/frame/app_theme_scope.h"
 
 namespace zevo::ui {
@@ -47,12 +48,13 @@ class SpinnerPainter final : public kit::Painter {
 }  // namespace
 
 LyricsColors lyricsColorsOf(kit::BuildContext& ctx) {
-  const auto& s = themeContextOf(ctx).theme.colors;
+  const ThemeContext& theme = themeContextOf(ctx);
+  const auto& s = theme.theme.colors;
   return {color(s.onSurface),
           color(s.onSurfaceVariant),
           color(s.primary),
           color(s.tertiary),
-          color(s.surface),
+          color(surfaceColor(theme, false)),
           color(s.surfaceContainerLow),
           color(s.surfaceContainerHighest),
           color(s.outline)};

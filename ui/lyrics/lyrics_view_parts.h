@@ -14,6 +14,8 @@
 
 namespace zevo::ui {
 
+// `surface` is the panel surface of the theme without glass, the colour the
+// large layout's edges fade into.
 struct LyricsColors {
   kit::Color text, secondaryText, primary, tertiary, surface, container, containerHighest, outline;
 };

@@ -10,6 +10,7 @@
 #include "ui/player_screens/player_bar_menu.h"
 #include "ui/player_screens/screen_style.h"
 #include "ui/player_screens/sleep_timer_sheet.h"
+#include "ui/settings/equalizer/equalizer_dialog.h"
 #include "ui/shell/frame/app_theme_scope.h"
 
 namespace zevo::ui {
@@ -90,7 +91,10 @@ std::vector<kit::MenuItem> nowPlayingMenuItems(std::function<kit::BuildContext*(
                        },
                    .leading = menuIcon("bedtime", sleeping ? primary : plain)});
   items.push_back({.label = translate("Эквалайзер"),
-                   .enabled = false,
+                   .onSelected =
+                       [where] {
+                         if (kit::BuildContext* ctx = where()) showEqualizerDialog(*ctx);
+                       },
                    .leading = menuIcon("equalizer", plain)});
   items.push_back({.label = translate("Все действия с треком…"),
                    .onSelected =

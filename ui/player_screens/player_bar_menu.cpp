@@ -12,6 +12,7 @@
 #include "ui/player_screens/player_bar_actions.h"
 #include "ui/player_screens/screen_style.h"
 #include "ui/player_screens/sleep_timer_sheet.h"
+#include "ui/settings/equalizer/equalizer_dialog.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/nav_scope.h"
 
@@ -352,9 +353,12 @@ std::vector<kit::MenuItem> playerBarMenuItems(std::function<kit::BuildContext*()
                        },
                    .leading = menuIcon("bedtime", sleeping ? primary : plain),
                    .trailing = sleeping ? menuDot(primary) : nullptr});
-  // The equaliser dialog is not part of the program yet.
   items.push_back({.label = translate("Эквалайзер"),
-                   .enabled = false,
+                   .enabled = c != nullptr,
+                   .onSelected =
+                       [where] {
+                         if (kit::BuildContext* ctx = where()) showEqualizerDialog(*ctx);
+                       },
                    .leading = menuIcon("equalizer", plain)});
   const std::optional<std::string> device = outputDevices().selected();
   items.push_back(

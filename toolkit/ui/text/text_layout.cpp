@@ -203,6 +203,54 @@ Rect TextLayout::caretRect(int byteIndex) const {
                         double(r.height) / PANGO_SCALE);
 }
 
+std::vector<Rect> TextLayout::rangeRects(int start, int end) const {
+  std::vector<Rect> out;
+  const int size = int(impl_->text.size());
+  start = std::clamp(start, 0, size);
+  end = std::clamp(end, 0, size);
+  if (end <= start) return out;
+  const double dx = double(impl_->logical.x) / PANGO_SCALE, dy = double(impl_->logical.y) / PANGO_SCALE;
+  PangoLayoutIter* it = pango_layout_get_iter(impl_->layout.get());
+  do {
+    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+    const int from = std::max(start, line->start_index);
+    const int to = std::min(end, line->start_index + line->length);
+    if (from >= to) continue;
+    PangoRectangle box;
+    pango_layout_iter_get_line_extents(it, nullptr, &box);
+    int* ranges = nullptr;
+    int n = 0;
+    pango_layout_line_get_x_ranges(line, from, to, &ranges, &n);
+    for (int i = 0; i < n; ++i)
+      out.push_back(Rect::fromLTWH(double(ranges[2 * i]) / PANGO_SCALE - dx, double(box.y) / PANGO_SCALE - dy,
+                                   double(ranges[2 * i + 1] - ranges[2 * i]) / PANGO_SCALE,
+                                   double(box.height) / PANGO_SCALE));
+    g_free(ranges);
+  } while (pango_layout_iter_next_line(it));
+  pango_layout_iter_free(it);
+  return out;
+}
+
+std::pair<int, int> TextLayout::wordAt(int byteIndex) const {
+  const std::string& t = impl_->text;
+  if (t.empty()) return {0, 0};
+  byteIndex = std::clamp(byteIndex, 0, int(t.size()));
+  int n = 0;
+  const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(impl_->layout.get(), &n);
+  const char* s = t.c_str();
+  const glong chars = g_utf8_strlen(s, gssize(t.size()));
+  glong at = g_utf8_pointer_to_offset(s, s + byteIndex);
+  if (at >= chars) at = chars - 1;
+  auto byteOf = [s](glong c) { return int(g_utf8_offset_to_pointer(s, c) - s); };
+  if (!attrs || n < chars + 1) return {byteOf(at), byteOf(at + 1)};
+  // A letter or digit: the word it is in; anything else: that character.
+  if (!g_unichar_isalnum(g_utf8_get_char(s + byteOf(at)))) return {byteOf(at), byteOf(at + 1)};
+  glong from = at, to = at + 1;
+  while (from > 0 && !attrs[from].is_word_start) --from;
+  while (to < chars && !attrs[to].is_word_end) ++to;
+  return {byteOf(from), byteOf(to)};
+}
+
 void TextLayout::paint(cairo_t* cr, Offset at) const {
   CairoSave save(cr);
   const Color& c = impl_->style.color;

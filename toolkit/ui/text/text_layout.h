@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "toolkit/ui/foundation/geometry.h"
@@ -33,6 +34,12 @@ class TextLayout {
   // The byte offset of the character at a point, and a character's box.
   int indexAt(Offset p) const;
   Rect caretRect(int byteIndex) const;
+  // The boxes covering the bytes [start, end) of the shown text, one or more
+  // per line they touch, each as high as its line.
+  std::vector<Rect> rangeRects(int start, int end) const;
+  // The word around a byte offset as [start, end); the one character there
+  // when it is not in a word.
+  std::pair<int, int> wordAt(int byteIndex) const;
 
   void paint(cairo_t* cr, Offset at) const;
 

@@ -228,6 +228,11 @@ ViewPtr repaintBoundary(ViewPtr child) {
                              [](RenderProxy& n) { n.setRepaintBoundary(true); });
 }
 
+ViewPtr repaintBoundary(ViewPtr child, bool on) {
+  return single<RenderProxy>(std::move(child), maker<RenderProxy>(),
+                             [on](RenderProxy& n) { n.setRepaintBoundary(on); });
+}
+
 ViewPtr image(ImageRef img, ImageOptions options) {
   return std::make_shared<Leaf<RenderImage>>([img, options] { return makeNode<RenderImage>(img, options); },
                                              [img, options](RenderImage& n) {

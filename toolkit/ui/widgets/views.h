@@ -77,6 +77,9 @@ ViewPtr clipPath(RenderClip::PathFn path, ViewPtr child);
 ViewPtr blur(double sigma, ViewPtr child, BlurEdge edge = BlurEdge::clamp);
 ViewPtr customPaint(std::shared_ptr<const Painter> painter, Size size, ViewPtr child = nullptr);
 ViewPtr repaintBoundary(ViewPtr child);
+// A boundary only while `on`: the child keeps its element and state when it
+// changes.
+ViewPtr repaintBoundary(ViewPtr child, bool on);
 ViewPtr image(ImageRef img, ImageOptions options = {});
 // A tint of everything `child` paints.
 ViewPtr colorFiltered(ColorFilter filter, ViewPtr child);

@@ -14,7 +14,9 @@
 #include "tests/support/temp_dir.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/overlays/selectable_text.h"
 #include "toolkit/ui/rendering/render_paragraph.h"
+#include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
@@ -23,9 +25,12 @@
 #include "ui/app/window_controller.h"
 #include "ui/common/helpers/track_match_key.h"
 #include "ui/common/motion/motion_gate.h"
+#include "ui/common/theme/app_scheme.h"
+#include "ui/common/theme_colors/theme_colors.h"
 #include "ui/lyrics/lyrics_playback.h"
 #include "ui/lyrics/tests/lyrics_fixture.h"
 #include "ui/lyrics/tests/scripted_playback.h"
+#include "ui/shell/ambient/profile_theme.h"
 
 namespace zevo::ui::testing {
 namespace {
@@ -40,12 +45,13 @@ class LyricsPanelTest : public LyricsTest {
     i18n::uiLanguage().set("ru");
   }
 
-  void show(const core::Track& t, bool large, kit::Size size) {
+  void show(const core::Track& t, bool large, kit::Size size,
+            std::uint32_t background = 0xFF0E0E15) {
     size_ = size;
     root_ = std::make_unique<kit::UiRoot>();
     root_->setView(animationQualityScope(
-        kit::AnimationQuality::smooth, kit::navigator([t, large](kit::BuildContext&) {
-          return kit::colored(kit::Color::fromARGB(0xFF0E0E15), lyricsPanel(t, large));
+        kit::AnimationQuality::smooth, kit::navigator([t, large, background](kit::BuildContext&) {
+          return kit::colored(kit::Color::fromARGB(background), lyricsPanel(t, large));
         })));
     frame(0);
   }
@@ -259,6 +265,116 @@ TEST_F(LyricsPanelTest, AHiddenWindowKeepsTheLineAndAnUnfocusedOneJumps) {
   EXPECT_NEAR(at->box.center().y, 0.34 * 460, 14) << "jumped, not animated";
   root_.reset();
   WindowController::install(nullptr);
+}
+
+// Whether the view keyed `key` has its own layer.
+std::optional<bool> ownLayer(kit::UiRoot& root, const std::string& key) {
+  std::optional<bool> found;
+  std::function<void(kit::Element&)> visit = [&](kit::Element& e) {
+    if (found) return;
+    if (e.view().key == kit::Key(key) && e.renderNode()) {
+      found = e.renderNode()->isRepaintBoundary();
+      return;
+    }
+    e.visitChildren(visit);
+  };
+  if (root.rootElement()) visit(*root.rootElement());
+  return found;
+}
+
+// Two 0xRRGGBB colours at most 3 apart in each channel.
+bool near(std::uint32_t a, std::uint32_t b) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 3) return false;
+  return true;
+}
+
+TEST_F(LyricsPanelTest, TheLargeLayoutFadesItsLinesIntoThePanelSurfaceButNotItsMessages) {
+  // On a red page the faded edges show their own colour: the panel surface
+  // of the theme, the colour of the page's panel behind the lyrics (the
+  // page's own surface would draw a darker band over it).
+  constexpr std::uint32_t kRed = 0xFFC01020;
+  ThemeContext theme;
+  theme.theme = appThemeFromScheme(selectAppScheme("violet", "obsidian_violet", std::nullopt));
+  theme.presetId = "obsidian_violet";
+  const std::uint32_t surface = surfaceColor(theme, false).argb & 0xFFFFFF;
+  ASSERT_NE(surface, theme.theme.colors.surface.argb & 0xFFFFFF);
+  struct Case {
+    const char* title;
+    std::optional<core::Lyrics> lyrics;
+    bool faded;
+  };
+  const std::vector<Case> cases{
+      {"Karaoke", karaokeLyrics(), true},
+      {"Plain", core::Lyrics{"First verse\nSecond verse", {}, false}, true},
+      {"Instrumental", core::Lyrics{"", {}, true}, false},
+      {"Missing", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    resetLyricsCaches();
+    show(songWith(c.title, c.lyrics), true, {900, 600}, kRed);
+    kit::CairoSurface img = settle();
+    const std::uint32_t top = kit::testing::pixelRgb(img.get(), 450, 0);
+    const std::uint32_t bottom = kit::testing::pixelRgb(img.get(), 450, 599);
+    if (c.faded) {
+      // The first and last rows sample the fades half a pixel in.
+      EXPECT_TRUE(near(top, surface)) << c.title << std::hex << " " << top;
+      EXPECT_TRUE(near(bottom, surface)) << c.title << std::hex << " " << bottom;
+    } else {
+      EXPECT_EQ(top, kRed & 0xFFFFFF) << c.title;
+      EXPECT_EQ(bottom, kRed & 0xFFFFFF) << c.title;
+    }
+  }
+}
+
+TEST_F(LyricsPanelTest, OverTheAppBackgroundTheListHasItsOwnLayerOnlyWhileItScrolls) {
+  ProfileTheme theme;
+  theme.mode = ProfileThemeMode::track;
+  const ProfileTheme before = appProfileTheme().value();
+  appProfileTheme().set(theme);
+  player_.position = 0;
+  player_.duration = 1300;
+  show(songWith("Long", longLyrics(600)), true, {900, 600});
+  settle();
+  ASSERT_TRUE(ownLayer(*root_, "lyrics_scroll_layer").has_value());
+  player_.moveTo(21.5);  // the first current line: jumped to
+  settle();
+  for (double at : {23.5, 25.5}) {  // the next ones: animated scrolls
+    player_.moveTo(at);
+    frame(16);
+    frame(16);
+    frame(16);
+    EXPECT_EQ(ownLayer(*root_, "lyrics_scroll_layer"), true) << "while the list moves, " << at;
+    settle();
+    EXPECT_EQ(ownLayer(*root_, "lyrics_scroll_layer"), false) << "after the scroll, " << at;
+  }
+  appProfileTheme().set(before);
+}
+
+TEST_F(LyricsPanelTest, PlainLyricsCanBeSelectedAndCopied) {
+  show(songWith("Plain", core::Lyrics{"First verse here\nSecond verse", {}, false}), false,
+       {340, 460});
+  settle();
+  kit::RenderSelectableText* text = nullptr;
+  std::function<void(kit::RenderNode*)> visit = [&](kit::RenderNode* n) {
+    if (auto* s = dynamic_cast<kit::RenderSelectableText*>(n)) text = s;
+    for (auto& c : n->children()) visit(c.get());
+  };
+  visit(root_->renderRoot());
+  ASSERT_NE(text, nullptr) << "the plain text is not selectable";
+  const kit::Rect box = text->rectIn(nullptr);
+  const kit::Rect caret = text->textLayout().caretRect(8);  // inside "verse"
+  const kit::Offset at = box.topLeft() + kit::Offset{caret.left, caret.top + caret.height() / 2};
+  kit::testing::FakePointer mouse(*root_, 1, kit::PointerDeviceKind::mouse);
+  mouse.tap(at);
+  mouse.wait(100);
+  mouse.tap(at);
+  frame(16);
+  EXPECT_EQ(text->selectedText(), "verse");
+  root_->dispatchKey({kit::KeyPhase::down, kit::keys::kC, {}, kit::kModControl});
+  std::optional<std::string> copied;
+  root_->focusManager().clipboard().requestText([&](std::optional<std::string> t) { copied = t; });
+  EXPECT_EQ(copied, "verse");
 }
 
 }  // namespace

@@ -18,7 +18,11 @@
 #include <vector>
 
 #include "tests/support/dbus_session.h"
+#include "tests/support/fake_lyrics.h"
+#include "tests/support/fake_service.h"
+#include "tests/support/fake_user_data.h"
 #include "tests/support/private_x.h"
+#include "tests/support/program_session.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "tests/support/window_shot.h"
@@ -36,6 +40,8 @@ constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
 constexpr int kFieldX = 540, kFieldY = 68;
 constexpr int kFirstResultY = 102 + 8 + 2 * 48 + 9 + 30;
 constexpr int kLyricsTabX = 1097, kTabsY = 66;
+// The search page's lyric hit card: its play button.
+constexpr int kHitPlayX = 457, kHitPlayY = 303;
 // Where lines are looked for: a strip across the middle of the side
 // panel, below its tabs and above its corner controls, and one under the
 // full-screen player's tabs (whose "Текст" tab is at kFullLyricsTabX).
@@ -305,6 +311,97 @@ TEST(LyricsProgram, TheLyricsTabLightsTheLineAtThePlayersPositionAndAClickSeeks)
       6s))
       << "the now-playing page's lyrics column lit line " << lastLit << ", not " << lastExpected;
   zevo::test::quit_over_mpris(app, kMprisName);
+  g_object_unref(session);
+}
+
+// Signed in: a remembered line typed into the search field finds its song
+// through the service's lyric-line search (the YouTube results have no
+// lyrics here), the search page shows the hit with the matched line, and
+// its "Слушать" plays the track.
+TEST(LyricsProgram, ALyricLineTypedInTheSearchFindsItsSongAndItsCardPlaysIt) {
+  if (!zevo::test::run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool"}, ""))
+    GTEST_SKIP() << "needs Xvfb and xdotool";
+  zevo::test::PrivateX x;
+  ASSERT_FALSE(x.display().empty()) << "no private X server";
+  zevo::test::DbusSession bus;
+  zevo::test::TempDir home;
+  zevo::test::audio::AlsaCapture alsa(home.path());
+  zevo::test::TestServer server;
+  ASSERT_TRUE(serveSavedSoundCloud(server, home.path()));
+  auto providers = providersAt(server);
+  std::vector<std::unique_ptr<zevo::test::EnvGuard>> lyricsHosts;
+  for (auto [name, path] :
+       {std::pair{"ZEVO_LRCLIB_URL", "/lrclib"}, std::pair{"ZEVO_MUSIXMATCH_URL", "/mxm"},
+        std::pair{"ZEVO_NETEASE_URL", "/netease"}, std::pair{"ZEVO_GENIUS_URL", "/genius"}})
+    lyricsHosts.push_back(std::make_unique<zevo::test::EnvGuard>(name, server.url(path)));
+
+  zevo::test::FakeService svc;
+  zevo::test::FakeUserData data(svc);
+  data.add_user("tok-l", 7, "seven");
+  zevo::test::FakeLyrics lyrics(svc);
+  lyrics.set_token("tok-l");
+  lyrics.add_hit("Waiting for a ride in the dark", {{"source", "soundcloud"},
+                                                    {"id", "1001"},
+                                                    {"title", "Night Drive"},
+                                                    {"artist", "Neon Rider"},
+                                                    {"duration_sec", 8}});
+  zevo::test::EnvGuard service("ZEVO_SERVICE_URL", svc.base_url());
+  zevo::test::write_program_session(home.path(), "tok-l", 7, "seven");
+
+  GSubprocess* app = zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {}, x.display(),
+                                                       home.path(), home.path() / "program.log");
+  ASSERT_NE(app, nullptr);
+  struct Quit {
+    GSubprocess* app;
+    ~Quit() { zevo::test::quit_over_mpris(app, kMprisName); }
+  } quit{app};
+  const std::string pid = g_subprocess_get_identifier(app);
+  unsigned long window = 0;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        auto found =
+            zevo::test::run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, x.display());
+        if (!found || found->empty()) return false;
+        window = std::stoul(found->substr(0, found->find('\n')));
+        return true;
+      },
+      20s));
+  GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  auto mpris = [&](const char* name) {
+    return zevo::test::mpris_player_property(session, kMprisName, name);
+  };
+  ASSERT_TRUE(waitFor([&] { return mpris("PlaybackStatus").has_value(); }, 20s));
+  auto clickAt = [&](int wx, int wy) {
+    return zevo::test::run_tool({"xdotool", "mousemove", "--window", std::to_string(window),
+                                 std::to_string(wx), std::to_string(wy), "click", "1"},
+                                x.display())
+        .has_value();
+  };
+  zevo::test::Screen screen(x.display());
+  ASSERT_TRUE(screen.ok());
+
+  // A line, not a title: typed and sent with Enter.
+  ASSERT_TRUE(clickAt(kFieldX, kFieldY));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(zevo::test::run_tool(
+      {"xdotool", "type", "--delay", "40", "waiting for a ride in the"}, x.display()));
+  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "key", "Return"}, x.display()));
+  ASSERT_TRUE(waitFor([&] { return !lyrics.queries().empty(); }, 20s))
+      << "the service was not asked for the line";
+  EXPECT_EQ(lyrics.queries().front(), "waiting for a ride in the");
+
+  // The hit's card: the matched line and the artist under the title; its
+  // play button is at the card's right end.
+  std::this_thread::sleep_for(1500ms);
+  const zevo::test::Shot shot = screen.grab(window);
+  const std::filesystem::path shots =
+      std::filesystem::path(ZEVO_BIN_DIR).parent_path() / "test-shots";
+  std::filesystem::create_directories(shots);
+  shot.writePng(shots / "lyric-hit.png");
+  ASSERT_TRUE(clickAt(kHitPlayX, kHitPlayY));
+  ASSERT_TRUE(waitFor([&] { return mpris("PlaybackStatus") == "Playing"; }, 20s))
+      << "the hit did not play";
+  EXPECT_EQ(mpris("Metadata"), "Night Drive");
   g_object_unref(session);
 }
 

@@ -27,10 +27,13 @@
 #include "ui/downloads/download_button.h"
 #include "ui/library/wave_streak_badge.h"
 #include "ui/player/player_controller.h"
+#include "ui/player_screens/equalizer_entry.h"
+#include "ui/player_screens/full_player/compact_player_bar.h"
 #include "ui/player_screens/full_player/full_player_rules.h"
 #include "ui/player_screens/full_player/full_player_seek_bar.h"
 #include "ui/player_screens/full_player/play_toggle_button.h"
 #include "ui/player_screens/full_player/player_tabs.h"
+#include "ui/player_screens/full_player/room_button.h"
 #include "ui/player_screens/marquee_title.h"
 #include "ui/player_screens/player_bar_actions.h"
 #include "ui/player_screens/side_panel/panel_colors.h"
@@ -44,7 +47,9 @@
 #include "ui/shell/frame/app_snack_bar.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/nav_scope.h"
+#include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_slots.h"
+#include "ui/social/room_session.h"
 
 namespace zevo::ui {
 namespace {
@@ -384,9 +389,18 @@ class FullPlayerState : public kit::State<FullScreenPlayer> {
     kit::Children row{iconButton("keyboard_arrow_down", l.button, 28, p.onSurface,
                                  translate("Свернуть"), [this] { close(); }),
                       kit::sizedBox(6, std::nullopt), kit::spacer()};
-    // The listen-together button waits for the rooms module.
-    row.push_back(iconButton("groups", l.button, 24, p.onSurfaceVariant.withOpacity(0.38),
-                             translate("Слушать вместе"), {}));
+    RoomButtonLook room{.size = l.button,
+                        .iconSize = 24,
+                        .icon = p.onSurfaceVariant,
+                        .tonal = p.secondaryContainer,
+                        .onTonal = p.onSecondaryContainer,
+                        .primary = p.primary,
+                        .onPrimary = p.onPrimary,
+                        .badge = p.error,
+                        .onBadge = p.onError};
+    row.push_back(fullPlayerRoomButton(roomSession(), room, translate("Слушать вместе"), [this] {
+      if (mounted()) showRoomDialog(context());
+    }));
     if (PlayerController* c = playerController(); c && c->waveMode())
       row.push_back(kit::flexible(
           kit::padding(kit::EdgeInsets::symmetric(4, 0),
@@ -666,6 +680,10 @@ class FullPlayerState : public kit::State<FullScreenPlayer> {
                                       if (auto s = weak.lock(); s && s->mounted())
                                         openSleepTimer(s->context());
                                     }});
+    request.extraActions.push_back({"equalizer", translate("Эквалайзер"), [weak] {
+                                      if (auto s = weak.lock(); s && s->mounted())
+                                        openEqualizer(s->context());
+                                    }});
     showTrackMenu(context(), std::move(request));
   }
 
@@ -792,6 +810,7 @@ void installFullScreenPlayer(ShellSlots& slots) {
   slots.fullPlayer = [](kit::BuildContext& ctx, DesktopNavState* nav) {
     openFullScreenPlayer(ctx, 0, nav);
   };
+  slots.pushedPagePlayerBar = [] { return compactPlayerBar(); };
 }
 
 }  // namespace zevo::ui

@@ -32,6 +32,8 @@ PanelColors panelColorsOf(kit::BuildContext& ctx) {
   p.surfaceContainerHigh = kitColor(c.surfaceContainerHigh);
   p.surfaceContainerHighest = kitColor(c.surfaceContainerHighest);
   p.glass = kitColor(glassSurfaceColor(t));
+  p.error = kitColor(c.error);
+  p.onError = kitColor(c.onError);
   p.backgroundActive = t.backgroundActive;
   p.monochrome = isMonochromePreset(t.presetId);
   return p;

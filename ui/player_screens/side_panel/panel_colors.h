@@ -12,6 +12,7 @@ struct PanelColors {
   kit::Color secondaryContainer, onSecondaryContainer, tertiary;
   kit::Color surface, onSurface, onSurfaceVariant, outline, outlineVariant;
   kit::Color surfaceContainerHigh, surfaceContainerHighest, glass;
+  kit::Color error, onError;
   bool backgroundActive = false;  // the app background shows behind the UI
   bool monochrome = false;        // the monochrome theme preset
 };

@@ -107,6 +107,8 @@ struct ShellSlots {
   // links) and a user's profile by handle (where no shell is mounted).
   std::function<kit::ViewPtr(const std::string& code)> sharedPlaylistPage;
   std::function<kit::ViewPtr(const std::string& handle)> profilePage;
+  // The player bar at the foot of every page pushed over the shell.
+  std::function<kit::ViewPtr()> pushedPagePlayerBar;
   // The full-screen player over the shell ("F"), given the shell's
   // navigation for its page.
   std::function<void(kit::BuildContext&, DesktopNavState*)> fullPlayer;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "tests/support/png_compare.h"
 #include "tests/support/temp_dir.h"
@@ -17,6 +18,7 @@
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/images/image_cache.h"
 #include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
@@ -25,8 +27,10 @@
 #include "ui/common/artwork/sized_artwork_image.h"
 #include "ui/common/theme/app_scheme.h"
 #include "ui/player/tests/player_test_support.h"
+#include "ui/player_screens/equalizer_entry.h"
 #include "ui/player_screens/full_player/compact_player_bar.h"
 #include "ui/player_screens/full_player/full_player_seek_bar.h"
+#include "ui/player_screens/full_player/room_button.h"
 #include "ui/player_screens/side_panel/similar_panel.h"
 #include "ui/player_screens/side_panel/tests/player_views_fixture.h"
 #include "ui/player_screens/tests/screen_harness.h"
@@ -34,6 +38,7 @@
 #include "ui/shell/ambient/ambient_env.h"
 #include "ui/shell/ambient/profile_theme.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/social/room_session.h"
 
 namespace zevo::ui::test {
 namespace {
@@ -121,6 +126,20 @@ class FullPlayerView : public PlayerTest {
     clock_.settle();
   }
   bool shows(const std::string& text) { return rootShows(root_, text); }
+  // The box of the first paragraph showing `text`, in the window.
+  std::optional<kit::Rect> textBox(const std::string& text) {
+    std::optional<kit::Rect> out;
+    std::function<void(kit::RenderNode*)> visit = [&](kit::RenderNode* n) {
+      if (out) return;
+      if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text) {
+        out = n->rectIn(nullptr);
+        return;
+      }
+      for (auto& c : n->children()) visit(c.get());
+    };
+    if (root_.renderRoot()) visit(root_.renderRoot());
+    return out;
+  }
   bool pageOpen() { return shows(i18n::translate("Далее")) && routes() == 2; }
   std::size_t routes() {
     kit::NavigatorState* n = kit::navigatorOf(*home_);
@@ -453,6 +472,90 @@ TEST_F(FullPlayerView, HidingFromTheWaveReportsAFailedMarkAfterTheDislike) {
   EXPECT_TRUE(failed);
   ASSERT_EQ(services_.feedback.size(), 2u);
   EXPECT_EQ(services_.feedback[1].outcome, "dislike");
+}
+
+TEST(EqualizerSheet, SidePaddingFollowsTheWindowWidth) {
+  const std::vector<std::pair<double, double>> cases{{300, 10}, {309.9, 10}, {310, 12},
+                                                     {340, 12}, {364, 12},   {365, 16},
+                                                     {599, 16}, {600, 24},   {1000, 24}};
+  for (auto [width, padding] : cases) EXPECT_EQ(equalizerSheetPadding(width), padding) << width;
+}
+
+TEST_F(FullPlayerView, TheMenusEqualiserOpensTheCompactSheetOutsideTheShellAndItsCloseReturns) {
+  play(12, 0);
+  show({1000, 700});
+  open();
+  const auto more = bounds("full_player_more");
+  ASSERT_TRUE(more);
+  kit::testing::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+  m.tap(more->center());
+  frame();
+  frame();
+  const auto entry = textBox("Эквалайзер");
+  ASSERT_TRUE(entry) << "no equaliser entry in the track menu";
+  m.wait(500);
+  m.tap(entry->center());
+  frame();
+  frame();
+  // Not inside the shell: the bottom sheet, at most 0.9 of 700 high.
+  const auto sheet = bounds("eq_sheet");
+  ASSERT_TRUE(sheet) << "the equaliser sheet did not open";
+  EXPECT_LE(sheet->height(), 630.5);
+  EXPECT_EQ(routes(), 3u);
+  const auto done = textBox("Готово");
+  ASSERT_TRUE(done);
+  m.wait(500);
+  m.tap(done->center());
+  frame();
+  frame();
+  EXPECT_FALSE(bounds("eq_sheet"));
+  EXPECT_TRUE(pageOpen());
+}
+
+TEST(RoomButtonBadge, MembersOutsideTheChatAndTheUnreadCountInIt) {
+  struct Case {
+    std::optional<Json> state;
+    int unread;
+    std::optional<RoomButtonBadge> expected;
+  };
+  const Json three = {{"members", {{{"id", 1}}, {{"id", 2}}, {{"id", 3}}}}};
+  const std::vector<Case> cases{
+      {std::nullopt, 4, std::nullopt},  // not in a room
+      {three, 0, RoomButtonBadge{"3", false}},
+      {Json::object(), 0, RoomButtonBadge{"0", false}},             // no members list
+      {Json{{"members", "many"}}, 0, RoomButtonBadge{"0", false}},  // not a list
+      {three, 1, RoomButtonBadge{"1", true}},
+      {three, 99, RoomButtonBadge{"99", true}},
+      {three, 100, RoomButtonBadge{"99+", true}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(roomButtonBadge(c.state, c.unread), c.expected) << c.unread;
+}
+
+TEST_F(FullPlayerView, TheRoomButtonFollowsTheSessionAndOpensTheRoom) {
+  play(3, 0);
+  show({1000, 700});
+  open();
+  RoomSession& room = roomSession();
+  EXPECT_FALSE(shows("3"));
+  room.state.set(Json{{"code", "ABCD"}, {"members", {{{"id", 1}}, {{"id", 2}}, {{"id", 3}}}}});
+  frame();
+  EXPECT_TRUE(shows("3"));
+  room.unreadCount.set(120);
+  frame();
+  EXPECT_TRUE(shows("99+"));
+  EXPECT_FALSE(shows("3"));
+  const auto button = bounds("full_player_room");
+  ASSERT_TRUE(button);
+  kit::testing::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+  m.tap(button->center());
+  frame();
+  frame();
+  EXPECT_EQ(routes(), 3u);
+  EXPECT_TRUE(shows("Слушать вместе"));
+  room.unreadCount.set(0);
+  room.state.set(std::nullopt);
+  frame();
+  EXPECT_FALSE(shows("99+"));
 }
 
 }  // namespace
