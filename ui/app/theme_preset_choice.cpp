@@ -15,6 +15,11 @@ kit::Task<void> writeQuietly(SettingsStore* store, std::string key, std::string 
 
 }  // namespace
 
+std::function<void(std::string accent)>& profileAccentHook() {
+  static auto* hook = new std::function<void(std::string)>();
+  return *hook;
+}
+
 void applyThemePreset(const ThemePresetChoice& choice, const ThemePreset& preset) {
   const std::string id(preset.id);
   const std::string accent(preset.accent);

@@ -22,6 +22,10 @@ struct ThemePresetChoice {
   std::function<void(std::string accent)> setProfileAccent;
 };
 
+// What a new accent does to the profile theme, which the profile subsystem
+// installs (the published theme carries the accent); empty until then.
+std::function<void(std::string accent)>& profileAccentHook();
+
 // Never fails: a failed write leaves the new choice for this run and the
 // stored one for the next.
 void applyThemePreset(const ThemePresetChoice& choice, const ThemePreset& preset);

@@ -6,6 +6,7 @@
 #include "ui/app/memory_profile.h"
 #include "ui/app/native/core_api.h"
 #include "ui/app/settings_store.h"
+#include "ui/app/theme_preset_choice.h"
 #include "ui/library/shared_playlist_data.h"
 #include "ui/profile/profile_edit_dialog.h"
 #include "ui/profile/profile_loader.h"
@@ -125,6 +126,9 @@ void installProfileModules() {
     return profilePage({.handle = handle, .nav = nullptr, .pushed = true});
   };
 
+  // A new accent reaches the service with the theme in the next sync pass
+  // (PUT /api/me/theme carries the published accent).
+  profileAccentHook() = [](std::string) { scheduleSync(); };
   clearProfileCacheHook() = [] { clearProfileCache(); };
   addUserStateReset([]() -> kit::Task<void> {
     clearProfileCache();

@@ -6,6 +6,7 @@
 #include "ui/app/i18n/translate.h"
 #include "ui/app/memory_profile.h"
 #include "ui/app/native/core_api.h"
+#include "ui/app/theme_preset_choice.h"
 #include "ui/common/theme/accent.h"
 #include "ui/player/player_controller.h"
 #include "ui/service/service_context.h"
@@ -58,6 +59,10 @@ SettingsWriters nativeSettingsWriters() {
     scheduleSync();
   };
   w.coverTracks = programCoverTracks;
+  // Looked up at each change: the profile subsystem installs it.
+  w.setProfileAccent = [](std::string accent) {
+    if (const auto& hook = profileAccentHook()) hook(std::move(accent));
+  };
   return w;
 }
 

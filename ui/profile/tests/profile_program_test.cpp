@@ -2,7 +2,8 @@
 // signed in by typing, the sidebar's "Профиль" opens the own profile, which
 // asks the service for its copy and publishes the assembled profile; its
 // "Приватность" stores a choice that the next publication and the sync
-// carry; a link to another user's profile handed to a second start opens
+// carry; an accent chosen in the settings goes out with the profile theme; a
+// link to another user's profile handed to a second start opens
 // that user's page in the shell.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -190,6 +191,31 @@ TEST_F(ProfileProgramTest, TheSidebarOpensTheOwnProfileWhichIsPublishedAndALinkO
       },
       20s))
       << "the sync did not carry the privacy\n"
+      << log();
+
+  // The settings page's accent swatch: the new accent goes out with the
+  // profile theme.
+  ASSERT_TRUE(click(98, 281));
+  std::this_thread::sleep_for(1500ms);
+  grab().writePng(shotsDir() / "16_settings.png");
+  auto themeAccents = [&] {
+    std::vector<std::string> accents;
+    for (const auto& r : service_.requests_to("PUT", "/api/me/theme")) {
+      const auto body = nlohmann::json::parse(r.body, nullptr, false);
+      if (body.is_object() && body["theme"].is_object() && body["theme"]["accent"].is_string())
+        accents.push_back(body["theme"]["accent"].get<std::string>());
+    }
+    return accents;
+  };
+  const std::size_t sent = themeAccents().size();
+  ASSERT_TRUE(click(638, 504));  // the red swatch
+  ASSERT_TRUE(waitFor(
+      [&] {
+        const auto accents = themeAccents();
+        return accents.size() > sent && accents.back() != "#8b6cff";
+      },
+      20s))
+      << "the new accent did not reach the service\n"
       << log();
 
   // Another user's link, handed to a second start, opens that user's page.
