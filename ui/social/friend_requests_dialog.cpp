@@ -273,16 +273,10 @@ std::unique_ptr<kit::StateBase> FriendRequestsDialog::createState() const {
 }
 
 void showFriendRequestsDialog(kit::BuildContext& ctx, FriendRequestsDialogDeps deps) {
-  auto cell = std::make_shared<DialogHandle>();
-  deps.close = [cell] { closeDialog(*cell); };
-  kit::DialogOptions options;
-  options.maxWidth = 500;
-  *cell = showAccountDialog(
-      ctx,
-      [deps](kit::BuildContext& inner) -> kit::ViewPtr {
-        return accountDialogFrame(inner, std::make_shared<FriendRequestsDialog>(deps), 500);
-      },
-      options);
+  showSocialDialog(ctx, 500, [&deps](std::function<void()> close) -> kit::ViewPtr {
+    deps.close = std::move(close);
+    return std::make_shared<FriendRequestsDialog>(std::move(deps));
+  });
 }
 
 }  // namespace zevo::ui

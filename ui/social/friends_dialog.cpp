@@ -458,22 +458,13 @@ class FriendsDialogState : public kit::State<FriendsDialog> {
 
   void loadArtistAvatars() {
     if (!deps().artistAvatar) return;
-    for (const auto& a : artists_) {
-      if (a.avatar && !a.avatar->empty()) continue;
-      kit::spawn([](std::weak_ptr<FriendsDialogState> weak,
-                    std::function<kit::Task<std::optional<std::string>>(std::string)> look,
-                    std::string name) -> kit::Task<void> {
-        std::optional<std::string> url;
-        try {
-          url = co_await look(name);
-        } catch (...) {
-        }
-        if (!url || url->empty()) co_return;
-        auto s = weak.lock();
-        if (!s || !s->mounted() || s->closed_) co_return;
-        s->setState([&] { s->avatars_[name] = *url; });
-      }(weakThis<FriendsDialogState>(), deps().artistAvatar, a.name));
-    }
+    auto weak = weakThis<FriendsDialogState>();
+    lookUpMissingAvatars(artists_, deps().artistAvatar,
+                         [weak](const std::string& name, const std::string& url) {
+                           auto s = weak.lock();
+                           if (s && s->mounted() && !s->closed_)
+                             s->setState([&] { s->avatars_[name] = url; });
+                         });
   }
 
   bool own_ = false, closed_ = false, searching_ = false;
@@ -519,16 +510,10 @@ std::unique_ptr<kit::StateBase> FriendsDialog::createState() const {
 }
 
 void showFriendsDialog(kit::BuildContext& ctx, FriendsDialogDeps deps) {
-  auto cell = std::make_shared<DialogHandle>();
-  deps.close = [cell] { closeDialog(*cell); };
-  kit::DialogOptions options;
-  options.maxWidth = 540;
-  *cell = showAccountDialog(
-      ctx,
-      [deps](kit::BuildContext& inner) -> kit::ViewPtr {
-        return accountDialogFrame(inner, std::make_shared<FriendsDialog>(deps), 540);
-      },
-      options);
+  showSocialDialog(ctx, 540, [&deps](std::function<void()> close) -> kit::ViewPtr {
+    deps.close = std::move(close);
+    return std::make_shared<FriendsDialog>(std::move(deps));
+  });
 }
 
 }  // namespace zevo::ui

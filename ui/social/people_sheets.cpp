@@ -278,21 +278,12 @@ class FollowingSheetState : public kit::State<FollowingSheet> {
 
   void loadMissingArtworks() {
     if (!view().deps.artistAvatar) return;
-    for (const auto& a : artists_) {
-      if (a.avatar && !a.avatar->empty()) continue;
-      kit::spawn([](std::weak_ptr<FollowingSheetState> weak,
-                    std::function<kit::Task<std::optional<std::string>>(std::string)> look,
-                    std::string name) -> kit::Task<void> {
-        std::optional<std::string> url;
-        try {
-          url = co_await look(name);
-        } catch (...) {
-        }
-        auto s = weak.lock();
-        if (!url || url->empty() || !s || !s->mounted()) co_return;
-        s->setState([&] { s->resolved_[name] = *url; });
-      }(weakThis<FollowingSheetState>(), view().deps.artistAvatar, a.name));
-    }
+    auto weak = weakThis<FollowingSheetState>();
+    lookUpMissingAvatars(artists_, view().deps.artistAvatar,
+                         [weak](const std::string& name, const std::string& url) {
+                           auto s = weak.lock();
+                           if (s && s->mounted()) s->setState([&] { s->resolved_[name] = url; });
+                         });
   }
 
   std::vector<UserSummary> users_;
@@ -337,6 +328,23 @@ ViewPtr personRow(kit::BuildContext& ctx, PersonRowOptions o) {
                   kit::padding(kit::EdgeInsets{16, 6, 16, 6},
                                kit::row(std::move(parts),
                                         {.crossAxisAlignment = kit::CrossAxisAlignment::center})));
+}
+
+void lookUpMissingAvatars(const std::vector<FollowedArtistRef>& artists, ArtistAvatarLookup look,
+                          std::function<void(const std::string&, const std::string&)> found) {
+  for (const auto& a : artists) {
+    if (a.avatar && !a.avatar->empty()) continue;
+    kit::spawn(
+        [](ArtistAvatarLookup look, std::string name,
+           std::function<void(const std::string&, const std::string&)> found) -> kit::Task<void> {
+          std::optional<std::string> url;
+          try {
+            url = co_await look(name);
+          } catch (...) {
+          }
+          if (url && !url->empty()) found(name, *url);
+        }(look, a.name, found));
+  }
 }
 
 std::vector<UserSummary> filterPeople(const std::vector<UserSummary>& people,

@@ -79,6 +79,13 @@ struct PersonRowOptions {
 };
 kit::ViewPtr personRow(kit::BuildContext& ctx, PersonRowOptions row);
 
+// Asks `look` for the avatar of each artist without one, all at once;
+// `found` gets each non-empty answer (failures are dropped).
+using ArtistAvatarLookup = std::function<kit::Task<std::optional<std::string>>(std::string name)>;
+void lookUpMissingAvatars(
+    const std::vector<FollowedArtistRef>& artists, ArtistAvatarLookup look,
+    std::function<void(const std::string& name, const std::string& url)> found);
+
 // Modal sheets at most 560 wide on windows from 600 px.
 void showProfilePeopleSheet(kit::BuildContext& ctx, PeopleSheetDeps deps);
 void showFollowingSheet(kit::BuildContext& ctx, FollowingSheetDeps deps);

@@ -744,17 +744,11 @@ void showRoomSheet(kit::BuildContext& ctx, RoomPanelDeps deps, int tab) {
 }
 
 void showRoomPanelDialog(kit::BuildContext& ctx, RoomPanelDeps deps) {
-  auto cell = std::make_shared<DialogHandle>();
   deps.inDialog = true;
-  deps.close = [cell] { closeDialog(*cell); };
-  kit::DialogOptions options;
-  options.maxWidth = 460;
-  *cell = showAccountDialog(
-      ctx,
-      [deps](kit::BuildContext& inner) -> kit::ViewPtr {
-        return accountDialogFrame(inner, std::make_shared<RoomPanel>(deps), 460);
-      },
-      options);
+  showSocialDialog(ctx, 460, [&deps](std::function<void()> close) -> kit::ViewPtr {
+    deps.close = std::move(close);
+    return std::make_shared<RoomPanel>(std::move(deps));
+  });
 }
 
 }  // namespace zevo::ui

@@ -384,17 +384,26 @@ kit::Task<void> RoomSession::pollLoop(int g) {
 void RoomSession::sendAction(Json action) {
   auto code = roomCode();
   if (!code || !deps_.api) return;
-  std::weak_ptr<bool> alive = alive_;
-  kit::spawn([](RoomSession* self, std::weak_ptr<bool> alive, std::string path,
-                Json body) -> kit::Task<void> {
-    try {
-      ApiRequestOptions o;
-      o.body = std::move(body);
-      Json answer = co_await self->deps_.api->request("POST", std::move(path), std::move(o));
-      if (!alive.expired()) self->applyState(std::move(answer));
-    } catch (...) {
-    }
-  }(this, alive, roomPath(*code, "/action"), std::move(action)));
+  // One after another: a pause sent before a jump must not reach the
+  // service after it (the room would take the pause's position for the
+  // next track).
+  (void)actionChain_.run([this, alive = std::weak_ptr<bool>(alive_),
+                          path = roomPath(*code, "/action"),
+                          body = std::move(action)]() -> kit::Task<void> {
+    return sendActionJob(this, alive, path, body);
+  });
+}
+
+kit::Task<void> RoomSession::sendActionJob(RoomSession* self, std::weak_ptr<bool> alive,
+                                           std::string path, Json body) {
+  if (alive.expired()) co_return;
+  try {
+    ApiRequestOptions o;
+    o.body = std::move(body);
+    Json answer = co_await self->deps_.api->request("POST", std::move(path), std::move(o));
+    if (!alive.expired()) self->applyState(std::move(answer));
+  } catch (...) {
+  }
 }
 
 void RoomSession::sendControl(const std::string& action, std::optional<int> roomIndex,

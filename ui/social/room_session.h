@@ -143,6 +143,8 @@ class RoomSession final : public PlayerRoomPort {
   kit::Task<void> pollLoop(int generation);
   kit::Task<void> syncPlayer(Json s);
   static kit::Task<void> syncJob(RoomSession* self, std::weak_ptr<bool> alive, Json s);
+  static kit::Task<void> sendActionJob(RoomSession* self, std::weak_ptr<bool> alive,
+                                       std::string path, Json body);
   kit::Task<Resolved> resolveQueueTracks(const Json& s);
   kit::Task<void> extendQueue(core::Track last);
   void countUnread(const Json& s);
@@ -165,6 +167,7 @@ class RoomSession final : public PlayerRoomPort {
   bool extending_ = false;
   std::map<std::string, core::Track> trackCache_;
   kit::SerialChain syncChain_;
+  kit::SerialChain actionChain_;  // the user's room actions, in order
   int resolveInFlight_ = 0, resolvePeak_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -2,6 +2,7 @@
 
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/account/account_views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/catalogue/matching/text_match.h"
 #include "ui/profile/user_summary.h"
@@ -33,6 +34,20 @@ std::string failureNotice(std::exception_ptr failure, const char* otherwise) {
 bool userMatches(const UserSummary& user, const std::string& lowerQuery) {
   if (lowerText(user.name).find(lowerQuery) != std::string::npos) return true;
   return user.username && lowerText(*user.username).find(lowerQuery) != std::string::npos;
+}
+
+void showSocialDialog(kit::BuildContext& ctx, double maxWidth,
+                      const std::function<kit::ViewPtr(std::function<void()> close)>& make) {
+  auto cell = std::make_shared<DialogHandle>();
+  kit::ViewPtr view = make([cell] { closeDialog(*cell); });
+  kit::DialogOptions options;
+  options.maxWidth = maxWidth;
+  *cell = showAccountDialog(
+      ctx,
+      [view, maxWidth](kit::BuildContext& inner) -> kit::ViewPtr {
+        return accountDialogFrame(inner, view, maxWidth);
+      },
+      options);
 }
 
 }  // namespace zevo::ui

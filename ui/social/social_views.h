@@ -19,5 +19,9 @@ std::string failureNotice(std::exception_ptr failure, const char* otherwise);
 // Whether a card's lower-cased name or username contains `lowerQuery`.
 struct UserSummary;
 bool userMatches(const UserSummary& user, const std::string& lowerQuery);
+// Shows the view `make` gives (it gets the dialog's close) in the account
+// dialog frame, at most `maxWidth` wide, over `ctx`.
+void showSocialDialog(kit::BuildContext& ctx, double maxWidth,
+                      const std::function<kit::ViewPtr(std::function<void()> close)>& make);
 
 }  // namespace zevo::ui

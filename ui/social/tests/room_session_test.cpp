@@ -10,6 +10,7 @@
 
 #include "tests/support/fake_social.h"
 #include "tests/support/main_loop.h"
+#include "ui/player/player_controller.h"
 #include "ui/player/tests/player_test_support.h"
 #include "ui/service/tests/service_fixture.h"
 
@@ -275,6 +276,121 @@ TEST_F(RoomFollowing, InARoomTheControlsDoNotShuffleAndLocalTracksStayHome) {
   EXPECT_EQ(services_.toasts,
             (std::vector<std::string>{"В общей комнате порядок общий",
                                       "Файлы с телефона недоступны в общей комнате"}));
+}
+
+// Two members of one room, each a real session client with its own player,
+// against the fake service: the host's play, pause, seek and next reach the
+// other member's player through the long poll within 1.5 s, track and
+// position; the host's close ends the room for the member.
+class RoomBetweenClients : public testing::ServiceTest {
+ protected:
+  struct Member {
+    std::unique_ptr<ApiClient> api;
+    test::FakeAudioEngine engine;
+    test::FakeServices services;
+    std::unique_ptr<PlayerController> player;
+    std::unique_ptr<RoomSession> room;
+    int closed = 0;
+  };
+  RoomBetweenClients() {
+    social_.add_user("tok-a", 7, "anna", "Anna");
+    social_.add_user("tok-b", 8, "boris", "Boris");
+    social_.set_poll_hold(200ms);
+    join(host_, "tok-a", 7, "anna");
+    join(guest_, "tok-b", 8, "boris");
+  }
+  ~RoomBetweenClients() override {
+    for (Member* m : {&guest_, &host_}) m->room->clear();
+  }
+  void join(Member& m, const std::string& token, long long id, const std::string& name) {
+    ApiClient::Options o;
+    o.config = ServiceConfig::parse(fake_.base_url());
+    o.etagDirectory = dir_.path() / name / "zevo_json_cache";
+    o.sessionFallbackFile = dir_.path() / name / "support" / kSessionFallbackName;
+    o.secrets = std::make_shared<testing::MemorySecrets>();
+    o.status = &monitor_;
+    o.proxy = &proxy_;
+    m.api = std::make_unique<ApiClient>(std::move(o));
+    auto signIn = kit::start(m.api->setSession(token, Json{{"id", id}, {"username", name}}));
+    ASSERT_TRUE(until([&] { return signIn.ready(); }));
+    m.player = std::make_unique<PlayerController>(m.engine, m.services);
+    await(m.player->init());
+    RoomSession::Deps d;
+    d.api = m.api.get();
+    PlayerController* player = m.player.get();
+    d.player = [player] { return player; };
+    test::FakeServices* services = &m.services;
+    d.trackFromLink = [services](core::Track r) { return services->trackFromLink(std::move(r)); };
+    m.room = std::make_unique<RoomSession>(std::move(d));
+    int* closed = &m.closed;
+    m.room->onClosed = [closed] { ++*closed; };
+  }
+  // Real time: the sockets, the long poll and the players all run on it.
+  bool until(const std::function<bool()>& done, kit::Duration limit = 10s) {
+    return zevo::test::pump_until(
+        done, int(std::chrono::duration_cast<std::chrono::milliseconds>(limit).count()));
+  }
+  // Waits for the task, both clocks running.
+  void await(kit::Task<void> task) {
+    auto f = kit::start(std::move(task));
+    ASSERT_TRUE(until([&] { return f.ready(); })) << [&] {
+      std::string log;
+      for (auto& r : fake_.requests()) log += r.method + " " + r.target + "\n";
+      return log;
+    }();
+  }
+  long long positionMs(Member& m) { return m.player->position().count() / 1000; }
+  std::string currentId(Member& m) {
+    auto t = m.player->currentTrack();
+    return t ? t->id : "";
+  }
+  bool follows(kit::Duration within, const std::string& id, long long positionMs,
+               std::optional<bool> playing = std::nullopt) {
+    return until(
+        [&] {
+          if (currentId(guest_) != id) return false;
+          if (playing && guest_.player->activePlayerView().playing() != *playing) return false;
+          return std::llabs(this->positionMs(guest_) - positionMs) <= 1500;
+        },
+        within);
+  }
+
+  zevo::test::FakeSocial social_{fake_};
+  Member host_, guest_;
+};
+
+TEST_F(RoomBetweenClients, TheHostsPlaybackReachesTheOtherMemberAndTheCloseEndsIt) {
+  await(host_.player->playQueue(test::tracks(3), 0));
+  // Some way into the first track.
+  await(host_.player->seek(std::chrono::seconds(20)));
+  await(host_.room->create());
+  ASSERT_TRUE(host_.room->isHost());
+  const std::string code = host_.room->roomCode().value_or("");
+  ASSERT_FALSE(code.empty());
+
+  await(guest_.room->join(code));
+  ASSERT_TRUE(follows(1500ms, "t0", positionMs(host_), true))
+      << currentId(guest_) << " at " << positionMs(guest_) << " ms, the host at "
+      << positionMs(host_);
+
+  await(host_.player->pause());
+  ASSERT_TRUE(follows(1500ms, "t0", positionMs(host_), false)) << positionMs(guest_);
+
+  await(host_.player->seek(std::chrono::seconds(90)));
+  ASSERT_TRUE(follows(1500ms, "t0", 90'000, false)) << positionMs(guest_);
+
+  await(host_.player->play());
+  await(host_.player->skipNext());
+  ASSERT_TRUE(follows(1500ms, "t1", positionMs(host_), true))
+      << currentId(guest_) << " at " << positionMs(guest_) << ", the host " << currentId(host_)
+      << " at " << positionMs(host_) << ", the room " << social_.room(code)->position_ms << " @"
+      << social_.room(code)->index;
+  EXPECT_EQ(social_.room(code)->index, 1);
+
+  await(host_.room->leave());
+  ASSERT_TRUE(until([&] { return guest_.closed == 1; })) << "the member never heard the close";
+  EXPECT_FALSE(guest_.room->inRoom());
+  EXPECT_EQ(guest_.player->room, nullptr);
 }
 
 }  // namespace
