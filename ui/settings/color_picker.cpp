@@ -21,6 +21,7 @@
 #include "ui/common/settings_kit/view_helpers.h"
 #include "ui/common/theme/accent.h"
 #include "ui/common/theme_colors/theme_colors.h"
+#include "ui/profile/accent_picker.h"
 #include "ui/shell/frame/app_theme_scope.h"
 
 namespace zevo::ui {
@@ -183,7 +184,10 @@ class PickerState : public kit::State<PickerView> {
       if (auto s = weak.lock()) s->onHexEdited();
     });
   }
-  void dispose() override { hexSub_.cancel(); }
+  void dispose() override {
+    hexSub_.cancel();
+    scope_.cancel();
+  }
 
   ViewPtr build(kit::BuildContext& ctx) override {
     const ThemeContext& theme = themeContextOf(ctx);
@@ -265,15 +269,24 @@ class PickerState : public kit::State<PickerView> {
                      kit::keyed(kit::Key("color_hex"), kit::textField(std::move(f)))));
     kit::BoxDecoration preview = rounded(col(color_), 22);
     preview.border = kit::BorderSide{at(p.outlineVariant, 0.45), 1, {}};
-    ViewPtr eyedropper = kit::opacity(
-        0.45, withTooltip(
-                  translate("Пипетка"),
-                  kit::sizedBox(
-                      44, 44,
-                      kit::decorated(
-                          rounded(at(p.secondaryContainer, 0.85), 22),
-                          kit::center(kit::icon(
-                              "colorize", {.size = 20, .color = col(p.onSecondaryContainer)}))))));
+    // The eyedropper samples the window (or a photo); its colour replaces
+    // the one shown.
+    ViewPtr eyedropper = kit::keyed(
+        kit::Key("color_eyedropper"),
+        tappable(
+            [weak] {
+              if (auto s = weak.lock(); s && s->mounted()) s->scope_.spawn(s->eyedrop());
+            },
+            withCursor(
+                "pointer",
+                withTooltip(translate("Пипетка"),
+                            kit::sizedBox(
+                                44, 44,
+                                kit::decorated(
+                                    rounded(at(p.secondaryContainer, 0.85), 22),
+                                    kit::center(kit::icon(
+                                        "colorize",
+                                        {.size = 20, .color = col(p.onSecondaryContainer)}))))))));
 
     const kit::Color applyText =
         kit::Color::fromARGB(contrastTextColor(kit::ArgbColor(color_)).argb);
@@ -332,6 +345,19 @@ class PickerState : public kit::State<PickerView> {
         400);
   }
 
+  kit::Task<void> eyedrop() {
+    auto weak = weakThis<PickerState>();
+    const std::optional<Argb> picked = co_await pickAccentColor(context(), color_);
+    auto self = weak.lock();
+    if (!self || !mounted() || !picked) co_return;
+    color_ = *picked | 0xFF000000u;
+    hsv_ = kit::toHsv(kit::ArgbColor(color_));
+    writingHex_ = true;
+    hex_->setText(hexDigits(color_));
+    writingHex_ = false;
+    setState();
+  }
+
   void applyHsv() {
     color_ = kit::fromHsv({hsv_.h, hsv_.s, hsv_.v, 1}).argb | 0xFF000000u;
     writingHex_ = true;
@@ -363,6 +389,7 @@ class PickerState : public kit::State<PickerView> {
   std::shared_ptr<kit::TextEditingController> hex_;
   kit::Subscription hexSub_;
   bool writingHex_ = false;
+  kit::TaskScope scope_;
 };
 
 std::unique_ptr<kit::StateBase> PickerView::createState() const {

@@ -108,5 +108,28 @@ TEST_F(ColorPickerDialogTest, CancelAnswersNothingAfterChanges) {
   EXPECT_EQ(result, std::nullopt);
 }
 
+TEST_F(ColorPickerDialogTest, TheEyedropperSamplesTheWindowIntoTheDialog) {
+  open(0xFF808080u);
+  h.tapKey(kit::Key("color_eyedropper"));
+  for (int i = 0; i < 20 && !h.shows("Из галереи"); ++i) h.pump();
+  ASSERT_TRUE(h.shows("Из галереи")) << "the eyedropper page opened";
+  // The page names the colour under its crosshair.
+  std::optional<std::uint32_t> sampled;
+  for (const std::string& t : kit::testing::textsOf(h.root))
+    if (t.size() == 7 && t[0] == '#') sampled = parseTypedHex(t);
+  ASSERT_TRUE(sampled);
+  EXPECT_NE(*sampled, 0xFF808080u) << "the crosshair starts over the wheel, not the grey";
+  h.tapKey(kit::Key("eyedropper_choose"));
+  for (int i = 0; i < 20; ++i) {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    h.pump();
+  }
+  EXPECT_FALSE(h.shows("Из галереи"));
+  h.tapKey(kit::Key("color_apply"));
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(result, sampled);
+}
+
 }  // namespace
 }  // namespace zevo::ui
