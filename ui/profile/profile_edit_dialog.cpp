@@ -134,7 +134,9 @@ kit::ViewPtr pictureRow(kit::BuildContext& ctx, const AccountColors& c,
     b.onTap = [weak, kind, remove] {
       if (auto st = weak.lock()) kit::spawn(changePicture(st, kind, remove));
     };
-    return kit::keyed(kit::Key(key), accountButton(c, b));
+    // Side by side while they fit, like a wrapping row of buttons.
+    return kit::keyed(kit::Key(key),
+                      kit::constrained({0, 210, 0, kit::kInfinity}, accountButton(c, b)));
   };
   kit::Children buttons;
   buttons.push_back(

@@ -9,6 +9,8 @@
 #include "tests/support/fake_pictures.h"
 #include "tests/support/fake_user_data.h"
 #include "tests/support/main_loop.h"
+#include "tests/support/png_compare.h"
+#include "tests/support/temp_dir.h"
 #include "toolkit/async/clock.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/overlays/navigator.h"
@@ -87,7 +89,7 @@ class ProfileEditTest : public testing::ServiceTest {
     root.setView(provideAppTheme(
         theme, kit::navigator([deps](kit::BuildContext&) { return desktopAccountPage(deps); })));
     frames(2);
-    waitFor([&] { return shows("Редактировать профиль"); });
+    waitFor([&] { return shows("Редактировать профиль") || shows("Edit profile"); });
     frames(10);
   }
   void frames(int n) {
@@ -148,6 +150,28 @@ class ProfileEditTest : public testing::ServiceTest {
     e.phase = kit::KeyPhase::up;
     root.dispatchKey(e);
     frames(1);
+  }
+  // The editor with its picture buttons opened from `button`, compared
+  // with a golden picture.
+  void expectGolden(const std::string& name, const std::string& button, const std::string& save) {
+    zevo::test::TempDir tmp;
+    zevo::test::PngCompareOptions o;
+    o.channel_tolerance = 24;
+    o.max_differing_pixels = std::size_t(kWindow.width * kWindow.height * 0.004);
+    show();
+    waitFor([&] { return shows(button); });
+    frames(5);
+    tapText(button);
+    ASSERT_TRUE(waitFor([&] { return shows(save); }));
+    frames(10);
+    kit::CairoSurface img(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(kWindow.width), int(kWindow.height)));
+    kit::CairoContext cr(cairo_create(img.get()));
+    root.render(cr.get(), kWindow);
+    EXPECT_TRUE(zevo::test::matches_golden(
+        img.get(),
+        std::filesystem::path(ZEVO_SOURCE_DIR) / "ui/profile/tests/golden" / (name + ".png"),
+        tmp.path(), o));
   }
   void openEditor() {
     tapText("Редактировать профиль");
@@ -237,6 +261,17 @@ TEST_F(ProfileEditTest, PicturesAreUploadedAndRemovedByTheirButtons) {
   ASSERT_TRUE(waitFor([&] { return shows("Что-то пошло не так — попробуй ещё раз"); }));
   EXPECT_FALSE(shows("Удалить"));
   EXPECT_TRUE(pictures.uploaded("avatar").empty());
+}
+
+TEST_F(ProfileEditTest, DrawnInRussian) {
+  i18n::uiLanguage().set("ru");
+  expectGolden("edit_dialog_ru", "Редактировать профиль", "Сохранить");
+}
+
+TEST_F(ProfileEditTest, DrawnInEnglish) {
+  i18n::uiLanguage().set("en");
+  expectGolden("edit_dialog_en", "Edit profile", "Save");
+  i18n::uiLanguage().set("ru");
 }
 
 }  // namespace
