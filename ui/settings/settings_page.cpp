@@ -272,7 +272,10 @@ class SettingsPageState : public kit::State<SettingsPageView> {
       body.push_back(kit::keyed(kit::Key("settings_wave"), waveTab(view().writers)));
     } else if (tab_ == int(SettingsTab::privacy)) {
       PrivacyTabLinks links;
-      links.friendRequests = openFriendRequests;
+      links.friendRequests = [](kit::BuildContext& ctx,
+                                std::function<void(const std::string&)> openProfile) {
+        openFriendRequests(ctx, std::move(openProfile));
+      };
       body.push_back(kit::keyed(kit::Key("settings_privacy"),
                                 privacyTab(view().writers, view().nav, std::move(links))));
     } else if (tab_ == int(SettingsTab::storage)) {
