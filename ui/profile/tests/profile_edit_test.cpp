@@ -255,11 +255,13 @@ TEST_F(ProfileEditTest, PicturesAreUploadedAndRemovedByTheirButtons) {
   ASSERT_TRUE(waitFor([&] { return !shows("Убрать баннер"); }));
   EXPECT_EQ(pictures.calls(), (std::vector<std::string>{"PUT banner", "DELETE banner"}));
 
-  // A refused upload says so and changes nothing.
+  // A refused upload says so and changes nothing. The account page below
+  // has a "Удалить" of its own (the account's), so the editor's is counted.
+  const std::size_t removes = all("Удалить").size();
   pictures.queue("PUT", "/api/me/avatar", {zevo::test::Reply::json(R"({"error":"oops"})", 500)});
   tapText("Сменить аватар");
   ASSERT_TRUE(waitFor([&] { return shows("Что-то пошло не так — попробуй ещё раз"); }));
-  EXPECT_FALSE(shows("Удалить"));
+  EXPECT_EQ(all("Удалить").size(), removes);
   EXPECT_TRUE(pictures.uploaded("avatar").empty());
 }
 
