@@ -1,5 +1,4 @@
 #include "ui/player/player_controller.h"
-#include "ui/player/player_util.h"
 
 #include <fmt/format.h>
 
@@ -9,6 +8,7 @@
 #include <stdexcept>
 
 #include "ui/player/playback_snapshot.h"
+#include "ui/player/player_util.h"
 
 namespace zevo::ui {
 namespace {
@@ -229,6 +229,9 @@ kit::Task<void> PlayerController::playQueue(std::vector<Track> tracks, int start
   userSkip_ = false;
   lastSeekAt_.reset();
   seekNearEnd_ = false;
+  failedSkips_ = 0;
+  failedSkipFrom_.reset();
+  failedSkipTimer_.cancel();
   waveMode_ = opts.wave;
   lastSeenIndex_.reset();
   currentWindowIndex_.reset();

@@ -52,6 +52,10 @@ class ActivePlayerView {
   PlayerController& c_;
 };
 
+// Tracks that fail to play in a row that are skipped before playback rests
+// on the next failing one.
+inline constexpr int kFailedSkipLimit = 3;
+
 struct PlayQueueOptions {
   std::optional<bool> shuffle;
   bool wave = false;
@@ -249,6 +253,8 @@ class PlayerController {
   void onPlayingChanged(int index, bool playing);
   void onProcessingState(int index, ProcessingState s);
   void onPlaybackError(int index, const std::string& error);
+  void skipFailedTrack(int index);
+  kit::Task<void> skipAfterFailure(int index, int from);
   void onDurationChanged(int index, std::optional<Micros> d);
   void checkStall();
   bool gate(int index) const { return index == activeIndex_ && !restorePending_; }
@@ -375,6 +381,12 @@ class PlayerController {
   // Stall watch, sleep timer.
   std::optional<kit::Duration> stallSince_;
   kit::Timer stallTimer_;
+  // Tracks that failed to play and were skipped since one last played, and
+  // the window index of the last one (its failure is reported twice: by the
+  // load and by the engine's next status).
+  int failedSkips_ = 0;
+  std::optional<int> failedSkipFrom_;
+  kit::Timer failedSkipTimer_;
   std::optional<kit::Duration> sleepEndsAt_;
   kit::Timer sleepTimer_;
   std::optional<int> sleepAfterTracks_;

@@ -116,7 +116,10 @@ void PlayerController::onPosition(int index, Micros position) {
     const int64_t m = ms(position);
     if (lastPositionMs_ && p.playing()) {
       const int64_t delta = m - *lastPositionMs_;
-      if (delta > 0 && delta <= 2500) listenedMs_ += delta;
+      if (delta > 0 && delta <= 2500) {
+        listenedMs_ += delta;
+        failedSkips_ = 0;  // this one plays
+      }
     }
     lastPositionMs_ = m;
   }
@@ -181,6 +184,35 @@ void PlayerController::onPlaybackError(int index, const std::string& error) {
   logLine(fmt::format("playback_error [{}]: {}", currentTrack_ ? trackKey(*currentTrack_) : "none",
                       error));
   services_.toast("Трек недоступен — пропускаю");
+  skipFailedTrack(index);
+}
+
+// As the notice says, a track that cannot be played gives way to the next
+// one: at most kFailedSkipLimit in a row, so a dead network does not run
+// through the whole queue, and never in a room (the room decides what
+// plays) or onto the same track again (repeat one).
+void PlayerController::skipFailedTrack(int index) {
+  NativeAudioPlayer& p = *players_[index];
+  const std::optional<int> at = p.currentIndex();
+  if (!at || room || failedSkipFrom_ == at || failedSkips_ >= kFailedSkipLimit) return;
+  const std::optional<int> next = p.nextIndex();
+  if (!next || *next == *at) return;
+  failedSkipFrom_ = at;
+  ++failedSkips_;
+  // After the failing call has returned: the skip supersedes its load.
+  failedSkipTimer_ = kit::Timer::once(std::chrono::milliseconds(0), [this, index, from = *at] {
+    spawn(skipAfterFailure(index, from));
+  });
+}
+
+kit::Task<void> PlayerController::skipAfterFailure(int index, int from) {
+  NativeAudioPlayer& p = *players_[index];
+  if (!gate(index) || p.currentIndex() != from) co_return;
+  // A failed first load never started playing; a failed advance still plays.
+  const bool play = p.playing() || p.state() == ProcessingState::idle;
+  logLine(fmt::format("skip_failed #{}", windowOffset_ + from));
+  co_await p.seekToNext();
+  if (play && gate(index) && !p.playing()) co_await p.play();
 }
 
 void PlayerController::onDurationChanged(int index, std::optional<Micros> d) {

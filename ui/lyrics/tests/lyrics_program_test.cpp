@@ -72,6 +72,40 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
   return true;
 }
 
+// Every outside lyrics source on `server`, under its own path.
+std::vector<std::unique_ptr<zevo::test::EnvGuard>> lyricsHostsAt(
+    const zevo::test::TestServer& server) {
+  std::vector<std::unique_ptr<zevo::test::EnvGuard>> hosts;
+  for (auto [name, path] :
+       {std::pair{"ZEVO_LRCLIB_URL", "/lrclib"}, std::pair{"ZEVO_MUSIXMATCH_URL", "/mxm"},
+        std::pair{"ZEVO_NETEASE_URL", "/netease"}, std::pair{"ZEVO_GENIUS_URL", "/genius"}})
+    hosts.push_back(std::make_unique<zevo::test::EnvGuard>(name, server.url(path)));
+  return hosts;
+}
+
+// The program's visible window once it shows; 0 when none does in 20 s.
+unsigned long programWindow(GSubprocess* app, const std::string& display) {
+  const std::string pid = g_subprocess_get_identifier(app);
+  unsigned long window = 0;
+  waitFor(
+      [&] {
+        auto found =
+            zevo::test::run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, display);
+        if (!found || found->empty()) return false;
+        window = std::stoul(found->substr(0, found->find('\n')));
+        return true;
+      },
+      20s);
+  return window;
+}
+
+bool clickIn(unsigned long window, const std::string& display, int x, int y) {
+  return zevo::test::run_tool({"xdotool", "mousemove", "--window", std::to_string(window),
+                               std::to_string(x), std::to_string(y), "click", "1"},
+                              display)
+      .has_value();
+}
+
 // The line the panel should light at `position`.
 int expectedLine(double position) {
   int line = -1;
@@ -145,37 +179,19 @@ TEST(LyricsProgram, TheLyricsTabLightsTheLineAtThePlayersPositionAndAClickSeeks)
   server.route("GET", "/lrclib/api/search", Reply::json("[" + lrclib + "]"));
   auto providers = providersAt(server);
   // Every outside lyrics source on the same server: only LRCLIB answers.
-  std::vector<std::unique_ptr<zevo::test::EnvGuard>> lyricsHosts;
-  for (auto [name, path] :
-       {std::pair{"ZEVO_LRCLIB_URL", "/lrclib"}, std::pair{"ZEVO_MUSIXMATCH_URL", "/mxm"},
-        std::pair{"ZEVO_NETEASE_URL", "/netease"}, std::pair{"ZEVO_GENIUS_URL", "/genius"}})
-    lyricsHosts.push_back(std::make_unique<zevo::test::EnvGuard>(name, server.url(path)));
+  auto lyricsHosts = lyricsHostsAt(server);
 
   GSubprocess* app =
       zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {}, x.display(), home.path());
   ASSERT_NE(app, nullptr);
-  const std::string pid = g_subprocess_get_identifier(app);
-  unsigned long window = 0;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        auto found =
-            zevo::test::run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, x.display());
-        if (!found || found->empty()) return false;
-        window = std::stoul(found->substr(0, found->find('\n')));
-        return true;
-      },
-      20s));
+  const unsigned long window = programWindow(app, x.display());
+  ASSERT_NE(window, 0u) << "no window";
   GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   auto mpris = [&](const char* name) {
     return zevo::test::mpris_player_property(session, kMprisName, name);
   };
   ASSERT_TRUE(waitFor([&] { return mpris("PlaybackStatus").has_value(); }, 20s));
-  auto clickAt = [&](int wx, int wy) {
-    return zevo::test::run_tool({"xdotool", "mousemove", "--window", std::to_string(window),
-                                 std::to_string(wx), std::to_string(wy), "click", "1"},
-                                x.display())
-        .has_value();
-  };
+  auto clickAt = [&](int wx, int wy) { return clickIn(window, x.display(), wx, wy); };
   zevo::test::Screen screen(x.display());
   ASSERT_TRUE(screen.ok());
 
@@ -329,11 +345,7 @@ TEST(LyricsProgram, ALyricLineTypedInTheSearchFindsItsSongAndItsCardPlaysIt) {
   zevo::test::TestServer server;
   ASSERT_TRUE(serveSavedSoundCloud(server, home.path()));
   auto providers = providersAt(server);
-  std::vector<std::unique_ptr<zevo::test::EnvGuard>> lyricsHosts;
-  for (auto [name, path] :
-       {std::pair{"ZEVO_LRCLIB_URL", "/lrclib"}, std::pair{"ZEVO_MUSIXMATCH_URL", "/mxm"},
-        std::pair{"ZEVO_NETEASE_URL", "/netease"}, std::pair{"ZEVO_GENIUS_URL", "/genius"}})
-    lyricsHosts.push_back(std::make_unique<zevo::test::EnvGuard>(name, server.url(path)));
+  auto lyricsHosts = lyricsHostsAt(server);
 
   zevo::test::FakeService svc;
   zevo::test::FakeUserData data(svc);
@@ -355,28 +367,14 @@ TEST(LyricsProgram, ALyricLineTypedInTheSearchFindsItsSongAndItsCardPlaysIt) {
     GSubprocess* app;
     ~Quit() { zevo::test::quit_over_mpris(app, kMprisName); }
   } quit{app};
-  const std::string pid = g_subprocess_get_identifier(app);
-  unsigned long window = 0;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        auto found =
-            zevo::test::run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, x.display());
-        if (!found || found->empty()) return false;
-        window = std::stoul(found->substr(0, found->find('\n')));
-        return true;
-      },
-      20s));
+  const unsigned long window = programWindow(app, x.display());
+  ASSERT_NE(window, 0u) << "no window";
   GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   auto mpris = [&](const char* name) {
     return zevo::test::mpris_player_property(session, kMprisName, name);
   };
   ASSERT_TRUE(waitFor([&] { return mpris("PlaybackStatus").has_value(); }, 20s));
-  auto clickAt = [&](int wx, int wy) {
-    return zevo::test::run_tool({"xdotool", "mousemove", "--window", std::to_string(window),
-                                 std::to_string(wx), std::to_string(wy), "click", "1"},
-                                x.display())
-        .has_value();
-  };
+  auto clickAt = [&](int wx, int wy) { return clickIn(window, x.display(), wx, wy); };
   zevo::test::Screen screen(x.display());
   ASSERT_TRUE(screen.ok());
 

@@ -601,6 +601,52 @@ TEST_F(Controller, PlaybackErrorIsLoggedAndShown) {
   EXPECT_TRUE(logged);
 }
 
+TEST_F(Controller, ATrackThatCannotPlayGivesWayToTheNextAtMostThreeTimesInARow) {
+  struct Case {
+    const char* what;
+    std::vector<int> bad;  // tracks whose file cannot be opened
+    int start;
+    bool skipFirst;                     // the user skips from the start track first
+    int expected;                       // where playback rests
+    bool playing;                       // there, after a track that plays
+    std::vector<int> shortTracks = {};  // 2 s tracks, so they end by themselves
+  };
+  const std::vector<Case> cases{
+      {"the first track of a new queue", {0}, 0, false, 1, true},
+      {"a skip onto a failing track", {1}, 0, true, 2, true},
+      {"an advance onto a failing track", {1}, 0, false, 2, true, {0}},
+      {"three in a row", {0, 1, 2}, 0, false, 3, true},
+      {"the fourth in a row rests there", {0, 1, 2, 3}, 0, false, 3, false},
+      {"a track that plays between them starts the count again",
+       {0, 2, 3, 4},
+       0,
+       false,
+       5,
+       true,
+       {1}},
+      {"the last track has nothing after it", {5}, 4, true, 5, false},
+  };
+  for (const Case& c : cases) {
+    auto q = tracks(6);
+    for (int i : c.bad) q[size_t(i)].url = fmt::format("/music/bad{}.mp3", i);
+    for (int i : c.shortTracks) engine_.durations[q[size_t(i)].url] = 2;
+    services_.toasts.clear();
+    try {
+      play(q, c.start);
+    } catch (const std::exception&) {
+      // a failed first load still reaches its caller
+    }
+    if (c.skipFirst) run(c_.skipNext());
+    advanceMs(6000);
+    EXPECT_EQ(current(), c.expected) << c.what;
+    if (c.playing) {
+      EXPECT_TRUE(c_.activePlayerView().playing()) << c.what;
+    }
+    EXPECT_EQ(services_.toasts.size(), c.bad.size()) << c.what;
+    engine_.durations.clear();
+  }
+}
+
 }  // namespace
 }  // namespace zevo::ui::test
 

@@ -1,0 +1,198 @@
+// The real zevo_music on an X server of its own, signed in against the
+// fake service, its core's SoundCloud on saved answers: with nothing
+// playing, the player bar's cover starts My Wave from the service's batch.
+// Its first track names a SoundCloud page that resolves to nothing: the
+// player does not sit on it but goes on to the next track, which reaches
+// the ALSA file PCM; the queue asks for more before it runs out, and the
+// bar's "Не интересно" skips the playing track and tells the service
+// "dislike".
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+
+#include "core/components/audio/tests/audio_test_support.h"
+#include "tests/support/dbus_session.h"
+#include "tests/support/fake_service.h"
+#include "tests/support/fake_user_data.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/private_x.h"
+#include "tests/support/program_session.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_server.h"
+#include "tests/support/window_shot.h"
+#include "ui/shell/search/tests/saved_soundcloud.h"
+
+namespace zevo::ui::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using nlohmann::json;
+using zevo::test::Reply;
+using zevo::test::run_tool;
+
+constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
+// In the 1280 × 820 window: the player bar's cover and its "Не интересно".
+constexpr int kCoverX = 52, kCoverY = 772;
+constexpr int kNotInterestedX = 352, kNotInterestedY = 773;
+
+constexpr const char* kLostPage = "https://soundcloud.com/nobody/gone-song";
+constexpr const char* kFirstPage = "https://soundcloud.com/neon-rider/night-drive";
+constexpr const char* kSecondPage = "https://soundcloud.com/other-one/second-song";
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  return zevo::test::pump_until(done, int(limit.count()));
+}
+
+fs::path shotsDir() {
+  const fs::path dir = fs::path(ZEVO_BIN_DIR).parent_path() / "test-shots" / "player_wave_program";
+  fs::create_directories(dir);
+  return dir;
+}
+
+json waveTrack(const std::string& page, const std::string& title, const std::string& artist) {
+  return {{"source", "soundcloud"},
+          {"id", page},
+          {"title", title},
+          {"artist", artist},
+          {"duration_sec", 8}};
+}
+
+std::size_t posts(zevo::test::FakeService& svc, const std::string& path) {
+  return svc.requests_to("POST", path).size();
+}
+
+TEST(PlayerWaveProgram, TheBarsWaveSkipsATrackWithoutAStreamAndNotInterestedSkipsAgain) {
+  if (!run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
+    GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
+  zevo::test::PrivateX x("1400x900x24");
+  ASSERT_FALSE(x.display().empty()) << "no private X server";
+  zevo::test::Screen screen(x.display());
+  zevo::test::DbusSession bus;
+  zevo::test::TempDir home;
+  zevo::test::audio::AlsaCapture alsa(home.path());
+  zevo::test::TestServer outside;
+  ASSERT_TRUE(serveSavedSoundCloud(outside, home.path()));
+  const std::string search =
+      withBase(zevo::test::read_file(zevo::test::fixture("soundcloud/search_tracks.json")),
+               outside.base_url());
+  json secondTrack = json::parse(search)["collection"][0];
+  secondTrack["id"] = 2002;
+  secondTrack["title"] = "Second Song";
+  secondTrack["publisher_metadata"]["artist"] = "Other One";
+  secondTrack["user"]["username"] = "Other One";
+  const std::string second = secondTrack.dump();
+  outside.route("GET", "/tracks/2002", Reply::json(second));
+  const std::string first = json::parse(search)["collection"][0].dump();
+  // The lost page resolves to nothing.
+  outside.route("GET", "/resolve", [first, second](const zevo::test::RecordedRequest& r) {
+    const std::string url = r.query_param("url").value_or("");
+    if (url == kFirstPage) return Reply::json(first);
+    if (url == kSecondPage) return Reply::json(second);
+    return Reply::status_only(404);
+  });
+  auto providers = providersAt(outside);
+
+  zevo::test::FakeService svc;
+  zevo::test::FakeUserData data(svc);
+  data.add_user("tok-p", 9, "nine");
+  const json batch = {{"tracks",
+                       {waveTrack(kLostPage, "Gone Song", "Nobody"),
+                        waveTrack(kFirstPage, "Night Drive", "Neon Rider"),
+                        waveTrack(kSecondPage, "Second Song", "Other One")}}};
+  svc.answer("POST", "/api/music/wave", Reply::json(batch.dump()));
+  svc.answer("POST", "/api/music/wave/feedback", Reply::json(R"({"ok":true})"));
+  zevo::test::EnvGuard service("ZEVO_SERVICE_URL", svc.base_url());
+  zevo::test::write_program_session(home.path(), "tok-p", 9, "nine");
+
+  GSubprocess* app = zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {}, x.display(),
+                                                       home.path(), home.path() / "program.log");
+  ASSERT_NE(app, nullptr);
+  struct Quit {
+    GSubprocess* app;
+    ~Quit() { zevo::test::quit_over_mpris(app, kMprisName); }
+  } quit{app};
+  const std::string pid = g_subprocess_get_identifier(app);
+  unsigned long window = 0;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        auto found = run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, x.display());
+        if (!found || found->empty()) return false;
+        window = std::stoul(found->substr(0, found->find('\n')));
+        return true;
+      },
+      30s))
+      << "no window";
+  GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  auto mpris = [&](const char* name) {
+    return zevo::test::mpris_player_property(session, kMprisName, name);
+  };
+  ASSERT_TRUE(waitFor([&] { return mpris("PlaybackStatus").has_value(); }, 30s));
+  std::this_thread::sleep_for(2s);
+  auto clickAt = [&](int wx, int wy) {
+    return run_tool({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(wx),
+                     std::to_string(wy), "click", "1"},
+                    x.display())
+        .has_value();
+  };
+  screen.grab(window).writePng(shotsDir() / "10_home.png");
+  ASSERT_TRUE(clickAt(kCoverX, kCoverY));
+  ASSERT_TRUE(waitFor([&] { return posts(svc, "/api/music/wave") >= 1; }, 20s))
+      << "the bar asked the service for no wave";
+  auto title = [&] { return mpris("Metadata").value_or(""); };
+  // The lost track is tried, then left for the next one.
+  EXPECT_TRUE(waitFor(
+      [&] {
+        for (const auto& r : outside.requests())
+          if (r.path == "/resolve" && r.query_param("url") == kLostPage) return true;
+        return false;
+      },
+      20s))
+      << "the lost page was never asked for";
+  ASSERT_TRUE(waitFor(
+      [&] { return title() == "Night Drive" && mpris("PlaybackStatus") == "Playing"; }, 30s))
+      << "stuck on " << title() << " (" << mpris("PlaybackStatus").value_or("?") << ")" << [&] {
+           screen.grab(window).writePng(shotsDir() / "29_stuck.png");
+           return "";
+         }();
+  ASSERT_TRUE(waitFor(
+      [&] {
+        return zevo::test::audio::first_sound(zevo::test::audio::read_s16(alsa.capture()), 256) >=
+               0;
+      },
+      20s))
+      << "no sound reached the ALSA file PCM";
+  EXPECT_TRUE(waitFor([&] { return posts(svc, "/api/music/wave") >= 2; }, 20s))
+      << "no refill was asked for";
+  screen.grab(window).writePng(shotsDir() / "30_playing.png");
+
+  ASSERT_TRUE(clickAt(kNotInterestedX, kNotInterestedY));
+  EXPECT_TRUE(waitFor([&] { return title() == "Second Song"; }, 20s)) << title();
+  EXPECT_TRUE(waitFor(
+      [&] {
+        for (const auto& r : svc.requests()) {
+          if (r.method != "POST" ||
+              (r.path != "/api/music/wave/feedback" && r.path != "/api/music/wave"))
+            continue;
+          const json body = json::parse(r.body, nullptr, false);
+          if (!body.is_object() || !body.contains("feedback") || !body["feedback"].is_array())
+            continue;
+          for (const auto& item : body["feedback"])
+            if (item.value("outcome", "") == "dislike" && item.value("id", "") == kFirstPage)
+              return true;
+        }
+        return false;
+      },
+      20s))
+      << "no dislike reached the service";
+  screen.grab(window).writePng(shotsDir() / "40_not_interested.png");
+  g_object_unref(session);
+}
+
+}  // namespace
+}  // namespace zevo::ui::test
