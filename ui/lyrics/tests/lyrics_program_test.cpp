@@ -4,8 +4,10 @@
 // saved LRCLIB answer, the bright line is the one at the engine's position
 // (the time played since the start, pictured well inside a line), and a
 // click on a line seeks the player there: it stays lit and the next one
-// follows on time; the full-screen player's "Текст" tab and the
-// now-playing page's lyrics column light the same.
+// follows on time; four "Позже на 0,5 с" from the panel's options menu
+// light every line 2 s later, also in the full-screen player's "Текст" tab
+// and the now-playing page's lyrics column. Signed in, a lyric line typed
+// in the search finds its song through the service and its card plays it.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -40,6 +42,9 @@ constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
 constexpr int kFieldX = 540, kFieldY = 68;
 constexpr int kFirstResultY = 102 + 8 + 2 * 48 + 9 + 30;
 constexpr int kLyricsTabX = 1097, kTabsY = 66;
+// The side panel's lyrics options button and its menu's "Позже на 0,5 с".
+constexpr int kOptionsX = 1239, kOptionsY = 699;
+constexpr int kLaterX = 1075, kLaterY = 448, kLaterWithResetY = 384;
 // The search page's lyric hit card: its play button.
 constexpr int kHitPlayX = 457, kHitPlayY = 303;
 // Where lines are looked for: a strip across the middle of the side
@@ -104,6 +109,13 @@ bool clickIn(unsigned long window, const std::string& display, int x, int y) {
                                std::to_string(x), std::to_string(y), "click", "1"},
                               display)
       .has_value();
+}
+
+std::filesystem::path shotsDir() {
+  const std::filesystem::path dir =
+      std::filesystem::path(ZEVO_BIN_DIR).parent_path() / "test-shots" / "lyrics_program";
+  std::filesystem::create_directories(dir);
+  return dir;
 }
 
 // The line the panel should light at `position`.
@@ -228,6 +240,7 @@ TEST(LyricsProgram, TheLyricsTabLightsTheLineAtThePlayersPositionAndAClickSeeks)
   // the time played since the start (or since a seek): a picture counts
   // only when that time is well inside one line, whatever the start-up
   // and output latency.
+  double lyricsOffset = 0;  // the track's lyrics offset, seconds
   auto litLine = [&](std::chrono::steady_clock::time_point since, double from, int* expected,
                      const Strip& strip = kPanelStrip) {
     auto playedAt = [&] {
@@ -237,7 +250,8 @@ TEST(LyricsProgram, TheLyricsTabLightsTheLineAtThePlayersPositionAndAClickSeeks)
     const zevo::test::Shot shot = screen.grab(window);
     const double after = playedAt();
     if (shot.empty()) return -2;
-    const int a = expectedLine(before - kSlack), b = expectedLine(after + kSlack);
+    const int a = expectedLine(before - kSlack - lyricsOffset),
+              b = expectedLine(after + kSlack - lyricsOffset);
     if (a != b) return -2;
     *expected = a;
     const auto bands = bandsOf(shot, strip);
@@ -284,6 +298,36 @@ TEST(LyricsProgram, TheLyricsTabLightsTheLineAtThePlayersPositionAndAClickSeeks)
       << "the click did not seek to the line";
   EXPECT_EQ(seen, (std::vector<int>{4, 5}));
 
+  // Back to the first line, then "Позже на 0,5 с" four times from the
+  // panel's options menu: every line lights 2 s later from then on.
+  const auto lines = bandsOf(screen.grab(window));
+  ASSERT_EQ(lines.size(), kLineTimes.size());
+  ASSERT_TRUE(clickAt((kPanelStrip.x0 + kPanelStrip.x1) / 2, (lines[0].y0 + lines[0].y1) / 2));
+  const auto restarted = std::chrono::steady_clock::now();
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(clickAt(kOptionsX, kOptionsY));
+    std::this_thread::sleep_for(500ms);
+    if (i == 1) screen.grab(window).writePng(shotsDir() / "lyrics-options.png");
+    // With an offset set the menu also offers its reset, above the tempo.
+    ASSERT_TRUE(clickAt(kLaterX, i == 0 ? kLaterY : kLaterWithResetY));
+    std::this_thread::sleep_for(300ms);
+  }
+  ASSERT_TRUE(zevo::test::run_tool(
+      {"xdotool", "mousemove", "--window", std::to_string(window), "600", "40"}, x.display()));
+  lyricsOffset = 2.0;
+  seen.clear();
+  EXPECT_TRUE(waitFor(
+      [&] {
+        int expected = -1;
+        const int lit = litLine(restarted, 1.0, &expected);
+        if (lit < -1 || expected < 0) return false;
+        EXPECT_EQ(lit, expected) << "with the offset";
+        if (seen.empty() || seen.back() != lit) seen.push_back(lit);
+        return seen.size() >= 2;
+      },
+      12s))
+      << "the offset did not move the lit line";
+
   // "F" opens the full-screen player; its "Текст" tab shows the same lines,
   // the one at the position lit.
   ASSERT_TRUE(clickAt(130, 640));
@@ -299,7 +343,7 @@ TEST(LyricsProgram, TheLyricsTabLightsTheLineAtThePlayersPositionAndAClickSeeks)
   EXPECT_TRUE(waitFor(
       [&] {
         int expected = -1;
-        const int lit = litLine(clicked, 17.0, &expected, kFullStrip);
+        const int lit = litLine(restarted, 1.0, &expected, kFullStrip);
         if (lit < -1) return false;
         lastLit = lit;
         lastExpected = expected;
@@ -318,7 +362,7 @@ TEST(LyricsProgram, TheLyricsTabLightsTheLineAtThePlayersPositionAndAClickSeeks)
   EXPECT_TRUE(waitFor(
       [&] {
         int expected = -1;
-        const int lit = litLine(clicked, 17.0, &expected, kNowPlayingStrip);
+        const int lit = litLine(restarted, 1.0, &expected, kNowPlayingStrip);
         if (lit < -1) return false;
         lastLit = lit;
         lastExpected = expected;
@@ -388,14 +432,11 @@ TEST(LyricsProgram, ALyricLineTypedInTheSearchFindsItsSongAndItsCardPlaysIt) {
       << "the service was not asked for the line";
   EXPECT_EQ(lyrics.queries().front(), "waiting for a ride in the");
 
-  // The hit's card: the matched line and the artist under the title; its
-  // play button is at the card's right end.
+  // The hit's card: the title, the matched line and the artist, and its
+  // "Слушать" under them.
   std::this_thread::sleep_for(1500ms);
   const zevo::test::Shot shot = screen.grab(window);
-  const std::filesystem::path shots =
-      std::filesystem::path(ZEVO_BIN_DIR).parent_path() / "test-shots";
-  std::filesystem::create_directories(shots);
-  shot.writePng(shots / "lyric-hit.png");
+  shot.writePng(shotsDir() / "lyric-hit.png");
   ASSERT_TRUE(clickAt(kHitPlayX, kHitPlayY));
   ASSERT_TRUE(waitFor([&] { return mpris("PlaybackStatus") == "Playing"; }, 20s))
       << "the hit did not play";
