@@ -25,37 +25,12 @@ AlbumInfo album(std::string title, std::vector<zevo::core::Track> tracks) {
   return a;
 }
 
-struct AlbumHarness : PageRoot {
-  FakeSources fake;
-  PageSources sources = fake.sources();
-  std::optional<AlbumInfo> cached;
-  // Lookups answer in the order the test completes them.
-  std::vector<kit::Completer<AlbumAnswer>> lookups;
-  std::vector<bool> forced;
-
-  AlbumHarness() {
-    sources.cachedAlbumFor = [this](const zevo::core::Track&) { return cached; };
-    sources.cachedAlbum = [this](const ArtistAlbum&) { return cached; };
-    sources.lookupAlbum = [this](zevo::core::Track, bool force) {
-      forced.push_back(force);
-      lookups.emplace_back();
-      return lookups.back().future();
-    };
-    sources.resolveAlbum = [this](ArtistAlbum, bool force) {
-      forced.push_back(force);
-      lookups.emplace_back();
-      return lookups.back().future();
-    };
-  }
+struct AlbumHarness : AlbumLookupRoot {
   void open(zevo::core::Track seed, std::optional<ArtistAlbum> release = std::nullopt) {
     show(albumPage({.nav = &nav,
                     .track = std::move(seed),
                     .release = std::move(release),
                     .sources = &sources}));
-  }
-  void answer(std::size_t i, AlbumAnswer a) {
-    lookups[i].complete(std::move(a));
-    frames();
   }
 };
 

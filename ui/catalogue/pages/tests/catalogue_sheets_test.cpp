@@ -68,29 +68,12 @@ struct RecordingNavigator final : NavigatorPort {
   void pushPage(std::function<kit::ViewPtr()> make) override { pages.push_back(std::move(make)); }
 };
 
-struct AlbumSheetHarness : PageRoot {
-  FakeSources fake;
-  PageSources sources = fake.sources();
-  std::optional<AlbumInfo> cached;
-  std::vector<kit::Completer<AlbumAnswer>> lookups;
-  std::vector<bool> forced;
+struct AlbumSheetHarness : AlbumLookupRoot {
   std::vector<std::string> openedPlaylists;
   PushRecorder push;
 
   AlbumSheetHarness() {
     size = {720, 1400};
-    sources.cachedAlbumFor = [this](const zevo::core::Track&) { return cached; };
-    sources.cachedAlbum = [this](const ArtistAlbum&) { return cached; };
-    sources.lookupAlbum = [this](zevo::core::Track, bool force) {
-      forced.push_back(force);
-      lookups.emplace_back();
-      return lookups.back().future();
-    };
-    sources.resolveAlbum = [this](ArtistAlbum, bool force) {
-      forced.push_back(force);
-      lookups.emplace_back();
-      return lookups.back().future();
-    };
     sources.pushPlaylistPage = [this](std::string id) {
       openedPlaylists.push_back(id);
       return true;
@@ -99,10 +82,6 @@ struct AlbumSheetHarness : PageRoot {
   void open(zevo::core::Track t, std::optional<ArtistAlbum> release = std::nullopt) {
     show(trackAlbumSheet(
         {.track = std::move(t), .release = std::move(release), .sources = &sources}));
-  }
-  void answer(std::size_t i, AlbumAnswer a) {
-    lookups[i].complete(std::move(a));
-    frames();
   }
 };
 

@@ -256,4 +256,32 @@ struct PageRoot {
   }
 };
 
+// A page root on fake sources whose album lookups answer in the order the
+// test completes them; `cached` is the resolver's memory.
+struct AlbumLookupRoot : PageRoot {
+  FakeSources fake;
+  PageSources sources = fake.sources();
+  std::optional<AlbumInfo> cached;
+  std::vector<kit::Completer<AlbumAnswer>> lookups;
+  std::vector<bool> forced;
+
+  AlbumLookupRoot() {
+    sources.cachedAlbumFor = [this](const core::Track&) { return cached; };
+    sources.cachedAlbum = [this](const ArtistAlbum&) { return cached; };
+    sources.lookupAlbum = [this](core::Track, bool force) { return ask(force); };
+    sources.resolveAlbum = [this](ArtistAlbum, bool force) { return ask(force); };
+  }
+  void answer(std::size_t i, AlbumAnswer a) {
+    lookups[i].complete(std::move(a));
+    frames();
+  }
+
+ private:
+  kit::Future<AlbumAnswer> ask(bool force) {
+    forced.push_back(force);
+    lookups.emplace_back();
+    return lookups.back().future();
+  }
+};
+
 }  // namespace zevo::ui::testing
