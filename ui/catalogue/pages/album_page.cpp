@@ -281,8 +281,7 @@ class AlbumPageState : public kit::State<AlbumPageView> {
     context.openMenu = [weak](const core::Track& t) {
       if (auto s = weak.lock(); s && s->mounted()) showTrackMenu(s->context(), {.track = t});
     };
-    for (int i = 0; i < int(a.tracks.size()); ++i)
-      out.push_back(pageTrackRow(context, a.tracks, i));
+    for (ViewPtr& row : pageTrackRows(context, a.tracks)) out.push_back(std::move(row));
   }
 
   PageSources* sources_ = nullptr;

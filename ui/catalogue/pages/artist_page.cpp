@@ -469,8 +469,7 @@ class ArtistPageState : public kit::State<ArtistPageView> {
     context.openMenu = [weak](const core::Track& t) {
       if (auto s = weak.lock(); s && s->mounted()) showTrackMenu(s->context(), {.track = t});
     };
-    for (int i = 0; i < int(info_->tracks.size()); ++i)
-      rows.push_back(pageTrackRow(context, info_->tracks, i));
+    for (ViewPtr& row : pageTrackRows(context, info_->tracks)) rows.push_back(std::move(row));
     return stackedColumn(std::move(rows));
   }
 

@@ -8,8 +8,8 @@
 
 namespace zevo::ui {
 
-kit::ViewPtr pageTrackRow(const PageTrackRows& rows, const std::vector<core::Track>& list, int i) {
-  const core::Track& t = list[std::size_t(i)];
+kit::ViewPtr pageTrackRow(const PageTrackRows& rows, const SharedTracks& list, int i) {
+  const core::Track& t = (*list)[std::size_t(i)];
   const NowPlayingMarks& m = rows.follower->marks;
   TrackResultRowOptions o;
   o.number = i + 1;
@@ -20,9 +20,9 @@ kit::ViewPtr pageTrackRow(const PageTrackRows& rows, const std::vector<core::Tra
   o.fallbackArtwork = rows.fallbackArtwork;
   PageSources* sources = rows.sources;
   auto follower = rows.follower;
-  o.onTap = [sources, list, i] { playFromList(*sources, list, i); };
+  o.onTap = [sources, list, i] { playFromList(*sources, *list, i); };
   o.onPlayPause = [sources, follower, list, i] {
-    togglePlayRow(*sources, follower->marks, list, i);
+    togglePlayRow(*sources, follower->marks, *list, i);
   };
   o.onLike = [follower, t] { follower->toggleRowFavourite(t); };
   const bool linked = !trimText(t.artist).empty() &&
@@ -42,6 +42,14 @@ kit::ViewPtr pageTrackRow(const PageTrackRows& rows, const std::vector<core::Tra
     if (auto e = rowEntranceIndex(i)) row = staggeredEntrance({.index = *e}, row);
   }
   return row;
+}
+
+kit::Children pageTrackRows(const PageTrackRows& rows, const std::vector<core::Track>& list) {
+  const SharedTracks shared = std::make_shared<const std::vector<core::Track>>(list);
+  kit::Children out;
+  out.reserve(list.size());
+  for (int i = 0; i < int(list.size()); ++i) out.push_back(pageTrackRow(rows, shared, i));
+  return out;
 }
 
 }  // namespace zevo::ui

@@ -12,6 +12,7 @@
 
 #include "contract/track.h"
 #include "toolkit/ui/widgets/view.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/catalogue/pages/now_playing.h"
 #include "ui/catalogue/pages/page_sources.h"
 
@@ -31,6 +32,10 @@ struct PageTrackRows {
   bool entrance = true;
 };
 
-kit::ViewPtr pageTrackRow(const PageTrackRows& rows, const std::vector<core::Track>& list, int i);
+// The rows of one list share `list`: a row's actions hold it, never a copy.
+using SharedTracks = std::shared_ptr<const std::vector<core::Track>>;
+kit::ViewPtr pageTrackRow(const PageTrackRows& rows, const SharedTracks& list, int i);
+// Every row of `list`, in order.
+kit::Children pageTrackRows(const PageTrackRows& rows, const std::vector<core::Track>& list);
 
 }  // namespace zevo::ui

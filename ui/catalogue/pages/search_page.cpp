@@ -409,9 +409,7 @@ class SearchPageState : public kit::State<SearchPageView> {
 
   ViewPtr trackRows(const std::vector<core::Track>& list, bool entrance) {
     const PageTrackRows context = rowContext(entrance);
-    kit::Children rows;
-    for (int i = 0; i < int(list.size()); ++i) rows.push_back(pageTrackRow(context, list, i));
-    return stackedColumn(std::move(rows));
+    return stackedColumn(pageTrackRows(context, list));
   }
 
   void resultsView(const CataloguePalette& p, const std::string& q, kit::Children& out) {
