@@ -3,15 +3,25 @@
 // loads, the saved copy and its notice action, the header's artist; the
 // artist's lookups per source with the seed id, its failure texts, the
 // follow state by name and its rollback, the releases and where they open.
+#include <cairo.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/png_compare.h"
+#include "tests/support/temp_dir.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
 
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/app_ports.h"
+#include "ui/app/tests/source_tree_fonts.h"
 #include "ui/catalogue/albums/album_resolver.h"
 #include "ui/catalogue/pages/artist_sheet.h"
 #include "ui/catalogue/pages/tests/page_fakes.h"
 #include "ui/catalogue/pages/track_album_sheet.h"
+#include "ui/common/theme_colors/tests/theme_fixture.h"
 #include "ui/common/tracks/numbered_track_list.h"
+#include "ui/common/tracks/track_list_palette.h"
 #include "ui/player_screens/player_bar_actions.h"
 #include "ui/shell/frame/nav_scope.h"
 #include "ui/shell/frame/shell_slots.h"
@@ -438,4 +448,38 @@ TEST(NumberedTrackList, WhileSelectingATapSelectsAndNeverUnselects) {
   ASSERT_TRUE(h.tap("Two"));
   EXPECT_TRUE(selection->isSelected(b));
   EXPECT_EQ(tapped, std::vector<int>{1});
+}
+
+TEST(NumberedTrackList, GoldenOneCompactRowAndABlockWithPlayingAndSelectedRows) {
+  registerSourceTreeFonts();
+  zevo::test::TempDir tmp;
+  const ThemeContext theme = testing_fixture::violetContext();
+  TrackListPalette palette = trackListPalette(theme);
+  palette.playingBackground = theme.theme.colors.secondaryContainer.argb;
+  auto shoot = [&](kit::ViewPtr list, kit::Size size, const char* name) {
+    kit::UiRoot root;
+    root.setView(kit::colored(kit::Color::fromARGB(theme.theme.colors.surface.argb),
+                              kit::align(kit::Alignment::topLeft(), std::move(list))));
+    kit::testing::pump(root, size);
+    kit::testing::pump(root, size);
+    kit::CairoSurface img(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height)));
+    kit::CairoContext cr(cairo_create(img.get()));
+    root.render(cr.get(), size);
+    const auto golden =
+        std::filesystem::path(ZEVO_SOURCE_DIR) / "ui/catalogue/pages/tests/golden" / name;
+    EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden, tmp.path(), {24, 200, {}}));
+  };
+  zevo::core::Track one = track("soundcloud", "1", "Night Drive", "Neon Rider", 201.5);
+  shoot(numberedTrackList({.tracks = {one}, .viewWidth = 340}, palette), {340, 90},
+        "numbered_list_one_row_340.png");
+
+  std::vector<zevo::core::Track> list{one, track("soundcloud", "2", "Afterglow", "", 188),
+                                      track("soundcloud", "3", "Tunnel Lights", "Neon Rider", 240)};
+  auto selection = std::make_shared<TrackSelection>([list] { return list; });
+  shoot(numberedTrackList({.tracks = list, .playingUrl = list[2].url, .viewWidth = 420}, palette),
+        {420, 240}, "numbered_list_playing_420.png");
+  selection->select(list[1]);
+  shoot(numberedTrackList({.tracks = list, .selection = selection, .viewWidth = 420}, palette),
+        {420, 240}, "numbered_list_selecting_420.png");
 }
