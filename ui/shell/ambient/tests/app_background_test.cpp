@@ -9,6 +9,7 @@
 
 #include "tests/support/png_compare.h"
 #include "tests/support/temp_dir.h"
+#include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/shell/ambient/ambient_mount.h"
 #include "ui/shell/ambient/app_background_image.h"
@@ -282,6 +283,44 @@ TEST(CoverArt, ABlackColourThemePaintsItsDarkBaseBehindTheChild) {
       coverArt({.child = nullptr, .theme = std::nullopt, .scheme = kScheme, .env = &h.env})));
   img = h.frame({320, 200});
   EXPECT_EQ(pixelAt(img.get(), 160, 100) & 0xFFFFFFu, 0x112233u);
+}
+
+TEST(CoverArt, GoldensOfABlackColourAPinnedFallbackAndAPortraitVividColour) {
+  zevo::test::TempDir tmp;
+  AmbientHarness h;
+  h.testBinding = true;  // no picture loads: glow and overlay alone
+  ProfileTheme black;
+  black.mode = ProfileThemeMode::color;
+  black.color = 0xFF000000;
+  ProfileTheme pinned;
+  pinned.mode = ProfileThemeMode::pinned;
+  pinned.accent = 0xFFEB5757;
+  ProfileTheme blue;
+  blue.mode = ProfileThemeMode::color;
+  blue.color = 0xFF2F80ED;
+  blue.vivid = true;
+  struct Shot {
+    ProfileTheme theme;
+    std::optional<std::string> fallback;
+    kit::Size size;
+    const char* name;
+  } shots[] = {{black, std::nullopt, {320, 200}, "cover_art_black.png"},
+               {pinned, "https://covers/pinned.jpg", {320, 200}, "cover_art_pinned_fallback.png"},
+               {blue, std::nullopt, {200, 320}, "cover_art_portrait_vivid.png"}};
+  for (const Shot& s : shots) {
+    kit::MediaData media;
+    media.size = s.size;
+    h.root.setView(kit::mediaScope(media, coverArt({.child = kit::sizedBox(0, 0),
+                                                    .theme = s.theme,
+                                                    .fallbackArtwork = s.fallback,
+                                                    .scheme = kScheme,
+                                                    .env = &h.env})));
+    h.frame(s.size);
+    auto img = h.frame(s.size);
+    EXPECT_TRUE(
+        zevo::test::matches_golden(img.get(), golden(s.name), tmp.path(), {16, 60, {}}))
+        << s.name;
+  }
 }
 
 }  // namespace
