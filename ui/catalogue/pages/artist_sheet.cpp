@@ -363,15 +363,14 @@ ArtistSheetInputs artistSheetInputsFor(const core::Track& track) {
   ArtistSheetInputs in;
   in.artistName = track.artist;
   in.source = track.source == "youtube" ? "youtube" : "soundcloud";
-  in.seedSource = track.source;
-  in.seedId = track.id;
   return in;
 }
 
 std::optional<std::string> artistSheetLookupId(const ArtistSheetInputs& inputs,
                                                const std::string& source) {
-  if (inputs.seedId.empty() || inputs.seedSource != source) return std::nullopt;
-  return inputs.seedId;
+  if (!inputs.artistId || inputs.artistId->empty() || inputs.artistIdSource != source)
+    return std::nullopt;
+  return inputs.artistId;
 }
 
 double artistSheetAvatarRadius(double width, double height) {

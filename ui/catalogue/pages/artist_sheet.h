@@ -21,17 +21,20 @@ namespace zevo::ui {
 struct ArtistSheetInputs {
   std::string artistName;
   std::string source = "soundcloud";  // "youtube" or "soundcloud"
-  // The track the sheet was opened from (both empty from a profile).
-  std::string seedSource, seedId;
+  // The artist's own id and the source it belongs to, when the caller
+  // knows them; a track's id is no artist id (a SoundCloud lookup by it
+  // asked for the user of that number).
+  std::optional<std::string> artistId;
+  std::string artistIdSource;
   std::optional<core::ArtistInfo> preloaded;
   PageSources* sources = nullptr;  // pageSources() when null
 };
 
 // The inputs for the artist of `track`: "youtube" for a YouTube track, else
-// "soundcloud", the track as the seed.
+// "soundcloud"; looked up by name.
 ArtistSheetInputs artistSheetInputsFor(const core::Track& track);
-// The artist id the lookup passes: the seed id while the source is the
-// seed's source, else none.
+// The artist id the lookup passes: the known artist id while the source is
+// its source, else none.
 std::optional<std::string> artistSheetLookupId(const ArtistSheetInputs& inputs,
                                                const std::string& source);
 // The avatar radius for a window: 44 below 500 px of height, 72 from 640 px

@@ -11,7 +11,6 @@
 #include "tests/support/png_compare.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
-
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/app_ports.h"
 #include "ui/app/tests/source_tree_fonts.h"
@@ -275,19 +274,31 @@ struct ArtistSheetHarness : PageRoot {
 
 }  // namespace
 
-TEST(ArtistSheet, TheSeedIdGoesOnlyToItsOwnSource) {
+TEST(ArtistSheet, ATracksArtistIsLookedUpByNameAndAKnownIdOnlyOnItsSource) {
   ArtistSheetHarness h;
   h.fake.artists["youtube|Molchat Doma"] =
       artist("Molchat Doma", {track("youtube", "v1", "Sudno", "Molchat Doma")}, "1234");
   h.open(track("youtube", "v1", "Sudno", "Molchat Doma"));
   EXPECT_TRUE(h.shows("Исполнитель · 1,2 тыс. подписчиков"));
+  // The track's id is no artist id.
+  EXPECT_EQ(h.fake.count("artist youtube|Molchat Doma"), 1);
+  EXPECT_EQ(h.fake.count("artist youtube|Molchat Doma id="), 0);
+  // The releases were asked once, for the name, and stay on a switch.
   ASSERT_TRUE(h.tap("SoundCloud"));
-  ASSERT_TRUE(h.tap("YouTube Music"));
-  EXPECT_EQ(h.fake.count("artist youtube|Molchat Doma id=v1"), 2);
   EXPECT_EQ(h.fake.count("artist soundcloud|Molchat Doma"), 1);
-  EXPECT_EQ(h.fake.count("artist soundcloud|Molchat Doma id="), 0);
-  // The releases were asked once, for the name, and stay.
   EXPECT_EQ(h.albumAsks, std::vector<std::string>{"Molchat Doma"});
+
+  // A known artist id goes with its own source only, again after a switch.
+  ArtistSheetHarness known;
+  ArtistSheetInputs in = artistSheetInputsFor(track("youtube", "v1", "Sudno", "Molchat Doma"));
+  in.artistId = "UCmolchat";
+  in.artistIdSource = "youtube";
+  in.sources = &known.sources;
+  known.show(artistSheet(std::move(in)));
+  ASSERT_TRUE(known.tap("SoundCloud"));
+  ASSERT_TRUE(known.tap("YouTube Music"));
+  EXPECT_EQ(known.fake.count("artist youtube|Molchat Doma id=UCmolchat"), 2);
+  EXPECT_EQ(known.fake.count("artist soundcloud|Molchat Doma id="), 0);
 
   ArtistSheetHarness bandcamp;
   bandcamp.open(track("bandcamp", "b1", "Sudno", "Molchat Doma"));

@@ -317,8 +317,7 @@ TEST(CoverArt, GoldensOfABlackColourAPinnedFallbackAndAPortraitVividColour) {
                                                     .env = &h.env})));
     h.frame(s.size);
     auto img = h.frame(s.size);
-    EXPECT_TRUE(
-        zevo::test::matches_golden(img.get(), golden(s.name), tmp.path(), {16, 60, {}}))
+    EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden(s.name), tmp.path(), {16, 60, {}}))
         << s.name;
   }
 }
