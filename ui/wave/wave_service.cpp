@@ -322,12 +322,21 @@ kit::Task<std::vector<Track>> WaveService::fetchWave(WaveOptions options) {
     options.genre = trimmed(*options.genre);
     if (options.genre->empty()) options.genre.reset();
   }
+  std::vector<Track> batch;
   if (options.plain()) {
     auto make = [this] { return fetchWaveBatch(WaveOptions{}); };
     kit::Future<std::vector<Track>> shared = plainBatch_.get(0, make);
-    co_return co_await std::move(shared);
+    batch = co_await std::move(shared);
+  } else {
+    batch = co_await fetchWaveBatch(std::move(options));
   }
-  co_return co_await fetchWaveBatch(std::move(options));
+  // A ban that landed while the batch was built (its request, the tracks'
+  // resolving, the core's wave) keeps the artist out of it all the same.
+  const std::set<std::string> banned = bannedArtistKeys();
+  if (banned.empty()) co_return batch;
+  const std::set<std::string> none;
+  std::erase_if(batch, [&](const Track& t) { return isExcludedFromWave(t, none, banned); });
+  co_return batch;
 }
 
 kit::Task<std::optional<Track>> WaveService::trackFromJson(const Json& j) {
@@ -337,8 +346,8 @@ kit::Task<std::optional<Track>> WaveService::trackFromJson(const Json& j) {
   if (auto it = j.find("artwork"); it != j.end() && it->is_string())
     artwork = it->get<std::string>();
   try {
-    Track t = co_await deps_.core.trackFromLink(source, id, jsonText(j, "title"), jsonText(j, "artist"),
-                                                artwork);
+    Track t = co_await deps_.core.trackFromLink(source, id, jsonText(j, "title"),
+                                                jsonText(j, "artist"), artwork);
     auto d = j.find("duration_sec");
     if (t.duration_sec <= 0 && d != j.end() && d->is_number() && d->get<double>() > 0) {
       t.duration_sec = d->get<double>();

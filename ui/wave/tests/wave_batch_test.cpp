@@ -140,6 +140,38 @@ TEST_F(WaveBatch, EmptyOrBrokenAnswersFallBackToTheCore) {
   EXPECT_FALSE(core_.settings.count("wave_cache_v1"));
 }
 
+TEST_F(WaveBatch, ABanThatLandsWhileTheBatchIsBuiltKeepsTheArtistOut) {
+  signIn();
+  // Both ways a batch comes: the service's answer, and the core's wave
+  // when the answer holds nothing new.
+  const struct {
+    const char* name;
+    const char* answer;
+  } cases[] = {
+      {"the service's answer",
+       R"({"tracks":[{"source":"youtube","id":"h1","title":"H","artist":"Hidden"},
+                     {"source":"youtube","id":"g1","title":"G","artist":"Good"}]})"},
+      {"the core's wave", R"({"tracks":[]})"},
+  };
+  core_.wave = {waveTrack("h2", "Hidden"), waveTrack("g2", "Good")};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    wave_->waveBans.set({});
+    fake_.answer("POST", "/api/music/wave",
+                 zevo::test::FakeService::slow(Reply::json(c.answer), milliseconds(200)));
+    auto batch = kit::start(wave_->fetchWave());
+    ASSERT_TRUE(pump([&] { return !fake_.requests_to("POST", "/api/music/wave").empty(); }));
+    wave_->waveBans.set({{"hidden", "Hidden"}});  // the user hid the artist meanwhile
+    ASSERT_TRUE(pump([&] { return batch.ready(); }));
+    for (const auto& t :
+         await([](kit::Future<std::vector<Track>> f) -> kit::Task<std::vector<Track>> {
+           co_return co_await std::move(f);
+         }(std::move(batch))))
+      EXPECT_EQ(t.artist, "Good") << t.id;
+    fake_.clear_log();
+  }
+}
+
 TEST_F(WaveBatch, AFailedRequestKeepsItsFeedbackForTheNextSend) {
   signIn();
   core_.wave = {waveTrack("w1")};
