@@ -67,6 +67,36 @@ ViewPtr stacked(std::vector<ViewPtr> children) {
                                            .mainAxisSize = kit::MainAxisSize::min});
 }
 
+// A dialog's request: a success closes the dialog with true (or, with
+// `done`, stays and runs it), a failure shows its text in the dialog.
+template <class V>
+class RequestDialogState : public kit::State<V> {
+ protected:
+  template <class S>
+  static kit::Task<void> settle(std::weak_ptr<S> weak, kit::Task<void> call,
+                                std::function<void(S&)> done = {}) {
+    std::optional<std::string> error;
+    try {
+      co_await std::move(call);
+    } catch (...) {
+      error = failureText(std::current_exception());
+    }
+    auto s = weak.lock();
+    if (!s || !s->mounted()) co_return;
+    if (!error && !done) {
+      closeDialog(*s->view().handle, true);
+      co_return;
+    }
+    s->setState([&] {
+      s->busy_ = false;
+      s->error_ = error;
+      if (!error) done(*s);
+    });
+  }
+  bool busy_ = false;
+  std::optional<std::string> error_;
+};
+
 // ---- password ---------------------------------------------------------------
 
 class PasswordDialogView : public kit::StatefulView {
@@ -79,7 +109,7 @@ class PasswordDialogView : public kit::StatefulView {
   std::unique_ptr<kit::StateBase> createState() const override;
 };
 
-class PasswordDialogState : public kit::State<PasswordDialogView> {
+class PasswordDialogState : public RequestDialogState<PasswordDialogView> {
  public:
   ViewPtr build(kit::BuildContext& ctx) override {
     const AccountColors c = accountColorsOf(ctx);
@@ -120,31 +150,10 @@ class PasswordDialogState : public kit::State<PasswordDialogView> {
     });
     std::optional<std::string> old;
     if (view().hasPassword) old = current_.text->text();
-    kit::spawn(run(weakThis<PasswordDialogState>(), view().api, old, next_.text->text()));
+    kit::spawn(settle(weakThis<PasswordDialogState>(),
+                      changePassword(*view().api, std::move(old), next_.text->text())));
   }
-  static kit::Task<void> run(std::weak_ptr<PasswordDialogState> weak, ApiClient* api,
-                             std::optional<std::string> old, std::string next) {
-    std::optional<std::string> error;
-    try {
-      co_await changePassword(*api, std::move(old), std::move(next));
-    } catch (...) {
-      error = failureText(std::current_exception());
-    }
-    auto s = weak.lock();
-    if (!s || !s->mounted()) co_return;
-    if (!error) {
-      closeDialog(*s->view().handle, true);
-      co_return;
-    }
-    s->setState([&] {
-      s->busy_ = false;
-      s->error_ = error;
-    });
-  }
-
   Field current_, next_;
-  bool busy_ = false;
-  std::optional<std::string> error_;
 };
 
 std::unique_ptr<kit::StateBase> PasswordDialogView::createState() const {
@@ -163,7 +172,7 @@ class DeleteAccountDialogView : public kit::StatefulView {
   std::unique_ptr<kit::StateBase> createState() const override;
 };
 
-class DeleteAccountDialogState : public kit::State<DeleteAccountDialogView> {
+class DeleteAccountDialogState : public RequestDialogState<DeleteAccountDialogView> {
  public:
   ViewPtr build(kit::BuildContext& ctx) override {
     const AccountColors c = accountColorsOf(ctx);
@@ -225,22 +234,11 @@ class DeleteAccountDialogState : public kit::State<DeleteAccountDialogView> {
   void sendCode() {
     if (busy_) return;
     start();
-    kit::spawn(requestCode(weakThis<DeleteAccountDialogState>(), view().api));
-  }
-  static kit::Task<void> requestCode(std::weak_ptr<DeleteAccountDialogState> weak, ApiClient* api) {
-    std::optional<std::string> error;
-    try {
-      co_await startAccountDeletion(*api);
-    } catch (...) {
-      error = failureText(std::current_exception());
-    }
-    auto s = weak.lock();
-    if (!s || !s->mounted()) co_return;
-    s->setState([&] {
-      s->busy_ = false;
-      s->error_ = error;
-      if (!error) s->codeSent_ = true;
-    });
+    std::function<void(DeleteAccountDialogState&)> sent = [](DeleteAccountDialogState& s) {
+      s.codeSent_ = true;
+    };
+    kit::spawn(settle(weakThis<DeleteAccountDialogState>(), startAccountDeletion(*view().api),
+                      std::move(sent)));
   }
   void remove() {
     if (busy_) return;
@@ -248,33 +246,12 @@ class DeleteAccountDialogState : public kit::State<DeleteAccountDialogView> {
     if (view().proof == DeletionProof::password) password = password_.text->text();
     if (view().proof == DeletionProof::emailCode) code = trimText(code_.text->text());
     start();
-    kit::spawn(deleteNow(weakThis<DeleteAccountDialogState>(), view().api, code, password));
+    // An accepted deletion signs this device out, its reset included.
+    kit::spawn(settle(weakThis<DeleteAccountDialogState>(),
+                      deleteAccount(*view().api, std::move(code), std::move(password))));
   }
-  static kit::Task<void> deleteNow(std::weak_ptr<DeleteAccountDialogState> weak, ApiClient* api,
-                                   std::optional<std::string> code,
-                                   std::optional<std::string> password) {
-    std::optional<std::string> error;
-    try {
-      // An accepted deletion signs this device out, its reset included.
-      co_await deleteAccount(*api, std::move(code), std::move(password));
-    } catch (...) {
-      error = failureText(std::current_exception());
-    }
-    auto s = weak.lock();
-    if (!s || !s->mounted()) co_return;
-    if (!error) {
-      closeDialog(*s->view().handle, true);
-      co_return;
-    }
-    s->setState([&] {
-      s->busy_ = false;
-      s->error_ = error;
-    });
-  }
-
   Field password_, code_;
-  bool busy_ = false, codeSent_ = false;
-  std::optional<std::string> error_;
+  bool codeSent_ = false;
 };
 
 std::unique_ptr<kit::StateBase> DeleteAccountDialogView::createState() const {
