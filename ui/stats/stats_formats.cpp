@@ -6,15 +6,12 @@
 #include <cstdlib>
 
 #include "ui/app/i18n/translate.h"
+#include "ui/stats/stats_text.h"
 #include "ui/stats/stats_time.h"
 
 namespace zevo::ui {
 
 namespace {
-
-bool russian() {
-  return i18n::uiLanguage().value() == "ru";
-}
 
 std::string hoursAndMinutes(std::int64_t a) {
   const std::int64_t h = a / 60, m = a % 60;
@@ -30,7 +27,7 @@ std::string formatWeekRange(std::int64_t startMs, std::int64_t endMs) {
   static const char* en[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   const LocalTime a = localTimeOf(startMs), b = localTimeOf(endMs);
-  if (russian())
+  if (statsInRussian())
     return fmt::format("{} {} — {} {}", a.day, ru[a.month - 1], b.day, ru[b.month - 1]);
   return fmt::format("{} {} — {} {}", en[a.month - 1], a.day, en[b.month - 1], b.day);
 }
@@ -70,8 +67,8 @@ std::string historyDayLabel(std::int64_t epochMs, std::int64_t nowMs) {
   static const char* en[] = {"January", "February", "March",     "April",   "May",      "June",
                              "July",    "August",   "September", "October", "November", "December"};
   const LocalTime t = localTimeOf(epochMs);
-  std::string out = russian() ? fmt::format("{} {}", t.day, ru[t.month - 1])
-                              : fmt::format("{} {}", en[t.month - 1], t.day);
+  std::string out = statsInRussian() ? fmt::format("{} {}", t.day, ru[t.month - 1])
+                                     : fmt::format("{} {}", en[t.month - 1], t.day);
   if (t.year != localTimeOf(nowMs).year) out += fmt::format(" {}", t.year);
   return out;
 }

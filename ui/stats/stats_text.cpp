@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include "ui/app/i18n/translate.h"
+
 namespace zevo::ui {
 
 namespace {
@@ -14,6 +16,10 @@ std::string validUtf8(std::string_view s) {
 }
 
 }  // namespace
+
+bool statsInRussian() {
+  return i18n::uiLanguage().value() == "ru";
+}
 
 std::string trimmedStatsText(std::string_view raw) {
   const std::string s = validUtf8(raw);

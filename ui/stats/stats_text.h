@@ -6,6 +6,8 @@
 
 namespace zevo::ui {
 
+// Whether the interface speaks Russian now.
+bool statsInRussian();
 // Surrounding white space removed (ASCII and Unicode spaces).
 std::string trimmedStatsText(std::string_view s);
 // Unicode lower case (bytes that are not UTF-8 count as U+FFFD).

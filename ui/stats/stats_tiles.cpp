@@ -15,6 +15,7 @@
 #include "ui/common/artwork/vinyl_disc.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/shell_widgets.h"
+#include "ui/stats/stats_text.h"
 #include "ui/stats/stats_time.h"
 #include "ui/stats/stats_views.h"
 
@@ -23,10 +24,6 @@ using i18n::translate;
 using kit::ViewPtr;
 
 namespace {
-
-bool russian() {
-  return i18n::uiLanguage().value() == "ru";
-}
 
 std::string groupThousands(const std::string& digits) {
   std::string sign, d = digits;
@@ -56,15 +53,15 @@ std::string formatStatNumber(double value, bool integer) {
   const auto dot = text.find('.');
   const std::string whole = groupThousands(text.substr(0, dot));
   if (dot == std::string::npos) return whole;
-  return whole + (russian() ? "," : ".") + text.substr(dot + 1);
+  return whole + (statsInRussian() ? "," : ".") + text.substr(dot + 1);
 }
 
 std::pair<std::string, std::string> listenedHoursParts(double hours) {
   if (!std::isfinite(hours) || hours < 0) hours = 0;
   const double whole = std::floor(hours);
   const int tenth = std::min(9, int(std::floor((hours - whole) * 10 + 1e-9)));
-  return {formatStatNumber(whole, true),
-          fmt::format("{}{} {}", russian() ? "," : ".", tenth, russian() ? "ч" : "h")};
+  return {formatStatNumber(whole, true), fmt::format("{}{} {}", statsInRussian() ? "," : ".", tenth,
+                                                     statsInRussian() ? "ч" : "h")};
 }
 
 std::vector<int> dayPartPercents(const std::vector<double>& parts) {
@@ -100,7 +97,7 @@ std::vector<std::string> weekTileLabels(std::optional<std::int64_t> ownTodayMs) 
     // Monday first without a date.
     int wd = (j + 1) % 7;
     if (ownTodayMs) wd = localTimeOf(*ownTodayMs - std::int64_t(6 - j) * kDayMs).weekday % 7;
-    out.push_back(russian() ? ru[wd] : en[wd]);
+    out.push_back(statsInRussian() ? ru[wd] : en[wd]);
   }
   return out;
 }

@@ -30,10 +30,6 @@ using kit::ViewPtr;
 
 namespace {
 
-bool russian() {
-  return i18n::uiLanguage().value() == "ru";
-}
-
 kit::Color white(double alpha) {
   return kit::Color{1, 1, 1, alpha};
 }
@@ -71,7 +67,7 @@ std::string formatPosterWeekRange(std::int64_t startMs, std::int64_t endMs) {
                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   const LocalTime a = localTimeOf(startMs), b = localTimeOf(endMs);
   const bool same = a.month == b.month;
-  if (russian()) {
+  if (statsInRussian()) {
     if (same) return fmt::format("{}–{} {}", a.day, b.day, ru[b.month - 1]);
     return fmt::format("{} {} – {} {}", a.day, ru[a.month - 1], b.day, ru[b.month - 1]);
   }
@@ -83,8 +79,8 @@ std::pair<std::string, std::string> weekHoursParts(double hours) {
   const std::int64_t t = std::isfinite(hours) ? std::int64_t(std::llround(hours * 10)) : 0;
   const std::int64_t whole = t / 10;
   const std::int64_t tenth = std::abs(t % 10);
-  return {std::to_string(whole),
-          fmt::format("{}{} {}", russian() ? "," : ".", tenth, russian() ? "ч" : "h")};
+  return {std::to_string(whole), fmt::format("{}{} {}", statsInRussian() ? "," : ".", tenth,
+                                             statsInRussian() ? "ч" : "h")};
 }
 
 std::string weekComparisonLine(const WeekSummary& s) {
@@ -93,7 +89,7 @@ std::string weekComparisonLine(const WeekSummary& s) {
       std::string(i18n::plural(s.plays, "трек", "трека", "треков", "track", "tracks"));
   if (s.previousWeekHours != 0) {
     std::string diff = fmt::format("{:.1f}", std::abs(s.totalHours - s.previousWeekHours));
-    if (russian()) std::replace(diff.begin(), diff.end(), '.', ',');
+    if (statsInRussian()) std::replace(diff.begin(), diff.end(), '.', ',');
     const std::string text = s.previousWeekHours <= s.totalHours
                                  ? translate("на {n} ч больше, чем на прошлой")
                                  : translate("на {n} ч меньше, чем на прошлой");
@@ -234,7 +230,7 @@ class WeekPosterState : public kit::State<WeekPosterCard> {
       const int wd = localTimeOf(s.weekStart + std::int64_t(i) * kDayMs).weekday % 7;
       if (i > 0) cells.push_back(kit::sizedBox(6, std::nullopt));
       cells.push_back(kit::expanded(kit::center(
-          kit::text(russian() ? ru[wd] : en[wd],
+          kit::text(statsInRussian() ? ru[wd] : en[wd],
                     statsStyle(10.5, peak == i ? 700 : 500, white(peak == i ? 0.92 : 0.62)),
                     {.maxLines = 1}))));
     }

@@ -7,6 +7,7 @@
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/shell_widgets.h"
 #include "ui/stats/app_logo_mark.h"
+#include "ui/stats/stats_text.h"
 #include "ui/stats/stats_views.h"
 #include "ui/stats/year_style.h"
 #include "ui/stats/year_texts.h"
@@ -57,7 +58,7 @@ ViewPtr yearPoster(const YearRecap& r) {
     const auto& colors = themeContextOf(ctx).theme.colors;
     const kit::Color primary = kit::Color::fromARGB(colors.primary.argb);
     const kit::Color tertiary = kit::Color::fromARGB(colors.tertiary.argb);
-    const bool ru = i18n::uiLanguage().value() == "ru";
+    const bool ru = statsInRussian();
     kit::BoxDecoration d;
     d.borderRadius = kit::BorderRadius::circular(24);
     d.border = kit::BorderSide{yearWhite(0.1), 1};

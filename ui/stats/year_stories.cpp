@@ -9,6 +9,7 @@
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/shell/frame/shell_widgets.h"
 #include "ui/stats/app_logo_mark.h"
+#include "ui/stats/stats_text.h"
 #include "ui/stats/stats_views.h"
 #include "ui/stats/year_style.h"
 #include "ui/stats/year_texts.h"
@@ -18,10 +19,6 @@ using i18n::translate;
 using kit::ViewPtr;
 
 namespace {
-
-bool russian() {
-  return i18n::uiLanguage().value() == "ru";
-}
 
 ViewPtr label(const std::string& text, kit::Color color) {
   auto style = statsStyle(12, 800, color);
@@ -65,7 +62,7 @@ ViewPtr opening(const YearRecap& r) {
   kit::BoxDecoration pill;
   pill.borderRadius = kit::BorderRadius::circular(20);
   pill.color = kYearGold.withOpacity(0.16);
-  const std::string title = russian() ? "Твой музыкальный\n2026 год" : "Your musical\n2026";
+  const std::string title = statsInRussian() ? "Твой музыкальный\n2026 год" : "Your musical\n2026";
   return centred(
       {kit::sizedBox(96, 96, kit::decorated(badge, kit::center(appLogoMark(56, kYearGold)))),
        gap(22),
@@ -236,7 +233,7 @@ ViewPtr topTracks(const YearRecap& r, const std::function<void(int)>& playFrom) 
 ViewPtr archetypeStory(const YearRecap& r) {
   const kit::Color lavender = kit::Color::fromARGB(0xFFC4B5FD);
   const Archetype& a = r.archetype;
-  const bool ru = russian();
+  const bool ru = statsInRussian();
   kit::Children col{
       label(yearStoryLabel(4), lavender), gap(16),
       tile(

@@ -5,6 +5,7 @@
 
 #include "ui/app/i18n/translate.h"
 #include "ui/common/helpers/number_text.h"
+#include "ui/stats/stats_text.h"
 
 namespace zevo::ui {
 using i18n::translate;
@@ -13,10 +14,6 @@ namespace {
 
 long long rounded(double v) {
   return std::isfinite(v) ? std::llround(v) : 0;
-}
-
-bool russian() {
-  return i18n::uiLanguage().value() == "ru";
 }
 
 }  // namespace
@@ -71,7 +68,7 @@ std::string recapMonthName(int month) {
   static const char* en[] = {"January", "February", "March",     "April",   "May",      "June",
                              "July",    "August",   "September", "October", "November", "December"};
   const int i = std::clamp(month - 1, 0, 11);
-  return russian() ? ru[i] : en[i];
+  return statsInRussian() ? ru[i] : en[i];
 }
 
 int recapArtistShare(long long count, long long plays) {
