@@ -10,6 +10,7 @@
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/dialogs/dialog_palette.h"
 #include "ui/common/dialogs/layout_metrics.h"
+#include "ui/common/motion/staggered_entrance.h"
 #include "ui/common/tracks/selection_host.h"
 #include "ui/common/tracks/track_list.h"
 #include "ui/common/tracks/track_list_palette.h"
@@ -139,6 +140,12 @@ class HistoryState : public kit::State<HistoryPage> {
         auto deps = view().deps;
         list.onTap = [deps, tracks, first](int i) {
           if (deps->play) deps->play(tracks, first + i);
+        };
+        // The page's first 12 rows enter one after another.
+        list.rowWrapper = [first](int i, ViewPtr row) -> ViewPtr {
+          const int overall = first + i;
+          if (overall > 11) return row;
+          return staggeredEntrance({.index = overall + 1}, std::move(row));
         };
         page.push_back(trackListView(list, palette));
       }

@@ -12,12 +12,16 @@
 #include "ui/app/desktop_nav_state.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/native/core_api.h"
+#include "ui/common/artwork/glow_backdrop.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/helpers/player_time.h"
+#include "ui/common/motion/staggered_entrance.h"
 #include "ui/common/tracks/favourites.h"
 #include "ui/common/tracks/like_button.h"
 #include "ui/common/tracks/track_menu.h"
+#include "ui/shell/ambient/profile_theme.h"
 #include "ui/shell/banner/width_switch.h"
+#include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/nav_scope.h"
 #include "ui/shell/frame/shell_playback.h"
 #include "ui/shell/frame/shell_revisions.h"
@@ -254,20 +258,21 @@ class MyWeekState : public kit::State<MyWeekPage> {
     const WeekSummary& s = *summary_;
     const std::string query = view().nav ? view().nav->searchQuery : "";
     const MyWeekDisplay d = myWeekDisplay(s, query);
-    kit::Children page{header(ctx, c, s, d)};
+    kit::Children page{staggeredEntrance({.index = 0}, header(ctx, c, s, d))};
     if (!s.topTracks.empty()) {
       page.push_back(kit::sizedBox(std::nullopt, 20));
-      page.push_back(kit::row({kit::expanded(kit::text(translate("Топ недели"),
-                                                       [&] {
-                                                         auto st =
-                                                             statsStyle(20, 800, argb(c.onSurface));
-                                                         st.letterSpacing = -0.3;
-                                                         return st;
-                                                       }(),
-                                                       {.maxLines = 1, .softWrap = false})),
-                               kit::text(translate("По числу прослушиваний"),
-                                         statsStyle(12, 500, argb(c.onSurfaceVariant)),
-                                         {.maxLines = 1, .softWrap = false})}));
+      page.push_back(staggeredEntrance(
+          {.index = 1}, kit::row({kit::expanded(kit::text(translate("Топ недели"),
+                                                          [&] {
+                                                            auto st = statsStyle(20, 800,
+                                                                                 argb(c.onSurface));
+                                                            st.letterSpacing = -0.3;
+                                                            return st;
+                                                          }(),
+                                                          {.maxLines = 1, .softWrap = false})),
+                                  kit::text(translate("По числу прослушиваний"),
+                                            statsStyle(12, 500, argb(c.onSurfaceVariant)),
+                                            {.maxLines = 1, .softWrap = false})})));
       page.push_back(kit::sizedBox(std::nullopt, 12));
       if (d.rows.empty()) {
         page.push_back(
@@ -290,7 +295,6 @@ class MyWeekState : public kit::State<MyWeekPage> {
  private:
   ViewPtr header(kit::BuildContext& ctx, const ShellColors& c, const WeekSummary& s,
                  const MyWeekDisplay& d) {
-    (void)ctx;
     kit::Children top{kit::expanded(
         kit::column({kit::text(translate("Твоя неделя"), statsStyle(28, 800, argb(c.onSurface)),
                                {.maxLines = 1, .softWrap = false}),
@@ -391,13 +395,27 @@ class MyWeekState : public kit::State<MyWeekPage> {
     ViewPtr narrow = kit::column({column, kit::sizedBox(std::nullopt, 18), chart()},
                                  {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
                                   .mainAxisSize = kit::MainAxisSize::min});
-    kit::BoxDecoration card;
-    card.border = std::nullopt;
-    return kit::column(
+    ViewPtr card = kit::column(
         {kit::padding(kit::EdgeInsets::only(0, 0, 0, 18), widthSwitch(860, wide, narrow)),
          kit::colored(withAlpha(c.onSurface, 0.09), kit::sizedBox(std::nullopt, 1))},
         {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
          .mainAxisSize = kit::MainAxisSize::min});
+    if (!isAppBackgroundActive()) return card;
+    // Over the app background two soft glows lie behind the card.
+    const auto& theme = themeContextOf(ctx).theme.colors;
+    const kit::Color between =
+        kit::Color::lerp(kit::Color::fromARGB(theme.tertiary.argb), argb(c.primary), 0.5);
+    return kit::stack({kit::fill(glowBackdrop({.color = argb(c.primaryContainer),
+                                               .alignment = {-0.56, 0},
+                                               .radiusFactorX = 0.44,
+                                               .radiusFactorY = 0.46,
+                                               .opacity = 0.28})),
+                       kit::fill(glowBackdrop({.color = between,
+                                               .alignment = {0.54, -0.04},
+                                               .radiusFactorX = 0.4,
+                                               .radiusFactorY = 0.44,
+                                               .opacity = 0.16})),
+                       card});
   }
 
   ViewPtr avatar(const ShellColors& c) {
@@ -448,7 +466,11 @@ class MyWeekState : public kit::State<MyWeekPage> {
                         std::make_shared<MyWeekTrackRow>(std::move(m)));
     };
     kit::Children all;
-    for (int i : d.rows) all.push_back(rowAt(i));
+    // The first 12 rows enter one after another, later ones at once.
+    for (std::size_t n = 0; n < d.rows.size(); ++n) {
+      ViewPtr row = rowAt(d.rows[n]);
+      all.push_back(n < 12 ? staggeredEntrance({.index = int(n) + 2}, row) : row);
+    }
     auto columnOf = [](kit::Children rows) {
       return kit::column(std::move(rows), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
                                            .mainAxisSize = kit::MainAxisSize::min});

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/implicit_animations.h"
+#include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/memory_profile.h"
@@ -16,8 +18,10 @@ namespace zevo::ui {
 using kit::ViewPtr;
 
 WeekChartGate weekChartGate(bool testBinding, kit::AnimationQuality quality, bool chartVisible,
-                            bool animate) {
-  if (testBinding || quality == kit::AnimationQuality::off || !chartVisible || !animate) return {};
+                            bool animationsDisabled, bool tickerEnabled, bool animate) {
+  if (testBinding || quality == kit::AnimationQuality::off || !chartVisible || animationsDisabled ||
+      !tickerEnabled || !animate)
+    return {};
   return {true, quality == kit::AnimationQuality::smooth};
 }
 
@@ -41,6 +45,13 @@ class WeekChartState : public kit::State<WeekChart> {
     amplitude_.set(view().animate ? 1.32 : 1.0);
     qualitySub_ = uiPreferences().animationQuality.listen([this] { tick(); });
     follow(view().chartVisible);
+    tick();
+  }
+  // The platform's animation flag and the ticker mode come with the context.
+  void didChangeDependencies() override {
+    kit::BuildContext& ctx = context();
+    animationsDisabled_ = kit::mediaOf(ctx).disableAnimations;
+    tickerEnabled_ = kit::tickersEnabled(ctx);
     tick();
   }
   void didUpdateView(const WeekChart& old) override {
@@ -121,7 +132,8 @@ class WeekChartState : public kit::State<WeekChart> {
   }
   void tick() {
     const WeekChartGate g = weekChartGate(isTestBinding(), uiPreferences().animationQuality.value(),
-                                          !visible_ || visible_->value(), view().animate);
+                                          !visible_ || visible_->value(), animationsDisabled_,
+                                          tickerEnabled_, view().animate);
     if (!g.open) {
       stopTicking();
       amplitude_.set(1.0);
@@ -154,6 +166,7 @@ class WeekChartState : public kit::State<WeekChart> {
   kit::ValueNotifier<double> amplitude_{1.0};
   std::optional<int> hovered_;
   bool ticking_ = false, fast_ = false;
+  bool animationsDisabled_ = false, tickerEnabled_ = true;
   std::shared_ptr<kit::ValueNotifier<bool>> visible_;
   kit::Subscription qualitySub_, visibleSub_;
 };

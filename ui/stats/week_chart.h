@@ -20,10 +20,11 @@ struct WeekChartGate {
   bool fast = false;  // the clock's fast set (smooth quality)
   bool operator==(const WeekChartGate&) const = default;
 };
-// Open only outside a test binding, with animations on, the chart in view
-// and a track playing; fast in the smooth quality.
+// Open only outside a test binding, with animations on, the chart in view,
+// the platform's animations allowed, its ticker enabled and a track
+// playing; fast in the smooth quality.
 WeekChartGate weekChartGate(bool testBinding, kit::AnimationQuality quality, bool chartVisible,
-                            bool animate);
+                            bool animationsDisabled, bool tickerEnabled, bool animate);
 
 // The caption: "Пик · Ср, 12 мин · 3 трека" without a hovered day, else the
 // hovered day's "Ср · 12 мин · 3 трека".

@@ -103,18 +103,20 @@ TEST_F(StatsTexts, TheChartsGateAndCaption) {
   struct Case {
     bool test;
     Q quality;
-    bool visible, animate;
+    bool visible, disabled, ticker, animate;
     WeekChartGate gate;
   } cases[] = {
-      {false, Q::smooth, true, true, {true, true}},
-      {false, Q::reduced, true, true, {true, false}},
-      {false, Q::off, true, true, {false, false}},
-      {false, Q::smooth, false, true, {false, false}},
-      {false, Q::smooth, true, false, {false, false}},
-      {true, Q::smooth, true, true, {false, false}},
+      {false, Q::smooth, true, false, true, true, {true, true}},
+      {false, Q::reduced, true, false, true, true, {true, false}},
+      {false, Q::off, true, false, true, true, {false, false}},
+      {false, Q::smooth, false, false, true, true, {false, false}},
+      {false, Q::smooth, true, false, true, false, {false, false}},
+      {true, Q::smooth, true, false, true, true, {false, false}},
+      {false, Q::smooth, true, true, true, true, {false, false}},
+      {false, Q::smooth, true, false, false, true, {false, false}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(weekChartGate(c.test, c.quality, c.visible, c.animate), c.gate);
+    EXPECT_EQ(weekChartGate(c.test, c.quality, c.visible, c.disabled, c.ticker, c.animate), c.gate);
   const std::array<std::string, 7> labels{"Чт", "Пт", "Сб", "Вс", "Пн", "Вт", "Ср"};
   const std::array<double, 7> minutes{0, 12.2, 0.3, 0, 0, 0, 0};
   const std::array<int, 7> plays{0, 3, 1, 0, 0, 0, 0};
