@@ -528,12 +528,17 @@ kit::Task<void> openYearReview(kit::BuildContext& ctx) {
 }
 
 kit::Task<void> openYearReview(kit::BuildContext& ctx, std::shared_ptr<const YearReviewDeps> deps) {
+  // One review at a time: a second tap while it shows does nothing. The
+  // route is held weakly, so a navigator torn down with it frees the place.
+  static std::weak_ptr<kit::Route> showing;
+  if (auto current = showing.lock(); current && current->isActive()) co_return;
   if (deps->markSeen) kit::spawn(ignoringFailure(deps->markSeen));
   kit::NavigatorState* navigator = kit::navigatorOf(ctx);
   if (!navigator) co_return;
   auto route = std::make_shared<YearReviewRoute>(std::move(deps));
   kit::Completer<void> closed;
   route->onComplete = [closed](const std::any&) mutable { closed.complete(); };
+  showing = route;
   navigator->push(route);
   co_await closed.future();
 }

@@ -60,7 +60,8 @@ class YearRecapPage : public kit::StatefulView {
 
 // Marks the review as seen (not waited for; a failure is ignored) and
 // pushes the page over the root navigator with a fade (300 ms in, 220 ms
-// out); completes when the page has been closed.
+// out); completes when the page has been closed. While a review is shown
+// another call completes at once and opens nothing.
 kit::Task<void> openYearReview(kit::BuildContext& ctx);
 // The same over given dependencies (tests).
 kit::Task<void> openYearReview(kit::BuildContext& ctx, std::shared_ptr<const YearReviewDeps> deps);

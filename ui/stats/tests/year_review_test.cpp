@@ -106,6 +106,10 @@ class YearReview : public StatsFixture {
     page.pump();
   }
   void key(std::uint32_t k) { page.key(k); }
+  kit::Task<void> openAgain(bool* done) {
+    co_await openYearReview(*launcher, deps);
+    *done = true;
+  }
 
   zevo::test::TempDir dir_;
   zevo::test::EnvGuard home_, data_;
@@ -276,6 +280,20 @@ TEST_F(YearReview, EmptyRecapShowsTheEmptyStateAndUnderstoodCloses) {
   page.tapText("Понятно");
   page.pump();
   EXPECT_TRUE(closed);
+}
+
+TEST_F(YearReview, ASecondOpenWhileOneShowsOpensNothing) {
+  openReview();
+  bool second = false;
+  kit::spawn(openAgain(&second));
+  page.pump();
+  EXPECT_TRUE(second);
+  EXPECT_EQ(seen, 1);
+  key(kit::keys::kEscape);
+  page.advance(500);
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(page.shows("1 / 7"));
+  EXPECT_TRUE(page.shows("launcher"));
 }
 
 TEST_F(YearReview, OutsideTheWindowItIsAPreview) {
