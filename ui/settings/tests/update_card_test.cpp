@@ -1,0 +1,137 @@
+// The storage tab's about card over the real updater and the fake service,
+// stage by stage: up to date, a newer version offered, a failed check that
+// keeps the known offer, and a package downloaded in the background that
+// waits to be installed; each with its control and a golden.
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/fake_user_data.h"
+#include "toolkit/ui/scrolling/scrollable.h"
+#include "ui/app/settings_store.h"
+#include "ui/player_screens/tests/screen_harness.h"
+#include "ui/service/tests/service_fixture.h"
+#include "ui/service/update/self_updater.h"
+#include "ui/settings/storage_tab.h"
+#include "ui/settings/tests/settings_golden.h"
+
+namespace zevo::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using zevo::test::Reply;
+
+std::string bytesOf(std::size_t n) {
+  std::string s(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + 7) % 251);
+  return s;
+}
+
+int deadPid() {
+  const pid_t p = fork();
+  if (p == 0) _exit(0);
+  waitpid(p, nullptr, 0);
+  return static_cast<int>(p);
+}
+
+class UpdateCardTest : public testing::ServiceTest {
+ protected:
+  UpdateCardTest() {
+    fs::create_directories(dir_ / "bin");
+    fs::create_directories(dir_ / "stage");
+    // No password-less sudo: a background package waits for the user.
+    const fs::path sudo = dir_ / "bin" / "sudo";
+    std::ofstream(sudo) << "#!/bin/sh\nexit 1\n";
+    fs::permissions(sudo, fs::perms::owner_all);
+    SelfUpdater::Deps d;
+    d.api = client_.get();
+    d.directory = dir_ / "ota_update";
+    d.buildNumber = "4100";
+    d.selfExe = (dir_ / "installed" / "zevo_music").string();
+    d.searchPath = (dir_ / "bin").string();
+    d.stagingDirectory = dir_ / "stage";
+    d.retryUnit = std::chrono::milliseconds(1);
+    d.autoUpdateEnabled = [] { return false; };
+    d.waitForPid = deadPid();
+    updater_ = std::make_unique<SelfUpdater>(d);
+  }
+  void show() {
+    StorageCalls c;
+    c.audioCacheStats = []() -> kit::Task<core::FileTotals> {
+      co_return core::FileTotals{2, 12.5};
+    };
+    c.downloadsStats = []() -> kit::Task<core::FileTotals> { co_return core::FileTotals{}; };
+    c.listenHistoryCount = []() -> kit::Task<int> { co_return 0; };
+    c.searchHistory = []() -> kit::Task<std::vector<std::string>> {
+      co_return std::vector<std::string>{};
+    };
+    c.versionText = [] { return buildVersionText("0.1.0", "100"); };
+    c.updater = [this] { return updater_.get(); };
+    SettingsWriters w;
+    w.prefs = &prefs_;
+    w.store = &store_;
+    h.show(kit::scrollView(storageTab(nullptr, w, c)), {760, 1060});
+    settle();
+  }
+  void settle() {
+    for (int i = 0; i < 3; ++i) {
+      while (g_main_context_iteration(nullptr, FALSE)) {
+      }
+      h.pump();
+    }
+  }
+  void versionAnswer(const std::string& sha) {
+    data_.set_version(
+        R"({"linux":{"version_code":2124,"version_name":"1.2.4","notes":"Быстрее запуск","deb_url":"/packages/p.deb")" +
+        (sha.empty() ? std::string() : R"(,"deb_sha256":")" + sha + "\"") + "}}");
+  }
+
+  zevo::test::FakeUserData data_{fake_};
+  std::unique_ptr<SelfUpdater> updater_;
+  UiPreferences prefs_;
+  MemorySettings store_;
+  test::ScreenHarness h;
+};
+
+TEST_F(UpdateCardTest, EachStageShowsItsTextAndControl) {
+  data_.set_version(R"({"linux":{"version_code":2099,"deb_url":"/packages/p.deb"}})");
+  show();
+  EXPECT_FALSE(run(updater_->check(false)));
+  settle();
+  EXPECT_TRUE(h.shows("Установлена актуальная версия"));
+  EXPECT_TRUE(h.shows("Проверить обновления"));
+  EXPECT_TRUE(test::settingsGolden(h, "update_card_current_ru"));
+
+  const std::string package = bytesOf(700);
+  data_.package("p.deb", package);
+  const fs::path scratch = dir_ / "scratch";
+  std::ofstream(scratch, std::ios::binary) << package;
+  versionAnswer(sha256OfFile(scratch));
+  auto offer = run(updater_->check(false));
+  ASSERT_TRUE(offer);
+  settle();
+  EXPECT_TRUE(h.shows("Доступна версия 1.2.4"));
+  EXPECT_TRUE(h.shows("Обновить"));
+  EXPECT_TRUE(test::settingsGolden(h, "update_card_available_ru"));
+
+  fake_.server().route("GET", "/api/app/version", Reply::status_only(500));
+  EXPECT_TRUE(run(updater_->check(false))) << "the known offer stays";
+  settle();
+  EXPECT_TRUE(h.shows("Не удалось проверить обновления"));
+  EXPECT_TRUE(h.shows("Обновить"));
+  EXPECT_TRUE(test::settingsGolden(h, "update_card_failed_ru"));
+
+  EXPECT_TRUE(run(updater_->update(*offer, true)));
+  settle();
+  EXPECT_EQ(updater_->stage(), UpdateStage::readyToInstall);
+  EXPECT_TRUE(h.shows("Обновление 1.2.4 загружено"));
+  EXPECT_TRUE(h.shows("Установить"));
+  EXPECT_TRUE(test::settingsGolden(h, "update_card_downloaded_ru"));
+}
+
+}  // namespace
+}  // namespace zevo::ui
