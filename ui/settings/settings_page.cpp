@@ -32,6 +32,7 @@
 #include "ui/settings/home_header_glow.h"
 #include "ui/settings/settings_dialogs.h"
 #include "ui/settings/settings_tabs.h"
+#include "ui/settings/theme_preset_picker.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/feedback_opener.h"
 #include "ui/shell/frame/shell_slots.h"
@@ -331,16 +332,6 @@ class SettingsPageState : public kit::State<SettingsPageView> {
     const auto quality =
         w.prefs ? w.prefs->animationQuality.value() : kit::AnimationQuality::smooth;
 
-    kit::Children presets;
-    for (const ThemePreset& preset : themePresets()) {
-      const ThemePreset* ptr = &preset;
-      presets.push_back(kit::keyed(
-          kit::Key("settings_preset_" + std::string(preset.id)),
-          settingsOptionChip(std::string(preset.title), iconOf(ControlIcon::palette),
-                             preset.primary.argb, preset.id == presetId, false, [w, ptr] {
-                               applyThemePreset({w.prefs, w.store, true, w.setProfileAccent}, *ptr);
-                             })));
-    }
     kit::WrapOptions wrapOpts;
     wrapOpts.spacing = 8;
     wrapOpts.runSpacing = 8;
@@ -382,11 +373,14 @@ class SettingsPageState : public kit::State<SettingsPageView> {
     }
 
     kit::Children palette;
-    palette.push_back(settingsRow(p, {.icon = iconOf(ControlIcon::palette),
-                                      .tint = p.primary,
-                                      .title = translate("Пресеты тем"),
-                                      .subtitle = presetSubtitle(presetId),
-                                      .below = kit::wrap(std::move(presets), wrapOpts)}));
+    palette.push_back(
+        settingsRow(p, {.icon = iconOf(ControlIcon::palette),
+                        .tint = p.primary,
+                        .title = translate("Пресеты тем"),
+                        .subtitle = presetSubtitle(presetId),
+                        .below = themePresetPicker(presetId, [w](const ThemePreset& preset) {
+                          applyThemePreset({w.prefs, w.store, true, w.setProfileAccent}, preset);
+                        })}));
     palette.push_back(settingsRow(p, {.icon = iconOf(ControlIcon::eyedropper),
                                       .tint = p.primary,
                                       .title = translate("Акцентный цвет"),

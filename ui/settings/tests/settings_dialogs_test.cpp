@@ -65,7 +65,7 @@ TEST_F(SettingsDialogsTest, TheInterfaceRowOpensTheShortcutsAndTheirButtonsClose
   SettingsWriters w;
   w.prefs = &prefs;
   w.store = &store;
-  h.show(settingsPage(nullptr, w), {1000, 1400});
+  h.show(settingsPage(nullptr, w), {1000, 2400});
   settle();
   EXPECT_TRUE(h.shows("Space, ← / →, ↑ / ↓, M, Ctrl+K, Esc"));
   h.tapKey(kit::Key("settings_hotkeys"));

@@ -166,7 +166,7 @@ TEST_F(SettingsPageTest, PlaybackTabShowsTheStoredValuesAndRemembersTheTab) {
 
 TEST_F(SettingsPageTest, TapsActAtOnceAndAreStored) {
   show({1000, 1800});
-  tap("settings_preset_amoled_mono");
+  tap("theme_preset_amoled_mono");
   EXPECT_EQ(prefs.themePresetId.value(), "amoled_mono");
   EXPECT_EQ(store.values["ui_theme_preset"], "amoled_mono");
   tap("settings_accent_teal");
