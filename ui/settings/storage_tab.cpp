@@ -25,12 +25,15 @@
 #include "ui/downloads/offline_store.h"
 #include "ui/library/import_wizard.h"
 #include "ui/service/api_exception.h"
+#include "ui/service/service_context.h"
 #include "ui/service/update/self_updater.h"
 #include "ui/settings/feedback/support_card.h"
 #include "ui/shell/frame/app_snack_bar.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/search/listen_history_reader.h"
 #include "ui/stats/listen_stats.h"
+#include "ui/stats/year_recap.h"
+#include "ui/stats/year_review_page.h"
 
 namespace zevo::ui {
 namespace {
@@ -199,6 +202,21 @@ class StorageTabState : public kit::State<StorageTabView> {
     const std::string listened =
         std::to_string(listenCount_) + " " +
         std::string(i18n::plural(listenCount_, "трек", "трека", "треков", "track", "tracks"));
+    if (const StorageCalls& calls = view().calls;
+        calls.yearReviewShown && calls.yearReviewShown()) {
+      const bool open = calls.yearReviewOpen && calls.yearReviewOpen();
+      history.push_back(settingsRow(
+          p, {.icon = glyphIcon("auto_awesome"),
+              .tint = 0xFFFFD54F,
+              .title = translate("Итоги года 2026"),
+              .subtitle = open ? translate("Твои любимые треки, артисты и карточка 2026 года")
+                               : translate("Предпросмотр итогов года (откроется всем 31 декабря)"),
+              .trailing = kit::keyed(
+                  kit::Key("storage_year_review"),
+                  button(p, translate("Открыть"), false, true, act([](StorageTabState& s) {
+                           if (auto& o = s.view().calls.openYearReview) o(s.context());
+                         })))}));
+    }
     history.push_back(settingsRow(
         p, {.icon = glyphIcon("history"),
             .tint = p.primary,
@@ -538,6 +556,13 @@ std::string settingsErrorText(std::exception_ptr error) {
 
 StorageCalls nativeStorageCalls() {
   StorageCalls c;
+  c.yearReviewOpen = [] { return isYearRecapOpen(); };
+  c.yearReviewShown = [] {
+    if (isYearRecapOpen()) return true;
+    const auto& user = apiClient().currentUser().value();
+    return user && user->isTester();
+  };
+  c.openYearReview = [](kit::BuildContext& ctx) { kit::spawn(openYearReview(ctx)); };
   c.audioCacheStats = []() -> kit::Task<core::FileTotals> {
     co_return co_await native::audioCacheStats();
   };

@@ -39,6 +39,10 @@ struct StorageCalls {
   std::function<SelfUpdater*()> updater;
   // "Zevo Music <version> (<build>)" of the running build.
   std::function<std::string()> versionText;
+  // The year review's row: shown while this holds (none: never); its
+  // subtitle says a preview while the review is not open to everybody.
+  std::function<bool()> yearReviewShown, yearReviewOpen;
+  std::function<void(kit::BuildContext&)> openYearReview;
 };
 StorageCalls nativeStorageCalls();
 

@@ -234,6 +234,36 @@ TEST_F(StorageTabTest, AFailureShowsItsMessageAndNoSuccess) {
   EXPECT_TRUE(h.shows("3 трека · 1.50 GB"));
 }
 
+TEST_F(StorageTabTest, TheYearReviewRowShowsWhileOfferedAndOpensTheReview) {
+  struct Case {
+    bool shown, open;
+    const char* subtitle;
+  };
+  const Case cases[] = {{false, false, nullptr},
+                        {true, false, "Предпросмотр итогов года (откроется всем 31 декабря)"},
+                        {true, true, "Твои любимые треки, артисты и карточка 2026 года"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.open);
+    int opened = 0;
+    StorageCalls sc = calls();
+    sc.yearReviewShown = [&] { return c.shown; };
+    sc.yearReviewOpen = [&] { return c.open; };
+    sc.openYearReview = [&](kit::BuildContext&) { ++opened; };
+    SettingsWriters w;
+    w.prefs = &prefs;
+    w.store = &store;
+    h.root.setView(kit::sizedBox(0.0, 0.0));
+    h.pump();
+    h.show(kit::scrollView(storageTab(&nav, w, sc)), {1000, 1200});
+    settle();
+    EXPECT_EQ(h.shows("Итоги года 2026"), c.shown);
+    if (!c.subtitle) continue;
+    EXPECT_TRUE(h.shows(c.subtitle));
+    tap("storage_year_review");
+    EXPECT_EQ(opened, 1);
+  }
+}
+
 // Records the pages pushed over the shell.
 class PushedPages : public NavigatorPort {
  public:
