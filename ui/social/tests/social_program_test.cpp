@@ -3,7 +3,8 @@
 // (the first run only takes the mark) and again on the socket's "notify";
 // the top bar's bell opens the notifications page, which lists Анна's
 // friend request and marks everything read; "Принять" makes the two
-// friends on the service.
+// friends on the service; the search page's strip shows her listening, and
+// her tile opens her profile; "Слушать вместе" creates a room.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -29,10 +30,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using zevo::test::run_tool;
+using Json = nlohmann::json;
 
 constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
 // The top bar's bell and the first row's "Принять" in the 1280 × 820 window.
 constexpr int kBellX = 848, kBellY = 69, kAcceptX = 820, kAcceptY = 244;
+// The sidebar's "Поиск" and the name on the first tile of the friends strip.
+constexpr int kSearchX = 83, kSearchY = 155, kFriendNameX = 321, kFriendNameY = 287;
 // The sidebar's "Слушать вместе" and the room dialog's "Создать комнату".
 constexpr int kTogetherX = 117, kTogetherY = 449, kCreateX = 640, kCreateY = 489;
 
@@ -141,15 +145,34 @@ TEST_F(SocialProgramTest, TheBellOpensTheNotificationsWhereARequestIsAccepted) {
   std::this_thread::sleep_for(800ms);
   grab().writePng(shotsDir() / "03_accepted.png");
 
+  // The search page's strip of friends: Анна listening, read from the
+  // service's friends answer, her tile's name opens her profile.
+  social_.set_online(7, true,
+                     Json{{"kind", "listening"},
+                          {"track", {{"source", "youtube"}, {"id", "x1"}, {"title", "Песня Анны"},
+                                     {"artist", "Кто-то"}}}});
+  const std::size_t friendReads = service_.requests_to("GET", "/api/friends").size();
+  ASSERT_TRUE(click(kSearchX, kSearchY));
+  ASSERT_TRUE(waitFor(
+      [&] { return service_.requests_to("GET", "/api/friends").size() > friendReads; }, 20s))
+      << "the search page did not ask for the friends";
+  std::this_thread::sleep_for(1500ms);
+  grab().writePng(shotsDir() / "04_search_friends.png");
+  const std::size_t profileReads = service_.requests_to("GET", "/api/u/anna").size();
+  ASSERT_TRUE(click(kFriendNameX, kFriendNameY));
+  ASSERT_TRUE(waitFor(
+      [&] { return service_.requests_to("GET", "/api/u/anna").size() > profileReads; }, 20s))
+      << "the friend's tile did not open her profile";
+
   // "Слушать вместе" in the sidebar: the room dialog's landing creates a room.
   ASSERT_TRUE(click(kTogetherX, kTogetherY));
   std::this_thread::sleep_for(1500ms);
-  grab().writePng(shotsDir() / "04_landing.png");
+  grab().writePng(shotsDir() / "05_landing.png");
   ASSERT_TRUE(click(kCreateX, kCreateY));
   ASSERT_TRUE(waitFor([&] { return !social_.room_codes().empty(); }, 20s)) << "no room was created";
   EXPECT_EQ(social_.room(social_.room_codes()[0])->host, 8);
   std::this_thread::sleep_for(1500ms);
-  grab().writePng(shotsDir() / "05_room.png");
+  grab().writePng(shotsDir() / "06_room.png");
 }
 
 }  // namespace
