@@ -642,15 +642,18 @@ class RoomPanelState : public kit::State<RoomPanel> {
     col.push_back(accountField(c, field));
     col.push_back(gap(0, 8));
     const std::vector<core::Track>& tracks = results_ ? *results_ : favourites_;
-    if (searching_ || (!results_ && !favouritesLoaded_ && view().deps.favourites)) {
+    const bool sheet = view().deps.sheet;
+    // The sheet shows a spinner while the favourites load; the panel an
+    // empty list.
+    if (searching_ || (sheet && !results_ && !favouritesLoaded_ && view().deps.favourites)) {
       col.push_back(
           kit::padding(kit::EdgeInsets{0, 20, 0, 20}, kit::center(ringSpinner(c.primary, 22))));
     } else if (tracks.empty()) {
       col.push_back(kit::padding(
           kit::EdgeInsets{0, 20, 0, 20},
-          centredText(
-              translate(results_ ? "Ничего не найдено" : "Введи название трека или артиста выше"),
-              accountText(13.5, 500, c.onSurfaceVariant))));
+          centredText(translate(results_ || !sheet ? "Ничего не найдено"
+                                                   : "Введи название трека или артиста выше"),
+                      accountText(13.5, 500, c.onSurfaceVariant))));
     }
     if (!searching_)
       for (const core::Track& t : tracks) {
