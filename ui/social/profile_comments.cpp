@@ -1,6 +1,7 @@
 #include "ui/social/profile_comments.h"
 
 #include <chrono>
+#include <set>
 #include <stdexcept>
 
 #include "toolkit/async/timer.h"
@@ -86,6 +87,18 @@ std::vector<ProfileComment> commentsOfAnswer(const Json& answer, bool strict) {
     out.push_back(ProfileComment::fromJson(normalizeImageUrls(e)));
   }
   return out;
+}
+
+kit::Task<std::vector<ProfileComment>> fetchMoreComments(ApiClient& api, std::string handle,
+                                                         std::vector<ProfileComment> shown) {
+  std::vector<ProfileComment> out;
+  if (shown.empty() || shown.back().id < 1) co_return out;
+  const Json answer = co_await fetchUserComments(api, std::move(handle), shown.back().id);
+  std::set<long long> known;
+  for (const ProfileComment& c : shown) known.insert(c.id);
+  for (ProfileComment& c : commentsOfAnswer(answer))
+    if (known.insert(c.id).second) out.push_back(std::move(c));
+  co_return out;
 }
 
 kit::ValueNotifier<std::vector<PendingComment>>& pendingComments() {

@@ -38,6 +38,12 @@ kit::Task<void> likeComment(ApiClient& api, long long id);
 // such an element fails the page (std::invalid_argument).
 std::vector<ProfileComment> commentsOfAnswer(const Json& answer, bool strict = false);
 
+// "Показать ещё" of a profile page: the page before the last of the
+// `shown` comments, without those already shown, in the service's order.
+// Nothing is asked without a cursor of 1 or more. Throws ApiException.
+kit::Task<std::vector<ProfileComment>> fetchMoreComments(ApiClient& api, std::string handle,
+                                                         std::vector<ProfileComment> shown);
+
 // A comment shown before the service has it: a negative id, sent to the
 // profile named by `handle`.
 struct PendingComment {

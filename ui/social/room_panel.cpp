@@ -611,6 +611,7 @@ class RoomPanelState : public kit::State<RoomPanel> {
     field.controller = chat_;
     field.focus = chatFocus_;
     field.label = translate("Сообщение в комнату…");
+    if (view().deps.sheet) field.maxLength = 500;  // the sheet's chat takes at most 500
     field.onSubmitted = [this](const std::string&) { sendChat(); };
     col.push_back(gap(0, 10));
     col.push_back(

@@ -238,6 +238,26 @@ TEST_F(CommentsTest, ALikeShowsAtOnceAndComesBackWhenTheCallFails) {
   EXPECT_EQ(commentLikeOverrides().value().count(-5), 0u);
 }
 
+TEST_F(CommentsTest, ShowingMoreAddsOnlyWhatIsNotShownYet) {
+  for (int i = 0; i < 5; ++i) walls_.add("vera", 8, "c" + std::to_string(i + 1));
+  // Shown: 5, 4 and 3 came with the profile, 2 was sent meanwhile and the
+  // service lists it again before 3.
+  std::vector<ProfileComment> shown{comment(5, 8, "c5", 0), comment(2, 8, "c2", 0),
+                                    comment(3, 8, "c3", 0)};
+  std::optional<std::vector<ProfileComment>> more =
+      settle(fetchMoreComments(*client_, "vera", shown));
+  ASSERT_TRUE(more);
+  ASSERT_EQ(more->size(), 1u);
+  EXPECT_EQ((*more)[0].id, 1);
+  EXPECT_EQ(wallReads().back().query_param("before"), "3");
+  // No cursor: nothing is asked.
+  const std::size_t reads = commentGets();
+  more = settle(fetchMoreComments(*client_, "vera", {comment(-4, 7, "pending", 0)}));
+  ASSERT_TRUE(more);
+  EXPECT_TRUE(more->empty());
+  EXPECT_EQ(commentGets(), reads);
+}
+
 TEST_F(CommentsTest, TheSheetPagesByFiftyAndStopsAtAShortPage) {
   for (int i = 0; i < 99; ++i) walls_.add("vera", 8, "Комментарий " + std::to_string(i + 1));
   showSheet();
