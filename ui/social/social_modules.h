@@ -22,9 +22,6 @@ void installSocialPages();
 // page's entry opens the user's profile).
 void openFriendRequests(kit::BuildContext& ctx,
                         std::function<void(const std::string& handle)> openProfile);
-// The same from anywhere (the settings page's row): a row's tap opens the
-// user's profile in the shell above `ctx`, else as the root's user page.
-void openFriendRequests(kit::BuildContext& ctx);
 
 struct RoomPanelDeps;
 // The room panel's dependencies over the program's session, service

@@ -62,9 +62,6 @@ void openRoomSheet(kit::BuildContext& ctx, int tab) {
   showRoomSheet(ctx, roomPanelDeps(), tab);
 }
 
-void openFriendRequests(kit::BuildContext& ctx) {
-  openFriendRequests(ctx, userOpener(ctx));
-}
 
 void openCommentsList(kit::BuildContext& ctx, std::string handle, std::function<void()> onChanged) {
   CommentsListDeps d;
