@@ -8,6 +8,7 @@
 #include "ui/app/settings_store.h"
 #include "ui/app/theme_preset_choice.h"
 #include "ui/library/shared_playlist_data.h"
+#include "ui/profile/profile_backdrop.h"
 #include "ui/profile/profile_edit_dialog.h"
 #include "ui/profile/profile_loader.h"
 #include "ui/profile/profile_page.h"
@@ -133,6 +134,7 @@ void installProfileModules() {
   addUserStateReset([]() -> kit::Task<void> {
     clearProfileCache();
     clearProfilePageCache();
+    clearBackdropPaletteCache();
     co_return;
   });
 }
