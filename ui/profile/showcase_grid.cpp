@@ -261,8 +261,10 @@ StatsTileData tileDataOf(const ProfileStats& s) {
   return d;
 }
 
-StatsTileOptions tileOptions(const ShowcaseGridOptions& o, const std::string& id, TileSize size) {
+StatsTileOptions tileOptions(const ShowcaseGridOptions& o, const std::string& id, TileSize size,
+                             std::optional<kit::Size> box = std::nullopt) {
   StatsTileOptions t;
+  t.box = box;
   t.tileId = id;
   t.size = size;
   t.stats = tileDataOf(o.stats);
@@ -343,9 +345,10 @@ class GridState : public kit::State<GridView> {
       layers.push_back(kit::positioned(
           {.left = at.x, .top = at.y, .width = f.width(), .height = f.height()},
           kit::ignorePointer(
-              true, kit::transform(kit::Transform2D::scaling(1.04, 1.04),
-                                   kit::decorated(lift, statsTile(tileOptions(o, dragged->id,
-                                                                              dragged->size)))))));
+              true, kit::transform(
+                        kit::Transform2D::scaling(1.04, 1.04),
+                        kit::decorated(lift, statsTile(tileOptions(o, dragged->id, dragged->size,
+                                                                   dragged->frame.size())))))));
     }
     return widthReport([this](double w) { widthChanged(w); },
                        kit::sizedBox(std::nullopt, grid.height,
@@ -380,7 +383,7 @@ class GridState : public kit::State<GridView> {
   }
 
   ViewPtr tile(const SettingsPalette& p, const PackedTile& t, const ShowcaseGridOptions& o) {
-    ViewPtr content = statsTile(tileOptions(o, t.id, t.size));
+    ViewPtr content = statsTile(tileOptions(o, t.id, t.size, t.frame.size()));
     auto weak = weakThis<GridState>();
     const std::string id = t.id;
     kit::Gestures g;
@@ -507,7 +510,8 @@ class GridState : public kit::State<GridView> {
     const double rowHeight = showcaseGridMetrics(inner, k).rowHeight;
     const double height =
         std::min(2 * rowHeight + 10 + 40, std::max(m.height() - m.padding.top - 72, 210.0));
-    StatsTileOptions t = tileOptions(view().options, id, TileSize::l);
+    StatsTileOptions t =
+        tileOptions(view().options, id, TileSize::l, kit::Size{inner, height - 40});
     kit::SheetOptions options;
     options.maxWidth = 560;
     kit::showBottomSheet(

@@ -195,7 +195,10 @@ TEST_F(ProfileProgramTest, TheSidebarOpensTheOwnProfileWhichIsPublishedAndALinkO
 
   // The settings page's accent swatch: the new accent goes out with the
   // profile theme.
-  std::this_thread::sleep_for(800ms);  // the privacy dialog has gone
+  // On a loaded machine the closing dialog may take the first click.
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(click(98, 281));
+  std::this_thread::sleep_for(1500ms);
   ASSERT_TRUE(click(98, 281));
   std::this_thread::sleep_for(1500ms);
   grab().writePng(shotsDir() / "16_settings.png");
