@@ -46,6 +46,8 @@ using kit::ViewPtr;
 using namespace std::chrono_literals;
 
 constexpr double kPageInset = 22;
+
+using SharedTracks = std::shared_ptr<const std::vector<core::Track>>;
 constexpr double kHeaderActiveOffset = 300;
 
 std::set<std::string> keysOf(const std::vector<core::Track>& tracks) {
@@ -64,9 +66,10 @@ kit::Task<void> ignoringFailure(kit::Task<void> t) {
 class LibraryPageState : public kit::State<LibraryPage> {
  public:
   void initState() override {
-    data_ = libraryCache();
-    favouriteKeys_ = keysOf(data_.favourites);
-    loaded_ = !data_.favourites.empty() || !data_.playlists.empty();
+    data_ = std::make_shared<const LibrarySnapshot>(libraryCache());
+    sharedLists_.clear();
+    favouriteKeys_ = keysOf(data_->favourites);
+    loaded_ = !data_->favourites.empty() || !data_->playlists.empty();
     scroll_ = std::make_shared<kit::ScrollController>();
     scrollSub_ = scroll_->listen([this] { updateScrollFlag(); });
     followNav();
@@ -83,7 +86,12 @@ class LibraryPageState : public kit::State<LibraryPage> {
         setState([this] { readNowPlaying(); });
       });
     }
-    scope_.spawn(reload());
+    // The page is built inside a frame and shows what the library held
+    // before; the fresh read starts once that frame is done.
+    auto weak = weakThis<LibraryPageState>();
+    reloadTimer_ = kit::Timer::once(0ms, [weak] {
+      if (auto s = weak.lock(); s && s->mounted()) s->scope_.spawn(s->reload());
+    });
   }
 
   void didUpdateView(const LibraryPage& old) override {
@@ -189,8 +197,9 @@ class LibraryPageState : public kit::State<LibraryPage> {
       libraryCache() = fresh;
       if (!mounted()) co_return;
       setState([&] {
-        data_ = std::move(fresh);
-        favouriteKeys_ = keysOf(data_.favourites);
+        data_ = std::make_shared<const LibrarySnapshot>(std::move(fresh));
+        sharedLists_.clear();
+        favouriteKeys_ = keysOf(data_->favourites);
         tileOrder_ = std::move(order);
         loaded_ = true;
       });
@@ -206,7 +215,7 @@ class LibraryPageState : public kit::State<LibraryPage> {
     try {
       std::set<std::string> downloaded = co_await keys();
       if (!mounted()) co_return;
-      std::set<std::string> offline = offlineCollections(data_, downloaded);
+      std::set<std::string> offline = offlineCollections(*data_, downloaded);
       setState([&] {
         downloaded_ = std::move(downloaded);
         offline_ = std::move(offline);
@@ -269,11 +278,19 @@ class LibraryPageState : public kit::State<LibraryPage> {
     return h;
   }
 
+  // A collection's tracks as one shared list for the rows, made once for
+  // each snapshot of the library.
+  SharedTracks sharedTracksOf(const std::string& id) {
+    auto& slot = sharedLists_[id];
+    if (!slot) slot = SharedTracks(data_, &tracksOf(id));  // no copy: it lives in data_
+    return slot;
+  }
+
   const std::vector<core::Track>& tracksOf(const std::string& id) const {
     static const std::vector<core::Track> none;
-    if (id == kFavouritesTileId) return data_.favourites;
-    auto it = data_.playlistsById.find(id);
-    return it == data_.playlistsById.end() ? none : it->second.tracks;
+    if (id == kFavouritesTileId) return data_->favourites;
+    auto it = data_->playlistsById.find(id);
+    return it == data_->playlistsById.end() ? none : it->second.tracks;
   }
 
   void openTile(const std::string& id) {
@@ -329,8 +346,8 @@ class LibraryPageState : public kit::State<LibraryPage> {
   void showTileMenu(const std::string& id, kit::Offset at) {
     if (!mounted()) return;
     const bool fav = id == kFavouritesTileId;
-    auto it = data_.playlistsById.find(id);
-    if (!fav && it == data_.playlistsById.end()) return;
+    auto it = data_->playlistsById.find(id);
+    if (!fav && it == data_->playlistsById.end()) return;
     const std::vector<core::Track>& tracks = tracksOf(id);
     std::vector<kit::MenuItem> items;
     if (!tracks.empty()) {
@@ -349,8 +366,8 @@ class LibraryPageState : public kit::State<LibraryPage> {
   void showCollectionMenu(const std::string& id, kit::Offset at) {
     if (!mounted()) return;
     const bool fav = id == kFavouritesTileId;
-    auto it = data_.playlistsById.find(id);
-    if (!fav && it == data_.playlistsById.end()) return;
+    auto it = data_->playlistsById.find(id);
+    if (!fav && it == data_->playlistsById.end()) return;
     std::vector<kit::MenuItem> items;
     appendCollectionItems(items, id, fav ? nullptr : &it->second, true);
     kit::showMenu(context(), kit::Rect{at.x, at.y, 1, 1}, std::move(items),
@@ -550,9 +567,12 @@ class LibraryPageState : public kit::State<LibraryPage> {
     playTracks(list, index);
   }
 
-  ViewPtr trackRow(const std::vector<core::Track>& list, int index, int number,
+  // `list` is shared by every row of the list: a row's callbacks hold it,
+  // never a copy (2,000 favourites copied into each row's two play
+  // callbacks made each built row cost milliseconds).
+  ViewPtr trackRow(const SharedTracks& list, int index, int number,
                    std::optional<std::string> playlistId, bool inFavourites = false) {
-    const core::Track& t = list[std::size_t(index)];
+    const core::Track& t = (*list)[std::size_t(index)];
     LibraryTrackRowModel m;
     m.number = number;
     m.track = t;
@@ -566,9 +586,10 @@ class LibraryPageState : public kit::State<LibraryPage> {
         if (auto s = weak.lock(); s && s->mounted()) fn(*s);
       };
     };
-    m.onTap = with([list, index](LibraryPageState& s) { s.playTracks(list, index); });
-    m.onPlayPause = with(
-        [list, index](LibraryPageState& s) { s.playPause(list[std::size_t(index)], list, index); });
+    m.onTap = with([list, index](LibraryPageState& s) { s.playTracks(*list, index); });
+    m.onPlayPause = with([list, index](LibraryPageState& s) {
+      s.playPause((*list)[std::size_t(index)], *list, index);
+    });
     m.onToggleFavourite = with([t](LibraryPageState& s) { s.scope_.spawn(s.toggleLike(t)); });
     m.onArtist = with([t](LibraryPageState& s) { openArtistOf(s.context(), t); });
     m.onMenu = [weak, t, playlistId, inFavourites](kit::Offset at) {
@@ -590,7 +611,7 @@ class LibraryPageState : public kit::State<LibraryPage> {
     const std::vector<core::Track>& tracks = tracksOf(id);
     CollectionTileModel m;
     const core::Playlist* playlist = nullptr;
-    if (!fav) playlist = &data_.playlistsById.at(id);
+    if (!fav) playlist = &data_->playlistsById.at(id);
     m.title = fav ? translate("Любимые треки") : playlist->name;
     m.subtitle = trackCountLabel((long long)tracks.size());
     if (list) m.subtitle = translate(fav ? "Избранное" : "Плейлист") + " · " + m.subtitle;
@@ -666,11 +687,12 @@ class LibraryPageState : public kit::State<LibraryPage> {
     const ShellColors& c = shellColorsOf(ctx);
     const TilesLayout& layout = TilesLayout::shared();
     const std::string q = libraryQuery(lastQuery_);
-    const std::vector<std::string> ids = rootTileIds(tileOrder_, data_, q);
-    const std::vector<core::Track> results = libraryTrackResults(data_, q);
+    const std::vector<std::string> ids = rootTileIds(tileOrder_, *data_, q);
+    const auto results =
+        std::make_shared<const std::vector<core::Track>>(libraryTrackResults(*data_, q));
     kit::Children content;
     content.push_back(staggeredEntrance(
-        {.index = 0}, rootHeader(c, q, int(ids.size() + results.size()), available(ctx) >= 520)));
+        {.index = 0}, rootHeader(c, q, int(ids.size() + results->size()), available(ctx) >= 520)));
     if (ViewPtr banner = libraryYearBanner()) {
       content.push_back(kit::sizedBox(std::nullopt, 14));
       content.push_back(banner);
@@ -680,7 +702,7 @@ class LibraryPageState : public kit::State<LibraryPage> {
       content.push_back(kit::sizedBox(std::nullopt, 240, kit::center(libraryProgress())));
       return rootScroll(std::move(content));
     }
-    if (ids.empty() && results.empty()) {
+    if (ids.empty() && results->empty()) {
       content.push_back(kit::sizedBox(
           std::nullopt, 280,
           kit::center(kit::column({shellIcon("search_off", 48, argb(c.onSurfaceVariant)),
@@ -712,12 +734,12 @@ class LibraryPageState : public kit::State<LibraryPage> {
             kit::row(std::move(cells), {.crossAxisAlignment = kit::CrossAxisAlignment::start}));
       }
     }
-    if (!results.empty()) {
+    if (!results->empty()) {
       content.push_back(kit::sizedBox(std::nullopt, 24));
-      content.push_back(libraryLine(translate("Треки") + " · " + std::to_string(results.size()),
+      content.push_back(libraryLine(translate("Треки") + " · " + std::to_string(results->size()),
                                     libraryText(18, 800, argb(c.onSurface))));
       content.push_back(kit::sizedBox(std::nullopt, 8));
-      for (std::size_t i = 0; i < results.size(); ++i)
+      for (std::size_t i = 0; i < results->size(); ++i)
         content.push_back(trackRow(results, int(i), int(i) + 1, std::nullopt));
     }
     content.push_back(kit::sizedBox(std::nullopt, 24));
@@ -740,20 +762,22 @@ class LibraryPageState : public kit::State<LibraryPage> {
     const LibraryPage& v = view();
     const core::Playlist* playlist = nullptr;
     if (!v.favourites && v.collectionId) {
-      auto it = data_.playlistsById.find(*v.collectionId);
-      if (it != data_.playlistsById.end()) playlist = &it->second;
+      auto it = data_->playlistsById.find(*v.collectionId);
+      if (it != data_->playlistsById.end()) playlist = &it->second;
     }
     if (!v.favourites && loaded_ && !playlist) return notFound(c);
     static const std::vector<core::Track> none;
     const std::vector<core::Track>& tracks =
-        v.favourites ? data_.favourites : (playlist ? playlist->tracks : none);
+        v.favourites ? data_->favourites : (playlist ? playlist->tracks : none);
     const std::string q = libraryQuery(lastQuery_);
     std::vector<int> shown;
     for (std::size_t i = 0; i < tracks.size(); ++i) {
       if (trackMatchesQuery(tracks[i], q)) shown.push_back(int(i));
     }
-    kit::Children column{
-        staggeredEntrance({.index = 0}, collectionHeader(ctx, playlist, tracks, shown))};
+    kit::Children column{// Its own layer: the cover's gradient and shadow are not painted
+                         // again for every frame of the list scrolling under it.
+                         staggeredEntrance({.index = 0}, kit::repaintBoundary(collectionHeader(
+                                                             ctx, playlist, tracks, shown)))};
     column.push_back(kit::sizedBox(std::nullopt, 1, kit::colored(argb(c.outlineVariant))));
     ViewPtr body;
     if (!loaded_) {
@@ -771,7 +795,7 @@ class LibraryPageState : public kit::State<LibraryPage> {
       std::optional<std::string> playlistId;
       if (playlist) playlistId = playlist->id;
       const bool inFavourites = view().favourites;
-      auto list = std::make_shared<std::vector<core::Track>>(tracks);
+      SharedTracks list = sharedTracksOf(playlist ? playlist->id : std::string(kFavouritesTileId));
       auto rows = std::make_shared<std::vector<int>>(shown);
       auto weak = weakThis<LibraryPageState>();
       if (!q.empty()) {
@@ -787,7 +811,7 @@ class LibraryPageState : public kit::State<LibraryPage> {
             auto s = weak.lock();
             if (!s) return kit::sizedBox(0, 0);
             const int index = (*rows)[std::size_t(i)];
-            ViewPtr row = s->trackRow(*list, index, index + 1, playlistId, inFavourites);
+            ViewPtr row = s->trackRow(list, index, index + 1, playlistId, inFavourites);
             return kit::padding(kit::EdgeInsets::symmetric(kPageInset - 8, 0), row);
           },
           {.controller = scroll_, .scrollbar = true});
@@ -901,7 +925,9 @@ class LibraryPageState : public kit::State<LibraryPage> {
     return kit::padding(kit::EdgeInsets::only(kPageInset + 6, 16, kPageInset, 20), content);
   }
 
-  LibrarySnapshot data_;
+  // Shared with the rows' lists (which point into it), replaced whole.
+  std::shared_ptr<const LibrarySnapshot> data_ = std::make_shared<const LibrarySnapshot>();
+  std::map<std::string, SharedTracks> sharedLists_;  // into data_
   std::vector<std::string> tileOrder_;
   std::set<std::string> favouriteKeys_, offline_, downloaded_;
   bool loaded_ = false, reloading_ = false, reloadPending_ = false;

@@ -284,6 +284,16 @@ class LibraryPageOnCore : public ::testing::Test {
       if (t == text) return true;
     return false;
   }
+  // Frames on the frame clock: a sheet or dialog slides in.
+  void slideSheet() {
+    for (int i = 0; i < 40; ++i) {
+      sheetClock_ += kit::FrameTime(16'000);
+      root_.beginFrame(sheetClock_);
+      clock_.advance(16ms);
+      kit::drain_main_context();
+      frame();
+    }
+  }
   void settleFrames() {
     for (int i = 0; i < 40; ++i) {
       clock_.advance(16ms);
@@ -582,15 +592,7 @@ TEST_F(LibraryPageOnCore, TheTileStyleSheetStoresTheLookAndResetsIt) {
   tapText("Оформление плитки");
   ASSERT_TRUE(showsText("ПАЛИТРА"));
   // The sheet slides in on the frame clock.
-  auto slide = [&] {
-    for (int i = 0; i < 40; ++i) {
-      sheetClock_ += kit::FrameTime(16'000);
-      root_.beginFrame(sheetClock_);
-      clock_.advance(16ms);
-      kit::drain_main_context();
-      frame();
-    }
-  };
+  auto slide = [&] { slideSheet(); };
   slide();
   EXPECT_FALSE(hasText("restart_alt")) << "the default look has nothing to reset";
   EXPECT_TRUE(golden("tile_style_sheet_ru_1000"));
@@ -893,15 +895,7 @@ TEST_F(LibraryPageOnCore, TheTileSheetsColourToolsStoreAColourOfTheUsersOwn) {
   settleFrames();
   tapText("Оформление плитки");
   ASSERT_TRUE(showsText("ПАЛИТРА"));
-  auto slide = [&] {
-    for (int i = 0; i < 40; ++i) {
-      sheetClock_ += kit::FrameTime(16'000);
-      root_.beginFrame(sheetClock_);
-      clock_.advance(16ms);
-      kit::drain_main_context();
-      frame();
-    }
-  };
+  auto slide = [&] { slideSheet(); };
   slide();
   // The two 28 px tools at the right end of the palette line.
   auto tools = [&] {
@@ -956,13 +950,7 @@ TEST_F(LibraryPageOnCore, TheTileSheetsGalleryButtonSetsTheFavouritesCover) {
   settleFrames();
   tapText("Оформление плитки");
   ASSERT_TRUE(showsText("Загрузить из галереи"));
-  for (int i = 0; i < 40; ++i) {
-    sheetClock_ += kit::FrameTime(16'000);
-    root_.beginFrame(sheetClock_);
-    clock_.advance(16ms);
-    kit::drain_main_context();
-    frame();
-  }
+  slideSheet();
   tapText("Загрузить из галереи");
   ASSERT_TRUE(showsText("Обрезать обложку"));
   ASSERT_TRUE(showsText("Сбросить"));
