@@ -481,61 +481,15 @@ class LibraryPageState : public kit::State<LibraryPage> {
     };
   }
 
-  void changePlaylistCover(core::Playlist p) {
-    scope_.spawn(changeCover(weakThis<LibraryPageState>(), shownContext(), p.id, false));
-  }
-  void changeFavouritesCover() {
-    scope_.spawn(changeCover(weakThis<LibraryPageState>(), shownContext(), "", true));
-  }
+  void changePlaylistCover(core::Playlist p) { kit::spawn(changeCover(shownContext(), p.id)); }
+  void changeFavouritesCover() { kit::spawn(changeCover(shownContext(), std::nullopt)); }
 
-  static kit::Task<void> changeCover(std::weak_ptr<LibraryPageState> weak, ShownContext where,
-                                     std::string playlistId, bool favourites) {
-    bool failed = false;
-    try {
-      std::optional<std::string> cover = co_await pickTileCover(std::move(where));
-      if (!cover) co_return;
-      if (favourites) {
-        TilesLayout::FavouriteTile look;
-        look.cover = *cover;
-        co_await TilesLayout::shared().setFavouriteTile(std::move(look));
-        bump(favouritesRevision());
-      } else {
-        std::optional<std::string> chosen = *cover;
-        co_await TilesLayout::shared().setCover(playlistId, std::move(chosen));
-      }
-      bump(libraryRevision());
-      bump(profileRevision());
-    } catch (...) {
-      failed = true;
-    }
-    if (auto s = weak.lock(); s && s->mounted()) {
-      if (!failed) s->setState();
-      showAppSnackBar(s->context(),
-                      translate(failed ? "Не удалось загрузить обложку" : "Обложка обновлена"));
-    }
+  static kit::Task<void> changeCover(ShownContext where, std::optional<std::string> playlistId) {
+    (void)co_await changeTileCover(std::move(where), std::move(playlistId));
   }
 
   void resetCover(core::Playlist p) {
-    scope_.spawn([](core::Playlist p, std::weak_ptr<LibraryPageState> weak) -> kit::Task<void> {
-      auto s = weak.lock();
-      if (!s || !s->mounted()) co_return;
-      LayoutMetrics metrics;
-      metrics.size = kit::mediaOf(s->context()).size;
-      ConfirmDialogRequest question;
-      question.title = translate("Сбросить обложку?");
-      question.message = i18n::fillPlaceholder(
-          translate("Своя обложка плейлиста «{n}» будет удалена."), "n", p.name);
-      kit::Future<bool> answer = showConfirmDialog(
-          s->context(), dialogPalette(themeContextOf(s->context())), metrics, std::move(question));
-      s.reset();
-      const bool yes = co_await std::move(answer);
-      if (!yes) co_return;
-      co_await TilesLayout::shared().setCover(p.id, std::nullopt);
-      bump(libraryRevision());
-      bump(profileRevision());
-      if (auto again = weak.lock(); again && again->mounted())
-        showAppSnackBar(again->context(), translate("Обложка сброшена"));
-    }(std::move(p), weakThis<LibraryPageState>()));
+    kit::spawn(resetPlaylistCover(shownContext(), p.id, p.name));
   }
 
   void showTrackMenuFor(const core::Track& track, const std::optional<std::string>& playlistId,

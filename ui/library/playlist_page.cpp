@@ -6,6 +6,7 @@
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/scrolling/scroll_controller.h"
 #include "toolkit/ui/text/text_editing.h"
+#include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/text_field.h"
 #include "toolkit/ui/widgets/views.h"
@@ -21,6 +22,7 @@
 #include "ui/library/library_page.h"
 #include "ui/library/library_tiles.h"
 #include "ui/library/playlist_share.h"
+#include "ui/library/tile_cover.h"
 #include "ui/library/tiles_layout.h"
 #include "ui/shell/frame/app_snack_bar.h"
 #include "ui/shell/frame/app_theme_scope.h"
@@ -319,6 +321,8 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
                   libraryDownloadsHooks().offlineButton
                       ? libraryDownloadsHooks().offlineButton(p.id, p.name, p.tracks, 40)
                       : kit::sizedBox(0, 0),
+                  shellToolbarButton(translate("Сменить обложку"), "photo_camera", false,
+                                     with([p](PlaylistPageState& s) { s.changeCover(p); })),
                   shellToolbarButton(
                       translate(pinned ? "Открепить" : "Закрепить"), "push_pin", pinned,
                       with([](PlaylistPageState& s) { s.scope_.spawn(s.togglePin()); }), 0, pinned),
@@ -330,6 +334,36 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
                                      with([](PlaylistPageState& s) {
                                        s.scope_.spawn(quietly(s.deletePlaylist()));
                                      }))}));
+  }
+
+  ShownContext shownContext() {
+    return [weak = weakThis<PlaylistPageState>()]() -> kit::BuildContext* {
+      auto s = weak.lock();
+      return s && s->mounted() ? &s->context() : nullptr;
+    };
+  }
+
+  // "Сменить обложку" and a tap on the cover: the cover sheet, then a new
+  // picture or, with a cover of its own, the reset.
+  void changeCover(core::Playlist p) { scope_.spawn(coverSheetFor(shownContext(), std::move(p))); }
+
+  static kit::Task<void> coverSheetFor(ShownContext where, core::Playlist p) {
+    try {
+      co_await TilesLayout::shared().load();
+    } catch (...) {
+    }
+    kit::BuildContext* ctx = where();
+    if (!ctx) co_return;
+    const bool own = TilesLayout::shared().coverFor(p.id).has_value();
+    kit::Future<std::optional<std::string>> chosen = showPlaylistCoverSheet(*ctx, own);
+    const std::optional<std::string> choice = co_await std::move(chosen);
+    if (!choice || !where()) co_return;
+    if (*choice == "reset") {
+      co_await resetPlaylistCover(std::move(where), p.id, p.name);
+    } else {
+      std::optional<std::string> id = p.id;
+      (void)co_await changeTileCover(std::move(where), std::move(id));
+    }
   }
 
   void share() {
@@ -383,9 +417,18 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
         if (auto s = weak.lock(); s && s->mounted()) fn(*s);
       };
     };
+    kit::Gestures coverTap;
+    coverTap.behavior = kit::HitBehavior::opaque;
+    coverTap.onTap = with([p](PlaylistPageState& s) { s.changeCover(p); });
     kit::Children children{
-        kit::sizedBox(side, side,
-                      kit::clipRRect(kit::BorderRadius::circular(22), heroCover(c, p, side))),
+        kit::tooltip(
+            translate("Сменить обложку"),
+            kit::mouseRegion(
+                {.cursor = "pointer"},
+                kit::gestureDetector(std::move(coverTap),
+                                     kit::sizedBox(side, side,
+                                                   kit::clipRRect(kit::BorderRadius::circular(22),
+                                                                  heroCover(c, p, side)))))),
         kit::sizedBox(std::nullopt, 14),
         kit::text(p.name, libraryText(24, 800, argb(c.onSurface)),
                   {.align = kit::TextAlign::center, .maxLines = 2}),

@@ -1,13 +1,29 @@
 #include "ui/library/tile_cover.h"
 
+#include <any>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 
 #include "toolkit/plugins/app_dirs.h"
 #include "toolkit/plugins/private_file.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/media.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/common/dialogs/confirm_dialog.h"
+#include "ui/common/dialogs/dialog_palette.h"
+#include "ui/common/dialogs/layout_metrics.h"
+#include "ui/library/library_tiles.h"
+#include "ui/library/tiles_layout.h"
 #include "ui/service/api_client.h"
 #include "ui/service/image_upload.h"
 #include "ui/service/service_context.h"
+#include "ui/shell/frame/app_snack_bar.h"
+#include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/shell_revisions.h"
+#include "ui/shell/frame/shell_widgets.h"
 
 namespace zevo::ui {
 
@@ -65,6 +81,131 @@ kit::Task<std::optional<std::string>> pickTileCover(ShownContext where) {
   ApiClient& api = apiClient();
   if (api.isConfigured() && api.token()) co_return co_await uploadTileCover(api, std::move(*image));
   co_return keepLocalCover(*image);
+}
+
+namespace {
+
+void tell(const ShownContext& where, const char* russian) {
+  if (kit::BuildContext* ctx = where ? where() : nullptr)
+    showAppSnackBar(*ctx, i18n::translate(russian));
+}
+
+kit::ViewPtr sheetEntry(const ShellColors& c, const char* icon, const char* title,
+                        const char* subtitle, std::function<void()> onTap) {
+  kit::Children lines{libraryLine(i18n::translate(title), libraryText(15, 700, argb(c.onSurface)))};
+  if (subtitle)
+    lines.push_back(
+        libraryLine(i18n::translate(subtitle), libraryText(12.5, 500, argb(c.onSurfaceVariant))));
+  kit::Gestures g;
+  g.behavior = kit::HitBehavior::opaque;
+  g.onTap = std::move(onTap);
+  return kit::mouseRegion(
+      {.cursor = "pointer"},
+      kit::gestureDetector(
+          std::move(g),
+          kit::padding(
+              kit::EdgeInsets::symmetric(20, 12),
+              kit::row(
+                  {shellIcon(icon, 22, argb(c.onSurfaceVariant)), kit::sizedBox(16, std::nullopt),
+                   kit::expanded(kit::column(std::move(lines),
+                                             {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                                              .mainAxisSize = kit::MainAxisSize::min}))},
+                  {.crossAxisAlignment = kit::CrossAxisAlignment::center}))));
+}
+
+}  // namespace
+
+kit::Task<bool> changeTileCover(ShownContext where, std::optional<std::string> playlistId) {
+  bool stored = false;
+  try {
+    std::optional<std::string> cover = co_await pickTileCover(where);
+    if (!cover) co_return false;
+    if (playlistId) {
+      std::optional<std::string> chosen = *cover;
+      co_await TilesLayout::shared().setCover(*playlistId, std::move(chosen));
+    } else {
+      TilesLayout::FavouriteTile look;
+      look.cover = *cover;
+      co_await TilesLayout::shared().setFavouriteTile(std::move(look));
+      bump(favouritesRevision());
+    }
+    bump(libraryRevision());
+    bump(profileRevision());
+    stored = true;
+  } catch (...) {
+  }
+  tell(where, stored ? "Обложка обновлена" : "Не удалось загрузить обложку");
+  co_return stored;
+}
+
+kit::Task<void> resetPlaylistCover(ShownContext where, std::string playlistId, std::string name) {
+  kit::BuildContext* ctx = where ? where() : nullptr;
+  if (!ctx) co_return;
+  LayoutMetrics metrics;
+  metrics.size = kit::mediaOf(*ctx).size;
+  ConfirmDialogRequest question;
+  question.title = i18n::translate("Сбросить обложку?");
+  question.message = i18n::fillPlaceholder(
+      i18n::translate("Своя обложка плейлиста «{n}» будет удалена."), "n", name);
+  kit::Future<bool> answer =
+      showConfirmDialog(*ctx, dialogPalette(themeContextOf(*ctx)), metrics, std::move(question));
+  const bool yes = co_await std::move(answer);
+  if (!yes) co_return;
+  std::optional<std::string> none;
+  co_await TilesLayout::shared().setCover(playlistId, std::move(none));
+  bump(libraryRevision());
+  bump(profileRevision());
+  tell(where, "Обложка сброшена");
+}
+
+kit::ViewPtr playlistCoverSheet(bool hasOwnCover, std::function<void(std::string)> choose) {
+  return kit::builder([hasOwnCover, choose](kit::BuildContext& ctx) -> kit::ViewPtr {
+    const ShellColors& c = shellColorsOf(ctx);
+    kit::Children rows{sheetEntry(c, "photo_library", "Загрузить из галереи",
+                                  "Синхронизируется между телефоном и сайтом",
+                                  [choose] { choose("pick"); })};
+    if (hasOwnCover)
+      rows.push_back(
+          sheetEntry(c, "delete", "Сбросить обложку", nullptr, [choose] { choose("reset"); }));
+    kit::BoxDecoration d;
+    d.color = argb(c.surfaceContainerHigh);
+    d.borderRadius = kit::BorderRadius::only(24, 24, 0, 0);
+    return kit::decorated(
+        d, kit::padding(
+               kit::EdgeInsets::only(0, 12, 0, 16),
+               kit::column(std::move(rows), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                             .mainAxisSize = kit::MainAxisSize::min})));
+  });
+}
+
+kit::Future<std::optional<std::string>> showPlaylistCoverSheet(kit::BuildContext& ctx,
+                                                               bool hasOwnCover) {
+  struct Outcome {
+    kit::Completer<std::optional<std::string>> done;
+    bool finished = false;
+    void finish(const std::string* answer) {
+      if (finished) return;
+      finished = true;
+      done.complete(answer ? std::optional<std::string>(*answer) : std::optional<std::string>());
+    }
+  };
+  auto outcome = std::make_shared<Outcome>();
+  kit::Future<std::optional<std::string>> answer = outcome->done.future();
+  kit::SheetOptions o;
+  o.maxWidth = 480;
+  kit::RoutePtr route = kit::showBottomSheet(
+      ctx,
+      [hasOwnCover, outcome](kit::BuildContext& at) {
+        kit::NavigatorState* nav = kit::navigatorOf(at);
+        return playlistCoverSheet(hasOwnCover, [nav, outcome](std::string choice) {
+          outcome->finish(&choice);
+          if (nav) nav->pop();
+        });
+      },
+      o);
+  if (route) route->onComplete = [outcome](const std::any&) { outcome->finish(nullptr); };
+  if (!route) outcome->finish(nullptr);
+  return answer;
 }
 
 }  // namespace zevo::ui

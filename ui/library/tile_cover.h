@@ -5,10 +5,13 @@
 // app's support folder otherwise (its "file://" URI is the cover, which
 // stays on this device). Main thread only.
 
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "toolkit/async/completer.h"
 #include "toolkit/async/task.h"
+#include "toolkit/ui/widgets/view.h"
 #include "ui/common/dialogs/image_crop.h"
 
 namespace zevo::ui {
@@ -24,5 +27,23 @@ kit::Task<std::string> uploadTileCover(ApiClient& api, std::string image);
 // The new cover, or none when the user cancelled. Fails when the upload or
 // the copy fails.
 kit::Task<std::optional<std::string>> pickTileCover(ShownContext where);
+
+// Picks a cover and stores it for the playlist (none: the favourites tile),
+// raising the library and profile revisions (and the favourites one), then
+// says "Обложка обновлена" where the caller still is; a failure says "Не
+// удалось загрузить обложку" and changes nothing; a cancel says nothing.
+// True when a cover was stored.
+kit::Task<bool> changeTileCover(ShownContext where, std::optional<std::string> playlistId);
+// Asks "Сбросить обложку?" for the playlist named `name`; when confirmed the
+// custom cover goes (the revisions are raised) and, while the caller is
+// shown, it says "Обложка сброшена".
+kit::Task<void> resetPlaylistCover(ShownContext where, std::string playlistId, std::string name);
+
+// The playlist page's cover sheet (at most 480 wide): "Загрузить из
+// галереи" answers "pick", "Сбросить обложку" (with `hasOwnCover`) "reset";
+// dismissed, none.
+kit::ViewPtr playlistCoverSheet(bool hasOwnCover, std::function<void(std::string)> choose);
+kit::Future<std::optional<std::string>> showPlaylistCoverSheet(kit::BuildContext& ctx,
+                                                               bool hasOwnCover);
 
 }  // namespace zevo::ui

@@ -965,3 +965,43 @@ TEST_F(LibraryPageOnCore, TheTileSheetsGalleryButtonSetsTheFavouritesCover) {
 
 }  // namespace
 }  // namespace zevo::ui
+
+namespace zevo::ui {
+namespace {
+
+// The playlist page's "Сменить обложку" opens the cover sheet: "Загрузить
+// из галереи" stores a new cover; with a cover of its own the sheet also
+// offers "Сбросить обложку", which asks and removes it.
+TEST_F(LibraryPageOnCore, ThePlaylistPagesCoverSheetSetsAndResetsTheCover) {
+  const core::Playlist list = await(native::createPlaylist("Обложки"));
+  await(native::addTrackToPlaylist(list.id, track("21", "Cover Song", "Painter", 120)));
+  ChooserOverride chooser(pictureFile(tmp_.path(), 0.3, 0.7));
+  showView(playlistPage(list.id), {1000, 700});
+  ASSERT_TRUE(showsText("Cover Song"));
+  settleFrames();
+  tapText("photo_camera");
+  slideSheet();
+  ASSERT_TRUE(showsText("Загрузить из галереи"));
+  EXPECT_FALSE(hasText("Сбросить обложку"));
+  tapText("Загрузить из галереи");
+  ASSERT_TRUE(showsText("Обрезать обложку"));
+  ASSERT_TRUE(showsText("Сбросить"));
+  tapLastText("Сохранить");
+  ASSERT_TRUE(showsText("Обложка обновлена"));
+  ASSERT_TRUE(TilesLayout::shared().coverFor(list.id));
+  EXPECT_TRUE(TilesLayout::shared().coverFor(list.id)->starts_with("file://"));
+
+  slideSheet();  // the dialog and the sheet leave on the frame clock
+  tapText("photo_camera");
+  slideSheet();
+  ASSERT_TRUE(showsText("Сбросить обложку"));
+  tapText("Сбросить обложку");
+  ASSERT_TRUE(showsText("Сбросить обложку?"));
+  slideSheet();
+  tapText("Да");
+  ASSERT_TRUE(showsText("Обложка сброшена"));
+  EXPECT_FALSE(TilesLayout::shared().coverFor(list.id));
+}
+
+}  // namespace
+}  // namespace zevo::ui
