@@ -25,6 +25,7 @@
 #include "ui/player_screens/output_device.h"
 #include "ui/player_screens/player_bar_menu.h"
 #include "ui/player_screens/sleep_timer_sheet.h"
+#include "ui/profile/privacy_dialog.h"
 #include "ui/settings/background_row.h"
 #include "ui/settings/color_picker.h"
 #include "ui/settings/equalizer/equalizer_dialog.h"
@@ -277,6 +278,7 @@ class SettingsPageState : public kit::State<SettingsPageView> {
                                 std::function<void(const std::string&)> openProfile) {
         openFriendRequests(ctx, std::move(openProfile));
       };
+      links.privacy = [](kit::BuildContext& ctx) { kit::spawn(openPrivacyDialog(ctx)); };
       body.push_back(kit::keyed(kit::Key("settings_privacy"),
                                 privacyTab(view().writers, view().nav, std::move(links))));
     } else if (tab_ == int(SettingsTab::storage)) {
