@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "tests/support/fake_text.h"
+
 namespace zevo::test {
 namespace {
 
@@ -41,11 +43,6 @@ std::string query_value(const RecordedRequest& r, const std::string& key) {
 std::string text(const Json& body, const char* key) {
   auto it = body.find(key);
   return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(g_ascii_tolower(c));
-  return s;
 }
 
 std::optional<std::string> bearer(const RecordedRequest& r) {
@@ -111,7 +108,7 @@ Json FakeAccount::user_locked(long long id) const {
 
 std::string FakeAccount::email_code(const std::string& email) const {
   std::lock_guard lock(mutex_);
-  auto it = email_codes_.find(lower(email));
+  auto it = email_codes_.find(asciiLower(email));
   return it == email_codes_.end() ? std::string() : it->second;
 }
 
@@ -193,14 +190,15 @@ Json FakeAccount::last_body(const std::string& path) const {
 
 FakeAccount::Account* FakeAccount::by_login(const std::string& login) {
   for (auto& [id, a] : accounts_) {
-    if (a.username == login || (!a.email.empty() && lower(a.email) == lower(login))) return &a;
+    if (a.username == login || (!a.email.empty() && asciiLower(a.email) == asciiLower(login)))
+      return &a;
   }
   return nullptr;
 }
 
 FakeAccount::Account* FakeAccount::by_email(const std::string& email) {
   for (auto& [id, a] : accounts_) {
-    if (!a.email.empty() && lower(a.email) == lower(email)) return &a;
+    if (!a.email.empty() && asciiLower(a.email) == asciiLower(email)) return &a;
   }
   return nullptr;
 }
@@ -324,7 +322,7 @@ Reply FakeAccount::handle_account(const RecordedRequest& r, Changes& changes) {
   if (p == "/api/me/delete/start" && r.method == "POST") {
     if (a.email.empty()) return FakeService::error(400, "need_username");
     delete_codes_[user] = std::to_string(200000 + (++serial_ * 6007) % 700000);
-    email_codes_[lower(a.email)] = delete_codes_[user];
+    email_codes_[asciiLower(a.email)] = delete_codes_[user];
     return Reply::json(R"({"ok":true})");
   }
   if (p == "/api/me/delete" && r.method == "POST") {
@@ -417,11 +415,11 @@ Reply FakeAccount::handle_locked(const RecordedRequest& r, Changes& changes) {
     const std::string email = text(body, "email");
     if (email.find('@') == std::string::npos) return FakeService::error(400, "bad_email");
     const std::string code = std::to_string(100000 + (++serial_ * 7919) % 900000);
-    email_codes_[lower(email)] = code;
+    email_codes_[asciiLower(email)] = code;
     return Reply::json(R"({"ok":true})");
   }
   if (p == "/api/auth/email/verify" || p == "/api/auth/password/reset") {
-    const std::string email = lower(text(body, "email"));
+    const std::string email = asciiLower(text(body, "email"));
     auto it = email_codes_.find(email);
     if (it == email_codes_.end() || it->second != text(body, "code"))
       return FakeService::error(400, "bad_code");

@@ -4,22 +4,12 @@
 
 #include <optional>
 
+#include "tests/support/fake_text.h"
+
 namespace zevo::test {
 namespace {
 
 using Json = nlohmann::json;
-
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(g_ascii_tolower(c));
-  return s;
-}
-
-std::string unescape(const std::string& s) {
-  char* out = g_uri_unescape_string(s.c_str(), nullptr);
-  std::string v = out ? out : "";
-  g_free(out);
-  return v;
-}
 
 std::string dump(const Json& j) {
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -38,7 +28,7 @@ FakeProfiles::FakeProfiles(FakeService& service) : service_(service) {
 
 void FakeProfiles::add_profile(const std::string& username, std::string json) {
   std::lock_guard lock(mutex_);
-  profiles_[lower(username)] = Json::parse(json);
+  profiles_[asciiLower(username)] = Json::parse(json);
 }
 
 void FakeProfiles::add_publisher(const std::string& token, const std::string& username,
@@ -88,7 +78,7 @@ const Json* FakeProfiles::find_locked(const std::string& handle) const {
         return &p;
     return nullptr;
   }
-  auto it = profiles_.find(lower(handle));
+  auto it = profiles_.find(asciiLower(handle));
   return it == profiles_.end() ? nullptr : &it->second;
 }
 
@@ -124,18 +114,18 @@ Reply FakeProfiles::handle(const RecordedRequest& r) {
     Json shown = body["public"];
     shown["id"] = pub->second.second;
     shown["username"] = pub->second.first;
-    profiles_[lower(pub->second.first)] = shown;
+    profiles_[asciiLower(pub->second.first)] = shown;
     return Reply::json(R"({"ok":true})");
   }
   if (r.path.rfind("/api/u/", 0) == 0) {
     if (r.method != "GET") return FakeService::error(405, "method");
-    if (const Json* p = find_locked(unescape(r.path.substr(7)))) return Reply::json(dump(*p));
+    if (const Json* p = find_locked(uriUnescape(r.path.substr(7)))) return Reply::json(dump(*p));
     return FakeService::error(404, "not_found");
   }
   if (r.path.rfind("/api/rooms/of/", 0) == 0) return Reply::json(R"({"code":null})");
   if (r.path.rfind("/api/friends/", 0) == 0) {
     if (token.empty()) return FakeService::error(401, "bad_token");
-    const std::string handle = unescape(r.path.substr(13));
+    const std::string handle = uriUnescape(r.path.substr(13));
     friend_calls_.push_back(r.method + " " + handle);
     if (Json* p = const_cast<Json*>(find_locked(handle))) {
       (*p)["friend_state"] = r.method == "DELETE" ? "none" : "outgoing";

@@ -5,22 +5,12 @@
 #include <algorithm>
 #include <ctime>
 
+#include "tests/support/fake_text.h"
+
 namespace zevo::test {
 namespace {
 
 using Json = nlohmann::json;
-
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(g_ascii_tolower(c));
-  return s;
-}
-
-std::string unescape(const std::string& s) {
-  char* out = g_uri_unescape_string(s.c_str(), nullptr);
-  std::string v = out ? out : "";
-  g_free(out);
-  return v;
-}
 
 std::pair<long long, long long> pair_of(long long a, long long b) {
   return {std::min(a, b), std::max(a, b)};
@@ -190,7 +180,7 @@ FakeSocial::User* FakeSocial::by_handle(const std::string& handle) {
     }
   }
   for (auto& [id, u] : users_)
-    if (!u.username.empty() && lower(u.username) == lower(handle)) return &u;
+    if (!u.username.empty() && asciiLower(u.username) == asciiLower(handle)) return &u;
   return nullptr;
 }
 
@@ -212,14 +202,14 @@ Reply FakeSocial::handle_locked(const RecordedRequest& r, User& me) {
   if (r.path == "/api/friends" || r.path.rfind("/api/friends/", 0) == 0)
     return friends_locked(r, me);
   if (r.path == "/api/users/search" && r.method == "GET") {
-    std::string q = lower(r.query_param("q").value_or(""));
+    std::string q = asciiLower(r.query_param("q").value_or(""));
     q.erase(std::remove(q.begin(), q.end(), '@'), q.end());
     Json users = Json::array();
     if (!q.empty()) {
       for (const auto& [id, u] : users_) {
         if (id == me.id) continue;
-        if (lower(u.username).find(q) != std::string::npos ||
-            lower(u.name).find(q) != std::string::npos)
+        if (asciiLower(u.username).find(q) != std::string::npos ||
+            asciiLower(u.name).find(q) != std::string::npos)
           users.push_back(card_locked(id, false));
       }
     }
@@ -246,7 +236,7 @@ Reply FakeSocial::friends_locked(const RecordedRequest& r, User& me) {
     if (r.header("If-None-Match") == etag) return Reply::status_only(304);
     return Reply::json(body).header("ETag", etag);
   }
-  User* other = by_handle(unescape(r.path.substr(std::string("/api/friends/").size())));
+  User* other = by_handle(uriUnescape(r.path.substr(std::string("/api/friends/").size())));
   if (!other || other->id == me.id) return FakeService::error(404, "user_not_found");
   const long long o = other->id;
   if (r.method == "POST") {
@@ -456,7 +446,7 @@ Reply FakeSocial::rooms_locked(const RecordedRequest& r, User& me) {
     rooms_[code] = room;
     return Reply::json(room_json_locked(room).dump());
   }
-  std::string rest = unescape(r.path.substr(std::string("/api/rooms/").size()));
+  std::string rest = uriUnescape(r.path.substr(std::string("/api/rooms/").size()));
   std::string code = rest, tail;
   if (auto slash = rest.find('/'); slash != std::string::npos) {
     code = rest.substr(0, slash);

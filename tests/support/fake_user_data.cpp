@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/fake_text.h"
+
 namespace zevo::test {
 namespace {
 
@@ -22,11 +24,6 @@ std::string unescape(const std::string& s) {
   std::string r(out);
   g_free(out);
   return r;
-}
-
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(g_ascii_tolower(c));
-  return s;
 }
 
 std::optional<std::string> bearer(const RecordedRequest& r) {
@@ -260,7 +257,7 @@ Reply FakeUserData::handle_locked(const RecordedRequest& r, User& user) {
              body.contains("avatar") && body["avatar"].is_string()
                  ? body["avatar"].get<std::string>()
                  : ""};
-    auto same = [&](const Follow& e) { return lower(e.name) == lower(f.name); };
+    auto same = [&](const Follow& e) { return asciiLower(e.name) == asciiLower(f.name); };
     if (std::none_of(user.follows.begin(), user.follows.end(), same)) user.follows.push_back(f);
     relay(user.id, dump(Json{{"type", "follows_changed"},
                              {"action", "add"},
