@@ -88,12 +88,14 @@ int main() {
   const DesktopNavTab tabs[] = {DesktopNavTab::search, DesktopNavTab::library,
                                 DesktopNavTab::profile, DesktopNavTab::settings,
                                 DesktopNavTab::home};
+  const char* const names[] = {"search", "library", "profile", "settings", "home"};
   std::vector<double> reference, switchFrames, firstFrames;
+  std::vector<std::vector<double>> firstByTab(std::size(tabs));
   int framesPerSwitch = 0, scheduledAfter = 0, switches = 0;
   for (int round = 0; round < 8; ++round) {
     for (int i = 0; i < 10; ++i) reference.push_back(shell.fullRepaint());
-    for (DesktopNavTab t : tabs) {
-      shell.nav().select(t);
+    for (std::size_t ti = 0; ti < std::size(tabs); ++ti) {
+      shell.nav().select(tabs[ti]);
       ++switches;
       int n = 0;
       // The switch plays until nothing more is scheduled (115 ms at most
@@ -101,6 +103,7 @@ int main() {
       do {
         const double ms = shell.frame();
         (n == 0 ? firstFrames : switchFrames).push_back(ms);
+        if (n == 0) firstByTab[ti].push_back(ms);
         ++n;
       } while (shell.needsFrame() && n < 60);
       framesPerSwitch = std::max(framesPerSwitch, n);
@@ -121,6 +124,10 @@ int main() {
               reference.size());
   std::printf("page switch: %d switches, up to %d frames each\n", switches, framesPerSwitch);
   std::printf("  first frame (new page built) median %.3f ms = %.2fx\n", first, first / ref);
+  for (std::size_t ti = 0; ti < std::size(tabs); ++ti) {
+    const double m = percentile(firstByTab[ti], 0.5);
+    std::printf("    to %s: %.3f ms = %.2fx\n", names[ti], m, m / ref);
+  }
   std::printf("  later frames median %.3f ms = %.2fx\n", moving, moving / ref);
   std::printf("  all frames p95 %.3f ms = %.2fx, worst %.3f ms = %.2fx\n", p95, p95 / ref, worst,
               worst / ref);

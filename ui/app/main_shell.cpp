@@ -392,8 +392,8 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
       }
     }
     if (playerBarShown) {
-      layers.push_back(kit::positioned({.left = kShellInset, .right = kShellInset, .bottom = 2},
-                                       kit::repaintBoundary(playerBar())));
+      layers.push_back(
+          kit::positioned({.left = kShellInset, .right = kShellInset, .bottom = 2}, playerBar()));
     }
     if (const auto& snow = shellSlots().snowOverlay) {
       if (ViewPtr s = snow()) layers.push_back(kit::fill(kit::ignorePointer(true, s)));
@@ -471,13 +471,16 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
         page.push_back(kit::positioned({.left = 16, .top = 0, .right = 16}, results));
     }
     // The content area the home page's hero band measures itself against.
-    return kit::keyed(shellContentAreaKey(), kit::clipRRect(
-        kit::BorderRadius::circular(20),
-        kit::decorated(
-            panel, kit::column({kit::sizedBox(std::nullopt, kTopBarHeight, topBar()),
-                                kit::expanded(kit::stack(std::move(page), kit::Alignment::topLeft(),
-                                                         kit::StackFit::expand))},
-                               {.crossAxisAlignment = kit::CrossAxisAlignment::stretch}))));
+    return kit::keyed(
+        shellContentAreaKey(),
+        kit::clipRRect(
+            kit::BorderRadius::circular(20),
+            kit::decorated(
+                panel,
+                kit::column({kit::sizedBox(std::nullopt, kTopBarHeight, topBar()),
+                             kit::expanded(kit::stack(std::move(page), kit::Alignment::topLeft(),
+                                                      kit::StackFit::expand))},
+                            {.crossAxisAlignment = kit::CrossAxisAlignment::stretch}))));
   }
 
   ViewPtr topBar() {
@@ -531,7 +534,13 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     return page_;
   }
 
+  // Built once: the bar follows the navigation itself, and a fresh view on
+  // every shell build would build and paint it again on each page switch.
   ViewPtr playerBar() {
+    if (!playerBar_) playerBar_ = kit::repaintBoundary(playerBarSlot());
+    return playerBar_;
+  }
+  ViewPtr playerBarSlot() {
     ShellPlayerBarArgs args;
     args.nav = navState_.get();
     auto weak = weakThis<MainShellState>();
@@ -610,6 +619,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   std::map<std::string, kit::GlobalKey> playlistKeys_;
   DesktopSideMode shownSideMode_ = DesktopSideMode::none;  // the side panel's last open mode
   ViewPtr sidebar_;                                        // for sidebarInputs_
+  ViewPtr playerBar_;
   SidebarInputs sidebarInputs_{};
   int playlistsRevision_ = 0;
   ViewPtr page_;  // the page area's page, for pageRecord_

@@ -101,9 +101,29 @@ class DesktopPlayerBarState : public kit::State<DesktopPlayerBarView> {
 
  private:
   // --- binding ------------------------------------------------------------
+  // What the bar shows of the navigation. A page switch alone leaves it as
+  // it is, so the bar is neither built nor painted again for one.
+  struct NavLook {
+    bool expanded = false;
+    bool sideEnabled = false;
+    DesktopSideMode sideMode{};
+    bool operator==(const NavLook&) const = default;
+  };
+  static NavLook navLook(const DesktopNavState& nav) {
+    return {nav.playerExpanded || nav.tab == DesktopNavTab::player, nav.rightSideEnabled,
+            nav.sideMode};
+  }
   void watchNav() {
     navSub_.cancel();
-    if (auto* nav = view().options.nav) navSub_ = nav->listen([this] { setState(); });
+    DesktopNavState* nav = view().options.nav;
+    if (!nav) return;
+    navLook_ = navLook(*nav);
+    navSub_ = nav->listen([this, nav] {
+      const NavLook now = navLook(*nav);
+      if (now == navLook_) return;
+      navLook_ = now;
+      setState();
+    });
   }
 
   void unbind() {
@@ -466,6 +486,7 @@ class DesktopPlayerBarState : public kit::State<DesktopPlayerBarView> {
   PlaybackKey playback_;
   std::vector<kit::Subscription> controllerSubs_, prefSubs_;
   kit::Subscription navSub_;
+  NavLook navLook_;
   Micros position_{0};
   std::optional<Micros> streamDuration_;
   long long stepIndex_ = -1;

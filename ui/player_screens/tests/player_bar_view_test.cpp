@@ -245,6 +245,33 @@ TEST_F(PlayerBarView, ExpandedHidesTheLineAndTheTogglesReturnToThePanel) {
   EXPECT_TRUE(golden("bar_expanded_1264"));
 }
 
+// The bar listens to the navigation for the expanded state and the side
+// buttons only: a page switch leaves its layer unpainted.
+TEST_F(PlayerBarView, APageSwitchLeavesTheBarAsItIsAndExpandingRepaintsIt) {
+  ThemeContext theme;
+  theme.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
+  const kit::Key layer("bar_layer");
+  root_.setView(provideAppTheme(
+      theme, kit::keyed(layer, kit::repaintBoundary(desktopPlayerBar({.nav = &nav_})))));
+  frame();
+  kit::RenderNode* node = nullptr;
+  std::function<void(kit::Element&)> find = [&](kit::Element& e) {
+    if (!node && e.view().key == layer) node = e.renderNode();
+    e.visitChildren(find);
+  };
+  find(*root_.rootElement());
+  ASSERT_NE(node, nullptr);
+  const int painted = node->debugPaintCount();
+  for (DesktopNavTab t : {DesktopNavTab::search, DesktopNavTab::library, DesktopNavTab::home}) {
+    nav_.select(t);
+    frame();
+  }
+  EXPECT_EQ(node->debugPaintCount(), painted);
+  nav_.setPlayerExpanded(true);
+  frame();
+  EXPECT_GT(node->debugPaintCount(), painted);
+}
+
 TEST_F(PlayerBarView, NotInterestedSkipsWithTwoAndStopsWithOne) {
   show(1264);
   playTwo();
