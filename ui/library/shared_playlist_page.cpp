@@ -12,6 +12,7 @@
 #include "ui/app/i18n/translate.h"
 #include "ui/common/tracks/favourites.h"
 #include "ui/common/tracks/track_list.h"
+#include "ui/common/tracks/track_menu.h"
 #include "ui/library/library_backend.h"
 #include "ui/library/library_data.h"
 #include "ui/library/library_tiles.h"
@@ -427,6 +428,10 @@ class SharedPlaylistState : public kit::State<SharedPlaylistView> {
     m.onToggleFavourite =
         with([t](SharedPlaylistState& s) { s.scope_.spawn(s.toggleFavouriteOf(t)); });
     m.onArtist = with([t](SharedPlaylistState& s) { openArtistOf(s.context(), t); });
+    // "More" and a secondary click open the track's menu sheet.
+    m.onMenu = [weak, t](kit::Offset) {
+      if (auto s = weak.lock(); s && s->mounted()) showTrackMenu(s->context(), {.track = t});
+    };
     return kit::keyed(kit::Key("shared_" + std::to_string(index)), libraryTrackRow(std::move(m)));
   }
 

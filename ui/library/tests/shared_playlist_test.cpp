@@ -251,6 +251,33 @@ TEST_F(SharedPlaylists, ThePushedPageSavesACopyIntoTheLibraryAndFindsItWhenOpene
   EXPECT_TRUE(shows("Плейлист не найден или удалён"));
 }
 
+TEST_F(SharedPlaylists, ARowsMoreButtonAndASecondaryClickOpenTheTrackMenu) {
+  shared_->put("menu", R"({"name":"Menu mix","owner":"vera","tracks":[
+      {"source":"youtube","id":"trackM00031","title":"Lantern","artist":"Kettle","duration":200}]})");
+  struct Case {
+    const char* name;
+    bool secondaryClick;  // else the row's "more" button
+  };
+  for (const Case& c : {Case{"more button", false}, Case{"secondary click", true}}) {
+    SCOPED_TRACE(c.name);
+    show(publicPlaylistPage("menu"));
+    ASSERT_TRUE(shows("Lantern"));
+    EXPECT_FALSE(hasText("Добавить в очередь"));
+    kit::Offset centre{0, 0};
+    ASSERT_TRUE(
+        findText(root_.renderRoot(), c.secondaryClick ? "Lantern" : "more_horiz", {0, 0}, &centre));
+    kit::testing::FakePointer mouse(root_, 1, kit::PointerDeviceKind::mouse);
+    if (c.secondaryClick) {
+      mouse.down(centre, kit::kButtonSecondary);
+      mouse.up();
+    } else {
+      mouse.tap(centre);
+    }
+    EXPECT_TRUE(shows("Добавить в очередь"));
+    EXPECT_TRUE(hasText("Включить следующим"));
+  }
+}
+
 TEST_F(SharedPlaylists, ACodeSwitchDuringALoadShowsOnlyTheNewerPlaylist) {
   shared_->put("slow", R"({"name":"Slow one","tracks":[]})");
   shared_->delay("slow", 400ms);
