@@ -493,9 +493,12 @@ class SearchPageState : public kit::State<SearchPageView> {
     return kit::padding(kit::EdgeInsets::only(0, 0, 0, 14), entering(1, mediaCard(std::move(o))));
   }
 
+  // The song found by a lyric line: its tap and play button play it alone,
+  // or pause and resume it while it is the current track; "more" and a
+  // secondary click open its track menu.
   ViewPtr lyricCard(const CataloguePalette& p, const std::pair<core::Track, std::string>& hit) {
     MediaCardOptions o;
-    o.placeholderIcon = "lyrics";
+    o.placeholderIcon = "music_note";
     o.palette = {p.card,    p.cardHover, p.onSurface,  p.onSurfaceVariant,
                  p.primary, p.onPrimary, p.placeholder};
     o.title = hit.first.title;
@@ -508,9 +511,10 @@ class SearchPageState : public kit::State<SearchPageView> {
     auto follower = follower_;
     std::vector<core::Track> one{hit.first};
     o.onPlay = [sources, follower, one] { togglePlayRow(*sources, follower->marks, one, 0); };
+    o.onTap = o.onPlay;
     auto weak = weakThis<SearchPageState>();
     core::Track t = hit.first;
-    o.onTap = [weak, t] {
+    o.onMore = [weak, t] {
       if (auto s = weak.lock(); s && s->mounted()) showTrackMenu(s->context(), {.track = t});
     };
     return kit::padding(kit::EdgeInsets::only(0, 0, 0, 14), mediaCard(std::move(o)));

@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/app/i18n/translate.h"
 #include "ui/common/artwork/image_urls.h"
 #include "ui/common/artwork/network_artwork.h"
 
@@ -79,12 +81,29 @@ class MediaCardState : public kit::State<MediaCardView> {
     if (o.playing) {
       parts.push_back(kit::icon("equalizer", {.size = 24, .color = c(p.primary)}));
     }
+    if (o.onMore) {
+      kit::Gestures more;
+      more.behavior = kit::HitBehavior::opaque;
+      more.onTap = o.onMore;
+      parts.push_back(kit::sizedBox(8, std::nullopt));
+      parts.push_back(kit::tooltip(
+          i18n::translate("Ещё"),
+          kit::mouseRegion(
+              {.cursor = "pointer"},
+              kit::gestureDetector(
+                  std::move(more),
+                  kit::sizedBox(
+                      36, 36,
+                      kit::center(kit::icon("more_horiz",
+                                            {.size = 22, .color = c(p.onSurfaceVariant)})))))));
+    }
     kit::BoxDecoration card;
     card.color = c(hovered_ ? p.hover : p.background);
     card.borderRadius = kit::BorderRadius::circular(22);
     ViewPtr body = kit::decorated(card, kit::padding(16, kit::row(std::move(parts))));
     kit::Gestures tap;
     tap.onTap = o.onTap;
+    tap.onSecondaryTap = o.onMore;
     kit::HoverOptions hover;
     hover.cursor = "pointer";
     hover.onEnter = [this](const kit::PointerEvent&) { setHovered(true); };

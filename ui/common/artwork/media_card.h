@@ -2,8 +2,9 @@
 // A card of one artist, album or mix in a result list: its picture (a
 // circle for a person, a rounded square otherwise; the placeholder icon on a
 // tint when there is no usable picture), the title, a muted subtitle, and
-// optionally a pill play button. The card lightens while hovered and shows
-// an equaliser mark while its item plays. Main thread only.
+// optionally a pill play button and a "more" button for further actions
+// (also a secondary click). The card lightens while hovered and shows an
+// equaliser mark while its item plays. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -34,6 +35,8 @@ struct MediaCardOptions {
   std::optional<std::string> playLabel;
   std::function<void()> onPlay;
   std::function<void()> onTap;
+  // Further actions: none shows no "more" button.
+  std::function<void()> onMore;
   MediaCardPalette palette;
 };
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "toolkit/async/listenable.h"
+#include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/catalogue/pages/tests/page_fakes.h"
 #include "ui/common/tracks/favourites.h"
@@ -20,6 +22,7 @@ struct SearchHarness : PageRoot {
   PageSources sources = fake.sources();
   int serial = 0;
   int lyricSearches = 0;
+  bool underNavigator = false;  // for pages that open sheets
 
   SearchHarness() {
     fake.search["all|molchat doma"] = {track("soundcloud", "1", "Судно", "Molchat Doma"),
@@ -31,12 +34,28 @@ struct SearchHarness : PageRoot {
       co_return std::make_pair(track("youtube", "L", "Lyric song", "Singer"), q);
     };
   }
-  void render() {
-    show(searchPage({.nav = &nav,
-                     .submitSerial = serial,
-                     .clearSearch = [this] { nav.setSearchQuery(""); },
-                     .sources = &sources}));
+  kit::ViewPtr page() {
+    return searchPage({.nav = &nav,
+                       .submitSerial = serial,
+                       .clearSearch = [this] { nav.setSearchQuery(""); },
+                       .sources = &sources});
   }
+  void render() {
+    if (!underNavigator) {
+      show(page());
+      return;
+    }
+    // Under a navigator the page is rebuilt in place with the new serial.
+    if (!navigatorShown)
+      show(kit::navigator([this](kit::BuildContext&) {
+        return kit::listenableBuilder(rebuilds, [this](kit::BuildContext&) { return page(); });
+      }));
+    navigatorShown = true;
+    rebuilds.set(rebuilds.value() + 1);
+    frames();
+  }
+  kit::ValueNotifier<int> rebuilds{0};
+  bool navigatorShown = false;
   // What the shell does on Enter: the query and a new serial together.
   void submit(const std::string& q) {
     ++serial;
@@ -160,6 +179,31 @@ TEST(SearchPage, LyricSearchFromFourWords) {
   h.submit("now four words here");
   EXPECT_EQ(h.lyricSearches, 1);
   EXPECT_TRUE(h.shows("Lyric song"));
+}
+
+TEST(SearchPage, TheLyricCardPlaysItsSongAloneTogglesItAndOpensItsMenu) {
+  SearchHarness h;
+  h.underNavigator = true;
+  h.render();
+  h.submit("now four words here");
+  ASSERT_TRUE(h.shows("Lyric song"));
+  ASSERT_TRUE(h.tap("Lyric song"));
+  ASSERT_EQ(h.fake.player.calls, (std::vector<std::string>{"queue 0"}));
+  ASSERT_EQ(h.fake.player.queues[0].size(), 1u);
+  EXPECT_EQ(h.fake.player.queues[0][0].id, "L");
+  // The current song: its tap pauses it.
+  h.fake.player.current = h.fake.player.queues[0][0];
+  h.fake.player.isPlaying = true;
+  h.fake.player.changed();
+  h.frames();
+  ASSERT_TRUE(h.tap("Lyric song"));
+  EXPECT_EQ(h.fake.player.calls.back(), "pause");
+  EXPECT_EQ(h.fake.player.calls.size(), 2u);
+  // "More" opens the song's track menu.
+  EXPECT_FALSE(h.shows("Добавить в очередь"));
+  ASSERT_TRUE(h.tap("more_horiz"));
+  EXPECT_TRUE(h.shows("Добавить в очередь"));
+  EXPECT_EQ(h.fake.player.calls.size(), 2u);
 }
 
 TEST(SearchPage, AFailedHeartGoesBackAndASuccessRaisesTheRevision) {
