@@ -3,7 +3,7 @@
 // frame after their answer), and the album page's first frame with a
 // cached album of 40 tracks; beside each, the shared track list of the same
 // tracks drawn the same way in the same run. Goal: each page frame under
-// 8 ms.
+// 8 ms. "--album" times the album page alone (for a profiler).
 #include <cairo.h>
 
 #include <algorithm>
@@ -124,7 +124,8 @@ double timedFrame(kit::ViewPtr view, bool afterAnswers) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool albumOnly = argc > 1 && std::string(argv[1]) == "--album";
   registerSourceTreeFonts();
   kit::VirtualClock clock;
   kit::ClockOverride use(clock);
@@ -150,6 +151,12 @@ int main() {
 
   std::vector<double> search, searchList, albumFrames, albumList;
   for (int round = 0; round < kRounds; ++round) {
+    if (albumOnly) {
+      albumFrames.push_back(timedFrame(
+          scoped(media, albumPage({.nav = &nav, .track = album.tracks[0], .sources = &sources})),
+          false));
+      continue;
+    }
     search.push_back(timedFrame(
         scoped(media, searchPage({.nav = &nav, .submitSerial = 1, .sources = &sources})), true));
     searchList.push_back(timedFrame(
@@ -161,6 +168,10 @@ int main() {
         scoped(media, kit::scrollView(trackListView({.tracks = album.tracks}, palette))), false));
   }
 
+  if (albumOnly) {
+    std::printf("album page, 40 tracks: %.3f ms (goal < 8 ms)\n", median(albumFrames));
+    return 0;
+  }
   const double s = median(search), sl = median(searchList);
   const double a = median(albumFrames), al = median(albumList);
   std::printf("catalogue pages at %d×%d, median of %d rounds\n", kWidth, kHeight, kRounds);

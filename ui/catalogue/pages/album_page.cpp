@@ -80,9 +80,7 @@ class AlbumPageState : public kit::State<AlbumPageView> {
       body.push_back(kit::sizedBox(std::nullopt, 24));
       trackRows(p, body);
     }
-    return kit::scrollView(
-        kit::padding(kit::EdgeInsets::only(28, 8, 28, 32), stackedColumn(std::move(body))),
-        {.scrollbar = true});
+    return lazyPageList(std::move(body), kit::EdgeInsets::only(28, 8, 28, 32));
   }
 
  private:

@@ -114,10 +114,8 @@ class ArtistPageState : public kit::State<ArtistPageView> {
     kit::Children body{headerRow(p, cp), kit::sizedBox(std::nullopt, 16), hero(p, cp, width)};
     if (!albums_.empty()) body.push_back(albumSection(p));
     body.push_back(kit::sizedBox(std::nullopt, 20));
-    body.push_back(trackSection(p));
-    return kit::scrollView(
-        kit::padding(kit::EdgeInsets::only(28, 8, 28, 32), stackedColumn(std::move(body))),
-        {.controller = pageScroll_, .scrollbar = true});
+    trackSection(p, body);
+    return lazyPageList(std::move(body), kit::EdgeInsets::only(28, 8, 28, 32), pageScroll_);
   }
 
   // Exposed to the page's own callbacks.
@@ -441,20 +439,28 @@ class ArtistPageState : public kit::State<ArtistPageView> {
   }
 
  private:
-  ViewPtr trackSection(const CataloguePalette& p) {
-    if (loading_) return centredSpinner(p);
-    if (!info_) return emptyState(p, "music_off", i18n::translate("Артист не найден"));
+  // The tracks section's items, one per row.
+  void trackSection(const CataloguePalette& p, kit::Children& out) {
+    if (loading_) {
+      out.push_back(centredSpinner(p));
+      return;
+    }
+    if (!info_) {
+      out.push_back(emptyState(p, "music_off", i18n::translate("Артист не найден")));
+      return;
+    }
     const std::string asked = view().inputs.artistName;
     DesktopNavState* nav = view().inputs.nav;
     if (info_->tracks.empty()) {
-      return stackedColumn(
+      out.push_back(stackedColumn(
           {emptyState(p, "music_off", i18n::translate("Треков этого артиста не нашлось")),
            kit::center(pillButton(p, PillStyle::tonal, "search",
                                   i18n::translate("Искать") + " «" + asked + "»", [nav, asked] {
                                     if (!nav) return;
                                     nav->setSearchQuery(asked);
                                     nav->select(DesktopNavTab::search);
-                                  }))});
+                                  }))}));
+      return;
     }
     kit::Children rows{kit::text(i18n::translate("Популярные треки"),
                                  pageText(22, 800, p.onSurface), {.maxLines = 1}),
@@ -469,8 +475,8 @@ class ArtistPageState : public kit::State<ArtistPageView> {
     context.openMenu = [weak](const core::Track& t) {
       if (auto s = weak.lock(); s && s->mounted()) showTrackMenu(s->context(), {.track = t});
     };
-    for (ViewPtr& row : pageTrackRows(context, info_->tracks)) rows.push_back(std::move(row));
-    return stackedColumn(std::move(rows));
+    out.push_back(stackedColumn(std::move(rows)));
+    for (ViewPtr& row : pageTrackRows(context, info_->tracks)) out.push_back(std::move(row));
   }
 
   PageSources* sources_ = nullptr;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
@@ -111,6 +112,23 @@ class SpinnerPainter final : public kit::Painter {
   std::uint32_t color_;
 };
 
+// A track row's artwork: the picture over a flat tile with a music note
+// (a gradient in every row of a long list costs more than the rest of it).
+ViewPtr rowArtwork(const CataloguePalette& p, const std::optional<std::string>& url) {
+  constexpr double kSize = 44, kRadius = 8;
+  kit::BoxDecoration tile;
+  tile.color = c(p.placeholder);
+  tile.borderRadius = kit::BorderRadius::circular(kRadius);
+  kit::Children layers{kit::decorated(
+      tile, kit::center(kit::icon("music_note", {.size = 18, .color = c(p.onSurfaceVariant)})))};
+  if (isUsableImageUrl(url))
+    layers.push_back(kit::fill(kit::clipRRect(kit::BorderRadius::circular(kRadius),
+                                              networkArtwork(*url, {.size = kSize}))));
+  return kit::sizedBox(
+      kSize, kSize,
+      kit::stack(std::move(layers), kit::Alignment::topLeft(), kit::StackFit::expand));
+}
+
 }  // namespace
 
 CataloguePalette cataloguePalette(const ThemeContext& ctx) {
@@ -151,6 +169,16 @@ ViewPtr stackedColumn(kit::Children children, kit::CrossAxisAlignment cross) {
                                            .mainAxisAlignment = kit::MainAxisAlignment::center,
                                            .crossAxisAlignment = cross,
                                            .mainAxisSize = kit::MainAxisSize::min});
+}
+
+ViewPtr lazyPageList(kit::Children items, kit::EdgeInsets padding,
+                     std::shared_ptr<kit::ScrollController> controller) {
+  auto shared = std::make_shared<const kit::Children>(std::move(items));
+  const int n = int(shared->size());
+  return kit::measuredListView(
+      n, [shared](kit::BuildContext&, int i) { return (*shared)[std::size_t(i)]; },
+      {.padding = padding, .estimate = [](int, double) { return kTrackResultRowHeight; }},
+      {.controller = std::move(controller), .scrollbar = true});
 }
 
 ViewPtr tappableArea(Callback onTap, ViewPtr child, Callback onSecondary) {
@@ -217,7 +245,7 @@ ViewPtr trackResultRow(TrackResultRowOptions o) {
       kit::Children cells{
           kit::sizedBox(36, 36, kit::center(lead)),
           kit::sizedBox(10, std::nullopt),
-          coverSquare(p, art, 44, 8, "music_note"),
+          rowArtwork(p, art),
           kit::sizedBox(12, std::nullopt),
           kit::expanded(vertical({kit::text(o.track.title, title, {.maxLines = 1}),
                                   kit::sizedBox(std::nullopt, 2), artistLine})),

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,10 @@
 #include "toolkit/ui/text/text_style.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/catalogue/readers/artist_albums_readers.h"
+
+namespace zevo::kit {
+class ScrollController;
+}
 
 namespace zevo::ui {
 
@@ -72,6 +77,12 @@ kit::ViewPtr coverSquare(const CataloguePalette& p, const std::optional<std::str
 // The pages' shared pieces: a text style, a vertical column of its
 // children's own height, and a clickable area with the hand cursor.
 kit::TextStyle pageText(double size, int weight, std::uint32_t color);
+// A page's items, top to bottom, as one scrolling list (with its scrollbar)
+// whose items are built, laid out and drawn only while they are in view or
+// within a margin of it: a long track list costs the rows on screen. Items
+// not built yet count as one track row each.
+kit::ViewPtr lazyPageList(kit::Children items, kit::EdgeInsets padding,
+                          std::shared_ptr<kit::ScrollController> controller = nullptr);
 kit::ViewPtr stackedColumn(kit::Children children,
                            kit::CrossAxisAlignment cross = kit::CrossAxisAlignment::stretch);
 kit::ViewPtr tappableArea(Callback onTap, kit::ViewPtr child, Callback onSecondary = nullptr);

@@ -112,9 +112,7 @@ class SearchPageState : public kit::State<SearchPageView> {
     } else {
       idleView(p, body);
     }
-    return kit::scrollView(
-        kit::padding(kit::EdgeInsets::only(28, 8, 28, 32), stackedColumn(std::move(body))),
-        {.scrollbar = true});
+    return lazyPageList(std::move(body), kit::EdgeInsets::only(28, 8, 28, 32));
   }
 
  private:
@@ -439,7 +437,8 @@ class SearchPageState : public kit::State<SearchPageView> {
     }
     out.push_back(trackListHeader(p));
     out.push_back(kit::sizedBox(std::nullopt, 4));
-    out.push_back(trackRows(list, true));
+    // One item per row: only the rows in view are built.
+    for (ViewPtr& row : pageTrackRows(rowContext(true), list)) out.push_back(std::move(row));
   }
 
   ViewPtr artistCard(const CataloguePalette& p,

@@ -206,6 +206,30 @@ TEST(SearchPage, TheLyricCardPlaysItsSongAloneTogglesItAndOpensItsMenu) {
   EXPECT_EQ(h.fake.player.calls.size(), 2u);
 }
 
+TEST(SearchPage, ALongResultListBuildsTheRowsInViewAndScrollsToTheLast) {
+  SearchHarness h;
+  std::vector<zevo::core::Track> many;
+  for (int i = 1; i <= 200; ++i)
+    many.push_back(track("youtube", std::to_string(i), "Result " + std::to_string(i)));
+  h.fake.search["all|long"] = many;
+  h.render();
+  h.submit("long");
+  ASSERT_TRUE(h.shows("Result 1"));
+  EXPECT_FALSE(h.shows("Result 200")) << "a row far below the view is not built";
+  // The wheel reaches the end of the list; the last row is there and plays
+  // the whole list from itself.
+  kit::testing::FakePointer m(h.root, 1, kit::PointerDeviceKind::mouse);
+  for (int i = 0; i < 80 && !h.shows("Result 200"); ++i) {
+    m.scroll({450, 700}, {0, 400});
+    h.frames(1);
+  }
+  ASSERT_TRUE(h.shows("Result 200"));
+  h.frames();
+  ASSERT_TRUE(h.tap("Result 200"));
+  ASSERT_EQ(h.fake.player.calls, (std::vector<std::string>{"queue 199"}));
+  EXPECT_EQ(h.fake.player.queues[0].size(), 200u);
+}
+
 TEST(SearchPage, AFailedHeartGoesBackAndASuccessRaisesTheRevision) {
   SearchHarness h;
   h.fake.hold = {"toggle"};
