@@ -23,7 +23,7 @@
 #include "tests/support/private_x.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
-#include "ui/shell/search/tests/saved_soundcloud.h"
+#include "ui/catalogue/pages/tests/saved_catalogue_answers.h"
 
 namespace zevo::ui::test {
 namespace {
@@ -94,25 +94,7 @@ TEST(CataloguePagesProgram, SearchOpenTheArtistThenAnAlbumAndPlayARow) {
   writeSession(home.path(), "tok-7");
 
   zevo::test::TestServer server;
-  ASSERT_TRUE(serveSavedSoundCloud(server, home.path()));
-  const std::string base = server.base_url();
-  using zevo::test::fixture;
-  using zevo::test::read_file;
-  server.route("GET", "/search/users",
-               Reply::json(read_file(fixture("soundcloud/users_search.json"))));
-  server.route("GET", "/users/501/toptracks",
-               Reply::json(withBase(read_file(fixture("soundcloud/user_toptracks.json")), base)));
-  server.route("GET", "/users/501/tracks",
-               Reply::json(withBase(read_file(fixture("soundcloud/user_tracks.json")), base)));
-  const std::string albums =
-      withBase(read_file(fixture("catalogue_pages/itunes_artist_albums.json")), base);
-  const std::string songs = read_file(fixture("catalogue/night_drive_itunes_search.json"));
-  server.route("GET", "/itunes/search", [albums, songs](const zevo::test::RecordedRequest& r) {
-    return Reply::json(r.query_param("entity") == "album" ? albums : songs);
-  });
-  server.route("GET", "/itunes/lookup",
-               Reply::json(read_file(fixture("catalogue/night_drive_itunes_lookup.json"))));
-  server.route_prefix("GET", "/deezer/", Reply::json(R"({"data":[]})"));
+  ASSERT_TRUE(serveSavedCatalogue(server, home.path()));
   const fs::path cover = home.path() / "cover.png";
   ASSERT_TRUE(writeCover(cover));
   server.route_prefix("GET", "/art/", Reply::file(cover));

@@ -26,7 +26,7 @@
 #include "tests/support/private_x.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
-#include "ui/shell/search/tests/saved_soundcloud.h"
+#include "ui/catalogue/pages/tests/saved_catalogue_answers.h"
 
 namespace zevo::ui::test {
 namespace {
@@ -89,25 +89,7 @@ class PushedCataloguePages : public ::testing::Test {
     shared.put("c0de", R"({"name":"Night","owner":"vera","tracks":[
         {"source":"soundcloud","id":"1001","title":"Night Drive","artist":"Neon Rider","duration":201}]})");
 
-    ASSERT_TRUE(serveSavedSoundCloud(server, home.path()));
-    const std::string base = server.base_url();
-    using zevo::test::fixture;
-    using zevo::test::read_file;
-    server.route("GET", "/search/users",
-                 Reply::json(read_file(fixture("soundcloud/users_search.json"))));
-    server.route("GET", "/users/501/toptracks",
-                 Reply::json(withBase(read_file(fixture("soundcloud/user_toptracks.json")), base)));
-    server.route("GET", "/users/501/tracks",
-                 Reply::json(withBase(read_file(fixture("soundcloud/user_tracks.json")), base)));
-    const std::string albums =
-        withBase(read_file(fixture("catalogue_pages/itunes_artist_albums.json")), base);
-    const std::string songs = read_file(fixture("catalogue/night_drive_itunes_search.json"));
-    server.route("GET", "/itunes/search", [albums, songs](const zevo::test::RecordedRequest& r) {
-      return Reply::json(r.query_param("entity") == "album" ? albums : songs);
-    });
-    server.route("GET", "/itunes/lookup",
-                 Reply::json(read_file(fixture("catalogue/night_drive_itunes_lookup.json"))));
-    server.route_prefix("GET", "/deezer/", Reply::json(R"({"data":[]})"));
+    ASSERT_TRUE(serveSavedCatalogue(server, home.path()));
     providers = providersAt(server);
     env.push_back(std::make_unique<zevo::test::EnvGuard>("ZEVO_SERVICE_URL", service.base_url()));
     env.push_back(std::make_unique<zevo::test::EnvGuard>("ZEVO_ITUNES_URL", server.url("/itunes")));
