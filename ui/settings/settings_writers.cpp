@@ -70,12 +70,12 @@ void applyProfileTheme(const SettingsWriters& w, ProfileTheme theme) {
   if (!theme.accent && w.prefs && w.prefs->accentName.value() != "system")
     theme.accent = accentColorByName(w.prefs->accentName.value()).argb;
   kit::ValueNotifier<ProfileTheme>& current = w.profileTheme ? *w.profileTheme : appProfileTheme();
-  current.set(theme);
-  kit::spawn(
-      [](SettingsStore* store, std::string json, std::function<void()> send) -> kit::Task<void> {
-        co_await storeQuietly(store, "profile_theme_v1", std::move(json));
-        if (send) send();
-      }(w.store, profileThemeToJsonString(theme), w.sendProfileTheme));
+  if (w.store == nullptr) {
+    current.set(theme);
+    if (w.sendProfileTheme) w.sendProfileTheme();
+    return;
+  }
+  publishProfileTheme(current, *w.store, theme, w.sendProfileTheme);
 }
 
 void setUiLanguage(const SettingsWriters& w, std::string_view language) {

@@ -125,6 +125,16 @@ kit::Task<void> putProfileTheme(ApiClient& api, Json theme) {
   (void)co_await api.request("PUT", "/api/me/theme", std::move(o));
 }
 
+void publishProfileTheme(kit::ValueNotifier<ProfileTheme>& current, SettingsStore& store,
+                         const ProfileTheme& theme, std::function<void()> stored) {
+  current.set(theme);
+  kit::spawn(
+      [](SettingsStore* store, std::string json, std::function<void()> stored) -> kit::Task<void> {
+        co_await quietly(store->set("profile_theme_v1", std::move(json)));
+        if (stored) stored();
+      }(&store, profileThemeToJsonString(theme), std::move(stored)));
+}
+
 void wireSyncHooks(ApiClient& api, SyncService& sync) {
   api.sessionChangedHook = [&sync](long long id) -> kit::Task<void> {
     co_await runSerially([&sync, id]() -> kit::Task<void> { co_await sync.onSessionChanged(id); });
@@ -248,8 +258,7 @@ void installSyncModules(AfterFrame afterFrame) {
       ProfileTheme t = appProfileTheme().value();
       if (t.mode != ProfileThemeMode::pinned || !t.artworkUrl) return;
       t.artworkUrl.reset();
-      appProfileTheme().set(t);
-      kit::spawn(quietly(nativeSettings().set("profile_theme_v1", profileThemeToJsonString(t))));
+      publishProfileTheme(appProfileTheme(), nativeSettings(), t);
     };
     startRealtimeAndSync(apiClient(), sync, realtimeClient(), afterFrame);
   };

@@ -7,7 +7,9 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "toolkit/async/listenable.h"
 #include "toolkit/async/task.h"
+#include "ui/shell/ambient/profile_theme.h"
 
 namespace zevo::ui {
 
@@ -52,5 +54,9 @@ nlohmann::json currentProfileThemeJson();
 // accent (or colour text) of the setting.
 std::uint32_t publishedAccent();
 kit::Task<void> putProfileTheme(ApiClient& api, nlohmann::json theme);
+// Publishes `theme` on `current` at once, then stores it as
+// "profile_theme_v1" (a failed write is ignored) and runs `stored`.
+void publishProfileTheme(kit::ValueNotifier<ProfileTheme>& current, SettingsStore& store,
+                         const ProfileTheme& theme, std::function<void()> stored = {});
 
 }  // namespace zevo::ui
