@@ -723,22 +723,23 @@ kit::ViewPtr feedbackDialog(FeedbackDialogOptions options) {
 }
 
 void openFeedbackView(kit::BuildContext& ctx, std::optional<std::string> initialTab,
-                      std::optional<long long> highlightTicketId) {
+                      std::optional<long long> highlightTicketId, ApiClient* api) {
   const LayoutMetrics m = layoutMetricsOf(ctx);
   const bool sheet = m.width() < 600;
-  auto build = [initialTab, highlightTicketId, sheet](kit::BuildContext& at) -> ViewPtr {
+  auto build = [initialTab, highlightTicketId, sheet, api](kit::BuildContext& at) -> ViewPtr {
     kit::NavigatorState* nav = kit::navigatorOf(at);
     FeedbackDialogOptions o;
+    o.api = api;
     o.initialTab = initialTab;
     o.highlightTicketId = highlightTicketId;
     o.asSheet = true;
     o.onClose = [nav] {
       if (nav) nav->pop();
     };
-    o.openSignIn = [](kit::BuildContext& c) {
+    o.openSignIn = [api](kit::BuildContext& c) {
       if (kit::NavigatorState* n = kit::navigatorOf(c))
         n->push(std::make_shared<kit::PageRoute>(
-            [](kit::BuildContext&) { return feedbackSignInPage(apiClient()); }));
+            [api](kit::BuildContext&) { return feedbackSignInPage(api ? *api : apiClient()); }));
     };
     const ThemeContext& theme = themeContextOf(at);
     const LayoutMetrics metrics = layoutMetricsOf(at);

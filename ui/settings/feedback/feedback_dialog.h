@@ -32,7 +32,9 @@ kit::ViewPtr feedbackSignInPage(ApiClient& api);
 
 // Opens the dialog over `ctx`: a 560 px dialog, or a sheet of at most
 // 540 × 740 when the window is narrow. "ticket:<id>" payloads pass the id.
+// `api`: the process's client when null.
 void openFeedbackView(kit::BuildContext& ctx, std::optional<std::string> initialTab = std::nullopt,
-                      std::optional<long long> highlightTicketId = std::nullopt);
+                      std::optional<long long> highlightTicketId = std::nullopt,
+                      ApiClient* api = nullptr);
 
 }  // namespace zevo::ui

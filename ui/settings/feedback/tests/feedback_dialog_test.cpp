@@ -24,6 +24,7 @@
 #include "ui/player_screens/tests/screen_harness.h"
 #include "ui/service/tests/service_fixture.h"
 #include "ui/settings/feedback/feedback_data.h"
+#include "ui/settings/tests/settings_golden.h"
 #include "ui/shell/frame/app_theme_scope.h"
 
 namespace zevo::ui {
@@ -269,6 +270,51 @@ TEST_F(FeedbackDialogTest, SignedOutTheFormAsksToSignInAndTheTicketsTabIsNotOffe
   frames(2);
   EXPECT_TRUE(shows("Sign in to submit directly inside the app"));
   EXPECT_TRUE(golden("feedback_signed_out_en"));
+}
+
+// The opener on a narrow window: the sheet of at most 540 × 740 with its
+// close button, compact (narrower margins, a smaller title) under 360 px.
+class FeedbackSheetTest : public testing::ServiceTest {
+ protected:
+  ~FeedbackSheetTest() override { i18n::uiLanguage().set("ru"); }
+  void open(kit::Size window) {
+    h.root.setView(kit::sizedBox(0.0, 0.0));
+    h.pump();
+    h.show(kit::sizedBox(std::nullopt, std::nullopt), window);
+    ASSERT_NE(h.home, nullptr);
+    openFeedbackView(*h.home, std::string("bug"), std::nullopt, client_.get());
+    for (int i = 0; i < 4; ++i) h.pump();
+  }
+  zevo::test::FakeFeedback feedback_{fake_};
+  test::ScreenHarness h;
+};
+
+TEST_F(FeedbackSheetTest, ANarrowWindowGetsTheSheetWithItsCloseButton) {
+  zevo::test::EnvGuard bot("ZEVO_SUPPORT_TELEGRAM", std::string("zevo_help"));
+  feedback_.set_token("t-1");
+  run(client_->setSession("t-1", Json{{"id", 7}}));
+  open({580, 860});
+  const auto sheet = test::boundsOfKey(h.root, kit::Key("feedback_dialog"));
+  ASSERT_TRUE(sheet);
+  EXPECT_LE(sheet->width(), 540.0);
+  EXPECT_LE(sheet->height(), 740.0);
+  EXPECT_TRUE(h.shows("Отправить баг-репорт"));
+  EXPECT_TRUE(test::settingsGolden(h, "feedback_sheet_ru"));
+  i18n::uiLanguage().set("en");
+  h.pump();
+  EXPECT_TRUE(h.shows("Submit bug report"));
+  EXPECT_TRUE(test::settingsGolden(h, "feedback_sheet_en"));
+
+  h.tapKey(kit::Key("feedback_close"));
+  h.pump();
+  EXPECT_FALSE(test::boundsOfKey(h.root, kit::Key("feedback_dialog"))) << "closed";
+}
+
+TEST_F(FeedbackSheetTest, UnderThreeHundredSixtyPixelsTheSheetIsCompact) {
+  open({340, 740});
+  ASSERT_TRUE(test::boundsOfKey(h.root, kit::Key("feedback_close")));
+  EXPECT_TRUE(h.shows("Войдите для отправки прямо из приложения"));
+  EXPECT_TRUE(test::settingsGolden(h, "feedback_sheet_compact_ru"));
 }
 
 }  // namespace
