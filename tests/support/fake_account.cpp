@@ -61,6 +61,7 @@ FakeAccount::FakeAccount(FakeService& service, FakeUserData& data)
   server.route_prefix("*", "/api/me/sessions/", h);
   server.route_prefix("*", "/api/me/link/", h);
   server.route("*", "/api/me/password", h);
+  server.route("*", "/api/me/profile-theme-source", h);
   server.route("*", "/api/me/delete", h);
   server.route("*", "/api/me/delete/start", h);
   FakeUserData::MeHooks hooks;
@@ -182,6 +183,11 @@ void FakeAccount::queue(const std::string& method, const std::string& path,
   for (auto& r : replies) q.push_back(std::move(r));
 }
 
+void FakeAccount::set_session_theme(long long session, nlohmann::json theme) {
+  std::lock_guard lock(mutex_);
+  session_themes_[session] = std::move(theme);
+}
+
 Json FakeAccount::last_body(const std::string& path) const {
   std::lock_guard lock(mutex_);
   auto it = bodies_.find(path);
@@ -249,9 +255,13 @@ void FakeAccount::extend_me(const RecordedRequest& r, long long user, Json& answ
                     {"online", s.token == token},
                     {"ip", "127.0.0.1"},
                     {"last_seen", 1700000000000LL}});
+    if (auto theme = session_themes_.find(s.id); theme != session_themes_.end())
+      list.back()["theme"] = theme->second;
   }
   answer["sessions"] = list;
   answer["mail_available"] = email_available_;
+  auto source = theme_sources_.find(user);
+  answer["theme_session_id"] = source == theme_sources_.end() ? Json() : Json(source->second);
 }
 
 std::optional<Reply> FakeAccount::patch_me(const RecordedRequest& r, long long user) {
@@ -301,6 +311,18 @@ Reply FakeAccount::handle_account(const RecordedRequest& r, Changes& changes) {
         s.device = text(body, "device");
         return Reply::json(R"({"ok":true})");
       }
+    }
+    return FakeService::error(404, "not_found");
+  }
+  if (p == "/api/me/profile-theme-source" && r.method == "PUT") {
+    bodies_[p] = body;
+    const Json id = body.is_object() ? body.value("session_id", Json()) : Json();
+    for (const auto& s : sessions_) {
+      if (!id.is_number_integer() || s.id != id.get<long long>() || s.revoked ||
+          owners_[s.token] != user)
+        continue;
+      theme_sources_[user] = s.id;
+      return Reply::json(dump(Json{{"theme_session_id", s.id}}));
     }
     return FakeService::error(404, "not_found");
   }

@@ -86,6 +86,11 @@ class FakeAccount {
   // answers.
   void queue(const std::string& method, const std::string& path, std::vector<Reply> replies);
 
+  // The profile theme a device session publishes (its "theme" in the
+  // sessions list). PUT /api/me/profile-theme-source picks the session
+  // whose theme the profile shows ("theme_session_id" of /api/me).
+  void set_session_theme(long long session, nlohmann::json theme);
+
   // Body of the last request to a path (parsed JSON; null when none).
   nlohmann::json last_body(const std::string& path) const;
 
@@ -126,6 +131,10 @@ class FakeAccount {
   std::vector<Session> sessions_;                    // guarded
   std::map<long long, std::string> delete_codes_;    // user → code; guarded
   int serial_ = 0;                                   // guarded
+  // The profile's theme source (user → session) and each session's theme;
+  // guarded by mutex_.
+  std::map<long long, long long> theme_sources_;
+  std::map<long long, nlohmann::json> session_themes_;
 };
 
 }  // namespace zevo::test

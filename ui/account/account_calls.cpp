@@ -89,6 +89,11 @@ kit::Task<void> renameDeviceSession(ApiClient& api, long long sessionId, std::st
                       std::move(body), true);
 }
 
+kit::Task<Json> setProfileThemeSource(ApiClient& api, long long sessionId) {
+  Json body{{"session_id", sessionId}};
+  co_return co_await send(api, "PUT", "/api/me/profile-theme-source", std::move(body));
+}
+
 kit::Task<Json> refreshSessionUser(ApiClient& api) {
   co_return co_await api.fetchMe(true);
 }

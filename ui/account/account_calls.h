@@ -39,6 +39,9 @@ kit::Task<void> updateAccount(ApiClient& api, std::optional<std::string> display
                               std::optional<std::string> username);
 kit::Task<void> endDeviceSession(ApiClient& api, long long sessionId);
 kit::Task<void> renameDeviceSession(ApiClient& api, long long sessionId, std::string name);
+// PUT /api/me/profile-theme-source {"session_id": id}: whose theme the
+// profile shows; the decoded answer.
+kit::Task<Json> setProfileThemeSource(ApiClient& api, long long sessionId);
 
 // GET /api/me, never from the cache; its user becomes the current one when
 // the session is still the one it was asked for.

@@ -757,24 +757,22 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
     if (!s || !s->mounted()) co_return;
     kit::BuildContext& ctx = s->context();
     s.reset();
-    std::optional<std::string> next = co_await showDeviceRenameDialog(ctx, current);
-    if (!next || *next == trimText(current)) co_return;
-    if (auto alive = weak.lock(); !alive || !alive->mounted()) co_return;
-    std::optional<std::string> error;
-    try {
-      co_await renameDeviceSession(*api, id, *next);
-    } catch (...) {
-      error = renameFailureText(std::current_exception());
-    }
+    auto shown = [weak] {
+      auto alive = weak.lock();
+      return alive && alive->mounted();
+    };
+    const DeviceRenameOutcome out =
+        co_await renameDeviceSessionFlow(ctx, *api, id, std::move(current), shown);
     s = weak.lock();
     if (!s || !s->mounted()) co_return;
-    if (error) {
-      s->snack(*error);
+    if (out.error) {
+      s->snack(*out.error);
       co_return;
     }
+    if (!out.name) co_return;
     s->setState([&] {
       for (auto& session : s->sessions_)
-        if (sessionId(session) == id) session["device"] = *next;
+        if (sessionId(session) == id) session["device"] = *out.name;
     });
     s->snack(translate("Название устройства обновлено"));
   }

@@ -6,8 +6,10 @@
 #include "toolkit/async/completer.h"
 #include "toolkit/ui/text/text_editing.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/account/account_calls.h"
 #include "ui/account/account_form.h"
 #include "ui/account/account_views.h"
+#include "ui/account/device_sessions.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/catalogue/matching/text_match.h"
 
@@ -63,6 +65,21 @@ kit::Task<std::optional<std::string>> showDeviceRenameDialog(kit::BuildContext& 
     result.complete(name ? std::optional<std::string>(*name) : std::nullopt);
   };
   co_return co_await result.future();
+}
+
+kit::Task<DeviceRenameOutcome> renameDeviceSessionFlow(kit::BuildContext& ctx, ApiClient& api,
+                                                       long long sessionId, std::string current,
+                                                       std::function<bool()> shown) {
+  DeviceRenameOutcome out;
+  std::optional<std::string> next = co_await showDeviceRenameDialog(ctx, current);
+  if (!next || *next == trimText(current) || (shown && !shown())) co_return out;
+  try {
+    co_await renameDeviceSession(api, sessionId, *next);
+    out.name = std::move(next);
+  } catch (...) {
+    out.error = renameFailureText(std::current_exception());
+  }
+  co_return out;
 }
 
 }  // namespace zevo::ui

@@ -4,6 +4,7 @@
 // trimmed text when that is not blank, "Отмена" or a tap outside with
 // none. Main thread only.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,7 +13,20 @@
 
 namespace zevo::ui {
 
+class ApiClient;
+
 kit::Task<std::optional<std::string>> showDeviceRenameDialog(kit::BuildContext& ctx,
                                                              std::string current);
+
+// Renaming a listed device session: the dialog with its current name, then
+// PATCH /api/me/sessions/{id} when the name changed and `shown` still holds.
+// `name` is the name the service took; `error` the user text of a failure
+// (renameFailureText); neither when nothing was sent.
+struct DeviceRenameOutcome {
+  std::optional<std::string> name, error;
+};
+kit::Task<DeviceRenameOutcome> renameDeviceSessionFlow(kit::BuildContext& ctx, ApiClient& api,
+                                                       long long sessionId, std::string current,
+                                                       std::function<bool()> shown);
 
 }  // namespace zevo::ui

@@ -10,6 +10,7 @@
 #include "ui/common/settings_kit/settings_pieces.h"
 #include "ui/common/settings_kit/view_helpers.h"
 #include "ui/library/library_backend.h"
+#include "ui/profile/accent_picker.h"
 #include "ui/settings/background_preview.h"
 #include "ui/settings/color_picker.h"
 #include "ui/shell/frame/app_theme_scope.h"
@@ -123,11 +124,13 @@ class RowState : public kit::State<RowView> {
     const bool custom = t.color && !known;
     const std::uint32_t start = t.color.value_or(kDefaultBackgroundColor);
     swatches.push_back(
+        kit::keyed(kit::Key("background_color_eyedropper"),
+                   eyedropperButton(p, act([start](RowState& s) { s.eyedrop(start); }))));
+    swatches.push_back(
         kit::keyed(kit::Key("background_color_custom"),
                    customColorSwatch(custom, custom ? t.color : std::nullopt,
                                      act([start](RowState& s) { s.pickCustom(start); }),
                                      translate("Свой цвет"))));
-    (void)p;
     kit::WrapOptions w;
     w.spacing = 8;
     w.runSpacing = 8;
@@ -189,6 +192,17 @@ class RowState : public kit::State<RowView> {
       auto s = weak.lock();
       if (c && s && s->mounted()) s->applyColor(*c);
     }(weakThis<RowState>(), std::move(chosen)));
+  }
+  // The eyedropper over the window's picture (else the colour sheet).
+  void eyedrop(std::uint32_t start) {
+    scope_.spawn([](std::weak_ptr<RowState> weak, std::uint32_t start) -> kit::Task<void> {
+      auto s = weak.lock();
+      if (!s) co_return;
+      kit::BuildContext& ctx = s->context();
+      s.reset();
+      const std::optional<Argb> c = co_await pickAccentColor(ctx, start);
+      if (auto again = weak.lock(); c && again && again->mounted()) again->applyColor(*c);
+    }(weakThis<RowState>(), start));
   }
   void loadCovers() {
     if (!view().deps.coverTracks) return;

@@ -13,6 +13,7 @@
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/color_choice.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/app/memory_profile.h"
 #include "ui/app/settings_store.h"
 #include "ui/app/theme_preset_choice.h"
 #include "ui/common/artwork/panel_glyph.h"
@@ -25,12 +26,14 @@
 #include "ui/player_screens/output_device.h"
 #include "ui/player_screens/player_bar_menu.h"
 #include "ui/player_screens/sleep_timer_sheet.h"
+#include "ui/profile/accent_picker.h"
 #include "ui/profile/privacy_dialog.h"
 #include "ui/settings/background_row.h"
 #include "ui/settings/color_picker.h"
 #include "ui/settings/equalizer/equalizer_dialog.h"
 #include "ui/settings/feedback/feedback_dialog.h"
 #include "ui/settings/home_header_glow.h"
+#include "ui/settings/profile_theme_source.h"
 #include "ui/settings/settings_dialogs.h"
 #include "ui/settings/settings_tabs.h"
 #include "ui/settings/theme_preset_picker.h"
@@ -355,6 +358,22 @@ class SettingsPageState : public kit::State<SettingsPageView> {
       const std::optional<Color> custom = parseHexColor(accent);
       auto weak = weakThis<SettingsPageState>();
       const std::uint32_t start = custom ? custom->argb : accentColorByName(accent).argb;
+      swatches.push_back(kit::sizedBox(1, 22, kit::colored(kit::kWhite.withOpacity(0.12))));
+      swatches.push_back(
+          kit::keyed(kit::Key("settings_accent_eyedropper"), eyedropperButton(p, [weak, w, start] {
+                       auto s = weak.lock();
+                       if (!s || !s->mounted()) return;
+                       s->scope_.spawn([](std::weak_ptr<SettingsPageState> weak, SettingsWriters w,
+                                          Argb start) -> kit::Task<void> {
+                         auto s = weak.lock();
+                         if (!s) co_return;
+                         kit::BuildContext& ctx = s->context();
+                         s.reset();
+                         const std::optional<Argb> picked = co_await pickAccentColor(ctx, start);
+                         if (auto again = weak.lock(); picked && again && again->mounted())
+                           setAccentChoice(w, colorToHex(Color(*picked)));
+                       }(weak, w, start));
+                     })));
       swatches.push_back(kit::keyed(
           kit::Key("settings_accent_custom"),
           customColorSwatch(
@@ -501,6 +520,12 @@ class SettingsPageState : public kit::State<SettingsPageView> {
       out.push_back(kit::sizedBox(std::nullopt, 20.0));
     }
     out.push_back(settingsSection(p, translate("Палитра и фон"), std::move(palette)));
+    out.push_back(kit::sizedBox(std::nullopt, 20.0));
+    out.push_back(settingsSection(
+        p, translate("Профиль"),
+        {kit::keyed(kit::Key("settings_theme_source"),
+                    kit::padding(kit::EdgeInsets{16, 14, 16, 14},
+                                 profileThemeSourceSheet({.loadOnOpen = !isTestBinding()})))}));
     out.push_back(kit::sizedBox(std::nullopt, 20.0));
     out.push_back(settingsSection(p, translate("Окно и управление"), std::move(window)));
     return out;
