@@ -5,8 +5,10 @@
 // (the time played since the start, pictured well inside a line), and a
 // click on a line seeks the player there: it stays lit and the next one
 // follows on time; four "Позже на 0,5 с" from the panel's options menu
-// light every line 2 s later, also in the full-screen player's "Текст" tab
-// and the now-playing page's lyrics column. Signed in, a lyric line typed
+// light every line 2 s later, six "Темп текста быстрее" run the lyric
+// clock 1.3 times as fast (a tapped line seeks to its time at that tempo),
+// also in the full-screen player's "Текст" tab and the now-playing page's
+// lyrics column. Signed in, a lyric line typed
 // in the search finds its song through the service and its card plays it.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -45,6 +47,9 @@ constexpr int kLyricsTabX = 1097, kTabsY = 66;
 // The side panel's lyrics options button and its menu's "Позже на 0,5 с".
 constexpr int kOptionsX = 1239, kOptionsY = 699;
 constexpr int kLaterX = 1075, kLaterY = 448, kLaterWithResetY = 384;
+// "Темп текста быстрее" below them while the offset is set, first without
+// "Сбросить темп текста" (which then grows the menu upwards by a row).
+constexpr int kFasterY = 585, kFasterWithResetY = 521;
 // The search page's lyric hit card: its play button.
 constexpr int kHitPlayX = 457, kHitPlayY = 303;
 // Where lines are looked for: a strip across the middle of the side
@@ -118,11 +123,13 @@ std::filesystem::path shotsDir() {
   return dir;
 }
 
-// The line the panel should light at `position`.
-int expectedLine(double position) {
+// The line the panel should light at `position` with the track's lyrics
+// offset and tempo.
+int expectedLine(double position, double offset, double tempo) {
+  const double lyricTime = (position + kLead - offset) * tempo;
   int line = -1;
   for (int i = 0; i < int(kLineTimes.size()); ++i)
-    if (kLineTimes[size_t(i)] <= position + kLead) line = i;
+    if (kLineTimes[size_t(i)] <= lyricTime) line = i;
   return line;
 }
 
@@ -241,6 +248,7 @@ TEST(LyricsProgram, TheLyricsTabLightsTheLineAtThePlayersPositionAndAClickSeeks)
   // only when that time is well inside one line, whatever the start-up
   // and output latency.
   double lyricsOffset = 0;  // the track's lyrics offset, seconds
+  double lyricsTempo = 1;   // and its tempo
   auto litLine = [&](std::chrono::steady_clock::time_point since, double from, int* expected,
                      const Strip& strip = kPanelStrip) {
     auto playedAt = [&] {
@@ -250,8 +258,8 @@ TEST(LyricsProgram, TheLyricsTabLightsTheLineAtThePlayersPositionAndAClickSeeks)
     const zevo::test::Shot shot = screen.grab(window);
     const double after = playedAt();
     if (shot.empty()) return -2;
-    const int a = expectedLine(before - kSlack - lyricsOffset),
-              b = expectedLine(after + kSlack - lyricsOffset);
+    const int a = expectedLine(before - kSlack, lyricsOffset, lyricsTempo),
+              b = expectedLine(after + kSlack, lyricsOffset, lyricsTempo);
     if (a != b) return -2;
     *expected = a;
     const auto bands = bandsOf(shot, strip);
@@ -303,7 +311,7 @@ TEST(LyricsProgram, TheLyricsTabLightsTheLineAtThePlayersPositionAndAClickSeeks)
   const auto lines = bandsOf(screen.grab(window));
   ASSERT_EQ(lines.size(), kLineTimes.size());
   ASSERT_TRUE(clickAt((kPanelStrip.x0 + kPanelStrip.x1) / 2, (lines[0].y0 + lines[0].y1) / 2));
-  const auto restarted = std::chrono::steady_clock::now();
+  auto restarted = std::chrono::steady_clock::now();
   for (int i = 0; i < 4; ++i) {
     ASSERT_TRUE(clickAt(kOptionsX, kOptionsY));
     std::this_thread::sleep_for(500ms);
@@ -328,6 +336,40 @@ TEST(LyricsProgram, TheLyricsTabLightsTheLineAtThePlayersPositionAndAClickSeeks)
       12s))
       << "the offset did not move the lit line";
 
+  // Six "Темп текста быстрее": the lyric clock runs 1.3 times as fast. A
+  // tap on the first line then seeks to 1 ÷ 1.3 + 2 s, and the lit line
+  // moves on at (position + lead − offset) × 1.3: the third line already
+  // at 8.7 s, where a clock at 1.0 would still show the second until 10.8 s.
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(clickAt(kOptionsX, kOptionsY));
+    std::this_thread::sleep_for(500ms);
+    if (i == 1) screen.grab(window).writePng(shotsDir() / "lyrics-tempo.png");
+    ASSERT_TRUE(clickAt(kLaterX, i == 0 ? kFasterY : kFasterWithResetY));
+    std::this_thread::sleep_for(300ms);
+  }
+  lyricsTempo = 1.3;
+  const auto tempoLines = bandsOf(screen.grab(window));
+  ASSERT_EQ(tempoLines.size(), kLineTimes.size());
+  ASSERT_TRUE(
+      clickAt((kPanelStrip.x0 + kPanelStrip.x1) / 2, (tempoLines[0].y0 + tempoLines[0].y1) / 2));
+  restarted = std::chrono::steady_clock::now();
+  const double restartedAt = 1.0 / lyricsTempo + lyricsOffset;
+  ASSERT_TRUE(zevo::test::run_tool(
+      {"xdotool", "mousemove", "--window", std::to_string(window), "600", "40"}, x.display()));
+  seen.clear();
+  EXPECT_TRUE(waitFor(
+      [&] {
+        int expected = -1;
+        const int lit = litLine(restarted, restartedAt, &expected);
+        if (lit < -1 || expected < 0) return false;
+        EXPECT_EQ(lit, expected) << "with the tempo";
+        if (seen.empty() || seen.back() != lit) seen.push_back(lit);
+        return seen.size() >= 3;
+      },
+      15s))
+      << "the tempo did not move the lit line";
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
+
   // "F" opens the full-screen player; its "Текст" tab shows the same lines,
   // the one at the position lit.
   ASSERT_TRUE(clickAt(130, 640));
@@ -343,7 +385,7 @@ TEST(LyricsProgram, TheLyricsTabLightsTheLineAtThePlayersPositionAndAClickSeeks)
   EXPECT_TRUE(waitFor(
       [&] {
         int expected = -1;
-        const int lit = litLine(restarted, 1.0, &expected, kFullStrip);
+        const int lit = litLine(restarted, restartedAt, &expected, kFullStrip);
         if (lit < -1) return false;
         lastLit = lit;
         lastExpected = expected;
@@ -362,7 +404,7 @@ TEST(LyricsProgram, TheLyricsTabLightsTheLineAtThePlayersPositionAndAClickSeeks)
   EXPECT_TRUE(waitFor(
       [&] {
         int expected = -1;
-        const int lit = litLine(restarted, 1.0, &expected, kNowPlayingStrip);
+        const int lit = litLine(restarted, restartedAt, &expected, kNowPlayingStrip);
         if (lit < -1) return false;
         lastLit = lit;
         lastExpected = expected;
