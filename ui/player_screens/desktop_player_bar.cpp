@@ -840,6 +840,18 @@ ViewPtr DesktopPlayerBarState::transport(const ControlPalette& p,
                                      .mainAxisSize = kit::MainAxisSize::min});
 }
 
+// "Слушать вместе", rebuilt with the room's state and unread count.
+ViewPtr roomButton(const ControlPalette& p, std::function<void()> openRoom) {
+  const std::function<PlayerBarRoom()>& source = playerBarRoomSource();
+  const PlayerBarRoom now = source ? source() : PlayerBarRoom{};
+  if (!now.changes) return listenTogetherButton(p, now.inRoom, now.unread, std::move(openRoom));
+  return kit::listenableBuilder(*now.changes, [p, openRoom](kit::BuildContext&) {
+    const std::function<PlayerBarRoom()>& source = playerBarRoomSource();
+    const PlayerBarRoom r = source ? source() : PlayerBarRoom{};
+    return listenTogetherButton(p, r.inRoom, r.unread, openRoom);
+  });
+}
+
 ViewPtr DesktopPlayerBarState::rightBlock(const ControlPalette& p, bool expanded) {
   DesktopNavState* nav = view().options.nav;
   kit::Children items;
@@ -858,7 +870,7 @@ ViewPtr DesktopPlayerBarState::rightBlock(const ControlPalette& p, bool expanded
                                       }));
     }
   }
-  items.push_back(listenTogetherButton(p, false, 0, view().options.openRoom));
+  items.push_back(roomButton(p, view().options.openRoom));
   PlayerController* c = controller_;
   VolumeGroupModel v;
   v.volume = c ? c->volume.value() : localVolume_.value();
@@ -909,6 +921,11 @@ std::unique_ptr<kit::StateBase> DesktopPlayerBarView::createState() const {
 
 ViewPtr desktopPlayerBar(DesktopPlayerBarOptions options) {
   return std::make_shared<DesktopPlayerBarView>(std::move(options));
+}
+
+std::function<PlayerBarRoom()>& playerBarRoomSource() {
+  static std::function<PlayerBarRoom()> source;
+  return source;
 }
 
 PlayerBarTrackControl& playerBarDownloadSlot() {

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "contract/track.h"
+#include "toolkit/async/listenable.h"
 #include "toolkit/ui/widgets/view.h"
 #include "ui/app/desktop_nav_state.h"
 
@@ -22,6 +23,17 @@ struct DesktopPlayerBarOptions {
 };
 
 kit::ViewPtr desktopPlayerBar(DesktopPlayerBarOptions options);
+
+// The listen-together room the bar's "Слушать вместе" button shows: what
+// notifies its changes, whether the user is in a room and the unread chat
+// messages. The module that owns the room session installs the source;
+// while none is installed the button shows no room. Main thread only.
+struct PlayerBarRoom {
+  const kit::Listenable* changes = nullptr;
+  bool inRoom = false;
+  int unread = 0;
+};
+std::function<PlayerBarRoom()>& playerBarRoomSource();
 
 // The place beside play/pause for another module's control of the current
 // track (the download button); empty or a null answer leaves it out.

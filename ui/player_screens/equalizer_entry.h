@@ -21,7 +21,9 @@ kit::ViewPtr equalizerSheetBody(kit::BuildContext& sheetCtx, PlayerController* c
                                 NativeAudioPlayer* player);
 
 // The dialog inside the shell, the sheet elsewhere, for the process's
-// controller and its active player.
+// controller and its active player, shown at once: the native player's
+// equaliser (its three fixed bands) exists with the player, so there is no
+// equaliser object to wait for and the context cannot go in between.
 void openEqualizer(kit::BuildContext& ctx);
 
 }  // namespace zevo::ui

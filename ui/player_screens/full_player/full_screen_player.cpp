@@ -27,6 +27,7 @@
 #include "ui/downloads/download_button.h"
 #include "ui/library/wave_streak_badge.h"
 #include "ui/player/player_controller.h"
+#include "ui/player_screens/desktop_player_bar.h"
 #include "ui/player_screens/equalizer_entry.h"
 #include "ui/player_screens/full_player/compact_player_bar.h"
 #include "ui/player_screens/full_player/full_player_rules.h"
@@ -811,6 +812,12 @@ void installFullScreenPlayer(ShellSlots& slots) {
     openFullScreenPlayer(ctx, 0, nav);
   };
   slots.pushedPagePlayerBar = [] { return compactPlayerBar(); };
+  // The desktop bar's "Слушать вместе" follows the process's room session.
+  playerBarRoomSource() = [] {
+    RoomSession& room = roomSession();
+    static const kit::MergedListenable changes = kit::merge({&room.state, &room.unreadCount});
+    return PlayerBarRoom{&changes, room.inRoom(), room.unreadCount.value()};
+  };
 }
 
 }  // namespace zevo::ui

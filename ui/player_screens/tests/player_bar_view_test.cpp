@@ -22,6 +22,7 @@
 #include "ui/app/ui_preferences.h"
 #include "ui/player/tests/player_test_support.h"
 #include "ui/player_screens/desktop_player_bar.h"
+#include "ui/player_screens/track_heatmap_cache.h"
 #include "ui/shell/frame/app_theme_scope.h"
 
 namespace zevo::ui::test {
@@ -145,6 +146,80 @@ TEST_F(PlayerBarView, PlayingShowsTheTrackAndTheProgressMoves) {
   EXPECT_TRUE(shows("M83"));
   settle(50'000);  // 50 s of 200
   EXPECT_TRUE(golden("bar_playing_1264"));
+}
+
+// With a heatmap the line, shown while the pointer is over it (with the
+// time pills), marks the best moment (80 to 120 s of 200) ahead of the
+// played part.
+TEST_F(PlayerBarView, TheLineMarksTheBestMomentOfTheHeatmap) {
+  trackHeatmapCache().setFetch([](core::Track) -> kit::Task<std::optional<core::TrackHeatmap>> {
+    core::TrackHeatmap h;
+    h.levels.assign(100, 0.4f);
+    h.best_start_sec = 80;
+    h.best_end_sec = 120;
+    co_return h;
+  });
+  struct Case {
+    double width;
+    const char* language;
+    const char* name;
+  } cases[] = {{1264, "ru", "bar_best_moment_1264"}, {984, "en", "bar_best_moment_984_en"}};
+  for (const Case& k : cases) {
+    i18n::uiLanguage().set(k.language);
+    show(k.width);
+    if (!c_.currentTrack()) playTwo();
+    run(c_.seek(std::chrono::seconds(30)));
+    settle();
+    kt::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+    m.hover({8 + (k.width - 16) * 0.1, 46});
+    settle(400);
+    EXPECT_TRUE(golden(k.name)) << k.name;
+    m.hover({k.width / 2, 125});
+    settle(400);
+  }
+  trackHeatmapCache().setFetch({});
+}
+
+// "Слушать вместе" follows the installed room: no badge outside a room, a
+// primary dot in one, the unread count in an error pill ("9+" from 10); a
+// tap opens the room.
+TEST_F(PlayerBarView, TheRoomButtonFollowsTheRoomAndItsUnreadCount) {
+  kit::ValueNotifier<bool> inRoom{false};
+  kit::ValueNotifier<int> unread{0};
+  const kit::MergedListenable changes = kit::merge({&inRoom, &unread});
+  playerBarRoomSource() = [&] { return PlayerBarRoom{&changes, inRoom.value(), unread.value()}; };
+  show(1264);
+  playTwo();
+  struct Case {
+    bool inRoom;
+    int unread;
+    const char* badge;  // none: no text badge
+  } cases[] = {{false, 0, nullptr}, {true, 0, nullptr}, {false, 3, "3"},
+               {true, 3, "3"},      {true, 9, "9"},     {true, 12, "9+"}};
+  for (const Case& k : cases) {
+    inRoom.set(k.inRoom);
+    unread.set(k.unread);
+    frame();
+    for (const char* text : {"3", "9", "9+"})
+      EXPECT_EQ(shows(text), k.badge && std::string(k.badge) == text)
+          << k.inRoom << " " << k.unread << " " << text;
+  }
+  unread.set(3);
+  frame();
+  EXPECT_TRUE(golden("bar_room_unread_1264"));
+  unread.set(0);
+  frame();
+  EXPECT_TRUE(golden("bar_room_1264"));
+  // The button (34 wide) sits left of the volume group's mute button (32).
+  const auto slider = boundsOfKey(root_, kit::Key("desktop_volume_slider"));
+  ASSERT_TRUE(slider);
+  kt::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+  m.tap({slider->left - 32 - 17, slider->center().y});
+  settle();
+  EXPECT_EQ(roomOpened_, 1);
+  root_.setView(kit::sizedBox(0.0, 0.0));  // before the notifiers go
+  frame();
+  playerBarRoomSource() = {};
 }
 
 TEST_F(PlayerBarView, TheChosenCompanionRidesTheLine) {

@@ -27,6 +27,7 @@
 #include "ui/common/artwork/sized_artwork_image.h"
 #include "ui/common/theme/app_scheme.h"
 #include "ui/player/tests/player_test_support.h"
+#include "ui/player_screens/desktop_player_bar.h"
 #include "ui/player_screens/equalizer_entry.h"
 #include "ui/player_screens/full_player/compact_player_bar.h"
 #include "ui/player_screens/full_player/full_player_seek_bar.h"
@@ -38,6 +39,7 @@
 #include "ui/shell/ambient/ambient_env.h"
 #include "ui/shell/ambient/profile_theme.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/shell_slots.h"
 #include "ui/social/room_session.h"
 
 namespace zevo::ui::test {
@@ -193,6 +195,20 @@ TEST_F(FullPlayerView, GoldensInEachLayout) {
     EXPECT_TRUE(golden(k.name));
   }
   EXPECT_EQ(heatmapAsked.front(), "t0");
+}
+
+// Before the best moment (80 to 120 s) its stretch lies ahead on the line
+// and the chip is dimmer; inside it (the layouts above, at 90 s) the chip
+// is lit and the stretch starts at the thumb.
+TEST_F(FullPlayerView, TheSeekBarBeforeTheBestMoment) {
+  play(12, 0);
+  run(c_.seek(std::chrono::seconds(30)));
+  show({600, 550});
+  open();
+  ASSERT_TRUE(pageOpen());
+  EXPECT_TRUE(shows("Лучший момент · 1:20"));
+  EXPECT_TRUE(shows("0:30"));
+  EXPECT_TRUE(golden("full_600x550_before_best"));
 }
 
 TEST_F(FullPlayerView, KeysCloseThePageAndSteerPlayback) {
@@ -512,6 +528,30 @@ TEST_F(FullPlayerView, TheMenusEqualiserOpensTheCompactSheetOutsideTheShellAndIt
   EXPECT_TRUE(pageOpen());
 }
 
+// Outside the shell "Эквалайзер" shows its sheet in the frame it is asked
+// in, before any time passes: the native player's equaliser (its three
+// fixed bands) is part of the player from its start, so nothing is waited
+// for. In a 340 wide window the sheet keeps 12 px at the editor's sides.
+TEST_F(FullPlayerView, TheEqualiserSheetOpensAtOnceAndFitsA340WideWindow) {
+  play(3, 0);
+  for (const char* lang : {"ru", "en"}) {
+    SCOPED_TRACE(lang);
+    i18n::uiLanguage().set(lang);
+    show({340, 700});
+    openEqualizer(*home_);
+    root_.beginFrame(kit::FrameTime(now_));
+    kit::testing::pump(root_, size_);
+    ASSERT_TRUE(bounds("eq_sheet")) << "the sheet did not open at once";
+    frame();
+    frame();
+    const auto sheet = bounds("eq_sheet");
+    ASSERT_TRUE(sheet);
+    EXPECT_LE(sheet->height(), 630.5);
+    EXPECT_TRUE(golden(std::string("eq_sheet_340_") + lang));
+  }
+  i18n::uiLanguage().set("ru");
+}
+
 TEST(RoomButtonBadge, MembersOutsideTheChatAndTheUnreadCountInIt) {
   struct Case {
     std::optional<Json> state;
@@ -531,6 +571,30 @@ TEST(RoomButtonBadge, MembersOutsideTheChatAndTheUnreadCountInIt) {
   for (const Case& c : cases) EXPECT_EQ(roomButtonBadge(c.state, c.unread), c.expected) << c.unread;
 }
 
+// Installed with the full-screen player, the desktop bar's "Слушать вместе"
+// reads the process's room session and hears its changes.
+TEST_F(FullPlayerView, TheDesktopBarsRoomButtonReadsTheRoomSession) {
+  ShellSlots slots;
+  installFullScreenPlayer(slots);
+  const std::function<PlayerBarRoom()> source = playerBarRoomSource();
+  ASSERT_TRUE(source);
+  RoomSession& room = roomSession();
+  EXPECT_FALSE(source().inRoom);
+  ASSERT_TRUE(source().changes);
+  int heard = 0;
+  kit::Subscription sub = source().changes->listen([&] { ++heard; });
+  room.state.set(Json{{"code", "ABCD"}, {"members", Json::array()}});
+  room.unreadCount.set(4);
+  EXPECT_EQ(heard, 2);
+  EXPECT_TRUE(source().inRoom);
+  EXPECT_EQ(source().unread, 4);
+  room.unreadCount.set(0);
+  room.state.set(std::nullopt);
+  EXPECT_FALSE(source().inRoom);
+  sub.cancel();
+  playerBarRoomSource() = {};
+}
+
 TEST_F(FullPlayerView, TheRoomButtonFollowsTheSessionAndOpensTheRoom) {
   play(3, 0);
   show({1000, 700});
@@ -540,10 +604,12 @@ TEST_F(FullPlayerView, TheRoomButtonFollowsTheSessionAndOpensTheRoom) {
   room.state.set(Json{{"code", "ABCD"}, {"members", {{{"id", 1}}, {{"id", 2}}, {{"id", 3}}}}});
   frame();
   EXPECT_TRUE(shows("3"));
+  EXPECT_TRUE(golden("full_room_members"));
   room.unreadCount.set(120);
   frame();
   EXPECT_TRUE(shows("99+"));
   EXPECT_FALSE(shows("3"));
+  EXPECT_TRUE(golden("full_room_unread"));
   const auto button = bounds("full_player_room");
   ASSERT_TRUE(button);
   kit::testing::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
