@@ -5,7 +5,9 @@
 // player does not sit on it but goes on to the next track, which reaches
 // the ALSA file PCM; the queue asks for more before it runs out, and the
 // bar's "Не интересно" skips the playing track and tells the service
-// "dislike".
+// "dislike". Signed out, the same cover plays the core's own wave: first
+// SoundCloud's charts, and once the playing track is liked, a refill made
+// from that favourite's related tracks.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "tests/support/window_shot.h"
+#include "ui/player_screens/tests/saved_related.h"
 #include "ui/shell/search/tests/saved_soundcloud.h"
 
 namespace zevo::ui::test {
@@ -40,6 +43,8 @@ constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
 // In the 1280 × 820 window: the player bar's cover and its "Не интересно".
 constexpr int kCoverX = 52, kCoverY = 772;
 constexpr int kNotInterestedX = 352, kNotInterestedY = 773;
+// Its like button (left of "Не интересно") and its next button.
+constexpr int kLikeX = 322, kNextX = 691;
 
 constexpr const char* kLostPage = "https://soundcloud.com/nobody/gone-song";
 constexpr const char* kFirstPage = "https://soundcloud.com/neon-rider/night-drive";
@@ -191,6 +196,125 @@ TEST(PlayerWaveProgram, TheBarsWaveSkipsATrackWithoutAStreamAndNotInterestedSkip
       20s))
       << "no dislike reached the service";
   screen.grab(window).writePng(shotsDir() / "40_not_interested.png");
+  g_object_unref(session);
+}
+
+// Signed out the wave is the core's: with no favourites SoundCloud's charts
+// (Night Drive first), and after Night Drive is liked the wave's refill is
+// built from it (its related tracks are asked for) and plays on.
+TEST(PlayerWaveProgram, SignedOutTheBarsWaveIsTheCoresOwnAndFollowsALikedTrack) {
+  if (!run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
+    GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
+  zevo::test::PrivateX x("1400x900x24");
+  ASSERT_FALSE(x.display().empty()) << "no private X server";
+  zevo::test::Screen screen(x.display());
+  zevo::test::DbusSession bus;
+  zevo::test::TempDir home;
+  zevo::test::audio::AlsaCapture alsa(home.path());
+  zevo::test::TestServer outside;
+  ASSERT_TRUE(serveSavedSoundCloud(outside, home.path()));
+  const json related = serveRelatedTracks(outside);
+  serveRelated(outside);
+  const json search = json::parse(
+      withBase(zevo::test::read_file(zevo::test::fixture("soundcloud/search_tracks.json")),
+               outside.base_url()));
+  const json charts = {{"collection",
+                        {{{"track", search["collection"][0]}, {"score", 3}},
+                         {{"track", related[0]}, {"score", 2}},
+                         {{"track", related[1]}, {"score", 1}}}}};
+  outside.route("GET", "/charts", Reply::json(charts.dump()));
+  auto providers = providersAt(outside);
+  // No service: nobody can be signed in (with one, the window would ask
+  // for a sign-in first).
+  zevo::test::EnvGuard service("ZEVO_SERVICE_URL", std::nullopt);
+
+  GSubprocess* app = zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {}, x.display(),
+                                                       home.path(), home.path() / "program.log");
+  ASSERT_NE(app, nullptr);
+  struct Quit {
+    GSubprocess* app;
+    ~Quit() { zevo::test::quit_over_mpris(app, kMprisName); }
+  } quit{app};
+  const std::string pid = g_subprocess_get_identifier(app);
+  unsigned long window = 0;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        auto found = run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, x.display());
+        if (!found || found->empty()) return false;
+        window = std::stoul(found->substr(0, found->find('\n')));
+        return true;
+      },
+      30s))
+      << "no window";
+  GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  auto mpris = [&](const char* name) {
+    return zevo::test::mpris_player_property(session, kMprisName, name);
+  };
+  ASSERT_TRUE(waitFor([&] { return mpris("PlaybackStatus").has_value(); }, 30s));
+  std::this_thread::sleep_for(2s);
+  auto clickAt = [&](int wx, int wy) {
+    return run_tool({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(wx),
+                     std::to_string(wy), "click", "1"},
+                    x.display())
+        .has_value();
+  };
+  auto asked = [&](const std::string& path) {
+    std::size_t n = 0;
+    for (const auto& r : outside.requests()) n += r.path == path;
+    return n;
+  };
+  auto title = [&] { return mpris("Metadata").value_or(""); };
+
+  ASSERT_TRUE(clickAt(kCoverX, kCoverY));
+  ASSERT_TRUE(waitFor([&] { return asked("/charts") >= 1; }, 20s))
+      << "the core was asked for no wave" << [&] {
+           std::string paths;
+           for (const auto& r : outside.requests()) paths += " " + r.path;
+           screen.grab(window).writePng(shotsDir() / "50_signed_out_no_wave.png");
+           std::filesystem::copy_file(home.path() / "program.log", shotsDir() / "50_program.log",
+                                      std::filesystem::copy_options::overwrite_existing);
+           return paths;
+         }();
+  ASSERT_TRUE(waitFor(
+      [&] { return title() == "Night Drive" && mpris("PlaybackStatus") == "Playing"; }, 30s))
+      << "stuck on " << title() << " (" << mpris("PlaybackStatus").value_or("?") << ")" << [&] {
+           screen.grab(window).writePng(shotsDir() / "51_signed_out_stuck.png");
+           return "";
+         }();
+  ASSERT_TRUE(waitFor(
+      [&] {
+        return zevo::test::audio::first_sound(zevo::test::audio::read_s16(alsa.capture()), 256) >=
+               0;
+      },
+      20s))
+      << "no sound reached the ALSA file PCM";
+  screen.grab(window).writePng(shotsDir() / "52_signed_out_playing.png");
+  EXPECT_EQ(asked("/tracks/1001/related"), 0u) << "a wave from favourites before any";
+
+  // Liked, Night Drive seeds the next refill, which one of the next tracks
+  // brings about.
+  ASSERT_TRUE(clickAt(kLikeX, kNotInterestedY));
+  std::this_thread::sleep_for(1500ms);
+  screen.grab(window).writePng(shotsDir() / "53_signed_out_liked.png");
+  for (int i = 0; i < 6 && asked("/tracks/1001/related") == 0; ++i) {
+    ASSERT_TRUE(clickAt(kNextX, kNotInterestedY));
+    waitFor([&] { return asked("/tracks/1001/related") > 0; }, 3s);
+  }
+  EXPECT_GE(asked("/tracks/1001/related"), 1u) << "the refill was not made from the liked track";
+  // Related 3 to 5 come only with that refill (the charts hold Related 1
+  // and 2): the next button reaches them.
+  auto fromRefill = [&] {
+    const std::string t = title();
+    return t == "Related 3" || t == "Related 4" || t == "Related 5";
+  };
+  for (int i = 0; i < 10 && !fromRefill(); ++i) {
+    ASSERT_TRUE(clickAt(kNextX, kNotInterestedY));
+    waitFor(fromRefill, 3s);
+  }
+  EXPECT_TRUE(waitFor([&] { return fromRefill() && mpris("PlaybackStatus") == "Playing"; }, 10s))
+      << "the refill's tracks did not play: " << title() << " ("
+      << mpris("PlaybackStatus").value_or("?") << ")";
+  screen.grab(window).writePng(shotsDir() / "54_signed_out_refilled.png");
   g_object_unref(session);
 }
 

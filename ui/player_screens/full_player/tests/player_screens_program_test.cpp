@@ -6,10 +6,15 @@
 // следующим" makes it the next track; "Очистить" empties what comes next;
 // "F" opens the full-screen player over the shell, Escape closes it, "F"
 // opens and closes it again. ZEVO_TEST_SHOTS names a folder for pictures.
+// With SoundCloud's comments crowding one spot of a 201.5 s track, the
+// full-screen player's best-moment stretch lies over that spot.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -23,6 +28,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "tests/support/window_shot.h"
+#include "ui/player_screens/tests/saved_related.h"
 #include "ui/shell/search/tests/saved_soundcloud.h"
 
 namespace zevo::ui::test {
@@ -57,37 +63,6 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
     std::this_thread::sleep_for(20ms);
   }
   return true;
-}
-
-// Night Drive and five related tracks that stream the saved MP3.
-void serveRelated(zevo::test::TestServer& server) {
-  const std::string base = server.base_url();
-  const nlohmann::json search = nlohmann::json::parse(
-      withBase(zevo::test::read_file(zevo::test::fixture("soundcloud/search_tracks.json")), base));
-  const nlohmann::json night = search["collection"][0];
-  nlohmann::json related = nlohmann::json::array({night});
-  for (int i = 1; i <= 5; ++i) {
-    nlohmann::json t = night;
-    const std::string id = std::to_string(3000 + i);
-    t["id"] = 3000 + i;
-    t["title"] = "Related " + std::to_string(i);
-    t["permalink_url"] = "https://soundcloud.com/neon-rider/related-" + id;
-    const std::string media = "/media/soundcloud:tracks:" + id + "/aaa/stream/progressive";
-    t["media"]["transcodings"] = nlohmann::json::array(
-        {{{"url", base + media},
-          {"preset", "mp3_1_0"},
-          {"snipped", false},
-          {"format", {{"protocol", "progressive"}, {"mime_type", "audio/mpeg"}}}}});
-    server.route("GET", "/tracks/" + id, Reply::json(t.dump()));
-    server.route(
-        "GET", media,
-        Reply::json(withBase(
-            zevo::test::read_file(zevo::test::fixture("soundcloud/transcoding_answer.json")),
-            base)));
-    related.push_back(t);
-  }
-  server.route("GET", "/tracks/1001/related",
-               Reply::json(nlohmann::json{{"collection", related}}.dump()));
 }
 
 // The 0xRRGGBB of a pixel of the root window.
@@ -261,6 +236,190 @@ TEST(PlayerScreensProgram, SimilarAndQueueRowsPlayAndFOpensTheFullPlayer) {
   ASSERT_TRUE(key("f"));
   EXPECT_TRUE(waitFor(homeRowShows, 5s)) << "F did not close it";
 
+  zevo::test::quit_over_mpris(app, kMprisName);
+  g_object_unref(session);
+}
+
+// Where the full-screen player's seek line shows the best moment, as
+// fractions of the line; none when the picture shows no stretch.
+struct LineStretch {
+  double start = 0, end = 0;
+};
+std::optional<LineStretch> bestStretchIn(const zevo::test::Shot& shot, double played) {
+  auto rgb = [&](int x, int y) {
+    const std::uint32_t p = shot.at(x, y);
+    return std::array<int, 3>{int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+  };
+  // The theme's violet (the played part, the thumb and, lighter, the
+  // stretch) against the grey rest of the line and the dark backdrop.
+  auto violet = [&](int x, int y) {
+    const auto [r, g, b] = rgb(x, y);
+    return b >= 0xB0 && b - g >= 0x30 && r >= 0x60;
+  };
+  auto ink = [&](int x, int y) {
+    if (y < 14) return false;
+    const auto a = rgb(x, y), b = rgb(x, y - 14);
+    int d = 0;
+    for (int i = 0; i < 3; ++i) d = std::max(d, std::abs(a[size_t(i)] - b[size_t(i)]));
+    return d >= 0x18;
+  };
+  // The row with the longest violet run of a thin stroke (the stretch's
+  // 4 px; not the selected tab or the play button).
+  auto thin = [&](int x, int y) {
+    return y >= 6 && y + 6 < shot.height && !violet(x, y - 6) && !violet(x, y + 6);
+  };
+  int bestY = -1, runX0 = 0, runX1 = 0;
+  for (int y = 0; y < shot.height; ++y) {
+    int x0 = -1, gap = 0;
+    for (int x = 0; x < shot.width; ++x) {
+      if (violet(x, y)) {
+        if (x0 < 0) x0 = x;
+        gap = 0;
+        if (x - x0 > runX1 - runX0 && x - x0 >= 40 && thin(x, y) && thin(x0, y) &&
+            thin((x0 + x) / 2, y)) {
+          runX0 = x0;
+          runX1 = x;
+          bestY = y;
+        }
+      } else if (x0 >= 0 && ++gap > 2) {
+        x0 = -1;
+      }
+    }
+  }
+  if (bestY < 0) return std::nullopt;
+  // The thumb: a violet column 20 px high left of the stretch.
+  int thumb = -1;
+  for (int x = 0; x < runX0 - 4 && thumb < 0; ++x)
+    if (violet(x, bestY - 7) && violet(x, bestY + 7) && violet(x, bestY)) thumb = x + 2;
+  // The line's end: the last ink of the grey rest right of the stretch.
+  int end = runX1, gap = 0;
+  for (int x = runX1 + 1; x < shot.width && gap <= 6; ++x) {
+    if (ink(x, bestY)) {
+      end = x;
+      gap = 0;
+    } else {
+      ++gap;
+    }
+  }
+  if (thumb < 0 || end <= runX1 + 10 || played >= 1) return std::nullopt;
+  // The thumb sits at `played` of the line, its round caps 2 px past the
+  // stretch and the line's end.
+  const double lineEnd = end - 2.0;
+  const double width = (lineEnd - thumb) / (1 - played);
+  const double x0 = lineEnd - width;
+  return LineStretch{(runX0 + 2 - x0) / width, (runX1 - 2 - x0) / width};
+}
+
+TEST(PlayerScreensProgram, TheFullPlayersBestMomentLiesWhereTheSavedCommentsCrowd) {
+  if (!zevo::test::run_tool(
+          {"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
+    GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
+  zevo::test::PrivateX x;
+  ASSERT_FALSE(x.display().empty()) << "no private X server";
+  zevo::test::DbusSession bus;
+  zevo::test::TempDir home;
+  zevo::test::audio::AlsaCapture alsa(home.path());
+  zevo::test::TestServer server;
+  // As long as the saved answer says (201.5 s).
+  const std::filesystem::path mp3 = home.path() / "night201.mp3";
+  ASSERT_TRUE(zevo::test::audio::run_quiet(
+      "ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+      "'sine=frequency=440:duration=201.5:sample_rate=44100' -ac 1 -c:a libmp3lame -b:a 32k '" +
+      mp3.string() + "'"));
+  ASSERT_TRUE(serveSavedSoundCloud(server, home.path(), mp3));
+  // Thirty comments between 2:09 and 2:11, all in bucket 64 of 100: the
+  // smoothed heatmap peaks there (2:10) and is zero outside buckets 59 to
+  // 69, so the best 30 s (15 buckets) are the first window holding them
+  // all, from bucket 55 (1:50.8) to 2:20.8.
+  nlohmann::json comments = nlohmann::json::array();
+  for (int i = 0; i < 30; ++i)
+    comments.push_back({{"id", 500 + i}, {"body", "drop"}, {"timestamp", 129'000 + 66 * i}});
+  server.route(
+      "GET", "/tracks/1001/comments",
+      Reply::json(nlohmann::json{{"collection", comments}, {"next_href", nullptr}}.dump()));
+  auto providers = providersAt(server);
+
+  GSubprocess* app =
+      zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {}, x.display(), home.path());
+  ASSERT_NE(app, nullptr);
+  const std::string pid = g_subprocess_get_identifier(app);
+  std::string window;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        auto found =
+            zevo::test::run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, x.display());
+        if (!found || found->empty()) return false;
+        window = found->substr(0, found->find('\n'));
+        return true;
+      },
+      20s));
+  GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  auto mpris = [&](const char* name) {
+    return zevo::test::mpris_player_property(session, kMprisName, name);
+  };
+  ASSERT_TRUE(waitFor([&] { return mpris("PlaybackStatus").has_value(); }, 20s));
+  auto clickAt = [&](int wx, int wy) {
+    return zevo::test::run_tool({"xdotool", "mousemove", "--window", window, std::to_string(wx),
+                                 std::to_string(wy), "click", "1"},
+                                x.display())
+        .has_value();
+  };
+  ASSERT_TRUE(clickAt(kFieldX, kFieldY));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "type", "--delay", "50", "night"}, x.display()));
+  ASSERT_TRUE(waitFor(
+      [&] {
+        for (const auto& r : server.requests())
+          if (r.path == "/search/tracks" && r.query_param("q") == "night") return true;
+        return false;
+      },
+      10s));
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(clickAt(kFieldX, kFirstResultY));
+  ASSERT_TRUE(waitFor([&] { return mpris("PlaybackStatus") == "Playing"; }, 20s))
+      << "the player did not start";
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(clickAt(130, 640));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "key", "f"}, x.display()));
+  ASSERT_TRUE(waitFor(
+      [&] {
+        for (const auto& r : server.requests())
+          if (r.path == "/tracks/1001/comments") return true;
+        return false;
+      },
+      10s))
+      << "nobody asked SoundCloud for the comments";
+  zevo::test::Screen screen(x.display());
+  ASSERT_TRUE(screen.ok());
+  const unsigned long xid = std::strtoul(window.c_str(), nullptr, 10);
+  // Played: the time since the start, give or take the start-up latency.
+  std::optional<LineStretch> stretch;
+  zevo::test::Shot shot;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        shot = screen.grab(xid);
+        const double played =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() /
+            201.5;
+        stretch = bestStretchIn(shot, played);
+        return stretch.has_value();
+      },
+      10s))
+      << [&] {
+           const std::filesystem::path dir = std::filesystem::path(ZEVO_BIN_DIR).parent_path() /
+                                             "test-shots" / "player_screens_program";
+           std::filesystem::create_directories(dir);
+           shot.writePng(dir / "no_best_moment.png");
+           return "no best moment on the full player's line";
+         }();
+  if (const char* dir = std::getenv("ZEVO_TEST_SHOTS"))
+    shot.writePng(std::filesystem::path(dir) / "best_moment.png");
+  const double peak = 130.0 / 201.5;
+  EXPECT_LT(stretch->start, peak);
+  EXPECT_GT(stretch->end, peak);
+  EXPECT_NEAR(stretch->start, 0.55, 0.015) << "1:50.8 of 3:21.5";
+  EXPECT_NEAR(stretch->end, 0.55 + 30 / 201.5, 0.015) << "2:20.8 of 3:21.5";
   zevo::test::quit_over_mpris(app, kMprisName);
   g_object_unref(session);
 }
