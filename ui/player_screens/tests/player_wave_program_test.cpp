@@ -27,6 +27,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "tests/support/window_shot.h"
+#include "ui/player_screens/tests/running_program.h"
 #include "ui/player_screens/tests/saved_related.h"
 #include "ui/shell/search/tests/saved_soundcloud.h"
 
@@ -39,7 +40,6 @@ using nlohmann::json;
 using zevo::test::Reply;
 using zevo::test::run_tool;
 
-constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
 // In the 1280 × 820 window: the player bar's cover and its "Не интересно".
 constexpr int kCoverX = 52, kCoverY = 772;
 constexpr int kNotInterestedX = 352, kNotInterestedY = 773;
@@ -115,36 +115,12 @@ TEST(PlayerWaveProgram, TheBarsWaveSkipsATrackWithoutAStreamAndNotInterestedSkip
   zevo::test::EnvGuard service("ZEVO_SERVICE_URL", svc.base_url());
   zevo::test::write_program_session(home.path(), "tok-p", 9, "nine");
 
-  GSubprocess* app = zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {}, x.display(),
-                                                       home.path(), home.path() / "program.log");
-  ASSERT_NE(app, nullptr);
-  struct Quit {
-    GSubprocess* app;
-    ~Quit() { zevo::test::quit_over_mpris(app, kMprisName); }
-  } quit{app};
-  const std::string pid = g_subprocess_get_identifier(app);
-  unsigned long window = 0;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        auto found = run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, x.display());
-        if (!found || found->empty()) return false;
-        window = std::stoul(found->substr(0, found->find('\n')));
-        return true;
-      },
-      30s))
-      << "no window";
-  GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  auto mpris = [&](const char* name) {
-    return zevo::test::mpris_player_property(session, kMprisName, name);
-  };
-  ASSERT_TRUE(waitFor([&] { return mpris("PlaybackStatus").has_value(); }, 30s));
+  RunningProgram program(x.display(), home.path(), home.path() / "program.log");
+  ASSERT_TRUE(program.ok()) << "no window or no MPRIS player";
+  const unsigned long window = program.window();
+  auto mpris = [&](const char* name) { return program.mpris(name); };
+  auto clickAt = [&](int wx, int wy) { return program.clickAt(wx, wy); };
   std::this_thread::sleep_for(2s);
-  auto clickAt = [&](int wx, int wy) {
-    return run_tool({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(wx),
-                     std::to_string(wy), "click", "1"},
-                    x.display())
-        .has_value();
-  };
   screen.grab(window).writePng(shotsDir() / "10_home.png");
   ASSERT_TRUE(clickAt(kCoverX, kCoverY));
   ASSERT_TRUE(waitFor([&] { return posts(svc, "/api/music/wave") >= 1; }, 20s))
@@ -196,7 +172,6 @@ TEST(PlayerWaveProgram, TheBarsWaveSkipsATrackWithoutAStreamAndNotInterestedSkip
       20s))
       << "no dislike reached the service";
   screen.grab(window).writePng(shotsDir() / "40_not_interested.png");
-  g_object_unref(session);
 }
 
 // Signed out the wave is the core's: with no favourites SoundCloud's charts
@@ -228,36 +203,12 @@ TEST(PlayerWaveProgram, SignedOutTheBarsWaveIsTheCoresOwnAndFollowsALikedTrack) 
   // for a sign-in first).
   zevo::test::EnvGuard service("ZEVO_SERVICE_URL", std::nullopt);
 
-  GSubprocess* app = zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {}, x.display(),
-                                                       home.path(), home.path() / "program.log");
-  ASSERT_NE(app, nullptr);
-  struct Quit {
-    GSubprocess* app;
-    ~Quit() { zevo::test::quit_over_mpris(app, kMprisName); }
-  } quit{app};
-  const std::string pid = g_subprocess_get_identifier(app);
-  unsigned long window = 0;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        auto found = run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, x.display());
-        if (!found || found->empty()) return false;
-        window = std::stoul(found->substr(0, found->find('\n')));
-        return true;
-      },
-      30s))
-      << "no window";
-  GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  auto mpris = [&](const char* name) {
-    return zevo::test::mpris_player_property(session, kMprisName, name);
-  };
-  ASSERT_TRUE(waitFor([&] { return mpris("PlaybackStatus").has_value(); }, 30s));
+  RunningProgram program(x.display(), home.path(), home.path() / "program.log");
+  ASSERT_TRUE(program.ok()) << "no window or no MPRIS player";
+  const unsigned long window = program.window();
+  auto mpris = [&](const char* name) { return program.mpris(name); };
+  auto clickAt = [&](int wx, int wy) { return program.clickAt(wx, wy); };
   std::this_thread::sleep_for(2s);
-  auto clickAt = [&](int wx, int wy) {
-    return run_tool({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(wx),
-                     std::to_string(wy), "click", "1"},
-                    x.display())
-        .has_value();
-  };
   auto asked = [&](const std::string& path) {
     std::size_t n = 0;
     for (const auto& r : outside.requests()) n += r.path == path;
@@ -315,7 +266,6 @@ TEST(PlayerWaveProgram, SignedOutTheBarsWaveIsTheCoresOwnAndFollowsALikedTrack) 
       << "the refill's tracks did not play: " << title() << " ("
       << mpris("PlaybackStatus").value_or("?") << ")";
   screen.grab(window).writePng(shotsDir() / "54_signed_out_refilled.png");
-  g_object_unref(session);
 }
 
 }  // namespace

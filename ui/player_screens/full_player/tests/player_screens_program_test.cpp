@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/dbus_session.h"
@@ -28,6 +30,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "tests/support/window_shot.h"
+#include "ui/player_screens/tests/running_program.h"
 #include "ui/player_screens/tests/saved_related.h"
 #include "ui/shell/search/tests/saved_soundcloud.h"
 
@@ -37,11 +40,8 @@ namespace {
 using namespace std::chrono_literals;
 using zevo::test::Reply;
 
-constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
-// In window coordinates of the 1280 × 820 window: the search field, the
-// first quick result, the side panel's tabs and its first queue-list item.
-constexpr int kFieldX = 540, kFieldY = 68;
-constexpr int kFirstResultY = 102 + 8 + 2 * 48 + 9 + 30;
+// In window coordinates of the 1280 × 820 window: the side panel's tabs
+// and its first queue-list item.
 constexpr int kNextTabX = 990, kSimilarTabX = 1204, kTabsY = 66;
 constexpr int kPanelX = 1100;
 constexpr int kListTop = 66 + 20 + 6 + 48 + 4;  // tabs, search field
@@ -90,31 +90,11 @@ TEST(PlayerScreensProgram, SimilarAndQueueRowsPlayAndFOpensTheFullPlayer) {
   serveRelated(server);
   auto providers = providersAt(server);
 
-  GSubprocess* app =
-      zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {}, x.display(), home.path());
-  ASSERT_NE(app, nullptr);
-  const std::string pid = g_subprocess_get_identifier(app);
-  std::string window;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        auto found =
-            zevo::test::run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, x.display());
-        if (!found || found->empty()) return false;
-        window = found->substr(0, found->find('\n'));
-        return true;
-      },
-      20s));
-  GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  auto mpris = [&](const char* name) {
-    return zevo::test::mpris_player_property(session, kMprisName, name);
-  };
-  ASSERT_TRUE(waitFor([&] { return mpris("PlaybackStatus").has_value(); }, 20s));
-  auto clickAt = [&](int wx, int wy) {
-    return zevo::test::run_tool({"xdotool", "mousemove", "--window", window, std::to_string(wx),
-                                 std::to_string(wy), "click", "1"},
-                                x.display())
-        .has_value();
-  };
+  RunningProgram program(x.display(), home.path());
+  ASSERT_TRUE(program.ok()) << "no window or no MPRIS player";
+  const std::string window = std::to_string(program.window());
+  auto mpris = [&](const char* name) { return program.mpris(name); };
+  auto clickAt = [&](int wx, int wy) { return program.clickAt(wx, wy); };
   auto key = [&](const char* k) {
     return zevo::test::run_tool({"xdotool", "key", k}, x.display()).has_value();
   };
@@ -128,20 +108,7 @@ TEST(PlayerScreensProgram, SimilarAndQueueRowsPlayAndFOpensTheFullPlayer) {
   const int wx = field("X"), wy = field("Y");
 
   // A track from the quick results.
-  ASSERT_TRUE(clickAt(kFieldX, kFieldY));
-  std::this_thread::sleep_for(300ms);
-  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "type", "--delay", "50", "night"}, x.display()));
-  ASSERT_TRUE(waitFor(
-      [&] {
-        for (const auto& r : server.requests())
-          if (r.path == "/search/tracks" && r.query_param("q") == "night") return true;
-        return false;
-      },
-      10s));
-  std::this_thread::sleep_for(1500ms);
-  ASSERT_TRUE(clickAt(kFieldX, kFirstResultY));
-  ASSERT_TRUE(waitFor([&] { return mpris("PlaybackStatus") == "Playing"; }, 20s))
-      << "the player did not start";
+  ASSERT_TRUE(program.playFirstQuickResult(server, "night")) << "the player did not start";
   EXPECT_EQ(mpris("Metadata"), "Night Drive");
 
   // "Похожие" asks the core, which asks SoundCloud for the related tracks.
@@ -235,9 +202,6 @@ TEST(PlayerScreensProgram, SimilarAndQueueRowsPlayAndFOpensTheFullPlayer) {
   EXPECT_TRUE(waitFor([&] { return !homeRowShows(); }, 5s));
   ASSERT_TRUE(key("f"));
   EXPECT_TRUE(waitFor(homeRowShows, 5s)) << "F did not close it";
-
-  zevo::test::quit_over_mpris(app, kMprisName);
-  g_object_unref(session);
 }
 
 // Where the full-screen player's seek line shows the best moment, as
@@ -281,7 +245,7 @@ std::optional<LineStretch> bestStretchIn(const zevo::test::Shot& shot, double pl
           runX1 = x;
           bestY = y;
         }
-      } else if (x0 >= 0 && ++gap > 2) {
+      } else if (x0 >= 0 && ++gap > 8) {  // a snowflake over the stroke
         x0 = -1;
       }
     }
@@ -339,47 +303,11 @@ TEST(PlayerScreensProgram, TheFullPlayersBestMomentLiesWhereTheSavedCommentsCrow
       Reply::json(nlohmann::json{{"collection", comments}, {"next_href", nullptr}}.dump()));
   auto providers = providersAt(server);
 
-  GSubprocess* app =
-      zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {}, x.display(), home.path());
-  ASSERT_NE(app, nullptr);
-  const std::string pid = g_subprocess_get_identifier(app);
-  std::string window;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        auto found =
-            zevo::test::run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, x.display());
-        if (!found || found->empty()) return false;
-        window = found->substr(0, found->find('\n'));
-        return true;
-      },
-      20s));
-  GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  auto mpris = [&](const char* name) {
-    return zevo::test::mpris_player_property(session, kMprisName, name);
-  };
-  ASSERT_TRUE(waitFor([&] { return mpris("PlaybackStatus").has_value(); }, 20s));
-  auto clickAt = [&](int wx, int wy) {
-    return zevo::test::run_tool({"xdotool", "mousemove", "--window", window, std::to_string(wx),
-                                 std::to_string(wy), "click", "1"},
-                                x.display())
-        .has_value();
-  };
-  ASSERT_TRUE(clickAt(kFieldX, kFieldY));
-  std::this_thread::sleep_for(300ms);
-  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "type", "--delay", "50", "night"}, x.display()));
-  ASSERT_TRUE(waitFor(
-      [&] {
-        for (const auto& r : server.requests())
-          if (r.path == "/search/tracks" && r.query_param("q") == "night") return true;
-        return false;
-      },
-      10s));
-  std::this_thread::sleep_for(1500ms);
-  ASSERT_TRUE(clickAt(kFieldX, kFirstResultY));
-  ASSERT_TRUE(waitFor([&] { return mpris("PlaybackStatus") == "Playing"; }, 20s))
-      << "the player did not start";
+  RunningProgram program(x.display(), home.path());
+  ASSERT_TRUE(program.ok()) << "no window or no MPRIS player";
+  ASSERT_TRUE(program.playFirstQuickResult(server, "night")) << "the player did not start";
   const auto started = std::chrono::steady_clock::now();
-  ASSERT_TRUE(clickAt(130, 640));
+  ASSERT_TRUE(program.clickAt(130, 640));
   std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(zevo::test::run_tool({"xdotool", "key", "f"}, x.display()));
   ASSERT_TRUE(waitFor(
@@ -392,9 +320,11 @@ TEST(PlayerScreensProgram, TheFullPlayersBestMomentLiesWhereTheSavedCommentsCrow
       << "nobody asked SoundCloud for the comments";
   zevo::test::Screen screen(x.display());
   ASSERT_TRUE(screen.ok());
-  const unsigned long xid = std::strtoul(window.c_str(), nullptr, 10);
+  const unsigned long xid = program.window();
   // Played: the time since the start, give or take the start-up latency.
-  std::optional<LineStretch> stretch;
+  // Two pictures in a row must agree, so that a snowflake passing over the
+  // line on one does not count.
+  std::optional<LineStretch> stretch, before;
   zevo::test::Shot shot;
   ASSERT_TRUE(waitFor(
       [&] {
@@ -402,10 +332,11 @@ TEST(PlayerScreensProgram, TheFullPlayersBestMomentLiesWhereTheSavedCommentsCrow
         const double played =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() /
             201.5;
-        stretch = bestStretchIn(shot, played);
-        return stretch.has_value();
+        before = std::exchange(stretch, bestStretchIn(shot, played));
+        return stretch && before && std::abs(stretch->start - before->start) < 0.005 &&
+               std::abs(stretch->end - before->end) < 0.005;
       },
-      10s))
+      15s))
       << [&] {
            const std::filesystem::path dir = std::filesystem::path(ZEVO_BIN_DIR).parent_path() /
                                              "test-shots" / "player_screens_program";
@@ -420,8 +351,6 @@ TEST(PlayerScreensProgram, TheFullPlayersBestMomentLiesWhereTheSavedCommentsCrow
   EXPECT_GT(stretch->end, peak);
   EXPECT_NEAR(stretch->start, 0.55, 0.015) << "1:50.8 of 3:21.5";
   EXPECT_NEAR(stretch->end, 0.55 + 30 / 201.5, 0.015) << "2:20.8 of 3:21.5";
-  zevo::test::quit_over_mpris(app, kMprisName);
-  g_object_unref(session);
 }
 
 }  // namespace
