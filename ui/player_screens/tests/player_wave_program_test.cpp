@@ -60,6 +60,28 @@ fs::path shotsDir() {
   return dir;
 }
 
+// Night Drive plays and its sound reaches the ALSA file PCM; `stuck` names
+// the picture kept when it does not play.
+::testing::AssertionResult nightDrivePlaysAndSounds(const RunningProgram& program,
+                                                    zevo::test::Screen& screen,
+                                                    zevo::test::audio::AlsaCapture& alsa,
+                                                    const std::string& stuck) {
+  auto status = [&] { return program.mpris("PlaybackStatus").value_or("?"); };
+  auto title = [&] { return program.mpris("Metadata").value_or(""); };
+  if (!waitFor([&] { return title() == "Night Drive" && status() == "Playing"; }, 30s)) {
+    screen.grab(program.window()).writePng(shotsDir() / stuck);
+    return ::testing::AssertionFailure() << "stuck on " << title() << " (" << status() << ")";
+  }
+  const bool heard = waitFor(
+      [&] {
+        return zevo::test::audio::first_sound(zevo::test::audio::read_s16(alsa.capture()), 256) >=
+               0;
+      },
+      20s);
+  if (!heard) return ::testing::AssertionFailure() << "no sound reached the ALSA file PCM";
+  return ::testing::AssertionSuccess();
+}
+
 json waveTrack(const std::string& page, const std::string& title, const std::string& artist) {
   return {{"source", "soundcloud"},
           {"id", page},
@@ -135,19 +157,7 @@ TEST(PlayerWaveProgram, TheBarsWaveSkipsATrackWithoutAStreamAndNotInterestedSkip
       },
       20s))
       << "the lost page was never asked for";
-  ASSERT_TRUE(waitFor(
-      [&] { return title() == "Night Drive" && mpris("PlaybackStatus") == "Playing"; }, 30s))
-      << "stuck on " << title() << " (" << mpris("PlaybackStatus").value_or("?") << ")" << [&] {
-           screen.grab(window).writePng(shotsDir() / "29_stuck.png");
-           return "";
-         }();
-  ASSERT_TRUE(waitFor(
-      [&] {
-        return zevo::test::audio::first_sound(zevo::test::audio::read_s16(alsa.capture()), 256) >=
-               0;
-      },
-      20s))
-      << "no sound reached the ALSA file PCM";
+  ASSERT_TRUE(nightDrivePlaysAndSounds(program, screen, alsa, "29_stuck.png"));
   EXPECT_TRUE(waitFor([&] { return posts(svc, "/api/music/wave") >= 2; }, 20s))
       << "no refill was asked for";
   screen.grab(window).writePng(shotsDir() / "30_playing.png");
@@ -226,19 +236,7 @@ TEST(PlayerWaveProgram, SignedOutTheBarsWaveIsTheCoresOwnAndFollowsALikedTrack) 
                                       std::filesystem::copy_options::overwrite_existing);
            return paths;
          }();
-  ASSERT_TRUE(waitFor(
-      [&] { return title() == "Night Drive" && mpris("PlaybackStatus") == "Playing"; }, 30s))
-      << "stuck on " << title() << " (" << mpris("PlaybackStatus").value_or("?") << ")" << [&] {
-           screen.grab(window).writePng(shotsDir() / "51_signed_out_stuck.png");
-           return "";
-         }();
-  ASSERT_TRUE(waitFor(
-      [&] {
-        return zevo::test::audio::first_sound(zevo::test::audio::read_s16(alsa.capture()), 256) >=
-               0;
-      },
-      20s))
-      << "no sound reached the ALSA file PCM";
+  ASSERT_TRUE(nightDrivePlaysAndSounds(program, screen, alsa, "51_signed_out_stuck.png"));
   screen.grab(window).writePng(shotsDir() / "52_signed_out_playing.png");
   EXPECT_EQ(asked("/tracks/1001/related"), 0u) << "a wave from favourites before any";
 
