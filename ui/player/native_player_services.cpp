@@ -37,6 +37,10 @@ kit::Task<std::vector<Track>> NativePlayerServices::fetchWave() {
   co_return co_await waveService().fetchWave();
 }
 
+kit::Task<std::vector<Track>> NativePlayerServices::keepForWave(std::vector<Track> tracks) {
+  co_return co_await waveService().withoutExcluded(std::move(tracks));
+}
+
 void NativePlayerServices::queueWaveFeedback(WaveFeedback feedback) {
   waveService().queueListenFeedback(feedback);
 }

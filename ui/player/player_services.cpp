@@ -16,6 +16,9 @@ kit::Task<std::vector<Track>> PlayerServices::relatedTracks(Track) {
 kit::Task<std::vector<Track>> PlayerServices::fetchWave() {
   co_return {};
 }
+kit::Task<std::vector<Track>> PlayerServices::keepForWave(std::vector<Track> tracks) {
+  co_return tracks;
+}
 kit::Task<std::vector<Track>> PlayerServices::importedTracks() {
   co_return {};
 }

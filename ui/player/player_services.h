@@ -30,6 +30,10 @@ class PlayerServices {
   virtual kit::Task<std::vector<Track>> relatedTracks(Track track);
   // The default My Wave batch; empty until My Wave is there.
   virtual kit::Task<std::vector<Track>> fetchWave();
+  // What a wave may play of tracks found outside its own batches (the
+  // related tracks it falls back on): hidden artists and not-interested
+  // tracks left out. The default keeps them all.
+  virtual kit::Task<std::vector<Track>> keepForWave(std::vector<Track> tracks);
   // The on-device library (restore of local entries).
   virtual kit::Task<std::vector<Track>> importedTracks();
   // A playable track from a saved reference; throws when it is not valid.
@@ -76,6 +80,7 @@ class NativePlayerServices : public PlayerServices {
   kit::Task<void> markNotInterested(std::string source, std::string id) override;
   // My Wave's plain batch, and the listen feedback with its streak update.
   kit::Task<std::vector<Track>> fetchWave() override;
+  kit::Task<std::vector<Track>> keepForWave(std::vector<Track> tracks) override;
   void queueWaveFeedback(WaveFeedback feedback) override;
   kit::Task<std::optional<double>> fetchGainDb(std::string url) override {
     return gains_.loudness(std::move(url));

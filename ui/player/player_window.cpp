@@ -169,7 +169,10 @@ kit::Task<void> PlayerController::autoContinue(int i) {
       std::vector<Track> related;
       try {
         related = co_await services_.relatedTracks(loadedWindow_.back());
+        // The batches leave hidden artists out; tracks found beside them must too.
+        related = co_await services_.keepForWave(std::move(related));
       } catch (...) {
+        related.clear();
       }
       if (g != queueGeneration_) {
         autoContinuing_ = false;

@@ -227,14 +227,7 @@ std::function<kit::Task<std::vector<Track>>()> WaveBuilder::trackWaveBatch(Track
 // --- Stored mixes -------------------------------------------------------------------
 
 kit::Task<std::vector<Track>> WaveBuilder::filterNotInterested(std::vector<Track> tracks) {
-  if (tracks.empty()) co_return tracks;
-  const std::set<std::string> excluded = co_await wave().readNopeKeys();
-  const std::set<std::string> banned = wave().bannedArtistKeys();
-  if (excluded.empty() && banned.empty()) co_return tracks;
-  std::vector<Track> out;
-  for (auto& t : tracks)
-    if (!isExcludedFromWave(t, excluded, banned)) out.push_back(std::move(t));
-  co_return out;
+  co_return co_await wave().withoutExcluded(std::move(tracks));
 }
 
 kit::Task<std::optional<Track>> WaveBuilder::resolveStoredTrack(std::string source, std::string id,

@@ -220,6 +220,15 @@ kit::Task<std::set<std::string>> WaveService::readNopeKeys() {
   co_return {};
 }
 
+kit::Task<std::vector<Track>> WaveService::withoutExcluded(std::vector<Track> tracks) {
+  if (tracks.empty()) co_return tracks;
+  const std::set<std::string> excluded = co_await readNopeKeys();
+  const std::set<std::string> banned = bannedArtistKeys();
+  if (excluded.empty() && banned.empty()) co_return tracks;
+  std::erase_if(tracks, [&](const Track& t) { return isExcludedFromWave(t, excluded, banned); });
+  co_return tracks;
+}
+
 // --- Feedback -------------------------------------------------------------------
 
 void WaveService::queueWaveFeedback(const WaveFeedback& f) {

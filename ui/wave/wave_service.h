@@ -159,6 +159,9 @@ class WaveService {
   kit::Task<void> unhideArtist(std::string artistKey, std::string name);
   std::set<std::string> bannedArtistKeys() const { return bannedArtistKeysOf(waveBans.value()); }
   kit::Task<std::set<std::string>> readNopeKeys();
+  // `tracks` without the not-interested ones and those of hidden artists,
+  // as the sets stand now (a failing "nope" read keeps only the bans).
+  kit::Task<std::vector<Track>> withoutExcluded(std::vector<Track> tracks);
 
   // --- Feedback ---------------------------------------------------------------
   void queueWaveFeedback(const WaveFeedback& f);

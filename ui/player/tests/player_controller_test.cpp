@@ -155,6 +155,24 @@ TEST_F(Controller, WindowGrowsAndContinuesWithRelatedTracks) {
   EXPECT_EQ(c_.activePlayer().sources().size(), c_.loadedWindow().size());
 }
 
+TEST_F(Controller, AWaveFallingBackOnRelatedTracksLeavesHiddenArtistsOut) {
+  // The wave's next batch only repeats what is queued, so the queue falls
+  // back on the last track's related tracks; the hidden artist's stay out.
+  services_.hiddenArtists = {"Hidden"};
+  services_.related = {track("h1", 200, "youtube", "Hidden"), track("ok", 200, "youtube", "Fine"),
+                       track("h2", 200, "youtube", "Hidden")};
+  const std::vector<Track> q = tracks(3);
+  PlayQueueOptions o;
+  o.wave = true;
+  o.nextBatch = [q]() -> kit::Task<std::vector<Track>> { co_return q; };
+  play(q, 0, o);
+  advanceMs(20);
+  ASSERT_FALSE(services_.relatedAsked.empty());
+  std::vector<std::string> ids;
+  for (const auto& t : c_.queue()) ids.push_back(t.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"t0", "t1", "t2", "ok"}));
+}
+
 TEST_F(Controller, ContinuationThatFindsNothingLogsIt) {
   services_.related = {track("t0"), track("t1")};
   play(tracks(5));

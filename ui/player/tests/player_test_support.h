@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "toolkit/async/tests/async_fixture.h"
 #include "ui/player/player_controller.h"
@@ -24,6 +25,7 @@ class FakeServices : public PlayerServices {
   std::map<std::string, double> gains;  // by url
   bool incognitoOn = false;
   int writes = 0;
+  std::set<std::string> hiddenArtists;  // keepForWave leaves their tracks out
 
   kit::Task<std::optional<std::string>> getSetting(std::string key) override {
     auto it = settings.find(key);
@@ -37,6 +39,10 @@ class FakeServices : public PlayerServices {
   kit::Task<std::vector<Track>> relatedTracks(Track t) override {
     relatedAsked.push_back(trackKey(t));
     co_return related;
+  }
+  kit::Task<std::vector<Track>> keepForWave(std::vector<Track> list) override {
+    std::erase_if(list, [this](const Track& t) { return hiddenArtists.count(t.artist) > 0; });
+    co_return list;
   }
   kit::Task<std::vector<Track>> importedTracks() override { co_return library; }
   kit::Task<Track> trackFromLink(Track r) override {

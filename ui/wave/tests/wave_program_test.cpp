@@ -4,6 +4,8 @@
 // file PCM), the queue asks for the next batch before it runs out, and
 // the player bar's "Не интересно" skips the track and tells the service
 // "dislike" for it. The service names SoundCloud tracks by their pages.
+// Signed out, the hero plays the core's own wave (make_wave) built from
+// the local favourites' related tracks, and it refills the same way.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -19,7 +21,9 @@
 #include "tests/support/fake_user_data.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/private_x.h"
+#include "tests/support/program_run.h"
 #include "tests/support/program_session.h"
+#include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "tests/support/window_shot.h"
@@ -38,6 +42,7 @@ constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
 // In the 1280 × 820 window (side panel open): the hero's play button and
 // the player bar's "Не интересно" beside the heart.
 constexpr int kHeroPlayX = 870, kHeroPlayY = 180;
+constexpr int kHeroShuffleX = 813, kHeroShuffleY = 180;
 constexpr int kNotInterestedX = 352, kNotInterestedY = 773;
 
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -79,6 +84,13 @@ std::vector<int16_t> alsa_samples(zevo::test::audio::AlsaCapture& alsa) {
 
 std::size_t posts(zevo::test::FakeService& svc, const std::string& path) {
   return svc.requests_to("POST", path).size();
+}
+
+std::size_t requestsTo(const zevo::test::TestServer& server, const std::string& path) {
+  std::size_t n = 0;
+  for (const auto& r : server.requests())
+    if (r.path == path) ++n;
+  return n;
 }
 
 TEST(WaveProgram, TheHeroPlaysTheServicesWaveAndNotInterestedSkipsAndTellsIt) {
@@ -208,6 +220,223 @@ TEST(WaveProgram, TheHeroPlaysTheServicesWaveAndNotInterestedSkipsAndTellsIt) {
             std::string::npos);
   screen.grab(window).writePng(shotsDir() / "30_not_interested.png");
   g_object_unref(session);
+}
+
+TEST(WaveProgram, SignedOutTheHeroPlaysTheCoresOwnWaveFromTheLocalFavourites) {
+  if (!run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
+    GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
+  zevo::test::PrivateX x("1400x900x24");
+  ASSERT_FALSE(x.display().empty()) << "no private X server";
+  zevo::test::Screen screen(x.display());
+  zevo::test::DbusSession bus;
+  zevo::test::TempDir home;
+  zevo::test::audio::AlsaCapture alsa(home.path());
+  zevo::test::TestServer outside;
+  ASSERT_TRUE(serveSavedSoundCloud(outside, home.path()));
+  const std::string search =
+      withBase(zevo::test::read_file(zevo::test::fixture("soundcloud/search_tracks.json")),
+               outside.base_url());
+  // The favourite's related tracks: the favourite itself (never played
+  // again by the wave) and five others streaming the same audio (the core
+  // looks further than a list of fewer).
+  json related = {{"collection", {json::parse(search)["collection"][0]}}};
+  for (int i = 1; i <= 5; ++i) {
+    const std::string other =
+        otherTrack(search, 3000 + i, "Sunset Loop " + std::to_string(i), "Looper");
+    related["collection"].push_back(json::parse(other));
+    outside.route("GET", "/tracks/" + std::to_string(3000 + i), Reply::json(other));
+  }
+  outside.route("GET", "/tracks/1001/related", Reply::json(related.dump()));
+  auto providers = providersAt(outside);
+  zevo::test::EnvGuard noService("ZEVO_SERVICE_URL", std::nullopt);
+
+  {  // A first run makes the library; the favourite is put in after it.
+    zevo::test::ProgramRun first(x.display(), home.path());
+    ASSERT_TRUE(first.up()) << "no window or no MPRIS2 name";
+  }
+  ASSERT_TRUE(zevo::test::program_exec(
+      home.path(),
+      "INSERT INTO favorites (id, provider_id, external_id, title, artist, duration_sec, "
+      "added_at) VALUES ('fav-1', 'soundcloud', '1001', 'Night Drive', 'Neon Rider', 8, "
+      "'2026-12-01T10:00:00Z')"));
+
+  zevo::test::ProgramRun app(x.display(), home.path());
+  ASSERT_TRUE(app.up()) << "no window or no MPRIS2 name";
+  // The home page's preview is the core's wave, asked of the favourite's
+  // related tracks.
+  ASSERT_TRUE(waitFor([&] { return requestsTo(outside, "/tracks/1001/related") >= 1; }, 30s))
+      << "the core's wave was never built";
+  std::this_thread::sleep_for(2s);
+  screen.grab(app.window()).writePng(shotsDir() / "40_signed_out_home.png");
+  const std::size_t built = requestsTo(outside, "/tracks/1001/related");
+  ASSERT_TRUE(app.clickAt(kHeroPlayX, kHeroPlayY));
+  ASSERT_TRUE(waitFor([&] { return app.status() == "Playing"; }, 30s)) << "the wave did not play" <<
+      [&] {
+        screen.grab(app.window()).writePng(shotsDir() / "49_not_playing.png");
+        std::string out = app.log() + "\nwave_cache_v1: " +
+                          zevo::test::program_setting(home.path(), "wave_cache_v1").value_or("-");
+        for (const auto& r : outside.requests()) out += "\n" + r.target;
+        return out;
+      }();
+  EXPECT_EQ(app.title().rfind("Sunset Loop ", 0), 0u) << app.title();
+  ASSERT_TRUE(
+      waitFor([&] { return zevo::test::audio::first_sound(alsa_samples(alsa), 256) >= 0; }, 20s))
+      << "no sound reached the ALSA file PCM";
+  // Five tracks in the queue: the next batch is the core's wave again.
+  EXPECT_TRUE(waitFor([&] { return requestsTo(outside, "/tracks/1001/related") > built; }, 30s))
+      << "no refill was built";
+  EXPECT_NE(app.title(), "Night Drive") << "the favourite came back in its own wave";
+  screen.grab(app.window()).writePng(shotsDir() / "41_signed_out_playing.png");
+}
+
+constexpr const char* kThirdPage = "https://soundcloud.com/neon-rider/late-night";
+// The player bar's "Ещё" in the 1280 × 820 window.
+constexpr int kBarMoreX = 1237, kBarMoreY = 773;
+// Its menu's "Все действия с треком…".
+constexpr int kAllActionsX = 1098, kAllActionsY = 514;
+// The track sheet's last entry, "Не предлагать исполнителя".
+constexpr int kHideArtistX = 520, kHideArtistY = 784;
+// The fill of a confirming "Да" (the error colour).
+constexpr std::uint32_t kConfirmFill = 0xffb4ab;
+
+// "Next" over the program's MPRIS2 player, as a media key sends it: the
+// bar's own button lies under the notice a track that cannot stream shows.
+bool mprisNext() {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return false;
+  GVariant* r = g_dbus_connection_call_sync(
+      bus, kMprisName, "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player", "Next", nullptr,
+      nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+  if (r) g_variant_unref(r);
+  g_object_unref(bus);
+  return r != nullptr;
+}
+
+TEST(WaveProgram, AHiddenArtistLeavesTheQueueAndItsBanComesBackAfterARestart) {
+  if (!run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
+    GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
+  zevo::test::PrivateX x("1400x900x24");
+  ASSERT_FALSE(x.display().empty()) << "no private X server";
+  zevo::test::Screen screen(x.display());
+  zevo::test::DbusSession bus;
+  zevo::test::TempDir home;
+  zevo::test::audio::AlsaCapture alsa(home.path());
+  zevo::test::TestServer outside;
+  ASSERT_TRUE(serveSavedSoundCloud(outside, home.path()));
+  const std::string search =
+      withBase(zevo::test::read_file(zevo::test::fixture("soundcloud/search_tracks.json")),
+               outside.base_url());
+  const std::string first = json::parse(search)["collection"][0].dump();
+  const std::string second = otherTrack(search, 2002, "Second Song", "Other One");
+  const std::string third = otherTrack(search, 2003, "Late Night", "Neon Rider");
+  outside.route("GET", "/tracks/2002", Reply::json(second));
+  outside.route("GET", "/tracks/2003", Reply::json(third));
+  // When the batches hold nothing new, the queue may fall back on the last
+  // track's related tracks: there the hidden artist stands beside another.
+  const std::string fourth = otherTrack(search, 2004, "Fourth Song", "Other Two");
+  outside.route("GET", "/tracks/2004", Reply::json(fourth));
+  outside.route(
+      "GET", "/tracks/2002/related",
+      Reply::json(json{{"collection", {json::parse(first), json::parse(fourth)}}}.dump()));
+  outside.route("GET", "/tracks/2004/related",
+                Reply::json(json{{"collection", {json::parse(third)}}}.dump()));
+  outside.route("GET", "/resolve", [first, second, third](const zevo::test::RecordedRequest& r) {
+    const std::string url = r.query_param("url").value_or("");
+    if (url == kFirstPage) return Reply::json(first);
+    if (url == kSecondPage) return Reply::json(second);
+    if (url == kThirdPage) return Reply::json(third);
+    return Reply::status_only(404);
+  });
+  auto providers = providersAt(outside);
+
+  zevo::test::FakeService svc;
+  zevo::test::FakeUserData data(svc);
+  data.add_user("tok-w", 7, "seven");
+  // Every batch offers Neon Rider twice around Other One.
+  const json batch = {{"tracks",
+                       {waveTrack(kFirstPage, "Night Drive", "Neon Rider"),
+                        waveTrack(kSecondPage, "Second Song", "Other One"),
+                        waveTrack(kThirdPage, "Late Night", "Neon Rider")}}};
+  svc.answer("POST", "/api/music/wave", Reply::json(batch.dump()));
+  svc.answer("POST", "/api/music/wave/feedback", Reply::json(R"({"ok":true})"));
+  const std::string bans = R"({"bans":[{"ak":"neon rider","name":"Neon Rider"}]})";
+  svc.answer("POST", "/api/music/wave/ban", Reply::json(bans));
+  svc.answer("GET", "/api/music/wave/state", Reply::json("{}"));
+  zevo::test::EnvGuard service("ZEVO_SERVICE_URL", svc.base_url());
+  zevo::test::write_program_session(home.path(), "tok-w", 7, "seven");
+
+  {
+    zevo::test::ProgramRun app(x.display(), home.path());
+    ASSERT_TRUE(app.up()) << "no window or no MPRIS2 name";
+    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(app.clickAt(kHeroPlayX, kHeroPlayY));
+    ASSERT_TRUE(waitFor([&] { return app.title() == "Night Drive"; }, 30s)) << app.title();
+    ASSERT_TRUE(app.clickAt(kBarMoreX, kBarMoreY));
+    std::this_thread::sleep_for(1s);
+    screen.grab(app.window()).writePng(shotsDir() / "50_bar_menu.png");
+    ASSERT_TRUE(app.clickAt(kAllActionsX, kAllActionsY));
+    std::this_thread::sleep_for(1500ms);
+    screen.grab(app.window()).writePng(shotsDir() / "51_track_sheet.png");
+    ASSERT_TRUE(app.clickAt(kHideArtistX, kHideArtistY));
+    // The question's "Да" is the one fill of the theme's error colour.
+    std::optional<zevo::test::Shot::Box> yes;
+    ASSERT_TRUE(waitFor(
+        [&] {
+          std::this_thread::sleep_for(300ms);
+          yes = screen.grab(app.window()).findInRows(kConfirmFill, 0, 720, 3, 200);
+          return yes.has_value();
+        },
+        20s))
+        << "no question before hiding the artist";
+    screen.grab(app.window()).writePng(shotsDir() / "52_confirm.png");
+    // From now on the service knows the ban.
+    svc.answer("GET", "/api/music/wave/state", Reply::json(bans));
+    ASSERT_TRUE(app.clickAt(yes->centreX(), yes->centreY()));
+    ASSERT_TRUE(waitFor([&] { return posts(svc, "/api/music/wave/ban") == 1; }, 20s))
+        << "the ban never reached the service";
+    const auto ban = svc.requests_to("POST", "/api/music/wave/ban").front();
+    EXPECT_EQ(json::parse(ban.body, nullptr, false),
+              (json{{"artist", "Neon Rider"}, {"unban", false}}));
+    EXPECT_EQ(ban.header("Authorization"), std::optional<std::string>("Bearer tok-w"));
+    // The playing track of the artist is skipped, its pending one dropped.
+    EXPECT_TRUE(waitFor([&] { return app.title() == "Second Song"; }, 20s)) << app.title();
+    const std::size_t batches = posts(svc, "/api/music/wave");
+    std::vector<std::string> played;
+    for (int i = 0; i < 4; ++i) {
+      ASSERT_TRUE(mprisNext());
+      std::this_thread::sleep_for(1500ms);
+      played.push_back(app.title());
+    }
+    screen.grab(app.window()).writePng(shotsDir() / "53_after_ban.png");
+    EXPECT_GT(posts(svc, "/api/music/wave"), batches) << "no batch came after the ban";
+    for (const auto& t : played)
+      EXPECT_TRUE(t != "Night Drive" && t != "Late Night")
+          << "a hidden artist's track came back: " << ::testing::PrintToString(played) << "\n"
+          << [&] {
+               std::string out;
+               for (const auto& r : outside.requests()) out += r.target + "\n";
+               return out;
+             }();
+  }
+  // After a restart the service's state brings the ban back: the hero's
+  // fresh batch, played shuffled, holds only the other artist.
+  const std::size_t states = svc.requests_to("GET", "/api/music/wave/state").size();
+  const std::size_t batchesBefore = posts(svc, "/api/music/wave");
+  zevo::test::ProgramRun again(x.display(), home.path());
+  ASSERT_TRUE(again.up()) << "no window or no MPRIS2 name after the restart";
+  ASSERT_TRUE(
+      waitFor([&] { return svc.requests_to("GET", "/api/music/wave/state").size() > states; }, 30s))
+      << "the wave state was not asked for after the restart";
+  ASSERT_TRUE(waitFor([&] { return posts(svc, "/api/music/wave") > batchesBefore; }, 30s))
+      << "the home page asked for no batch after the restart";
+  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(again.clickAt(kHeroShuffleX, kHeroShuffleY));
+  ASSERT_TRUE(waitFor([&] { return again.status() == "Playing"; }, 30s)) << [&] {
+    screen.grab(again.window()).writePng(shotsDir() / "59_restart_not_playing.png");
+    return again.title() + "\n" + again.log();
+  }();
+  EXPECT_EQ(again.title(), "Second Song");
+  screen.grab(again.window()).writePng(shotsDir() / "54_after_restart.png");
 }
 
 }  // namespace
