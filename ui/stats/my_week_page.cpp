@@ -26,6 +26,7 @@
 #include "ui/shell/frame/shell_playback.h"
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_widgets.h"
+#include "ui/stats/artist_tilt_avatar.h"
 #include "ui/stats/listen_stats.h"
 #include "ui/stats/stats_formats.h"
 #include "ui/stats/stats_text.h"
@@ -354,7 +355,7 @@ class MyWeekState : public kit::State<MyWeekPage> {
       label = up;
       g_free(up);
       below = kit::row(
-          {avatar(c), kit::sizedBox(18, std::nullopt),
+          {avatar(), kit::sizedBox(18, std::nullopt),
            kit::expanded(kit::column(
                {kit::text(label, statsStyle(11, 800, argb(c.primary))),
                 kit::sizedBox(std::nullopt, 4),
@@ -418,28 +419,8 @@ class MyWeekState : public kit::State<MyWeekPage> {
                        card});
   }
 
-  ViewPtr avatar(const ShellColors& c) {
-    kit::BoxDecoration box;
-    box.borderRadius = kit::BorderRadius::circular(24);
-    box.border = kit::BorderSide{kit::Color::fromARGB(0x1FFFFFFF), 1};
-    box.color = argb(c.surfaceContainerHighest);
-    box.boxShadow = {kit::BoxShadow{withAlpha(c.primary, 0.25), {0, 0}, 24, -2},
-                     kit::BoxShadow{kit::Color::fromARGB(0x8C000000), {0, 14}, 28, 0}};
-    const bool pic = avatarUrl_ && !avatarUrl_->empty();
-    kit::Gestures g;
-    g.behavior = kit::HitBehavior::opaque;
-    g.onTap = [this] { openArtistOfWeek(); };
-    return kit::mouseRegion(
-        {.cursor = "pointer"},
-        kit::gestureDetector(
-            std::move(g),
-            kit::sizedBox(
-                112, 112,
-                kit::decorated(
-                    box, kit::clipRRect(kit::BorderRadius::circular(23.5),
-                                        pic ? networkArtwork(*avatarUrl_, {.size = 112})
-                                            : kit::center(shellIcon("person", 48,
-                                                                    argb(c.onSurfaceVariant))))))));
+  ViewPtr avatar() {
+    return std::make_shared<ArtistTiltAvatar>(avatarUrl_, [this] { openArtistOfWeek(); });
   }
 
   ViewPtr topList(const MyWeekDisplay& d) {

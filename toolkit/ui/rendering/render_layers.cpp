@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "toolkit/ui/painting/decoration.h"
+#include "toolkit/ui/rendering/render_tilt.h"
 
 namespace zevo::kit {
 
@@ -184,8 +185,7 @@ void warpInto(cairo_surface_t* target, Offset origin, const CairoSurface& image,
 
 }  // namespace
 
-void drawImageWarped(cairo_t* cr, const CairoSurface& image, const std::array<Offset, 4>& corners, double alpha) {
-  if (!image || alpha <= 0) return;
+std::array<Offset, 4> cornersInPixels(cairo_t* cr, const std::array<Offset, 4>& corners) {
   const double ss = surfaceScale(cr);
   std::array<Offset, 4> px;
   for (int i = 0; i < 4; ++i) {
@@ -193,10 +193,15 @@ void drawImageWarped(cairo_t* cr, const CairoSurface& image, const std::array<Of
     cairo_user_to_device(cr, &x, &y);
     px[size_t(i)] = {x * ss, y * ss};
   }
+  return px;
+}
+
+std::optional<WarpedPicture> warpImage(const CairoSurface& image, const std::array<Offset, 4>& px) {
+  if (!image) return std::nullopt;
   const auto map = Homography::squareToQuad(px);
-  if (!map) return;
+  if (!map) return std::nullopt;
   const auto toUnit = map->inverted();
-  if (!toUnit) return;
+  if (!toUnit) return std::nullopt;
   double left = px[0].x, right = px[0].x, top = px[0].y, bottom = px[0].y;
   for (const Offset& p : px) {
     left = std::min(left, p.x);
@@ -208,15 +213,26 @@ void drawImageWarped(cairo_t* cr, const CairoSurface& image, const std::array<Of
   top = std::floor(top) - 1;
   const int w = int(std::ceil(right - left)) + 2, h = int(std::ceil(bottom - top)) + 2;
   // A quad far larger than any screen is a caller's mistake, not a picture.
-  if (w <= 0 || h <= 0 || double(w) * h > 16e6) return;
-  CairoSurface out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
-  warpInto(out.get(), {left, top}, image, *toUnit);
+  if (w <= 0 || h <= 0 || double(w) * h > 16e6) return std::nullopt;
+  WarpedPicture out{CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)), {left, top}};
+  warpInto(out.surface.get(), out.origin, image, *toUnit);
+  return out;
+}
+
+void paintWarpedPicture(cairo_t* cr, const WarpedPicture& picture, double alpha, Offset shift) {
+  if (!picture.surface || alpha <= 0) return;
+  const double ss = surfaceScale(cr);
   CairoSave save(cr);
   cairo_identity_matrix(cr);
   cairo_scale(cr, 1 / ss, 1 / ss);
-  cairo_set_source_surface(cr, out.get(), left, top);
+  cairo_set_source_surface(cr, picture.surface.get(), picture.origin.x + shift.x, picture.origin.y + shift.y);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   cairo_paint_with_alpha(cr, alpha);
+}
+
+void drawImageWarped(cairo_t* cr, const CairoSurface& image, const std::array<Offset, 4>& corners, double alpha) {
+  if (!image || alpha <= 0) return;
+  if (const auto picture = warpImage(image, cornersInPixels(cr, corners))) paintWarpedPicture(cr, *picture, alpha);
 }
 
 void RenderWarpedImage::set(ImageRef image, std::array<Offset, 4> corners, Size size) {

@@ -12,6 +12,7 @@
 #include "toolkit/async/main_context.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/rendering/render_tilt.h"
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/element.h"
 #include "toolkit/ui/widgets/ui_root.h"
@@ -186,6 +187,44 @@ TEST_F(StatsPages, MyWeekSideBySideAndNarrowInBothLanguages) {
   tapText("Share");
   EXPECT_EQ(shares, 1);
   i18n::uiLanguage().set("ru");
+}
+
+// The artist of the week leans towards the pointer: the side under it comes
+// nearer by up to 0.1 rad about each axis, and it settles flat on leaving.
+TEST_F(StatsPages, MyWeekArtistPictureLeansTowardsThePointer) {
+  show(std::make_shared<MyWeekPage>(&nav, weekDeps()), {1280, 820});
+  kit::RenderTilt* tilt = nullptr;
+  // The header keeps the layout it does not show: the laid-out one counts.
+  std::function<void(kit::RenderNode*)> find = [&](kit::RenderNode* n) {
+    if (auto* t = dynamic_cast<kit::RenderTilt*>(n); t && t->size().width > 0) tilt = t;
+    for (auto& c : n->children()) find(c.get());
+  };
+  find(page.root.renderRoot());
+  ASSERT_TRUE(tilt);
+  const kit::Rect box = tilt->rectIn(nullptr);
+  EXPECT_DOUBLE_EQ(box.width(), 112);
+  EXPECT_DOUBLE_EQ(box.height(), 112);
+  struct Case {
+    kit::Offset at;  // within the square
+    double turnX, turnY;
+  };
+  const Case cases[] = {
+      {{111, 56}, 0, (111.0 / 56 - 1) * 0.1},
+      {{0, 0}, 0.1, -0.1},
+      {{112, 112}, -0.1, 0.1},
+      {{56, 28}, 0.05, 0},
+  };
+  kit::testing::FakePointer mouse(page.root, 1, kit::PointerDeviceKind::mouse);
+  for (const Case& c : cases) {
+    mouse.hover(box.topLeft() + kit::Offset{std::min(c.at.x, 111.5), std::min(c.at.y, 111.5)});
+    page.advance(750);
+    EXPECT_NEAR(tilt->turnX(), c.turnX, 0.003) << c.at.x << "," << c.at.y;
+    EXPECT_NEAR(tilt->turnY(), c.turnY, 0.003) << c.at.x << "," << c.at.y;
+  }
+  mouse.hover(box.topLeft() + kit::Offset{-40, 56});
+  page.advance(750);
+  EXPECT_EQ(tilt->turnX(), 0);
+  EXPECT_EQ(tilt->turnY(), 0);
 }
 
 TEST_F(StatsPages, MyWeekEmptyAndAFirstPageWaitsWhileALaterOneShowsTheLastWeek) {
