@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include "toolkit/async/serial_chain.h"
 #include "ui/service/api_client.h"
 #include "ui/service/service_context.h"
 #include "ui/service/text_util.h"
@@ -37,16 +38,18 @@ std::string escapeComponent(const std::string& s) {
   return r;
 }
 
-void spawnQuietly(kit::Task<nlohmann::json> task) {
-  kit::spawn([](kit::Task<nlohmann::json> t) -> kit::Task<void> {
+}  // namespace
+
+void sendFollowRequest(kit::Task<nlohmann::json> request) {
+  static auto* chain = new kit::SerialChain();
+  auto held = std::make_shared<kit::Task<nlohmann::json>>(std::move(request));
+  (void)chain->run([held]() -> kit::Task<void> {
     try {
-      (void)co_await std::move(t);
+      (void)co_await std::move(*held);
     } catch (...) {
     }
-  }(std::move(task)));
+  });
 }
-
-}  // namespace
 
 std::string encodeFollowedArtists(const std::vector<FollowedArtist>& list) {
   std::string out;
@@ -156,7 +159,7 @@ kit::Task<void> unfollowArtistEverywhere(const FollowStore& store, ApiClient& ap
   }
   for (const auto& [s, n] : pairs) {
     (void)co_await store.unfollow(s, n);
-    if (tell == TellService::yes && api.token()) spawnQuietly(deleteFollowedArtist(api, s, n));
+    if (tell == TellService::yes && api.token()) sendFollowRequest(deleteFollowedArtist(api, s, n));
   }
 }
 
@@ -173,7 +176,7 @@ kit::Task<void> setArtistFollowed(const FollowStore& store, ApiClient& api,
   const std::string source = provider == "youtube" ? "youtube" : "soundcloud";
   if (follow) {
     (void)co_await store.follow(source, name, avatar);
-    if (api.token()) spawnQuietly(addFollowedArtist(api, source, name, avatar));
+    if (api.token()) sendFollowRequest(addFollowedArtist(api, source, name, avatar));
   } else {
     co_await unfollowArtistEverywhere(store, api, name, source, TellService::yes);
   }

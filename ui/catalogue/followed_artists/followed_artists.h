@@ -39,6 +39,12 @@ kit::Task<nlohmann::json> fetchFollowedArtists(ApiClient& api,
 kit::Task<nlohmann::json> deleteFollowedArtist(ApiClient& api, std::string source,
                                                std::string name);
 std::string followPath(const std::string& source, const std::string& name);
+// Sends a POST or DELETE of the follows without waiting for it (its failure
+// ignored), after every one sent before it has been answered: sent side by
+// side, an unfollow's DELETE could overtake the POST of the follow just
+// before it, leave the artist followed on the service, and the next pass
+// would follow it here again.
+void sendFollowRequest(kit::Task<nlohmann::json> request);
 
 // The core's follow operations; tests and the program use the binding.
 struct FollowStore {

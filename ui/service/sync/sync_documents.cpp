@@ -84,15 +84,6 @@ std::string deviceIdNow() {
   return all.size() <= 10 ? all : all.substr(all.size() - 10);
 }
 
-void spawnQuietly(kit::Task<Json> task) {
-  kit::spawn([](kit::Task<Json> t) -> kit::Task<void> {
-    try {
-      (void)co_await std::move(t);
-    } catch (...) {
-    }
-  }(std::move(task)));
-}
-
 }  // namespace
 
 kit::Task<long long> SyncService::putDoc(std::string doc, std::string value, long long baseRev) {
@@ -342,7 +333,7 @@ kit::Task<DocSyncResult> SyncService::syncFollowsWithService(Current cur, std::s
     }
     for (const auto& a : removedEarlier) {
       if (!cur()) co_return DocSyncResult{};
-      spawnQuietly(deleteFollowedArtist(api_, a.source, a.name));
+      sendFollowRequest(deleteFollowedArtist(api_, a.source, a.name));
     }
     const Json answer = co_await fetchFollowedArtists(api_, FollowsRead::fresh);
     if (!cur()) co_return DocSyncResult{};
@@ -363,7 +354,7 @@ kit::Task<DocSyncResult> SyncService::syncFollowsWithService(Current cur, std::s
       if (baseKeys.contains(k) || serviceKeys.contains(k) || removed.contains(k)) continue;
       if (posted == kMaxFollowPosts) break;
       if (!cur()) co_return DocSyncResult{};
-      spawnQuietly(
+      sendFollowRequest(
           addFollowedArtist(api_, a.source.empty() ? "soundcloud" : a.source, a.name, a.avatar));
       ++posted;
     }
@@ -379,7 +370,7 @@ kit::Task<DocSyncResult> SyncService::syncFollowsWithService(Current cur, std::s
       std::string source = textOf(item, "source");
       if (source.empty()) source = "soundcloud";
       if (removed.contains(k)) {
-        if (cur()) spawnQuietly(deleteFollowedArtist(api_, source, name));
+        if (cur()) sendFollowRequest(deleteFollowedArtist(api_, source, name));
         continue;
       }
       const std::string avatar = textOf(item, "avatar");

@@ -115,6 +115,29 @@ TEST_F(SetFollowed, UnfollowRemovesEveryNameVariantOnceAndTellsTheService) {
   EXPECT_EQ(profileRevision().value(), before + 1);
 }
 
+// A follow and the unfollow right after it: the DELETE waits for the POST's
+// answer, so the service ends without the artist, as this device does. Sent
+// side by side the DELETE could arrive first, and the service would keep a
+// follow the next pass brings back here.
+TEST_F(SetFollowed, AFollowAndTheUnfollowAfterItReachTheServiceInTheirOrder) {
+  signIn();
+  data_.slow_down(std::chrono::milliseconds(400));
+  run(setArtistFollowed(core_.store(), *client_, std::nullopt, true, "Artist", "soundcloud"));
+  run(setArtistFollowed(core_.store(), *client_, std::nullopt, false, "Artist", "soundcloud"));
+  ASSERT_TRUE(
+      zevo::test::pump_until([&] { return !fake_.requests_to("POST", "/api/follows").empty(); }));
+  EXPECT_FALSE(zevo::test::pump_until([&] { return !deletes().empty(); }, 200))
+      << "the DELETE went out while the POST before it was unanswered";
+  ASSERT_TRUE(zevo::test::pump_until([&] { return !deletes().empty(); }));
+  std::vector<std::string> order;
+  for (auto& r : fake_.requests())
+    if (r.path.rfind("/api/follows", 0) == 0) order.push_back(r.method);
+  EXPECT_EQ(order, (std::vector<std::string>{"POST", "DELETE"}));
+  settle();
+  EXPECT_TRUE(data_.follows(7).empty());
+  EXPECT_TRUE(core_.list.empty());
+}
+
 TEST_F(SetFollowed, FollowStoresTheSourceAndPostsWhenSignedIn) {
   run(setArtistFollowed(core_.store(), *client_, std::string("pic"), true, "Artist", "bandcamp"));
   EXPECT_EQ(core_.calls, (std::vector<std::string>{"follow soundcloud|Artist|pic"}));
