@@ -11,6 +11,7 @@
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/search/listen_history_reader.h"
 #include "ui/stats/stats_json.h"
+#include "ui/stats/stats_merge.h"
 #include "ui/stats/stats_text.h"
 #include "ui/stats/stats_time.h"
 
@@ -325,16 +326,38 @@ kit::Task<void> ListenStats::applyDocument(std::string text) {
     for (const Part& p : parts) {
       const Json value = jsonMember(doc, p.member);
       if (p.array ? !value.is_array() : !value.is_object()) continue;
-      std::string key = p.key;
-      std::string text = statsJsonText(value);
+      std::string key = p.key, member = p.member;
       {
-        auto queued = p.chain->run([this, key, text] { return writeText(key, text); });
+        auto queued =
+            p.chain->run([this, key, member, value] { return applyPart(key, member, value); });
         co_await std::move(queued);
       }
     }
   } catch (...) {
     // What was written stays written.
   }
+}
+
+kit::Task<void> ListenStats::applyPart(std::string key, std::string member, Json incoming) {
+  // The document merged from this device's statistics was built before the
+  // pass's waits; a listen recorded meanwhile is in the key and not in it.
+  // Merging the two by the document's rules keeps both, the incoming side
+  // winning ties.
+  const std::optional<std::string> text = co_await deps_.settings->get(key);
+  Json mine = Json::object(), theirs = Json::object();
+  if (text && !text->empty()) {
+    Json current = Json::parse(*text, nullptr, false);
+    if (current.is_array() == incoming.is_array() && current.is_object() == incoming.is_object())
+      mine[member] = std::move(current);
+  }
+  const bool list = incoming.is_array();
+  theirs[member] = std::move(incoming);
+  const Json merged =
+      Json::parse(mergeListeningStats(statsJsonText(mine), statsJsonText(theirs), statsNowMs()),
+                  nullptr, false);
+  Json value = merged.is_object() ? jsonMember(merged, member.c_str()) : Json();
+  if (list ? !value.is_array() : !value.is_object()) value = list ? Json::array() : Json::object();
+  co_await writeText(std::move(key), statsJsonText(value));
 }
 
 ListenStats& listenStats() {

@@ -79,7 +79,9 @@ class ListenStats {
   kit::Task<void> clearListenHistory();
   // Removes the log entries for which `drop` holds (a clean-up).
   kit::Task<void> pruneLog(std::function<bool(const nlohmann::json&)> drop);
-  // Writes the parts of a received statistics document, each on its chain.
+  // Writes the parts of a received statistics document, each on its chain,
+  // merged with what the key holds by then: the document was built from
+  // the store earlier, and a listen recorded since stays.
   kit::Task<void> applyDocument(std::string text);
 
  private:
@@ -90,6 +92,7 @@ class ListenStats {
   kit::Task<void> dropHistoryPlaceholders();
   kit::Task<void> pruneLogNow(std::function<bool(const nlohmann::json&)> drop);
   kit::Task<void> writeText(std::string key, std::string text);
+  kit::Task<void> applyPart(std::string key, std::string member, nlohmann::json incoming);
   kit::Task<std::vector<nlohmann::json>> readList(std::string key);
   kit::Task<nlohmann::json> readObject(std::string key);
   kit::Task<void> write(std::string key, const nlohmann::json& value);

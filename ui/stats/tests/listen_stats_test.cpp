@@ -226,6 +226,33 @@ TEST_F(ListenStatsStore, ListensASyncApplyAndAClearStartedTogetherLoseNothing) {
   EXPECT_EQ(stored(kYearStatsKey)["2026"]["plays"], 3);
 }
 
+// A pass builds this device's document, waits for the service, and applies
+// the merge; a listen recorded in between is in the store, not in the merge,
+// and must survive the apply. Members the document lacks stay as they are.
+TEST_F(ListenStatsStore, AnAppliedDocumentKeepsAListenRecordedAfterItWasBuilt) {
+  Json remote = listenEntry(track("remote", "B"), kNoon - 400'000);
+  const Json doc{{"v", 1},
+                 {"log", Json::array({remote})},
+                 {"hist", Json::array({remote})},
+                 {"year", {{"2026", {{"plays", 5}, {"sec", 900.0}}}}}};
+  run(stats->addListenedSeconds(200));
+  run(stats->record(track("mine")));
+  run(stats->applyDocument(statsJsonText(doc)));
+  const Json log = stored(kListenLogKey);
+  ASSERT_EQ(log.size(), 2u) << log.dump();
+  EXPECT_EQ(log[0]["i"], "remote");
+  EXPECT_EQ(log[1]["i"], "mine");
+  const Json hist = stored(kListenHistoryKey);
+  ASSERT_EQ(hist.size(), 2u) << hist.dump();
+  EXPECT_EQ(hist[0]["i"], "mine");
+  EXPECT_EQ(hist[1]["i"], "remote");
+  const Json year = stored(kYearStatsKey)["2026"];
+  EXPECT_EQ(year["plays"], 5) << "the larger count of the two sides, as in a merge";
+  ASSERT_TRUE(year.contains("tracks"));
+  EXPECT_TRUE(year["tracks"].contains("soundcloud:mine")) << year.dump();
+  EXPECT_EQ(stored(kListenBucketsKey)["days"]["2026-03-11"], 200.0);
+}
+
 TEST(StatsTime, DayKeysAndCalendarDays) {
   setenv("TZ", "Europe/Berlin", 1);
   tzset();
