@@ -112,6 +112,13 @@ kit::Task<DocSyncResult> SyncService::syncCoreDoc(std::string doc, Json entry, C
   bool applied = false;
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (!cur()) co_return DocSyncResult{applied, false};
+    if (attempt > 0) {
+      // A change made here while the refused push was on its way is in the
+      // core, not in `local`: the merge below starts from a fresh export, or
+      // its import would put the older export back over that change.
+      local = co_await core_.exportDoc(doc);
+      if (!cur()) co_return DocSyncResult{applied, false};
+    }
     std::string target;
     if (!remote.value) {
       target = local;

@@ -59,6 +59,25 @@ TEST_F(SyncTest, AConflictMergesTheServiceValueAndPushesAgain) {
   EXPECT_EQ(key("sync_dirty_v1"), "0");
 }
 
+// A search made while the pass's push is on its way, and the push refused:
+// the retry merges the service's value with the core as it is now, so the
+// new query stays here and goes out with the retry.
+TEST_F(SyncTest, AChangeMadeWhileAPushWasRefusedSurvivesTheRetry) {
+  restoreAs("tok-7", 7);
+  importDoc("history", "mine");
+  data_.queue("PUT", "/api/sync/history",
+              {zevo::test::Reply::json(conflict("theirs", 5).dump(), 409).with_delay(300ms)});
+  auto passing = kit::start(sync_->syncNow());
+  ASSERT_TRUE(pump_until([&] { return !fake_.requests_to("PUT", "/api/sync/history").empty(); }));
+  importDoc("history", "mine\nnew");
+  ASSERT_TRUE(pump_until([&] { return passing.ready(); }));
+  const std::string local = exportDoc("history");
+  for (const char* q : {"mine", "new", "theirs"})
+    EXPECT_NE(local.find(q), std::string::npos) << q << " missing from " << local;
+  ASSERT_TRUE(data_.doc(7, "history"));
+  EXPECT_EQ(data_.doc(7, "history")->value, local);
+}
+
 TEST_F(SyncTest, ThreeConflictsLeaveTheDocumentOutOfStep) {
   restoreAs("tok-7", 7);
   importDoc("history", "mine");
