@@ -5,6 +5,8 @@
 // lists it in "Топ недели" and "История" under "Сегодня", and a click on
 // either row plays it again. From "Моя неделя" the year in review opens
 // over the same listens; its year card is saved twice as new files.
+// Signed in against the fake service, the listens another device synced
+// fill both pages, and a listen here goes back merged with them.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -21,8 +23,11 @@
 
 #include "core/components/audio/tests/audio_test_support.h"
 #include "tests/support/dbus_session.h"
+#include "tests/support/fake_service.h"
+#include "tests/support/fake_user_data.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/private_x.h"
+#include "tests/support/program_session.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "tests/support/window_shot.h"
@@ -300,6 +305,92 @@ TEST(StatsProgram, APlayedTrackShowsInMyWeekAndHistoryAfterARestart) {
   screen.grab(app.window()).writePng(shots / "year_saved.png");
   ASSERT_TRUE(app.key("Escape"));
   EXPECT_TRUE(waitFor([&] { return !reviewShown(); }, 10s)) << "Escape did not close the review";
+}
+
+// Signed in, with nothing listened on this device: the pass pulls the
+// statistics another device synced ("settings"), "Моя неделя" and "История"
+// list its track and play it, and the listen counted here reaches the
+// service merged with the other device's.
+TEST(StatsProgram, SignedInTheListensOfAnotherDeviceShowAndALocalOneGoesBackMerged) {
+  if (!run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
+    GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
+  zevo::test::PrivateX x;
+  ASSERT_FALSE(x.display().empty()) << "no private X server";
+  zevo::test::DbusSession bus;
+  zevo::test::TempDir home;
+  zevo::test::audio::AlsaCapture alsa(home.path());
+  zevo::test::TestServer server;
+  ASSERT_TRUE(serveSavedSoundCloud(server, home.path()));
+  auto providers = providersAt(server);
+  zevo::test::Screen screen(x.display());
+  ASSERT_TRUE(screen.ok());
+  const fs::path shots = shotsDir();
+
+  // Three listens of "Night Drive" in the last hours on the other device.
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  auto entry = [](std::int64_t at) {
+    return nlohmann::json{{"s", "soundcloud"}, {"i", "1001"},  {"t", "Night Drive"},
+                          {"a", "Neon Rider"}, {"w", nullptr}, {"d", 8.0},
+                          {"at", at}};
+  };
+  const std::vector<std::int64_t> remoteAts{now - 3 * 3600'000, now - 2 * 3600'000, now - 3600'000};
+  nlohmann::json log = nlohmann::json::array();
+  for (std::int64_t at : remoteAts) log.push_back(entry(at));
+  const nlohmann::json remote{{"v", 1}, {"log", log}, {"hist", {entry(remoteAts.back())}}};
+  zevo::test::FakeService svc;
+  zevo::test::FakeUserData data(svc);
+  data.add_user("tok-s", 7, "liza");
+  data.set_doc(7, "settings", remote.dump());
+  zevo::test::EnvGuard service("ZEVO_SERVICE_URL", svc.base_url());
+  zevo::test::write_program_session(home.path(), "tok-s", 7, "liza");
+
+  Program app(x.display(), home.path());
+  ASSERT_TRUE(app.start());
+  ASSERT_TRUE(waitFor(
+      [&] {
+        auto hist = storedSetting(home.path(), "listen_history_v1");
+        return hist && hist->find("Night Drive") != std::string::npos;
+      },
+      30s))
+      << "the other device's statistics were not applied";
+  std::this_thread::sleep_for(1000ms);
+  ASSERT_TRUE(app.click(kSidebarX, kWeekRowY));
+  std::this_thread::sleep_for(1500ms);
+  screen.grab(app.window()).writePng(shots / "signed_in_week.png");
+  // The week's top row is the other device's track.
+  ASSERT_NE(app.status(), "Playing");
+  ASSERT_TRUE(app.click(kRowX, kWeekTopRowY));
+  ASSERT_TRUE(waitFor([&] { return app.status() == "Playing"; }, 20s))
+      << "the week's top row did not play";
+  EXPECT_EQ(app.title(), "Night Drive");
+  // Counted here at 4 s; the statistics go out 2 s later, merged.
+  auto pushedLog = [&] {
+    const auto doc = data.doc(7, "settings");
+    if (!doc) return nlohmann::json::array();
+    const auto value = nlohmann::json::parse(doc->value, nullptr, false);
+    return value.is_object() && value.contains("log") ? value["log"] : nlohmann::json::array();
+  };
+  ASSERT_TRUE(waitFor([&] { return pushedLog().size() == 4; }, 30s))
+      << "the local listen did not reach the service: " << pushedLog().dump();
+  std::vector<std::int64_t> ats;
+  for (const auto& e : pushedLog()) ats.push_back(e.value("at", std::int64_t(0)));
+  for (std::int64_t at : remoteAts)
+    EXPECT_NE(std::find(ats.begin(), ats.end(), at), ats.end())
+        << "a listen of the other device was lost";
+  EXPECT_GT(ats.back(), now) << "the newest listen is this device's";
+  ASSERT_TRUE(app.click(kPlayPauseX, kPlayPauseY));
+  ASSERT_TRUE(waitFor([&] { return app.status() == "Paused"; }, 10s));
+
+  // "История" shows the track under "Сегодня"; its row plays it.
+  ASSERT_TRUE(app.click(kSidebarX, kHistoryRowY));
+  std::this_thread::sleep_for(1500ms);
+  screen.grab(app.window()).writePng(shots / "signed_in_history.png");
+  ASSERT_TRUE(app.click(kRowX, kHistoryFirstRowY));
+  ASSERT_TRUE(waitFor([&] { return app.status() == "Playing"; }, 20s))
+      << "the history row did not play";
+  EXPECT_EQ(app.title(), "Night Drive");
 }
 
 }  // namespace
