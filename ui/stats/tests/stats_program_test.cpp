@@ -133,17 +133,26 @@ class Program {
   unsigned long window_ = 0;
 };
 
+// What every run here needs: its own X server, session bus and home, the
+// ALSA file PCM, and SoundCloud's saved answers for the core.
+struct Stage {
+  zevo::test::PrivateX x;
+  zevo::test::DbusSession bus;
+  zevo::test::TempDir home;
+  zevo::test::audio::AlsaCapture alsa{home.path()};
+  zevo::test::TestServer server;
+  bool served = serveSavedSoundCloud(server, home.path());
+  std::vector<std::unique_ptr<zevo::test::EnvGuard>> providers = providersAt(server);
+  bool ready() const { return !x.display().empty() && served; }
+};
+
 TEST(StatsProgram, APlayedTrackShowsInMyWeekAndHistoryAfterARestart) {
   if (!run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
     GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
-  zevo::test::PrivateX x;
-  ASSERT_FALSE(x.display().empty()) << "no private X server";
-  zevo::test::DbusSession bus;
-  zevo::test::TempDir home;
-  zevo::test::audio::AlsaCapture alsa(home.path());
-  zevo::test::TestServer server;
-  ASSERT_TRUE(serveSavedSoundCloud(server, home.path()));
-  auto providers = providersAt(server);
+  Stage stage;
+  ASSERT_TRUE(stage.ready());
+  zevo::test::PrivateX& x = stage.x;
+  zevo::test::TempDir& home = stage.home;
   // The posters' downloads folder, and a temporary folder that must stay
   // empty.
   fs::create_directories(home.path() / "XDG_CONFIG_HOME");
@@ -167,7 +176,7 @@ TEST(StatsProgram, APlayedTrackShowsInMyWeekAndHistoryAfterARestart) {
     ASSERT_TRUE(app.type("night"));
     ASSERT_TRUE(waitFor(
         [&] {
-          for (const auto& r : server.requests())
+          for (const auto& r : stage.server.requests())
             if (r.path == "/search/tracks" && r.query_param("q") == "night") return true;
           return false;
         },
@@ -314,14 +323,10 @@ TEST(StatsProgram, APlayedTrackShowsInMyWeekAndHistoryAfterARestart) {
 TEST(StatsProgram, SignedInTheListensOfAnotherDeviceShowAndALocalOneGoesBackMerged) {
   if (!run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
     GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
-  zevo::test::PrivateX x;
-  ASSERT_FALSE(x.display().empty()) << "no private X server";
-  zevo::test::DbusSession bus;
-  zevo::test::TempDir home;
-  zevo::test::audio::AlsaCapture alsa(home.path());
-  zevo::test::TestServer server;
-  ASSERT_TRUE(serveSavedSoundCloud(server, home.path()));
-  auto providers = providersAt(server);
+  Stage stage;
+  ASSERT_TRUE(stage.ready());
+  zevo::test::PrivateX& x = stage.x;
+  zevo::test::TempDir& home = stage.home;
   zevo::test::Screen screen(x.display());
   ASSERT_TRUE(screen.ok());
   const fs::path shots = shotsDir();
