@@ -10,7 +10,7 @@
 #include "ui/common/theme/accent.h"
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/shell/ambient/ambient_env.h"
-#include "ui/shell/ambient/app_background.h"
+#include "ui/shell/ambient/cover_art.h"
 #include "ui/shell/frame/app_theme_scope.h"
 
 namespace zevo::ui {
@@ -101,9 +101,12 @@ class BackdropState : public kit::State<BackdropView> {
     kit::ViewPtr content = kit::builder([builder, active](kit::BuildContext& inner) {
       return builder ? builder(inner, active) : kit::sizedBox(0, 0);
     });
-    return provideAppTheme(page,
-                           kit::colored(kit::Color::fromARGB(base.colors.surface.argb),
-                                        appBackground(content, view().fallbackArt, scheme, &env_)));
+    return provideAppTheme(page, kit::colored(kit::Color::fromARGB(base.colors.surface.argb),
+                                              coverArt({.child = content,
+                                                        .theme = t,
+                                                        .fallbackArtwork = view().fallbackArt,
+                                                        .scheme = scheme,
+                                                        .env = &env_})));
   }
 
  private:

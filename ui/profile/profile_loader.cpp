@@ -343,6 +343,7 @@ kit::Task<void> ProfileLoader::loadOther(int n, std::string h, bool force, bool 
     data_ = std::move(d);
     loading_ = false;
     error_.reset();
+    ++answers_;
     changed();
   } catch (const std::exception& e) {
     if (!current(n)) co_return;

@@ -65,6 +65,9 @@ class ProfileLoader : public std::enable_shared_from_this<ProfileLoader> {
   const std::optional<std::string>& error() const { return error_; }
   const std::set<std::string>& likedKeys() const { return likedKeys_; }
   int requestNumber() const { return request_; }
+  // How many service answers for another user were shown (the page's
+  // comments beyond the first page belong to the answer before).
+  int answers() const { return answers_; }
 
   // Called after every change of what the page shows.
   std::function<void()> onChanged;
@@ -106,6 +109,7 @@ class ProfileLoader : public std::enable_shared_from_this<ProfileLoader> {
   bool loading_ = true;
   std::optional<std::string> error_;
   int request_ = 0;
+  int answers_ = 0;
   bool open_ = true;
   std::set<std::string> likedKeys_;
   bool signedOutLoads_ = false;

@@ -13,6 +13,7 @@
 #include "ui/profile/profile_loader.h"
 #include "ui/profile/profile_page.h"
 #include "ui/profile/showcase_editor.h"
+#include "ui/profile/user_profile_page.h"
 #include "ui/service/api_client.h"
 #include "ui/service/realtime/realtime_client.h"
 #include "ui/service/service_context.h"
@@ -22,6 +23,7 @@
 #include "ui/shell/search/listen_history_reader.h"
 #include "ui/social/friends_service.h"
 #include "ui/social/room_session.h"
+#include "ui/social/social_openers.h"
 
 namespace zevo::ui {
 namespace {
@@ -99,6 +101,27 @@ void installProfileModules() {
   };
   actions.playTrack = [](ProfileTrack t) { kit::spawn(playReference(std::move(t))); };
   actions.room = [] { return &roomSession(); };
+  actions.openFriends = [](kit::BuildContext& ctx, ProfilePageData data, int tab,
+                           std::function<void()> onChanged) {
+    openFriendsDialog(ctx, std::move(data), tab, std::move(onChanged));
+  };
+  actions.openPeople = [](kit::BuildContext& ctx, std::string title,
+                          std::vector<UserSummary> people) {
+    openPeopleSheet(ctx, std::move(title), std::move(people));
+  };
+  actions.openFollowing = [](kit::BuildContext& ctx, std::vector<UserSummary> users,
+                             std::vector<FollowedArtistRef> artists) {
+    openFollowingSheet(ctx, std::move(users), std::move(artists));
+  };
+  actions.openRoom = [](kit::BuildContext& ctx) { openRoomSheet(ctx); };
+  actions.openComments = [](kit::BuildContext& ctx, std::string handle,
+                            std::function<void()> onChanged) {
+    openCommentsList(ctx, std::move(handle), std::move(onChanged));
+  };
+  actions.commentsRevision = []() -> const kit::Listenable* {
+    return &realtimeClient().commentsRevision;
+  };
+  actions.lastCommentsEvent = [] { return realtimeClient().commentsEvent.value(); };
   actions.editProfile = [](kit::BuildContext& ctx, std::string bio) {
     return editFromContext(ctx, std::move(bio));
   };
@@ -124,7 +147,7 @@ void installProfileModules() {
     return profilePage({.handle = args.record.profileHandle, .nav = args.nav});
   };
   slots.profilePage = [](const std::string& handle) -> kit::ViewPtr {
-    return profilePage({.handle = handle, .nav = nullptr, .pushed = true});
+    return userProfilePage(handle);
   };
 
   // A new accent reaches the service with the theme in the next sync pass

@@ -29,12 +29,14 @@
 #include "ui/library/width_report.h"
 #include "ui/profile/privacy_dialog.h"
 #include "ui/profile/profile_backdrop.h"
+#include "ui/profile/profile_comments_block.h"
 #include "ui/profile/profile_loader.h"
 #include "ui/profile/showcase_grid.h"
 #include "ui/service/api_client.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_widgets.h"
+#include "ui/social/profile_comments.h"
 #include "ui/social/room_entry.h"
 
 namespace zevo::ui {
@@ -121,6 +123,13 @@ std::string profileShareText(const std::string& name, const std::string& handle)
   if (auto p = text.find("{name}"); p != std::string::npos) text.replace(p, 6, name);
   if (auto p = text.find("{url}"); p != std::string::npos) text.replace(p, 5, profileLink(handle));
   return text;
+}
+
+bool commentEventConcerns(const std::optional<nlohmann::json>& event, long long shownId) {
+  if (!event || !event->is_object() || shownId < 1) return true;
+  auto id = event->find("profile_id");
+  if (id == event->end() || !id->is_number_integer()) return true;
+  return id->get<long long>() == shownId;
 }
 
 namespace {
@@ -214,7 +223,15 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     loader_ = ProfileLoader::create(view().options.handle, view().options.pushed);
     std::weak_ptr<ProfilePageState> weak = weakThis<ProfilePageState>();
     loader_->onChanged = [weak] {
-      if (auto s = weak.lock(); s && s->mounted()) s->setState();
+      auto s = weak.lock();
+      if (!s || !s->mounted()) return;
+      s->setState([&] {
+        // A new answer brings its own first page of comments.
+        if (s->loader_->answers() != s->answersSeen_) {
+          s->answersSeen_ = s->loader_->answers();
+          s->extraComments_.clear();
+        }
+      });
     };
     auto quiet = [weak] {
       if (auto s = weak.lock(); s && s->mounted()) kit::spawn(s->loader_->load(true, true));
@@ -229,13 +246,30 @@ class ProfilePageState : public kit::State<ProfilePageView> {
         kit::spawn(s->loader_->refreshFavouriteKeys());
     }));
     if (ApiClient* api = profileEnv().api) subs_.push_back(api->currentUser().listen(quiet));
+    const ProfilePageActions& a = profilePageActions();
+    if (const kit::Listenable* comments = a.commentsRevision ? a.commentsRevision() : nullptr) {
+      subs_.push_back(comments->listen([weak, last = a.lastCommentsEvent] {
+        auto s = weak.lock();
+        if (!s || !s->mounted()) return;
+        const long long shown = s->loader_->data() ? s->loader_->data()->profile.id : 0;
+        if (commentEventConcerns(last ? last() : std::nullopt, shown))
+          kit::spawn(s->loader_->load(true, true));
+      }));
+    }
+    commentText_ = std::make_shared<kit::TextEditingController>();
+    commentText_->setMaxLength(500);
+    commentFocus_ = std::make_shared<kit::FocusNode>();
     loader_->restoreCached();
     kit::spawn(loader_->refreshFavouriteKeys());
     kit::spawn(loader_->load(true));
   }
   void didUpdateView(const ProfilePageView& old) override {
-    if (old.options.handle != view().options.handle)
+    if (old.options.handle != view().options.handle) {
+      commentText_->setText("");
+      extraComments_.clear();
+      roomCode_.reset();
       loader_->setRequestedHandle(view().options.handle);
+    }
   }
   void dispose() override {
     for (auto& s : subs_) s.cancel();
@@ -356,6 +390,10 @@ class ProfilePageState : public kit::State<ProfilePageView> {
       col.push_back(gap(0, 16));
       col.push_back(sections[id]);
     }
+    if (d.isOwn || u.comments || u.commentsClosed) {
+      col.push_back(gap(0, 16));
+      col.push_back(commentsSection(p, d));
+    }
     if (friends) {
       col.push_back(gap(0, 16));
       col.push_back(friends);
@@ -396,25 +434,10 @@ class ProfilePageState : public kit::State<ProfilePageView> {
       info.push_back(
           kit::text(*u.bio, accountText(14, 400, p.c.onSurface.withOpacity(0.86)), four));
     }
-    auto counter = [&](long long n, std::string_view one, std::string_view few,
-                       std::string_view many, std::string_view enOne, std::string_view enMany) {
-      return kit::row(
-          {kit::text(formatCompactCount(n), accountText(15, 800, p.c.onSurface)), gap(5, 0),
-           kit::text(std::string(i18n::plural(n, one, few, many, enOne, enMany)),
-                     accountText(13, 400, p.muted))},
-          {.crossAxisAlignment = kit::CrossAxisAlignment::center,
-           .mainAxisSize = kit::MainAxisSize::min});
-    };
-    const long long following =
-        u.followingCount.value_or(0) +
-        (u.followedArtists ? static_cast<long long>(u.followedArtists->size()) : 0);
-    info.push_back(gap(0, 12));
-    info.push_back(kit::wrap(
-        {counter(u.friendsCount.value_or(0), "друг", "друга", "друзей", "friend", "friends"),
-         counter(u.followersCount.value_or(0), "подписчик", "подписчика", "подписчиков", "follower",
-                 "followers"),
-         counter(following, "подписка", "подписки", "подписок", "following", "following")},
-        {.spacing = 16, .runSpacing = 6}));
+    if (kit::Children chips = counters(p, d); !chips.empty()) {
+      info.push_back(gap(0, 10));
+      info.push_back(kit::wrap(std::move(chips), {.spacing = 8, .runSpacing = 6}));
+    }
     info.push_back(gap(0, 14));
     info.push_back(kit::wrap(actions(p, d), {.spacing = 6, .runSpacing = 6}));
     kit::BoxDecoration card;
@@ -492,6 +515,165 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     out.push_back(tonal("Поделиться профилем", "share",
                         [this, handle] { shareProfile(handle, view().options.pushed); }));
     return out;
+  }
+
+  // The friends, followers and following chips (and, on the own page, the
+  // favourites); none for another user who shows no figures at all.
+  kit::Children counters(const PageColors& p, const ProfilePageData& d) {
+    const UserProfile& u = d.profile;
+    const long long followed =
+        u.followedArtists ? static_cast<long long>(u.followedArtists->size()) : 0;
+    kit::Children out;
+    if (!d.isOwn && !u.friendsCount && !u.followersCount && !u.followingCount && followed < 1)
+      return out;
+    auto chip = [&](const char* key, long long n, std::string_view label,
+                    std::function<void()> tap) {
+      kit::BoxDecoration box;
+      box.color = p.c.surfaceContainerHigh.withOpacity(0.6);
+      box.borderRadius = kit::BorderRadius::circular(16);
+      kit::TextStyle digits = accountText(13.5, 700, p.c.onSurface);
+      digits.tabularFigures = true;
+      ViewPtr body = kit::decorated(
+          box,
+          kit::padding(kit::EdgeInsets{8, 4, 8, 4},
+                       kit::row({kit::text(std::to_string(n), digits), gap(4, 0),
+                                 kit::text(std::string(label), accountText(13.5, 400, p.muted))},
+                                {.crossAxisAlignment = kit::CrossAxisAlignment::center,
+                                 .mainAxisSize = kit::MainAxisSize::min})));
+      out.push_back(kit::keyed(kit::Key(std::string("profile_counter_") + key),
+                               tappable(std::move(tap), body)));
+    };
+    auto friendsTab = [this](int tab) { return [this, tab] { openFriendsDialog(tab); }; };
+    const long long friends = u.friendsCount.value_or(0), followers = u.followersCount.value_or(0),
+                    following = u.followingCount.value_or(0) + followed;
+    chip("friends", friends, i18n::plural(friends, "друг", "друга", "друзей", "friend", "friends"),
+         friendsTab(0));
+    chip("followers", followers,
+         i18n::plural(followers, "подписчик", "подписчика", "подписчиков", "follower", "followers"),
+         friendsTab(1));
+    chip("following", following,
+         i18n::plural(following, "подписка", "подписки", "подписок", "following", "following"),
+         friendsTab(2));
+    if (d.isOwn) {
+      DesktopNavState* nav = view().options.nav;
+      std::function<void()> open;
+      if (nav) open = [nav] { nav->select(DesktopNavTab::favorites); };
+      chip("favourites", static_cast<long long>(d.favourites.size()), translate("в любимых"),
+           std::move(open));
+    }
+    return out;
+  }
+
+  void openFriendsDialog(int tab) {
+    const auto& open = profilePageActions().openFriends;
+    if (!open || !loader_->data() || !mounted()) return;
+    std::weak_ptr<ProfileLoader> weak = loader_;
+    open(context(), *loader_->data(), tab, [weak] {
+      clearProfileCache();
+      bump(profileRevision());
+      if (auto l = weak.lock(); l && l->isOpen()) kit::spawn(l->load(true, true));
+    });
+  }
+
+  // ---- comments ----
+
+  std::string wallHandle() const {
+    if (!loader_->data()) return loader_->handle();
+    return commentsWallHandle(loader_->data()->profile, loader_->handle());
+  }
+
+  ViewPtr commentsSection(const PageColors& p, const ProfilePageData& d) {
+    ProfileCommentsInputs in;
+    in.profile = d.profile;
+    in.isOwn = d.isOwn;
+    in.pageHandle = loader_->handle();
+    in.extra = extraComments_;
+    in.sending = sendingComment_;
+    in.loadingMore = loadingMoreComments_;
+    in.text = commentText_;
+    in.focus = commentFocus_;
+    in.fill = p.c.surfaceContainerHigh.withOpacity(0.7);
+    in.onSend = [this] { kit::spawn(postComment()); };
+    in.onShowMore = [this] { kit::spawn(showMoreComments()); };
+    in.onTextChanged = [this] {
+      if (mounted()) setState();
+    };
+    in.onLike = [this](const ProfileComment& c, bool liked) {
+      if (ApiClient* api = profileEnv().api)
+        kit::spawn(toggleCommentLike(*api, c, liked, noticeOf(weakThis<ProfilePageState>())));
+    };
+    in.onDelete = [this](const ProfileComment& c) { kit::spawn(deleteComment(c)); };
+    if (DesktopNavState* nav = view().options.nav)
+      in.onOpenAuthor = [nav](const std::string& handle, const UserSummary&) {
+        nav->openUserProfile(handle);
+      };
+    return profileCommentsBlock(std::move(in), [p](long long count, ViewPtr body) {
+      return sectionCard(p, translate("Комментарии"), std::move(body), count);
+    });
+  }
+
+  kit::Task<void> postComment() {
+    std::string text = commentText_->text();
+    const auto b = text.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos || sendingComment_) co_return;
+    text = text.substr(b, text.find_last_not_of(" \t\r\n") - b + 1);
+    ApiClient* api = profileEnv().api;
+    const std::string handle = wallHandle();
+    if (handle.empty() || !api) {
+      snack(translate("Войди в аккаунт, чтобы оставлять комментарии"));
+      co_return;
+    }
+    auto self = weakThis<ProfilePageState>();
+    std::shared_ptr<ProfileLoader> loader = loader_;
+    setState([&] { sendingComment_ = true; });
+    commentText_->setText("");
+    (void)co_await sendProfileComment(*api, handle, text, noticeOf(self));
+    if (loader->isOpen()) co_await loader->load(true, true);
+    if (auto s = self.lock(); s && s->mounted()) s->setState([&] { s->sendingComment_ = false; });
+  }
+
+  kit::Task<void> showMoreComments() {
+    ApiClient* api = profileEnv().api;
+    if (loadingMoreComments_ || !api || !loader_->data()) co_return;
+    const std::string handle = wallHandle();
+    if (handle.empty()) co_return;
+    std::vector<ProfileComment> listed =
+        loader_->data()->profile.comments.value_or(std::vector<ProfileComment>{});
+    listed.insert(listed.end(), extraComments_.begin(), extraComments_.end());
+    if (listed.empty() || listed.back().id < 1) co_return;
+    auto self = weakThis<ProfilePageState>();
+    const int answer = loader_->answers();
+    setState([&] { loadingMoreComments_ = true; });
+    std::optional<std::vector<ProfileComment>> more;
+    try {
+      more = co_await fetchMoreComments(*api, handle, std::move(listed));
+    } catch (...) {
+    }
+    auto s = self.lock();
+    if (!s || !s->mounted()) co_return;
+    if (!more) s->snack(translate("Не получилось — проверь интернет"));
+    s->setState([&] {
+      s->loadingMoreComments_ = false;
+      if (more && s->loader_->answers() == answer)
+        s->extraComments_.insert(s->extraComments_.end(), more->begin(), more->end());
+    });
+  }
+
+  kit::Task<void> deleteComment(ProfileComment comment) {
+    ApiClient* api = profileEnv().api;
+    if (!api || !mounted()) co_return;
+    auto self = weakThis<ProfilePageState>();
+    std::shared_ptr<ProfileLoader> loader = loader_;
+    const bool deleted =
+        co_await confirmAndDeleteComment(context(), *api, std::move(comment), noticeOf(self));
+    auto s = self.lock();
+    if (deleted && s && s->mounted()) co_await loader->load(true, true);
+  }
+
+  static CommentNotice noticeOf(std::weak_ptr<ProfilePageState> weak) {
+    return [weak](const std::string& text) {
+      if (auto s = weak.lock(); s && s->mounted()) s->snack(text);
+    };
   }
 
   ViewPtr offlineNotice(const PageColors& p) {
@@ -1049,6 +1231,11 @@ class ProfilePageState : public kit::State<ProfilePageView> {
   bool roomBusy_ = false;
   std::optional<std::string> roomCode_;
   bool friendBusy_ = false;
+  std::shared_ptr<kit::TextEditingController> commentText_;
+  std::shared_ptr<kit::FocusNode> commentFocus_;
+  std::vector<ProfileComment> extraComments_;
+  int answersSeen_ = 0;
+  bool sendingComment_ = false, loadingMoreComments_ = false;
 };
 
 std::unique_ptr<kit::StateBase> ProfilePageView::createState() const {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/async/listenable.h"
 #include "toolkit/async/task.h"
 #include "toolkit/ui/widgets/view.h"
 #include "ui/profile/profile_service.h"
@@ -35,6 +36,23 @@ struct ProfilePageActions {
       editShowcase;
   // The process's listen-together session; none: no "Слушать вместе".
   std::function<RoomSession*()> room;
+  // "Друзья и подписки" of the shown profile at a tab (0 friends, 1
+  // followers, 2 following); the callback after every change there.
+  std::function<void(kit::BuildContext&, ProfilePageData, int tab, std::function<void()>)>
+      openFriends;
+  // Another user's people sheets ("Друзья", "Подписчики"; the title
+  // translated) and "Подписки", where no friends dialog is at hand.
+  std::function<void(kit::BuildContext&, std::string title, std::vector<UserSummary>)> openPeople;
+  std::function<void(kit::BuildContext&, std::vector<UserSummary>, std::vector<FollowedArtistRef>)>
+      openFollowing;
+  // The together sheet (after joining or inviting from a pushed page).
+  std::function<void(kit::BuildContext&)> openRoom;
+  // "Комментарии" of a wall; the callback after a delete there.
+  std::function<void(kit::BuildContext&, std::string handle, std::function<void()>)> openComments;
+  // The realtime client's comment signal and its last event, looked up
+  // when a page opens; empty: no reload on comment events.
+  std::function<const kit::Listenable*()> commentsRevision;
+  std::function<std::optional<nlohmann::json>()> lastCommentsEvent;
 };
 ProfilePageActions& profilePageActions();
 
@@ -63,5 +81,8 @@ int statsColumns(double w, int tiles);
 std::string profileLink(const std::string& handle);
 // "{name} в Zevo Music — добавь в друзья: {url}".
 std::string profileShareText(const std::string& name, const std::string& handle);
+// Whether a comment event reloads a page showing profile `shownId`: unless
+// it names a numeric "profile_id" other than a known shown id.
+bool commentEventConcerns(const std::optional<nlohmann::json>& event, long long shownId);
 
 }  // namespace zevo::ui

@@ -5,10 +5,12 @@
 #include "ui/profile/profile_page.h"
 
 #include <cairo.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "tests/support/fake_comments.h"
 #include "tests/support/fake_social.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/png_compare.h"
@@ -18,6 +20,7 @@
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/tests/pump.h"
+#include "toolkit/ui/widgets/text_field.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/desktop_nav_state.h"
@@ -25,10 +28,13 @@
 #include "ui/app/tests/source_tree_fonts.h"
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/profile/privacy_dialog.h"
+#include "ui/profile/profile_comments_block.h"
 #include "ui/profile/profile_edit_dialog.h"
 #include "ui/profile/showcase_editor.h"
 #include "ui/profile/tests/profile_fixture.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/social/friends_dialog.h"
+#include "ui/social/profile_comments.h"
 #include "ui/social/room_session.h"
 
 namespace zevo::ui {
@@ -52,6 +58,11 @@ void collectPrefixed(kit::RenderNode* n, const std::string& prefix,
       p && p->textLayout().text().rfind(prefix, 0) == 0)
     out.push_back(n);
   for (auto& c : n->children()) collectPrefixed(c.get(), prefix, out);
+}
+
+void collectEditables(kit::RenderNode* n, std::vector<kit::RenderEditable*>& out) {
+  if (auto* e = dynamic_cast<kit::RenderEditable*>(n)) out.push_back(e);
+  for (auto& c : n->children()) collectEditables(c.get(), out);
 }
 
 void dumpTexts(kit::RenderNode* n) {
@@ -182,7 +193,7 @@ TEST_F(ProfilePageTest, AnotherUsersPageShowsItsSections) {
   ASSERT_TRUE(waitFor([&] { return shows("Вера"); }));
   frames(10);
   for (const char* text :
-       {"@vera", "Джаз и пост-рок", "1,5K", "Dawn", "4:02", "Витрина", "Статистика", "340", "Mono",
+       {"@vera", "Джаз и пост-рок", "1500", "Dawn", "4:02", "Витрина", "Статистика", "340", "Mono",
         "Вечер", "Плейлисты", "В друзья", "В Zevo Music с сентября 2020"})
     EXPECT_TRUE(shows(text)) << text;
 }
@@ -551,6 +562,216 @@ TEST_F(ProfileTogetherTest, ListeningTogetherInvitesAFriendFromANewRoom) {
   ASSERT_FALSE(notes.empty()) << "boris got the invitation";
   EXPECT_EQ(nav_.tab, DesktopNavTab::together);
   kit::block_on(room.leave());
+  // The room's long poll times out on this test's clock, not on the next one's.
+  frames(1, std::chrono::seconds(41));
+  zevo::test::pump_until([] { return false; }, 20);
+  frames(1);
+}
+
+// ---- the comment wall and the people counters ----
+
+TEST(ProfileCommentRules, CountAndShowMore) {
+  auto comment = [](long long id) {
+    ProfileComment c;
+    c.id = id;
+    return c;
+  };
+  struct Case {
+    std::vector<long long> ids;
+    std::optional<long long> total;
+    long long count, pending, more;
+  } cases[] = {
+      // Ten from the service and one being sent, of twelve on the service.
+      {{-1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 12, 13, 1, 2},
+      {{1, 2, 3}, std::nullopt, 3, 0, 0},  // no total: no button
+      {{1, 2}, 2, 2, 0, 0},
+      {{-2, -1}, 0, 2, 2, 0},
+      {{}, 5, 5, 0, 5},
+  };
+  for (const Case& c : cases) {
+    std::vector<ProfileComment> shown;
+    for (long long id : c.ids) shown.push_back(comment(id));
+    const CommentTally t = commentTally(shown, c.total);
+    EXPECT_EQ(t.count, c.count) << c.ids.size();
+    EXPECT_EQ(t.pending, c.pending) << c.ids.size();
+    EXPECT_EQ(t.more, c.more) << c.ids.size();
+  }
+}
+
+TEST(ProfileCommentRules, LongTextsAndWhoMayWrite) {
+  EXPECT_FALSE(isLongCommentText(std::string(260, 'a')));
+  EXPECT_TRUE(isLongCommentText(std::string(261, 'a')));
+  std::string cyrillic;
+  for (int i = 0; i < 260; ++i) cyrillic += "ж";  // characters, not bytes
+  EXPECT_FALSE(isLongCommentText(cyrillic));
+  EXPECT_FALSE(isLongCommentText("a\nb\nc\nd"));
+  EXPECT_TRUE(isLongCommentText("a\nb\nc\nd\ne"));
+  struct Case {
+    bool own, canComment, closed, writes;
+  } cases[] = {{true, false, false, true},
+               {false, false, false, false},
+               {false, true, false, true},
+               {true, true, true, false},
+               {false, true, true, false}};
+  for (const Case& c : cases) {
+    UserProfile u;
+    u.canComment = c.canComment;
+    u.commentsClosed = c.closed;
+    EXPECT_EQ(canWriteComments(u, c.own), c.writes) << c.own << c.canComment << c.closed;
+  }
+}
+
+TEST(ProfileCommentRules, WhichCommentEventsReload) {
+  struct Case {
+    std::optional<Json> event;
+    long long shown;
+    bool reloads;
+  } cases[] = {{Json{{"profile_id", 7}}, 9, false},
+               {Json{{"profile_id", 9}}, 9, true},
+               {Json::object(), 9, true},
+               {Json{{"profile_id", 7}}, 0, true},
+               {Json{{"profile_id", "7"}}, 9, true},
+               {std::nullopt, 9, true}};
+  for (const Case& c : cases)
+    EXPECT_EQ(commentEventConcerns(c.event, c.shown), c.reloads)
+        << (c.event ? c.event->dump() : "none") << " " << c.shown;
+}
+
+class ProfileWallTest : public PrivacyDialogTest {
+ protected:
+  ProfileWallTest() {
+    social_.add_user("tok-l", 10, "lena", "Лена");
+    walls_.open_wall("lena", 10);
+    walls_.open_wall("anna", 7);
+    saved_.openFriends = nullptr;
+    profilePageActions().openFriends = [this](kit::BuildContext& ctx, ProfilePageData data, int tab,
+                                              std::function<void()> onChanged) {
+      FriendsDialogDeps d;
+      d.api = client_.get();
+      d.data = std::move(data);
+      d.initialTab = tab;
+      d.onChanged = std::move(onChanged);
+      d.searchOnType = false;
+      openedTab_ = tab;
+      showFriendsDialog(ctx, std::move(d));
+    };
+    profilePageActions().commentsRevision = [this]() -> const kit::Listenable* {
+      return &commentsSignal_;
+    };
+    profilePageActions().lastCommentsEvent = [this] { return lastEvent_; };
+  }
+  void typeComment(const std::string& text) {
+    std::vector<kit::RenderEditable*> fields;
+    collectEditables(root.renderRoot(), fields);
+    ASSERT_EQ(fields.size(), 1u) << "one composer";
+    const kit::Rect r = fields[0]->rectIn(nullptr);
+    mouse_.wait(500);
+    mouse_.down({r.left + 10, r.top + r.height() / 2});
+    mouse_.up();
+    frames(1);
+    auto* input = root.focusManager().textInput();
+    ASSERT_NE(input, nullptr);
+    input->commitText(text);
+    frames(1);
+  }
+  void pressEnter() {
+    kit::KeyEvent e;
+    e.key = kit::keys::kReturn;
+    root.dispatchKey(e);
+    e.phase = kit::KeyPhase::up;
+    root.dispatchKey(e);
+    frames(1);
+  }
+  std::size_t profileReads(const std::string& handle) {
+    return fake_.requests_to("GET", "/api/u/" + handle).size();
+  }
+
+  zevo::test::FakeComments walls_{fake_, social_};
+  kit::ValueNotifier<int> commentsSignal_{0};
+  std::optional<Json> lastEvent_;
+  int openedTab_ = -1;
+};
+
+TEST_F(ProfileWallTest, ACommentWrittenOnAnotherUsersWallReachesTheServiceAndShowsAtOnce) {
+  const long long existing = walls_.add("lena", 8, "Отличная витрина");
+  profiles_.add_profile("lena", fmt::format(R"({{"id":10,"name":"Лена","username":"lena",
+      "can_comment":true,"comments_total":3,
+      "comments":[{{"id":{},"author":{{"id":8,"name":"Борис","username":"boris"}},
+                   "text":"Отличная витрина","at":1600000000000,"likes":2,"liked":false}}]}})",
+                                            existing));
+  signIn(7, "anna");
+  show("lena");
+  ASSERT_TRUE(waitFor([&] { return shows("Отличная витрина"); }));
+  frames(10);
+  EXPECT_TRUE(shows("Комментарии"));
+  EXPECT_TRUE(shows("3")) << "the header counts the service's total";
+  EXPECT_TRUE(shows("Показать ещё (2)"));
+  typeComment("  Привет, Лена  ");
+  pressEnter();
+  // Shown at once, first, while the service has it.
+  ASSERT_TRUE(waitFor([&] { return shows("Привет, Лена") && shows("отправляется…"); }));
+  EXPECT_LT(rectOf("Привет, Лена").top, rectOf("Отличная витрина").top);
+  EXPECT_TRUE(shows("Показать ещё (2)")) << "the pending comment counts on top of the total";
+  ASSERT_TRUE(waitFor([&] { return walls_.comments("lena").size() == 2; }));
+  EXPECT_EQ(walls_.comments("lena").front()["text"], "Привет, Лена");
+  EXPECT_EQ(walls_.comments("lena").front()["author"]["id"], 7);
+  // The page reloads quietly after the send.
+  ASSERT_TRUE(waitFor([&] { return profileReads("lena") >= 2; }));
+  frames(5);
+  std::vector<kit::RenderEditable*> fields;
+  collectEditables(root.renderRoot(), fields);
+  ASSERT_EQ(fields.size(), 1u);
+  EXPECT_TRUE(shows("Привет, Лена")) << "still shown until the service's copy arrives";
+  for (const auto& p : std::vector<PendingComment>(pendingComments().value()))
+    removePendingComment(p.comment.id);
+}
+
+TEST_F(ProfileWallTest, AClosedWallShowsItsNoteAndACommentEventForAnotherProfileDoesNotReload) {
+  profiles_.add_profile("lena", R"({"id":10,"name":"Лена","username":"lena",
+      "can_comment":true,"comments_closed":true,"comments":[]})");
+  signIn(7, "anna");
+  show("lena");
+  ASSERT_TRUE(waitFor([&] { return shows("Комментарии закрыты"); }));
+  frames(10);
+  std::vector<kit::RenderEditable*> fields;
+  collectEditables(root.renderRoot(), fields);
+  EXPECT_TRUE(fields.empty()) << "no composer on a closed wall";
+  const std::size_t before = profileReads("lena");
+  lastEvent_ = Json{{"profile_id", 99}};
+  commentsSignal_.set(1);
+  frames(20);
+  EXPECT_EQ(profileReads("lena"), before);
+  lastEvent_ = Json{{"profile_id", 10}};
+  commentsSignal_.set(2);
+  ASSERT_TRUE(waitFor([&] { return profileReads("lena") == before + 1; }));
+}
+
+TEST_F(ProfileWallTest, TheOwnWallTakesCommentsAndItsCountersOpenTheFriendsDialog) {
+  profiles_.add_profile("anna", R"({"id":7,"username":"anna","comments":[]})");
+  favourites_ = {track("f1", "Первый"), track("f2", "Второй")};
+  signIn(7, "anna");
+  show(std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return shows("Пока нет комментариев — напишите первым"); }));
+  ASSERT_TRUE(waitFor([&] { return profiles_.publications() == 1; }));
+  frames(10);
+  // The own page always counts, zeros included.
+  for (const char* text : {"друзей", "подписчиков", "подписок", "в любимых"})
+    EXPECT_TRUE(shows(text)) << text;
+  EXPECT_TRUE(shows("2")) << "two favourites";
+  tapText("подписчиков");
+  ASSERT_TRUE(waitFor([&] { return shows("Друзья и подписки"); }));
+  EXPECT_EQ(openedTab_, 1);
+}
+
+TEST_F(ProfileWallTest, AnotherUserWithoutFiguresShowsNoCounters) {
+  profiles_.add_profile("lena", R"({"id":10,"name":"Лена","username":"lena"})");
+  signIn(7, "anna");
+  show("lena");
+  ASSERT_TRUE(waitFor([&] { return shows("Лена"); }));
+  frames(10);
+  for (const char* text : {"друзей", "подписчиков", "подписок", "в любимых"})
+    EXPECT_FALSE(shows(text)) << text;
+  EXPECT_FALSE(shows("Комментарии")) << "no wall without a comment list";
 }
 
 }  // namespace

@@ -1,0 +1,331 @@
+// Another user's page pushed over the window: the window rules of its
+// header, the wide, compact and phone layouts against the fake service,
+// the counters opening the people sheets, a comment sent from its wall, and
+// the friend button's revert.
+#include "ui/profile/user_profile_page.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/fake_comments.h"
+#include "tests/support/fake_social.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/png_compare.h"
+#include "tests/support/temp_dir.h"
+#include "toolkit/async/clock.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/rendering/render_paragraph.h"
+#include "toolkit/ui/tests/pump.h"
+#include "toolkit/ui/widgets/media.h"
+#include "toolkit/ui/widgets/text_field.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/common/helpers/relative_time.h"
+#include "ui/common/theme_colors/app_theme.h"
+#include "ui/profile/profile_header.h"
+#include "ui/profile/profile_page.h"
+#include "ui/profile/tests/profile_fixture.h"
+#include "ui/shell/frame/app_theme_scope.h"
+#include "ui/social/people_sheets.h"
+#include "ui/social/profile_comments.h"
+
+namespace zevo::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using zevo::test::FakeService;
+using zevo::test::Reply;
+
+TEST(ProfileHeaderRules, WindowMetrics) {
+  struct Case {
+    kit::Size window;
+    double textScale;
+    bool compact, phone;
+    double side, content;
+  } cases[] = {
+      {{1280, 820}, 1, false, false, 16, 640},   {{900, 459}, 1, true, false, 16, 640},
+      {{900, 460}, 1, false, false, 16, 640},    {{420, 780}, 1, false, true, 16, 420},
+      {{420, 780}, 1.05, false, false, 16, 420}, {{404, 780}, 1, false, false, 16, 404},
+      {{600, 780}, 1, false, false, 16, 600},    {{420, 699}, 1, false, false, 16, 420},
+      {{300, 500}, 1, false, false, 10, 300},    {{340, 500}, 1, false, false, 12, 340},
+      {{360, 500}, 1, false, false, 16, 360},
+  };
+  for (const Case& c : cases) {
+    const ProfileWindowMetrics m = profileWindowMetrics(c.window, c.textScale);
+    const std::string at = std::to_string(int(c.window.width)) + "×" +
+                           std::to_string(int(c.window.height)) + " @" +
+                           std::to_string(c.textScale);
+    EXPECT_EQ(m.compact, c.compact) << at;
+    EXPECT_EQ(m.phone, c.phone) << at;
+    EXPECT_EQ(m.sideInset, c.side) << at;
+    EXPECT_EQ(m.contentWidth, c.content) << at;
+  }
+}
+
+TEST(ProfileHeaderRules, WideHeaderSizesFollowTheContentWidth) {
+  struct Case {
+    kit::Size window;
+    double banner, avatar, gap, top;
+  } cases[] = {{{1280, 820}, 150, 96, 16, 6}, {{354, 800}, 150, 82, 16, 6},
+               {{339, 800}, 150, 82, 8, 6},   {{329, 800}, 132, 82, 8, 6},
+               {{309, 800}, 132, 72, 8, 6},   {{420, 780}, 150, 96, 16, 8}};
+  for (const Case& c : cases) {
+    const WideHeaderSizes s = wideHeaderSizes(profileWindowMetrics(c.window, 1));
+    EXPECT_EQ(s.banner, c.banner) << c.window.width;
+    EXPECT_EQ(s.avatar, c.avatar) << c.window.width;
+    EXPECT_EQ(s.countersGap, c.gap) << c.window.width;
+    EXPECT_EQ(s.countersTop, c.top) << c.window.width;
+  }
+}
+
+TEST(ProfileHeaderRules, TruncatedLengthsAndLongBios) {
+  struct Case {
+    double seconds;
+    const char* text;
+  } cases[] = {{0, "0:00"}, {59.99, "0:59"}, {65.9, "1:05"}, {3725, "62:05"}, {-3, "0:00"}};
+  for (const Case& c : cases) EXPECT_EQ(truncatedTrackLength(c.seconds), c.text) << c.seconds;
+  EXPECT_FALSE(isLongBio(std::string(120, 'a')));
+  EXPECT_TRUE(isLongBio(std::string(121, 'a')));
+  std::string cyrillic;
+  for (int i = 0; i < 120; ++i) cyrillic += "ю";
+  EXPECT_FALSE(isLongBio(cyrillic));
+}
+
+void findAll(kit::RenderNode* n, const std::string& text, std::vector<kit::RenderNode*>& out) {
+  if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
+    out.push_back(n);
+  for (auto& c : n->children()) findAll(c.get(), text, out);
+}
+
+void collectEditables(kit::RenderNode* n, std::vector<kit::RenderEditable*>& out) {
+  if (auto* e = dynamic_cast<kit::RenderEditable*>(n)) out.push_back(e);
+  for (auto& c : n->children()) collectEditables(c.get(), out);
+}
+
+constexpr const char* kMira =
+    R"({"id":11,"name":"Мира","username":"mira","bio":"Север и синтезаторы",
+    "theme":{"mode":"color","color":"#c2185b","accent":"#ff4081"},
+    "friends_count":12,"followers_count":1500,"following_count":3,
+    "activity":{"kind":"listening","track":{"source":"youtube","id":"m1","title":"Hyperballad","artist":"Björk"}},
+    "stats":{"hours":3,"plays":42,"top_artists":[{"name":"Björk","plays":9}],"week_hours":[1,2,0,0,3,1,0.5]},
+    "showcase":[{"source":"youtube","id":"m1","title":"Hyperballad","artist":"Björk","duration_sec":321.7},
+                {"source":"youtube","id":"m2","title":"Jóga","artist":"Björk","duration_sec":305}],
+    "playlists":[{"id":"p7","name":"Север","track_count":4,"artworks":[]}],
+    "friends":[{"id":12,"name":"Лев","username":"lev"}],
+    "followers":[{"id":13,"name":"Ольга","username":"olga"}],
+    "can_comment":true,"comments_total":1,
+    "comments":[{"id":3,"author":{"id":12,"name":"Лев","username":"lev"},"text":"Красиво!","at":1600000000000,"likes":1}],
+    "joined_at":1600000000,"friend_state":"friends"})";
+
+class UserProfilePageTest : public testing::ProfileTest {
+ protected:
+  static void SetUpTestSuite() {
+    registerSourceTreeFonts();
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+  UserProfilePageTest() : override_(clock_) {
+    i18n::uiLanguage().set("ru");
+    relativeNow_ = relativeTimeClock();
+    relativeTimeClock() = [] {
+      return WallTime(std::chrono::milliseconds(1600000000000LL + 3 * 3600 * 1000));
+    };
+    social_.add_user("tok", 7, "anna", "Анна");
+    social_.add_user("tok-m", 11, "mira", "Мира");
+    social_.add_user("tok-l", 12, "lev", "Лев");
+    walls_.open_wall("mira", 11);
+    profiles_.add_profile("mira", kMira);
+    saved_ = profilePageActions();
+    profilePageActions().openPeople = [this](kit::BuildContext& ctx, std::string title,
+                                             std::vector<UserSummary> people) {
+      PeopleSheetDeps d;
+      d.title = std::move(title);
+      d.people = std::move(people);
+      d.searchOnType = false;
+      showProfilePeopleSheet(ctx, std::move(d));
+    };
+    profilePageActions().respondFriendRequest = [this](std::string h) -> kit::Task<Json> {
+      co_return co_await client_->request("POST", "/api/friends/" + h);
+    };
+    profilePageActions().removeFriend = [this](std::string h) -> kit::Task<void> {
+      (void)co_await client_->request("DELETE", "/api/friends/" + h);
+    };
+  }
+  ~UserProfilePageTest() override {
+    root.setView(kit::sizedBox(0, 0));
+    frames(1);
+    profilePageActions() = saved_;
+    relativeTimeClock() = relativeNow_;
+    i18n::uiLanguage().set("ru");
+    for (const auto& p : std::vector<PendingComment>(pendingComments().value()))
+      removePendingComment(p.comment.id);
+  }
+
+  void show(const std::string& handle, kit::Size size) {
+    size_ = size;
+    root.setView(kit::sizedBox(0, 0));
+    frames(1);
+    ThemeContext theme;
+    theme.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
+    theme.presetId = "obsidian_violet";
+    root.setView(provideAppTheme(
+        theme, kit::navigator([handle](kit::BuildContext&) { return userProfilePage(handle); })));
+    frames(2);
+  }
+  kit::CairoSurface frames(int n, std::chrono::milliseconds step = std::chrono::milliseconds(50)) {
+    kit::CairoSurface img(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size_.width), int(size_.height)));
+    for (int i = 0; i < n; ++i) {
+      clock_.advance(step);
+      nowUs_ += std::chrono::duration_cast<std::chrono::microseconds>(step).count();
+      root.beginFrame(kit::FrameTime(nowUs_));
+      kit::CairoContext cr(cairo_create(img.get()));
+      root.render(cr.get(), size_);
+      clock_.settle();
+    }
+    return img;
+  }
+  bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 300; ++i) {
+      if (done()) return true;
+      zevo::test::pump_until([] { return false; }, 10);
+      frames(1);
+    }
+    return done();
+  }
+  std::vector<kit::RenderNode*> all(const std::string& text) {
+    std::vector<kit::RenderNode*> out;
+    if (root.renderRoot()) findAll(root.renderRoot(), text, out);
+    return out;
+  }
+  bool shows(const std::string& text) { return !all(text).empty(); }
+  kit::Rect rectOf(const std::string& text) {
+    auto a = all(text);
+    return a.empty() ? kit::Rect{} : a.back()->rectIn(nullptr);
+  }
+  void tapAt(kit::Offset at) {
+    mouse_.wait(500);
+    mouse_.down(at);
+    mouse_.wait(40);
+    mouse_.up();
+    frames(1);
+  }
+  void tapText(const std::string& text) {
+    auto a = all(text);
+    ASSERT_FALSE(a.empty()) << "no \"" << text << "\" shown";
+    const kit::Rect r = a.back()->rectIn(nullptr);
+    tapAt({r.left + r.width() / 2, r.top + r.height() / 2});
+  }
+  bool matchesGolden(const std::string& name) {
+    zevo::test::PngCompareOptions o;
+    o.channel_tolerance = 24;
+    o.max_differing_pixels = std::size_t(size_.width * size_.height * 0.004);
+    return zevo::test::matches_golden(
+        frames(1).get(), fs::path(ZEVO_SOURCE_DIR) / "ui/profile/tests/golden" / (name + ".png"),
+        tmp_.path(), o);
+  }
+
+  ProfilePageActions saved_;
+  std::function<WallTime()> relativeNow_;
+  zevo::test::FakeSocial social_{fake_};
+  zevo::test::FakeComments walls_{fake_, social_};
+  kit::VirtualClock clock_;
+  kit::ClockOverride override_;
+  kit::UiRoot root;
+  kit::testing::FakePointer mouse_{root, 1, kit::PointerDeviceKind::mouse};
+  std::int64_t nowUs_ = 1'000'000;
+  kit::Size size_{1280, 820};
+  zevo::test::TempDir tmp_;
+};
+
+TEST_F(UserProfilePageTest, TheWideLayoutInBothLanguages) {
+  signIn(7, "anna");
+  for (const char* language : {"ru", "en"}) {
+    i18n::uiLanguage().set(language);
+    const bool ru = std::string(language) == "ru";
+    show("mira", {1280, 820});
+    ASSERT_TRUE(waitFor([&] { return shows("Мира") && shows("Красиво!"); })) << language;
+    frames(20);
+    for (const char* text : {"12", "1,5K", "@mira", "Hyperballad", "Jóga", "5:05", "Север"})
+      EXPECT_TRUE(shows(ru || std::string(text) != "1,5K" ? text : "1.5 K")) << text;
+    EXPECT_TRUE(shows(ru ? "Слушает: Hyperballad — Björk" : "Listening: Hyperballad — Björk"))
+        << language;
+    EXPECT_TRUE(matchesGolden(std::string("user_page_wide_") + language)) << language;
+  }
+}
+
+TEST_F(UserProfilePageTest, ACompactWindowTakesTheCompactCardAndAPhoneItsOwnSizes) {
+  signIn(7, "anna");
+  show("mira", {900, 440});
+  ASSERT_TRUE(waitFor([&] { return shows("Мира") && shows("Красиво!"); }));
+  frames(20);
+  EXPECT_TRUE(shows("Слушает: Hyperballad")) << "the compact line names the title only";
+  EXPECT_FALSE(shows("Поделиться")) << "the compact card's buttons carry no labels";
+  EXPECT_TRUE(matchesGolden("user_page_compact_ru"));
+  show("mira", {420, 780});
+  ASSERT_TRUE(waitFor([&] { return shows("Мира") && shows("Красиво!"); }));
+  frames(20);
+  EXPECT_TRUE(shows("Друзья")) << "the friend button's label";
+  EXPECT_TRUE(matchesGolden("user_page_phone_ru"));
+}
+
+TEST_F(UserProfilePageTest, CountersOpenThePeopleSheetsOfTheShownProfile) {
+  signIn(7, "anna");
+  show("mira", {1280, 820});
+  ASSERT_TRUE(waitFor([&] { return shows("подписчиков"); }));
+  frames(10);
+  tapText("подписчиков");
+  ASSERT_TRUE(waitFor([&] { return shows("Ольга"); }));
+  EXPECT_TRUE(shows("Подписчики"));
+}
+
+TEST_F(UserProfilePageTest, ACommentSentFromTheWallReachesTheServiceAndShows) {
+  signIn(7, "anna");
+  show("mira", {900, 1600});  // the wall in view
+  ASSERT_TRUE(waitFor([&] { return shows("Красиво!"); }));
+  frames(10);
+  std::vector<kit::RenderEditable*> fields;
+  collectEditables(root.renderRoot(), fields);
+  ASSERT_EQ(fields.size(), 1u);
+  const kit::Rect r = fields[0]->rectIn(nullptr);
+  tapAt({r.left + 10, r.top + r.height() / 2});
+  auto* input = root.focusManager().textInput();
+  ASSERT_NE(input, nullptr);
+  input->commitText("   ");
+  frames(2);
+  kit::KeyEvent enter;
+  enter.key = kit::keys::kReturn;
+  root.dispatchKey(enter);
+  frames(5);
+  EXPECT_TRUE(walls_.comments("mira").empty()) << "blanks send nothing";
+  input->commitText(" Очень! ");
+  frames(2);
+  root.dispatchKey(enter);
+  ASSERT_TRUE(waitFor([&] { return shows("Очень!"); }));
+  ASSERT_TRUE(waitFor([&] { return walls_.comments("mira").size() == 1; }));
+  EXPECT_EQ(walls_.comments("mira").front()["text"], "Очень!");
+}
+
+TEST_F(UserProfilePageTest, AFailedFriendCallPutsTheOldStateBack) {
+  signIn(7, "anna");
+  profiles_.add_profile("mira",
+                        R"({"id":11,"name":"Мира","username":"mira","friend_state":"incoming"})");
+  show("mira", {1280, 820});
+  ASSERT_TRUE(waitFor([&] { return shows("Принять"); }));
+  frames(10);
+  social_.queue("POST", "/api/friends/mira",
+                {FakeService::slow(Reply::dropped(), std::chrono::milliseconds(300)),
+                 Reply::dropped(), Reply::dropped(), Reply::dropped()});
+  tapText("Принять");
+  ASSERT_TRUE(waitFor([&] { return shows("Друзья"); })) << "the new state at once";
+  ASSERT_TRUE(waitFor([&] { return shows("Не получилось — проверь интернет"); }));
+  EXPECT_TRUE(shows("Принять"));
+}
+
+}  // namespace
+}  // namespace zevo::ui
