@@ -34,6 +34,7 @@
 #include "ui/profile/showcase_grid.h"
 #include "ui/service/api_client.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/nav_scope.h"
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_widgets.h"
 #include "ui/social/profile_comments.h"
@@ -176,6 +177,18 @@ ViewPtr sectionCard(const PageColors& p, std::string title, ViewPtr body, long l
                   gap(0, 14), std::move(body)},
                  {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
                   .mainAxisSize = kit::MainAxisSize::min})));
+}
+
+// The artist's page: in the shell when there is one, else pushed over the
+// window.
+void openArtistNamed(DesktopNavState* nav, const std::string& name) {
+  if (nav) {
+    nav->openArtist(name);
+    return;
+  }
+  core::Track seed;
+  seed.artist = name;
+  openArtistFor(nullptr, seed);
 }
 
 std::string trimmedOrUnknown(const std::string& artist) {
@@ -756,9 +769,14 @@ class ProfilePageState : public kit::State<ProfilePageView> {
         kit::BoxDecoration chip;
         chip.color = p.c.surfaceContainerHigh;
         chip.borderRadius = kit::BorderRadius::circular(14);
-        artists.push_back(kit::decorated(
-            chip, kit::padding(kit::EdgeInsets{12, 6, 12, 6},
-                               kit::text(top[i].first, accountText(13, 600, p.c.onSurface)))));
+        const std::string name = top[i].first;
+        artists.push_back(kit::keyed(
+            kit::Key("profile_artist_" + std::to_string(i)),
+            tappable(
+                [nav = view().options.nav, name] { openArtistNamed(nav, name); },
+                kit::decorated(
+                    chip, kit::padding(kit::EdgeInsets{12, 6, 12, 6},
+                                       kit::text(name, accountText(13, 600, p.c.onSurface)))))));
       }
       rows.push_back(kit::wrap(std::move(artists), {.spacing = 8, .runSpacing = 8}));
     }
@@ -892,7 +910,7 @@ class ProfilePageState : public kit::State<ProfilePageView> {
       const std::string name = s.topArtists.empty() ? "—" : s.topArtists[0].first;
       const long long n = s.topArtists.empty() ? 0 : s.topArtists[0].second;
       std::function<void()> open;
-      if (nav && !s.topArtists.empty()) open = [nav, name] { nav->openArtist(name); };
+      if (!s.topArtists.empty()) open = [nav, name] { openArtistNamed(nav, name); };
       tiles.push_back(statTile(p, "star", translate("Любимый артист"), name,
                                std::to_string(n) + " " +
                                    std::string(i18n::plural(n, "прослушивание", "прослушивания",

@@ -40,13 +40,20 @@ std::function<void()> ownProfileOpener(kit::BuildContext& ctx) {
 std::function<void(const FollowedArtistRef&)> artistOpener(kit::BuildContext& ctx) {
   DesktopNavState* nav = desktopNavOf(ctx);
   return [nav](const FollowedArtistRef& a) {
-    if (!nav) return;
-    std::optional<native::Track> seed;
-    if (!a.source.empty()) {
-      seed = native::Track{};
-      seed->source = a.source;
+    if (nav) {
+      std::optional<native::Track> seed;
+      if (!a.source.empty()) {
+        seed = native::Track{};
+        seed->source = a.source;
+      }
+      nav->openArtist(a.name, seed);
+      return;
     }
-    nav->openArtist(a.name, seed);
+    // No shell around: the pushed artist page, from YouTube or SoundCloud.
+    native::Track seed;
+    seed.artist = a.name;
+    seed.source = a.source == "youtube" ? "youtube" : "soundcloud";
+    openArtistFor(nullptr, seed);
   };
 }
 
@@ -61,7 +68,6 @@ kit::Task<std::optional<std::string>> artistAvatar(std::string name) {
 void openRoomSheet(kit::BuildContext& ctx, int tab) {
   showRoomSheet(ctx, roomPanelDeps(), tab);
 }
-
 
 void openCommentsList(kit::BuildContext& ctx, std::string handle, std::function<void()> onChanged) {
   CommentsListDeps d;

@@ -33,6 +33,7 @@
 #include "ui/profile/showcase_editor.h"
 #include "ui/profile/tests/profile_fixture.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/nav_scope.h"
 #include "ui/social/friends_dialog.h"
 #include "ui/social/profile_comments.h"
 #include "ui/social/room_session.h"
@@ -519,6 +520,27 @@ TEST_F(ProfilePageTest, AnotherUsersThemeAndTileLayoutOnThePushedPage) {
   o.max_differing_pixels = std::size_t(kWindow.width * kWindow.height * 0.004);
   EXPECT_TRUE(
       zevo::test::matches_golden(frames(1).get(), golden("pushed_theme_ru"), tmp.path(), o));
+}
+
+TEST_F(ProfilePageTest, WithoutAShellATopArtistOpensThePushedArtistPage) {
+  std::vector<std::string> pushed;
+  const PushedCataloguePages before = pushedCataloguePages();
+  pushedCataloguePages().artistOf = [&](const core::Track& t) { pushed.push_back(t.artist); };
+  profiles_.add_profile("kira", R"({"id":14,"name":"Кира","username":"kira",
+      "stats":{"plays":5,"top_artists":[{"name":"Sigur Rós","plays":5}]}})");
+  signIn();
+  size_ = kWindow;
+  ThemeContext theme;
+  theme.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
+  root.setView(provideAppTheme(theme, kit::navigator([](kit::BuildContext&) {
+                                 return profilePage({.handle = "kira", .pushed = true});
+                               })));
+  frames(2);
+  ASSERT_TRUE(waitFor([&] { return shows("Кира") && shows("Витрина"); }));
+  frames(10);
+  tapText("Sigur Rós", 0);  // the top artist's chip under the showcase
+  EXPECT_EQ(pushed, (std::vector<std::string>{"Sigur Rós"}));
+  pushedCataloguePages() = before;
 }
 
 TEST_F(ProfilePageTest, TheOwnTileLayoutIsEditedStoredAndPublished) {
