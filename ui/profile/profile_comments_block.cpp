@@ -18,6 +18,7 @@
 #include "ui/common/helpers/relative_time.h"
 #include "ui/common/settings_kit/settings_palette.h"
 #include "ui/common/settings_kit/settings_pieces.h"
+#include "ui/profile/profile_pieces.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/shell_widgets.h"
 #include "ui/social/profile_comments.h"
@@ -62,18 +63,9 @@ std::vector<ProfileComment> shownWallComments(const UserProfile& profile,
 
 namespace {
 
-ViewPtr gap(double w, double h) {
-  return kit::sizedBox(w, h);
-}
+using profile_pieces::gap;
 
-ViewPtr tappable(std::function<void()> onTap, ViewPtr child) {
-  if (!onTap) return child;
-  kit::Gestures g;
-  g.behavior = kit::HitBehavior::opaque;
-  g.onTap = std::move(onTap);
-  return kit::mouseRegion({.cursor = "pointer"},
-                          kit::gestureDetector(std::move(g), std::move(child)));
-}
+using profile_pieces::tappable;
 
 class CollapsibleTextView : public kit::StatefulView {
  public:

@@ -24,6 +24,7 @@
 #include "ui/common/settings_kit/settings_pieces.h"
 #include "ui/profile/profile_comments_block.h"
 #include "ui/profile/profile_page.h"
+#include "ui/profile/profile_pieces.h"
 #include "ui/profile/showcase_grid.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/shell_widgets.h"
@@ -70,18 +71,9 @@ bool isLongBio(const std::string& bio) {
 
 namespace {
 
-ViewPtr gap(double w, double h) {
-  return kit::sizedBox(w, h);
-}
+using profile_pieces::gap;
 
-ViewPtr tappable(std::function<void()> onTap, ViewPtr child) {
-  if (!onTap) return child;
-  kit::Gestures g;
-  g.behavior = kit::HitBehavior::opaque;
-  g.onTap = std::move(onTap);
-  return kit::mouseRegion({.cursor = "pointer"},
-                          kit::gestureDetector(std::move(g), std::move(child)));
-}
+using profile_pieces::tappable;
 
 kit::FlexOptions centredRow() {
   return {.crossAxisAlignment = kit::CrossAxisAlignment::center,

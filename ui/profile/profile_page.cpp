@@ -31,6 +31,7 @@
 #include "ui/profile/profile_backdrop.h"
 #include "ui/profile/profile_comments_block.h"
 #include "ui/profile/profile_loader.h"
+#include "ui/profile/profile_pieces.h"
 #include "ui/profile/showcase_grid.h"
 #include "ui/service/api_client.h"
 #include "ui/shell/frame/app_theme_scope.h"
@@ -135,9 +136,7 @@ bool commentEventConcerns(const std::optional<nlohmann::json>& event, long long 
 
 namespace {
 
-ViewPtr gap(double w, double h) {
-  return kit::sizedBox(w, h);
-}
+using profile_pieces::gap;
 
 struct PageColors {
   AccountColors c;
@@ -196,14 +195,7 @@ std::string trimmedOrUnknown(const std::string& artist) {
   return artist;
 }
 
-ViewPtr tappable(std::function<void()> onTap, ViewPtr child) {
-  if (!onTap) return child;
-  kit::Gestures g;
-  g.behavior = kit::HitBehavior::opaque;
-  g.onTap = std::move(onTap);
-  return kit::mouseRegion({.cursor = "pointer"},
-                          kit::gestureDetector(std::move(g), std::move(child)));
-}
+using profile_pieces::tappable;
 
 // A button as wide as its label: filled (accent) or tonal; dimmed and
 // inert while not enabled.

@@ -268,6 +268,8 @@ TEST_F(ProfilePageTest, AFailedFriendRequestPutsTheOldStateBackAndSaysSo) {
   frames(100);
   tapText("В друзья");
   ASSERT_TRUE(waitFor([&] { return shows("Отменить заявку"); }));
+  // The new state shows before the request arrives.
+  ASSERT_TRUE(waitFor([&] { return !profiles_.friend_calls().empty(); }));
   EXPECT_EQ(profiles_.friend_calls(), (std::vector<std::string>{"POST vera"}));
 }
 

@@ -29,6 +29,7 @@
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/profile/profile_header.h"
 #include "ui/profile/profile_page.h"
+#include "ui/profile/tests/headless_window.h"
 #include "ui/profile/tests/profile_fixture.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/social/people_sheets.h"
@@ -96,12 +97,6 @@ TEST(ProfileHeaderRules, TruncatedLengthsAndLongBios) {
   EXPECT_FALSE(isLongBio(cyrillic));
 }
 
-void findAll(kit::RenderNode* n, const std::string& text, std::vector<kit::RenderNode*>& out) {
-  if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
-    out.push_back(n);
-  for (auto& c : n->children()) findAll(c.get(), text, out);
-}
-
 void collectEditables(kit::RenderNode* n, std::vector<kit::RenderEditable*>& out) {
   if (auto* e = dynamic_cast<kit::RenderEditable*>(n)) out.push_back(e);
   for (auto& c : n->children()) collectEditables(c.get(), out);
@@ -122,14 +117,14 @@ constexpr const char* kMira =
     "comments":[{"id":3,"author":{"id":12,"name":"Лев","username":"lev"},"text":"Красиво!","at":1600000000000,"likes":1}],
     "joined_at":1600000000,"friend_state":"friends"})";
 
-class UserProfilePageTest : public testing::ProfileTest {
+class UserProfilePageTest : public testing::ProfileTest, public testing::HeadlessWindow {
  protected:
   static void SetUpTestSuite() {
     registerSourceTreeFonts();
     setenv("TZ", "UTC", 1);
     tzset();
   }
-  UserProfilePageTest() : override_(clock_) {
+  UserProfilePageTest() {
     i18n::uiLanguage().set("ru");
     relativeNow_ = relativeTimeClock();
     relativeTimeClock() = [] {
@@ -177,50 +172,6 @@ class UserProfilePageTest : public testing::ProfileTest {
         theme, kit::navigator([handle](kit::BuildContext&) { return userProfilePage(handle); })));
     frames(2);
   }
-  kit::CairoSurface frames(int n, std::chrono::milliseconds step = std::chrono::milliseconds(50)) {
-    kit::CairoSurface img(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size_.width), int(size_.height)));
-    for (int i = 0; i < n; ++i) {
-      clock_.advance(step);
-      nowUs_ += std::chrono::duration_cast<std::chrono::microseconds>(step).count();
-      root.beginFrame(kit::FrameTime(nowUs_));
-      kit::CairoContext cr(cairo_create(img.get()));
-      root.render(cr.get(), size_);
-      clock_.settle();
-    }
-    return img;
-  }
-  bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 300; ++i) {
-      if (done()) return true;
-      zevo::test::pump_until([] { return false; }, 10);
-      frames(1);
-    }
-    return done();
-  }
-  std::vector<kit::RenderNode*> all(const std::string& text) {
-    std::vector<kit::RenderNode*> out;
-    if (root.renderRoot()) findAll(root.renderRoot(), text, out);
-    return out;
-  }
-  bool shows(const std::string& text) { return !all(text).empty(); }
-  kit::Rect rectOf(const std::string& text) {
-    auto a = all(text);
-    return a.empty() ? kit::Rect{} : a.back()->rectIn(nullptr);
-  }
-  void tapAt(kit::Offset at) {
-    mouse_.wait(500);
-    mouse_.down(at);
-    mouse_.wait(40);
-    mouse_.up();
-    frames(1);
-  }
-  void tapText(const std::string& text) {
-    auto a = all(text);
-    ASSERT_FALSE(a.empty()) << "no \"" << text << "\" shown";
-    const kit::Rect r = a.back()->rectIn(nullptr);
-    tapAt({r.left + r.width() / 2, r.top + r.height() / 2});
-  }
   bool matchesGolden(const std::string& name) {
     zevo::test::PngCompareOptions o;
     o.channel_tolerance = 24;
@@ -234,12 +185,6 @@ class UserProfilePageTest : public testing::ProfileTest {
   std::function<WallTime()> relativeNow_;
   zevo::test::FakeSocial social_{fake_};
   zevo::test::FakeComments walls_{fake_, social_};
-  kit::VirtualClock clock_;
-  kit::ClockOverride override_;
-  kit::UiRoot root;
-  kit::testing::FakePointer mouse_{root, 1, kit::PointerDeviceKind::mouse};
-  std::int64_t nowUs_ = 1'000'000;
-  kit::Size size_{1280, 820};
   zevo::test::TempDir tmp_;
 };
 
@@ -293,7 +238,7 @@ TEST_F(UserProfilePageTest, ACommentSentFromTheWallReachesTheServiceAndShows) {
   collectEditables(root.renderRoot(), fields);
   ASSERT_EQ(fields.size(), 1u);
   const kit::Rect r = fields[0]->rectIn(nullptr);
-  tapAt({r.left + 10, r.top + r.height() / 2});
+  press({r.left + 10, r.top + r.height() / 2});
   auto* input = root.focusManager().textInput();
   ASSERT_NE(input, nullptr);
   input->commitText("   ");
