@@ -1,6 +1,7 @@
 #include "toolkit/theme/scheme.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -40,7 +41,9 @@ double darkerTone(double tone, double ratio) {
   return (out < 0 || out > 100) ? -1.0 : out;
 }
 
-bool tonePrefersLightForeground(double tone) { return std::round(tone) < 60.0; }
+bool tonePrefersLightForeground(double tone) {
+  return std::round(tone) < 60.0;
+}
 
 }  // namespace
 
@@ -55,8 +58,8 @@ double foregroundTone(double bgTone, double ratio) {
   if (darker < 0) darker = 0.0;
   double lighterRatio = ratioOfTones(lighter, bgTone), darkerRatio = ratioOfTones(darker, bgTone);
   if (tonePrefersLightForeground(bgTone)) {
-    bool negligible = std::fabs(lighterRatio - darkerRatio) < 0.1 && lighterRatio < ratio &&
-                      darkerRatio < ratio;
+    bool negligible =
+        std::fabs(lighterRatio - darkerRatio) < 0.1 && lighterRatio < ratio && darkerRatio < ratio;
     return (lighterRatio >= ratio || lighterRatio >= darkerRatio || negligible) ? lighter : darker;
   }
   return (darkerRatio >= ratio || darkerRatio >= lighterRatio) ? darker : lighter;
@@ -77,12 +80,18 @@ enum class Pal { primary, secondary, tertiary, neutral, neutralVariant, error };
 
 const TonalPalette& palette(const Scheme& s, Pal p) {
   switch (p) {
-    case Pal::primary: return s.primary;
-    case Pal::secondary: return s.secondary;
-    case Pal::tertiary: return s.tertiary;
-    case Pal::neutral: return s.neutral;
-    case Pal::neutralVariant: return s.neutralVariant;
-    case Pal::error: return s.error;
+    case Pal::primary:
+      return s.primary;
+    case Pal::secondary:
+      return s.secondary;
+    case Pal::tertiary:
+      return s.tertiary;
+    case Pal::neutral:
+      return s.neutral;
+    case Pal::neutralVariant:
+      return s.neutralVariant;
+    case Pal::error:
+      return s.error;
   }
   return s.neutral;
 }
@@ -109,12 +118,15 @@ double pairTone(const Role& self, const Scheme& s) {
   double bgTone = roleTone(*self.background, s);
   const double expansion = 1.0;  // dark schemes expand towards light
   double nTone = nearer.tone(s);
-  if (ratioOfTones(bgTone, nTone) < nearer.contrast) nTone = foregroundTone(bgTone, nearer.contrast);
+  if (ratioOfTones(bgTone, nTone) < nearer.contrast)
+    nTone = foregroundTone(bgTone, nearer.contrast);
   double fTone = farther.tone(s);
-  if (ratioOfTones(bgTone, fTone) < farther.contrast) fTone = foregroundTone(bgTone, farther.contrast);
+  if (ratioOfTones(bgTone, fTone) < farther.contrast)
+    fTone = foregroundTone(bgTone, farther.contrast);
   if ((fTone - nTone) * expansion < self.delta) {
     fTone = clampd(nTone + self.delta * expansion, 0, 100);
-    if ((fTone - nTone) * expansion < self.delta) nTone = clampd(fTone - self.delta * expansion, 0, 100);
+    if ((fTone - nTone) * expansion < self.delta)
+      nTone = clampd(fTone - self.delta * expansion, 0, 100);
   }
   // Tones 50..59 give poor contrast with both black and white text.
   if (50 <= nTone && nTone < 60) {
@@ -185,12 +197,12 @@ struct Roles {
                         &surfaceBright, 1.0};
   Role primary{Pal::primary, fixed(80), true, &surfaceBright, 4.5};
   Role onPrimary{Pal::primary, fixed(20), false, &primary, 7.0};
-  Role onPrimaryContainer{
-      Pal::primary,
-      [this](const Scheme& s) {
-        return s.fidelity() ? foregroundTone(roleTone(primaryContainer, s), 4.5) : 90.0;
-      },
-      false, &primaryContainer, 7.0};
+  Role onPrimaryContainer{Pal::primary,
+                          [this](const Scheme& s) {
+                            return s.fidelity() ? foregroundTone(roleTone(primaryContainer, s), 4.5)
+                                                : 90.0;
+                          },
+                          false, &primaryContainer, 7.0};
   Role inversePrimary{Pal::primary, fixed(40), false, &inverseSurface, 4.5};
 
   Role secondaryContainer{Pal::secondary,
@@ -298,10 +310,14 @@ Scheme makeScheme(ArgbColor seed, SchemeVariant variant) {
 
 }  // namespace
 
-ColorScheme darkSchemeFromSeed(ArgbColor seed, SchemeVariant variant) {
+namespace {
+
+ColorScheme computeDarkScheme(ArgbColor seed, SchemeVariant variant) {
   const Scheme s = makeScheme(seed, variant);
   const Roles& r = roles();
-  auto c = [&](const Role& role) { return ArgbColor(palette(s, role.pal).tone(roleTone(role, s))); };
+  auto c = [&](const Role& role) {
+    return ArgbColor(palette(s, role.pal).tone(roleTone(role, s)));
+  };
   ColorScheme out;
   out.primary = c(r.primary);
   out.onPrimary = c(r.onPrimary);
@@ -338,6 +354,26 @@ ColorScheme darkSchemeFromSeed(ArgbColor seed, SchemeVariant variant) {
   out.shadow = c(r.shadow);
   out.scrim = out.shadow;
   out.surfaceTint = c(r.surfaceTint);
+  return out;
+}
+
+}  // namespace
+
+ColorScheme darkSchemeFromSeed(ArgbColor seed, SchemeVariant variant) {
+  // Pure and costly (a tone solve per role), and every theme build asks for
+  // the same few seeds again: the last answers are kept.
+  struct Entry {
+    ArgbColor seed;
+    SchemeVariant variant;
+    ColorScheme scheme;
+  };
+  thread_local std::array<std::optional<Entry>, 8> recent;
+  thread_local std::size_t next = 0;
+  for (const auto& e : recent) {
+    if (e && e->seed == seed && e->variant == variant) return e->scheme;
+  }
+  ColorScheme out = computeDarkScheme(seed, variant);
+  recent[next++ % recent.size()] = Entry{seed, variant, out};
   return out;
 }
 

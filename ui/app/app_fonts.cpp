@@ -73,4 +73,26 @@ std::optional<fs::path> registerAppFonts(const FontSearch& search) {
   return dir;
 }
 
+std::vector<kit::PreparedTextStyle> firstFrameTextStyles() {
+  std::vector<kit::PreparedTextStyle> out;
+  constexpr const char* kWords = "Главная Медиатека Ещё Aa 0123";
+  const std::pair<double, int> text[] = {
+      {14, 500}, {14, 700}, {13.8, 700}, {11.8, 400}, {20, 800}, {13.5, 700}, {13.5, 400},
+      {11, 700}, {34, 800}, {17, 800},   {15, 600},   {14, 400}, {13, 700}};
+  for (auto [size, weight] : text)
+    out.push_back({kit::TextStyle{.size = size, .weight = weight}, kWords});
+  // Icons as kit::icon shapes them: unfilled at these sizes, filled for the
+  // selected entries.
+  constexpr const char* kIcons = "home search library_music person settings";
+  auto icon = [&](double size, bool filled) {
+    kit::TextStyle t{.family = kit::kIconFontFamily, .size = size, .weight = 400};
+    t.variations = filled ? "FILL=1,wght=400" : "FILL=0,wght=400";
+    out.push_back({t, kIcons});
+  };
+  for (double size : {22.0, 19.0, 42.0, 20.0, 18.0, 25.0, 24.0}) icon(size, false);
+  icon(22, true);
+  icon(28, true);
+  return out;
+}
+
 }  // namespace zevo::ui

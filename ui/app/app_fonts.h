@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "toolkit/ui/text/text_layout.h"
+
 namespace zevo::ui {
 
 // Where an installed or built program keeps its fonts.
@@ -29,5 +31,9 @@ FontSearch currentFontSearch();
 // Finds and registers the fonts; the folder used, or none when no folder was
 // found or fontconfig refused it (text then falls back to system fonts).
 std::optional<std::filesystem::path> registerAppFonts(const FontSearch& search);
+// The text styles the shell's first frame shapes (sidebar, top bar, home
+// page, player bar, icons), for start-up to load while it waits on the core.
+// A style missing here only costs its loading in that frame.
+std::vector<kit::PreparedTextStyle> firstFrameTextStyles();
 
 }  // namespace zevo::ui

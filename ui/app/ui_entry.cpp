@@ -167,6 +167,9 @@ class AppUi {
     } else {
       logLine("fonts: the app font folder was not found; system fonts are used");
     }
+    // Loaded on a thread of its own while start-up goes on: the first frame
+    // finds the fonts it shapes ready.
+    kit::prepareTextStylesInBackground(firstFrameTextStyles());
     // Answer host calls at once; init() installs the same handler again.
     channel_.setHostCallHandler(
         [this](kit::MethodCall call) { return controller_.handleHostCall(std::move(call)); });

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "toolkit/theme/temperature.h"
 
@@ -12,13 +14,15 @@ using kit::SchemeVariant;
 
 namespace {
 
-double tone(ArgbColor c) { return kit::lstarFromArgb(c.argb); }
+double tone(ArgbColor c) {
+  return kit::lstarFromArgb(c.argb);
+}
 double hueDistance(double a, double b) {
   return std::fabs(kit::sanitizeDegrees(a - b + 180) - 180);
 }
 
-const uint32_t kSeeds[] = {0xFF8B6CFFu, 0xFF6750A4u, 0xFFE53935u, 0xFF00BFA5u,
-                           0xFFFFC107u, 0xFF2962FFu, 0xFF1DB954u, 0xFF141318u, 0xFFFFFFFFu};
+const uint32_t kSeeds[] = {0xFF8B6CFFu, 0xFF6750A4u, 0xFFE53935u, 0xFF00BFA5u, 0xFFFFC107u,
+                           0xFF2962FFu, 0xFF1DB954u, 0xFF141318u, 0xFFFFFFFFu};
 const SchemeVariant kVariants[] = {SchemeVariant::tonalSpot, SchemeVariant::vibrant,
                                    SchemeVariant::fidelity};
 
@@ -66,9 +70,14 @@ TEST(DarkScheme, TonalSpotTones) {
     ArgbColor c;
     double tone, chroma;
   } cases[] = {
-      {s.primary, 80, 36}, {s.onPrimary, 20, 36}, {s.primaryContainer, 30, 36},
-      {s.onPrimaryContainer, 90, 36}, {s.secondary, 80, 16}, {s.surface, 6, 6},
-      {s.surfaceContainerHigh, 17, 6}, {s.outline, 60, 8},
+      {s.primary, 80, 36},
+      {s.onPrimary, 20, 36},
+      {s.primaryContainer, 30, 36},
+      {s.onPrimaryContainer, 90, 36},
+      {s.secondary, 80, 16},
+      {s.surface, 6, 6},
+      {s.surfaceContainerHigh, 17, 6},
+      {s.outline, 60, 8},
   };
   for (auto& c : cases) {
     auto h = kit::Hct::fromArgb(c.c.argb);
@@ -124,4 +133,19 @@ TEST(Temperature, ComplementAndDislike) {
   EXPECT_TRUE(kit::isDisliked(olive));
   EXPECT_NEAR(kit::fixIfDisliked(olive).tone(), 70, 0.6);
   EXPECT_FALSE(kit::isDisliked(kit::Hct::from(100, 40, 80)));
+}
+
+// Answers are kept for the last few seeds: asked again in another order,
+// past what is kept, every seed and variant still gets its own scheme.
+TEST(DarkScheme, KeptAnswersStayWithTheirSeedAndVariant) {
+  std::vector<kit::ColorScheme> first;
+  for (uint32_t seed : kSeeds)
+    for (auto variant : kVariants)
+      first.push_back(kit::darkSchemeFromSeed(ArgbColor(seed), variant));
+  std::size_t i = first.size();
+  for (auto seed = std::rbegin(kSeeds); seed != std::rend(kSeeds); ++seed)
+    for (auto variant = std::rbegin(kVariants); variant != std::rend(kVariants); ++variant)
+      EXPECT_EQ(kit::darkSchemeFromSeed(ArgbColor(*seed), *variant), first[--i])
+          << std::hex << *seed << " variant " << int(*variant);
+  EXPECT_NE(first[0], first[1]);
 }

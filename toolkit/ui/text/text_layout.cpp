@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <utility>
 
 #include "toolkit/async/gobject_ref.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
@@ -17,23 +19,51 @@ namespace {
 
 PangoContext* gContext = nullptr;
 
+// Unhinted metrics, grey antialiasing, unrounded positions: sizes do not
+// depend on the surface a paragraph is drawn on.
+PangoContext* makeContext(PangoFontMap* map) {
+  PangoContext* c = pango_font_map_create_context(map);
+  cairo_font_options_t* fo = cairo_font_options_create();
+  cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
+  pango_cairo_context_set_font_options(c, fo);
+  cairo_font_options_destroy(fo);
+  pango_context_set_round_glyph_positions(c, FALSE);
+  return c;
+}
+
+// Fonts loaded on a thread of their own into a font map of their own, which
+// the main thread takes over (and waits for) at its first text.
+struct PreparedFonts {
+  PangoFontMap* map = nullptr;
+  PangoContext* context = nullptr;
+  std::thread worker;
+};
+PreparedFonts* gPrepared = nullptr;
+// The preparing thread lays its samples out in the prepared context.
+thread_local PangoContext* tContext = nullptr;
+
+void adoptPreparedFonts() {
+  PreparedFonts* p = std::exchange(gPrepared, nullptr);
+  p->worker.join();
+  pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(p->map));
+  g_object_unref(p->map);
+  if (gContext) g_object_unref(gContext);
+  gContext = p->context;
+  delete p;
+}
+
 PangoContext* sharedContext() {
-  if (!gContext) gContext = [] {
-    PangoFontMap* map = pango_cairo_font_map_get_default();
-    PangoContext* c = pango_font_map_create_context(map);
-    cairo_font_options_t* fo = cairo_font_options_create();
-    cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(c, fo);
-    cairo_font_options_destroy(fo);
-    pango_context_set_round_glyph_positions(c, FALSE);
-    return c;
-  }();
+  if (tContext) return tContext;
+  if (gPrepared) adoptPreparedFonts();
+  if (!gContext) gContext = makeContext(pango_cairo_font_map_get_default());
   return gContext;
 }
 
-guint16 channel(double v) { return guint16(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); }
+guint16 channel(double v) {
+  return guint16(std::lround(std::clamp(v, 0.0, 1.0) * 65535));
+}
 
 void insertAttr(PangoAttrList* list, PangoAttribute* a, guint start, guint end) {
   a->start_index = start;
@@ -41,9 +71,13 @@ void insertAttr(PangoAttrList* list, PangoAttribute* a, guint start, guint end) 
   pango_attr_list_insert(list, a);
 }
 
-PangoWeight weightOf(int w) { return PangoWeight(std::clamp(w, 100, 1000)); }
+PangoWeight weightOf(int w) {
+  return PangoWeight(std::clamp(w, 100, 1000));
+}
 
-std::string upper(const std::string& s) { return takeGString(g_utf8_strup(s.data(), gssize(s.size()))); }
+std::string upper(const std::string& s) {
+  return takeGString(g_utf8_strup(s.data(), gssize(s.size())));
+}
 
 }  // namespace
 
@@ -74,31 +108,41 @@ struct TextLayout::Impl {
     pango_font_description_set_absolute_size(fd, style.size * scale * PANGO_SCALE);
     pango_font_description_set_weight(fd, weightOf(style.weight));
     pango_font_description_set_style(fd, style.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    if (!style.variations.empty()) pango_font_description_set_variations(fd, style.variations.c_str());
+    if (!style.variations.empty())
+      pango_font_description_set_variations(fd, style.variations.c_str());
     pango_layout_set_font_description(l, fd);
     pango_font_description_free(fd);
 
     PangoAttrList* attrs = pango_attr_list_new();
     const guint all = guint(text.size());
     if (style.letterSpacing != 0)
-      insertAttr(attrs, pango_attr_letter_spacing_new(int(std::lround(style.letterSpacing * fit * PANGO_SCALE))), 0, all);
+      insertAttr(
+          attrs,
+          pango_attr_letter_spacing_new(int(std::lround(style.letterSpacing * fit * PANGO_SCALE))),
+          0, all);
     if (style.tabularFigures) insertAttr(attrs, pango_attr_font_features_new("tnum=1"), 0, all);
     if (style.height) insertAttr(attrs, pango_attr_line_height_new(*style.height), 0, all);
-    if (style.underline) insertAttr(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), 0, all);
+    if (style.underline)
+      insertAttr(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), 0, all);
     if (style.strikethrough) insertAttr(attrs, pango_attr_strikethrough_new(TRUE), 0, all);
     guint at = 0;
     for (const auto& s : spans) {
       const guint end = at + guint(shown(s).size());
       if (s.color) {
-        insertAttr(attrs, pango_attr_foreground_new(channel(s.color->r), channel(s.color->g), channel(s.color->b)), at,
-                   end);
+        insertAttr(attrs,
+                   pango_attr_foreground_new(channel(s.color->r), channel(s.color->g),
+                                             channel(s.color->b)),
+                   at, end);
         insertAttr(attrs, pango_attr_foreground_alpha_new(channel(s.color->a)), at, end);
       }
       if (s.weight) insertAttr(attrs, pango_attr_weight_new(weightOf(*s.weight)), at, end);
       if (s.size)
-        insertAttr(attrs, pango_attr_size_new_absolute(int(std::lround(*s.size * scale * PANGO_SCALE))),
+        insertAttr(attrs,
+                   pango_attr_size_new_absolute(int(std::lround(*s.size * scale * PANGO_SCALE))),
                    at, end);
-      if (s.italic) insertAttr(attrs, pango_attr_style_new(*s.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL), at, end);
+      if (s.italic)
+        insertAttr(attrs, pango_attr_style_new(*s.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL),
+                   at, end);
       at = end;
     }
     pango_layout_set_attributes(l, attrs);
@@ -133,7 +177,8 @@ void TextLayout::layout(double maxWidth) {
   pango_layout_set_width(l, w < 0 ? -1 : int(std::floor(w * PANGO_SCALE)));
   const bool oneLine = !o.softWrap;
   const int lines = oneLine ? 1 : o.maxLines;
-  pango_layout_set_ellipsize(l, o.ellipsis && w >= 0 && lines > 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+  pango_layout_set_ellipsize(
+      l, o.ellipsis && w >= 0 && lines > 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
   pango_layout_set_height(l, lines > 0 ? -lines : -1);
   if (oneLine && !(o.ellipsis && w >= 0)) pango_layout_set_width(l, -1);
   pango_layout_get_extents(l, nullptr, &impl_->logical);
@@ -167,28 +212,37 @@ void TextLayout::fitTo(double w) {
   }
 }
 
-double TextLayout::fitScale() const { return impl_->fit; }
+double TextLayout::fitScale() const {
+  return impl_->fit;
+}
 
 Size TextLayout::size() const {
   const PangoRectangle& r = impl_->logical;
   return {std::ceil(double(r.width) / PANGO_SCALE), std::ceil(double(r.height) / PANGO_SCALE)};
 }
 
-int TextLayout::lineCount() const { return pango_layout_get_line_count(impl_->layout.get()); }
+int TextLayout::lineCount() const {
+  return pango_layout_get_line_count(impl_->layout.get());
+}
 
-bool TextLayout::isEllipsized() const { return pango_layout_is_ellipsized(impl_->layout.get()); }
+bool TextLayout::isEllipsized() const {
+  return pango_layout_is_ellipsized(impl_->layout.get());
+}
 
 bool TextLayout::didExceedMaxLines() const {
   const int max = impl_->options.softWrap ? impl_->options.maxLines : 1;
   return isEllipsized() || (max > 0 && lineCount() > max);
 }
 
-double TextLayout::baseline() const { return double(pango_layout_get_baseline(impl_->layout.get())) / PANGO_SCALE; }
+double TextLayout::baseline() const {
+  return double(pango_layout_get_baseline(impl_->layout.get())) / PANGO_SCALE;
+}
 
 int TextLayout::indexAt(Offset p) const {
   int index = 0, trailing = 0;
   const double x = p.x + double(impl_->logical.x) / PANGO_SCALE;
-  pango_layout_xy_to_index(impl_->layout.get(), int(x * PANGO_SCALE), int(p.y * PANGO_SCALE), &index, &trailing);
+  pango_layout_xy_to_index(impl_->layout.get(), int(x * PANGO_SCALE), int(p.y * PANGO_SCALE),
+                           &index, &trailing);
   // Move past the character when the point is on its trailing half.
   const char* s = impl_->text.c_str();
   for (int i = 0; i < trailing && s[index]; ++i) index = int(g_utf8_next_char(s + index) - s);
@@ -197,10 +251,11 @@ int TextLayout::indexAt(Offset p) const {
 
 Rect TextLayout::caretRect(int byteIndex) const {
   PangoRectangle r;
-  pango_layout_index_to_pos(impl_->layout.get(), std::clamp(byteIndex, 0, int(impl_->text.size())), &r);
+  pango_layout_index_to_pos(impl_->layout.get(), std::clamp(byteIndex, 0, int(impl_->text.size())),
+                            &r);
   const double dx = double(impl_->logical.x) / PANGO_SCALE;
-  return Rect::fromLTWH(double(r.x) / PANGO_SCALE - dx, double(r.y) / PANGO_SCALE, double(r.width) / PANGO_SCALE,
-                        double(r.height) / PANGO_SCALE);
+  return Rect::fromLTWH(double(r.x) / PANGO_SCALE - dx, double(r.y) / PANGO_SCALE,
+                        double(r.width) / PANGO_SCALE, double(r.height) / PANGO_SCALE);
 }
 
 std::vector<Rect> TextLayout::rangeRects(int start, int end) const {
@@ -209,7 +264,8 @@ std::vector<Rect> TextLayout::rangeRects(int start, int end) const {
   start = std::clamp(start, 0, size);
   end = std::clamp(end, 0, size);
   if (end <= start) return out;
-  const double dx = double(impl_->logical.x) / PANGO_SCALE, dy = double(impl_->logical.y) / PANGO_SCALE;
+  const double dx = double(impl_->logical.x) / PANGO_SCALE,
+               dy = double(impl_->logical.y) / PANGO_SCALE;
   PangoLayoutIter* it = pango_layout_get_iter(impl_->layout.get());
   do {
     PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
@@ -222,7 +278,8 @@ std::vector<Rect> TextLayout::rangeRects(int start, int end) const {
     int n = 0;
     pango_layout_line_get_x_ranges(line, from, to, &ranges, &n);
     for (int i = 0; i < n; ++i)
-      out.push_back(Rect::fromLTWH(double(ranges[2 * i]) / PANGO_SCALE - dx, double(box.y) / PANGO_SCALE - dy,
+      out.push_back(Rect::fromLTWH(double(ranges[2 * i]) / PANGO_SCALE - dx,
+                                   double(box.y) / PANGO_SCALE - dy,
                                    double(ranges[2 * i + 1] - ranges[2 * i]) / PANGO_SCALE,
                                    double(box.height) / PANGO_SCALE));
     g_free(ranges);
@@ -255,14 +312,18 @@ void TextLayout::paint(cairo_t* cr, Offset at) const {
   CairoSave save(cr);
   const Color& c = impl_->style.color;
   cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
-  cairo_move_to(cr, at.x - double(impl_->logical.x) / PANGO_SCALE, at.y - double(impl_->logical.y) / PANGO_SCALE);
+  cairo_move_to(cr, at.x - double(impl_->logical.x) / PANGO_SCALE,
+                at.y - double(impl_->logical.y) / PANGO_SCALE);
   pango_cairo_show_layout(cr, impl_->layout.get());
 }
 
-const std::string& TextLayout::text() const { return impl_->text; }
+const std::string& TextLayout::text() const {
+  return impl_->text;
+}
 
 bool registerFontDirectory(const std::string& dir) {
   if (!g_file_test(dir.c_str(), G_FILE_TEST_IS_DIR)) return false;
+  if (gPrepared) adoptPreparedFonts();
   PangoFontMap* map = pango_cairo_font_map_get_default();
   if (!PANGO_IS_FC_FONT_MAP(map)) return false;
   // Pango's font map may run its own fontconfig configuration; add the
@@ -280,6 +341,38 @@ bool registerFontDirectory(const std::string& dir) {
   return true;
 }
 
+namespace {
+
+void prepareOne(const PreparedTextStyle& p) {
+  ParagraphOptions o;
+  o.softWrap = false;
+  o.ellipsis = false;
+  TextLayout l({TextSpan{p.sample}}, p.style, o);
+  l.layout(kInfinity);
+  // Drawn once, so the glyphs are rasterised and cached too.
+  const Size s = l.size();
+  CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32,
+                                              std::max(1, int(std::ceil(s.width))),
+                                              std::max(1, int(std::ceil(s.height)))));
+  CairoContext cr(cairo_create(img.get()));
+  l.paint(cr.get(), {0, 0});
+}
+
+}  // namespace
+
+void prepareTextStylesInBackground(std::vector<PreparedTextStyle> styles) {
+  if (gPrepared || gContext || styles.empty()) return;
+  auto* p = new PreparedFonts();
+  p->map = pango_cairo_font_map_new();
+  p->context = makeContext(p->map);
+  p->worker = std::thread([context = p->context, styles = std::move(styles)] {
+    tContext = context;
+    for (const auto& s : styles) prepareOne(s);
+    tContext = nullptr;
+  });
+  gPrepared = p;
+}
+
 double measureTextWidth(const std::string& text, const TextStyle& style) {
   ParagraphOptions o;
   o.softWrap = false;
@@ -293,7 +386,8 @@ std::string firstGrapheme(const std::string& text) {
   if (text.empty() || !g_utf8_validate(text.data(), gssize(text.size()), nullptr)) return {};
   const glong chars = g_utf8_strlen(text.data(), gssize(text.size()));
   std::vector<PangoLogAttr> attrs(size_t(chars) + 1);
-  pango_get_log_attrs(text.data(), int(text.size()), -1, pango_language_get_default(), attrs.data(), int(attrs.size()));
+  pango_get_log_attrs(text.data(), int(text.size()), -1, pango_language_get_default(), attrs.data(),
+                      int(attrs.size()));
   const char* p = text.data();
   for (glong i = 1; i <= chars; ++i) {
     p = g_utf8_next_char(p);

@@ -54,6 +54,20 @@ class TextLayout {
   std::unique_ptr<Impl> impl_;
 };
 
+// A text style to load ahead of use, with a sample in the scripts it shows
+// (an icon font's sample is icon names, which it draws through ligatures).
+struct PreparedTextStyle {
+  TextStyle style;
+  std::string sample;
+};
+
+// Loads the fonts of `styles` (matching, faces, shaping data and the glyphs
+// of each sample) on a thread of its own, into a font map of its own; the
+// main thread's first text takes that map over, waiting for the thread if it
+// has not finished. Call once, after the app's fonts are registered and
+// before any text is laid out (later calls do nothing). Main thread only.
+void prepareTextStylesInBackground(std::vector<PreparedTextStyle> styles);
+
 // Makes the TrueType/OpenType fonts in `dir` available to text laid out
 // afterwards, for this process only. WOFF/WOFF2 files are indexed by
 // fontconfig but HarfBuzz cannot draw them: the install step unpacks the

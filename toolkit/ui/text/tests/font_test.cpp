@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 #include "toolkit/ui/rendering/headless.h"
@@ -22,9 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(Fonts, RegisteringAFolderOfTtfFilesMakesOnestAvailable) {
-  const fs::path files = fs::path(ZEVO_SOURCE_DIR) / "third_party/assets/node_modules/@fontsource/onest/files";
+  const fs::path files =
+      fs::path(ZEVO_SOURCE_DIR) / "third_party/assets/node_modules/@fontsource/onest/files";
   if (!fs::is_directory(files)) GTEST_SKIP() << "font package not installed (scripts/install-deps)";
-  if (std::system("command -v woff2_decompress > /dev/null") != 0) GTEST_SKIP() << "woff2 tools not installed";
+  if (std::system("command -v woff2_decompress > /dev/null") != 0)
+    GTEST_SKIP() << "woff2 tools not installed";
   zevo::test::TempDir dir;
   for (const char* subset : {"latin", "cyrillic"}) {
     const std::string name = std::string("onest-") + subset + "-400-normal.woff2";
@@ -58,7 +61,8 @@ TEST(Fonts, IconsByNameOutlinedAndFilled) {
   // Filled covers more of its square than outlined.
   auto ink = [](bool filled) {
     UiRoot root;
-    root.setView(align(Alignment::topLeft(), icon("favorite", {.size = 48, .color = kBlack, .filled = filled})));
+    root.setView(align(Alignment::topLeft(),
+                       icon("favorite", {.size = 48, .color = kBlack, .filled = filled})));
     CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 48, 48));
     CairoContext cr(cairo_create(img.get()));
     root.render(cr.get(), {48, 48});
@@ -81,7 +85,36 @@ TEST(Fonts, DigitsOfTheDefaultStyleComeFromTheAppFont) {
   const TextStyle byDefault{.size = 16};
   const TextStyle onest{.family = "Onest", .size = 16};
   for (const char* sample : {"0123456789", "12:34", "Трек 7 из 12"})
-    EXPECT_DOUBLE_EQ(measureTextWidth(sample, byDefault), measureTextWidth(sample, onest)) << sample;
+    EXPECT_DOUBLE_EQ(measureTextWidth(sample, byDefault), measureTextWidth(sample, onest))
+        << sample;
+}
+
+// Styles loaded on a thread of their own serve the main thread's text: the
+// fonts registered before are found, shaping and drawing answer what they
+// answer without the preparation, and a registration after it still counts.
+TEST(Fonts, StylesPreparedOnAThreadServeTheTextLaidOutAfter) {
+  const fs::path fonts = fs::path(ZEVO_SOURCE_DIR) / "third_party/assets/fonts";
+  if (!fs::exists(fonts / "material-symbols-rounded.ttf")) GTEST_SKIP() << "icon font not unpacked";
+  zevo::test::TempDir dir;
+  fs::copy_file(fonts / "material-symbols-rounded.ttf", dir / "material-symbols-rounded.ttf");
+  ASSERT_TRUE(registerFontDirectory(dir.path().string()));
+  const TextStyle iconFont{.family = kIconFontFamily, .size = 24};
+  std::vector<PreparedTextStyle> styles;
+  for (double size : {24.0, 32.0})
+    styles.push_back({iconFont.withSize(size), "play_arrow favorite"});
+  styles.push_back({TextStyle{.size = 16}, "Главная 0123"});
+  prepareTextStylesInBackground(std::move(styles));
+  EXPECT_NEAR(measureTextWidth("play_arrow", iconFont), 24, 1);
+  EXPECT_NEAR(measureTextWidth("favorite", iconFont.withSize(32)), 32, 1);
+  EXPECT_NEAR(measureTextWidth("queue_music", iconFont), 24, 1);  // a name not prepared
+  // Once text is out, another preparation changes nothing.
+  prepareTextStylesInBackground({{iconFont.withSize(40), "home"}});
+  EXPECT_NEAR(measureTextWidth("home", iconFont.withSize(40)), 40, 1);
+  if (!fs::exists(fonts / "onest-latin-400-normal.ttf")) return;
+  const TextStyle onest{.family = "Onest", .size = 20};
+  const double fallback = measureTextWidth("Zevo Привет", onest);
+  ASSERT_TRUE(registerFontDirectory(fonts.string()));
+  EXPECT_NE(measureTextWidth("Zevo Привет", onest), fallback);
 }
 
 }  // namespace
