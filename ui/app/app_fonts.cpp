@@ -74,23 +74,41 @@ std::optional<fs::path> registerAppFonts(const FontSearch& search) {
 }
 
 std::vector<kit::PreparedTextStyle> firstFrameTextStyles() {
-  std::vector<kit::PreparedTextStyle> out;
+  // In about the order the first frame meets them, most used first: the
+  // thread that loads them stops where the first text catches up with it.
   constexpr const char* kWords = "Главная Медиатека Ещё Aa 0123";
-  const std::pair<double, int> text[] = {
-      {14, 500}, {14, 700}, {13.8, 700}, {11.8, 400}, {20, 800}, {13.5, 700}, {13.5, 400},
-      {11, 700}, {34, 800}, {17, 800},   {15, 600},   {14, 400}, {13, 700}};
-  for (auto [size, weight] : text)
-    out.push_back({kit::TextStyle{.size = size, .weight = weight}, kWords});
-  // Icons as kit::icon shapes them: unfilled at these sizes, filled for the
-  // selected entries.
   constexpr const char* kIcons = "home search library_music person settings";
+  std::vector<kit::PreparedTextStyle> out;
+  auto text = [&](double size, int weight) {
+    out.push_back({kit::TextStyle{.size = size, .weight = weight}, kWords});
+  };
+  // Icons as kit::icon shapes them: unfilled, filled for selected entries.
   auto icon = [&](double size, bool filled) {
     kit::TextStyle t{.family = kit::kIconFontFamily, .size = size, .weight = 400};
     t.variations = filled ? "FILL=1,wght=400" : "FILL=0,wght=400";
     out.push_back({t, kIcons});
   };
-  for (double size : {22.0, 19.0, 42.0, 20.0, 18.0, 25.0, 24.0}) icon(size, false);
+  text(14, 500);
+  icon(22, false);
+  text(14, 700);
+  icon(19, false);
+  text(13.8, 700);
+  text(11.8, 400);
+  icon(42, false);
+  icon(20, false);
+  text(20, 800);
+  icon(18, false);
+  text(13.5, 700);
+  text(13.5, 400);
   icon(22, true);
+  text(11, 700);
+  icon(25, false);
+  icon(24, false);
+  text(34, 800);
+  text(17, 800);
+  text(15, 600);
+  text(14, 400);
+  text(13, 700);
   icon(28, true);
   return out;
 }

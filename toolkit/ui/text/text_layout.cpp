@@ -6,6 +6,7 @@
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <thread>
 #include <utility>
@@ -34,10 +35,12 @@ PangoContext* makeContext(PangoFontMap* map) {
 }
 
 // Fonts loaded on a thread of their own into a font map of their own, which
-// the main thread takes over (and waits for) at its first text.
+// the main thread takes over at its first text: it stops the thread after
+// the style in hand (the rest load on first use, as without preparation).
 struct PreparedFonts {
   PangoFontMap* map = nullptr;
   PangoContext* context = nullptr;
+  std::atomic<bool> stop{false};
   std::thread worker;
 };
 PreparedFonts* gPrepared = nullptr;
@@ -46,6 +49,7 @@ thread_local PangoContext* tContext = nullptr;
 
 void adoptPreparedFonts() {
   PreparedFonts* p = std::exchange(gPrepared, nullptr);
+  p->stop = true;
   p->worker.join();
   pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(p->map));
   g_object_unref(p->map);
@@ -365,9 +369,12 @@ void prepareTextStylesInBackground(std::vector<PreparedTextStyle> styles) {
   auto* p = new PreparedFonts();
   p->map = pango_cairo_font_map_new();
   p->context = makeContext(p->map);
-  p->worker = std::thread([context = p->context, styles = std::move(styles)] {
-    tContext = context;
-    for (const auto& s : styles) prepareOne(s);
+  p->worker = std::thread([p, styles = std::move(styles)] {
+    tContext = p->context;
+    for (const auto& s : styles) {
+      if (p->stop) break;
+      prepareOne(s);
+    }
     tContext = nullptr;
   });
   gPrepared = p;

@@ -63,9 +63,10 @@ struct PreparedTextStyle {
 
 // Loads the fonts of `styles` (matching, faces, shaping data and the glyphs
 // of each sample) on a thread of its own, into a font map of its own; the
-// main thread's first text takes that map over, waiting for the thread if it
-// has not finished. Call once, after the app's fonts are registered and
-// before any text is laid out (later calls do nothing). Main thread only.
+// main thread's first text takes that map over, waiting only for the style
+// in hand (styles not reached load on first use). Call once, after the app's
+// fonts are registered and before any text is laid out (later calls do
+// nothing). Main thread only.
 void prepareTextStylesInBackground(std::vector<PreparedTextStyle> styles);
 
 // Makes the TrueType/OpenType fonts in `dir` available to text laid out
