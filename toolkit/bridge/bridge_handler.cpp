@@ -14,7 +14,8 @@ BridgeHandler& BridgeHandler::get() {
 
 BridgeHandler::BridgeHandler()
     : pool_(usable_cpu_count(), usable_cpu_count()),
-      executor_(usable_cpu_count(), std::max(usable_cpu_count(), kExecutorMaxThreads)) {}
+      executor_(usable_cpu_count(), std::max(usable_cpu_count(), kExecutorMaxThreads)),
+      waiting_(1, kWaitingMaxThreads) {}
 
 void BridgeHandler::await_callback(int32_t call_id, CallbackSink sink) {
   std::lock_guard lock(callbacks_mutex_);

@@ -22,6 +22,11 @@ class BridgeHandler {
   // Starts with one thread per usable CPU and grows while every thread is
   // busy (async bodies may wait on the network), up to a fixed ceiling.
   ThreadPool& executor() { return executor_; }
+  // Pool calls whose bodies may wait long on a device, a file system or a
+  // server run here: a thread is started whenever every one is busy, so a
+  // body that is stuck never takes a pool worker from settings, lists and
+  // polls.
+  ThreadPool& waiting() { return waiting_; }
 
   using CallbackSink = std::function<void(uint8_t* data, int32_t len)>;
   // Registers the receiver of a UI callback's output; it gets the buffer
@@ -35,10 +40,12 @@ class BridgeHandler {
 
   ThreadPool pool_;
   ThreadPool executor_;
+  ThreadPool waiting_;
   std::mutex callbacks_mutex_;
   std::unordered_map<int32_t, CallbackSink> callbacks_;  // guarded by callbacks_mutex_
 };
 
 inline constexpr std::size_t kExecutorMaxThreads = 64;
+inline constexpr std::size_t kWaitingMaxThreads = 256;
 
 }  // namespace zevo::kit::bridge

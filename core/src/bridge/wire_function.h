@@ -1,7 +1,7 @@
 #pragma once
 // The wire function of one API row: decode the arguments, check that exactly
 // the written bytes were read, release the buffer, and queue the call on the
-// pool or the executor. The body runs later on a bridge thread; its outcome
+// pool, the waiting threads or the executor. The body runs later on a bridge thread; its outcome
 // is encoded and posted to the reply port by the job.
 
 #include <cstdint>
@@ -91,6 +91,22 @@ class ApiJob final : public kit::bridge::Job {
   ArgTuple<Id> args_;
 };
 
+// Pool rows whose bodies may wait long on I/O: the track load waits for a
+// server, a disk or a scan until it ends or a stop or newer load supersedes
+// it. They run on the handler's waiting threads.
+template <int Id>
+inline constexpr bool kWaitsOnIo = ApiRow<Id>::name == "win_audio_load";
+
+template <int Id>
+kit::bridge::ThreadPool& threads_for(kit::bridge::BridgeHandler& handler) {
+  if constexpr (ApiRow<Id>::mode != ApiMode::pool)
+    return handler.executor();
+  else if constexpr (kWaitsOnIo<Id>)
+    return handler.waiting();
+  else
+    return handler.pool();
+}
+
 template <int Id>
 void wire_function(int64_t port, uint8_t* buffer, int32_t capacity, int32_t length) {
   auto& handler = kit::bridge::BridgeHandler::get();
@@ -100,8 +116,7 @@ void wire_function(int64_t port, uint8_t* buffer, int32_t capacity, int32_t leng
     auto job = std::make_unique<ApiJob<Id>>(
         port, decode_arguments<Id>(buffer, static_cast<size_t>(length)));
     owned.release();
-    auto& threads = ApiRow<Id>::mode == ApiMode::pool ? handler.pool() : handler.executor();
-    if (!threads.execute(std::move(job)))
+    if (!threads_for<Id>(handler).execute(std::move(job)))
       throw std::runtime_error(
           "ThreadPool::execute unable to send job into queue. sending on a closed channel");
   } catch (...) {

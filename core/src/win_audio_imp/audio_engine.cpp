@@ -10,6 +10,14 @@ AudioEngine::AudioEngine(EngineOptions options) : options_(std::move(options)) {
 
 AudioEngine::~AudioEngine() {
   {
+    // Every load gives up; their preparations end with their download or scan.
+    generations_.next(0);
+    generations_.next(1);
+    std::unique_lock lock(load_wait_mu);
+    load_wait_cv.notify_all();
+    load_wait_cv.wait(lock, [this] { return preparing == 0; });
+  }
+  {
     std::lock_guard lock(queue_mu_);
     closing_ = true;
   }

@@ -88,9 +88,13 @@ class AudioEngine {
   bool closing_ = false;                                                   // guarded by queue_mu_
 
  public:
-  // Loads waiting for a download sleep here between checks of their generation.
+  // Loads waiting for their preparation sleep here between checks of their
+  // generation.
   std::mutex load_wait_mu;
   std::condition_variable load_wait_cv;
+  // Preparation threads still running (guarded by load_wait_mu); the
+  // destructor waits for them, as they read the generations.
+  int preparing = 0;
 };
 
 // The process-wide engine on the ALSA backend, built on first use.

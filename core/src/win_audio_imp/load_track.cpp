@@ -1,9 +1,10 @@
 // win_audio_load's body: resolve or download the track into a deck file,
 // estimate its duration, hand it to the worker.
 //
-// A download runs on a thread of its own; the caller waits for it, waking
-// when the deck's generation changes, so a superseded load answers at once
-// instead of holding a bridge pool thread until the next piece arrives.
+// Everything that may wait on I/O (the download, the file's kind, the
+// duration scan) runs on a thread of its own; the caller waits for it,
+// waking when the deck's generation changes, so a stop or a newer load
+// answers at once instead of after the next piece or the end of a scan.
 
 #include "core/src/win_audio_imp/load_track.h"
 
@@ -79,23 +80,60 @@ std::optional<double> tag_reader_duration(const std::string& path) {
   return std::nullopt;
 }
 
-// A download's own view of the load: its generation and a cancel flag the
-// waiting caller sets when it gives up.
-struct FetchJob {
+// What a load's own thread hands back: the file to play and its duration.
+struct Prepared {
+  std::string path;
+  bool owned = false;  // a deck file of this load, removed when nobody plays it
+  double duration = 0;
+};
+
+// A load's own view of its preparation: its generation and a cancel flag
+// the waiting caller sets when it gives up.
+struct PrepareJob {
   AudioEngine* engine;
   int deck;
   uint64_t generation;
-  std::string url;
-  std::filesystem::path dir;
+  std::string location;
+  std::filesystem::path dir;  // the deck folder, for a remote location
   std::atomic<bool> cancel{false};
   std::mutex mu;
-  bool done = false;                          // guarded by mu
-  std::optional<Result<std::string>> result;  // guarded by mu
+  bool done = false;                       // guarded by mu
+  std::optional<Result<Prepared>> result;  // guarded by mu
 
   bool superseded() const {
     return cancel.load() || engine->generations().current(deck) != generation;
   }
 };
+
+void drop_owned(const Prepared& p) {
+  if (!p.owned) return;
+  std::error_code ec;
+  std::filesystem::remove(p.path, ec);
+}
+
+Result<Prepared> prepare(PrepareJob& job) {
+  Prepared out;
+  if (is_remote_location(job.location)) {
+    auto fetched = fetch_stream_to_deck_file(
+        job.location, job.deck, job.generation, job.dir, [&] { return job.superseded(); },
+        &job.cancel, job.engine->options().piece_wait);
+    if (!fetched) return fail(std::move(fetched.error()));
+    out.path = std::move(*fetched);
+    out.owned = true;
+  } else {
+    out.path = location_to_path(job.location);
+    // A pipe, a device or a folder would block or never end: only regular
+    // files (links to them included) are opened.
+    struct stat st {};
+    if (::stat(out.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(kNotARegularFile);
+  }
+  if (job.superseded()) {
+    drop_owned(out);
+    return fail("load superseded");
+  }
+  out.duration = duration_estimate(out.path);
+  return out;
+}
 
 }  // namespace
 
@@ -264,100 +302,84 @@ Result<double> AudioEngine::load_track(int32_t handle, const std::string& locati
     begin.generation = gen;
     (void)send(std::move(begin));
   }
-  std::string path;
-  bool owned = false;
+  auto job = std::make_shared<PrepareJob>();
+  job->engine = this;
+  job->deck = deck;
+  job->generation = gen;
+  job->location = location;
   if (is_remote_location(location)) {
     auto in_use = deck_dir_in_use();
     if (!in_use) return fail(std::move(in_use.error()));
-    const auto dir = *in_use;
-    purge_deck_files(dir, deck, gen);
-    auto job = std::make_shared<FetchJob>();
-    job->engine = this;
-    job->deck = deck;
-    job->generation = gen;
-    job->url = location;
-    job->dir = dir;
-    std::thread([job] {
-      pthread_setname_np(pthread_self(), "zevo-audio-get");
-      Result<std::string> r = fail("load superseded");
-      try {
-        r = fetch_stream_to_deck_file(
-            job->url, job->deck, job->generation, job->dir, [&] { return job->superseded(); },
-            &job->cancel, job->engine->options().piece_wait);
-      } catch (const std::exception& e) {
-        r = fail(std::string("download failed: ") + e.what());
-      }
-      // A file finished after its load gave up belongs to nobody.
-      if (r && job->superseded()) {
-        std::error_code ec;
-        std::filesystem::remove(*r, ec);
-        r = fail("load superseded");
-      }
-      {
-        std::lock_guard lock(job->mu);
-        job->result.emplace(std::move(r));
-        job->done = true;
-      }
-      job->engine->notify_generation_change();
-    }).detach();
-    Result<std::string> fetched = fail("load superseded");
+    job->dir = *in_use;
+    purge_deck_files(job->dir, deck, gen);
+  }
+  {
+    std::lock_guard lock(load_wait_mu);
+    ++preparing;
+  }
+  std::thread([job] {
+    pthread_setname_np(pthread_self(), "zevo-audio-get");
+    Result<Prepared> r = fail("load superseded");
+    try {
+      r = prepare(*job);
+    } catch (const std::exception& e) {
+      r = fail(std::string("load failed: ") + e.what());
+    }
+    // A file finished after its load gave up belongs to nobody.
+    if (r && job->superseded()) {
+      drop_owned(*r);
+      r = fail("load superseded");
+    }
     {
-      std::unique_lock lock(load_wait_mu);
-      for (;;) {
-        {
-          std::lock_guard jl(job->mu);
-          if (job->done) {
-            fetched = std::move(*job->result);
-            break;
-          }
-        }
-        if (!current()) {
-          job->cancel.store(true);
-          return fail("load superseded");
-        }
-        // Woken by the download's end and by every change of a generation;
-        // the timeout only bounds a missed wake-up.
-        load_wait_cv.wait_for(lock, std::chrono::milliseconds(250));
-      }
+      std::lock_guard lock(job->mu);
+      job->result.emplace(std::move(r));
+      job->done = true;
     }
-    if (!fetched) {
-      if (current()) {
-        std::string text = fetched.error().display();
-        board_.update(deck, [&](PlayerStatus& s) {
-          if (!current()) return;
-          s.buffering = s.playing = s.ended = false;
-          s.error = text;
-        });
-      }
-      return fail(std::move(fetched.error()));
+    {
+      std::lock_guard lock(job->engine->load_wait_mu);
+      --job->engine->preparing;
+      // Under the lock: a destructor that sees 0 may free the engine at once.
+      job->engine->load_wait_cv.notify_all();
     }
-    path = std::move(*fetched);
-    owned = true;
-  } else {
-    path = location_to_path(location);
-    // A pipe, a device or a folder would block or never end: only regular
-    // files (links to them included) are opened.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  }).detach();
+  Result<Prepared> prepared = fail("load superseded");
+  {
+    std::unique_lock lock(load_wait_mu);
+    for (;;) {
+      {
+        std::lock_guard jl(job->mu);
+        if (job->done) {
+          prepared = std::move(*job->result);
+          break;
+        }
+      }
+      if (!current()) {
+        job->cancel.store(true);
+        return fail("load superseded");
+      }
+      // Woken by the preparation's end and by every change of a generation;
+      // the timeout only bounds a missed wake-up.
+      load_wait_cv.wait_for(lock, std::chrono::milliseconds(250));
+    }
+  }
+  if (!prepared) {
+    if (current()) {
+      std::string text = prepared.error().display();
       board_.update(deck, [&](PlayerStatus& s) {
         if (!current()) return;
         s.buffering = s.playing = s.ended = false;
-        s.error = kNotARegularFile;
+        s.error = text;
       });
-      return fail(kNotARegularFile);
     }
+    return fail(std::move(prepared.error()));
   }
-  auto superseded_now = [&]() -> bool {
-    if (current()) return false;
-    if (owned) {
-      std::error_code ec;
-      std::filesystem::remove(path, ec);
-    }
-    return true;
-  };
-  if (superseded_now()) return fail("load superseded");
-  double duration = duration_estimate(path);
-  if (superseded_now()) return fail("load superseded");
+  if (!current()) {
+    drop_owned(*prepared);
+    return fail("load superseded");
+  }
+  const std::string path = std::move(prepared->path);
+  const bool owned = prepared->owned;
+  const double duration = prepared->duration;
   AudioCommand load;
   load.kind = AudioCommand::Kind::Load;
   load.deck = deck;
