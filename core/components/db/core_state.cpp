@@ -1,8 +1,12 @@
 #include "core/components/db/core_state.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "core/components/db/stamps.h"
@@ -27,22 +31,42 @@ std::string get_or_create_device_id(Database& db) {
 namespace {
 Status make_dirs(const std::string& dir) {
   const std::error_code ec = create_private_dirs(fs::path(dir));
-  if (ec) return std::unexpected(error_from_db(CoreError::io(WrappedFailure{error_from_io(ec).display(), {}})));
+  if (ec)
+    return std::unexpected(
+        error_from_db(CoreError::io(WrappedFailure{error_from_io(ec).display(), {}})));
   return {};
+}
+// What this user may do with the folder and the file, checked before SQLite
+// opens anything: SQLite's own "unable to open database file" says neither
+// which nor why.
+Status check_access(const std::string& path, int mode, const char* text) {
+  if (::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0 || errno == ENOENT) return {};
+  const std::string why = std::strerror(errno);
+  return std::unexpected(
+      error_from_db(CoreError::db(WrappedFailure{fmt::format("{} ({})", text, why), {}})));
 }
 }  // namespace
 
 Result<std::unique_ptr<CoreState>> build_core_state(
     const std::string& data_dir, const std::string& library_dir,
     const std::function<ProviderList()>& make_providers) {
-  if (auto r = make_dirs(data_dir.empty() ? std::string(".") : data_dir); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = make_dirs(data_dir.empty() ? std::string(".") : data_dir); !r)
+    return std::unexpected(std::move(r.error()));
   if (auto r = make_dirs(library_dir); !r) return std::unexpected(std::move(r.error()));
   const std::string db_path = (fs::path(data_dir) / "player.db").string();
+  if (auto r = check_access(data_dir.empty() ? std::string(".") : data_dir, W_OK | X_OK,
+                            kLibraryFolderReadOnly);
+      !r)
+    return std::unexpected(std::move(r.error()));
+  if (auto r = check_access(db_path, R_OK | W_OK, kLibraryNoAccess); !r)
+    return std::unexpected(std::move(r.error()));
   if (auto ec = create_private_file_if_missing(db_path))
-    return std::unexpected(error_from_db(CoreError::io(WrappedFailure{error_from_io(ec).display(), {}})));
+    return std::unexpected(
+        error_from_db(CoreError::io(WrappedFailure{error_from_io(ec).display(), {}})));
   auto db = Database::open(db_path);
   if (!db) {
-    std::fprintf(stderr, "Failed to open DB at %s: %s\n", db_path.c_str(), db.error().diagnostic().c_str());
+    std::fprintf(stderr, "Failed to open DB at %s: %s\n", db_path.c_str(),
+                 db.error().diagnostic().c_str());
     return std::unexpected(error_from_db(CoreError::db(WrappedFailure{db.error().message, {}})));
   }
   ProviderList providers = make_providers ? make_providers() : ProviderList{};

@@ -30,6 +30,13 @@ std::string_view play_event_text(PlayEventType t);
 // SQLite's own finding follows in brackets.
 inline constexpr const char* kLibraryDamaged =
     "база данных библиотеки повреждена, открыть её нельзя";
+// Start-up's answers for a library file this user may not read and write,
+// and for a folder it may not write to (SQLite keeps its journal beside the
+// file); the system's reason follows in brackets.
+inline constexpr const char* kLibraryNoAccess =
+    "нет доступа к файлу библиотеки: его нельзя прочитать или изменить";
+inline constexpr const char* kLibraryFolderReadOnly =
+    "в папку библиотеки нельзя записывать: база и её журнал не могут быть созданы";
 
 class Database;
 
@@ -62,8 +69,8 @@ class Database {
   // Inserts the favourite, then tries to record its "like" event; a failure
   // of the event is dropped.
   SqlResult<void> add_favorite(const EventMarks& marks, const FavoriteRow& row);
-  SqlResult<void> record_play_event(const EventMarks& marks, PlayEventType type, std::string_view track_id,
-                                    std::optional<double> position_sec);
+  SqlResult<void> record_play_event(const EventMarks& marks, PlayEventType type,
+                                    std::string_view track_id, std::optional<double> position_sec);
 
   // Runs fn inside BEGIN IMMEDIATE ... COMMIT; any failure rolls back.
   template <class Fn>
@@ -81,11 +88,13 @@ class Database {
 
 inline constexpr std::string_view kSettingsRead = "SELECT value FROM settings WHERE key = ?1";
 inline constexpr std::string_view kSettingsUpsert =
-    "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+    "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
+    "excluded.value";
 inline constexpr std::string_view kFavoriteDelete =
     "DELETE FROM favorites WHERE provider_id = ?1 AND external_id = ?2";
 inline constexpr std::string_view kFavoriteInsert =
-    "INSERT INTO favorites (id, provider_id, external_id, title, artist, duration_sec, added_at, thumbnail_url) "
+    "INSERT INTO favorites (id, provider_id, external_id, title, artist, duration_sec, added_at, "
+    "thumbnail_url) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT(provider_id, external_id) DO NOTHING";
 
 template <class Fn>

@@ -1,7 +1,11 @@
 // Library files that cannot be trusted, opened the way start-up opens them:
 // each answers one clear error, and the file is left byte for byte as it was.
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -131,6 +135,106 @@ TEST(DamagedLibrary, HealthyAndEmptyFilesOpen) {
   auto empty = Database::open((dir / "empty.db").string());
   ASSERT_TRUE(empty) << empty.error().message;
   EXPECT_TRUE(empty->list_favorites()->empty());
+}
+
+// Root reads and writes through every mode, so these cases run in a child
+// process that has become an unprivileged user; it answers start-up's error
+// text (or "opened") through a pipe.
+constexpr uid_t kNobody = 65534;
+
+std::string open_as_nobody(const fs::path& data) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "<no pipe>";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    std::string answer;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+      answer = "<could not become nobody>";
+    } else {
+      auto state = build_core_state(data.string(), library_dir_for(data.string()));
+      answer = state ? "opened" : state.error().display();
+    }
+    (void)!::write(fds[1], answer.data(), answer.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string answer;
+  char buf[512];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) answer.append(buf, size_t(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return answer;
+}
+
+struct ForbiddenLibrary {
+  const char* name;
+  mode_t folder_mode;
+  uid_t file_owner;
+  mode_t file_mode;
+  bool file_exists;
+  const char* error_start;  // how the answer begins
+};
+
+TEST(DamagedLibrary, AFileOrFolderTheUserMayNotWriteAnswersWhyAndStaysAsItWas) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the files to another user";
+  TempDir dir;
+  const std::string healthy = healthy_library(dir.path());
+  // The other user must reach the folders: the temporary folders above may
+  // be private (a test run's own), so they are opened for passing through
+  // while the test runs.
+  struct Passage {
+    std::vector<std::pair<fs::path, mode_t>> opened;
+    ~Passage() {
+      for (auto& [p, mode] : opened) ::chmod(p.c_str(), mode);
+    }
+  } passage;
+  for (fs::path p = dir.path(); !p.empty(); p = p.parent_path()) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) == 0 && !(st.st_mode & S_IXOTH)) {
+      passage.opened.emplace_back(p, st.st_mode & 07777);
+      ::chmod(p.c_str(), (st.st_mode & 07777) | S_IXOTH);
+    }
+    if (p == p.root_path()) break;
+  }
+  const std::vector<ForbiddenLibrary> cases = {
+      {"mode 000, another user's", 0700, 0, 0000, true, kLibraryNoAccess},
+      {"mode 000, the user's own", 0700, kNobody, 0000, true, kLibraryNoAccess},
+      {"read-only, another user's", 0700, 0, 0644, true, kLibraryNoAccess},
+      {"read-only folder", 0500, kNobody, 0600, true, kLibraryFolderReadOnly},
+      {"read-only folder, no library yet", 0500, kNobody, 0600, false, kLibraryFolderReadOnly},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path data = dir / (std::string("data-") + std::to_string(&c - cases.data()));
+    fs::create_directories(data);
+    fs::create_directories(data / "library");
+    ASSERT_EQ(::chown((data / "library").c_str(), kNobody, kNobody), 0);
+    const fs::path db = data / "player.db";
+    if (c.file_exists) {
+      write_all(db, healthy);
+      ASSERT_EQ(::chown(db.c_str(), c.file_owner, c.file_owner), 0);
+      ASSERT_EQ(::chmod(db.c_str(), c.file_mode), 0);
+    }
+    ASSERT_EQ(::chown(data.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod(data.c_str(), c.folder_mode), 0);
+
+    const std::string answer = open_as_nobody(data);
+    EXPECT_TRUE(answer.starts_with(c.error_start)) << answer;
+
+    if (c.file_exists) {
+      EXPECT_EQ(read_all(db), healthy) << "the library was written to";
+      struct stat st {};
+      ASSERT_EQ(::stat(db.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, c.file_mode) << "its mode was changed";
+      EXPECT_EQ(st.st_uid, c.file_owner);
+    } else {
+      EXPECT_FALSE(fs::exists(db));
+    }
+    EXPECT_FALSE(fs::exists(data / "player.db-wal"));
+    EXPECT_FALSE(fs::exists(data / "player.db-shm"));
+  }
 }
 
 }  // namespace
