@@ -146,7 +146,7 @@ kit::Task<void> OfflineStore::autoDownloadFavourites() {
   try {
     if (!autoOffline_.value()) co_return;
     if (job_.value() && job_.value()->key != kAutoFavouritesJob) co_return;
-    // No network-type signal on this platform: every network allows it.
+    if (!autoDownloadAllowed()) co_return;
     auto favourites = co_await native_.favoriteTracks();
     if (favourites.empty() || !autoOffline_.value()) co_return;
     co_await downloadCollection(ActionScope(), translate("Любимое"), kAutoFavouritesJob,

@@ -35,6 +35,12 @@ struct OfflineJob {
 // (done + failed) / total within 0..1; 0 for no tracks.
 double jobProgress(const OfflineJob& job);
 
+// Whether the network in use lets the favourites download by themselves.
+// This platform tells no metered or mobile network apart, so every one does.
+inline bool autoDownloadAllowed() {
+  return true;
+}
+
 inline constexpr const char* kAutoFavouritesJob = "__auto_fav__";
 inline constexpr const char* kRedownloadAllJob = "__redownload_all__";
 

@@ -1,8 +1,9 @@
 // The real zevo_music on a private X server and session bus, its core's
 // SoundCloud on saved answers: a track played from the quick results is
-// liked and downloaded with the player bar's buttons; "Медиатека" →
-// "Скачанное" lists it; with the answers server gone it plays again from
-// the offline file (the ALSA file PCM gets audio); "Открыть папку" exports
+// liked and downloaded with the player bar's buttons, then unliked, so it is
+// in neither the favourites nor a playlist; "Медиатека" → "Скачанное" lists
+// it; with the answers server gone it plays again from the offline file
+// (the ALSA file PCM gets audio); "Открыть папку" exports
 // "Artist - Title" into ~/Music/Zevo Music beside a file of the user's;
 // "Удалить всё" removes the download and its export and keeps the user's
 // file.
@@ -21,6 +22,7 @@
 #include "core/components/audio/tests/audio_test_support.h"
 #include "tests/support/dbus_session.h"
 #include "tests/support/private_x.h"
+#include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "tests/support/window_shot.h"
@@ -161,6 +163,16 @@ TEST(DownloadsProgram, DownloadPlayOfflineExportAndDeleteAll) {
   EXPECT_EQ(zevo::test::read_file(*offline), zevo::test::read_file(home.path() / "night.mp3"));
   std::this_thread::sleep_for(800ms);
   shot("downloaded");
+  // Unliked again: "Скачанное" must know the address by itself.
+  auto favourites = [&] {
+    return zevo::test::program_query(home.path(), "SELECT count(*) FROM favorites");
+  };
+  ASSERT_EQ(favourites(), std::optional<std::string>("1"));
+  ASSERT_TRUE(clickAt(322, h - 47));
+  ASSERT_TRUE(waitFor([&] { return favourites() == std::optional<std::string>("0"); }, 10s))
+      << "the track is still liked";
+  EXPECT_EQ(zevo::test::program_query(home.path(), "SELECT count(*) FROM playlist_tracks"),
+            std::optional<std::string>("0"));
 
   // "Медиатека", then its "Скачанное".
   ASSERT_TRUE(clickAt(100, 197));

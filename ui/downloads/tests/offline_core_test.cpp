@@ -1,11 +1,14 @@
 // The offline store on the real core through the real bridge, its
 // SoundCloud provider on saved answers: a real download lands in the
 // offline folder under offlineFileKey with the streamed bytes, the store
-// lists and marks it, and a removal takes the file and the key away.
+// lists and marks it, its listed address plays the offline file with the
+// answers server gone, and a removal takes the file and the key away.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
+#include "core/components/audio/tests/audio_test_support.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "toolkit/async/task.h"
@@ -34,9 +37,10 @@ TEST(OfflineOnCore, ARealDownloadLandsUnderTheOfflineKeyAndGoesWithItsRemoval) {
   EnvGuard home("HOME", dir.path().string()), data("XDG_DATA_HOME", (dir.path() / "data").string()),
       cache("XDG_CACHE_HOME", (dir.path() / "cache").string()),
       config("XDG_CONFIG_HOME", (dir.path() / "config").string());
-  zevo::test::TestServer server;
-  if (!test::serveSavedSoundCloud(server, dir.path())) GTEST_SKIP() << "needs ffmpeg";
-  auto providers = test::providersAt(server);
+  zevo::test::audio::AlsaCapture alsa(dir.path());
+  auto server = std::make_unique<zevo::test::TestServer>();
+  if (!test::serveSavedSoundCloud(*server, dir.path())) GTEST_SKIP() << "needs ffmpeg";
+  auto providers = test::providersAt(*server);
   i18n::uiLanguage().set("ru");
 
   auto& core = native::NativeCore::instance();
@@ -68,6 +72,15 @@ TEST(OfflineOnCore, ARealDownloadLandsUnderTheOfflineKeyAndGoesWithItsRemoval) {
   // plays from: the core rebuilds the provider's own id.
   EXPECT_FALSE(listed[0].url.empty());
   EXPECT_EQ(listed[0].url, night.url);
+  // That address plays with the answers server gone: the stream proxy
+  // serves the offline file.
+  server.reset();
+  const double seconds = await(native::winAudioLoad(0, listed[0].url, 0));
+  EXPECT_GT(seconds, 1.0);
+  await(native::winAudioPlay(0));
+  EXPECT_TRUE(zevo::test::audio::wait_until(
+      [&] { return await(native::winAudioPoll(0)).position_sec > 0.2; }, std::chrono::seconds(10)));
+  await(native::winAudioStop(0));
   // Liked, the library's copy agrees.
   EXPECT_TRUE(await(native::toggleFavorite(night)));
   const std::vector<core::Track> liked = await(store.listDownloads());
