@@ -340,8 +340,10 @@ class ImportWizardState : public kit::State<ImportWizard> {
     card.borderRadius = kit::BorderRadius::circular(16);
     kit::Children entries;
     for (std::size_t i = 0; i < p.entries.size() && i < 5; ++i) {
-      entries.push_back(libraryLine(p.entries[i].artist + " — " + p.entries[i].title,
-                                    libraryText(13, 500, argb(c.onSurface))));
+      const auto& e = p.entries[i];
+      // A blank artist leaves the title alone, not " — title".
+      const std::string line = trimText(e.artist).empty() ? e.title : e.artist + " — " + e.title;
+      entries.push_back(libraryLine(line, libraryText(13, 500, argb(c.onSurface))));
       entries.push_back(gap(4));
     }
     if (p.entries.size() > 5)

@@ -343,6 +343,21 @@ TEST_F(CropDialogTest, APictureLoadsAndSaveHandsBackTheFramedSquare) {
   EXPECT_EQ(pixel(out, 501, 256), 0xFF0000FFu);
 }
 
+TEST_F(CropDialogTest, TheDialogSpeaksEnglish) {
+  const fs::path file = tmp_.path() / "wide picture.png";
+  ASSERT_TRUE(writePng(halves(800, 400), file));
+  i18n::uiLanguage().set("en");
+  show({.image = file,
+        .shape = CropShape::rectangle,
+        .aspect = 1,
+        .widthBound = 512,
+        .heightBound = 512});
+  EXPECT_TRUE(hasText("Crop cover"));
+  ASSERT_TRUE(showsText("Reset"));
+  EXPECT_TRUE(hasText("Save"));
+  EXPECT_TRUE(golden("crop_dialog_en_1024"));
+}
+
 TEST_F(CropDialogTest, AFileThatIsNoPictureSaysSoAndCannotBeSaved) {
   const fs::path file = tmp_.path() / "notes.png";
   zevo::test::write_file(file, "not a picture at all");
