@@ -14,6 +14,7 @@
 
 #include "tests/support/fake_service.h"
 #include "tests/support/fake_shared_playlists.h"
+#include "tests/support/png_compare.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "toolkit/async/main_context.h"
@@ -39,6 +40,7 @@
 #include "ui/service/api_exception.h"
 #include "ui/service/service_context.h"
 #include "ui/shell/frame/shell_revisions.h"
+#include "ui/shell/frame/shell_widgets.h"
 
 namespace zevo::ui {
 namespace {
@@ -119,10 +121,15 @@ class SharedPlaylists : public ::testing::Test {
     frame();
   }
   void frame() {
-    kit::CairoSurface img(
+    img_ = kit::CairoSurface(
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size_.width), int(size_.height)));
-    kit::CairoContext cr(cairo_create(img.get()));
+    kit::CairoContext cr(cairo_create(img_.get()));
     root_.render(cr.get(), size_);
+  }
+  ::testing::AssertionResult golden(const std::string& name) {
+    auto path =
+        std::filesystem::path(ZEVO_SOURCE_DIR) / "ui/library/tests/golden" / (name + ".png");
+    return zevo::test::matches_golden(img_.get(), path, dir_->path(), {24, 400, {}});
   }
   bool shows(const std::string& text) {
     return pumpUntil([&] {
@@ -148,6 +155,7 @@ class SharedPlaylists : public ::testing::Test {
   static zevo::test::FakeSharedPlaylists* shared_;
   static zevo::test::TestServer* outside_;
   kit::UiRoot root_;
+  kit::CairoSurface img_;
   kit::Size size_{1000, 700};
 };
 zevo::test::TempDir* SharedPlaylists::dir_ = nullptr;
@@ -471,6 +479,83 @@ TEST_F(SharedPlaylists, TheWizardAsksNothingForABlankLinkAndTransfersASpotifyPla
   tapText("Перенести ещё");
   ASSERT_TRUE(shows("Найти"));
   await(native::importClearStatus());
+}
+
+// The wizard's steps as the dialog shows them, at its 520 × 650, in both
+// languages: the link with its blank-link error, the read playlist, a
+// transfer waiting for a network no provider answers on, and its end once
+// stopped.
+TEST_F(SharedPlaylists, TheWizardsStepsInRussianAndEnglish) {
+  outside_->route(
+      "GET", "/sp/embed/playlist/road",
+      zevo::test::Reply::text(
+          200, zevo::test::read_file(zevo::test::fixture("import/spotify_playlist_embed.html")),
+          "text/html"));
+  size_ = {520, 650};
+  for (const std::string lang : {"ru", "en"}) {
+    SCOPED_TRACE(lang);
+    i18n::uiLanguage().set(lang);
+    show(importWizard(nullptr, [] {}));
+    const std::string find = i18n::translate("Найти");
+    ASSERT_TRUE(shows(find));
+    tapText(find);
+    ASSERT_TRUE(shows(i18n::translate("Вставь ссылку")));
+    EXPECT_TRUE(golden("import_link_" + lang + "_520"));
+    ASSERT_TRUE(root_.focusManager().textInput());
+    root_.focusManager().textInput()->commitText("https://open.spotify.com/playlist/road");
+    frame();
+    tapText(find);
+    ASSERT_TRUE(shows("Road Trip"));
+    EXPECT_TRUE(golden("import_preview_" + lang + "_520"));
+    tapText(i18n::translate("Перенести"));
+    // No provider answers: the transfer waits for the network.
+    ASSERT_TRUE(shows(i18n::translate("Нет связи — жду и продолжу сам")));
+    EXPECT_TRUE(golden("import_waiting_" + lang + "_520"));
+    await(native::importCancel());
+    const std::string again = i18n::translate("Перенести ещё");
+    ASSERT_TRUE(shows(again));
+    EXPECT_TRUE(golden("import_done_" + lang + "_520"));
+    tapText(again);
+    await(native::importClearStatus());
+  }
+}
+
+// The pushed page of a shared playlist while it loads, for a code the
+// service does not know and loaded, in Russian at 1280 × 820 and in English
+// at 1000 × 700.
+TEST_F(SharedPlaylists, ThePublicPageLoadingMissingAndLoaded) {
+  shared_->put("evening", R"({"name":"  Evening walk ","owner":" lena ","tracks":[
+      {"source":"youtube","id":"trackE00031","title":"Streetlights","artist":"Kettle","duration":214},
+      {"source":"youtube","id":"trackE00032","title":"Late bus","artist":"Mira Vale","duration":187},
+      {"source":"youtube","id":"trackE00033","title":"Home","artist":"Kettle","duration":242}]})");
+  shared_->put("waiting", R"({"name":"Waiting","tracks":[]})");
+  shared_->delay("waiting", 3s);
+  struct Case {
+    std::string lang;
+    kit::Size size;
+    std::string tag;
+  };
+  // On the surface a pushed page has.
+  auto framed = [](kit::ViewPtr page) {
+    return kit::builder([page](kit::BuildContext& ctx) -> kit::ViewPtr {
+      return kit::colored(argb(shellColorsOf(ctx).surface), page);
+    });
+  };
+  for (const Case& c : {Case{"ru", {1280, 820}, "ru_1280"}, Case{"en", {1000, 700}, "en_1000"}}) {
+    SCOPED_TRACE(c.tag);
+    i18n::uiLanguage().set(c.lang);
+    size_ = c.size;
+    show(framed(publicPlaylistPage("waiting")));
+    frame();
+    EXPECT_TRUE(golden("public_playlist_loading_" + c.tag));
+    show(framed(publicPlaylistPage("gone")));
+    ASSERT_TRUE(shows(i18n::translate("Плейлист не найден или удалён")));
+    EXPECT_TRUE(golden("public_playlist_missing_" + c.tag));
+    show(framed(publicPlaylistPage("evening")));
+    ASSERT_TRUE(shows("Evening walk"));
+    ASSERT_TRUE(shows("Late bus"));
+    EXPECT_TRUE(golden("public_playlist_loaded_" + c.tag));
+  }
 }
 
 }  // namespace
