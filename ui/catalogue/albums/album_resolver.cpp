@@ -160,7 +160,11 @@ AlbumInfo AlbumResolver::rememberAlbumTracks(const std::string& key, const Album
 }
 
 void AlbumResolver::clearMemory() {
+  ++generation_;
   entries_.clear();
+  // Lookups still running answer their own callers only; a later question
+  // starts afresh.
+  inFlight_ = {};
   prefetchTimer_.cancel();
   prefetchKey_.reset();
   prefetchTrack_.reset();
@@ -190,10 +194,13 @@ kit::Future<std::optional<AlbumInfo>> AlbumResolver::lookup(Track track, bool fo
 
 kit::Task<std::optional<AlbumInfo>> AlbumResolver::runLookup(Track track, bool force) {
   const std::string key = albumLookupKey(track);
+  const int generation = generation_;
   for (int n = 0; n < 2; ++n) {
     std::exception_ptr failure;
     try {
       auto album = co_await attempt(track, force, kCatalogueLimit);
+      // Asked before the memory was cleared (a sign-out): nothing is kept.
+      if (generation != generation_) co_return album;
       if (!album) {
         remember(key, std::nullopt);
         co_return std::nullopt;
@@ -203,7 +210,7 @@ kit::Task<std::optional<AlbumInfo>> AlbumResolver::runLookup(Track track, bool f
       failure = std::current_exception();
     }
     if (isNotFoundError(failure)) {
-      remember(key, std::nullopt);
+      if (generation == generation_) remember(key, std::nullopt);
       co_return std::nullopt;
     }
     if (n == 0 && isRetryableError(failure)) {
@@ -432,8 +439,10 @@ kit::Future<std::optional<AlbumInfo>> AlbumResolver::resolve(ArtistAlbum album, 
 kit::Task<std::optional<AlbumInfo>> AlbumResolver::resolveAndRemember(ArtistAlbum album,
                                                                       bool force) {
   const std::string key = albumCatalogKey(album);
+  const int generation = generation_;
   try {
     auto found = co_await resolveArtistAlbum(album, force);
+    if (generation != generation_) co_return found;
     if (!found) {
       remember(key, std::nullopt);
       co_return std::nullopt;
@@ -517,6 +526,7 @@ kit::Task<std::vector<ArtistAlbum>> AlbumResolver::loadArtistAlbums(std::string 
     const int64_t age = now - hit->second;
     if (age >= 0 && age < kHitLifetimeMs) co_return hit->first;
   }
+  const int generation = generation_;
   auto service = [](AlbumSources& sources, std::string n) -> kit::Task<std::vector<ArtistAlbum>> {
     try {
       co_return parseServiceAlbums(co_await sources.fetchArtistAlbums(std::move(n)));
@@ -541,7 +551,7 @@ kit::Task<std::vector<ArtistAlbum>> AlbumResolver::loadArtistAlbums(std::string 
     auto itunes = co_await limited(itunesArtistAlbums(name), std::chrono::seconds(4));
     merged = combineArtistAlbums({}, {}, &itunes);
   }
-  if (!merged.empty()) artistAlbums_.put(key, {merged, monotonicMs()});
+  if (!merged.empty() && generation == generation_) artistAlbums_.put(key, {merged, monotonicMs()});
   co_return merged;
 }
 

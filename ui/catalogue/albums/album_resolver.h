@@ -72,7 +72,9 @@ class AlbumResolver {
   // The playing track (none when playback stopped or the user signed out).
   void prefetchFor(const std::optional<Track>& track);
   bool prefetchScheduled() const { return prefetchTimer_.active(); }
-  // Forgets every remembered lookup and the scheduled prefetch.
+  // Forgets every remembered lookup, artist list and the scheduled
+  // prefetch (a sign-out: the service answered for that user); lookups
+  // still running then keep nothing.
   void clearMemory();
   size_t memoryEntries() const { return entries_.size(); }
 
@@ -115,6 +117,7 @@ class AlbumResolver {
   std::optional<std::string> prefetchKey_;
   kit::Timer prefetchTimer_;
   LruMap<std::pair<std::vector<ArtistAlbum>, int64_t>> artistAlbums_{64};
+  int generation_ = 0;  // raised by clearMemory
 };
 
 }  // namespace zevo::ui

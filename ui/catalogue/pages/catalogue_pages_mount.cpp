@@ -2,6 +2,7 @@
 
 #include "ui/app/app_ports.h"
 #include "ui/catalogue/albums/album_resolver.h"
+#include "ui/catalogue/albums/catalogue_context.h"
 #include "ui/catalogue/pages/album_page.h"
 #include "ui/catalogue/pages/artist_page.h"
 #include "ui/catalogue/pages/artist_sheet.h"
@@ -22,6 +23,13 @@ void push(std::function<kit::ViewPtr()> makePage) {
 }  // namespace
 
 void installCataloguePages(ShellSlots& slots) {
+  // The resolver's memory holds what the service answered for the user
+  // (their albums and artists' lists): a sign-out forgets it. The resolver
+  // is not made for this.
+  addUserStateReset([]() -> kit::Task<void> {
+    if (albumResolverMade()) albumResolver().clearMemory();
+    co_return;
+  });
   pushedCataloguePages().artistOf = [](const core::Track& track) {
     push([track] { return artistSheet(artistSheetInputsFor(track)); });
   };

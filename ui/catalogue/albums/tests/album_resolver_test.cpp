@@ -108,6 +108,43 @@ TEST_F(AlbumResolverTest, OneRetryAfter250msOn503AndNoneOnNotFound) {
   EXPECT_FALSE(resolver_.hasFreshEntry(albumLookupKey(flaky)));
 }
 
+TEST_F(AlbumResolverTest, ClearingTheMemoryForgetsTheUsersAnswersAndWhatIsStillRunning) {
+  answerAlbum({"v1", "v2", "w1"});
+  ASSERT_TRUE(await(resolver_.lookup(song_)));
+  sources_.artistAlbums = [](const std::string&) {
+    return Json::parse(R"({"albums": [{"id": "svc-1", "title": "Night Atlas"}]})");
+  };
+  ASSERT_EQ(await(resolver_.loadArtistAlbums("Nova Fields")).size(), 1u);
+  resolver_.clearMemory();
+  EXPECT_FALSE(resolver_.cachedFor(song_));
+  EXPECT_EQ(resolver_.memoryEntries(), 0u);
+  await(resolver_.loadArtistAlbums("Nova Fields"));
+  EXPECT_EQ(sources_.artistCalls, 2) << "the artist's list is asked again";
+
+  // A lookup on its way when the memory is cleared answers its caller and
+  // keeps nothing.
+  const Track other = makeTrack("youtube", "w1", "Other", "Nova Fields", 180);
+  sources_.resolveDelay = 100ms;
+  auto running = resolver_.lookup(other);
+  ASSERT_TRUE(waitFor([&] { return sources_.resolveCalls == 2; }));
+  resolver_.clearMemory();
+  advance(100ms);
+  EXPECT_TRUE(await(std::move(running)));
+  EXPECT_EQ(resolver_.memoryEntries(), 0u);
+
+  // The same question asked after the clearing does not join the one still
+  // running.
+  running = resolver_.lookup(other);
+  ASSERT_TRUE(waitFor([&] { return sources_.resolveCalls == 3; }));
+  resolver_.clearMemory();
+  auto asked = resolver_.lookup(other);
+  EXPECT_TRUE(waitFor([&] { return sources_.resolveCalls == 4; }));
+  advance(100ms);
+  EXPECT_TRUE(await(std::move(running)));
+  EXPECT_TRUE(await(std::move(asked)));
+  EXPECT_TRUE(resolver_.cachedFor(other)) << "the new lookup's answer is kept";
+}
+
 TEST_F(AlbumResolverTest, NothingToLookUpGivesNoneAtOnce) {
   auto f = resolver_.lookup(makeTrack("", "", "  "));
   EXPECT_TRUE(f.ready());

@@ -15,7 +15,9 @@
 #include "ui/app/app_ports.h"
 #include "ui/app/tests/source_tree_fonts.h"
 #include "ui/catalogue/albums/album_resolver.h"
+#include "ui/catalogue/albums/catalogue_context.h"
 #include "ui/catalogue/pages/artist_sheet.h"
+#include "ui/catalogue/pages/catalogue_pages_mount.h"
 #include "ui/catalogue/pages/tests/page_fakes.h"
 #include "ui/catalogue/pages/track_album_sheet.h"
 #include "ui/common/theme_colors/tests/theme_fixture.h"
@@ -412,6 +414,21 @@ TEST(CatalogueOpeners, WithoutAShellTheArtistAndAlbumArePushedAndInItTheShellOpe
 }
 
 // --- The numbered track list -------------------------------------------------
+
+TEST(CatalogueOpeners, ASignOutForgetsWhatTheAlbumResolverRemembered) {
+  ShellSlots slots;
+  const PushedCataloguePages saved = pushedCataloguePages();
+  installCataloguePages(slots);
+  AlbumInfo album;
+  album.title = "Private mix";
+  album.tracks = {track("soundcloud", "77", "Only mine")};
+  albumResolver().remember(albumLookupKey(album.tracks[0]), album);
+  ASSERT_TRUE(albumResolver().cachedFor(album.tracks[0]));
+  kit::block_on(resetUserState());
+  EXPECT_FALSE(albumResolver().cachedFor(album.tracks[0]));
+  EXPECT_EQ(albumResolver().memoryEntries(), 0u);
+  pushedCataloguePages() = saved;
+}
 
 TEST(NumberedTrackList, TheBlockIsRoundOnlyAtItsOuterCorners) {
   struct Case {
