@@ -11,19 +11,23 @@
 #include "tests/support/png_compare.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/app_ports.h"
+#include "ui/app/i18n/translate.h"
 #include "ui/app/tests/source_tree_fonts.h"
 #include "ui/catalogue/albums/album_resolver.h"
 #include "ui/catalogue/albums/catalogue_context.h"
 #include "ui/catalogue/pages/artist_sheet.h"
 #include "ui/catalogue/pages/catalogue_pages_mount.h"
+#include "ui/catalogue/pages/catalogue_rows.h"
 #include "ui/catalogue/pages/tests/page_fakes.h"
 #include "ui/catalogue/pages/track_album_sheet.h"
 #include "ui/common/theme_colors/tests/theme_fixture.h"
 #include "ui/common/tracks/numbered_track_list.h"
 #include "ui/common/tracks/track_list_palette.h"
 #include "ui/player_screens/player_bar_actions.h"
+#include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/nav_scope.h"
 #include "ui/shell/frame/shell_slots.h"
 
@@ -428,6 +432,95 @@ TEST(CatalogueOpeners, ASignOutForgetsWhatTheAlbumResolverRemembered) {
   EXPECT_FALSE(albumResolver().cachedFor(album.tracks[0]));
   EXPECT_EQ(albumResolver().memoryEntries(), 0u);
   pushedCataloguePages() = saved;
+}
+
+// The catalogue's rows and cards in their states, in both languages: track
+// rows (plain, liked, current and paused, current and playing, hovered, an
+// empty artist, no artist link), the column header, two release cards and a
+// recent query.
+TEST(CatalogueRows, GoldenRowStatesCardsAndAQuery) {
+  registerSourceTreeFonts();
+  zevo::test::TempDir tmp;
+  const ThemeContext theme = testing_fixture::violetContext();
+  const kit::Size size{640, 820};
+  auto card = [](std::string title, std::string kind, int year) {
+    ArtistAlbum a;
+    a.title = std::move(title);
+    a.kind = std::move(kind);
+    a.year = year;
+    return a;
+  };
+  auto row = [](int n, zevo::core::Track t, bool current, bool playing, bool liked,
+                bool link = true) {
+    TrackResultRowOptions o;
+    o.number = n;
+    o.track = std::move(t);
+    o.isCurrent = current;
+    o.isPlaying = playing;
+    o.isLiked = liked;
+    o.onTap = o.onPlayPause = o.onLike = o.onMore = [] {};
+    if (link) o.onArtist = [] {};
+    return trackResultRow(std::move(o));
+  };
+  for (const char* lang : {"ru", "en"}) {
+    i18n::uiLanguage().set(lang);
+    SCOPED_TRACE(lang);
+    kit::Children items{
+        kit::builder(
+            [](kit::BuildContext& ctx) { return trackListHeader(cataloguePaletteOf(ctx)); }),
+        row(1, track("soundcloud", "1", "Night Drive", "Neon Rider", 201.5), false, false, false),
+        row(2, track("soundcloud", "2", "Afterglow", "Neon Rider", 188), false, false, true),
+        row(3, track("soundcloud", "3", "Tunnel Lights", "Neon Rider", 240), true, false, false),
+        row(4, track("soundcloud", "4", "Paper Moon", "Neon Rider", 61.6), true, true, true),
+        row(5, track("soundcloud", "5", "Hovered", "Neon Rider", 199), false, false, false),
+        row(6, track("soundcloud", "6", "Blank artist", "  ", 0.4), false, false, false),
+        row(7, track("soundcloud", "7", "Plain artist", "Mara Lind", 300), false, false, false,
+            false),
+        kit::sizedBox(std::nullopt, 12),
+        kit::row({albumCard(card("Neon Nights", "ALBUM", 2020), [] {}),
+                  kit::sizedBox(14, std::nullopt), albumCard(card("Midnight", "single", 0), [] {})},
+                 {.crossAxisAlignment = kit::CrossAxisAlignment::start}),
+        kit::sizedBox(std::nullopt, 12),
+        recentQueryRow(
+            "molchat doma", [] {}, [] {})};
+    kit::UiRoot root;
+    root.setView(provideAppTheme(
+        theme, kit::colored(kit::Color::fromARGB(theme.theme.colors.surface.argb),
+                            kit::align(kit::Alignment::topLeft(),
+                                       kit::sizedBox(size.width, std::nullopt,
+                                                     kit::padding(16, stackedColumn(items)))))));
+    kit::testing::pump(root, size);
+    // The pointer over the fifth row.
+    const auto hovered = [&]() -> std::optional<kit::Offset> {
+      std::optional<kit::Offset> at;
+      std::function<void(kit::RenderNode*, kit::Offset)> walk = [&](kit::RenderNode* n,
+                                                                    kit::Offset o) {
+        if (at) return;
+        o = {o.x + n->parentData().offset.x, o.y + n->parentData().offset.y};
+        if (auto* p = dynamic_cast<kit::RenderParagraph*>(n);
+            p && p->textLayout().text() == "Hovered") {
+          at = kit::Offset{o.x, o.y + n->size().height / 2};
+          return;
+        }
+        for (auto& c : n->children()) walk(c.get(), o);
+      };
+      walk(root.renderRoot(), {0, 0});
+      return at;
+    }();
+    ASSERT_TRUE(hovered);
+    kit::testing::FakePointer mouse(root, 1, kit::PointerDeviceKind::mouse);
+    mouse.hover(*hovered);
+    kit::testing::pump(root, size);
+    kit::testing::pump(root, size);
+    kit::CairoSurface img(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height)));
+    kit::CairoContext cr(cairo_create(img.get()));
+    root.render(cr.get(), size);
+    const auto golden = std::filesystem::path(ZEVO_SOURCE_DIR) / "ui/catalogue/pages/tests/golden" /
+                        (std::string("catalogue_rows_") + lang + ".png");
+    EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden, tmp.path(), {24, 200, {}}));
+  }
+  i18n::uiLanguage().set("ru");
 }
 
 TEST(NumberedTrackList, TheBlockIsRoundOnlyAtItsOuterCorners) {
