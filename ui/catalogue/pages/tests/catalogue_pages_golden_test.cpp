@@ -275,6 +275,31 @@ TEST_F(CataloguePagesGoldenTest, EveryStateAtBothSizesInBothLanguages) {
   }
 }
 
+// Beside a side panel of 440 px the page is 548 px wide: the artist's hero
+// (below 580) and the album's header (below 600) stand their cover above
+// their texts.
+TEST_F(CataloguePagesGoldenTest, BesideAWideSidePanelTheHeroAndTheHeaderStack) {
+  for (const char* lang : {"ru", "en"}) {
+    i18n::uiLanguage().set(lang);
+    for (const char* name : {"artist_tracks_albums", "album"}) {
+      const State* base = nullptr;
+      for (const State& s : states())
+        if (std::string(s.name) == name) base = &s;
+      ASSERT_NE(base, nullptr) << name;
+      const State narrow{base->name, base->sources, [base](DesktopNavState& n) {
+                           n.sideWidth = 440;
+                           base->open(n);
+                         }};
+      const std::string file = std::string(name) + "_side_panel_1280x820_" + lang;
+      SCOPED_TRACE(file);
+      auto img = shoot(narrow, {1280, 820});
+      const fs::path golden =
+          fs::path(ZEVO_SOURCE_DIR) / "ui/catalogue/pages/tests/golden" / (file + ".png");
+      EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden, out.path(), {24, 400, {}}));
+    }
+  }
+}
+
 // The pushed pages: what each opens, given its fake sources.
 struct SheetState {
   const char* name;
