@@ -71,11 +71,14 @@ class AlbumPageState : public kit::State<AlbumPageView> {
                                                                               })),
                        kit::sizedBox(std::nullopt, 18)};
     if (loader_->loading) {
+      entranceUntil_.reset();
       body.push_back(loadingHeader(p, width));
       body.push_back(centredSpinner(p));
     } else if (!loader_->album) {
+      entranceUntil_.reset();
       body.push_back(notFound(p));
     } else {
+      if (!entranceUntil_) entranceUntil_ = rowEntranceDeadline();
       body.push_back(albumHeader(p, cp, width));
       body.push_back(kit::sizedBox(std::nullopt, 24));
       trackRows(p, body);
@@ -275,6 +278,7 @@ class AlbumPageState : public kit::State<AlbumPageView> {
     context.follower = follower_;
     context.nav = view().inputs.nav;
     context.fallbackArtwork = rowArtwork;
+    context.entranceUntil = entranceUntil_;
     auto weak = weakThis<AlbumPageState>();
     context.openMenu = [weak](const core::Track& t) {
       if (auto s = weak.lock(); s && s->mounted()) showTrackMenu(s->context(), {.track = t});
@@ -285,6 +289,7 @@ class AlbumPageState : public kit::State<AlbumPageView> {
   PageSources* sources_ = nullptr;
   std::shared_ptr<NowPlayingFollower> follower_;
   std::shared_ptr<AlbumLoader> loader_;
+  std::optional<kit::Duration> entranceUntil_;  // while the shown album's rows enter
 };
 
 std::unique_ptr<kit::StateBase> AlbumPageView::createState() const {

@@ -442,6 +442,7 @@ class ArtistPageState : public kit::State<ArtistPageView> {
   // The tracks section's items, one per row.
   void trackSection(const CataloguePalette& p, kit::Children& out) {
     if (loading_) {
+      entranceUntil_.reset();
       out.push_back(centredSpinner(p));
       return;
     }
@@ -471,6 +472,8 @@ class ArtistPageState : public kit::State<ArtistPageView> {
     context.follower = follower_;
     context.nav = nav;
     context.shownArtist = shownName();
+    if (!entranceUntil_) entranceUntil_ = rowEntranceDeadline();
+    context.entranceUntil = entranceUntil_;
     auto weak = weakThis<ArtistPageState>();
     context.openMenu = [weak](const core::Track& t) {
       if (auto s = weak.lock(); s && s->mounted()) showTrackMenu(s->context(), {.track = t});
@@ -490,6 +493,7 @@ class ArtistPageState : public kit::State<ArtistPageView> {
   std::optional<Color> accent_;
   std::shared_ptr<kit::ScrollController> pageScroll_, albumScroll_;
   kit::ValueNotifier<bool> headerVisible_{true};
+  std::optional<kit::Duration> entranceUntil_;  // while the shown tracks enter
   kit::Subscription scrollSub_, syncSub_, profileSub_;
 };
 

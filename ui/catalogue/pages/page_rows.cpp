@@ -39,9 +39,15 @@ kit::ViewPtr pageTrackRow(const PageTrackRows& rows, const SharedTracks& list, i
   };
   kit::ViewPtr row = trackResultRow(std::move(o));
   if (rows.entrance) {
-    if (auto e = rowEntranceIndex(i)) row = staggeredEntrance({.index = *e}, row);
+    if (auto e = rowEntranceIndex(i))
+      row = staggeredEntrance({.index = *e, .playUntil = rows.entranceUntil}, row);
   }
   return row;
+}
+
+kit::Duration rowEntranceDeadline() {
+  // Longer than the last row's entrance (13 steps of delay and 210 ms).
+  return kit::clock().now() + std::chrono::seconds(1);
 }
 
 kit::Children pageTrackRows(const PageTrackRows& rows, const std::vector<core::Track>& list) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "contract/track.h"
+#include "toolkit/async/clock.h"
 #include "toolkit/ui/widgets/view.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/catalogue/pages/now_playing.h"
@@ -28,8 +29,10 @@ struct PageTrackRows {
   // Rows whose artist is this name (trimmed, any case) get no artist link.
   std::optional<std::string> shownArtist;
   std::optional<std::string> fallbackArtwork;
-  // Rows 0..11 enter staggered (index + 2).
+  // Rows 0..11 enter staggered (index + 2), only when built before
+  // `entranceUntil` (on kit::clock()) when it is set.
   bool entrance = true;
+  std::optional<kit::Duration> entranceUntil;
 };
 
 // The rows of one list share `list`: a row's actions hold it, never a copy.
@@ -37,5 +40,9 @@ using SharedTracks = std::shared_ptr<const std::vector<core::Track>>;
 kit::ViewPtr pageTrackRow(const PageTrackRows& rows, const SharedTracks& list, int i);
 // Every row of `list`, in order.
 kit::Children pageTrackRows(const PageTrackRows& rows, const std::vector<core::Track>& list);
+
+// When a page's rows, shown now for the first time, stop entering: a row of
+// a lazy list built again later (scrolled back into view) shows at once.
+kit::Duration rowEntranceDeadline();
 
 }  // namespace zevo::ui

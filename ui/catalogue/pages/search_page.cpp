@@ -402,6 +402,7 @@ class SearchPageState : public kit::State<SearchPageView> {
       if (auto s = weak.lock(); s && s->mounted()) showTrackMenu(s->context(), {.track = t});
     };
     r.entrance = entrance;
+    r.entranceUntil = entranceUntil_;
     return r;
   }
 
@@ -425,6 +426,10 @@ class SearchPageState : public kit::State<SearchPageView> {
       return;
     }
     const std::vector<core::Track>& list = results_.value;
+    if (entranceSubmission_ != results_.submission) {
+      entranceSubmission_ = results_.submission;
+      entranceUntil_ = rowEntranceDeadline();
+    }
     const auto exact = exactArtistOf(list, q);
     if (lyric_.done && lyric_.value) out.push_back(lyricCard(p, *lyric_.value));
     if (ViewPtr card = artistCard(p, exact, nav)) out.push_back(card);
@@ -611,6 +616,9 @@ class SearchPageState : public kit::State<SearchPageView> {
   Pending<std::optional<ArtistMatch>> artist_;
   Pending<std::optional<std::pair<core::Track, std::string>>> lyric_;
   bool lyricAsked_ = false;
+  // The submission whose result rows enter, and until when.
+  int entranceSubmission_ = -1;
+  std::optional<kit::Duration> entranceUntil_;
   kit::Subscription navSub_, statsSub_, syncSub_, profileSub_;
 };
 

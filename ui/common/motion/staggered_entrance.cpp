@@ -68,7 +68,8 @@ class StaggeredEntranceState : public kit::State<StaggeredEntrance> {
     const bool completed = controller_->status() == kit::AnimationStatus::completed;
     if (!started_) {
       started_ = true;
-      if (skip) {
+      const auto& until = view().options.playUntil;
+      if (skip || (until && kit::clock().now() > *until)) {
         controller_->setValue(1);
       } else {
         controller_->forward();

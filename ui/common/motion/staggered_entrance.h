@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "toolkit/async/clock.h"
 #include "toolkit/ui/widgets/view.h"
@@ -20,6 +21,10 @@ struct StaggeredEntranceOptions {
   double distance = 14;                                     // slide, logical px
   double factor = 1;                                        // scales the per-index delay
   kit::Duration duration = std::chrono::milliseconds(260);  // base; at most 210 ms of it is used
+  // On kit::clock(): a section that first appears after this shows at once
+  // (a lazy list's row built again when scrolled back into view). None:
+  // it plays whenever it first appears.
+  std::optional<kit::Duration> playUntil;
 };
 
 struct StaggeredTiming {

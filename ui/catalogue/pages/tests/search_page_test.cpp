@@ -7,8 +7,12 @@
 
 #include "toolkit/async/listenable.h"
 #include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/rendering/render_effects.h"
+#include "toolkit/ui/rendering/render_paragraph.h"
+#include "toolkit/ui/widgets/implicit_animations.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/catalogue/pages/tests/page_fakes.h"
+#include "ui/common/motion/motion_gate.h"
 #include "ui/common/tracks/favourites.h"
 
 using namespace zevo::ui;
@@ -228,6 +232,60 @@ TEST(SearchPage, ALongResultListBuildsTheRowsInViewAndScrollsToTheLast) {
   ASSERT_TRUE(h.tap("Result 200"));
   ASSERT_EQ(h.fake.player.calls, (std::vector<std::string>{"queue 199"}));
   EXPECT_EQ(h.fake.player.queues[0].size(), 200u);
+}
+
+// The opacity of the entrance around the row titled `title`: 1 at rest.
+double entranceOpacityOf(SearchHarness& h, const std::string& title) {
+  double found = -1;
+  std::function<bool(kit::RenderNode*, double)> walk = [&](kit::RenderNode* n, double opacity) {
+    if (auto* o = dynamic_cast<kit::RenderOpacity*>(n)) opacity = o->opacity();
+    if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == title) {
+      found = opacity;
+      return true;
+    }
+    for (auto& c : n->children())
+      if (walk(c.get(), opacity)) return true;
+    return false;
+  };
+  walk(h.root.renderRoot(), 1);
+  return found;
+}
+
+TEST(SearchPage, AFirstRowScrolledBackIntoViewDoesNotEnterAgain) {
+  SearchHarness h;
+  std::vector<zevo::core::Track> many;
+  for (int i = 1; i <= 200; ++i)
+    many.push_back(track("youtube", std::to_string(i), "Result " + std::to_string(i)));
+  h.fake.search["all|long"] = many;
+  ++h.serial;
+  h.nav.searchQuery = "long";
+  auto smooth = [&] {
+    h.show(animationQualityScope(
+        kit::AnimationQuality::smooth,
+        kit::tickerMode(
+            true, searchPage({.nav = &h.nav, .submitSerial = h.serial, .sources = &h.sources}))));
+  };
+  smooth();
+  ASSERT_TRUE(h.shows("Result 1"));
+  // The rows entered when the answer came; later they rest.
+  h.clock.advance(std::chrono::seconds(2));
+  h.frames();
+  EXPECT_EQ(entranceOpacityOf(h, "Result 1"), 1);
+  // Far down, the first row is dropped; back at the top it is built again
+  // and shows at once.
+  kit::testing::FakePointer m(h.root, 1, kit::PointerDeviceKind::mouse);
+  for (int i = 0; i < 10; ++i) {
+    m.scroll({450, 700}, {0, 400});
+    h.frames(1);
+  }
+  ASSERT_FALSE(h.shows("Result 1"));
+  for (int i = 0; i < 12 && !h.shows("Result 1"); ++i) {
+    m.scroll({450, 700}, {0, -400});
+    h.root.beginFrame(kit::FrameTime(h.now += 16'000));
+    kit::testing::pump(h.root, h.size);
+  }
+  ASSERT_TRUE(h.shows("Result 1"));
+  EXPECT_EQ(entranceOpacityOf(h, "Result 1"), 1);
 }
 
 TEST(SearchPage, AFailedHeartGoesBackAndASuccessRaisesTheRevision) {

@@ -111,6 +111,25 @@ TEST(StaggeredEntrance, EntersOnceInSmoothAndAtOnceOtherwise) {
   }
 }
 
+TEST(StaggeredEntrance, OneFirstShownAfterItsDeadlineShowsAtOnce) {
+  struct Case {
+    const char* name;
+    std::optional<milliseconds> untilFromNow;  // none: no deadline
+    double opacity;
+  };
+  const Case cases[] = {{"no deadline", std::nullopt, 0.18},
+                        {"before the deadline", milliseconds(500), 0.18},
+                        {"after the deadline", milliseconds(-1), 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MotionHarness h;
+    StaggeredEntranceOptions o{.index = 1};
+    if (c.untilFromNow) o.playUntil = kit::clock().now() + *c.untilFromNow;
+    h.show(staggeredEntrance(o, kit::sizedBox(60, 30, kit::colored(kTeal))));
+    EXPECT_NEAR(opacityOf(h), c.opacity, 1e-9);
+  }
+}
+
 TEST(StaggeredEntrance, LeavingSmoothMidwayCompletesIt) {
   MotionHarness h;
   h.show(section(2));
