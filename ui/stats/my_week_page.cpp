@@ -20,7 +20,6 @@
 #include "ui/common/tracks/like_button.h"
 #include "ui/common/tracks/track_menu.h"
 #include "ui/shell/ambient/profile_theme.h"
-#include "ui/shell/banner/width_switch.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/nav_scope.h"
 #include "ui/shell/frame/shell_playback.h"
@@ -34,6 +33,7 @@
 #include "ui/stats/stats_views.h"
 #include "ui/stats/week_card.h"
 #include "ui/stats/week_chart.h"
+#include "ui/stats/week_layouts.h"
 #include "ui/stats/year_review_page.h"
 
 namespace zevo::ui {
@@ -379,25 +379,22 @@ class MyWeekState : public kit::State<MyWeekPage> {
          kit::sizedBox(std::nullopt, 16), below},
         {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
          .mainAxisSize = kit::MainAxisSize::min});
-    auto chart = [&] {
-      auto w = std::make_shared<WeekChart>();
-      w->dayLabels = d.dayLabels;
-      w->dayMinutes = d.dayMinutes;
-      w->playsByDay = s.playsByDay;
-      w->usePlays = d.usePlays;
-      w->peakIndex = d.peakIndex;
-      w->animate = playing_ && currentUrl_.has_value();
-      w->chartVisible = chartVisible_;
-      return kit::keyed(kit::Key("week_chart"), w);
-    };
-    ViewPtr wide = kit::row(
-        {kit::expanded(column, 11), kit::sizedBox(28, std::nullopt), kit::expanded(chart(), 10)},
-        {.crossAxisAlignment = kit::CrossAxisAlignment::center});
-    ViewPtr narrow = kit::column({column, kit::sizedBox(std::nullopt, 18), chart()},
-                                 {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                                  .mainAxisSize = kit::MainAxisSize::min});
+    auto chart = std::make_shared<WeekChart>();
+    chart->dayLabels = d.dayLabels;
+    chart->dayMinutes = d.dayMinutes;
+    chart->playsByDay = s.playsByDay;
+    chart->usePlays = d.usePlays;
+    chart->peakIndex = d.peakIndex;
+    chart->animate = playing_ && currentUrl_.has_value();
+    chart->chartVisible = chartVisible_;
     ViewPtr card = kit::column(
-        {kit::padding(kit::EdgeInsets::only(0, 0, 0, 18), widthSwitch(860, wide, narrow)),
+        {kit::padding(kit::EdgeInsets::only(0, 0, 0, 18),
+                      sideBySideOrStacked({.breakpoint = 860,
+                                           .firstFlex = 11,
+                                           .secondFlex = 10,
+                                           .gap = 28,
+                                           .stackedGap = 18},
+                                          column, kit::keyed(kit::Key("week_chart"), chart))),
          kit::colored(withAlpha(c.onSurface, 0.09), kit::sizedBox(std::nullopt, 1))},
         {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
          .mainAxisSize = kit::MainAxisSize::min});
@@ -452,20 +449,7 @@ class MyWeekState : public kit::State<MyWeekPage> {
       ViewPtr row = rowAt(d.rows[n]);
       all.push_back(n < 12 ? staggeredEntrance({.index = int(n) + 2}, row) : row);
     }
-    auto columnOf = [](kit::Children rows) {
-      return kit::column(std::move(rows), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                                           .mainAxisSize = kit::MainAxisSize::min});
-    };
-    ViewPtr one = columnOf(all);
-    if (!myWeekTwoColumns(720, all.size())) return one;
-    const std::size_t half = (all.size() + 1) / 2;
-    kit::Children left(all.begin(), all.begin() + std::ptrdiff_t(half));
-    kit::Children right(all.begin() + std::ptrdiff_t(half), all.end());
-    ViewPtr two =
-        kit::row({kit::expanded(columnOf(std::move(left))), kit::sizedBox(24, std::nullopt),
-                  kit::expanded(columnOf(std::move(right)))},
-                 {.crossAxisAlignment = kit::CrossAxisAlignment::start});
-    return widthSwitch(720, two, columnOf(all));
+    return rowsInColumns(myWeekTwoColumns, 24, std::move(all));
   }
 
   void openArtistOfWeek() {

@@ -189,6 +189,18 @@ TEST_F(StatsPages, MyWeekSideBySideAndNarrowInBothLanguages) {
   i18n::uiLanguage().set("ru");
 }
 
+// Each arrangement (side by side or stacked, one or two columns) places the
+// one set of children: every row, its cover and the rhythm chart exist once,
+// whatever the width.
+TEST_F(StatsPages, MyWeekBuildsEachRowAndTheChartOnce) {
+  for (const double width : {1280.0, 700.0}) {
+    show(std::make_shared<MyWeekPage>(&nav, weekDeps()), {width, 820});
+    const auto texts = kit::testing::textsOf(page.root);
+    for (const char* t : {"Night Drive", "Ритм прослушиваний", "Топ недели"})
+      EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string(t)), 1) << t << " at " << width;
+  }
+}
+
 // The artist of the week leans towards the pointer: the side under it comes
 // nearer by up to 0.1 rad about each axis, and it settles flat on leaving.
 TEST_F(StatsPages, MyWeekArtistPictureLeansTowardsThePointer) {
