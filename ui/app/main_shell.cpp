@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "toolkit/async/task.h"
@@ -42,6 +43,14 @@ using kit::ViewPtr;
 
 DesktopNavState* mountedNav = nullptr;
 
+// A language change rebuilds the whole shell under the root; one that was
+// on the settings page (where the language is chosen) opens there again
+// instead of on its first tab. The next shell to start takes it.
+std::optional<int>& settingsSectionAcrossLanguage() {
+  static std::optional<int> section;
+  return section;
+}
+
 inline constexpr double kShellInset = 8;
 
 class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
@@ -49,6 +58,15 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   void initState() override {
     navState_ = std::make_unique<DesktopNavState>(*view().settings);
     mountedNav = navState_.get();
+    if (auto& carried = settingsSectionAcrossLanguage()) {
+      navState_->tab = DesktopNavTab::settings;
+      navState_->settingsSection = *carried;
+      carried.reset();
+    }
+    subs_.push_back(i18n::uiLanguage().listen([this] {
+      if (navState_->tab == DesktopNavTab::settings)
+        settingsSectionAcrossLanguage() = navState_->settingsSection;
+    }));
     shellFocus_->onKey = [this](const kit::KeyEvent& e) { return shellHandleKey(*this, e); };
     ShellSearchHandles handles;
     handles.nav = navState_.get();

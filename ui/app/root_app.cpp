@@ -166,7 +166,8 @@ class RootAppState : public kit::State<RootApp>, public NavigatorPort, public No
       return kit::mediaScope(m, animationQualityScope(quality, nav));
     });
     // A language change rebuilds everything under it: the shell starts again
-    // from its first tab. Theme changes fade over 200 ms.
+    // from its first tab (or on the settings page it was on). Theme changes
+    // fade over 200 ms.
     return animatedAppTheme(theme, animationsOff,
                             kit::keyed(kit::Key("lang:" + i18n::uiLanguage().value()), scoped));
   }

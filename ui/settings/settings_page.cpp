@@ -221,6 +221,16 @@ class SettingsPageState : public kit::State<SettingsPageView> {
     }
     merged_ = std::make_unique<kit::MergedListenable>(std::move(sources));
     sub_ = merged_->listen([this] { setState(); });
+    listenToNav();
+    onTabShown(tab_);
+  }
+  // A page kept over a rebuilt shell (a language change) follows the new
+  // shell's navigation state.
+  void didUpdateView(const SettingsPageView& old) override {
+    if (old.nav != view().nav) listenToNav();
+  }
+  void listenToNav() {
+    navSub_.cancel();
     if (DesktopNavState* nav = view().nav) {
       lastRequest_ = nav->settingsRequest;
       lastRightSide_ = nav->rightSideEnabled;
@@ -229,7 +239,6 @@ class SettingsPageState : public kit::State<SettingsPageView> {
         if (auto s = weak.lock(); s && s->mounted()) s->onNavChanged();
       });
     }
-    onTabShown(tab_);
   }
   void dispose() override {
     sub_.cancel();
