@@ -17,6 +17,8 @@
 #include "ui/app/settings_store.h"
 #include "ui/app/theme_preset_choice.h"
 #include "ui/common/artwork/panel_glyph.h"
+#include "ui/common/motion/animated_tile.h"
+#include "ui/common/motion/segmented_tabs.h"
 #include "ui/common/settings_kit/settings_blocks.h"
 #include "ui/common/settings_kit/settings_pieces.h"
 #include "ui/common/settings_kit/view_helpers.h"
@@ -50,14 +52,14 @@ using kit::ViewPtr;
 
 struct TabEntry {
   const char* title;
-  ControlIcon icon;
+  const char* glyph;
 };
 constexpr std::array<TabEntry, kSettingsTabCount> kTabs{{
-    {"Интерфейс", ControlIcon::palette},
-    {"Моя волна", ControlIcon::musicNote},
-    {"Воспроизведение", ControlIcon::play},
-    {"Приватность", ControlIcon::people},
-    {"Память и данные", ControlIcon::devices},
+    {"Интерфейс", "palette"},
+    {"Моя волна", "waves"},
+    {"Воспроизведение", "graphic_eq"},
+    {"Приватность", "shield"},
+    {"Память и данные", "storage"},
 }};
 
 struct AccentEntry {
@@ -275,15 +277,16 @@ class SettingsPageState : public kit::State<SettingsPageView> {
 
   ViewPtr build(kit::BuildContext& ctx) override {
     const SettingsPalette p = settingsPalette(themeContextOf(ctx));
-    kit::Children body;
-    body.push_back(kit::text(translate("Настройки"), style(30, 800, p.onSurface)));
-    body.push_back(kit::sizedBox(std::nullopt, 16.0));
-    body.push_back(tabBar(p));
-    body.push_back(kit::sizedBox(std::nullopt, 20.0));
+    kit::FlexOptions col;
+    col.direction = kit::Axis::vertical;
+    col.crossAxisAlignment = kit::CrossAxisAlignment::stretch;
+    col.mainAxisSize = kit::MainAxisSize::min;
+    col.spacing = 0;
+    kit::Children content;
     if (tab_ == int(SettingsTab::playback)) {
-      body.push_back(playbackTab(p));
+      content.push_back(playbackTab(p));
     } else if (tab_ == int(SettingsTab::wave)) {
-      body.push_back(kit::keyed(kit::Key("settings_wave"), waveTab(view().writers)));
+      content.push_back(kit::keyed(kit::Key("settings_wave"), waveTab(view().writers)));
     } else if (tab_ == int(SettingsTab::privacy)) {
       PrivacyTabLinks links;
       links.friendRequests = [](kit::BuildContext& ctx,
@@ -291,41 +294,68 @@ class SettingsPageState : public kit::State<SettingsPageView> {
         openFriendRequests(ctx, std::move(openProfile));
       };
       links.privacy = [](kit::BuildContext& ctx) { kit::spawn(openPrivacyDialog(ctx)); };
-      body.push_back(kit::keyed(kit::Key("settings_privacy"),
-                                privacyTab(view().writers, view().nav, std::move(links))));
+      content.push_back(kit::keyed(kit::Key("settings_privacy"),
+                                   privacyTab(view().writers, view().nav, std::move(links))));
     } else if (tab_ == int(SettingsTab::storage)) {
-      body.push_back(
+      content.push_back(
           kit::keyed(kit::Key("settings_storage"),
                      storageTab(view().nav, view().writers, view().storage, highlightAbout_)));
     } else {
-      for (auto& v : interfaceTab(p)) body.push_back(std::move(v));
+      for (auto& v : interfaceTab(p)) content.push_back(std::move(v));
     }
-    kit::FlexOptions col;
-    col.direction = kit::Axis::vertical;
-    col.crossAxisAlignment = kit::CrossAxisAlignment::stretch;
-    col.mainAxisSize = kit::MainAxisSize::min;
-    col.spacing = 0;
+    kit::Children body;
+    body.push_back(kit::text(translate("Настройки"), style(30, 800, p.onSurface)));
+    body.push_back(kit::sizedBox(std::nullopt, 16.0));
+    body.push_back(tabBar(p));
+    body.push_back(kit::sizedBox(std::nullopt, 20.0));
+    body.push_back(animatedTile(
+        {.index = tab_, .duration = std::chrono::milliseconds(135), .slideDistance = 24},
+        kit::keyed(kit::Key("settings_content_" + std::to_string(tab_)),
+                   kit::column(std::move(content), col))));
+    // The content is centred and at most 760 px wide.
     return kit::keyed(kit::Key("settings_page"),
-                      kit::scrollView(kit::padding(kit::EdgeInsets::only(32, 28, 32, 40),
-                                                   kit::column(std::move(body), col))));
+                      kit::scrollView(kit::padding(
+                          kit::EdgeInsets::only(32, 28, 32, 40),
+                          kit::align(kit::Alignment::topCenter(),
+                                     kit::constrained({0, 760.0, 0, kit::kInfinity},
+                                                      kit::column(std::move(body), col))))));
   }
 
  private:
+  // Five equal segments over the shared sliding pill: icon and title, the
+  // shown one in the accent (title bold, near white), the others at 65 %.
   ViewPtr tabBar(const SettingsPalette& p) {
-    kit::Children chips;
+    kit::Children tabs;
     for (int i = 0; i < kSettingsTabCount; ++i) {
-      const bool built = settingsTabBuilt(i);
-      std::function<void()> tap;
-      if (built) tap = [this, i] { selectTab(i); };
-      chips.push_back(
-          kit::keyed(kit::Key("settings_tab_" + std::to_string(i)),
-                     settingsOptionChip(translate(kTabs[i].title), iconOf(kTabs[i].icon), p.primary,
-                                        i == tab_, !built, std::move(tap))));
+      const bool shown = i == tab_;
+      const kit::Color ink =
+          shown ? kit::Color::fromARGB(0xFFF5F6F8) : kit::kWhite.withOpacity(0.65);
+      kit::TextStyle title = style(13, shown ? 700 : 500, 0xFFFFFFFFu);
+      title.color = ink;
+      ViewPtr label =
+          kit::row({kit::icon(kTabs[i].glyph,
+                              {.size = 16, .color = shown ? kit::Color::fromARGB(p.primary) : ink}),
+                    kit::sizedBox(6, std::nullopt),
+                    kit::flexible(kit::text(translate(kTabs[i].title), title,
+                                            {.maxLines = 1, .ellipsis = true, .softWrap = false}))},
+                   {.mainAxisAlignment = kit::MainAxisAlignment::center,
+                    .crossAxisAlignment = kit::CrossAxisAlignment::center});
+      kit::Gestures g;
+      g.onTap = [this, i] { selectTab(i); };
+      g.behavior = kit::HitBehavior::opaque;
+      tabs.push_back(kit::expanded(kit::keyed(
+          kit::Key("settings_tab_" + std::to_string(i)),
+          kit::gestureDetector(
+              std::move(g), kit::padding(kit::EdgeInsets::symmetric(6, 0), kit::center(label))))));
     }
-    kit::WrapOptions o;
-    o.spacing = 8;
-    o.runSpacing = 8;
-    return kit::wrap(std::move(chips), o);
+    return segmentedTabs(
+        {.selected = tab_,
+         .count = kSettingsTabCount,
+         .pill = kit::Color::fromARGB(p.primary).withOpacity(0.20),
+         .background = kit::kWhite.withOpacity(0.04),
+         .height = 44,
+         .inset = 4},
+        kit::row(std::move(tabs), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch}));
   }
 
   void selectTab(int index) {

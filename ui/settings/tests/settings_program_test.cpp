@@ -35,8 +35,8 @@ constexpr int kFieldX = 540, kFieldY = 68;
 constexpr int kFirstResultY = 102 + 8 + 2 * 48 + 9 + 30;
 // The settings page in the 1280-wide shell.
 constexpr int kSidebarX = 100, kSettingsY = 281;
-constexpr int kPlaybackTabX = 614, kTabY = 201;
-constexpr int kEqualizerRowX = 500, kEqualizerRowY = 640;
+constexpr int kPlaybackTabX = 588, kTabY = 207;
+constexpr int kEqualizerRowX = 500, kEqualizerRowY = 610;
 // In the equaliser dialog over the shell.
 constexpr int kBassX = 640, kBassY = 263;
 constexpr int kDoneX = 832, kDoneY = 705;

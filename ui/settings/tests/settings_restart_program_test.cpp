@@ -33,17 +33,17 @@ using namespace std::chrono_literals;
 // The 1280 × 820 window: the sidebar's "Настройки", then places on the
 // interface tab as it scrolls (the wheel moves it 50 px a step).
 constexpr int kSettingsX = 100, kSettingsY = 281;
-constexpr int kSnowX = 850, kSnowY = 315;
-constexpr int kGoldPresetX = 730, kGoldPresetY = 540;
+constexpr int kSnowX = 850, kSnowY = 285;
+constexpr int kGoldPresetX = 730, kGoldPresetY = 510;
 // 15 steps down: the background row's modes, then its swatches.
-constexpr int kColourModeX = 390, kColourModeY = 286;
-constexpr int kTealX = 458, kTealY = 331;
+constexpr int kColourModeX = 390, kColourModeY = 256;
+constexpr int kTealX = 458, kTealY = 301;
 // 12 more: the window section.
-constexpr int kCarX = 470, kCarY = 463;
-constexpr int kMinimisedX = 441, kMinimisedY = 365;
-constexpr int kSidePanelX = 852, kSidePanelY = 623;
-// Without the side panel the page is wider and at its end.
-constexpr int kEnglishX = 417, kEnglishY = 590;
+constexpr int kCarX = 470, kCarY = 433;
+constexpr int kMinimisedX = 441, kMinimisedY = 335;
+constexpr int kSidePanelX = 852, kSidePanelY = 593;
+// Without the side panel the page is centred (760 px) and at its end.
+constexpr int kEnglishX = 515, kEnglishY = 590;
 constexpr int kHotkeysX = 760, kHotkeysY = 653;
 // Where the pointer rests for pictures: on no control.
 constexpr int kRestX = 1262, kRestY = 400;
