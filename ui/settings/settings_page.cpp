@@ -9,6 +9,7 @@
 
 #include "toolkit/async/listenable.h"
 #include "toolkit/async/timer.h"
+#include "toolkit/ui/scrolling/scroll_controller.h"
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/color_choice.h"
@@ -30,6 +31,7 @@
 #include "ui/player_screens/sleep_timer_sheet.h"
 #include "ui/profile/accent_picker.h"
 #include "ui/profile/privacy_dialog.h"
+#include "ui/service/update/self_updater.h"
 #include "ui/settings/background_row.h"
 #include "ui/settings/color_picker.h"
 #include "ui/settings/equalizer/equalizer_dialog.h"
@@ -246,6 +248,8 @@ class SettingsPageState : public kit::State<SettingsPageView> {
     sub_.cancel();
     navSub_.cancel();
     highlightTimer_.cancel();
+    scrollTimer_.cancel();
+    retryTimer_.cancel();
     scope_.cancel();
   }
 
@@ -272,7 +276,50 @@ class SettingsPageState : public kit::State<SettingsPageView> {
           s->setState([&] { s->highlightAbout_ = false; });
       });
     }
+    const bool checkedBefore = updateCheckStarted_;
     onTabShown(tab);
+    if (about) revealUpdateCard(checkedBefore);
+  }
+
+  // The update pane asked for: a silent check when no update is known yet
+  // (not when one waits for its restart), and the card scrolled into view
+  // once it is laid out, again 120 ms later when it was not yet.
+  void revealUpdateCard(bool check) {
+    SelfUpdater* u = view().storage.updater ? view().storage.updater() : nullptr;
+    const bool restartReady = u && u->stage() == UpdateStage::readyToRestart && u->relaunchTarget();
+    if (check && u && !u->available() && !restartReady && !isTestBinding())
+      scope_.spawn([](SelfUpdater* u) -> kit::Task<void> { (void)co_await u->check(true); }(u));
+    scrolledToAbout_ = false;
+    auto weak = weakThis<SettingsPageState>();
+    scrollTimer_ = kit::Timer::once(kit::Duration(0), [weak] {
+      if (auto s = weak.lock()) s->scrolledToAbout_ = s->scrollToAbout();
+    });
+    retryTimer_ = kit::Timer::once(std::chrono::milliseconds(120), [weak] {
+      if (auto s = weak.lock(); s && !s->scrolledToAbout_) s->scrolledToAbout_ = s->scrollToAbout();
+    });
+  }
+
+  // Scrolls so that the update card stands at 40 % of the page's height
+  // (280 ms); false while it is not laid out.
+  bool scrollToAbout() {
+    if (!mounted()) return false;
+    std::optional<kit::Rect> card;
+    std::function<void(kit::Element&)> find = [&](kit::Element& e) {
+      if (card) return;
+      if (e.view().key == kit::Key("settings_update_card") && e.renderNode()) {
+        card = e.boundsIn();
+        return;
+      }
+      e.visitChildren(find);
+    };
+    find(context());
+    if (!card || !context().renderNode() || scroll_->viewportDimension() <= 0) return false;
+    const kit::Rect page = context().boundsIn();
+    const double target =
+        std::clamp(scroll_->pixels() + (card->top - page.top) - 0.4 * scroll_->viewportDimension(),
+                   scroll_->minScrollExtent(), scroll_->maxScrollExtent());
+    scroll_->animateTo(target, std::chrono::milliseconds(280), settings_detail::easeOutCubic());
+    return true;
   }
 
   ViewPtr build(kit::BuildContext& ctx) override {
@@ -313,12 +360,14 @@ class SettingsPageState : public kit::State<SettingsPageView> {
         kit::keyed(kit::Key("settings_content_" + std::to_string(tab_)),
                    kit::column(std::move(content), col))));
     // The content is centred and at most 760 px wide.
-    return kit::keyed(kit::Key("settings_page"),
-                      kit::scrollView(kit::padding(
-                          kit::EdgeInsets::only(32, 28, 32, 40),
-                          kit::align(kit::Alignment::topCenter(),
-                                     kit::constrained({0, 760.0, 0, kit::kInfinity},
-                                                      kit::column(std::move(body), col))))));
+    return kit::keyed(
+        kit::Key("settings_page"),
+        kit::scrollView(
+            kit::padding(kit::EdgeInsets::only(32, 28, 32, 40),
+                         kit::align(kit::Alignment::topCenter(),
+                                    kit::constrained({0, 760.0, 0, kit::kInfinity},
+                                                     kit::column(std::move(body), col)))),
+            {.controller = scroll_}));
   }
 
  private:
@@ -367,6 +416,17 @@ class SettingsPageState : public kit::State<SettingsPageView> {
 
   void onTabShown(int index) {
     if (index == int(SettingsTab::playback)) loadPlaybackPrefs();
+    // The storage tab's first showing checks for updates once per page,
+    // downloading in the background when automatic updates are on.
+    if (index == int(SettingsTab::storage) && !updateCheckStarted_) {
+      updateCheckStarted_ = true;
+      SelfUpdater* u = view().storage.updater ? view().storage.updater() : nullptr;
+      const bool autoOn = view().writers.prefs && view().writers.prefs->autoUpdateEnabled.value();
+      if (u && !isTestBinding())
+        scope_.spawn([](SelfUpdater* u, bool autoOn) -> kit::Task<void> {
+          (void)co_await u->check(true, autoOn);
+        }(u, autoOn));
+    }
   }
 
   std::vector<ViewPtr> interfaceTab(const SettingsPalette& p) {
@@ -722,7 +782,9 @@ class SettingsPageState : public kit::State<SettingsPageView> {
   int lastRequest_ = 0;
   bool lastRightSide_ = true;
   bool highlightAbout_ = false;
-  kit::Timer highlightTimer_;
+  bool updateCheckStarted_ = false, scrolledToAbout_ = false;
+  std::shared_ptr<kit::ScrollController> scroll_ = std::make_shared<kit::ScrollController>();
+  kit::Timer highlightTimer_, scrollTimer_, retryTimer_;
   kit::TaskScope scope_;
 };
 

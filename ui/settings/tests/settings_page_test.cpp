@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "tests/support/png_compare.h"
 #include "tests/support/temp_dir.h"
@@ -233,6 +235,14 @@ TEST_F(SettingsPageTest, AnUpdatePaneRequestWhileShownOpensTheStorageTab) {
   pump();
   EXPECT_TRUE(shows("Лимит кэша"));
   EXPECT_FALSE(shows("Пресеты тем"));
+  // The card was not laid out when asked for: 120 ms later it is scrolled
+  // to 40 % of the page's height.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  pump();
+  pump();
+  const auto card = boundsOfKey(root, kit::Key("settings_update_card"));
+  ASSERT_TRUE(card);
+  EXPECT_NEAR(card->top, 0.4 * size.height, 2.0);
   // Choosing a tab afterwards is not taken for a new request.
   tap("settings_tab_0");
   EXPECT_TRUE(shows("Пресеты тем"));

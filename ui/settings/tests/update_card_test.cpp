@@ -11,11 +11,14 @@
 #include <fstream>
 
 #include "tests/support/fake_user_data.h"
+#include "tests/support/main_loop.h"
 #include "toolkit/ui/scrolling/scrollable.h"
+#include "ui/app/desktop_nav_state.h"
 #include "ui/app/settings_store.h"
 #include "ui/player_screens/tests/screen_harness.h"
 #include "ui/service/tests/service_fixture.h"
 #include "ui/service/update/self_updater.h"
+#include "ui/settings/settings_page.h"
 #include "ui/settings/storage_tab.h"
 #include "ui/settings/tests/settings_golden.h"
 
@@ -131,6 +134,36 @@ TEST_F(UpdateCardTest, EachStageShowsItsTextAndControl) {
   EXPECT_TRUE(h.shows("Обновление 1.2.4 загружено"));
   EXPECT_TRUE(h.shows("Установить"));
   EXPECT_TRUE(test::settingsGolden(h, "update_card_downloaded_ru"));
+}
+
+// The page checks once when its storage tab first shows: the card then
+// offers the newer version, and coming back to the tab asks nothing more.
+TEST_F(UpdateCardTest, TheStorageTabsFirstShowingChecksOncePerPage) {
+  versionAnswer("");
+  StorageCalls c;
+  c.audioCacheStats = []() -> kit::Task<core::FileTotals> { co_return core::FileTotals{}; };
+  c.downloadsStats = []() -> kit::Task<core::FileTotals> { co_return core::FileTotals{}; };
+  c.listenHistoryCount = []() -> kit::Task<int> { co_return 0; };
+  c.searchHistory = []() -> kit::Task<std::vector<std::string>> {
+    co_return std::vector<std::string>{};
+  };
+  c.updater = [this] { return updater_.get(); };
+  SettingsWriters w;
+  w.prefs = &prefs_;
+  w.store = &store_;
+  MemorySettings navStore;
+  DesktopNavState nav(navStore);
+  h.show(settingsPage(&nav, w, c), {1000, 700});
+  settle();
+  EXPECT_TRUE(fake_.requests_to("GET", "/api/app/version").empty()) << "not before the tab";
+  h.tapKey(kit::Key("settings_tab_4"));
+  ASSERT_TRUE(zevo::test::pump_until([&] { return updater_->available().has_value(); }, 5000));
+  settle();
+  EXPECT_EQ(updater_->status(), "Доступна версия 1.2.4");
+  h.tapKey(kit::Key("settings_tab_0"));
+  h.tapKey(kit::Key("settings_tab_4"));
+  settle();
+  EXPECT_EQ(fake_.requests_to("GET", "/api/app/version").size(), 1u);
 }
 
 }  // namespace
