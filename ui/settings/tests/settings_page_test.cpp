@@ -235,17 +235,22 @@ TEST_F(SettingsPageTest, AnUpdatePaneRequestWhileShownOpensTheStorageTab) {
   pump();
   EXPECT_TRUE(shows("Лимит кэша"));
   EXPECT_FALSE(shows("Пресеты тем"));
-  // The card was not laid out when asked for: 120 ms later it is scrolled
-  // to 40 % of the page's height.
+  // Choosing a tab afterwards is not taken for a new request.
+  tap("settings_tab_0");
+  EXPECT_TRUE(shows("Пресеты тем"));
+}
+
+TEST_F(SettingsPageTest, AnUpdatePaneRequestScrollsTheUpdateCardTo40PercentOfThePage) {
+  show({1000, 500});
+  nav.openSettingsSection();
+  pump();
+  // Not laid out when asked for: 120 ms later the card is scrolled there.
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   pump();
   pump();
   const auto card = boundsOfKey(root, kit::Key("settings_update_card"));
   ASSERT_TRUE(card);
   EXPECT_NEAR(card->top, 0.4 * size.height, 2.0);
-  // Choosing a tab afterwards is not taken for a new request.
-  tap("settings_tab_0");
-  EXPECT_TRUE(shows("Пресеты тем"));
 }
 
 }  // namespace
