@@ -15,14 +15,17 @@
 #include "toolkit/ui/widgets/views.h"
 #include "ui/account/account_form.h"
 #include "ui/account/account_views.h"
+#include "ui/account/app_mark.h"
 #include "ui/app/deep_link.h"
 #include "ui/app/desktop_nav_state.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/memory_profile.h"
 #include "ui/common/artwork/image_urls.h"
+#include "ui/common/artwork/network_artwork.h"
 #include "ui/common/controls/ring_spinner.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/dialogs/layout_metrics.h"
+#include "ui/common/helpers/relative_time.h"
 #include "ui/common/settings_kit/settings_palette.h"
 #include "ui/common/settings_kit/settings_pieces.h"
 #include "ui/common/tracks/favourites.h"
@@ -106,6 +109,23 @@ int peakDayPart(const std::vector<double>& parts) {
   return parts[std::size_t(peak)] > 0 ? peak : -1;
 }
 
+HeaderCardSizes headerCardSizes(double width, bool hasBanner) {
+  HeaderCardSizes s;
+  s.compact = !(width >= 760);
+  if (s.compact) {
+    s.avatar = 80;
+    s.padX = 20;
+    s.padY = 20;
+    s.gap = 16;
+  }
+  if (hasBanner) {
+    s.banner = std::round(std::clamp(0.16 * width, 136.0, 188.0));
+    s.overlap = s.compact ? 44 : 56;
+    s.drop = s.compact ? 10 : 14;
+  }
+  return s;
+}
+
 int statsColumns(double w, int tiles) {
   if (w >= 1040) return std::min(tiles, 5);
   if (w >= 680) return std::min(tiles, 3);
@@ -137,6 +157,9 @@ bool commentEventConcerns(const std::optional<nlohmann::json>& event, long long 
 namespace {
 
 using profile_pieces::gap;
+
+constexpr kit::Color kOnline = kit::Color::fromARGB(0xFF7FDCA4);
+constexpr kit::Color kArtworkBack = kit::Color::fromARGB(0xFF2B292F);
 
 struct PageColors {
   AccountColors c;
@@ -418,44 +441,216 @@ class ProfilePageState : public kit::State<ProfilePageView> {
                                          .mainAxisSize = kit::MainAxisSize::min}))));
   }
 
-  ViewPtr headerCard(kit::BuildContext& ctx, const PageColors& p, const ProfilePageData& d) {
-    const UserProfile& u = d.profile;
+  // The round avatar with the presence dot, edged in the card's colour.
+  ViewPtr avatar(kit::BuildContext& ctx, const UserProfile& u, kit::Color edge, double size) {
     const SettingsPalette sp = settingsPalette(themeContextOf(ctx));
-    std::optional<std::string> avatar = u.avatarUrl;
-    if (!isUsableImageUrl(avatar) || isTestBinding()) avatar.reset();
-    ViewPtr picture =
-        initialAvatar(sp, avatar, u.name.empty() ? u.username.value_or("?") : u.name, 96);
-    kit::ParagraphOptions two;
-    two.maxLines = 2;
-    kit::Children info{kit::text(u.name, accountText(24, 800, p.c.onSurface), two)};
-    if (u.username) {
-      info.push_back(gap(0, 2));
-      info.push_back(kit::text("@" + *u.username, accountText(14, 400, p.muted)));
+    std::optional<std::string> image = u.avatarUrl;
+    if (!isUsableImageUrl(image) || isTestBinding()) image.reset();
+    kit::BoxDecoration ring;
+    ring.shape = kit::BoxShape::circle;
+    ring.color = image ? kArtworkBack : kit::Color{};
+    ring.border = kit::BorderSide{kit::kWhite.withOpacity(0.08), 1, {}};
+    kit::Children layers{
+        kit::decorated(ring, kit::padding(0.5, initialAvatar(sp, image, u.name, size - 1)))};
+    const bool present =
+        listeningTrack(u) || (u.activity && (u.activity->kind == ActivityKind::online ||
+                                             u.activity->kind == ActivityKind::listening));
+    if (present) {
+      kit::BoxDecoration dot;
+      dot.shape = kit::BoxShape::circle;
+      dot.color = kOnline;
+      dot.border = kit::BorderSide{edge, 3.5, {}};
+      layers.push_back(kit::positioned({.right = 3, .bottom = 3, .width = 18, .height = 18},
+                                       kit::decorated(dot)));
     }
-    if (u.bio && !u.bio->empty()) {
-      kit::ParagraphOptions four;
-      four.maxLines = 4;
-      info.push_back(gap(0, 10));
-      info.push_back(
-          kit::text(*u.bio, accountText(14, 400, p.c.onSurface.withOpacity(0.86)), four));
+    return kit::sizedBox(size, size, kit::stack(std::move(layers)));
+  }
+
+  static std::optional<ProfileTrack> listeningTrack(const UserProfile& u) {
+    if (u.currentTrack) return u.currentTrack;
+    if (u.activity && u.activity->kind == ActivityKind::listening) return u.activity->track;
+    return std::nullopt;
+  }
+
+  // Items with 3 px dots between them.
+  // `lineHeight`: the items' height, the dots centred in it.
+  ViewPtr dotted(const PageColors& p, kit::Children items, double spacing, double runSpacing,
+                 double lineHeight) {
+    kit::Children out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (i) {
+        kit::BoxDecoration dot;
+        dot.shape = kit::BoxShape::circle;
+        dot.color = p.c.outlineVariant;
+        out.push_back(kit::sizedBox(
+            3, lineHeight,
+            kit::align(kit::Alignment::center(), kit::decorated(dot, kit::sizedBox(3, 3)))));
+      }
+      out.push_back(std::move(items[i]));
+    }
+    return kit::wrap(std::move(out), {.spacing = spacing, .runSpacing = runSpacing});
+  }
+
+  ViewPtr identityColumn(const PageColors& p, const ProfilePageData& d, bool compact) {
+    const UserProfile& u = d.profile;
+    kit::TextStyle nameStyle = accountText(compact ? 24 : 30, 800, p.c.onSurface);
+    nameStyle.letterSpacing = -0.6;
+    nameStyle.height = 1.1;
+    kit::Children name{kit::flexible(kit::text(u.name.empty() ? std::string("Zevo Music") : u.name,
+                                               nameStyle, {.maxLines = 2}))};
+    if (u.tester) {
+      name.push_back(gap(10, 0));
+      name.push_back(appMark(32, p.c.primary));
+    }
+    kit::Children col{
+        kit::row(std::move(name), {.crossAxisAlignment = kit::CrossAxisAlignment::center})};
+    kit::Children meta;
+    const std::string handle = u.handle();
+    if (!handle.empty()) meta.push_back(kit::text("@" + handle, accountText(13.5, 400, p.muted)));
+    if (auto track = listeningTrack(u)) {
+      kit::BoxDecoration pill;
+      pill.color = p.c.primary.withOpacity(0.14);
+      pill.borderRadius = kit::BorderRadius::circular(14);
+      kit::BoxDecoration dot;
+      dot.shape = kit::BoxShape::circle;
+      dot.color = p.c.primary;
+      std::string label = translate("Слушает: {track}");
+      if (auto at = label.find("{track}"); at != std::string::npos)
+        label.replace(at, 7, track->title);
+      const ProfileTrack t = *track;
+      meta.push_back(kit::keyed(
+          kit::Key("profile_listening"),
+          tappable([this, t] { kit::spawn(playListeningTrack(t)); },
+                   kit::decorated(
+                       pill,
+                       kit::padding(kit::EdgeInsets{10, 4, 10, 4},
+                                    kit::row({kit::decorated(dot, kit::sizedBox(7, 7)), gap(6, 0),
+                                              kit::flexible(kit::text(
+                                                  label, accountText(13.5, 600, p.c.primary),
+                                                  {.maxLines = 2}))},
+                                             {.crossAxisAlignment = kit::CrossAxisAlignment::center,
+                                              .mainAxisSize = kit::MainAxisSize::min}))))));
+    } else if (u.activity && u.activity->kind == ActivityKind::online) {
+      kit::BoxDecoration dot;
+      dot.shape = kit::BoxShape::circle;
+      dot.color = kOnline;
+      meta.push_back(kit::row({kit::decorated(dot, kit::sizedBox(7, 7)), gap(6, 0),
+                               kit::text(translate("В сети"), accountText(13.5, 600, kOnline))},
+                              {.crossAxisAlignment = kit::CrossAxisAlignment::center,
+                               .mainAxisSize = kit::MainAxisSize::min}));
+    } else if (u.activity && u.activity->lastSeen) {
+      meta.push_back(kit::text(
+          translate("был(а)") + " " +
+              formatRelativeTime(WallTime(std::chrono::milliseconds(*u.activity->lastSeen))),
+          accountText(13.5, 400, p.muted)));
+    }
+    if (!meta.empty()) {
+      col.push_back(gap(0, 6));
+      col.push_back(dotted(p, std::move(meta), 10, 4, 20));
+    }
+    if (u.bio) {
+      std::string bio = *u.bio;
+      const auto b = bio.find_first_not_of(" \t\r\n");
+      if (b != std::string::npos) {
+        bio = bio.substr(b, bio.find_last_not_of(" \t\r\n") - b + 1);
+        kit::TextStyle style = accountText(14, 400, p.c.onSurface.withOpacity(0.88));
+        style.height = 1.45;
+        col.push_back(gap(0, 6));
+        col.push_back(
+            kit::constrained({0, 560, 0, kit::kInfinity}, kit::text(bio, style, {.maxLines = 4})));
+      }
     }
     if (kit::Children chips = counters(p, d); !chips.empty()) {
-      info.push_back(gap(0, 10));
-      info.push_back(kit::wrap(std::move(chips), {.spacing = 8, .runSpacing = 6}));
+      col.push_back(gap(0, 10));
+      col.push_back(dotted(p, std::move(chips), 8, 6, 26));
     }
-    info.push_back(gap(0, 14));
-    info.push_back(kit::wrap(actions(p, d), {.spacing = 6, .runSpacing = 6}));
+    return kit::column(std::move(col), {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                                        .mainAxisSize = kit::MainAxisSize::min});
+  }
+
+  kit::Task<void> playListeningTrack(ProfileTrack t) {
+    if (profilePageActions().playTrack) profilePageActions().playTrack(std::move(t));
+    co_return;
+  }
+
+  ViewPtr banner(const PageColors& p, const std::string& url, double height) {
+    kit::LinearGradient g;
+    g.begin = kit::Alignment::topLeft();
+    g.end = kit::Alignment::bottomRight();
+    g.colors = {p.c.primary.withOpacity(0.55), p.c.secondaryContainer.withOpacity(0.35)};
+    kit::BoxDecoration fallback;
+    fallback.gradient = g;
+    kit::Children layers{kit::decorated(fallback)};
+    if (!isTestBinding() && isUsableImageUrl(url))
+      layers.push_back(networkArtwork(url, {.size = 1024, .errorView = kit::decorated(fallback)}));
+    kit::LinearGradient fade;
+    fade.begin = kit::Alignment::topCenter();
+    fade.end = kit::Alignment::bottomCenter();
+    fade.colors = {p.card.withOpacity(0.09), kit::Color{}, p.card.withOpacity(0.4),
+                   p.card.withOpacity(0.851), p.card};
+    fade.stops = {0, 0.3, 0.62, 0.85, 0.96};
+    kit::BoxDecoration fadeBox;
+    fadeBox.gradient = fade;
+    layers.push_back(kit::decorated(fadeBox));
+    return kit::sizedBox(
+        std::nullopt, height,
+        kit::stack(std::move(layers), kit::Alignment::topLeft(), kit::StackFit::expand));
+  }
+
+  ViewPtr headerCard(kit::BuildContext& ctx, const PageColors& p, const ProfilePageData& d) {
+    const UserProfile& u = d.profile;
+    const bool hasBanner = u.bannerUrl && !u.bannerUrl->empty();
+    const HeaderCardSizes s = headerCardSizes(width_, hasBanner);
+    const kit::Color edge = p.card.withOpacity(0.98);
+    ViewPtr picture = avatar(ctx, u, edge, s.avatar);
+    ViewPtr identity = identityColumn(p, d, s.compact);
+    const double down = hasBanner ? s.overlap + s.drop : 0;
+    kit::Children buttons = actions(p, d);
+    ViewPtr content;
+    if (!s.compact) {
+      kit::Children row{picture, gap(s.gap, 0),
+                        kit::expanded(kit::padding(kit::EdgeInsets{0, down, 0, 0}, identity))};
+      if (!buttons.empty()) {
+        row.push_back(gap(16, 0));
+        row.push_back(kit::padding(
+            kit::EdgeInsets{0, hasBanner ? s.overlap + 14 : 0, 0, 0},
+            kit::constrained(
+                {0, std::max(width_ * 0.42, 200.0), 0, kit::kInfinity},
+                kit::wrap(
+                    std::move(buttons),
+                    {.spacing = 6, .runSpacing = 6, .alignment = kit::MainAxisAlignment::end}))));
+      }
+      content = kit::row(std::move(row),
+                         {.crossAxisAlignment = hasBanner ? kit::CrossAxisAlignment::start
+                                                          : kit::CrossAxisAlignment::center});
+    } else {
+      kit::Children col{
+          kit::row({picture, gap(s.gap, 0),
+                    kit::expanded(kit::padding(kit::EdgeInsets{0, down, 0, 0}, identity))},
+                   {.crossAxisAlignment = kit::CrossAxisAlignment::start})};
+      if (!buttons.empty()) {
+        col.push_back(gap(0, 14));
+        col.push_back(kit::wrap(std::move(buttons), {.spacing = 6, .runSpacing = 6}));
+      }
+      content = kit::column(std::move(col), {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                                             .mainAxisSize = kit::MainAxisSize::min});
+    }
+    kit::Children layers;
+    if (hasBanner)
+      layers.push_back(kit::positioned({.left = 0, .top = 0, .right = 0, .height = s.banner},
+                                       banner(p, *u.bannerUrl, s.banner)));
+    layers.push_back(kit::padding(
+        kit::EdgeInsets{s.padX, hasBanner ? s.banner - s.overlap : s.padY, s.padX, s.padY},
+        content));
     kit::BoxDecoration card;
     card.color = p.card;
     card.borderRadius = kit::BorderRadius::circular(28);
-    card.border = kit::BorderSide{p.border, 1, {}};
-    return kit::decorated(
-        card, kit::padding(22, kit::row({picture, gap(20, 0),
-                                         kit::expanded(kit::column(
-                                             std::move(info),
-                                             {.crossAxisAlignment = kit::CrossAxisAlignment::start,
-                                              .mainAxisSize = kit::MainAxisSize::min}))},
-                                        {.crossAxisAlignment = kit::CrossAxisAlignment::start})));
+    kit::BoxDecoration outline;
+    outline.borderRadius = kit::BorderRadius::circular(28);
+    outline.border = kit::BorderSide{p.border, 1, {}};
+    return kit::stack({kit::decorated(card, kit::clipRRect(kit::BorderRadius::circular(28),
+                                                           kit::stack(std::move(layers)))),
+                       kit::fill(kit::ignorePointer(true, kit::decorated(outline)))});
   }
 
   kit::Children actions(const PageColors& p, const ProfilePageData& d) {

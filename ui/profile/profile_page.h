@@ -75,6 +75,14 @@ std::string formatTrackLength(double seconds);
 std::string joinedLineText(Millis at);
 // The peak day part: the first of equal maxima; -1 when all are zero.
 int peakDayPart(const std::vector<double>& parts);
+// The header card's measures at the card's width: compact under 760 px;
+// with a banner its height (0.16 of the width, 136..188, rounded), the
+// avatar's overlap into it and the identity column's extra drop.
+struct HeaderCardSizes {
+  bool compact = false;
+  double banner = 0, avatar = 104, overlap = 0, padX = 26, padY = 24, gap = 22, drop = 0;
+};
+HeaderCardSizes headerCardSizes(double width, bool hasBanner);
 // Columns of the statistics grid for `tiles` tiles at width `w`.
 int statsColumns(double w, int tiles);
 // The link of a profile: the service's base, "/u/" and the encoded handle.

@@ -592,6 +592,42 @@ TEST_F(ProfileTogetherTest, ListeningTogetherInvitesAFriendFromANewRoom) {
   frames(1);
 }
 
+// ---- the header card ----
+
+TEST(ProfileHeaderCard, SizesByWidthAndBanner) {
+  struct Case {
+    double width;
+    bool banner, compact;
+    double bannerHeight, avatar, overlap, padX;
+  } cases[] = {{759, false, true, 0, 80, 0, 20},      {760, false, false, 0, 104, 0, 26},
+               {1000, true, false, 160, 104, 56, 26}, {700, true, true, 136, 80, 44, 20},
+               {1400, true, false, 188, 104, 56, 26}, {859.4, true, false, 138, 104, 56, 26}};
+  for (const Case& c : cases) {
+    const HeaderCardSizes s = headerCardSizes(c.width, c.banner);
+    EXPECT_EQ(s.compact, c.compact) << c.width;
+    EXPECT_EQ(s.banner, c.bannerHeight) << c.width;
+    EXPECT_EQ(s.avatar, c.avatar) << c.width;
+    EXPECT_EQ(s.overlap, c.overlap) << c.width;
+    EXPECT_EQ(s.padX, c.padX) << c.width;
+  }
+}
+
+TEST_F(ProfilePageTest, TheIdentityColumnShowsPresenceAndAnEmptyNameAsTheApp) {
+  profiles_.add_profile("zoe", R"({"id":15,"name":"","username":"zoe","bio":"   ",
+      "activity":{"kind":"offline","track":null},
+      "current_track":{"source":"youtube","id":"z1","title":"Svefn-g-englar","artist":"Sigur Rós"}})");
+  std::vector<std::string> played;
+  profilePageActions().playTrack = [&](ProfileTrack t) { played.push_back(t.title); };
+  signIn();
+  show("zoe");
+  ASSERT_TRUE(waitFor([&] { return shows("Zevo Music"); }));
+  frames(10);
+  EXPECT_TRUE(shows("@zoe"));
+  EXPECT_TRUE(shows("?")) << "the avatar's letter for an empty name";
+  tapText("Слушает: Svefn-g-englar");
+  EXPECT_EQ(played, (std::vector<std::string>{"Svefn-g-englar"}));
+}
+
 // ---- the comment wall and the people counters ----
 
 TEST(ProfileCommentRules, CountAndShowMore) {
