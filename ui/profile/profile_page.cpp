@@ -26,6 +26,7 @@
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/dialogs/layout_metrics.h"
 #include "ui/common/helpers/relative_time.h"
+#include "ui/common/painters/layout_boxes.h"
 #include "ui/common/settings_kit/settings_palette.h"
 #include "ui/common/settings_kit/settings_pieces.h"
 #include "ui/common/tracks/favourites.h"
@@ -124,6 +125,21 @@ HeaderCardSizes headerCardSizes(double width, bool hasBanner) {
     s.drop = s.compact ? 10 : 14;
   }
   return s;
+}
+
+ShowcaseRowWidths showcaseRowWidths(double width, bool showcase, bool artists) {
+  ShowcaseRowWidths r;
+  if (width >= 860 && showcase && artists) {
+    const double inner = width - 16;
+    r.sideBySide = true;
+    r.showcase = 0.56 * inner;
+    r.artists = inner - r.showcase;
+    r.artistColumns = r.artists >= 360 ? 2 : 1;
+    return r;
+  }
+  r.showcase = r.artists = width;
+  r.artistColumns = width >= 880 ? 4 : width >= 540 ? 2 : 1;
+  return r;
 }
 
 int statsColumns(double w, int tiles) {
@@ -404,7 +420,7 @@ class ProfilePageState : public kit::State<ProfilePageView> {
       col.push_back(offlineNotice(p));
     }
     std::map<std::string, ViewPtr> sections;
-    if (ViewPtr showcase = showcaseSection(p, d)) sections["showcase"] = showcase;
+    if (ViewPtr showcase = showcaseAndArtists(p, d)) sections["showcase"] = showcase;
     if (d.isOwn || u.stats) sections["stats"] = statsSection(p, d);
     if (d.isOwn || (u.playlists && !u.playlists->empty()))
       sections["playlists"] = playlistsSection(p, d);
@@ -896,6 +912,116 @@ class ProfilePageState : public kit::State<ProfilePageView> {
                      {.crossAxisAlignment = kit::CrossAxisAlignment::center})));
   }
 
+  // The showcase and the favourite artists: side by side from 860 px when
+  // both show, else one under the other; none when neither has anything.
+  ViewPtr showcaseAndArtists(const PageColors& p, const ProfilePageData& d) {
+    const auto& top = d.profile.stats ? d.profile.stats->topArtists
+                                      : std::vector<std::pair<std::string, long long>>{};
+    ViewPtr showcase = showcaseSection(p, d);
+    if (!showcase && top.empty()) return nullptr;
+    const ShowcaseRowWidths w = showcaseRowWidths(width_, showcase != nullptr, !top.empty());
+    if (!showcase) return favouriteArtists(p, top, w.artistColumns);
+    if (top.empty()) return showcase;
+    if (w.sideBySide)
+      return equalHeightRow(showcase, favouriteArtists(p, top, w.artistColumns), w.showcase,
+                            w.artists);
+    return kit::column({showcase, gap(0, 16), favouriteArtists(p, top, w.artistColumns)},
+                       {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                        .mainAxisSize = kit::MainAxisSize::min});
+  }
+
+  ViewPtr favouriteArtists(const PageColors& p,
+                           const std::vector<std::pair<std::string, long long>>& top,
+                           int requestedColumns) {
+    const std::size_t n = std::min<std::size_t>(top.size(), 8);
+    long long maxPlays = 1;
+    for (std::size_t i = 0; i < n; ++i) maxPlays = std::max(maxPlays, top[i].second);
+    const int columns = std::clamp(requestedColumns, 1, 4);
+    DesktopNavState* nav = view().options.nav;
+    kit::Children rows;
+    for (std::size_t i = 0; i < n; i += std::size_t(columns)) {
+      kit::Children cells;
+      for (int j = 0; j < columns; ++j) {
+        if (j) cells.push_back(gap(10, 0));
+        const std::size_t k = i + std::size_t(j);
+        if (k >= n) {
+          cells.push_back(kit::expanded(kit::sizedBox(0, 0)));
+          continue;
+        }
+        const std::string name = top[k].first;
+        const double share = std::clamp(double(top[k].second) / double(maxPlays), 0.0, 1.0);
+        std::optional<std::string> avatar;
+        if (const auto* known = artistAvatarCache().get(name)) avatar = *known;
+        cells.push_back(kit::expanded(
+            kit::keyed(kit::Key("profile_artist_" + std::to_string(k)),
+                       tappable([nav, name] { openArtistNamed(nav, name); },
+                                artistTile(p, int(k) + 1, name, top[k].second, share, avatar)))));
+      }
+      if (i) rows.push_back(gap(0, 10));
+      rows.push_back(
+          kit::row(std::move(cells), {.crossAxisAlignment = kit::CrossAxisAlignment::start}));
+    }
+    return sectionCard(
+        p, translate("Любимые артисты"),
+        kit::column(std::move(rows), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                      .mainAxisSize = kit::MainAxisSize::min}),
+        static_cast<long long>(n));
+  }
+
+  ViewPtr artistTile(const PageColors& p, int rank, const std::string& name, long long plays,
+                     double share, const std::optional<std::string>& avatar) {
+    const bool first = rank == 1;
+    const SettingsPalette sp = settingsPalette(themeContextOf(context()));
+    std::optional<std::string> image = avatar;
+    if (!isUsableImageUrl(image) || isTestBinding()) image.reset();
+    kit::TextStyle rankStyle = accountText(13, 800, first ? p.c.primary : p.muted);
+    rankStyle.tabularFigures = true;
+    kit::BoxDecoration track;
+    track.color = p.c.onSurface.withOpacity(0.07);
+    track.borderRadius = kit::BorderRadius::circular(1.5);
+    kit::BoxDecoration fill;
+    fill.color = first ? p.c.primary : p.c.primary.withOpacity(0.45);
+    fill.borderRadius = kit::BorderRadius::circular(1.5);
+    const double bar = std::clamp(share, 0.08, 1.0);
+    kit::BoxDecoration box;
+    box.color = first ? p.c.primary.withOpacity(0.1) : p.c.surfaceContainerHigh.withOpacity(0.5);
+    box.borderRadius = kit::BorderRadius::circular(18);
+    box.border = kit::BorderSide{
+        first ? p.c.primary.withOpacity(0.22) : p.c.onSurface.withOpacity(0.05), 1, {}};
+    return kit::decorated(
+        box,
+        kit::padding(
+            kit::EdgeInsets{12, 10, 12, 10},
+            kit::column(
+                {
+                    kit::row(
+                        {kit::sizedBox(18, std::nullopt,
+                                       kit::text(std::to_string(rank), rankStyle)),
+                         gap(6, 0), initialAvatar(sp, image, name, 44), gap(10, 0),
+                         kit::expanded(kit::column(
+                             {kit::text(name, accountText(14, 700, p.c.onSurface), {.maxLines = 1}),
+                              gap(0, 2),
+                              kit::text(std::to_string(plays) + " " +
+                                            std::string(i18n::plural(
+                                                plays, "прослушивание", "прослушивания",
+                                                "прослушиваний", "play", "plays")),
+                                        accountText(12, 400, p.muted), {.maxLines = 1})},
+                             {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                              .mainAxisSize = kit::MainAxisSize::min}))},
+                        {.crossAxisAlignment = kit::CrossAxisAlignment::center}),
+                    gap(0, 8),
+                    kit::decorated(
+                        track,
+                        kit::sizedBox(
+                            std::nullopt, 3,
+                            kit::row({kit::expanded(kit::decorated(fill), int(bar * 1000)),
+                                      kit::expanded(kit::sizedBox(0, 0),
+                                                    std::max(1, int((1 - bar) * 1000)))}))),
+                },
+                {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                 .mainAxisSize = kit::MainAxisSize::min})));
+  }
+
   ViewPtr showcaseSection(const PageColors& p, const ProfilePageData& d) {
     std::vector<ProfileTrack> tracks;
     if (d.isOwn) {
@@ -912,9 +1038,7 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     } else if (d.profile.showcase) {
       tracks = *d.profile.showcase;
     }
-    const auto& top = d.profile.stats ? d.profile.stats->topArtists
-                                      : std::vector<std::pair<std::string, long long>>{};
-    if (!d.isOwn && tracks.empty() && top.empty()) return nullptr;
+    if (!d.isOwn && tracks.empty()) return nullptr;
     kit::Children rows;
     if (tracks.empty() && d.isOwn) {
       std::string hint =
@@ -948,24 +1072,6 @@ class ProfilePageState : public kit::State<ProfilePageView> {
           kit::padding(
               kit::EdgeInsets{0, 7, 0, 7},
               kit::row(std::move(row), {.crossAxisAlignment = kit::CrossAxisAlignment::center}))));
-    }
-    if (!top.empty()) {
-      rows.push_back(gap(0, 10));
-      kit::Children artists;
-      for (std::size_t i = 0; i < top.size() && i < 8; ++i) {
-        kit::BoxDecoration chip;
-        chip.color = p.c.surfaceContainerHigh;
-        chip.borderRadius = kit::BorderRadius::circular(14);
-        const std::string name = top[i].first;
-        artists.push_back(kit::keyed(
-            kit::Key("profile_artist_" + std::to_string(i)),
-            tappable(
-                [nav = view().options.nav, name] { openArtistNamed(nav, name); },
-                kit::decorated(
-                    chip, kit::padding(kit::EdgeInsets{12, 6, 12, 6},
-                                       kit::text(name, accountText(13, 600, p.c.onSurface)))))));
-      }
-      rows.push_back(kit::wrap(std::move(artists), {.spacing = 8, .runSpacing = 8}));
     }
     return sectionCard(
         p, translate("Витрина"),

@@ -83,6 +83,15 @@ struct HeaderCardSizes {
   double banner = 0, avatar = 104, overlap = 0, padX = 26, padY = 24, gap = 22, drop = 0;
 };
 HeaderCardSizes headerCardSizes(double width, bool hasBanner);
+// The showcase and favourite artists row at width `width`: side by side
+// (0.56 of the width less the gap for the showcase) from 860 px when both
+// show, else stacked at full width; the artists' columns.
+struct ShowcaseRowWidths {
+  bool sideBySide = false;
+  double showcase = 0, artists = 0;
+  int artistColumns = 1;
+};
+ShowcaseRowWidths showcaseRowWidths(double width, bool showcase, bool artists);
 // Columns of the statistics grid for `tiles` tiles at width `w`.
 int statsColumns(double w, int tiles);
 // The link of a profile: the service's base, "/u/" and the encoded handle.

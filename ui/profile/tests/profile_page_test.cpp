@@ -538,9 +538,9 @@ TEST_F(ProfilePageTest, WithoutAShellATopArtistOpensThePushedArtistPage) {
                                  return profilePage({.handle = "kira", .pushed = true});
                                })));
   frames(2);
-  ASSERT_TRUE(waitFor([&] { return shows("Кира") && shows("Витрина"); }));
+  ASSERT_TRUE(waitFor([&] { return shows("Кира") && shows("Любимые артисты"); }));
   frames(10);
-  tapText("Sigur Rós", 0);  // the top artist's chip under the showcase
+  tapText("Sigur Rós", 0);  // the first favourite artist
   EXPECT_EQ(pushed, (std::vector<std::string>{"Sigur Rós"}));
   pushedCataloguePages() = before;
 }
@@ -610,6 +610,48 @@ TEST(ProfileHeaderCard, SizesByWidthAndBanner) {
     EXPECT_EQ(s.overlap, c.overlap) << c.width;
     EXPECT_EQ(s.padX, c.padX) << c.width;
   }
+}
+
+TEST(ProfileShowcaseRow, SideBySideFrom860WithBothSections) {
+  struct Case {
+    double width;
+    bool showcase, artists, side;
+    double showcaseWidth, artistsWidth;
+    int columns;
+  } cases[] = {
+      {859, true, true, false, 859, 859, 2},    {860, true, true, true, 472.64, 371.36, 2},
+      {700, true, true, false, 700, 700, 2},    {1200, true, true, true, 663.04, 520.96, 2},
+      {900, false, true, false, 900, 900, 4},   {500, true, true, false, 500, 500, 1},
+      {1200, true, false, false, 1200, 1200, 4}};
+  for (const Case& c : cases) {
+    const ShowcaseRowWidths w = showcaseRowWidths(c.width, c.showcase, c.artists);
+    EXPECT_EQ(w.sideBySide, c.side) << c.width;
+    EXPECT_NEAR(w.showcase, c.showcaseWidth, 1e-9) << c.width;
+    EXPECT_NEAR(w.artists, c.artistsWidth, 1e-9) << c.width;
+    EXPECT_EQ(w.artistColumns, c.columns) << c.width;
+  }
+}
+
+TEST_F(ProfilePageTest, FavouriteArtistsShowTheFirstEightRankedBesideTheShowcase) {
+  Json top = Json::array();
+  for (int i = 0; i < 12; ++i)
+    top.push_back({{"name", "Артист " + std::to_string(i + 1)}, {"plays", 40 - i}});
+  Json profile = Json::parse(R"({"id":16,"name":"Ника","username":"nika",
+      "showcase":[{"source":"youtube","id":"n1","title":"Svefn","artist":"Sigur Rós"}]})");
+  profile["stats"] = {{"plays", 400}, {"top_artists", top}};
+  profiles_.add_profile("nika", profile.dump());
+  signIn();
+  show("nika");
+  ASSERT_TRUE(waitFor([&] { return shows("Любимые артисты"); }));
+  frames(10);
+  EXPECT_TRUE(shows("8")) << "the badge counts the shown artists";
+  EXPECT_TRUE(shows("Артист 8"));
+  EXPECT_FALSE(shows("Артист 9"));
+  EXPECT_TRUE(shows("40 прослушиваний"));
+  // 1236 px of section width: the two cards side by side, the same height.
+  const kit::Rect showcase = rectOf("Витрина"), artists = rectOf("Любимые артисты");
+  EXPECT_NEAR(showcase.top, artists.top, 1);
+  EXPECT_LT(showcase.left, artists.left);
 }
 
 TEST_F(ProfilePageTest, TheIdentityColumnShowsPresenceAndAnEmptyNameAsTheApp) {
