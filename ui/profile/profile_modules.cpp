@@ -8,6 +8,7 @@
 #include "ui/app/settings_store.h"
 #include "ui/app/theme_preset_choice.h"
 #include "ui/library/shared_playlist_data.h"
+#include "ui/menus/track_actions.h"
 #include "ui/profile/profile_backdrop.h"
 #include "ui/profile/profile_edit_dialog.h"
 #include "ui/profile/profile_loader.h"
@@ -114,6 +115,11 @@ void installProfileModules() {
     openFollowingSheet(ctx, std::move(users), std::move(artists));
   };
   actions.openRoom = [](kit::BuildContext& ctx) { openRoomSheet(ctx); };
+  actions.createPlaylist = [](kit::BuildContext& ctx) {
+    kit::spawn([](ActionScope scope) -> kit::Task<void> {
+      (void)co_await createPlaylistWithDialog(scope);
+    }(ActionScope::of(ctx)));
+  };
   actions.openComments = [](kit::BuildContext& ctx, std::string handle,
                             std::function<void()> onChanged) {
     openCommentsList(ctx, std::move(handle), std::move(onChanged));

@@ -12,14 +12,18 @@
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/widgets/focus.h"
 #include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/implicit_animations.h"
+#include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/account/account_form.h"
 #include "ui/account/account_views.h"
 #include "ui/account/app_mark.h"
+#include "ui/app/app_ports.h"
 #include "ui/app/deep_link.h"
 #include "ui/app/desktop_nav_state.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/memory_profile.h"
+#include "ui/common/artwork/cover_pieces.h"
 #include "ui/common/artwork/image_urls.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/controls/ring_spinner.h"
@@ -40,6 +44,7 @@
 #include "ui/service/api_client.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/nav_scope.h"
+#include "ui/shell/frame/shell_playback.h"
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_widgets.h"
 #include "ui/social/profile_comments.h"
@@ -142,6 +147,11 @@ ShowcaseRowWidths showcaseRowWidths(double width, bool showcase, bool artists) {
   return r;
 }
 
+int playlistColumns(double w) {
+  if (!std::isfinite(w)) return 1;
+  return std::clamp(int(std::floor(w / 164)), 1, 10);
+}
+
 int statsColumns(double w, int tiles) {
   if (w >= 1040) return std::min(tiles, 5);
   if (w >= 680) return std::min(tiles, 3);
@@ -190,7 +200,8 @@ PageColors pageColorsOf(kit::BuildContext& ctx) {
   return p;
 }
 
-ViewPtr sectionCard(const PageColors& p, std::string title, ViewPtr body, long long count = 0) {
+ViewPtr sectionCard(const PageColors& p, std::string title, ViewPtr body, long long count = 0,
+                    ViewPtr trailing = nullptr) {
   kit::Children head{kit::text(std::move(title), accountText(17, 700, p.c.onSurface))};
   if (count > 0) {
     kit::BoxDecoration pill;
@@ -200,6 +211,10 @@ ViewPtr sectionCard(const PageColors& p, std::string title, ViewPtr body, long l
     head.push_back(kit::decorated(
         pill, kit::padding(kit::EdgeInsets{8, 3, 8, 3},
                            kit::text(std::to_string(count), accountText(12, 700, p.c.onSurface)))));
+  }
+  if (trailing) {
+    head.push_back(kit::spacer());
+    head.push_back(std::move(trailing));
   }
   kit::BoxDecoration d;
   d.color = p.card;
@@ -1274,13 +1289,29 @@ class ProfilePageState : public kit::State<ProfilePageView> {
   }
 
   struct PlaylistTile {
-    std::string title;
+    std::string key, title;
     long long count = 0;
-    std::function<void()> open;
+    ViewPtr cover;
+    std::function<void()> open, play;  // play: none when it cannot play
   };
+
+  static std::function<void()> playerOf(std::vector<core::Track> tracks) {
+    if (tracks.empty()) return nullptr;
+    auto shared = std::make_shared<const std::vector<core::Track>>(std::move(tracks));
+    return [shared] {
+      if (ShellPlayback* player = playerControllerOrNull())
+        kit::spawn([](ShellPlayback* pl, std::vector<core::Track> t) -> kit::Task<void> {
+          try {
+            co_await pl->playQueue(std::move(t), 0);
+          } catch (...) {
+          }
+        }(player, *shared));
+    };
+  }
 
   ViewPtr playlistsSection(const PageColors& p, const ProfilePageData& d) {
     DesktopNavState* nav = view().options.nav;
+    const PiecePalette pieces = piecePalette(themeContextOf(context()).theme.colors);
     std::vector<PlaylistTile> tiles;
     if (d.isOwn) {
       std::vector<std::string> order = d.libraryTiles;
@@ -1290,17 +1321,28 @@ class ProfilePageState : public kit::State<ProfilePageView> {
       }
       for (const std::string& id : order) {
         if (id == "__fav__") {
+          kit::BoxDecoration heart;
+          heart.gradient =
+              kit::LinearGradient{.begin = kit::Alignment::topLeft(),
+                                  .end = kit::Alignment::bottomRight(),
+                                  .colors = {p.c.primary.withOpacity(0.8), p.c.secondaryContainer}};
           tiles.push_back(
-              {translate("Любимое"), static_cast<long long>(d.favourites.size()),
+              {"fav", translate("Любимое"), static_cast<long long>(d.favourites.size()),
+               kit::decorated(heart, kit::center(shellIcon("favorite", 40, p.c.onPrimary, true))),
                nav ? std::function<void()>([nav] { nav->select(DesktopNavTab::favorites); })
-                   : std::function<void()>()});
+                   : std::function<void()>(),
+               playerOf(d.favourites)});
           continue;
         }
         for (const auto& pl : d.playlists) {
           if (pl.id != id) continue;
           std::function<void()> open;
           if (nav) open = [nav, id] { nav->openLibraryCollection(id); };
-          tiles.push_back({pl.name, static_cast<long long>(pl.tracks.size()), open});
+          std::vector<std::string> covers;
+          for (const auto& t : pl.tracks)
+            if (t.artwork && !t.artwork->empty() && !isTestBinding()) covers.push_back(*t.artwork);
+          tiles.push_back({pl.id, pl.name, static_cast<long long>(pl.tracks.size()),
+                           coverMosaic(covers, pieces), open, playerOf(pl.tracks)});
         }
       }
     } else if (d.profile.playlists) {
@@ -1308,43 +1350,112 @@ class ProfilePageState : public kit::State<ProfilePageView> {
         std::function<void()> open;
         if (c.shareCode && !c.shareCode->empty()) {
           const std::string code = *c.shareCode;
-          if (nav) open = [nav, code] { nav->openSharedPlaylist(code); };
+          if (nav) {
+            open = [nav, code] { nav->openSharedPlaylist(code); };
+          } else {
+            open = [code] {
+              if (NavigatorPort* root = appPorts().navigator; root && root->ready())
+                root->openSharedPlaylist(code);
+            };
+          }
         } else {
           open = [this] {
             snack(translate(
                 "Этот плейлист пока не опубликован — пусть владелец откроет свой профиль"));
           };
         }
-        tiles.push_back({c.name, c.trackCount, open});
+        std::vector<std::string> covers = c.artworks;
+        if (isTestBinding()) covers.clear();
+        tiles.push_back({c.id, c.name, c.trackCount, coverMosaic(covers, pieces), open, nullptr});
       }
     }
-    kit::Children items;
-    for (const auto& t : tiles) {
-      kit::BoxDecoration box;
-      box.color = p.c.surfaceContainerHigh.withOpacity(0.6);
-      box.borderRadius = kit::BorderRadius::circular(18);
-      kit::ParagraphOptions one;
-      one.maxLines = 1;
-      items.push_back(tappable(
-          t.open,
-          kit::sizedBox(
-              200, std::nullopt,
-              kit::decorated(
-                  box,
-                  kit::padding(
-                      14, kit::column(
-                              {shellIcon("queue_music", 26, p.c.primary), gap(0, 8),
-                               kit::text(t.title, accountText(14, 700, p.c.onSurface), one),
-                               kit::text(std::to_string(t.count) + " " +
-                                             std::string(i18n::plural(t.count, "трек", "трека",
-                                                                      "треков", "track", "tracks")),
-                                         accountText(12, 400, p.muted))},
-                              {.crossAxisAlignment = kit::CrossAxisAlignment::start,
-                               .mainAxisSize = kit::MainAxisSize::min}))))));
+    const double w = width_ - 44;
+    const int columns = playlistColumns(w);
+    const double cell = (w - (columns - 1) * 16) / columns;
+    const double textScale = kit::mediaOf(context()).textScale;
+    kit::Children rows;
+    for (std::size_t i = 0; i < tiles.size(); i += std::size_t(columns)) {
+      kit::Children cells;
+      for (int j = 0; j < columns; ++j) {
+        if (j) cells.push_back(gap(16, 0));
+        const std::size_t k = i + std::size_t(j);
+        cells.push_back(
+            kit::sizedBox(cell, cell + 12 + 42 * textScale,
+                          k < tiles.size() ? playlistTile(p, tiles[k]) : kit::sizedBox(0, 0)));
+      }
+      if (i) rows.push_back(gap(0, 16));
+      rows.push_back(
+          kit::row(std::move(cells), {.crossAxisAlignment = kit::CrossAxisAlignment::start}));
     }
-    return sectionCard(p, translate("Плейлисты"),
-                       kit::wrap(std::move(items), {.spacing = 12, .runSpacing = 12}),
-                       static_cast<long long>(tiles.size()));
+    ViewPtr add;
+    if (d.isOwn && profilePageActions().createPlaylist)
+      add = kit::keyed(kit::Key("profile_new_playlist"),
+                       kit::tooltip(translate("Новый плейлист"),
+                                    tappable(
+                                        [this] {
+                                          if (mounted())
+                                            profilePageActions().createPlaylist(context());
+                                        },
+                                        kit::padding(6, shellIcon("add", 22, p.c.onSurface)))));
+    return sectionCard(
+        p, translate("Плейлисты"),
+        kit::column(std::move(rows), {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                                      .mainAxisSize = kit::MainAxisSize::min}),
+        0, add);
+  }
+
+  ViewPtr playlistTile(const PageColors& p, const PlaylistTile& t) {
+    kit::BoxDecoration frame;
+    frame.color = kArtworkBack;
+    frame.borderRadius = kit::BorderRadius::circular(20);
+    frame.border = kit::BorderSide{kit::kWhite.withOpacity(0.08), 1, {}};
+    kit::Children cover{kit::fill(kit::clipRRect(kit::BorderRadius::circular(20), t.cover))};
+    if (t.play) {
+      kit::BoxDecoration button;
+      button.shape = kit::BoxShape::circle;
+      button.color = p.c.primary;
+      const bool shown = hoveredTile_ == t.key;
+      cover.push_back(kit::positioned(
+          {.right = 8, .bottom = 8, .width = 40, .height = 40},
+          kit::ignorePointer(
+              !shown,
+              kit::animatedOpacity(
+                  shown ? 1.0 : 0.0,
+                  kit::keyed(kit::Key("profile_playlist_play_" + t.key),
+                             tappable(t.play, kit::decorated(button, kit::center(shellIcon(
+                                                                         "play_arrow", 24,
+                                                                         p.c.onPrimary, true))))),
+                  {std::chrono::milliseconds(140), nullptr}))));
+    }
+    auto weak = weakThis<ProfilePageState>();
+    const std::string key = t.key;
+    kit::HoverOptions hover;
+    hover.cursor = "pointer";
+    hover.onEnter = [weak, key](const kit::PointerEvent&) {
+      if (auto s = weak.lock(); s && s->mounted()) s->setState([&] { s->hoveredTile_ = key; });
+    };
+    hover.onExit = [weak, key](const kit::PointerEvent&) {
+      if (auto s = weak.lock(); s && s->mounted() && s->hoveredTile_ == key)
+        s->setState([&] { s->hoveredTile_.clear(); });
+    };
+    kit::Gestures g;
+    g.behavior = kit::HitBehavior::opaque;
+    g.onTap = t.open;
+    return kit::mouseRegion(
+        std::move(hover),
+        kit::gestureDetector(
+            std::move(g),
+            kit::column({kit::expanded(kit::decorated(
+                             frame, kit::stack(std::move(cover), kit::Alignment::topLeft(),
+                                               kit::StackFit::expand))),
+                         gap(0, 8),
+                         kit::text(t.title, accountText(14, 700, p.c.onSurface), {.maxLines = 1}),
+                         gap(0, 1),
+                         kit::text(std::to_string(t.count) + " " +
+                                       std::string(i18n::plural(t.count, "трек", "трека", "треков",
+                                                                "track", "tracks")),
+                                   accountText(12, 400, p.muted), {.maxLines = 1})},
+                        {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
   }
 
   void snack(const std::string& text) {
@@ -1542,6 +1653,7 @@ class ProfilePageState : public kit::State<ProfilePageView> {
   bool roomBusy_ = false;
   std::optional<std::string> roomCode_;
   bool friendBusy_ = false;
+  std::string hoveredTile_;
   std::shared_ptr<kit::TextEditingController> commentText_;
   std::shared_ptr<kit::FocusNode> commentFocus_;
   std::vector<ProfileComment> extraComments_;

@@ -45,6 +45,8 @@ struct ProfilePageActions {
   std::function<void(kit::BuildContext&, std::string title, std::vector<UserSummary>)> openPeople;
   std::function<void(kit::BuildContext&, std::vector<UserSummary>, std::vector<FollowedArtistRef>)>
       openFollowing;
+  // "Новый плейлист": the new-playlist dialog over the page.
+  std::function<void(kit::BuildContext&)> createPlaylist;
   // The together sheet (after joining or inviting from a pushed page).
   std::function<void(kit::BuildContext&)> openRoom;
   // "Комментарии" of a wall; the callback after a delete there.
@@ -92,6 +94,8 @@ struct ShowcaseRowWidths {
   int artistColumns = 1;
 };
 ShowcaseRowWidths showcaseRowWidths(double width, bool showcase, bool artists);
+// Columns of the playlist grid at width `w`: one per 164 px, 1..10.
+int playlistColumns(double w);
 // Columns of the statistics grid for `tiles` tiles at width `w`.
 int statsColumns(double w, int tiles);
 // The link of a profile: the service's base, "/u/" and the encoded handle.

@@ -278,9 +278,13 @@ TEST_F(ProfilePageTest, AFailedReloadAfterAFriendCallKeepsTheNewStateQuietly) {
   show("vera");
   ASSERT_TRUE(waitFor([&] { return shows("В друзья"); }));
   frames(10);
+  const std::size_t reads = fake_.requests_to("GET", "/api/u/vera").size();
   profiles_.queue("GET", "/api/u/vera", zevo::test::FakeProfiles::unreachable());
   tapText("В друзья");
   ASSERT_TRUE(waitFor([&] { return shows("Заявка отправлена"); }));
+  // Every attempt of the reload fails before the test looks (and before its
+  // clock goes).
+  ASSERT_TRUE(waitFor([&] { return fake_.requests_to("GET", "/api/u/vera").size() >= reads + 4; }));
   frames(20);
   EXPECT_FALSE(shows("Нет связи с сервером"));
   EXPECT_FALSE(shows("Не получилось — проверь интернет"));
@@ -610,6 +614,31 @@ TEST(ProfileHeaderCard, SizesByWidthAndBanner) {
     EXPECT_EQ(s.overlap, c.overlap) << c.width;
     EXPECT_EQ(s.padX, c.padX) << c.width;
   }
+}
+
+TEST(ProfilePlaylistGrid, OneColumnPer164PxUpToTen) {
+  struct Case {
+    double width;
+    int columns;
+  } cases[] = {{500, 3}, {100, 1}, {2000, 10}, {163.9, 1}, {328, 2}, {1192, 7}};
+  for (const Case& c : cases) EXPECT_EQ(playlistColumns(c.width), c.columns) << c.width;
+}
+
+TEST_F(ProfilePageTest, TheOwnPlaylistsOfferPlayWhereTheyHaveTracksAndANewOne) {
+  signIn(7, "anna");
+  profiles_.add_profile("anna", R"({"id":7,"username":"anna"})");
+  favourites_ = {track("f1", "Первый")};
+  playlists_ = {{"p9", "Дорога", {}}};
+  int created = 0;
+  profilePageActions().createPlaylist = [&](kit::BuildContext&) { ++created; };
+  show(std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return shows("Дорога") && shows("Любимое"); }));
+  frames(10);
+  EXPECT_LT(rectOf("Любимое").left, rectOf("Дорога").left) << "the favourites first";
+  EXPECT_TRUE(shows("0 треков")) << "an empty playlist still has its tile";
+  EXPECT_EQ(count("play_arrow"), 1) << "only the favourites can play; the empty playlist cannot";
+  tapText("add");
+  EXPECT_EQ(created, 1) << "\"Новый плейлист\" in the section's header";
 }
 
 TEST(ProfileShowcaseRow, SideBySideFrom860WithBothSections) {
