@@ -184,6 +184,7 @@ namespace {
 
 using profile_pieces::gap;
 
+constexpr std::size_t kShowcaseShown = 5;
 constexpr kit::Color kOnline = kit::Color::fromARGB(0xFF7FDCA4);
 constexpr kit::Color kArtworkBack = kit::Color::fromARGB(0xFF2B292F);
 
@@ -314,6 +315,13 @@ class ProfilePageState : public kit::State<ProfilePageView> {
         if (commentEventConcerns(last ? last() : std::nullopt, shown))
           kit::spawn(s->loader_->load(true, true));
       }));
+    }
+    if (ShellPlayback* player = playerControllerOrNull()) {
+      subs_.push_back(player->onChanged([weak] {
+        if (auto s = weak.lock(); s && s->mounted()) s->followPlayer();
+      }));
+      if (auto t = player->currentTrack()) currentKey_ = t->source + ":" + t->id;
+      playing_ = player->playing();
     }
     commentText_ = std::make_shared<kit::TextEditingController>();
     commentText_->setMaxLength(500);
@@ -1065,34 +1073,146 @@ class ProfilePageState : public kit::State<ProfilePageView> {
       rows.push_back(kit::center(kit::constrained(
           {0, 320, 0, kit::kInfinity}, centredText(hint, accountText(13, 400, p.muted)))));
     }
+    if (tracks.size() > kShowcaseShown) tracks.resize(kShowcaseShown);
+    auto list = std::make_shared<const std::vector<ProfileTrack>>(tracks);
     for (std::size_t i = 0; i < tracks.size(); ++i) {
       const ProfileTrack t = tracks[i];
       const bool liked = loader_->likedKeys().count(t.key()) > 0;
+      const bool current = currentKey_ == t.key();
+      kit::TextStyle number = accountText(13, 700, p.muted);
+      number.tabularFigures = true;
+      ViewPtr lead = current ? shellIcon(playing_ ? "equalizer" : "play_arrow", 18, p.c.primary)
+                             : kit::text(std::to_string(i + 1), number);
       kit::Children row{
-          kit::sizedBox(22, std::nullopt,
-                        kit::text(std::to_string(i + 1), accountText(13, 700, p.muted))),
-          kit::expanded(
-              kit::column({kit::text(t.title, accountText(14.5, 700, p.c.onSurface)),
-                           kit::text(trimmedOrUnknown(t.artist), accountText(12.5, 400, p.muted))},
-                          {.crossAxisAlignment = kit::CrossAxisAlignment::start,
-                           .mainAxisSize = kit::MainAxisSize::min})),
+          kit::sizedBox(24, std::nullopt, lead),
+          kit::expanded(kit::column(
+              {kit::text(t.title, accountText(14.5, 700, current ? p.c.primary : p.c.onSurface),
+                         {.maxLines = 1}),
+               kit::text(trimmedOrUnknown(t.artist), accountText(12.5, 400, p.muted),
+                         {.maxLines = 1})},
+              {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+               .mainAxisSize = kit::MainAxisSize::min})),
       };
       if (liked) row.push_back(shellIcon("favorite", 16, p.c.primary, true));
       row.push_back(gap(10, 0));
-      row.push_back(kit::text(formatTrackLength(t.durationSec), accountText(12.5, 400, p.muted)));
-      rows.push_back(tappable(
-          [t] {
-            if (profilePageActions().playTrack) profilePageActions().playTrack(t);
-          },
-          kit::padding(
-              kit::EdgeInsets{0, 7, 0, 7},
-              kit::row(std::move(row), {.crossAxisAlignment = kit::CrossAxisAlignment::center}))));
+      row.push_back(kit::text(formatTrackLength(t.durationSec),
+                              accountText(12.5, 400, current ? p.c.primary : p.muted)));
+      rows.push_back(kit::keyed(
+          kit::Key("showcase_row_" + std::to_string(i)),
+          tappable([this, list, i] { kit::spawn(playShowcase(*list, i, false)); },
+                   kit::padding(kit::EdgeInsets{0, 7, 0, 7},
+                                kit::row(std::move(row), {.crossAxisAlignment =
+                                                              kit::CrossAxisAlignment::center})))));
+    }
+    ViewPtr buttons;
+    if (!tracks.empty()) {
+      auto button = [&](const char* icon, const char* tip, bool tonal, std::function<void()> tap,
+                        const char* key) {
+        kit::BoxDecoration d;
+        d.shape = kit::BoxShape::circle;
+        d.color = tonal ? p.c.secondaryContainer : kit::Color{};
+        return kit::keyed(
+            kit::Key(key),
+            kit::tooltip(
+                translate(tip),
+                tappable(std::move(tap),
+                         kit::decorated(
+                             d, kit::sizedBox(34, 34,
+                                              kit::center(shellIcon(icon, 19, p.c.onSurface)))))));
+      };
+      kit::Children b{button(
+          "play_arrow", "Слушать витрину", true,
+          [this, list] { kit::spawn(playShowcase(*list, 0, false)); }, "showcase_play")};
+      if (tracks.size() >= 2) {
+        b.push_back(gap(4, 0));
+        b.push_back(button(
+            "shuffle", "Вперемешку", false,
+            [this, list] { kit::spawn(playShowcase(*list, 0, true)); }, "showcase_shuffle"));
+      }
+      if (d.isOwn && profilePageActions().editShowcase) {
+        b.push_back(gap(4, 0));
+        b.push_back(button(
+            "edit", "Изменить витрину", false, [this] { kit::spawn(editShowcase()); },
+            "showcase_edit"));
+      }
+      buttons = kit::row(std::move(b), {.crossAxisAlignment = kit::CrossAxisAlignment::center,
+                                        .mainAxisSize = kit::MainAxisSize::min});
     }
     return sectionCard(
         p, translate("Витрина"),
         kit::column(std::move(rows), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
                                       .mainAxisSize = kit::MainAxisSize::min}),
-        static_cast<long long>(tracks.size()));
+        static_cast<long long>(tracks.size()), buttons);
+  }
+
+  // A playable track for a showcase entry: the own showcase's or
+  // favourites' copy, else one made from the reference; none on failure.
+  kit::Task<std::optional<core::Track>> resolveShowcaseTrack(ProfileTrack t) {
+    if (const auto& d = loader_->data()) {
+      for (const auto* list : {&d->showcaseTracks, &d->favourites})
+        for (const auto& track : *list)
+          if (track.source + ":" + track.id == t.key()) co_return track;
+    }
+    const auto& make = profileSources().trackFromLink;
+    if (!make) co_return std::nullopt;
+    try {
+      co_return co_await make(std::move(t));
+    } catch (...) {
+      co_return std::nullopt;
+    }
+  }
+
+  // The current entry toggles pause and play; any other tap plays the
+  // showcase from it (shuffled on request).
+  kit::Task<void> playShowcase(std::vector<ProfileTrack> list, std::size_t index, bool shuffle) {
+    if (list.empty()) co_return;
+    index = std::min(index, list.size() - 1);
+    ShellPlayback* player = playerControllerOrNull();
+    if (!player) co_return;
+    auto self = weakThis<ProfilePageState>();
+    if (!shuffle && list[index].key() == currentKey_) {
+      try {
+        if (playing_)
+          co_await player->pause();
+        else
+          co_await player->play();
+        co_return;
+      } catch (...) {
+      }
+    }
+    std::vector<core::Track> tracks;
+    int start = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      auto s = self.lock();
+      if (!s || !s->mounted()) co_return;
+      std::optional<core::Track> t = co_await s->resolveShowcaseTrack(list[i]);
+      if (!t) continue;
+      if (i <= index) start = int(tracks.size());
+      tracks.push_back(std::move(*t));
+    }
+    if (tracks.empty()) co_return;
+    try {
+      if (shuffle)
+        co_await player->playQueueShuffled(std::move(tracks));
+      else
+        co_await player->playQueue(std::move(tracks), start);
+    } catch (...) {
+    }
+  }
+
+  void followPlayer() {
+    ShellPlayback* player = playerControllerOrNull();
+    std::optional<std::string> key;
+    bool playing = false;
+    if (player) {
+      if (auto t = player->currentTrack()) key = t->source + ":" + t->id;
+      playing = player->playing();
+    }
+    if (key == currentKey_ && playing == playing_) return;
+    setState([&] {
+      currentKey_ = key;
+      playing_ = playing;
+    });
   }
 
   ViewPtr statTile(const PageColors& p, const char* icon, std::string title, std::string value,
@@ -1654,6 +1774,8 @@ class ProfilePageState : public kit::State<ProfilePageView> {
   std::optional<std::string> roomCode_;
   bool friendBusy_ = false;
   std::string hoveredTile_;
+  std::optional<std::string> currentKey_;
+  bool playing_ = false;
   std::shared_ptr<kit::TextEditingController> commentText_;
   std::shared_ptr<kit::FocusNode> commentFocus_;
   std::vector<ProfileComment> extraComments_;

@@ -34,6 +34,7 @@
 #include "ui/profile/tests/profile_fixture.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/nav_scope.h"
+#include "ui/shell/frame/shell_playback.h"
 #include "ui/social/friends_dialog.h"
 #include "ui/social/profile_comments.h"
 #include "ui/social/room_session.h"
@@ -639,6 +640,91 @@ TEST_F(ProfilePageTest, TheOwnPlaylistsOfferPlayWhereTheyHaveTracksAndANewOne) {
   EXPECT_EQ(count("play_arrow"), 1) << "only the favourites can play; the empty playlist cannot";
   tapText("add");
   EXPECT_EQ(created, 1) << "\"Новый плейлист\" in the section's header";
+}
+
+// A player that keeps what it was asked.
+class RecordingPlayback : public ShellPlayback {
+ public:
+  bool playing() const override { return playing_; }
+  kit::Task<void> play() override {
+    calls.push_back("play");
+    playing_ = true;
+    changed();
+    co_return;
+  }
+  kit::Task<void> pause() override {
+    calls.push_back("pause");
+    playing_ = false;
+    changed();
+    co_return;
+  }
+  double volume() const override { return 1; }
+  kit::Task<void> setVolume(double) override { co_return; }
+  kit::Task<void> toggleMute() override { co_return; }
+  Micros position() const override { return Micros(0); }
+  std::optional<Micros> duration() const override { return std::nullopt; }
+  std::optional<core::Track> currentTrack() const override { return current_; }
+  kit::Task<void> seek(Micros) override { co_return; }
+  kit::Task<void> playQueue(std::vector<core::Track> tracks, int start) override {
+    std::string call = "queue@" + std::to_string(start);
+    for (const auto& t : tracks) call += " " + t.id;
+    calls.push_back(call);
+    current_ = tracks[std::size_t(start)];
+    playing_ = true;
+    changed();
+    co_return;
+  }
+  kit::Task<void> playQueueShuffled(std::vector<core::Track> tracks) override {
+    calls.push_back("shuffled " + std::to_string(tracks.size()));
+    co_return;
+  }
+  std::string title() const override { return ""; }
+  std::string artist() const override { return ""; }
+  std::optional<std::string> artworkUrl() const override { return std::nullopt; }
+  kit::Subscription onChanged(std::function<void()> fn) override { return changes_.listen(fn); }
+
+  std::vector<std::string> calls;
+
+ private:
+  void changed() { changes_.set(changes_.value() + 1); }
+  bool playing_ = false;
+  std::optional<core::Track> current_;
+  kit::ValueNotifier<int> changes_{0};
+};
+
+TEST_F(ProfilePageTest, TheShowcasePlaysAsAQueueAndItsCurrentEntryPauses) {
+  RecordingPlayback player;
+  installShellPlayback(&player);
+  profiles_.add_profile("olga", R"({"id":17,"name":"Ольга","username":"olga",
+      "showcase":[{"source":"youtube","id":"o1","title":"Раз","artist":"А"},
+                  {"source":"youtube","id":"o2","title":"Два","artist":"Б"},
+                  {"source":"youtube","id":"o3","title":"Три","artist":"В"}]})");
+  profileSources().trackFromLink = [](ProfileTrack r) -> kit::Task<core::Track> {
+    if (r.id == "o2") throw std::runtime_error("gone");
+    core::Track t;
+    t.source = r.source;
+    t.id = r.id;
+    t.title = r.title;
+    co_return t;
+  };
+  signIn();
+  show("olga");
+  ASSERT_TRUE(waitFor([&] { return shows("Три"); }));
+  frames(10);
+  tapText("Три");
+  // The entry that cannot be resolved is left out; the tapped one starts.
+  ASSERT_TRUE(waitFor([&] { return !player.calls.empty(); }));
+  EXPECT_EQ(player.calls.back(), "queue@1 o1 o3");
+  frames(5);
+  tapText("Три");
+  ASSERT_TRUE(waitFor([&] { return player.calls.size() == 2; }));
+  EXPECT_EQ(player.calls.back(), "pause") << "the current entry pauses";
+  tapText("shuffle");
+  ASSERT_TRUE(waitFor([&] { return player.calls.size() == 3; }));
+  EXPECT_EQ(player.calls.back(), "shuffled 2");
+  root.setView(kit::sizedBox(0, 0));  // the page lets go of the player first
+  frames(1);
+  installShellPlayback(nullptr);
 }
 
 TEST(ProfileShowcaseRow, SideBySideFrom860WithBothSections) {
