@@ -284,6 +284,15 @@ kit::Task<void> ProfileLoader::refreshFavouriteKeys() {
   changed();
 }
 
+void ProfileLoader::setLiked(const std::string& key, bool liked) {
+  if (!open_ || likedKeys_.count(key) == (liked ? 1u : 0u)) return;
+  if (liked)
+    likedKeys_.insert(key);
+  else
+    likedKeys_.erase(key);
+  changed();
+}
+
 kit::Task<void> ProfileLoader::load(bool force, bool quiet) {
   auto self = shared_from_this();
   const int n = ++request_;

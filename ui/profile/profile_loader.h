@@ -78,6 +78,8 @@ class ProfileLoader : public std::enable_shared_from_this<ProfileLoader> {
   // Changes the handle: clears the error, paints from memory, loads.
   void setRequestedHandle(std::optional<std::string> handle);
   kit::Task<void> refreshFavouriteKeys();
+  // Shows `key` liked or not at once (a like on its way).
+  void setLiked(const std::string& key, bool liked);
   // Shows `data` at once (an action's expected result); a load started
   // before it is overtaken.
   void show(ProfilePageData data);

@@ -1093,16 +1093,26 @@ class ProfilePageState : public kit::State<ProfilePageView> {
               {.crossAxisAlignment = kit::CrossAxisAlignment::start,
                .mainAxisSize = kit::MainAxisSize::min})),
       };
-      if (liked) row.push_back(shellIcon("favorite", 16, p.c.primary, true));
+      const std::string hoverKey = "showcase:" + t.key();
+      if (liked || hoveredTile_ == hoverKey) {
+        row.push_back(kit::keyed(
+            kit::Key("showcase_like_" + std::to_string(i)),
+            kit::tooltip(
+                translate(liked ? "Убрать из любимых" : "В любимые"),
+                tappable([this, t] { kit::spawn(toggleShowcaseLike(t)); },
+                         kit::padding(6, shellIcon(liked ? "favorite" : "favorite_border", 18,
+                                                   liked ? p.c.primary : p.muted, liked))))));
+      }
       row.push_back(gap(10, 0));
       row.push_back(kit::text(formatTrackLength(t.durationSec),
                               accountText(12.5, 400, current ? p.c.primary : p.muted)));
       rows.push_back(kit::keyed(
           kit::Key("showcase_row_" + std::to_string(i)),
-          tappable([this, list, i] { kit::spawn(playShowcase(*list, i, false)); },
-                   kit::padding(kit::EdgeInsets{0, 7, 0, 7},
-                                kit::row(std::move(row), {.crossAxisAlignment =
-                                                              kit::CrossAxisAlignment::center})))));
+          hoverable(
+              hoverKey, [this, list, i] { kit::spawn(playShowcase(*list, i, false)); },
+              kit::padding(kit::EdgeInsets{0, 7, 0, 7},
+                           kit::row(std::move(row),
+                                    {.crossAxisAlignment = kit::CrossAxisAlignment::center})))));
     }
     ViewPtr buttons;
     if (!tracks.empty()) {
@@ -1143,6 +1153,48 @@ class ProfilePageState : public kit::State<ProfilePageView> {
         kit::column(std::move(rows), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
                                       .mainAxisSize = kit::MainAxisSize::min}),
         static_cast<long long>(tracks.size()), buttons);
+  }
+
+  // A tappable area that notes itself as the hovered one under `key`.
+  ViewPtr hoverable(const std::string& key, std::function<void()> onTap, ViewPtr child) {
+    auto weak = weakThis<ProfilePageState>();
+    kit::HoverOptions hover;
+    hover.cursor = "pointer";
+    hover.onEnter = [weak, key](const kit::PointerEvent&) {
+      if (auto s = weak.lock(); s && s->mounted() && s->hoveredTile_ != key)
+        s->setState([&] { s->hoveredTile_ = key; });
+    };
+    hover.onExit = [weak, key](const kit::PointerEvent&) {
+      if (auto s = weak.lock(); s && s->mounted() && s->hoveredTile_ == key)
+        s->setState([&] { s->hoveredTile_.clear(); });
+    };
+    kit::Gestures g;
+    g.behavior = kit::HitBehavior::opaque;
+    g.onTap = std::move(onTap);
+    return kit::mouseRegion(std::move(hover), kit::gestureDetector(std::move(g), std::move(child)));
+  }
+
+  // The heart of a showcase entry: shown at once, settled by the library's
+  // answer, put back when it fails.
+  kit::Task<void> toggleShowcaseLike(ProfileTrack t) {
+    const std::string key = t.key();
+    const bool wasLiked = loader_->likedKeys().count(key) > 0;
+    std::shared_ptr<ProfileLoader> loader = loader_;
+    std::optional<core::Track> track = co_await resolveShowcaseTrack(std::move(t));
+    if (!track || !loader->isOpen()) co_return;
+    loader->setLiked(key, !wasLiked);
+    try {
+      const auto& toggle = profilePageActions().toggleFavourite;
+      bool liked = false;
+      if (toggle)
+        liked = co_await toggle(*track);
+      else
+        liked = co_await toggleFavourite(*track);
+      bump(favouritesRevision());
+      loader->setLiked(key, liked);
+    } catch (...) {
+      loader->setLiked(key, wasLiked);
+    }
   }
 
   // A playable track for a showcase entry: the own showcase's or

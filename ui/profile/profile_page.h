@@ -26,6 +26,8 @@ struct ProfilePageActions {
   std::function<kit::Task<nlohmann::json>(std::string handle)> respondFriendRequest;
   // DELETE /api/friends/<handle>.
   std::function<kit::Task<void>(std::string handle)> removeFriend;
+  // Toggles a favourite; the new state. Empty: the library's toggle.
+  std::function<kit::Task<bool>(core::Track)> toggleFavourite;
   // Plays a showcase track alone.
   std::function<void(ProfileTrack)> playTrack;
   // Opens the profile editor with the shown bio; true after a save.

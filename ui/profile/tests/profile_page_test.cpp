@@ -727,6 +727,47 @@ TEST_F(ProfilePageTest, TheShowcasePlaysAsAQueueAndItsCurrentEntryPauses) {
   installShellPlayback(nullptr);
 }
 
+TEST_F(ProfilePageTest, AShowcaseHeartLikesAtOnceAndAFailedLikeGoesBack) {
+  bool fail = false;
+  std::vector<std::string> toggled;
+  profilePageActions().toggleFavourite = [&](core::Track t) -> kit::Task<bool> {
+    toggled.push_back(t.id);
+    if (fail) throw std::runtime_error("library");
+    favourites_.push_back(t);
+    co_return true;
+  };
+  profiles_.add_profile("olga", R"({"id":17,"name":"Ольга","username":"olga",
+      "showcase":[{"source":"youtube","id":"o1","title":"Раз","artist":"А"},
+                  {"source":"youtube","id":"o2","title":"Два","artist":"Б"}]})");
+  profileSources().trackFromLink = [](ProfileTrack r) -> kit::Task<core::Track> {
+    core::Track t;
+    t.source = r.source;
+    t.id = r.id;
+    t.title = r.title;
+    co_return t;
+  };
+  signIn();
+  show("olga");
+  ASSERT_TRUE(waitFor([&] { return shows("Два"); }));
+  frames(10);
+  EXPECT_EQ(count("favorite_border"), 0) << "an unliked heart shows only under the pointer";
+  const kit::Rect row = rectOf("Раз");
+  mouse_.hover({row.left + 5, row.top + 5});
+  frames(2);
+  ASSERT_EQ(count("favorite_border"), 1);
+  tapText("favorite_border");
+  ASSERT_TRUE(waitFor([&] { return count("favorite") == 1; }));
+  EXPECT_EQ(toggled, (std::vector<std::string>{"o1"}));
+  fail = true;
+  const kit::Rect second = rectOf("Два");
+  mouse_.hover({second.left + 5, second.top + 5});
+  frames(2);
+  tapText("favorite_border");
+  frames(10);
+  EXPECT_EQ(toggled.size(), 2u);
+  EXPECT_EQ(count("favorite"), 1) << "the failed like went back; the first stays";
+}
+
 TEST(ProfileShowcaseRow, SideBySideFrom860WithBothSections) {
   struct Case {
     double width;
