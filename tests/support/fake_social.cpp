@@ -361,6 +361,17 @@ void FakeSocial::close_room(const std::string& code) {
   rooms_.erase(code);
 }
 
+namespace {
+
+// Where the room's playback is now, as the service reports it.
+long long room_position_ms(const FakeSocial::Room& room) {
+  if (!room.playing) return room.position_ms;
+  const auto since = std::chrono::steady_clock::now() - room.moved_at;
+  return room.position_ms + std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+}
+
+}  // namespace
+
 Json FakeSocial::room_json_locked(const Room& room) const {
   Json members = Json::array();
   for (long long id : room.members) {
@@ -375,7 +386,7 @@ Json FakeSocial::room_json_locked(const Room& room) const {
               {"version", room.version},
               {"index", room.index},
               {"playing", room.playing},
-              {"position_ms", room.position_ms},
+              {"position_ms", room_position_ms(room)},
               {"queue", room.queue},
               {"members", members},
               {"host", host},
@@ -388,6 +399,11 @@ std::optional<Reply> FakeSocial::room_action_locked(Room& room, long long user, 
   actions_[room.code].push_back(a);
   const std::string kind = a["action"];
   const int n = int(room.queue.size());
+  // Every action but a chat or an add moves the playback, from where it is now.
+  if (kind != "chat" && kind != "add") {
+    room.position_ms = room_position_ms(room);
+    room.moved_at = std::chrono::steady_clock::now();
+  }
   auto num = [&](const char* key, long long fallback) {
     return a.contains(key) && a[key].is_number() ? a[key].get<long long>() : fallback;
   };
@@ -442,6 +458,7 @@ Reply FakeSocial::rooms_locked(const RecordedRequest& r, User& me) {
     room.index = body.value("index", 0);
     room.playing = body.value("playing", false);
     room.position_ms = body.value("position_ms", 0LL);
+    room.moved_at = std::chrono::steady_clock::now();
     const std::string code = room.code;
     rooms_[code] = room;
     return Reply::json(room_json_locked(room).dump());

@@ -78,7 +78,8 @@ class FakeSocial {
     nlohmann::json queue = nlohmann::json::array();
     int index = 0;
     bool playing = false;
-    long long position_ms = 0;
+    long long position_ms = 0;  // at `moved_at`; a playing room's answers add the time since
+    std::chrono::steady_clock::time_point moved_at = std::chrono::steady_clock::now();
     nlohmann::json messages = nlohmann::json::array();
   };
   std::optional<Room> room(const std::string& code) const;

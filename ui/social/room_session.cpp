@@ -287,7 +287,7 @@ void RoomSession::applyJoin(Json s) {
   applyState(std::move(s));
   driftTimer_ = kit::Timer::periodic(kRoomDriftPeriod, [this](std::int64_t) { checkDrift(); });
   const int g = ++pollGeneration_;
-  kit::spawn(pollLoop(g));
+  scope_.spawn(pollLoop(g));
 }
 
 void RoomSession::applyState(Json s) {
@@ -304,8 +304,18 @@ void RoomSession::applyState(Json s) {
   if (isInStep(previous, s)) return;
   // The job is made when its turn comes; it outlives this call, so it holds
   // its own copies.
-  (void)syncChain_.run(
-      [this, alive = std::weak_ptr<bool>(alive_), s] { return syncJob(this, alive, s); });
+  (void)syncChain_.run([this, alive = std::weak_ptr<bool>(alive_), s] {
+    return inScope(this, alive, [this, alive, s] { return syncJob(this, alive, s); });
+  });
+}
+
+kit::Task<void> RoomSession::inScope(RoomSession* self, std::weak_ptr<bool> alive,
+                                     std::function<kit::Task<void>()> make) {
+  if (alive.expired()) co_return;
+  kit::Completer<void> done;
+  kit::Future<void> finished = done.future();
+  self->scope_.spawn(kit::settle_from(make(), std::move(done)));
+  co_await std::move(finished);
 }
 
 kit::Task<void> RoomSession::syncJob(RoomSession* self, std::weak_ptr<bool> alive, Json s) {
@@ -387,10 +397,20 @@ void RoomSession::sendAction(Json action) {
   // One after another: a pause sent before a jump must not reach the
   // service after it (the room would take the pause's position for the
   // next track).
+  // A position the room plays on from is sent as it is when the action
+  // leaves, not when it was queued: behind a burst of actions it would
+  // put the room that far behind the player that sent it.
+  const std::string kind = jsonText(action, "action");
+  const bool runs =
+      kind == "play" || (kind == "seek" && state.value() && roomPlayingOf(*state.value()));
+  const kit::Duration queuedAt = now();
   (void)actionChain_.run([this, alive = std::weak_ptr<bool>(alive_),
-                          path = roomPath(*code, "/action"),
-                          body = std::move(action)]() -> kit::Task<void> {
-    return sendActionJob(this, alive, path, body);
+                          path = roomPath(*code, "/action"), body = std::move(action), runs,
+                          queuedAt]() mutable -> kit::Task<void> {
+    if (runs && body.contains("position_ms") && body["position_ms"].is_number_integer())
+      body["position_ms"] = body["position_ms"].get<long long>() + ms(now() - queuedAt);
+    return inScope(this, alive,
+                   [this, alive, path, body] { return sendActionJob(this, alive, path, body); });
   });
 }
 
@@ -609,7 +629,7 @@ kit::Task<void> RoomSession::syncPlayer(Json s) {
     kit::spawn(p->activePlayerView().play());
   }
   suppressUntil_ = now() + milliseconds(800);
-  if (isHost() && roomIdx >= roomLen - 3) kit::spawn(extendQueue(r.tracks.back()));
+  if (isHost() && roomIdx >= roomLen - 3) scope_.spawn(extendQueue(r.tracks.back()));
 }
 
 void RoomSession::checkDrift() {

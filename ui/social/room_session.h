@@ -145,6 +145,11 @@ class RoomSession final : public PlayerRoomPort {
   static kit::Task<void> syncJob(RoomSession* self, std::weak_ptr<bool> alive, Json s);
   static kit::Task<void> sendActionJob(RoomSession* self, std::weak_ptr<bool> alive,
                                        std::string path, Json body);
+  // Runs `make`'s task on the session's scope once its turn comes, unless
+  // the session is gone by then; it fails (BrokenPromise) when the session
+  // dies under it.
+  static kit::Task<void> inScope(RoomSession* self, std::weak_ptr<bool> alive,
+                                 std::function<kit::Task<void>()> make);
   kit::Task<Resolved> resolveQueueTracks(const Json& s);
   kit::Task<void> extendQueue(core::Track last);
   void countUnread(const Json& s);
@@ -170,6 +175,10 @@ class RoomSession final : public PlayerRoomPort {
   kit::SerialChain actionChain_;  // the user's room actions, in order
   int resolveInFlight_ = 0, resolvePeak_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // Last: the long poll, the sync and action jobs and the queue extension
+  // die with the session, so none of them resumes into a freed session or
+  // service client (a held poll otherwise outlives both).
+  kit::TaskScope scope_;
 };
 
 // The process-wide session over the service client, the player and the

@@ -19,6 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using zevo::test::FakeService;
+using zevo::test::Reply;
 
 Json roomTrack(const std::string& id) {
   return Json{{"source", "youtube"}, {"id", id},           {"title", "Title " + id},
@@ -162,6 +163,63 @@ TEST_F(RoomProtocol, LeavingOfflineClearsTheRoomAtOnce) {
   auto done = kit::start(s->leave());
   EXPECT_FALSE(s->inRoom());
   ASSERT_TRUE(zevo::test::pump_until([&] { return done.ready(); }));
+}
+
+TEST_F(RoomProtocol, ASessionGoneWhileItsPollIsHeldLeavesTheNextClientAlone) {
+  // The held poll of a session that is gone (with its service client) must
+  // not come back to life: it once resumed into the freed client and cut
+  // the next client's requests off.
+  const std::string code = social_.create_room(8, queueOf({"a"}), 0, false);
+  auto polls = [&] {
+    std::size_t n = 0;
+    for (const auto& r : fake_.requests())
+      if (r.method == "GET" && r.path == "/api/rooms/" + code) ++n;
+    return n;
+  };
+  for (int round = 0; round < 4; ++round) {
+    // The held poll ends in a dropped connection, after its session is gone.
+    social_.queue("GET", "/api/rooms/" + code,
+                  {FakeService::slow(FakeService::reset(), 100ms),
+                   FakeService::slow(FakeService::reset(), 100ms)});
+    auto s = session();
+    const std::size_t before = polls();
+    run(s->join(code));
+    ASSERT_TRUE(zevo::test::pump_until([&] { return polls() > before; })) << "no long poll";
+    s.reset();
+    makeClient(fake_.base_url());
+    signIn("tok-a", 7, "anna");
+    // The next client's join is under way when the old poll fails.
+    const Json answer{{"code", code}, {"version", 1}, {"queue", queueOf({"a"})}};
+    social_.queue("POST", "/api/rooms/" + code + "/join",
+                  {FakeService::slow(Reply::json(answer.dump()), 300ms)});
+    auto next = session();
+    EXPECT_EQ(failureCode(next->join(code)), "") << "round " << round;
+    zevo::test::pump_until([] { return false; }, 300);  // the held polls fail
+    EXPECT_EQ(failureCode(next->sendChat("still here")), "") << "round " << round;
+    next.reset();
+    makeClient(fake_.base_url());
+    signIn("tok-a", 7, "anna");
+  }
+}
+
+TEST_F(RoomProtocol, APositionQueuedBehindASlowActionIsSentAsItIsWhenItLeaves) {
+  const std::string code = social_.create_room(7, queueOf({"a", "b"}), 0, true);
+  auto s = session();
+  run(s->join(code));
+  // The first action's answer takes 400 ms; the ones after it wait.
+  social_.queue("POST", "/api/rooms/" + code + "/action",
+                {FakeService::slow(Reply::json("{}"), 400ms)});
+  s->sendControl("seek", std::nullopt, 10'000);
+  s->sendControl("seek", std::nullopt, 20'000);
+  s->sendControl("pause", std::nullopt, 21'000);
+  ASSERT_TRUE(zevo::test::pump_until([&] { return social_.room_actions(code).size() >= 2; }));
+  const std::vector<Json> sent = social_.room_actions(code);
+  ASSERT_EQ(sent.size(), 2u);
+  // The room played on while the seek waited its turn; a pause stands still.
+  const long long seek = sent[0]["position_ms"];
+  EXPECT_GE(seek, 20'350);
+  EXPECT_LT(seek, 22'000);
+  EXPECT_EQ(sent[1]["position_ms"], 21'000);
 }
 
 TEST_F(RoomProtocol, TheHostIsFoundByIdElseByUsername) {
