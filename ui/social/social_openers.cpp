@@ -66,7 +66,7 @@ kit::Task<std::optional<std::string>> artistAvatar(std::string name) {
 }  // namespace
 
 void openRoomSheet(kit::BuildContext& ctx, int tab) {
-  showRoomSheet(ctx, roomPanelDeps(), tab);
+  showTogetherSheet(ctx, roomPanelDeps(), tab);
 }
 
 void openCommentsList(kit::BuildContext& ctx, std::string handle, std::function<void()> onChanged) {

@@ -23,6 +23,7 @@
 #include "ui/social/room_entry.h"
 #include "ui/social/room_panel.h"
 #include "ui/social/social_modules.h"
+#include "ui/social/social_openers.h"
 
 namespace zevo::ui {
 
@@ -106,6 +107,7 @@ void installSocialPages() {
     return roomPanel(roomPanelDeps());
   };
   roomDialogOpener() = [](kit::BuildContext& ctx) { showRoomPanelDialog(ctx, roomPanelDeps()); };
+  roomSheetOpener() = [](kit::BuildContext& ctx) { openRoomSheet(ctx, 0); };
   roomJoiner() = [](std::string code) -> kit::Task<bool> {
     co_return co_await joinRoomByCode(roomSession(), std::move(code));
   };

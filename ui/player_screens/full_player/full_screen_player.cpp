@@ -400,7 +400,7 @@ class FullPlayerState : public kit::State<FullScreenPlayer> {
                         .badge = p.error,
                         .onBadge = p.onError};
     row.push_back(fullPlayerRoomButton(roomSession(), room, translate("Слушать вместе"), [this] {
-      if (mounted()) showRoomDialog(context());
+      if (mounted()) showRoomSheet(context());
     }));
     if (PlayerController* c = playerController(); c && c->waveMode())
       row.push_back(kit::flexible(

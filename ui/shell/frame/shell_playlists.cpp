@@ -381,6 +381,19 @@ void showRoomDialog(kit::BuildContext& ctx) {
   frameDialog(ctx, "Слушать вместе", 460);
 }
 
+std::function<void(kit::BuildContext&)>& roomSheetOpener() {
+  static auto* opener = new std::function<void(kit::BuildContext&)>();
+  return *opener;
+}
+
+void showRoomSheet(kit::BuildContext& ctx) {
+  if (const auto& open = roomSheetOpener()) {
+    open(ctx);
+    return;
+  }
+  showRoomDialog(ctx);
+}
+
 std::function<void(kit::BuildContext&)>& feedbackOpener() {
   static std::function<void(kit::BuildContext&)> opener;
   return opener;

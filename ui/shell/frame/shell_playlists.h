@@ -76,6 +76,10 @@ void sharePlaylist(kit::BuildContext& ctx, const core::Playlist& playlist);
 void showRoomDialog(kit::BuildContext& ctx);
 // The rooms module's dialog; while empty showRoomDialog shows the titled frame.
 std::function<void(kit::BuildContext&)>& roomDialogOpener();
+// The together sheet (the full player's room button, another user's
+// "Слушать вместе"); while the rooms module is absent, the room dialog.
+void showRoomSheet(kit::BuildContext& ctx);
+std::function<void(kit::BuildContext&)>& roomSheetOpener();
 void showFeedbackSheet(kit::BuildContext& ctx);
 
 }  // namespace zevo::ui

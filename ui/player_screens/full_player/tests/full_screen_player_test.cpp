@@ -37,6 +37,7 @@
 #include "ui/player_screens/tests/screen_harness.h"
 #include "ui/player_screens/track_heatmap_cache.h"
 #include "ui/shell/ambient/ambient_env.h"
+#include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/ambient/profile_theme.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/shell_slots.h"
@@ -612,10 +613,18 @@ TEST_F(FullPlayerView, TheRoomButtonFollowsTheSessionAndOpensTheRoom) {
   EXPECT_TRUE(golden("full_room_unread"));
   const auto button = bounds("full_player_room");
   ASSERT_TRUE(button);
+  // It opens the together sheet (here the rooms module's stand-in).
+  int sheets = 0;
+  roomSheetOpener() = [&](kit::BuildContext& ctx) {
+    ++sheets;
+    showRoomDialog(ctx);
+  };
   kit::testing::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
   m.tap(button->center());
   frame();
   frame();
+  roomSheetOpener() = nullptr;
+  EXPECT_EQ(sheets, 1);
   EXPECT_EQ(routes(), 3u);
   EXPECT_TRUE(shows("Слушать вместе"));
   room.unreadCount.set(0);
