@@ -106,12 +106,18 @@ std::optional<std::string> mpris_player_property(GDBusConnection* bus,
 
 void quit_over_mpris(GSubprocess* app, const std::string& mpris_name) {
   if (!app) return;
-  if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  quit_over_mpris(app, mpris_name, bus);
+  if (bus) g_object_unref(bus);
+}
+
+void quit_over_mpris(GSubprocess* app, const std::string& mpris_name, GDBusConnection* bus) {
+  if (!app) return;
+  if (bus) {
     GVariant* r = g_dbus_connection_call_sync(bus, mpris_name.c_str(), "/org/mpris/MediaPlayer2",
                                               "org.mpris.MediaPlayer2", "Quit", nullptr, nullptr,
                                               G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
     if (r) g_variant_unref(r);
-    g_object_unref(bus);
   }
   bool exited = false;
   g_subprocess_wait_async(

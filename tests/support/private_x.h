@@ -55,5 +55,7 @@ std::optional<std::string> mpris_player_property(GDBusConnection* bus,
 // session bus, waits up to 10 s for it to end (then ends it) and releases
 // `app`.
 void quit_over_mpris(GSubprocess* app, const std::string& mpris_name);
+// The same over `bus` (a program on a session bus of its own).
+void quit_over_mpris(GSubprocess* app, const std::string& mpris_name, GDBusConnection* bus);
 
 }  // namespace zevo::test

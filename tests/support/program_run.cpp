@@ -19,9 +19,38 @@ ProgramRun::ProgramRun(const std::string& display, const std::filesystem::path& 
   session_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
 }
 
+ProgramRun::ProgramRun(const std::string& display, const std::filesystem::path& home,
+                       const std::string& bus_address)
+    : display_(display), home_(home) {
+  app_ = spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {}, display, home, home / "program.log");
+  session_ = g_dbus_connection_new_for_address_sync(
+      bus_address.c_str(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, nullptr);
+}
+
 ProgramRun::~ProgramRun() {
-  quit_over_mpris(app_, kMprisName);
+  quit_over_mpris(app_, kMprisName, session_);
   if (session_) g_object_unref(session_);
+}
+
+bool ProgramRun::type(const std::string& text) {
+  return run_tool({"xdotool", "type", "--delay", "60", text}, display_).has_value();
+}
+
+bool ProgramRun::raise() {
+  return run_tool({"xdotool", "windowraise", std::to_string(window_)}, display_).has_value();
+}
+
+bool ProgramRun::mpris(const char* method) {
+  if (!session_) return false;
+  GVariant* r = g_dbus_connection_call_sync(
+      session_, kMprisName, "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player", method,
+      nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, nullptr);
+  if (!r) return false;
+  g_variant_unref(r);
+  return true;
 }
 
 bool ProgramRun::up() {

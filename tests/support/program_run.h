@@ -18,6 +18,10 @@ bool click_at_rest(const std::string& display, unsigned long window, int x, int 
 class ProgramRun {
  public:
   ProgramRun(const std::string& display, const std::filesystem::path& home);
+  // The same on the session bus at `bus_address` (the program was started
+  // after that bus's DbusSession, so it owns its name there).
+  ProgramRun(const std::string& display, const std::filesystem::path& home,
+             const std::string& bus_address);
   ~ProgramRun();
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;
@@ -28,6 +32,11 @@ class ProgramRun {
   std::string title();                  // the metadata's title, "" when none
   bool clickAt(int x, int y, int button = 1);
   bool key(const std::string& name);
+  bool type(const std::string& text);
+  // Raises the window over the other programs' windows on the display.
+  bool raise();
+  // Calls a method of the MPRIS2 player ("Next", "Pause", …).
+  bool mpris(const char* method);
   unsigned long window() const { return window_; }
   const std::string& display() const { return display_; }
   std::string log() const;

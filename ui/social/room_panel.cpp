@@ -3,7 +3,9 @@
 #include <set>
 
 #include "toolkit/async/timer.h"
+#include "toolkit/ui/animation/curves.h"
 #include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/scrolling/scroll_controller.h"
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/text/text_editing.h"
 #include "toolkit/ui/widgets/gestures.h"
@@ -12,6 +14,7 @@
 #include "ui/account/account_views.h"
 #include "ui/app/desktop_nav_state.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/common/artwork/network_artwork.h"
 #include "ui/common/controls/control_palette.h"
 #include "ui/common/controls/ring_spinner.h"
 #include "ui/common/controls/segmented_choice.h"
@@ -21,11 +24,13 @@
 #include "ui/common/helpers/relative_time.h"
 #include "ui/common/motion/staggered_entrance.h"
 #include "ui/common/settings_kit/settings_pieces.h"
+#include "ui/common/theme_colors/theme_colors.h"
 #include "ui/service/json_text.h"
 #include "ui/service/text_util.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/shell_widgets.h"
 #include "ui/social/friends_service.h"
+#include "ui/social/live_session_landing.h"
 #include "ui/social/social_sheet.h"
 #include "ui/social/social_views.h"
 
@@ -85,9 +90,7 @@ namespace {
 class RoomPanelState : public kit::State<RoomPanel> {
  public:
   void initState() override {
-    code_ = std::make_shared<kit::TextEditingController>();
     chat_ = std::make_shared<kit::TextEditingController>();
-    codeFocus_ = std::make_shared<kit::FocusNode>();
     chatFocus_ = std::make_shared<kit::FocusNode>();
     RoomSession& s = session();
     stateSub_ = s.state.listen([this] {
@@ -114,6 +117,7 @@ class RoomPanelState : public kit::State<RoomPanel> {
     unreadSub_.cancel();
     searchSub_.cancel();
     searchTimer_.cancel();
+    chatScrollTimer_.cancel();
     session().setChatOpen(false);
   }
 
@@ -121,7 +125,7 @@ class RoomPanelState : public kit::State<RoomPanel> {
     const AccountColors c = accountColorsOf(ctx);
     const auto& st = session().state.value();
     if (view().deps.sheet) return sheetView(ctx, c, st);
-    ViewPtr body = st ? roomView(ctx, c, *st) : landing(c);
+    ViewPtr body = st ? roomView(ctx, c, *st) : landing();
     if (view().deps.inDialog) return body;
     return kit::padding(kit::EdgeInsets{28, 24, 28, 24},
                         kit::align(kit::Alignment::topCenter(),
@@ -246,8 +250,7 @@ class RoomPanelState : public kit::State<RoomPanel> {
     }(weakThis<RoomPanelState>(), view().deps.search, q));
   }
 
-  void join() {
-    const std::string code(text::trim(code_->text()));
+  void join(std::string code) {
     if (code.empty() || busy_) return;
     RoomSession* s = &session();
     runBusy([s, code]() -> kit::Task<void> { co_await s->join(code); });
@@ -324,64 +327,17 @@ class RoomPanelState : public kit::State<RoomPanel> {
 
   // ---- views ----
 
-  ViewPtr landing(const AccountColors& c) {
-    const bool busy = busy_;
+  ViewPtr landing() {
     RoomSession* room = &session();
-    kit::Children col;
-    if (view().deps.close) {
-      col.push_back(kit::align(
-          kit::Alignment::centerRight(),
-          kit::tooltip(
-              translate("Закрыть"),
-              tappable(view().deps.close,
-                       kit::sizedBox(34, 34,
-                                     kit::center(shellIcon("close", 18, c.onSurfaceVariant)))))));
-    }
-    kit::BoxDecoration emblem;
-    emblem.color = c.primary;
-    emblem.shape = kit::BoxShape::circle;
-    col.push_back(kit::center(kit::decorated(
-        emblem, kit::sizedBox(64, 64, kit::center(shellIcon("headphones", 30, c.onPrimary))))));
-    col.push_back(gap(0, 14));
-    col.push_back(
-        centredText(i18n::uiLanguage().value() == "en" ? "Live session" : "Совместный эфир",
-                    accountText(11.5, 700, c.primary)));
-    col.push_back(gap(0, 10));
-    col.push_back(centredText(translate("Слушать вместе"), accountText(24, 800, c.onSurface)));
-    col.push_back(gap(0, 7));
-    col.push_back(centredText(
-        translate("Запусти общий эфир с друзьями — музыка звучит синхронно, а очередью и чатом "
-                  "управляют все."),
-        accountText(13.2, 400, c.onSurfaceVariant)));
-    col.push_back(gap(0, 18));
-    col.push_back(accountButton(c, {.label = translate("Создать комнату"),
-                                    .leading = shellIcon("podcasts", 20, c.onPrimary),
-                                    .busy = busy,
-                                    .height = 50,
-                                    .onTap = [this, room] {
-                                      runBusy(
-                                          [room]() -> kit::Task<void> { co_await room->create(); });
-                                    }}));
-    col.push_back(gap(0, 12));
-    AccountFieldOptions field;
-    field.controller = code_;
-    field.focus = codeFocus_;
-    field.label = translate("Есть код комнаты? Введите сюда");
-    field.onSubmitted = [this](const std::string&) { join(); };
-    col.push_back(kit::row({kit::expanded(accountField(c, field)), gap(6, 0),
-                            accountButton(c, {.kind = AccountButtonKind::tonal,
-                                              .label = translate("Войти"),
-                                              .enabled = !busy,
-                                              .height = 44,
-                                              .onTap = [this] { join(); }})},
-                           {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
-    ViewPtr content = kit::padding(kit::EdgeInsets{20, 16, 20, 20}, vcolumn(std::move(col)));
-    if (view().deps.inDialog) return content;
-    kit::BoxDecoration card;
-    card.color = c.surfaceContainer;
-    card.borderRadius = kit::BorderRadius::circular(26);
-    card.border = kit::BorderSide{c.outlineVariant.withOpacity(0.24), 1, {}};
-    return kit::decorated(card, content);
+    LiveSessionLandingOptions o;
+    o.busy = busy_;
+    o.onCreate = [this, room] {
+      runBusy([room]() -> kit::Task<void> { co_await room->create(); });
+    };
+    o.onJoin = [this](std::string code) { join(std::move(code)); };
+    o.frameless = view().deps.inDialog;
+    o.onClose = view().deps.close;
+    return liveSessionLanding(std::move(o));
   }
 
   ViewPtr sectionTitle(const AccountColors& c, const std::string& text) {
@@ -481,22 +437,7 @@ class RoomPanelState : public kit::State<RoomPanel> {
       for (const UserSummary& f : invitableFriends(friends_, st)) {
         const std::string handle = profileHandleOf(f.username, f.id);
         ++shown;
-        ViewPtr action =
-            invited_.count(handle)
-                ? kit::text(translate("Позван"), accountText(12.5, 700, c.onSurfaceVariant))
-                : accountButton(c, {.kind = AccountButtonKind::tonal,
-                                    .label = translate("Позвать"),
-                                    .enabled = !busy_,
-                                    .height = 32,
-                                    .onTap = [this, handle] {
-                                      RoomSession* room = &session();
-                                      auto weak = weakThis<RoomPanelState>();
-                                      runBusy([room, handle, weak]() -> kit::Task<void> {
-                                        co_await room->invite(handle);
-                                        if (auto s = weak.lock(); s && s->mounted())
-                                          s->setState([&] { s->invited_.insert(handle); });
-                                      });
-                                    }});
+        ViewPtr action = inviteAction(c, handle, accountText(12.5, 700, c.onSurfaceVariant));
         col.push_back(
             kit::padding(kit::EdgeInsets{0, 3, 0, 3},
                          kit::row({initialCircle(c, f.name), gap(10, 0),
@@ -679,7 +620,7 @@ class RoomPanelState : public kit::State<RoomPanel> {
   // The together sheet: the framed landing without a room, else its header
   // (the title and "Закрыть" or "Выйти"), the tabs and the tab's body.
   ViewPtr sheetView(kit::BuildContext& ctx, const AccountColors& c, const std::optional<Json>& st) {
-    if (!st) return kit::padding(kit::EdgeInsets{16, 0, 16, 20}, kit::scrollView(landing(c)));
+    if (!st) return kit::padding(kit::EdgeInsets{16, 0, 16, 20}, kit::scrollView(landing()));
     const bool host = session().isHost();
     ViewPtr leave = accountButton(c, {.kind = AccountButtonKind::text,
                                       .label = translate(host ? "Закрыть" : "Выйти"),
@@ -701,17 +642,296 @@ class RoomPanelState : public kit::State<RoomPanel> {
                                   segmentedChoice(
                                       controlPalette(themeContextOf(ctx)), std::move(tabs), tab_,
                                       [this](int i) { selectTab(i); }, true, std::nullopt));
-    ViewPtr body = tab_ == 1 ? chatTab(c, *st) : tab_ == 2 ? addTab(c) : queueTab(c, *st);
-    if (tab_ == 1) body = kit::scrollView(body);
-    return kit::column({header, tabBar, gap(0, 6),
-                        kit::expanded(kit::padding(kit::EdgeInsets{16, 0, 16, 12}, body))},
+    const SheetColors sc = sheetColorsOf(ctx);
+    ViewPtr body = tab_ == 1   ? sheetChatTab(c, sc, *st)
+                   : tab_ == 2 ? kit::padding(kit::EdgeInsets{16, 0, 16, 12}, addTab(c))
+                               : sheetRoomTab(c, sc, *st);
+    return kit::column({header, tabBar, gap(0, 6), kit::expanded(body)},
                        {.crossAxisAlignment = kit::CrossAxisAlignment::stretch});
   }
 
-  std::shared_ptr<kit::TextEditingController> code_, chat_, search_;
-  std::shared_ptr<kit::FocusNode> codeFocus_, chatFocus_, searchFocus_;
+  // The sheet's own colour roles beside the form's.
+  struct SheetColors {
+    kit::Color primaryContainer, onPrimaryContainer, secondaryContainer, onSecondaryContainer,
+        container, high;
+    std::optional<double> titleSize;
+  };
+  static SheetColors sheetColorsOf(kit::BuildContext& ctx) {
+    const ThemeContext& t = themeContextOf(ctx);
+    const kit::ColorScheme& s = t.theme.colors;
+    auto role = [](kit::ArgbColor a) { return kit::Color::fromARGB(a.argb); };
+    SheetColors c{role(s.primaryContainer),   role(s.onPrimaryContainer),
+                  role(s.secondaryContainer), role(s.onSecondaryContainer),
+                  role(s.surfaceContainer),   role(s.surfaceContainerHigh)};
+    c.titleSize = t.theme.text[TextRole::titleMedium].size;
+    return c;
+  }
+
+  // A circle with the name's initial on the accent container, the avatar
+  // over it once it loads ("/…" addresses on the service).
+  ViewPtr avatarCircle(const SheetColors& sc, double size, const Json& avatar,
+                       const std::string& name) {
+    kit::BoxDecoration d;
+    d.color = sc.primaryContainer;
+    d.shape = kit::BoxShape::circle;
+    kit::Children layers{kit::center(
+        kit::text(avatarInitial(name), accountText(size * 0.4, 800, sc.onPrimaryContainer)))};
+    if (auto url = resolveImageUrl(avatar)) {
+      NetworkArtworkOptions o;
+      o.size = size;
+      layers.push_back(kit::fill(
+          kit::clipRRect(kit::BorderRadius::circular(size / 2), networkArtwork(*url, o))));
+    }
+    return kit::decorated(d, kit::sizedBox(size, size, kit::stack(std::move(layers))));
+  }
+
+  ViewPtr sheetRoomTab(const AccountColors& c, const SheetColors& sc, const Json& st) {
+    kit::ParagraphOptions one;
+    one.maxLines = 1;
+    kit::TextStyle titleStyle = accountText(sc.titleSize.value_or(16), 700, c.onSurface);
+    kit::Children col;
+    col.push_back(
+        kit::text(translate("Сейчас в комнате"), accountText(13, 700, c.onSurfaceVariant)));
+    col.push_back(gap(0, 10));
+    kit::Children members;
+    if (auto m = st.find("members"); m != st.end() && m->is_array())
+      for (const Json& x : *m) {
+        if (!x.is_object()) continue;
+        const std::string name = jsonText(x, "name");
+        const Json avatar = x.value("avatar_url", Json());
+        members.push_back(kit::padding(
+            kit::EdgeInsets{0, 0, 14, 0},
+            kit::column({avatarCircle(sc, 44, avatar, name), gap(0, 4),
+                         kit::constrained({0, 72, 0, kit::kInfinity},
+                                          kit::text(name, accountText(12, 500, c.onSurface), one))},
+                        {.mainAxisSize = kit::MainAxisSize::min})));
+      }
+    col.push_back(kit::sizedBox(
+        std::nullopt, 74,
+        kit::scrollView(
+            kit::row(std::move(members), {.crossAxisAlignment = kit::CrossAxisAlignment::start}),
+            {.axis = kit::Axis::horizontal, .dragWithMouse = true})));
+    col.push_back(gap(0, 12));
+    col.push_back(kit::text(translate("Позвать друзей"), titleStyle));
+    col.push_back(gap(0, 6));
+    if (!friendsLoaded_ && view().deps.loadOnOpen) {
+      col.push_back(kit::padding(14, kit::center(ringSpinner(c.primary, 22))));
+    } else {
+      const std::vector<UserSummary> offered = invitableFriends(friends_, st);
+      for (const UserSummary& f : offered) {
+        const std::string handle = profileHandleOf(f.username, f.id);
+        ViewPtr action = inviteAction(c, handle, accountText(13, 700, c.primary));
+        Json avatar = f.avatarUrl ? Json(*f.avatarUrl) : Json();
+        col.push_back(
+            kit::padding(kit::EdgeInsets{0, 4, 0, 4},
+                         kit::row({avatarCircle(sc, 38, avatar, f.name), gap(10, 0),
+                                   kit::expanded(kit::text(f.name.empty() ? handle : f.name,
+                                                           accountText(14, 600, c.onSurface), one)),
+                                   action},
+                                  {.crossAxisAlignment = kit::CrossAxisAlignment::center})));
+      }
+      if (offered.empty())
+        col.push_back(kit::padding(kit::EdgeInsets{0, 8, 0, 8},
+                                   kit::text(translate("Некого звать — добавь друзей в профиле"),
+                                             accountText(13, 400, c.onSurfaceVariant))));
+    }
+    col.push_back(gap(0, 14));
+    col.push_back(kit::row({kit::expanded(kit::text(translate("Очередь комнаты"), titleStyle)),
+                            accountButton(c, {.kind = AccountButtonKind::text,
+                                              .label = translate("Добавить трек"),
+                                              .leading = shellIcon("add", 18, c.primary),
+                                              .height = 32,
+                                              .onTap = [this] { selectTab(2); }})},
+                           {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
+    col.push_back(gap(0, 6));
+    const std::vector<int> rows = roomQueueRows(st);
+    if (rows.empty()) {
+      kit::BoxDecoration box;
+      box.color = sc.container;
+      box.borderRadius = kit::BorderRadius::circular(22);
+      col.push_back(kit::decorated(
+          box,
+          kit::padding(
+              20,
+              vcolumn({kit::center(shellIcon("queue_music", 34, c.onSurfaceVariant)), gap(0, 8),
+                       centredText(translate("Очередь пока пуста — добавь первый трек для всех"),
+                                   accountText(13.5, 500, c.onSurfaceVariant)),
+                       gap(0, 12),
+                       kit::center(accountButton(
+                           c, {.kind = AccountButtonKind::tonal,
+                               .label = translate("Найти трек"),
+                               .leading = shellIcon("search", 18, c.onSecondaryContainer),
+                               .height = 36,
+                               .onTap = [this] { selectTab(2); }}))}))));
+    } else {
+      std::vector<const Json*> items;
+      for (const Json& item : st["queue"])
+        if (item.is_object()) items.push_back(&item);
+      const int current = rows.front();
+      for (int i : rows) {
+        const Json& item = *items[std::size_t(i)];
+        const bool now = i == current;
+        kit::BoxDecoration card;
+        card.color = now ? sc.secondaryContainer : sc.container;
+        card.borderRadius = kit::BorderRadius::circular(18);
+        kit::BoxDecoration art;
+        art.color = sc.high;
+        art.borderRadius = kit::BorderRadius::circular(10);
+        kit::Children cover{kit::center(shellIcon("music_note", 20, c.onSurfaceVariant))};
+        if (auto a = item.find("artwork"); a != item.end() && a->is_string() && !a->empty()) {
+          NetworkArtworkOptions o;
+          o.size = 44;
+          cover.push_back(kit::fill(networkArtwork(a->get<std::string>(), o)));
+        }
+        ViewPtr mark = now ? shellIcon("equalizer", 20, c.primary)
+                       : i == current + 1
+                           ? kit::text(translate("След."), accountText(12, 700, c.primary))
+                           : nullptr;
+        kit::Children parts{
+            kit::decorated(art,
+                           kit::clipRRect(kit::BorderRadius::circular(10),
+                                          kit::sizedBox(44, 44, kit::stack(std::move(cover))))),
+            gap(12, 0),
+            kit::expanded(kit::column(
+                {kit::text(
+                     jsonText(item, "title"),
+                     accountText(14, now ? 800 : 600, now ? sc.onSecondaryContainer : c.onSurface),
+                     one),
+                 kit::text(jsonText(item, "artist"),
+                           accountText(
+                               12.5, 400,
+                               now ? sc.onSecondaryContainer.withOpacity(0.8) : c.onSurfaceVariant),
+                           one)},
+                {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                 .mainAxisSize = kit::MainAxisSize::min}))};
+        if (mark) parts.push_back(mark);
+        RoomSession* room = &session();
+        col.push_back(kit::padding(
+            kit::EdgeInsets{0, 0, 0, 6},
+            tappable([room, i] { room->sendControl("jump", i, std::nullopt); },
+                     kit::decorated(
+                         card, kit::padding(kit::EdgeInsets{8, 8, 12, 8},
+                                            kit::row(std::move(parts),
+                                                     {.crossAxisAlignment =
+                                                          kit::CrossAxisAlignment::center}))))));
+      }
+    }
+    return kit::scrollView(kit::padding(kit::EdgeInsets{20, 8, 20, 20}, vcolumn(std::move(col))));
+  }
+
+  ViewPtr sheetChatTab(const AccountColors& c, const SheetColors& sc, const Json& st) {
+    const std::vector<RoomChatMessage> messages = roomChatMessages(st);
+    const long long me = view().deps.api ? view().deps.api->currentUserId() : 0;
+    if (!messages.empty() && messages.back().id != lastChatId_) {
+      lastChatId_ = messages.back().id;
+      scrollChatToEnd();
+    }
+    ViewPtr list;
+    if (messages.empty()) {
+      list = kit::center(
+          kit::padding(24, centredText(translate("Напиши в чат — сообщение увидят все в комнате"),
+                                       accountText(13.5, 500, c.onSurfaceVariant))));
+    } else {
+      kit::Children col;
+      for (const RoomChatMessage& m : messages) {
+        const bool mine = me >= 1 && m.userId == me;
+        const kit::Color ink = mine ? sc.onPrimaryContainer : c.onSurface;
+        kit::Children label{kit::flexible(kit::text(mine ? translate("Ты") : m.name,
+                                                    accountText(12, 800, mine ? ink : c.primary),
+                                                    {.maxLines = 1}))};
+        if (m.time) {
+          label.push_back(gap(6, 0));
+          label.push_back(
+              kit::text(formatRelativeTime(*m.time),
+                        accountText(11, 400, (mine ? ink : c.onSurfaceVariant).withOpacity(0.72))));
+        }
+        kit::BoxDecoration bubble;
+        bubble.color = mine ? sc.primaryContainer : sc.high;
+        bubble.borderRadius = kit::BorderRadius::only(18, 18, mine ? 6 : 18, mine ? 18 : 6);
+        ViewPtr b = kit::constrained(
+            {0, 380, 0, kit::kInfinity},
+            kit::decorated(
+                bubble,
+                kit::padding(kit::EdgeInsets{14, 9, 14, 9},
+                             kit::column({kit::row(std::move(label),
+                                                   {.mainAxisSize = kit::MainAxisSize::min}),
+                                          gap(0, 3), kit::text(m.text, accountText(14, 400, ink))},
+                                         {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                                          .mainAxisSize = kit::MainAxisSize::min}))));
+        kit::Children line;
+        if (mine) {
+          line = {kit::spacer(), kit::flexible(b)};
+        } else {
+          line = {avatarCircle(sc, 30, m.avatarUrl ? Json(*m.avatarUrl) : Json(), m.name),
+                  gap(8, 0), kit::flexible(b)};
+        }
+        col.push_back(kit::padding(
+            kit::EdgeInsets{0, 0, 0, 10},
+            kit::row(std::move(line), {.crossAxisAlignment = kit::CrossAxisAlignment::end})));
+      }
+      list = kit::scrollView(kit::padding(kit::EdgeInsets{16, 8, 16, 12}, vcolumn(std::move(col))),
+                             {.controller = chatScroll_});
+    }
+    AccountFieldOptions field;
+    field.controller = chat_;
+    field.focus = chatFocus_;
+    field.label = translate("Сообщение в комнату…");
+    field.maxLength = 500;
+    field.onSubmitted = [this](const std::string&) { sendChat(); };
+    kit::BoxDecoration round;
+    round.color = sending_ ? c.primary.withOpacity(0.38) : c.primary;
+    round.shape = kit::BoxShape::circle;
+    ViewPtr send = kit::tooltip(
+        translate("Отправить"),
+        tappable(
+            [this] { sendChat(); },
+            kit::decorated(
+                round, kit::sizedBox(44, 44,
+                                     kit::center(sending_ ? ringSpinner(c.onPrimary, 18)
+                                                          : shellIcon("send", 20, c.onPrimary))))));
+    ViewPtr input = kit::padding(kit::EdgeInsets{16, 6, 16, 12},
+                                 kit::row({kit::expanded(accountField(c, field)), gap(8, 0), send},
+                                          {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
+    return kit::column({kit::expanded(list), input},
+                       {.crossAxisAlignment = kit::CrossAxisAlignment::stretch});
+  }
+
+  // After the frame, the chat list glides to its end (nothing while it is
+  // not laid out).
+  void scrollChatToEnd() {
+    chatScrollTimer_ = kit::Timer::once(std::chrono::milliseconds(0), [this] {
+      if (!mounted() || !chatScroll_->hasContentDimensions()) return;
+      chatScroll_->animateTo(chatScroll_->maxScrollExtent(), std::chrono::milliseconds(220),
+                             std::make_shared<kit::Cubic>(0.215, 0.61, 0.355, 1.0));
+    });
+  }
+
+  // "Позвать" for a friend, "Позван" (in `invitedStyle`) once invited here.
+  ViewPtr inviteAction(const AccountColors& c, const std::string& handle,
+                       const kit::TextStyle& invitedStyle) {
+    if (invited_.count(handle)) return kit::text(translate("Позван"), invitedStyle);
+    return accountButton(c, {.kind = AccountButtonKind::tonal,
+                             .label = translate("Позвать"),
+                             .enabled = !busy_,
+                             .height = 32,
+                             .onTap = [this, handle] { invite(handle); }});
+  }
+
+  void invite(const std::string& handle) {
+    RoomSession* room = &session();
+    auto weak = weakThis<RoomPanelState>();
+    runBusy([room, handle, weak]() -> kit::Task<void> {
+      co_await room->invite(handle);
+      if (auto s = weak.lock(); s && s->mounted()) s->setState([&] { s->invited_.insert(handle); });
+    });
+  }
+
+  std::shared_ptr<kit::TextEditingController> chat_, search_;
+  std::shared_ptr<kit::FocusNode> chatFocus_, searchFocus_;
   kit::Subscription stateSub_, unreadSub_, searchSub_;
-  kit::Timer searchTimer_;
+  kit::Timer searchTimer_, chatScrollTimer_;
+  std::shared_ptr<kit::ScrollController> chatScroll_ = std::make_shared<kit::ScrollController>();
+  long long lastChatId_ = 0;
   std::string searchText_;
   bool searching_ = false, favouritesLoaded_ = false;
   std::optional<std::vector<core::Track>> results_;  // none: the favourites
@@ -733,7 +953,7 @@ kit::ViewPtr roomPanel(RoomPanelDeps deps) {
   return std::make_shared<RoomPanel>(std::move(deps));
 }
 
-void showRoomSheet(kit::BuildContext& ctx, RoomPanelDeps deps, int tab) {
+void showTogetherSheet(kit::BuildContext& ctx, RoomPanelDeps deps, int tab) {
   deps.sheet = true;
   deps.initialTab = tab;
   SheetFractions f;

@@ -46,7 +46,7 @@ void showRoomPanelDialog(kit::BuildContext& ctx, RoomPanelDeps deps);
 
 // The together sheet over `ctx`: the landing while there is no room, else
 // the room at `tab` in a sheet dragged between half and 94 % of the height.
-void showRoomSheet(kit::BuildContext& ctx, RoomPanelDeps deps, int tab = 0);
+void showTogetherSheet(kit::BuildContext& ctx, RoomPanelDeps deps, int tab = 0);
 
 // The friends the room tab offers to invite: with a handle, not a member
 // by id nor, when they have one, by username; at most 8 in list order.

@@ -157,7 +157,7 @@ TEST_F(RoomPanelTest, TheQueueTabStartsAtTheCurrentTrackAndMarksTheNext) {
 TEST_F(RoomPanelTest, TheSheetSearchesOnceTheTypingStopsAndKeepsOnlyTheNewestAnswer) {
   enterRoom(3, 0);
   showOpener();
-  showRoomSheet(*homeContext(), deps(), 2);
+  showTogetherSheet(*homeContext(), deps(), 2);
   frames(6);
   ASSERT_TRUE(waitFor([&] { return shows("Любимый 30"); })) << dumpTexts();
   EXPECT_FALSE(shows("Любимый 31"));  // 30 favourites, the local one left out
@@ -200,7 +200,7 @@ TEST_F(RoomPanelTest, DrawnInBothLanguages) {
     EXPECT_TRUE(matchesGolden("room_dialog_" + lang)) << language;
 
     showOpener();
-    showRoomSheet(*homeContext(), deps(), 0);
+    showTogetherSheet(*homeContext(), deps(), 0);
     frames(20);
     EXPECT_TRUE(matchesGolden("room_sheet_" + lang)) << language;
     session_->clear();

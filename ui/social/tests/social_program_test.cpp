@@ -38,7 +38,7 @@ constexpr int kBellX = 848, kBellY = 69, kAcceptX = 820, kAcceptY = 244;
 // The sidebar's "Поиск" and the name on the first tile of the friends strip.
 constexpr int kSearchX = 83, kSearchY = 155, kFriendNameX = 321, kFriendNameY = 287;
 // The sidebar's "Слушать вместе" and the room dialog's "Создать комнату".
-constexpr int kTogetherX = 117, kTogetherY = 449, kCreateX = 640, kCreateY = 489;
+constexpr int kTogetherX = 117, kTogetherY = 449, kCreateX = 640, kCreateY = 564;
 
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   return zevo::test::pump_until(done, int(limit.count()));
@@ -147,10 +147,11 @@ TEST_F(SocialProgramTest, TheBellOpensTheNotificationsWhereARequestIsAccepted) {
 
   // The search page's strip of friends: Анна listening, read from the
   // service's friends answer, her tile's name opens her profile.
-  social_.set_online(7, true,
-                     Json{{"kind", "listening"},
-                          {"track", {{"source", "youtube"}, {"id", "x1"}, {"title", "Песня Анны"},
-                                     {"artist", "Кто-то"}}}});
+  social_.set_online(
+      7, true,
+      Json{{"kind", "listening"},
+           {"track",
+            {{"source", "youtube"}, {"id", "x1"}, {"title", "Песня Анны"}, {"artist", "Кто-то"}}}});
   const std::size_t friendReads = service_.requests_to("GET", "/api/friends").size();
   ASSERT_TRUE(click(kSearchX, kSearchY));
   ASSERT_TRUE(waitFor(
