@@ -147,8 +147,11 @@ class AppUi {
     // The sign-in page and the service error texts.
     installAccountModules();
     // Friends, rooms and the service's notifications (the poll behind the
-    // notification set-up).
-    installSocialModules();
+    // notification set-up); presence reports wait for the first frame.
+    installSocialModules([this](std::function<void()> fn) {
+      view_.add_post_frame_callback(std::move(fn));
+      view_.schedule_frame();
+    });
     // Profiles: the pages, the editor and the per-user caches.
     installProfileModules();
     // The notification count is per user: a sign-out clears it.

@@ -13,6 +13,7 @@
 #include "ui/service/update/update_info.h"
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/social/notification_poll.h"
+#include "ui/social/presence.h"
 #include "ui/social/social_http.h"
 
 namespace zevo::ui {
@@ -61,8 +62,19 @@ NotificationPoller& programNotificationPoller() {
   return *poller;
 }
 
-void installSocialModules() {
+void installSocialModules(std::function<void(std::function<void()>)> afterFrame) {
   installSocialPages();
+  // Presence reporting starts with the realtime client (installed by the
+  // sync layer before this module).
+  StartupHooks& hooks = startupHooks();
+  hooks.startRealtime = [realtime = hooks.startRealtime, afterFrame] {
+    if (realtime) realtime();
+    if (afterFrame) {
+      afterFrame([] { startPresenceReporting(); });
+    } else {
+      startPresenceReporting();
+    }
+  };
   notificationPoller() = [](bool foreground) -> kit::Task<void> {
     PollFlags flags;
     flags.inApp = foreground;

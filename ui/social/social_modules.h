@@ -4,7 +4,8 @@
 // together pages, the room dialog, the room join of tapped invitations,
 // and the room's part of sign-out. Installed once at start, before the
 // root view is built; nothing here sends a request before a page, dialog
-// or poll asks. Main thread only.
+// or poll asks, but for presence reporting after the first frame. Main
+// thread only.
 
 #include <functional>
 #include <string>
@@ -13,7 +14,9 @@
 
 namespace zevo::ui {
 
-void installSocialModules();
+// `afterFrame` runs its argument after the next frame: presence reporting
+// starts with the realtime client, its first report after that frame.
+void installSocialModules(std::function<void(std::function<void()>)> afterFrame = {});
 // The pages, the room dialog and the room hooks (part of installSocialModules).
 void installSocialPages();
 
