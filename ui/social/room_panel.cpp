@@ -612,9 +612,61 @@ class RoomPanelState : public kit::State<RoomPanel> {
                  translate("В конец"),
                  tappable([this, t] { addTrack(t, "end"); },
                           kit::sizedBox(34, 34, kit::center(mark("end", "playlist_add")))))});
-        col.push_back(trackRow(c, t.title, t.artist, buttons));
+        col.push_back(sheet ? sheetTrackCard(c, t) : trackRow(c, t.title, t.artist, buttons));
       }
     return kit::scrollView(vcolumn(std::move(col)));
+  }
+
+  // 44 × 44 artwork with rounded corners over a music note.
+  ViewPtr coverTile(const AccountColors& c, const std::optional<std::string>& url) {
+    kit::BoxDecoration art;
+    art.color = c.surfaceContainerHigh;
+    art.borderRadius = kit::BorderRadius::circular(10);
+    kit::Children cover{kit::center(shellIcon("music_note", 20, c.onSurfaceVariant))};
+    if (url && !url->empty()) {
+      NetworkArtworkOptions o;
+      o.size = 44;
+      cover.push_back(kit::fill(networkArtwork(*url, o)));
+    }
+    return kit::decorated(art, kit::clipRRect(kit::BorderRadius::circular(10),
+                                              kit::sizedBox(44, 44, kit::stack(std::move(cover)))));
+  }
+
+  // The sheet's card of a track to add: its cover, title and artist, and
+  // under them "После след." and "В конец" (a check once added here).
+  ViewPtr sheetTrackCard(const AccountColors& c, const core::Track& t) {
+    const bool narrow = layoutMetricsOf(context()).width() < 360;
+    auto button = [&](const char* position, const char* icon, double iconSize, const char* label) {
+      const bool added = added_.count(t.key() + ":" + position) > 0;
+      const std::string where = position;
+      return tappable(
+          [this, t, where] { addTrack(t, where); },
+          kit::padding(kit::EdgeInsets{narrow ? 10.0 : 12.0, 6, narrow ? 10.0 : 12.0, 6},
+                       kit::row({shellIcon(added ? "check" : icon, iconSize, c.primary), gap(6, 0),
+                                 kit::text(translate(label), accountText(12, 700, c.primary))},
+                                {.crossAxisAlignment = kit::CrossAxisAlignment::center,
+                                 .mainAxisSize = kit::MainAxisSize::min})));
+    };
+    kit::BoxDecoration card;
+    card.color = c.surfaceContainer;
+    card.borderRadius = kit::BorderRadius::circular(18);
+    kit::ParagraphOptions one;
+    one.maxLines = 1;
+    ViewPtr head =
+        kit::row({coverTile(c, t.artwork), gap(12, 0),
+                  kit::expanded(kit::column(
+                      {kit::text(t.title, accountText(14, 700, c.onSurface), one),
+                       kit::text(t.artist, accountText(12, 400, c.onSurfaceVariant), one)},
+                      {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                       .mainAxisSize = kit::MainAxisSize::min}))},
+                 {.crossAxisAlignment = kit::CrossAxisAlignment::center});
+    ViewPtr buttons = kit::align(kit::Alignment::centerRight(),
+                                 kit::row({button("after_next", "playlist_play", 17, "После след."),
+                                           gap(8, 0), button("end", "playlist_add", 16, "В конец")},
+                                          {.mainAxisSize = kit::MainAxisSize::min}));
+    return kit::padding(kit::EdgeInsets{0, 0, 0, 8},
+                        kit::decorated(card, kit::padding(kit::EdgeInsets{10, 8, 10, 8},
+                                                          vcolumn({head, gap(0, 4), buttons}))));
   }
 
   // The together sheet: the framed landing without a room, else its header
@@ -774,24 +826,15 @@ class RoomPanelState : public kit::State<RoomPanel> {
         kit::BoxDecoration card;
         card.color = now ? sc.secondaryContainer : sc.container;
         card.borderRadius = kit::BorderRadius::circular(18);
-        kit::BoxDecoration art;
-        art.color = sc.high;
-        art.borderRadius = kit::BorderRadius::circular(10);
-        kit::Children cover{kit::center(shellIcon("music_note", 20, c.onSurfaceVariant))};
-        if (auto a = item.find("artwork"); a != item.end() && a->is_string() && !a->empty()) {
-          NetworkArtworkOptions o;
-          o.size = 44;
-          cover.push_back(kit::fill(networkArtwork(a->get<std::string>(), o)));
-        }
+        std::optional<std::string> artwork;
+        if (auto a = item.find("artwork"); a != item.end() && a->is_string())
+          artwork = a->get<std::string>();
         ViewPtr mark = now ? shellIcon("equalizer", 20, c.primary)
                        : i == current + 1
                            ? kit::text(translate("След."), accountText(12, 700, c.primary))
                            : nullptr;
         kit::Children parts{
-            kit::decorated(art,
-                           kit::clipRRect(kit::BorderRadius::circular(10),
-                                          kit::sizedBox(44, 44, kit::stack(std::move(cover))))),
-            gap(12, 0),
+            coverTile(c, artwork), gap(12, 0),
             kit::expanded(kit::column(
                 {kit::text(
                      jsonText(item, "title"),
