@@ -108,7 +108,9 @@ class RoomPanelState : public kit::State<RoomPanel> {
       if (mounted()) onSearchChanged(search_->text());
     });
     tab_ = std::clamp(view().deps.initialTab, 0, 2);
-    session().setChatOpen(tab_ == 1);
+    // The sheet says at once whether its chat shows; the panel only once a
+    // tab is chosen (a chat open elsewhere stays open).
+    if (view().deps.sheet) session().setChatOpen(tab_ == 1);
     if (tab_ == 2) maybeLoadFavourites();
     maybeLoadFriends();
   }

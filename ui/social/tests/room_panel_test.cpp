@@ -177,6 +177,19 @@ TEST_F(RoomPanelTest, TheSheetSearchesOnceTheTypingStopsAndKeepsOnlyTheNewestAns
   EXPECT_EQ(queries_.size(), 2u);
 }
 
+TEST_F(RoomPanelTest, OpeningThePanelLeavesAChatOpenElsewhereOpen) {
+  enterRoom(3, 0);
+  session_->setChatOpen(true);  // the together sheet's chat shows
+  showHome([this](kit::BuildContext&) { return roomPanel(deps()); });
+  frames(4);
+  Json next = *session_->state.value();
+  next["version"] = 2;
+  next["messages"].push_back(
+      Json{{"id", 3}, {"user_id", 8}, {"name", "Борис"}, {"text", "Ещё"}, {"created_at", 1}});
+  session_->applyState(next);
+  EXPECT_EQ(session_->unreadCount.value(), 0);
+}
+
 TEST_F(RoomPanelTest, DrawnInBothLanguages) {
   for (const char* language : {"ru", "en"}) {
     i18n::uiLanguage().set(language);
