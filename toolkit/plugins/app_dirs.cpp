@@ -3,7 +3,9 @@
 #include <glib.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "toolkit/plugins/plugin_error.h"
 
@@ -25,15 +27,22 @@ std::optional<std::filesystem::path> home() {
 }
 }  // namespace
 
-std::filesystem::path AppDirs::data() { return base("XDG_DATA_HOME", ".local/share") / kAppId; }
-std::filesystem::path AppDirs::config() { return base("XDG_CONFIG_HOME", ".config") / kAppId; }
-std::filesystem::path AppDirs::cache() { return base("XDG_CACHE_HOME", ".cache") / kAppId; }
+std::filesystem::path AppDirs::data() {
+  return base("XDG_DATA_HOME", ".local/share") / kAppId;
+}
+std::filesystem::path AppDirs::config() {
+  return base("XDG_CONFIG_HOME", ".config") / kAppId;
+}
+std::filesystem::path AppDirs::cache() {
+  return base("XDG_CACHE_HOME", ".cache") / kAppId;
+}
 
 std::filesystem::path AppDirs::ensure_private(const std::filesystem::path& dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) throw PluginError("cannot create " + dir.string() + ": " + ec.message());
-  if (::chmod(dir.c_str(), 0700) != 0) throw PluginError("cannot restrict " + dir.string());
+  if (::chmod(dir.c_str(), 0700) != 0)
+    throw PluginError("cannot restrict " + dir.string() + ": " + std::strerror(errno));
   return dir;
 }
 
@@ -42,8 +51,8 @@ std::optional<std::filesystem::path> AppDirs::xdg_user_dir(const std::string& na
   gchar* out = nullptr;
   gint status = 0;
   if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
-                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr,
-                    &out, nullptr, &status, nullptr))
+                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL),
+                    nullptr, nullptr, &out, nullptr, &status, nullptr))
     return std::nullopt;
   std::string text = out ? out : "";
   g_free(out);
@@ -53,8 +62,12 @@ std::optional<std::filesystem::path> AppDirs::xdg_user_dir(const std::string& na
   return std::filesystem::path(text);
 }
 
-std::optional<std::filesystem::path> AppDirs::downloads() { return xdg_user_dir("DOWNLOAD"); }
-std::optional<std::filesystem::path> AppDirs::documents() { return xdg_user_dir("DOCUMENTS"); }
+std::optional<std::filesystem::path> AppDirs::downloads() {
+  return xdg_user_dir("DOWNLOAD");
+}
+std::optional<std::filesystem::path> AppDirs::documents() {
+  return xdg_user_dir("DOCUMENTS");
+}
 
 std::optional<std::filesystem::path> AppDirs::music() {
   auto h = home();

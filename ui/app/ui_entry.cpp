@@ -35,21 +35,21 @@
 #include "ui/app/notification_center.h"
 #include "ui/app/root_app.h"
 #include "ui/app/startup.h"
-#include "ui/common/motion/page_switch_timing.h"
 #include "ui/app/startup_error_view.h"
 #include "ui/app/ui_preferences.h"
 #include "ui/app/window_channel.h"
 #include "ui/app/window_controller.h"
 #include "ui/catalogue/pages/catalogue_pages_mount.h"
 #include "ui/catalogue/readers/artwork_urls.h"
+#include "ui/common/motion/page_switch_timing.h"
 #include "ui/downloads/downloads_module.h"
 #include "ui/home/home_install.h"
 #include "ui/lyrics/lyrics_modules.h"
 #include "ui/menus/menus_module.h"
 #include "ui/player_screens/full_player/full_screen_player.h"
 #include "ui/player_screens/full_player/player_menu_links.h"
-#include "ui/profile/profile_modules.h"
 #include "ui/player_screens/side_panel/side_panel.h"
+#include "ui/profile/profile_modules.h"
 #include "ui/service/api_session_port.h"
 #include "ui/service/service_context.h"
 #include "ui/service/sync/sync_startup.h"
@@ -81,8 +81,9 @@ kit::Task<void> openLibraryPhase() {
   try {
     dir = kit::AppDirs::ensure_private(kit::AppDirs::support());
   } catch (const std::exception& e) {
-    throw std::runtime_error(std::string("Unable to get application support directory: ") +
-                             e.what());
+    // The start-up error view shows this as the reason, in the user's words.
+    throw std::runtime_error(i18n::translate("папку медиатеки нельзя создать или сделать личной") +
+                             " (" + e.what() + ")");
   }
   co_await native::initLibrary(dir.string());
   // The offline folder and one batch of preference reads at once, instead

@@ -32,6 +32,7 @@ constexpr TranslationEntry kEntries[] = {
     {"Причина: {reason}", "Reason: {reason}"},
     {"Файл не изменён. Его можно отложить: он останется в той же папке под другим именем, а музыка начнётся с пустой медиатеки.", "The file has not been changed. You can set it aside: it stays in the same folder under another name, and the app starts with an empty library."},
     {"Отложить не удалось: {reason}", "Could not set it aside: {reason}"},
+    {"папку медиатеки нельзя создать или сделать личной", "the library's folder cannot be created or made private"},
     {"Отложить и начать с пустой", "Set aside and start empty"},
     {"Закрыть программу", "Quit"},
     {"Не получилось — проверь интернет", "Didn't work — check your internet"},

@@ -2,14 +2,20 @@
 // open: the window says so and offers to set the library aside or quit.
 // Setting it aside keeps the old file, byte for byte, beside a fresh library
 // the program goes on with; quitting ends the program and changes nothing.
+// A library file of another user that this user may not read (the program
+// run as an unprivileged user) is set aside the same way.
 // Screenshots go to build/test-shots/library_error_program.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "tests/support/dbus_session.h"
 #include "tests/support/main_loop.h"
@@ -69,11 +75,16 @@ class LibraryErrorProgram : public ::testing::Test {
   fs::path data() const { return home_ / "XDG_DATA_HOME" / "com.quorvan.zevo_music"; }
   fs::path library() const { return data() / "player.db"; }
 
-  // Starts the program and waits for the error view; the box of its
-  // move-aside button.
-  std::optional<Shot::Box> startOnTheErrorView(const std::string& name) {
-    app_ = zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {}, x_.display(),
-                                             home_.path(), home_ / "program.log");
+  // Starts the program (through `wrapper`, when given, e.g. to run it as
+  // another user) and waits for the error view; the box of its move-aside
+  // button.
+  std::optional<Shot::Box> startOnTheErrorView(const std::string& name,
+                                               const std::vector<std::string>& wrapper = {}) {
+    std::vector<std::string> args(wrapper.begin() + (wrapper.empty() ? 0 : 1), wrapper.end());
+    if (!wrapper.empty()) args.push_back(ZEVO_BIN_DIR "/zevo_music");
+    app_ = zevo::test::spawn_private_program(
+        wrapper.empty() ? ZEVO_BIN_DIR "/zevo_music" : wrapper.front(), args, x_.display(),
+        home_.path(), home_ / "program.log");
     if (!app_) return std::nullopt;
     bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     const std::string pid = g_subprocess_get_identifier(app_);
@@ -179,6 +190,129 @@ TEST_F(LibraryErrorProgram, QuittingEndsTheProgramAndLeavesTheLibraryAsItWas) {
   EXPECT_EQ(zevo::test::read_file(library()), garbage);
   for (const auto& e : fs::directory_iterator(data()))
     EXPECT_FALSE(e.path().filename().string().starts_with("player-damaged-")) << e.path();
+}
+
+// Root reads through every mode, so these programs run as an unprivileged
+// user (65534) whose home it is.
+constexpr uid_t kNobody = 65534;
+
+class LibraryErrorAsNobody : public LibraryErrorProgram {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0 || !run_tool({"sh", "-c", "command -v setpriv"}, ""))
+      GTEST_SKIP() << "needs root and setpriv to run the program as another user";
+    LibraryErrorProgram::SetUp();
+  }
+  // Hands the home to the user and opens the folders above it (a test
+  // run's own may be private) for passing through while the test runs; the
+  // program's wrapper.
+  std::vector<std::string> asNobody() {
+    for (fs::path p = home_.path().parent_path(); !p.empty(); p = p.parent_path()) {
+      struct stat st {};
+      if (::stat(p.c_str(), &st) == 0 && !(st.st_mode & S_IXOTH)) {
+        passage_.opened.emplace_back(p, st.st_mode & 07777);
+        ::chmod(p.c_str(), (st.st_mode & 07777) | S_IXOTH);
+      }
+      if (p == p.root_path()) break;
+    }
+    fs::create_directories(home_ / "run");
+    for (const auto& e : fs::recursive_directory_iterator(home_.path()))
+      EXPECT_EQ(::lchown(e.path().c_str(), kNobody, kNobody), 0) << e.path();
+    EXPECT_EQ(::chown(home_.path().c_str(), kNobody, kNobody), 0);
+    return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+  }
+  // Not on the test's session bus (it admits only its own user): ended here.
+  void endProgram() {
+    g_subprocess_send_signal(app_, SIGTERM);
+    g_subprocess_wait(app_, nullptr, nullptr);
+    g_object_unref(app_);
+    app_ = nullptr;
+  }
+  struct Passage {
+    std::vector<std::pair<fs::path, mode_t>> opened;
+    ~Passage() {
+      for (auto& [p, mode] : opened) ::chmod(p.c_str(), mode);
+    }
+  } passage_;
+};
+
+// Another user's library file, mode 000: the view says so, and setting it
+// aside keeps it (its owner and mode too) beside a fresh library.
+TEST_F(LibraryErrorAsNobody, ALibraryTheUserMayNotReadIsSetAsideAndTheProgramGoesOn) {
+  const std::string before = "another user's library";
+  zevo::test::write_file(library(), before);
+  const auto wrapper = asNobody();
+  ASSERT_EQ(::chown(library().c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(library().c_str(), 0), 0);
+
+  auto button = startOnTheErrorView("no_access", wrapper);
+  ASSERT_TRUE(button) << "no start-up error view\n" << log();
+  EXPECT_NE(log().find("нет доступа к файлу библиотеки"), std::string::npos) << log();
+  ASSERT_TRUE(click(button->centreX(), button->centreY()));
+  ASSERT_TRUE(waitFor([&] { return log().find("[app] startup: core") != std::string::npos; }, 30s))
+      << "start-up did not go on\n"
+      << log();
+  fs::path aside;
+  for (const auto& e : fs::directory_iterator(data()))
+    if (e.path().filename().string().starts_with("player-damaged-")) aside = e.path();
+  ASSERT_FALSE(aside.empty()) << "the old library is gone";
+  EXPECT_EQ(zevo::test::read_file(aside), before);
+  struct stat st {};
+  ASSERT_EQ(::stat(aside.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0u) << "its mode was changed";
+  EXPECT_EQ(st.st_uid, 0u);
+  ASSERT_EQ(::stat(library().c_str(), &st), 0) << "no fresh library";
+  EXPECT_EQ(st.st_uid, kNobody);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  // The error view gives way to the program's window.
+  EXPECT_TRUE(waitFor(
+      [&] {
+        Shot s = screen_.grab(window_);
+        return !s.empty() && !s.find(kMoveAsideFill, 2, 2000);
+      },
+      20s))
+      << "the error view stayed\n"
+      << log();
+  if (Shot s = screen_.grab(window_); !s.empty()) s.writePng(shotsDir() / "no_access-after.png");
+  endProgram();
+}
+
+// A library folder the user may not write to (another user's, so the
+// program cannot make it its own again): the view says so, setting the file
+// aside cannot work there and the view stays, and quitting leaves
+// everything as it was.
+TEST_F(LibraryErrorAsNobody, AFolderTheUserMayNotWriteToKeepsTheViewAndQuittingChangesNothing) {
+  const std::string before = "the user's library in another user's folder";
+  zevo::test::write_file(library(), before);
+  const auto wrapper = asNobody();
+  ASSERT_EQ(::chown(data().c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(data().c_str(), 0755), 0);
+
+  auto button = startOnTheErrorView("read_only_folder", wrapper);
+  ASSERT_TRUE(button) << "no start-up error view\n" << log();
+  EXPECT_NE(log().find("папку медиатеки нельзя создать или сделать личной"), std::string::npos)
+      << log();
+  ASSERT_TRUE(click(button->centreX(), button->centreY()));
+  std::this_thread::sleep_for(1500ms);
+  Shot after = screen_.grab(window_);
+  if (!after.empty()) after.writePng(shotsDir() / "read_only_folder-move.png");
+  auto still = after.find(kMoveAsideFill, 2, 2000);
+  ASSERT_TRUE(still) << "the view went although nothing could be set aside\n" << log();
+  EXPECT_EQ(log().find("[app] startup: core"), std::string::npos) << log();
+  // "Закрыть программу" is the unfilled button just left of it.
+  ASSERT_TRUE(click(still->x0 - 80, still->centreY()));
+  bool exited = false;
+  g_subprocess_wait_async(
+      app_, nullptr,
+      [](GObject*, GAsyncResult*, gpointer flag) { *static_cast<bool*>(flag) = true; }, &exited);
+  ASSERT_TRUE(waitFor([&] { return exited; }, 15s)) << "the program did not quit\n" << log();
+  EXPECT_TRUE(g_subprocess_get_if_exited(app_));
+  EXPECT_EQ(g_subprocess_get_exit_status(app_), 0);
+  g_object_unref(app_);
+  app_ = nullptr;
+  EXPECT_EQ(zevo::test::read_file(library()), before);
+  for (const auto& e : fs::directory_iterator(data()))
+    EXPECT_TRUE(e.path().filename() == "player.db") << e.path();
 }
 
 }  // namespace
