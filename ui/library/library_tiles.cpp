@@ -73,7 +73,7 @@ class HoverFlag {
 
 // Taps and secondary clicks of a whole tile or row.
 ViewPtr tappable(ViewPtr child, std::function<void()> onTap,
-                 std::function<void(kit::Offset)> onMenu) {
+                 std::function<void(kit::Offset)> onMenu, std::function<void()> onLongPress = {}) {
   kit::PointerHandlers h;
   h.onDown = [onMenu](const kit::PointerEvent& e) {
     if ((e.buttons & kit::kButtonSecondary) && onMenu) onMenu(e.position);
@@ -81,6 +81,7 @@ ViewPtr tappable(ViewPtr child, std::function<void()> onTap,
   kit::Gestures g;
   g.behavior = kit::HitBehavior::opaque;
   g.onTap = std::move(onTap);
+  if (onLongPress) g.onLongPress = [onLongPress](const kit::TapDetails&) { onLongPress(); };
   return kit::listener(std::move(h), kit::gestureDetector(std::move(g), std::move(child)),
                        kit::HitBehavior::opaque);
 }
@@ -370,7 +371,9 @@ class LibraryTrackRowState : public kit::State<LibraryTrackRowView> {
     const kit::Color dim = argb(c.onSurfaceVariant);
     const kit::Color accent = argb(c.primary);
     ViewPtr leading;
-    if (hovered) {
+    if (m.selected) {
+      leading = kit::center(shellIcon("check_circle", 22, accent, true));
+    } else if (hovered) {
       auto pp = m.onPlayPause;
       leading = anchoredButton(
           m.playing ? "pause" : "play_arrow", "", m.current ? accent : argb(c.onSurface),
@@ -452,7 +455,7 @@ class LibraryTrackRowState : public kit::State<LibraryTrackRowView> {
         {.crossAxisAlignment = kit::CrossAxisAlignment::center});
     kit::BoxDecoration d;
     d.borderRadius = kit::BorderRadius::circular(12);
-    if (m.current) {
+    if (m.current || m.selected) {
       d.color = argb(c.primaryContainer);
     } else if (hovered) {
       d.color = withAlpha(c.onSurface, 0.05);
@@ -460,7 +463,7 @@ class LibraryTrackRowState : public kit::State<LibraryTrackRowView> {
     ViewPtr body =
         kit::sizedBox(std::nullopt, kLibraryTrackRowHeight,
                       kit::decorated(d, kit::padding(kit::EdgeInsets::symmetric(8, 0), row)));
-    return kit::mouseRegion(hover_.options(this), tappable(body, m.onTap, m.onMenu));
+    return kit::mouseRegion(hover_.options(this), tappable(body, m.onTap, m.onMenu, m.onLongPress));
   }
 
  private:

@@ -67,7 +67,9 @@ struct LibraryTrackRowModel {
   int number = 1;
   core::Track track;
   bool current = false, playing = false, favourite = false, downloaded = false;
+  bool selected = false;  // drawn as chosen, with a tick in place of the number
   std::function<void()> onTap, onPlayPause, onToggleFavourite, onArtist;
+  std::function<void()> onLongPress;  // none: a long press is a plain press
   std::function<void(kit::Offset)> onMenu;
 };
 inline constexpr double kLibraryTrackRowHeight = 60;

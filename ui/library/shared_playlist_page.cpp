@@ -11,6 +11,7 @@
 #include "ui/app/app_ports.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/common/tracks/favourites.h"
+#include "ui/common/tracks/selection_host.h"
 #include "ui/common/tracks/track_list.h"
 #include "ui/common/tracks/track_menu.h"
 #include "ui/library/library_backend.h"
@@ -80,6 +81,38 @@ class SharedPlaylistState : public kit::State<SharedPlaylistView> {
   }
 
   ViewPtr build(kit::BuildContext& ctx) override {
+    if (view().nav) return content(ctx, nullptr);
+    // The pushed page selects its listed tracks for the selection bar.
+    auto weak = weakThis<SharedPlaylistState>();
+    PageShellHooksOptions host;
+    host.builder = [weak](kit::BuildContext& ctx,
+                          const std::shared_ptr<TrackSelection>& selection) -> ViewPtr {
+      auto s = weak.lock();
+      if (!s || !s->mounted()) return kit::sizedBox(0, 0);
+      return s->content(ctx, selection);
+    };
+    host.tracks = [weak]() -> std::vector<core::Track> {
+      auto s = weak.lock();
+      std::vector<core::Track> out;
+      if (!s || s->loading_ || s->failed_) return out;
+      for (int i : s->shownIndices()) out.push_back(s->data_.tracks[std::size_t(i)]);
+      return out;
+    };
+    return selectablePage(std::move(host));
+  }
+
+ private:
+  // The indices of the tracks that match the query, in playlist order.
+  std::vector<int> shownIndices() const {
+    const std::string q = libraryQuery(view().nav ? view().nav->searchQuery : query_);
+    std::vector<int> shown;
+    for (std::size_t i = 0; i < data_.tracks.size(); ++i) {
+      if (trackMatchesQuery(data_.tracks[i], q)) shown.push_back(int(i));
+    }
+    return shown;
+  }
+
+  ViewPtr content(kit::BuildContext& ctx, const std::shared_ptr<TrackSelection>& selection) {
     const ShellColors& c = shellColorsOf(ctx);
     kit::Children column;
     if (view().nav) {
@@ -115,11 +148,7 @@ class SharedPlaylistState : public kit::State<SharedPlaylistView> {
       return kit::column(std::move(column),
                          {.crossAxisAlignment = kit::CrossAxisAlignment::stretch});
     }
-    const std::string q = libraryQuery(view().nav ? view().nav->searchQuery : query_);
-    std::vector<int> shown;
-    for (std::size_t i = 0; i < data_.tracks.size(); ++i) {
-      if (trackMatchesQuery(data_.tracks[i], q)) shown.push_back(int(i));
-    }
+    const std::vector<int> shown = shownIndices();
     kit::Children content{header(c)};
     if (searchOpen_ && !view().nav && !data_.tracks.empty()) content.push_back(searchField(c));
     content.push_back(kit::sizedBox(std::nullopt, 12));
@@ -131,8 +160,10 @@ class SharedPlaylistState : public kit::State<SharedPlaylistView> {
                                                                          : "Ничего не найдено"),
                             libraryText(15, 600, argb(c.onSurfaceVariant))))));
     }
-    for (int index : shown) content.push_back(row(index));
-    content.push_back(kit::sizedBox(std::nullopt, 24));
+    for (int index : shown) content.push_back(row(index, selection));
+    // Room at the end while tracks are selected, so the bar covers no row.
+    content.push_back(
+        kit::sizedBox(std::nullopt, selection && selection->hasSelection() ? 96 : 24));
     column.push_back(kit::expanded(kit::scrollView(
         kit::padding(
             kit::EdgeInsets::only(kInset - 8, 8, kInset - 8, 0),
@@ -142,7 +173,6 @@ class SharedPlaylistState : public kit::State<SharedPlaylistView> {
     return kit::column(std::move(column), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch});
   }
 
- private:
   // ---- loading ----
 
   void start() {
@@ -402,7 +432,7 @@ class SharedPlaylistState : public kit::State<SharedPlaylistView> {
                                kit::EdgeInsets::only(8, 8, 8, 0));
   }
 
-  ViewPtr row(int index) {
+  ViewPtr row(int index, const std::shared_ptr<TrackSelection>& selection) {
     const core::Track& t = data_.tracks[std::size_t(index)];
     LibraryTrackRowModel m;
     m.number = index + 1;
@@ -417,6 +447,13 @@ class SharedPlaylistState : public kit::State<SharedPlaylistView> {
       };
     };
     m.onTap = with([index](SharedPlaylistState& s) { s.play(index); });
+    if (selection) {
+      // While tracks are selected a press adds or drops one; a long press
+      // starts the selection.
+      m.selected = selection->isSelected(t);
+      if (selection->hasSelection()) m.onTap = [selection, t] { selection->toggle(t); };
+      m.onLongPress = [selection, t] { selection->select(t); };
+    }
     m.onPlayPause = with([index, url = t.url](SharedPlaylistState& s) {
       ShellPlayback* p = playerControllerOrNull();
       if (p && s.currentUrl_ && *s.currentUrl_ == url) {

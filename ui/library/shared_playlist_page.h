@@ -4,7 +4,9 @@
 // pushed over everything from a link (PublicPlaylistPage). Both load it
 // through loadSharedPlaylist, play it, let a signed-in user like it (the
 // count follows the realtime topic "playlist:<code>") and save a copy into
-// the library, or open the copy once there is one. Main thread only.
+// the library, or open the copy once there is one. The pushed page also
+// selects its listed tracks (a long press starts, a press adds or drops one)
+// for the selection bar's actions. Main thread only.
 
 #include <memory>
 #include <string>

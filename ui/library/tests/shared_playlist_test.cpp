@@ -20,6 +20,7 @@
 #include "toolkit/async/main_context.h"
 #include "toolkit/async/task.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/foundation/key_event.h"
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/tests/pump.h"
@@ -37,6 +38,7 @@
 #include "ui/library/playlist_share.h"
 #include "ui/library/shared_playlist_data.h"
 #include "ui/library/shared_playlist_page.h"
+#include "ui/menus/menus_module.h"
 #include "ui/service/api_exception.h"
 #include "ui/service/service_context.h"
 #include "ui/shell/frame/shell_revisions.h"
@@ -556,6 +558,51 @@ TEST_F(SharedPlaylists, ThePublicPageLoadingMissingAndLoaded) {
     ASSERT_TRUE(shows("Late bus"));
     EXPECT_TRUE(golden("public_playlist_loaded_" + c.tag));
   }
+}
+
+// The pushed page selects its listed tracks for the selection bar: a long
+// press starts the selection, a press adds a row, and Escape clears the
+// selection before it could leave the page.
+TEST_F(SharedPlaylists, ThePushedPageSelectsTracksForTheSelectionBar) {
+  installMenusModule();
+  shared_->put("pick", R"({"name":"Pick","owner":"lena","tracks":[
+      {"source":"youtube","id":"trackP00041","title":"First","artist":"Kettle"},
+      {"source":"youtube","id":"trackP00042","title":"Second","artist":"Kettle"},
+      {"source":"youtube","id":"trackP00043","title":"Third","artist":"Mira Vale"}]})");
+  show(publicPlaylistPage("pick"));
+  ASSERT_TRUE(shows("Third"));
+  EXPECT_FALSE(hasText("Выбрано: 1"));
+  kit::Offset first{0, 0};
+  ASSERT_TRUE(findText(root_.renderRoot(), "First", {0, 0}, &first));
+  {
+    kit::testing::FakePointer finger(root_, 2, kit::PointerDeviceKind::touch);
+    finger.down(first);
+    const auto until = std::chrono::steady_clock::now() + 800ms;
+    pumpUntil([&] {
+      frame();
+      return std::chrono::steady_clock::now() > until;
+    });
+    finger.up();
+  }
+  ASSERT_TRUE(shows("Выбрано: 1"));
+  tapText("Third");
+  ASSERT_TRUE(shows("Выбрано: 2"));
+  tapText("Third");
+  ASSERT_TRUE(shows("Выбрано: 1"));
+  tapText("Second");
+  ASSERT_TRUE(shows("Выбрано: 2"));
+  {
+    kit::KeyEvent e;
+    e.key = kit::keys::kEscape;
+    root_.dispatchKey(e);
+    e.phase = kit::KeyPhase::up;
+    root_.dispatchKey(e);
+  }
+  ASSERT_TRUE(pumpUntil([&] {
+    frame();
+    return !hasText("Выбрано: 2");
+  }));
+  EXPECT_TRUE(hasText("Third")) << "Escape left the page";
 }
 
 }  // namespace
