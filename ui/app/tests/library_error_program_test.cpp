@@ -117,6 +117,20 @@ class LibraryErrorProgram : public ::testing::Test {
         .has_value();
   }
   std::string log() const { return zevo::test::read_file(home_ / "program.log"); }
+  // "Закрыть программу", the unfilled button just left of the move-aside
+  // one: the program ends with status 0.
+  void quitFromTheView(const Shot::Box& moveAside) {
+    ASSERT_TRUE(click(moveAside.x0 - 80, moveAside.centreY()));
+    bool exited = false;
+    g_subprocess_wait_async(
+        app_, nullptr,
+        [](GObject*, GAsyncResult*, gpointer flag) { *static_cast<bool*>(flag) = true; }, &exited);
+    ASSERT_TRUE(waitFor([&] { return exited; }, 15s)) << "the program did not quit\n" << log();
+    EXPECT_TRUE(g_subprocess_get_if_exited(app_));
+    EXPECT_EQ(g_subprocess_get_exit_status(app_), 0);
+    g_object_unref(app_);
+    app_ = nullptr;
+  }
 
   zevo::test::PrivateX x_;
   zevo::test::DbusSession dbus_;
@@ -176,17 +190,7 @@ TEST_F(LibraryErrorProgram, QuittingEndsTheProgramAndLeavesTheLibraryAsItWas) {
   zevo::test::write_file(library(), garbage);
   auto button = startOnTheErrorView("quit");
   ASSERT_TRUE(button) << "no start-up error view\n" << log();
-  // "Закрыть программу" is the unfilled button just left of it.
-  ASSERT_TRUE(click(button->x0 - 80, button->centreY()));
-  bool exited = false;
-  g_subprocess_wait_async(
-      app_, nullptr,
-      [](GObject*, GAsyncResult*, gpointer flag) { *static_cast<bool*>(flag) = true; }, &exited);
-  ASSERT_TRUE(waitFor([&] { return exited; }, 15s)) << "the program did not quit\n" << log();
-  EXPECT_TRUE(g_subprocess_get_if_exited(app_));
-  EXPECT_EQ(g_subprocess_get_exit_status(app_), 0);
-  g_object_unref(app_);
-  app_ = nullptr;
+  quitFromTheView(*button);
   EXPECT_EQ(zevo::test::read_file(library()), garbage);
   for (const auto& e : fs::directory_iterator(data()))
     EXPECT_FALSE(e.path().filename().string().starts_with("player-damaged-")) << e.path();
@@ -299,17 +303,7 @@ TEST_F(LibraryErrorAsNobody, AFolderTheUserMayNotWriteToKeepsTheViewAndQuittingC
   auto still = after.find(kMoveAsideFill, 2, 2000);
   ASSERT_TRUE(still) << "the view went although nothing could be set aside\n" << log();
   EXPECT_EQ(log().find("[app] startup: core"), std::string::npos) << log();
-  // "Закрыть программу" is the unfilled button just left of it.
-  ASSERT_TRUE(click(still->x0 - 80, still->centreY()));
-  bool exited = false;
-  g_subprocess_wait_async(
-      app_, nullptr,
-      [](GObject*, GAsyncResult*, gpointer flag) { *static_cast<bool*>(flag) = true; }, &exited);
-  ASSERT_TRUE(waitFor([&] { return exited; }, 15s)) << "the program did not quit\n" << log();
-  EXPECT_TRUE(g_subprocess_get_if_exited(app_));
-  EXPECT_EQ(g_subprocess_get_exit_status(app_), 0);
-  g_object_unref(app_);
-  app_ = nullptr;
+  quitFromTheView(*still);
   EXPECT_EQ(zevo::test::read_file(library()), before);
   for (const auto& e : fs::directory_iterator(data()))
     EXPECT_TRUE(e.path().filename() == "player.db") << e.path();
