@@ -207,16 +207,15 @@ class LibraryErrorAsNobody : public LibraryErrorProgram {
       GTEST_SKIP() << "needs root and setpriv to run the program as another user";
     LibraryErrorProgram::SetUp();
   }
-  // Hands the home to the user and opens the folders above it (a test
-  // run's own may be private) for passing through while the test runs; the
-  // program's wrapper.
+  // Hands the home to the user and lets it pass through the folders above
+  // (a test run's own temporary folder may be private; passing through is
+  // all it gains, and it stays so: tests that run at once share those
+  // folders); the program's wrapper.
   std::vector<std::string> asNobody() {
     for (fs::path p = home_.path().parent_path(); !p.empty(); p = p.parent_path()) {
       struct stat st {};
-      if (::stat(p.c_str(), &st) == 0 && !(st.st_mode & S_IXOTH)) {
-        passage_.opened.emplace_back(p, st.st_mode & 07777);
+      if (::stat(p.c_str(), &st) == 0 && !(st.st_mode & S_IXOTH))
         ::chmod(p.c_str(), (st.st_mode & 07777) | S_IXOTH);
-      }
       if (p == p.root_path()) break;
     }
     fs::create_directories(home_ / "run");
@@ -232,12 +231,6 @@ class LibraryErrorAsNobody : public LibraryErrorProgram {
     g_object_unref(app_);
     app_ = nullptr;
   }
-  struct Passage {
-    std::vector<std::pair<fs::path, mode_t>> opened;
-    ~Passage() {
-      for (auto& [p, mode] : opened) ::chmod(p.c_str(), mode);
-    }
-  } passage_;
 };
 
 // Another user's library file, mode 000: the view says so, and setting it

@@ -181,21 +181,13 @@ TEST(DamagedLibrary, AFileOrFolderTheUserMayNotWriteAnswersWhyAndStaysAsItWas) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the files to another user";
   TempDir dir;
   const std::string healthy = healthy_library(dir.path());
-  // The other user must reach the folders: the temporary folders above may
-  // be private (a test run's own), so they are opened for passing through
-  // while the test runs.
-  struct Passage {
-    std::vector<std::pair<fs::path, mode_t>> opened;
-    ~Passage() {
-      for (auto& [p, mode] : opened) ::chmod(p.c_str(), mode);
-    }
-  } passage;
+  // The other user must pass through the folders above (a test run's own
+  // temporary folder may be private; passing through is all it gains, and
+  // it stays so: tests that run at once share those folders).
   for (fs::path p = dir.path(); !p.empty(); p = p.parent_path()) {
     struct stat st {};
-    if (::stat(p.c_str(), &st) == 0 && !(st.st_mode & S_IXOTH)) {
-      passage.opened.emplace_back(p, st.st_mode & 07777);
+    if (::stat(p.c_str(), &st) == 0 && !(st.st_mode & S_IXOTH))
       ::chmod(p.c_str(), (st.st_mode & 07777) | S_IXOTH);
-    }
     if (p == p.root_path()) break;
   }
   const std::vector<ForbiddenLibrary> cases = {
