@@ -484,6 +484,27 @@ Reply FakeAccount::handle_locked(const RecordedRequest& r, Changes& changes) {
     return Reply::json(dump(
         Json{{"code", qr.code}, {"poll", qr.poll}, {"confirm", qr.confirm}, {"expires_in", 120}}));
   }
+  // The approving side: a signed-in account looks at a pending code, then
+  // confirms it with its digits or denies it.
+  if (p == "/api/auth/qr/peek" || p == "/api/auth/qr/confirm" || p == "/api/auth/qr/deny") {
+    const long long user = live_owner(r);
+    if (user <= 0) return FakeService::error(401, "unauthorized");
+    auto it = qr_.find(text(body, "code"));
+    if (it == qr_.end()) return FakeService::error(400, "bad_code");
+    Qr& qr = it->second;
+    if (qr.status == "denied") return FakeService::error(400, "denied");
+    if (qr.status != "pending") return FakeService::error(400, "bad_code");
+    if (p == "/api/auth/qr/peek")
+      return Reply::json(qr.device.empty() ? std::string("{}") : dump(Json{{"device", qr.device}}));
+    if (p == "/api/auth/qr/deny") {
+      qr.status = "denied";
+      return Reply::json(R"({"ok":true})");
+    }
+    if (text(body, "confirm") != qr.confirm) return FakeService::error(400, "wrong_confirm");
+    qr.status = "ok";
+    qr.user = user;
+    return Reply::json(R"({"ok":true})");
+  }
   return FakeService::error(404, "not_found");
 }
 

@@ -2,7 +2,8 @@
 // The service's accounts on top of a FakeService and its FakeUserData: the
 // sign-in endpoints (methods, login, registration, e-mail codes that the
 // test reads, password reset, the Telegram bot that the test confirms, QR
-// codes with their confirmation digits that the test approves), the
+// codes with their confirmation digits that the test approves, or that a
+// signed-in client peeks at, confirms or denies), the
 // tokens they hand out with their device sessions (listed under "sessions"
 // of GET /api/me, renamed and ended there), sign-out, the account edits
 // (PATCH /api/me, login methods, password, deletion with its e-mail code).

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -56,7 +57,17 @@ ViewPtr accountField(const AccountColors& c, AccountFieldOptions field) {
   kit::TextFieldOptions o;
   o.controller = field.controller;
   o.focusNode = field.focus;
-  o.style = accountText(15, 500, c.onSurface);
+  o.style = field.style ? *field.style : accountText(15, 500, c.onSurface);
+  if (field.digitsOnly && field.controller) {
+    std::weak_ptr<kit::TextEditingController> weak = field.controller;
+    o.onChanged = [weak](const std::string& text) {
+      std::string digits;
+      for (char ch : text)
+        if (ch >= '0' && ch <= '9') digits += ch;
+      if (digits == text) return;
+      if (auto ctl = weak.lock()) ctl->setText(std::move(digits));
+    };
+  }
   o.hint = field.label;
   o.hintStyle = accountText(15, 400, c.onSurfaceVariant);
   o.caretColor = c.primary;
@@ -92,12 +103,16 @@ ViewPtr accountField(const AccountColors& c, AccountFieldOptions field) {
   d.borderRadius = kit::BorderRadius::circular(14);
   d.border = kit::BorderSide{
       focused ? c.primary : c.outlineVariant.withOpacity(0.7), focused ? 1.6 : 1.0, {}};
-  return kit::decorated(
+  ViewPtr box = kit::decorated(
       d, kit::sizedBox(
-             std::nullopt, 52,
+             std::nullopt, std::max(52.0, o.style.size + 28),
              kit::padding(
                  kit::EdgeInsets{16, 0, field.onToggleObscure || field.suffix ? 6.0 : 16.0, 0},
                  kit::align(kit::Alignment::centerLeft(), kit::textField(std::move(o))))));
+  // One shape either way: the field keeps its element (and focus) when it
+  // is enabled again.
+  return kit::ignorePointer(!field.enabled,
+                            kit::opacity(field.enabled ? 1.0 : 0.5, std::move(box)));
 }
 
 ViewPtr accountButton(const AccountColors& c, AccountButtonOptions button) {

@@ -40,6 +40,9 @@ struct AccountFieldOptions {
   std::size_t maxLength = 0;  // grapheme clusters; 0: none
   bool autofocus = false;
   std::function<void(const std::string&)> onSubmitted;
+  std::optional<kit::TextStyle> style;  // the typed text's; else 15 px, 500
+  bool enabled = true;                  // off: dimmed, takes no pointer
+  bool digitsOnly = false;              // anything typed but 0-9 is dropped
 };
 kit::ViewPtr accountField(const AccountColors& c, AccountFieldOptions field);
 

@@ -15,6 +15,7 @@
 #include "ui/account/account_views.h"
 #include "ui/account/device_rename_dialog.h"
 #include "ui/account/device_sessions.h"
+#include "ui/account/qr_approve.h"
 #include "ui/account/qr_login_dialog.h"
 #include "ui/account/sign_in_calls.h"
 #include "ui/app/i18n/translate.h"
@@ -538,6 +539,15 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
                     .label = translate(user.hasPassword() ? "Изменить" : "Установить"),
                     .height = 36,
                     .onTap = [this, has = user.hasPassword()] { changePasswordFromPage(has); }}))));
+    rows.push_back(kit::keyed(
+        kit::Key("account_qr"),
+        sectionRow(
+            c,
+            rowIcon(shellIcon("qr_code_2", 20, c.onSurfaceVariant), kit::kWhite.withOpacity(0.08)),
+            translate("Вход по QR-коду"),
+            translate("Подтвердить вход на другом устройстве или открыть QR"),
+            shellIcon("chevron_right", 22, c.onSurfaceVariant), nullptr,
+            [this] { showQrLinkLoginDialog(context(), api()); })));
     return settingsGroup(theme, translate("Вход и безопасность"), std::move(rows));
   }
 

@@ -13,6 +13,7 @@
 #include "tests/support/temp_dir.h"
 #include "toolkit/async/clock.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/foundation/key_event.h"
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/tests/pump.h"
@@ -22,6 +23,7 @@
 #include "ui/account/account_dialogs.h"
 #include "ui/account/api_error_texts.h"
 #include "ui/account/desktop_account_page.h"
+#include "ui/account/qr_approve.h"
 #include "ui/app/app_ports.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/settings_store.h"
@@ -381,6 +383,8 @@ TEST_F(AccountPageTest, DeletingTheAccountWantsItsPasswordAndEndsTheSessionHere)
 TEST_F(AccountPageTest, WithoutAPasswordTheDeletionAsksForTheMailedCode) {
   show(true);
   EXPECT_TRUE(shows("Установить")) << "no password yet: the row offers to set one";
+  mouse_.scroll({640, 400}, {0, 600});  // the deletion row lies below the window
+  frames(20);
   tapText("Удалить");
   ASSERT_TRUE(waitFor([&] { return shows("Удалить аккаунт?"); }));
   frames(10);
@@ -422,6 +426,143 @@ TEST_F(AccountPageTest, DrawnSignedInInBothLanguages) {
         frames(1).get(), golden(std::string("account_") + language), tmp.path(), o))
         << language;
   }
+}
+
+// Another device asks for a QR sign-in; its code and digits are what the
+// approving user types.
+struct AskingDevice {
+  std::string code, confirm;
+};
+
+class QrApprovalTest : public AccountPageTest {
+ protected:
+  AskingDevice ask(const std::string& device) {
+    ApiRequestOptions o;
+    o.body = Json{{"device", device}};
+    Json answer = kit::block_on(client_->request("POST", "/api/auth/qr/start", std::move(o)));
+    return {answer["code"].get<std::string>(), answer["confirm"].get<std::string>()};
+  }
+  void showPage() {
+    kit::block_on(signIn("Linux"));
+    ThemeContext theme;
+    theme.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
+    theme.presetId = "obsidian_violet";
+    const kit::Color surface = kit::Color::fromARGB(theme.theme.colors.surface.argb);
+    ApiClient* api = client_.get();
+    kit::BuildContext* home = nullptr;
+    root.setView(provideAppTheme(theme, kit::navigator([&home, surface](kit::BuildContext& ctx) {
+                                   home = &ctx;
+                                   return kit::colored(surface, kit::text("home"));
+                                 })));
+    frames(2);
+    ASSERT_NE(home, nullptr);
+    kit::NavigatorState* nav = kit::navigatorOf(*home);
+    ASSERT_NE(nav, nullptr);
+    nav->push(std::make_shared<kit::PageRoute>(
+        [api](kit::BuildContext&) { return qrLoginApprovePage(*api); }));
+    frames(10);
+  }
+  std::string qrStatus(const std::string& code) {
+    auto qr = accounts_.last_qr();
+    return qr && qr->code == code ? qr->status : "";
+  }
+};
+
+TEST_F(QrApprovalTest, TheTypedCodeShowsTheAskingDeviceAndItsDigitsLetItIn) {
+  const AskingDevice other = ask("Pixel 8");
+  showPage();
+  EXPECT_TRUE(shows("Вход по QR"));
+  EXPECT_TRUE(shows("Камера недоступна — введите код"));
+  // Seven characters are not a code: nothing is sent.
+  typeInto(0, "  " + other.code.substr(0, 7));
+  tapText("Проверить");
+  frames(5);
+  EXPECT_TRUE(accounts_.last_body("/api/auth/qr/peek").is_null());
+  typeInto(0, other.code.substr(7) + "  ");
+  tapText("Проверить");
+  ASSERT_TRUE(waitFor([&] { return shows("Устройство «Pixel 8» запрашивает вход"); }));
+  EXPECT_EQ(accounts_.last_body("/api/auth/qr/peek"), (Json{{"code", other.code}}));
+  // Wrong digits: the service's text, the digits stay for correction.
+  const std::string wrong = other.confirm == "0000" ? "1111" : "0000";
+  typeInto(0, wrong);
+  tapText("Подтвердить");
+  ASSERT_TRUE(
+      waitFor([&] { return shows("Код не совпадает с экраном устройства — проверь цифры"); }));
+  EXPECT_EQ(qrStatus(other.code), "pending");
+  for (int i = 0; i < 4; ++i) root.dispatchKey({kit::KeyPhase::down, kit::keys::kBackSpace, {}, 0});
+  frames(1);
+  typeInto(0, other.confirm);
+  tapText("Подтвердить");
+  ASSERT_TRUE(waitFor([&] { return shows("Вход подтверждён"); }));
+  EXPECT_EQ(accounts_.last_body("/api/auth/qr/confirm"),
+            (Json{{"code", other.code}, {"confirm", other.confirm}}));
+  EXPECT_EQ(qrStatus(other.code), "ok");
+  tapText("Готово");
+  ASSERT_TRUE(waitFor([&] { return !shows("Вход по QR"); }));
+}
+
+TEST_F(QrApprovalTest, TheStepsAsDrawnInBothLanguages) {
+  zevo::test::TempDir tmp;
+  zevo::test::PngCompareOptions o;
+  o.channel_tolerance = 24;
+  o.max_differing_pixels = std::size_t(kWindow.width * kWindow.height * 0.004);
+  for (const char* language : {"ru", "en"}) {
+    i18n::uiLanguage().set(language);
+    const AskingDevice other = ask("Pixel 8");
+    showPage();
+    EXPECT_TRUE(zevo::test::matches_golden(
+        frames(1).get(), golden(std::string("qr_approve_scan_") + language), tmp.path(), o));
+    typeInto(0, other.code);
+    tapText(language == std::string("ru") ? "Проверить" : "Check");
+    const std::string heading = i18n::fillPlaceholder(
+        i18n::translate("Устройство «{name}» запрашивает вход"), "name", "Pixel 8");
+    ASSERT_TRUE(waitFor([&] { return shows(heading); })) << heading;
+    frames(10);
+    EXPECT_TRUE(zevo::test::matches_golden(
+        frames(1).get(), golden(std::string("qr_approve_confirm_") + language), tmp.path(), o));
+  }
+}
+
+TEST_F(QrApprovalTest, ADenialAsksFirstAndThenClosesThePage) {
+  const AskingDevice other = ask("");
+  showPage();
+  typeInto(0, other.code);
+  tapText("Проверить");
+  ASSERT_TRUE(waitFor([&] { return shows("Устройство запрашивает вход"); }));
+  tapText("Отклонить");
+  ASSERT_TRUE(waitFor([&] { return shows("Отклонить вход?"); }));
+  frames(10);
+  tapText("Нет");
+  frames(10);
+  EXPECT_EQ(qrStatus(other.code), "pending");
+  EXPECT_TRUE(shows("Устройство запрашивает вход"));
+  tapText("Отклонить");
+  ASSERT_TRUE(waitFor([&] { return shows("Отклонить вход?"); }));
+  frames(10);
+  tapText("Да");
+  ASSERT_TRUE(waitFor([&] { return !shows("Вход по QR"); }));
+  EXPECT_EQ(qrStatus(other.code), "denied");
+  EXPECT_FALSE(shows("Вход подтверждён"));
+}
+
+TEST_F(QrApprovalTest, TheAccountTabsRowTakesAPastedLinkAndConfirmsIt) {
+  const AskingDevice other = ask("Pixel 8");
+  show();
+  tapText("Подтвердить вход на другом устройстве или открыть QR");
+  ASSERT_TRUE(waitFor([&] { return shows("Показать QR-код для входа"); }));
+  frames(10);
+  typeInto(0, "https://zevo.app/qr?token=" + other.code + "&from=phone");
+  tapText("Проверить");
+  ASSERT_TRUE(waitFor([&] { return shows("Устройство: Pixel 8"); }));
+  EXPECT_EQ(accounts_.last_body("/api/auth/qr/peek"), (Json{{"code", other.code}}));
+  typeInto(1, "x");  // the digits field takes digits only
+  typeInto(1, other.confirm);
+  tapText("Подтвердить");
+  ASSERT_TRUE(waitFor([&] { return shows("Вход подтверждён"); }));
+  EXPECT_FALSE(shows("Устройство: Pixel 8"));
+  EXPECT_EQ(accounts_.last_body("/api/auth/qr/confirm"),
+            (Json{{"code", other.code}, {"confirm", other.confirm}}));
+  EXPECT_EQ(qrStatus(other.code), "ok");
 }
 
 }  // namespace

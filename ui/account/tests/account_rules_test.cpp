@@ -8,6 +8,7 @@
 
 #include "ui/account/api_error_texts.h"
 #include "ui/account/app_mark.h"
+#include "ui/account/qr_approve.h"
 #include "ui/account/qr_login_dialog.h"
 #include "ui/account/sign_in_calls.h"
 #include "ui/app/i18n/translate.h"
@@ -178,6 +179,39 @@ TEST(AppMarkTest, RasterKeys) {
                                          {24, std::numeric_limits<double>::quiet_NaN(), 24},
                                          {24, std::numeric_limits<double>::infinity(), 24}})
     EXPECT_EQ(markRasterKey(c.size, c.ratio), c.key) << c.size << " at " << c.ratio;
+}
+
+TEST(QrApproval, ACodeIsEightToThirtyTwoOfItsCharacters) {
+  const struct {
+    const char* code;
+    bool ok;
+  } cases[] = {
+      {"Abc_12-z", true},
+      {"Abc_12-", false},
+      {"abcd.efgh", false},
+      {"abcd efgh", false},
+      {"", false},
+      {"QR123456", true},
+      {"ЖЖЖЖЖЖЖЖ", false},
+      {"a1234567890123456789012345678901", true},
+      {"a12345678901234567890123456789012", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qrCodePattern(c.code), c.ok) << c.code;
+}
+
+TEST(QrApproval, TheTokenIsWhatFollowsTheFirstTokenMarkUpToItsAmpersand) {
+  const struct {
+    const char* text;
+    const char* token;
+  } cases[] = {
+      {"https://zevo.app/qr?token=AbC123xyz&lang=ru", "AbC123xyz"},
+      {"  AbC123xyz  ", "AbC123xyz"},
+      {"https://zevo.app/qr?token=", ""},
+      {"a?token=one&token=two", "one"},
+      {"x token=%41%42", "%41%42"},
+      {"VORODU:QR123456", "VORODU:QR123456"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(extractToken(c.text), c.token) << c.text;
 }
 
 }  // namespace

@@ -355,6 +355,7 @@ constexpr TranslationEntry kEntries[] = {
     {"Отсканировать QR-код на другом устройстве", "Scan a QR code on another device"},
     {"Наведи камеру на QR-код на экране другого устройства", "Point the camera at the QR code on the other device's screen"},
     {"Камера недоступна", "Camera unavailable"},
+    {"Камера недоступна — введите код", "Camera unavailable — enter the code"},
     {"Разреши доступ к камере и попробуй ещё раз", "Allow camera access and try again"},
     {"Ввести код вручную", "Enter code manually"},
     {"Код показан под QR-кодом на экране устройства", "The code is shown under the QR code on the device's screen"},
