@@ -27,10 +27,6 @@ void installHomePage(ShellSlots& slots) {
   };
   deps->model.translate = [](const std::string& s) { return i18n::translate(s); };
   deps->currentUser = &apiClient().currentUser();
-  std::shared_ptr<const HomePageDeps> shared = deps;
-  slots.pageFor(DesktopNavTab::home) = [shared](const ShellPageArgs& args) -> kit::ViewPtr {
-    return std::make_shared<HomePage>(args.nav, shared);
-  };
   auto mixDeps = std::make_shared<MixPageModel::Deps>();
   mixDeps->favoriteTracks = []() -> kit::Task<std::vector<Track>> {
     co_return co_await native::favoriteTracks();
@@ -49,6 +45,11 @@ void installHomePage(ShellSlots& slots) {
   mixDeps->notice = deps->model.notice;
   mixDeps->translate = deps->model.translate;
   std::shared_ptr<const MixPageModel::Deps> sharedMix = mixDeps;
+  deps->mixDeps = sharedMix;
+  std::shared_ptr<const HomePageDeps> shared = deps;
+  slots.pageFor(DesktopNavTab::home) = [shared](const ShellPageArgs& args) -> kit::ViewPtr {
+    return std::make_shared<HomePage>(args.nav, shared);
+  };
   // The collection tab shows a generated mix; any other payload is not ours.
   slots.pageFor(DesktopNavTab::collection) =
       [sharedMix](const ShellPageArgs& args) -> kit::ViewPtr {

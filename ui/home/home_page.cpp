@@ -14,6 +14,7 @@
 #include "ui/common/tracks/track_menu.h"
 #include "ui/home/home_cards.h"
 #include "ui/home/home_section.h"
+#include "ui/home/mix_route_page.h"
 #include "ui/home/my_wave_card.h"
 #include "ui/home/wave_settings_sheet.h"
 #include "ui/library/library_tiles.h"
@@ -140,8 +141,8 @@ class HomePageState : public kit::State<HomePage> {
   void openMix(const Mix& mix) {
     if (view().deps->openMix) {
       view().deps->openMix(mix);
-    } else if (view().nav) {
-      view().nav->openCollection(std::any(mix), "mix:" + mix.key);
+    } else {
+      openMixPage(view().nav, mix, view().deps->mixDeps);
     }
   }
   void playMix(const Mix& mix) { run(model_->builder().playDailyMix(mix)); }

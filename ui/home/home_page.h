@@ -11,6 +11,7 @@
 #include "toolkit/async/listenable.h"
 #include "toolkit/ui/widgets/view.h"
 #include "ui/home/home_model.h"
+#include "ui/home/mix_page_model.h"
 #include "ui/service/session_user.h"
 
 namespace zevo::ui {
@@ -23,8 +24,10 @@ struct HomePageDeps {
   kit::ValueNotifier<std::optional<SessionUser>>* currentUser = nullptr;
   // The local hour for the greeting; empty: the system's.
   std::function<int()> localHour;
-  // Opens a mix; empty: the navigation state's collection tab.
+  // Opens a mix; empty: the navigation state's collection tab, or outside
+  // the shell the mix's own page with these dependencies.
   std::function<void(const Mix&)> openMix;
+  std::shared_ptr<const MixPageModel::Deps> mixDeps;
 };
 
 class HomePage : public kit::StatefulView {

@@ -205,6 +205,10 @@ kit::Task<void> MixPageModel::saveOrOpen(std::function<void(const std::string&)>
     if (open) open(*savedPlaylistId);
     co_return;
   }
+  co_await save();
+}
+
+kit::Task<void> MixPageModel::save() {
   if (saving || tracks.empty() || !deps_.createPlaylist || !deps_.addTracksToPlaylist) co_return;
   saving = true;
   changed();

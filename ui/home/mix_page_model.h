@@ -68,6 +68,9 @@ class MixPageModel : public kit::ChangeNotifier {
   kit::Task<void> toggleRowFavourite(Track track);
   // Opens the saved playlist (through `open`) or saves the tracks.
   kit::Task<void> saveOrOpen(std::function<void(const std::string& id)> open);
+  // Saves the tracks as one more playlist named after the mix (also when
+  // one was saved before); savedPlaylistId is the new one, none on failure.
+  kit::Task<void> save();
 
  private:
   WaveBuilder& builder() const;

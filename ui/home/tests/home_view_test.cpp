@@ -21,6 +21,7 @@
 #include "ui/home/home_cards.h"
 #include "ui/home/home_page.h"
 #include "ui/home/mix_page.h"
+#include "ui/home/mix_route_page.h"
 #include "ui/home/my_wave_card.h"
 #include "ui/home/scroll_fade_header.h"
 #include "ui/home/wave_settings_sheet.h"
@@ -356,6 +357,55 @@ TEST_F(HomeViewTest, MixPageEitherSideOf580) {
     settle(500ms);
     EXPECT_TRUE(golden("mix_page_ru_" + std::to_string(int(w))));
   }
+}
+
+TEST(MixRouteHeader, SizeFollowsTheWindow) {
+  const struct {
+    bool compact;
+    double width;
+    MixRouteHeaderSize size;
+  } cases[] = {
+      {true, 800, {212, 104, 22}},  {true, 340, {212, 104, 18}},   {false, 359, {256, 116, 18}},
+      {false, 360, {292, 148, 22}}, {false, 1000, {292, 148, 22}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(mixRouteHeaderSize(c.compact, c.width), c.size) << c.compact << " " << c.width;
+}
+
+TEST_F(HomeViewTest, MixRoutePageCompactAndNarrowAndItsSaveSavesEachTime) {
+  auto mixDeps = std::make_shared<MixPageModel::Deps>();
+  mixDeps->builder = &builder_;
+  mixDeps->player = [this] { return player_; };
+  std::vector<std::string> created;
+  mixDeps->createPlaylist = [&created](std::string name) -> kit::Task<core::Playlist> {
+    created.push_back(name);
+    co_return core::Playlist{"p" + std::to_string(created.size()), name, {}};
+  };
+  mixDeps->addTracksToPlaylist = [](std::string, std::vector<Track>) -> kit::Task<void> {
+    co_return;
+  };
+  Mix mix;
+  mix.key = "daily";
+  mix.title = "Плейлист дня";
+  mix.subtitle = "Свежий баланс твоих вкусов на сегодня";
+  mix.tag = "Микс дня";
+  mix.icon = "auto_awesome";
+  mix.tracks = named("m", 6, "Исполнитель");
+  const struct {
+    kit::Size size;
+    const char* name;
+  } cases[] = {{{1000, 520}, "mix_route_page_compact"}, {{340, 700}, "mix_route_page_narrow"}};
+  for (const auto& c : cases) {
+    show(std::make_shared<MixRoutePage>(mix, mixDeps), c.size);
+    settle(500ms);
+    EXPECT_TRUE(golden(c.name)) << c.name;
+  }
+  // A second press saves one more playlist of the same name.
+  ASSERT_TRUE(tap("mix_route_save"));
+  settle(100ms);
+  ASSERT_TRUE(tap("mix_route_save"));
+  settle(100ms);
+  EXPECT_EQ(created, (std::vector<std::string>{"Плейлист дня", "Плейлист дня"}));
 }
 
 TEST_F(HomeViewTest, TheHeroBandPublishesItsRectangleAndFadesItWithTheScroll) {
