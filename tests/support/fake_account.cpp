@@ -64,6 +64,7 @@ FakeAccount::FakeAccount(FakeService& service, FakeUserData& data)
   server.route("*", "/api/me/profile-theme-source", h);
   server.route("*", "/api/me/delete", h);
   server.route("*", "/api/me/delete/start", h);
+  server.route("*", "/api/me/telegram/start", h);
   FakeUserData::MeHooks hooks;
   hooks.extend = [this](const RecordedRequest& r, long long user, Json& answer) {
     extend_me(r, user, answer);
@@ -298,6 +299,17 @@ Reply FakeAccount::handle_account(const RecordedRequest& r, Changes& changes) {
   const Json body = Json::parse(r.body, nullptr, false);
   const std::string& p = r.path;
   Account& a = accounts_[user];
+  if (p == "/api/me/telegram/start" && r.method == "POST") {
+    // Linking: the bot's "ok" adds a Telegram account to this user.
+    const std::string poll = "tgl-" + std::to_string(++serial_);
+    telegram_[poll] = {"pending", user};
+    telegram_links_.insert(poll);
+    last_telegram_poll_ = poll;
+    return Reply::json(
+        dump(Json{{"link", "https://t.me/zevo_test_bot?start=link" + std::to_string(serial_)},
+                  {"confirm", "5930"},
+                  {"poll", poll}}));
+  }
   if (p.rfind("/api/me/sessions/", 0) == 0) {
     const std::string id = p.substr(17);
     for (auto& s : sessions_) {
@@ -395,6 +407,11 @@ Reply FakeAccount::handle_locked(const RecordedRequest& r, Changes& changes) {
       auto [status, user] = it->second;
       if (status != "ok") return Reply::json(dump(Json{{"status", status}}));
       telegram_.erase(it);
+      if (telegram_links_.erase(poll)) {
+        accounts_[user].extra["telegram"] =
+            Json{{"id", 4242}, {"username", "tg_" + accounts_[user].username}};
+        return Reply::json(dump(Json{{"status", "ok"}, {"user", user_locked(user)}}));
+      }
       Json j = Json::parse(signed_in(user, "Linux", changes).body);
       j["status"] = "ok";
       return Reply::json(dump(j));

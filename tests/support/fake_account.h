@@ -22,6 +22,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,9 @@ class FakeAccount {
   // The last code sent to an address (empty when none).
   std::string email_code(const std::string& email) const;
 
-  // Telegram: the poll token of the last start, and its outcome.
+  // Telegram: the poll token of the last start (a sign-in, or the linking
+  // of POST /api/me/telegram/start, whose "ok" adds a "telegram" object to
+  // the linking user), and its outcome.
   std::string telegram_poll() const;
   void telegram_confirm(const std::string& poll, long long user);
   void telegram_deny(const std::string& poll);
@@ -122,6 +125,7 @@ class FakeAccount {
   std::map<std::string, std::string> email_codes_;  // guarded
   std::map<std::string, std::pair<std::string, long long>>
       telegram_;                                     // poll → status, user; guarded
+  std::set<std::string> telegram_links_;             // polls that link, not sign in; guarded
   std::string last_telegram_poll_;                   // guarded
   std::map<std::string, Qr> qr_;                     // code → state; guarded
   std::string last_qr_;                              // guarded

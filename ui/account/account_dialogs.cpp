@@ -4,13 +4,17 @@
 #include <memory>
 
 #include "toolkit/async/completer.h"
+#include "toolkit/async/timer.h"
 #include "toolkit/ui/text/text_editing.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/account/account_calls.h"
 #include "ui/account/account_form.h"
 #include "ui/account/account_views.h"
+#include "ui/account/sign_in_calls.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/catalogue/matching/text_match.h"
+#include "ui/common/controls/ring_spinner.h"
+#include "ui/common/painters/service_marks.h"
 
 namespace zevo::ui {
 namespace {
@@ -258,6 +262,127 @@ std::unique_ptr<kit::StateBase> DeleteAccountDialogView::createState() const {
   return std::make_unique<DeleteAccountDialogState>();
 }
 
+// ---- Telegram linking -----------------------------------------------------------
+
+class TelegramLinkView : public kit::StatefulView {
+ public:
+  TelegramLinkView(ApiClient* api, std::shared_ptr<DialogHandle> handle)
+      : api(api), handle(std::move(handle)) {}
+  ApiClient* api;
+  std::shared_ptr<DialogHandle> handle;
+  std::unique_ptr<kit::StateBase> createState() const override;
+};
+
+class TelegramLinkState : public RequestDialogState<TelegramLinkView> {
+ public:
+  void dispose() override { timer_.cancel(); }
+
+  ViewPtr build(kit::BuildContext& ctx) override {
+    const AccountColors c = accountColorsOf(ctx);
+    std::vector<ViewPtr> body{
+        kit::text(translate("Привязать Telegram"), accountText(18, 800, c.onSurface)),
+        kit::sizedBox(std::nullopt, 16)};
+    if (!start_) {
+      body.push_back(accountButton(
+          c, {.kind = AccountButtonKind::tonal,
+              .label = translate("Открыть Telegram"),
+              .leading = kit::customPaint(std::make_shared<TelegramMarkPainter>(
+                                              TelegramMarkStyle::plane, c.onSecondaryContainer),
+                                          {18, 18}),
+              .height = 44,
+              .onTap = [this] { begin(); }}));
+    } else {
+      kit::TextStyle big = accountText(30, 800, c.onSurface);
+      big.letterSpacing = 8;
+      body.push_back(centredText(start_->confirm, big));
+      body.push_back(kit::sizedBox(std::nullopt, 12));
+      body.push_back(centredText(translate("Нажми в боте „Да“, если там тот же код"),
+                                 accountText(13.5, 400, c.onSurfaceVariant)));
+      body.push_back(kit::sizedBox(std::nullopt, 16));
+      body.push_back(kit::center(ringSpinner(c.primary, 22)));
+    }
+    body.push_back(errorLine(error_));
+    body.push_back(kit::sizedBox(std::nullopt, 16));
+    body.push_back(
+        kit::row({kit::spacer(), accountButton(c, {.kind = AccountButtonKind::text,
+                                                   .label = translate("Отмена"),
+                                                   .height = 40,
+                                                   .onTap = [this] { finish(false); }})}));
+    return kit::keyed(kit::Key("telegram_link_dialog"),
+                      accountDialogFrame(ctx, stacked(body), 400));
+  }
+
+ private:
+  void begin() { kit::spawn(beginFlow(weakThis<TelegramLinkState>())); }
+
+  static kit::Task<void> beginFlow(std::weak_ptr<TelegramLinkState> weak) {
+    ApiClient* api = nullptr;
+    if (auto s = weak.lock(); s && s->mounted()) {
+      s->setState([&] { s->error_.reset(); });
+      api = s->view().api;
+    }
+    if (!api) co_return;
+    std::optional<TelegramAuthStart> start;
+    std::optional<std::string> error;
+    try {
+      start = co_await startTelegramAuth(*api, kSignInDevice, true);
+    } catch (...) {
+      error = failureText(std::current_exception());
+    }
+    auto s = weak.lock();
+    if (!s || !s->mounted()) co_return;
+    if (error) {
+      s->setState([&] { s->error_ = error; });
+      co_return;
+    }
+    s->setState([&] { s->start_ = start; });
+    (void)openExternalUrl(start->link);
+    s->timer_.cancel();
+    s->timer_ = kit::Timer::periodic(std::chrono::seconds(2), [weak](std::int64_t) {
+      if (auto t = weak.lock(); t && t->mounted()) t->poll();
+    });
+  }
+
+  // One poll in flight: a slow answer is not overtaken by the next tick.
+  void poll() {
+    if (polling_ || !start_) return;
+    polling_ = true;
+    kit::spawn(pollFlow(weakThis<TelegramLinkState>(), view().api, *start_));
+  }
+
+  static kit::Task<void> pollFlow(std::weak_ptr<TelegramLinkState> weak, ApiClient* api,
+                                  TelegramAuthStart start) {
+    std::string status = "pending";
+    try {
+      // The user changes only while the dialog still waits for it.
+      status = co_await pollTelegramAuth(*api, start, [weak] {
+        auto s = weak.lock();
+        return s && s->mounted();
+      });
+    } catch (...) {
+      status = "pending";  // a failed poll is asked again on the next tick
+    }
+    auto s = weak.lock();
+    if (!s || !s->mounted()) co_return;
+    s->polling_ = false;
+    if (status == "pending") co_return;
+    s->finish(status == "ok");
+  }
+
+  void finish(bool linked) {
+    timer_.cancel();
+    closeDialog(*view().handle, linked);
+  }
+
+  std::optional<TelegramAuthStart> start_;
+  kit::Timer timer_;
+  bool polling_ = false;
+};
+
+std::unique_ptr<kit::StateBase> TelegramLinkView::createState() const {
+  return std::make_unique<TelegramLinkState>();
+}
+
 template <class Make>
 kit::Task<bool> showWithResult(kit::BuildContext& ctx, double maxWidth, Make make) {
   auto handle = std::make_shared<DialogHandle>();
@@ -289,6 +414,14 @@ kit::Task<bool> showPasswordDialog(kit::BuildContext& ctx, ApiClient& api, bool 
     return std::make_shared<PasswordDialogView>(client, hasPassword, std::move(h));
   };
   co_return co_await showWithResult(ctx, 420, std::move(make));
+}
+
+kit::Task<bool> showTelegramLinkDialog(kit::BuildContext& ctx, ApiClient& api) {
+  ApiClient* client = &api;
+  auto make = [client](std::shared_ptr<DialogHandle> h) -> ViewPtr {
+    return std::make_shared<TelegramLinkView>(client, std::move(h));
+  };
+  co_return co_await showWithResult(ctx, 400, std::move(make));
 }
 
 kit::Task<bool> showDeleteAccountDialog(kit::BuildContext& ctx, ApiClient& api,

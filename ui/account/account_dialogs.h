@@ -22,6 +22,12 @@ inline constexpr std::size_t kMinPasswordLength = 8;
 
 kit::Task<bool> showPasswordDialog(kit::BuildContext& ctx, ApiClient& api, bool hasPassword);
 
+// Links a Telegram account to the signed-in one: "Открыть Telegram" asks
+// the service for the bot link, shows its code, opens the bot and polls
+// every 2 s (one request at a time); true once the bot said yes (the user
+// then carries its "telegram"), false for any other end or "Отмена".
+kit::Task<bool> showTelegramLinkDialog(kit::BuildContext& ctx, ApiClient& api);
+
 enum class DeletionProof { password, emailCode, none };
 DeletionProof deletionProofFor(const SessionUser& user);
 

@@ -13,6 +13,7 @@
 #include "ui/account/account_dialogs.h"
 #include "ui/account/account_form.h"
 #include "ui/account/account_views.h"
+#include "ui/account/beta_tester_badge.h"
 #include "ui/account/device_rename_dialog.h"
 #include "ui/account/device_sessions.h"
 #include "ui/account/qr_approve.h"
@@ -404,7 +405,16 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
 
     kit::ParagraphOptions two;
     two.maxLines = 2;
-    kit::Children info{kit::text(name, accountText(22, 800, c.onSurface), two)};
+    kit::Children info;
+    if (user.isTester()) {
+      info.push_back(
+          kit::row({kit::flexible(kit::text(name, accountText(22, 800, c.onSurface), two)),
+                    gap(8, 0), betaTesterBadge(true)},
+                   {.crossAxisAlignment = kit::CrossAxisAlignment::center,
+                    .mainAxisSize = kit::MainAxisSize::min}));
+    } else {
+      info.push_back(kit::text(name, accountText(22, 800, c.onSurface), two));
+    }
     if (!second.empty()) {
       info.push_back(gap(0, 4));
       info.push_back(kit::text(second, accountText(13.5, 400, kit::kWhite.withOpacity(0.62))));
@@ -509,7 +519,11 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
                                      .label = translate("Отвязать"),
                                      .height = 36,
                                      .onTap = [this] { unlink("telegram"); }})
-                 : nullptr));
+                 : kit::keyed(kit::Key("account_telegram_link"),
+                              accountButton(c, {.kind = AccountButtonKind::tonal,
+                                                .label = translate("Привязать"),
+                                                .height = 36,
+                                                .onTap = [this] { linkTelegramFromPage(); }}))));
     rows.push_back(sectionRow(
         c,
         rowIcon(kit::customPaint(std::make_shared<GoogleMarkPainter>(), {18, 18}),
@@ -642,6 +656,20 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
     if (!changed || !s || !s->mounted()) co_return;
     s->loadSessions();
     s->snack(translate("Пароль обновлён"));
+  }
+
+  void linkTelegramFromPage() { kit::spawn(telegramFlow(weakThis<AccountPageState>(), &api())); }
+
+  static kit::Task<void> telegramFlow(std::weak_ptr<AccountPageState> weak, ApiClient* api) {
+    auto s = weak.lock();
+    if (!s || !s->mounted()) co_return;
+    kit::BuildContext& ctx = s->context();
+    s.reset();
+    const bool linked = co_await showTelegramLinkDialog(ctx, *api);
+    s = weak.lock();
+    if (!linked || !s || !s->mounted()) co_return;
+    s->loadAll();
+    s->snack(translate("Telegram привязан"));
   }
 
   void deleteFromPage() {

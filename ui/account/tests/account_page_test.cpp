@@ -413,6 +413,25 @@ TEST(DeletionProof, FollowsThePasswordThenTheAddress) {
   for (const auto& c : cases) EXPECT_EQ(deletionProofFor(SessionUser{c.user}), c.proof) << c.user;
 }
 
+TEST_F(AccountPageTest, TelegramIsLinkedThroughTheBotAndTheRowShowsIt) {
+  show();
+  EXPECT_TRUE(shows("Не привязан"));
+  tapText("Привязать");
+  ASSERT_TRUE(waitFor([&] { return shows("Открыть Telegram"); }));
+  frames(10);
+  tapText("Открыть Telegram");
+  ASSERT_TRUE(waitFor([&] { return shows("5930"); }));
+  const std::string poll = accounts_.telegram_poll();
+  ASSERT_EQ(poll.rfind("tgl-", 0), 0u) << "the linking start, not a sign-in";
+  frames(60);  // polls meanwhile answer "pending"
+  EXPECT_TRUE(shows("5930"));
+  accounts_.telegram_confirm(poll, 7);
+  ASSERT_TRUE(waitFor([&] { return shows("Telegram привязан"); }));
+  EXPECT_TRUE(shows("@tg_anna"));
+  EXPECT_TRUE(waitFor([&] { return !shows("5930"); })) << "the dialog closed";
+  EXPECT_TRUE(shows("Отвязать"));
+}
+
 TEST_F(AccountPageTest, DrawnSignedInInBothLanguages) {
   zevo::test::TempDir tmp;
   zevo::test::PngCompareOptions o;

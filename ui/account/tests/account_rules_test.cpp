@@ -8,6 +8,7 @@
 
 #include "ui/account/api_error_texts.h"
 #include "ui/account/app_mark.h"
+#include "ui/account/beta_tester_badge.h"
 #include "ui/account/qr_approve.h"
 #include "ui/account/qr_login_dialog.h"
 #include "ui/account/sign_in_calls.h"
@@ -212,6 +213,25 @@ TEST(QrApproval, TheTokenIsWhatFollowsTheFirstTokenMarkUpToItsAmpersand) {
       {"VORODU:QR123456", "VORODU:QR123456"},
   };
   for (const auto& c : cases) EXPECT_EQ(extractToken(c.text), c.token) << c.text;
+}
+
+TEST(TesterBadge, TheGradientMovesOnePeriodPerPhase) {
+  const struct {
+    double phase;
+    kit::Alignment from, to;
+  } cases[] = {
+      {0, {-1, -0.5}, {1, 0.5}},
+      {0.18, {-0.64, -0.32}, {1.36, 0.68}},
+      {0.5, {0, 0}, {2, 1}},
+      {1, {1, 0.5}, {3, 1.5}},  // phase 0 moved by the gradient's own length: the same picture
+  };
+  for (const auto& c : cases) {
+    const auto [from, to] = testerBadgeGradientEnds(c.phase);
+    EXPECT_NEAR(from.x, c.from.x, 1e-9) << c.phase;
+    EXPECT_NEAR(from.y, c.from.y, 1e-9) << c.phase;
+    EXPECT_NEAR(to.x, c.to.x, 1e-9) << c.phase;
+    EXPECT_NEAR(to.y, c.to.y, 1e-9) << c.phase;
+  }
 }
 
 }  // namespace
