@@ -119,7 +119,52 @@ ViewPtr cameraArea(const AccountColors& c, double height) {
                   kit::Alignment::center(), kit::StackFit::expand))));
 }
 
-class QrApproveState : public kit::State<QrLoginApprovePage> {
+// What the page and the dialog share: one service call at a time, with
+// busy set and the error cleared while it runs; once it is done, while the
+// view is still shown, its failure's text or `done` with its answer.
+template <class V>
+class QrCallState : public kit::State<V> {
+ protected:
+  template <class S>
+  static kit::Task<void> runCall(std::weak_ptr<S> weak,
+                                 std::function<kit::Task<Json>(ApiClient&)> call,
+                                 std::function<void(S&, const Json&)> done) {
+    ApiClient* api = nullptr;
+    if (auto s = weak.lock(); s && s->mounted()) {
+      s->setState([&] {
+        s->busy_ = true;
+        s->error_.reset();
+      });
+      api = s->view().api;
+    }
+    if (!api) co_return;
+    Json answer;
+    std::exception_ptr failure;
+    try {
+      answer = co_await call(*api);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    auto s = weak.lock();
+    if (!s || !s->mounted()) co_return;
+    s->setState([&] {
+      s->busy_ = false;
+      if (failure)
+        s->error_ = callFailureText(failure);
+      else
+        done(*s, answer);
+    });
+  }
+  bool busy_ = false;
+  std::optional<std::string> error_;
+};
+
+kit::Task<Json> confirmed(ApiClient& api, std::string code, std::string digits) {
+  co_await confirmQrLogin(api, std::move(code), std::move(digits));
+  co_return Json::object();
+}
+
+class QrApproveState : public QrCallState<QrLoginApprovePage> {
  public:
   void initState() override {
     codeField_->setMaxLength(32);
@@ -265,42 +310,25 @@ class QrApproveState : public kit::State<QrLoginApprovePage> {
       setState([&] { error_ = translate(kBadCode); });
       return;
     }
+    setState([&] { code_ = code; });
     kit::spawn(peek(weakThis<QrApproveState>(), code));
   }
 
   static kit::Task<void> peek(std::weak_ptr<QrApproveState> weak, std::string code) {
-    ApiClient* api = nullptr;
-    if (auto s = weak.lock(); s && s->mounted()) {
-      s->setState([&] {
-        s->busy_ = true;
-        s->error_.reset();
-        s->code_ = code;
-      });
-      api = s->view().api;
-    }
-    if (!api) co_return;
-    std::optional<Json> answer;
-    std::exception_ptr failure;
-    try {
-      answer = co_await peekQrLogin(*api, code);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    auto s = weak.lock();
-    if (!s || !s->mounted()) co_return;
-    s->setState([&] {
-      s->busy_ = false;
-      if (failure) {
-        s->error_ = callFailureText(failure);
-        return;
-      }
-      s->deviceName_.reset();
-      if (auto it = answer->find("device"); it != answer->end() && it->is_string()) {
+    // Named first: lambdas built inside a co_await expression miscompile.
+    std::function<kit::Task<Json>(ApiClient&)> call = [code](ApiClient& api) {
+      return peekQrLogin(api, code);
+    };
+    std::function<void(QrApproveState&, const Json&)> done = [](QrApproveState& s,
+                                                                const Json& answer) {
+      s.deviceName_.reset();
+      if (auto it = answer.find("device"); it != answer.end() && it->is_string()) {
         const std::string name = trimText(it->get<std::string>());
-        if (!name.empty()) s->deviceName_ = name;
+        if (!name.empty()) s.deviceName_ = name;
       }
-      s->step_ = Step::confirm;
-    });
+      s.step_ = Step::confirm;
+    };
+    co_await runCall<QrApproveState>(weak, std::move(call), std::move(done));
   }
 
   void confirm() {
@@ -311,30 +339,14 @@ class QrApproveState : public kit::State<QrLoginApprovePage> {
 
   static kit::Task<void> confirmFlow(std::weak_ptr<QrApproveState> weak, std::string code,
                                      std::string digits) {
-    ApiClient* api = nullptr;
-    if (auto s = weak.lock(); s && s->mounted()) {
-      s->setState([&] {
-        s->busy_ = true;
-        s->error_.reset();
-      });
-      api = s->view().api;
-    }
-    if (!api) co_return;
-    std::exception_ptr failure;
-    try {
-      co_await confirmQrLogin(*api, code, digits);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    auto s = weak.lock();
-    if (!s || !s->mounted()) co_return;
-    s->setState([&] {
-      s->busy_ = false;
-      if (failure)
-        s->error_ = callFailureText(failure);
-      else
-        s->step_ = Step::done;
-    });
+    // Named first: lambdas built inside a co_await expression miscompile.
+    std::function<kit::Task<Json>(ApiClient&)> call = [code, digits](ApiClient& api) {
+      return confirmed(api, code, digits);
+    };
+    std::function<void(QrApproveState&, const Json&)> done = [](QrApproveState& s, const Json&) {
+      s.step_ = Step::done;
+    };
+    co_await runCall<QrApproveState>(weak, std::move(call), std::move(done));
   }
 
   void deny() {
@@ -444,8 +456,7 @@ class QrApproveState : public kit::State<QrLoginApprovePage> {
 
  private:
   Step step_ = Step::scan;
-  bool busy_ = false;
-  std::optional<std::string> error_, code_, deviceName_;
+  std::optional<std::string> code_, deviceName_;
   std::shared_ptr<kit::TextEditingController> codeField_ =
       std::make_shared<kit::TextEditingController>();
   std::shared_ptr<kit::TextEditingController> digitsField_ =
@@ -457,7 +468,7 @@ class QrApproveState : public kit::State<QrLoginApprovePage> {
 
 // ---- the desktop dialog ----
 
-class QrLinkState : public kit::State<QrLinkLoginDialog> {
+class QrLinkState : public QrCallState<QrLinkLoginDialog> {
  public:
   void initState() override { digitsField_->setMaxLength(4); }
 
@@ -603,62 +614,28 @@ class QrLinkState : public kit::State<QrLinkLoginDialog> {
   }
 
   static kit::Task<void> checkFlow(std::weak_ptr<QrLinkState> weak, std::string token) {
-    ApiClient* api = nullptr;
-    if (auto s = weak.lock(); s && s->mounted()) {
-      s->setState([&] {
-        s->busy_ = true;
-        s->error_.reset();
-        s->success_.reset();
-      });
-      api = s->view().api;
-    }
-    if (!api) co_return;
-    std::optional<Json> answer;
-    std::exception_ptr failure;
-    try {
-      answer = co_await peekQrLogin(*api, token);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    auto s = weak.lock();
-    if (!s || !s->mounted()) co_return;
-    s->setState([&] {
-      s->busy_ = false;
-      if (failure)
-        s->error_ = callFailureText(failure);
-      else
-        s->peek_ = std::move(*answer);
-    });
+    if (auto s = weak.lock(); s && s->mounted()) s->setState([&] { s->success_.reset(); });
+    // Named first: lambdas built inside a co_await expression miscompile.
+    std::function<kit::Task<Json>(ApiClient&)> call = [token](ApiClient& api) {
+      return peekQrLogin(api, token);
+    };
+    std::function<void(QrLinkState&, const Json&)> done = [](QrLinkState& s, const Json& answer) {
+      s.peek_ = answer;
+    };
+    co_await runCall<QrLinkState>(weak, std::move(call), std::move(done));
   }
 
   static kit::Task<void> confirmFlow(std::weak_ptr<QrLinkState> weak, std::string token,
                                      std::string digits) {
-    ApiClient* api = nullptr;
-    if (auto s = weak.lock(); s && s->mounted()) {
-      s->setState([&] {
-        s->busy_ = true;
-        s->error_.reset();
-      });
-      api = s->view().api;
-    }
-    if (!api) co_return;
-    std::exception_ptr failure;
-    try {
-      co_await confirmQrLogin(*api, token, digits);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    auto s = weak.lock();
-    if (!s || !s->mounted()) co_return;
-    s->setState([&] {
-      s->busy_ = false;
-      if (failure) {
-        s->error_ = callFailureText(failure);
-      } else {
-        s->success_ = translate("Вход подтверждён");
-        s->peek_.reset();
-      }
-    });
+    // Named first: lambdas built inside a co_await expression miscompile.
+    std::function<kit::Task<Json>(ApiClient&)> call = [token, digits](ApiClient& api) {
+      return confirmed(api, token, digits);
+    };
+    std::function<void(QrLinkState&, const Json&)> done = [](QrLinkState& s, const Json&) {
+      s.success_ = translate("Вход подтверждён");
+      s.peek_.reset();
+    };
+    co_await runCall<QrLinkState>(weak, std::move(call), std::move(done));
   }
 
   static kit::Task<void> denyFlow(std::weak_ptr<QrLinkState> weak, std::string token) {
@@ -673,9 +650,8 @@ class QrLinkState : public kit::State<QrLinkLoginDialog> {
     if (auto s = weak.lock(); s && s->mounted()) s->setState([&] { s->peek_.reset(); });
   }
 
-  bool busy_ = false;
   std::optional<Json> peek_;
-  std::optional<std::string> error_, success_;
+  std::optional<std::string> success_;
   std::shared_ptr<kit::TextEditingController> linkField_ =
       std::make_shared<kit::TextEditingController>();
   std::shared_ptr<kit::TextEditingController> digitsField_ =
