@@ -5,9 +5,10 @@
 // player does not sit on it but goes on to the next track, which reaches
 // the ALSA file PCM; the queue asks for more before it runs out, and the
 // bar's "Не интересно" skips the playing track and tells the service
-// "dislike". Signed out, the same cover plays the core's own wave: first
-// SoundCloud's charts, and once the playing track is liked, a refill made
-// from that favourite's related tracks.
+// "dislike". Signed out, the empty now-playing page's "Моя волна" plays
+// the core's own wave: first SoundCloud's charts, and once the playing
+// track is liked, a refill made from that favourite's related tracks; "Не
+// интересно" keeps a track out of the core's waves for good.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include "tests/support/main_loop.h"
 #include "tests/support/private_x.h"
 #include "tests/support/program_session.h"
+#include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "tests/support/window_shot.h"
@@ -43,8 +45,10 @@ using zevo::test::run_tool;
 // In the 1280 × 820 window: the player bar's cover and its "Не интересно".
 constexpr int kCoverX = 52, kCoverY = 772;
 constexpr int kNotInterestedX = 352, kNotInterestedY = 773;
-// Its like button (left of "Не интересно") and its next button.
-constexpr int kLikeX = 322, kNextX = 691;
+// Its like button (left of "Не интересно"), its next and its expand
+// button, and the empty now-playing page's "МОЯ ВОЛНА".
+constexpr int kLikeX = 322, kNextX = 691, kExpandX = 1204;
+constexpr int kWaveButtonX = 762, kWaveButtonY = 638;
 
 constexpr const char* kLostPage = "https://soundcloud.com/nobody/gone-song";
 constexpr const char* kFirstPage = "https://soundcloud.com/neon-rider/night-drive";
@@ -186,7 +190,9 @@ TEST(PlayerWaveProgram, TheBarsWaveSkipsATrackWithoutAStreamAndNotInterestedSkip
 
 // Signed out the wave is the core's: with no favourites SoundCloud's charts
 // (Night Drive first), and after Night Drive is liked the wave's refill is
-// built from it (its related tracks are asked for) and plays on.
+// built from it (its related tracks are asked for) and plays on; "Не
+// интересно" skips a track and the core keeps it out for good. The wave
+// starts from the empty now-playing page's "Моя волна".
 TEST(PlayerWaveProgram, SignedOutTheBarsWaveIsTheCoresOwnAndFollowsALikedTrack) {
   if (!run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
     GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
@@ -226,7 +232,11 @@ TEST(PlayerWaveProgram, SignedOutTheBarsWaveIsTheCoresOwnAndFollowsALikedTrack) 
   };
   auto title = [&] { return mpris("Metadata").value_or(""); };
 
-  ASSERT_TRUE(clickAt(kCoverX, kCoverY));
+  // "Развернуть" shows the now-playing page, empty: its "МОЯ ВОЛНА".
+  ASSERT_TRUE(clickAt(kExpandX, kNotInterestedY));
+  std::this_thread::sleep_for(1200ms);
+  screen.grab(window).writePng(shotsDir() / "50_signed_out_now_playing.png");
+  ASSERT_TRUE(clickAt(kWaveButtonX, kWaveButtonY));
   ASSERT_TRUE(waitFor([&] { return asked("/charts") >= 1; }, 20s))
       << "the core was asked for no wave" << [&] {
            std::string paths;
@@ -237,8 +247,11 @@ TEST(PlayerWaveProgram, SignedOutTheBarsWaveIsTheCoresOwnAndFollowsALikedTrack) 
            return paths;
          }();
   ASSERT_TRUE(nightDrivePlaysAndSounds(program, screen, alsa, "51_signed_out_stuck.png"));
-  screen.grab(window).writePng(shotsDir() / "52_signed_out_playing.png");
   EXPECT_EQ(asked("/tracks/1001/related"), 0u) << "a wave from favourites before any";
+  // Escape returns to the shell and its bar.
+  ASSERT_TRUE(run_tool({"xdotool", "key", "Escape"}, x.display()));
+  std::this_thread::sleep_for(800ms);
+  screen.grab(window).writePng(shotsDir() / "52_signed_out_playing.png");
 
   // Liked, Night Drive seeds the next refill, which one of the next tracks
   // brings about.
@@ -264,6 +277,21 @@ TEST(PlayerWaveProgram, SignedOutTheBarsWaveIsTheCoresOwnAndFollowsALikedTrack) 
       << "the refill's tracks did not play: " << title() << " ("
       << mpris("PlaybackStatus").value_or("?") << ")";
   screen.grab(window).writePng(shotsDir() / "54_signed_out_refilled.png");
+
+  // "Не интересно" skips it, and the core keeps it out of its waves for
+  // good: in the library file's list of tracks not to bring again.
+  const std::string skipped = title();
+  ASSERT_TRUE(clickAt(kNotInterestedX, kNotInterestedY));
+  EXPECT_TRUE(waitFor([&] { return title() != skipped; }, 10s)) << "still on " << skipped;
+  const std::string id = "soundcloud:300" + skipped.substr(skipped.size() - 1);
+  EXPECT_TRUE(waitFor(
+      [&] {
+        const auto kept = zevo::test::program_setting(home.path(), "app_not_interested_v1");
+        return kept && kept->find(id) != std::string::npos;
+      },
+      10s))
+      << id << " is not kept as not interesting: "
+      << zevo::test::program_setting(home.path(), "app_not_interested_v1").value_or("(none)");
 }
 
 }  // namespace
