@@ -1,7 +1,9 @@
 #include "ui/player_screens/player_screens.h"
 
+#include "ui/app/app_ports.h"
 #include "ui/player_screens/desktop_player_bar.h"
 #include "ui/player_screens/now_playing_page.h"
+#include "ui/player_screens/track_heatmap_cache.h"
 
 namespace zevo::ui {
 
@@ -12,6 +14,11 @@ void installPlayerScreens(ShellSlots& slots) {
   slots.pageFor(DesktopNavTab::player) = [](const ShellPageArgs& args) -> kit::ViewPtr {
     return nowPlayingPage(args.nav);
   };
+  // The heatmaps are kept by the tracks this user played.
+  addUserStateReset([]() -> kit::Task<void> {
+    trackHeatmapCache().clear();
+    co_return;
+  });
 }
 
 }  // namespace zevo::ui

@@ -9,12 +9,14 @@
 
 #include "toolkit/async/tests/async_fixture.h"
 #include "toolkit/async/timer.h"
+#include "ui/app/app_ports.h"
 #include "ui/app/desktop_nav_state.h"
 #include "ui/app/settings_store.h"
 #include "ui/common/helpers/player_time.h"
 #include "ui/common/helpers/track_match_key.h"
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/player_screens/cover_tint.h"
+#include "ui/player_screens/player_screens.h"
 #include "ui/player_screens/seek_bar.h"
 #include "ui/player_screens/track_heatmap_cache.h"
 
@@ -307,6 +309,21 @@ TEST_F(HeatmapCache, SixtyFiveEntriesThenTheOldestGoes) {
   EXPECT_FALSE(cache.cached("youtube:k0"));
   EXPECT_TRUE(cache.cached("youtube:k1"));
   EXPECT_TRUE(cache.cached("youtube:new"));
+}
+
+// Signing out forgets the heatmaps of the tracks the last user played.
+TEST_F(HeatmapCache, SigningOutForgetsTheProcesssHeatmaps) {
+  ShellSlots slots;
+  installPlayerScreens(slots);
+  trackHeatmapCache().setFetch([](core::Track) -> kit::Task<std::optional<core::TrackHeatmap>> {
+    co_return core::TrackHeatmap{{0.5f}, 10, 20, ""};
+  });
+  kit::block_on(trackHeatmapCache().lookup(track("played")));
+  ASSERT_TRUE(trackHeatmapCache().cached("youtube:played"));
+  kit::block_on(resetUserState());
+  EXPECT_FALSE(trackHeatmapCache().cached("youtube:played"));
+  EXPECT_EQ(trackHeatmapCache().size(), 0u);
+  trackHeatmapCache().setFetch({});
 }
 
 }  // namespace
