@@ -144,13 +144,16 @@ class LyricsPanelState : public kit::State<LyricsPanel> {
     kit::RenderNode* node = buttonCtx.renderNode();
     if (!node) return;
     std::weak_ptr<LyricsPanelState> weak = weakThis<LyricsPanelState>();
-    std::vector<kit::MenuItem> items =
-        lyricsMenuItems(core_.menu(title), [weak](LyricsMenuAction a) {
+    const auto& shown = core_.result();
+    const LyricsMenuLook look{.style = LyricsMenuStyle::panel,
+                              .synced = shown && !shown->synced.empty()};
+    std::vector<kit::MenuItem> items = lyricsMenuItems(
+        core_.menu(title), look, lyricsColorsOf(buttonCtx), [weak](LyricsMenuAction a) {
           if (auto s = weak.lock(); s && s->mounted()) s->core_.perform(a);
         });
     setState([&] { menuOpen_ = true; });
     kit::RoutePtr route = kit::showMenu(buttonCtx, node->rectIn(nullptr), std::move(items),
-                                        lyricsMenuOptions(buttonCtx));
+                                        lyricsMenuOptions(buttonCtx, LyricsMenuStyle::panel));
     if (!route) {
       setState([&] { menuOpen_ = false; });
       return;
@@ -273,7 +276,7 @@ ViewPtr LyricsPanelState::plainText(const LyricsColors& colors) {
   select.selectionColor = colors.primary.withOpacity(0.32);
   select.copyLabel = translate("Копировать");
   select.selectAllLabel = translate("Выделить все");
-  select.menu = lyricsMenuOptions(context());
+  select.menu = lyricsMenuOptions(context(), LyricsMenuStyle::panel);
   kit::ScrollOptions so;
   so.controller = scroll_;
   return kit::keyed(

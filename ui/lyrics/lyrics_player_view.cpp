@@ -148,12 +148,17 @@ class PlayerLyricsViewState : public kit::State<PlayerLyricsView> {
     kit::RenderNode* node = buttonCtx.renderNode();
     if (!node) return;
     std::weak_ptr<PlayerLyricsViewState> weak = weakThis<PlayerLyricsViewState>();
-    auto items = lyricsMenuItems(core_.menu(core_.sourceName()), [weak](LyricsMenuAction a) {
-      if (auto s = weak.lock(); s && s->mounted()) s->core_.perform(a);
-    });
+    const auto& shown = core_.result();
+    const LyricsMenuLook look{.style = LyricsMenuStyle::player,
+                              .synced = shown && !shown->synced.empty(),
+                              .speedScaled = shown && shown->speedScaled};
+    auto items = lyricsMenuItems(core_.menu(core_.sourceName()), look, lyricsColorsOf(buttonCtx),
+                                 [weak](LyricsMenuAction a) {
+                                   if (auto s = weak.lock(); s && s->mounted()) s->core_.perform(a);
+                                 });
     setState([&] { menuOpen_ = true; });
     kit::RoutePtr route = kit::showMenu(buttonCtx, node->rectIn(nullptr), std::move(items),
-                                        lyricsMenuOptions(buttonCtx));
+                                        lyricsMenuOptions(buttonCtx, LyricsMenuStyle::player));
     if (!route) {
       setState([&] { menuOpen_ = false; });
       return;

@@ -10,6 +10,7 @@
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/implicit_animations.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/common/theme_colors/panel_tint.h"
 #include "ui/common/theme_colors/theme_colors.h"
 #include "ui/shell/frame/app_theme_scope.h"
 
@@ -266,16 +267,55 @@ ViewPtr lyricsControls(const LyricsControlsModel& m, const LyricsColors& c,
 }
 
 std::vector<kit::MenuItem> lyricsMenuItems(const std::vector<LyricsMenuEntry>& entries,
+                                           const LyricsMenuLook& look, const LyricsColors& c,
                                            std::function<void(LyricsMenuAction)> perform) {
+  const bool panel = look.style == LyricsMenuStyle::panel;
+  const double iconSize = panel ? 17 : 18;
   std::vector<kit::MenuItem> items;
   for (const LyricsMenuEntry& e : entries) {
     kit::MenuItem item;
     if (e.kind == LyricsMenuEntry::Kind::divider) {
       item.divider = true;
+    } else if (e.kind == LyricsMenuEntry::Kind::header) {
+      kit::TextStyle t;
+      t.size = panel ? 12 : 12.5;
+      t.weight = panel ? 700 : 800;
+      t.color = c.text;
+      kit::Children row;
+      if (panel && look.synced) {
+        kit::BoxDecoration dot;
+        dot.shape = kit::BoxShape::circle;
+        dot.color = c.primary;
+        row.push_back(kit::sizedBox(7, 7, kit::decorated(dot)));
+        row.push_back(kit::sizedBox(8, std::nullopt));
+      } else if (!panel) {
+        row.push_back(kit::icon("lyrics", {.size = 16, .color = c.primary}));
+        row.push_back(kit::sizedBox(8, std::nullopt));
+      }
+      row.push_back(kit::flexible(kit::text(e.label, t, {.maxLines = 2})));
+      if (!panel && look.speedScaled) {
+        row.push_back(kit::sizedBox(8, std::nullopt));
+        row.push_back(kit::icon("speed", {.size = 14, .color = c.secondaryText}));
+      }
+      item.content =
+          kit::row(std::move(row), {.crossAxisAlignment = kit::CrossAxisAlignment::center});
+      item.height = panel ? 34 : 36;
+      item.enabled = false;
     } else {
       item.label = e.label;
-      item.secondLine = e.trailing;
-      item.enabled = e.kind == LyricsMenuEntry::Kind::action && e.enabled;
+      item.enabled = e.enabled;
+      item.height = panel ? 40 : 42;
+      if (!e.icon.empty())
+        item.leading = kit::icon(e.icon, {.size = iconSize, .color = c.secondaryText});
+      if (!e.trailing.empty()) {
+        kit::TextStyle v;
+        v.size = 11.5;
+        v.weight = 600;
+        v.tabularFigures = true;
+        v.color = c.secondaryText.withOpacity(e.enabled ? 0.9 : 0.35);
+        item.trailing = kit::padding(kit::EdgeInsets::only(10, 0, 0, 0),
+                                     kit::text(e.trailing, v, {.maxLines = 1, .softWrap = false}));
+      }
       if (e.action) item.onSelected = [perform, a = *e.action] { perform(a); };
     }
     items.push_back(std::move(item));
@@ -283,15 +323,26 @@ std::vector<kit::MenuItem> lyricsMenuItems(const std::vector<LyricsMenuEntry>& e
   return items;
 }
 
-kit::MenuOptions lyricsMenuOptions(kit::BuildContext& ctx) {
-  const auto& s = themeContextOf(ctx).theme.colors;
+kit::MenuOptions lyricsMenuOptions(kit::BuildContext& ctx, LyricsMenuStyle style) {
+  const ThemeContext& theme = themeContextOf(ctx);
+  const auto& s = theme.theme.colors;
   kit::MenuOptions o;
   o.width = 260;
-  o.background = color(s.surfaceContainerHigh);
-  o.radius = 16;
   o.style.size = 13;
   o.style.weight = 600;
   o.style.color = color(s.onSurface);
+  o.disabledLeadingOpacity = 0.35;
+  if (style == LyricsMenuStyle::panel) {
+    const PanelCardShape shape = panelCardDecoration(theme);
+    o.background = color(panelTint(theme));
+    o.radius = shape.radius;
+    o.border = color(shape.border);
+  } else {
+    o.background =
+        color(kit::over(s.surfaceContainerHighest.withOpacity(0.96), s.surface.opaque()));
+    o.radius = 16;
+    o.border = color(s.outline.withOpacity(0.25));
+  }
   return o;
 }
 

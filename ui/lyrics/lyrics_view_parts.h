@@ -71,10 +71,23 @@ struct LyricsControlsModel {
 kit::ViewPtr lyricsControls(const LyricsControlsModel& m, const LyricsColors& c,
                             LyricsControlsSize size);
 
-// The options menu's entries as menu rows; a chosen entry calls `perform`.
+// Which view's options menu: the side panel's (a dot before the title,
+// rows of 40 with 17 px icons, in the player panels' tint and card shape)
+// or the player tab's (a lyrics icon, rows of 42 with 18 px icons, the
+// highest container over the surface with a faint outline).
+enum class LyricsMenuStyle { panel, player };
+struct LyricsMenuLook {
+  LyricsMenuStyle style = LyricsMenuStyle::panel;
+  bool synced = false;       // the panel's dot
+  bool speedScaled = false;  // the player tab's speed icon after the title
+};
+// The options menu's entries as menu rows: the header (title at most two
+// lines), icons (a disabled one at 35 %), labels and their values at the
+// row's end; a chosen entry calls `perform`.
 std::vector<kit::MenuItem> lyricsMenuItems(const std::vector<LyricsMenuEntry>& entries,
+                                           const LyricsMenuLook& look, const LyricsColors& c,
                                            std::function<void(LyricsMenuAction)> perform);
-kit::MenuOptions lyricsMenuOptions(kit::BuildContext& ctx);
+kit::MenuOptions lyricsMenuOptions(kit::BuildContext& ctx, LyricsMenuStyle style);
 
 // `child` under a 38 px strip at the top and a 48 px strip at the bottom
 // that fade from `surface` to transparent.

@@ -119,8 +119,12 @@ class MenuRoute : public Route {
         height += kMenuDividerHeight;
         continue;
       }
-      const double h = item.secondLine.empty() ? kMenuRowHeight : kMenuTwoLineHeight;
+      const double h = item.height ? *item.height : item.secondLine.empty() ? kMenuRowHeight : kMenuTwoLineHeight;
       height += h;
+      if (item.content) {
+        rows.push_back(sizedBox({}, h, padding(EdgeInsets::symmetric(16, 0), item.content)));
+        continue;
+      }
       const TextStyle style = item.enabled ? base : base.withColor(base.color.withOpacity(base.color.a * 0.38));
       Children lines{text(item.label, style, {.maxLines = 1})};
       if (!item.secondLine.empty())
@@ -131,7 +135,7 @@ class MenuRoute : public Route {
       if (item.leading || item.trailing) {
         Children parts;
         if (item.leading) {
-          parts.push_back(opacity(item.enabled ? 1.0 : 0.38, item.leading));
+          parts.push_back(opacity(item.enabled ? 1.0 : options_.disabledLeadingOpacity, item.leading));
           parts.push_back(sizedBox(10, {}));
         }
         parts.push_back(expanded(label));

@@ -130,6 +130,11 @@ struct MenuItem {
   std::function<void()> onSelected;
   // Before the label (10 px apart) and at the row's end; none when null.
   ViewPtr leading, trailing;
+  // Drawn as it is instead of the label, leading and trailing, never
+  // selectable (a heading row); none when null.
+  ViewPtr content;
+  // The row's height; none: the standard one or two-line height.
+  std::optional<double> height;
 };
 struct MenuOptions {
   double width = 240;
@@ -139,6 +144,7 @@ struct MenuOptions {
   std::optional<Color> border;  // a 1 px border inside the edge
   BoxShadow shadow{.color = Color{0, 0, 0, 0.35}, .offset = {0, 4}, .blurRadius = 16};
   double verticalPadding = 8;  // above the first and below the last row
+  double disabledLeadingOpacity = 0.38;  // of a disabled row's leading view
 };
 inline constexpr double kMenuRowHeight = 48;
 inline constexpr double kMenuTwoLineHeight = 64;

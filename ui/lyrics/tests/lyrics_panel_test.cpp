@@ -169,6 +169,37 @@ TEST_F(LyricsPanelTest, SideLayoutStatesInBothLanguagesAndWidths) {
   }
 }
 
+// The options button opens the menu in the panel tint: the offset and
+// tempo steps, "Другой текст"; "Позже на 0,5 с" shifts the lines by half a
+// second and stores it, and the menu then offers "Сбросить сдвиг" too.
+TEST_F(LyricsPanelTest, TheOptionsMenuOffersTheTimingStepsAndPerformsThem) {
+  for (const char* lang : {"ru", "en"}) {
+    SCOPED_TRACE(lang);
+    i18n::uiLanguage().set(lang);
+    core_.settings.clear();  // the stored offsets too
+    resetLyricsCaches();
+    resetLyricsTimingForTest();
+    const kit::Size size{340, 460};
+    LyricsSheet sheet(size, 2);
+    player_.position = 21.5;
+    const core::Track t = songWith("Karaoke", karaokeLyrics());
+    show(t, false, size);
+    settle();
+    tap(size.width - 23, size.height - 23);  // the options button
+    sheet.add(settle());
+    const auto later = paragraph(i18n::translate("Позже на 0,5 с"));
+    ASSERT_TRUE(later) << "no options menu";
+    EXPECT_FALSE(paragraph(i18n::translate("Сбросить сдвиг")));
+    tap(later->box.center().x, later->box.center().y);
+    settle();
+    EXPECT_DOUBLE_EQ(lyricsOffsetFor(trackMatchKey(t)), 0.5);
+    tap(size.width - 23, size.height - 23);
+    sheet.add(settle());
+    EXPECT_TRUE(paragraph(i18n::translate("Сбросить сдвиг")));
+    EXPECT_TRUE(sheet.matches(std::string("side_menu_") + lang, tmp_.path()));
+  }
+}
+
 TEST_F(LyricsPanelTest, LargeLayoutOnTheNowPlayingPage) {
   for (const char* lang : {"ru", "en"}) {
     i18n::uiLanguage().set(lang);

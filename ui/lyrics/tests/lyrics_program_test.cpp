@@ -46,10 +46,10 @@ constexpr int kFirstResultY = 102 + 8 + 2 * 48 + 9 + 30;
 constexpr int kLyricsTabX = 1097, kTabsY = 66;
 // The side panel's lyrics options button and its menu's "Позже на 0,5 с".
 constexpr int kOptionsX = 1239, kOptionsY = 699;
-constexpr int kLaterX = 1075, kLaterY = 448, kLaterWithResetY = 384;
+constexpr int kLaterX = 1075, kLaterY = 516, kLaterWithResetY = 476;
 // "Темп текста быстрее" below them while the offset is set, first without
 // "Сбросить темп текста" (which then grows the menu upwards by a row).
-constexpr int kFasterY = 585, kFasterWithResetY = 521;
+constexpr int kFasterY = 605, kFasterWithResetY = 565;
 // The search page's lyric hit card: its play button.
 constexpr int kHitPlayX = 457, kHitPlayY = 303;
 // Where lines are looked for: a strip across the middle of the side
