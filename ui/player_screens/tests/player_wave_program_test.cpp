@@ -45,9 +45,9 @@ using zevo::test::run_tool;
 // In the 1280 × 820 window: the player bar's cover and its "Не интересно".
 constexpr int kCoverX = 52, kCoverY = 772;
 constexpr int kNotInterestedX = 352, kNotInterestedY = 773;
-// Its like button (left of "Не интересно"), its next and its expand
-// button, and the empty now-playing page's "МОЯ ВОЛНА".
-constexpr int kLikeX = 322, kNextX = 691, kExpandX = 1204;
+// Its like button (left of "Не интересно"), its play, next and expand
+// buttons, and the empty now-playing page's "МОЯ ВОЛНА".
+constexpr int kLikeX = 322, kPlayX = 603, kNextX = 691, kExpandX = 1204;
 constexpr int kWaveButtonX = 762, kWaveButtonY = 638;
 
 constexpr const char* kLostPage = "https://soundcloud.com/nobody/gone-song";
@@ -273,7 +273,18 @@ TEST(PlayerWaveProgram, SignedOutTheBarsWaveIsTheCoresOwnAndFollowsALikedTrack) 
     ASSERT_TRUE(clickAt(kNextX, kNotInterestedY));
     waitFor(fromRefill, 3s);
   }
-  EXPECT_TRUE(waitFor([&] { return fromRefill() && mpris("PlaybackStatus") == "Playing"; }, 10s))
+  // Three tracks without a stream in a row come before them (the searches
+  // the charts were filled up with): the player may stop on the third skip
+  // and wait for play.
+  bool played = false;
+  EXPECT_TRUE(waitFor(
+      [&] {
+        const auto status = mpris("PlaybackStatus");
+        if (fromRefill() && status == "Paused" && !played)
+          played = clickAt(kPlayX, kNotInterestedY);
+        return fromRefill() && status == "Playing";
+      },
+      15s))
       << "the refill's tracks did not play: " << title() << " ("
       << mpris("PlaybackStatus").value_or("?") << ")";
   screen.grab(window).writePng(shotsDir() / "54_signed_out_refilled.png");
