@@ -2,6 +2,8 @@
 
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/home/home_palette.h"
 
 namespace zevo::ui {
 
@@ -32,6 +34,26 @@ kit::BoxDecoration homeBox(std::optional<kit::Color> fill, double radius,
   d.borderRadius = kit::BorderRadius::circular(radius);
   d.border = border;
   return d;
+}
+
+kit::ViewPtr mixEmptyState(const HomePalette& p, const std::string& icon,
+                           std::function<void()> onRetry, const char* retryKey) {
+  kit::ViewPtr retry = kit::decorated(
+      homeBox(p.surfaceHigh, 999),
+      kit::padding(
+          kit::EdgeInsets::symmetric(16, 10),
+          kit::row({kit::icon("refresh", {.size = 18, .color = p.onSurface}),
+                    kit::sizedBox(8, std::nullopt),
+                    kit::text(i18n::translate("Повторить"), homeText(13, 700, p.onSurface))},
+                   {.mainAxisSize = kit::MainAxisSize::min})));
+  return kit::padding(
+      40, kit::column({kit::icon(icon, {.size = 44, .color = p.onSurfaceVariant}),
+                       kit::sizedBox(std::nullopt, 12),
+                       kit::text(i18n::translate("В подборке пока нет треков"),
+                                 homeText(14, 600, p.onSurfaceVariant)),
+                       kit::sizedBox(std::nullopt, 14),
+                       homeTap(std::move(onRetry), std::move(retry), retryKey)},
+                      {.direction = kit::Axis::vertical, .mainAxisSize = kit::MainAxisSize::min}));
 }
 
 }  // namespace zevo::ui

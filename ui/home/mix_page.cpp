@@ -225,28 +225,9 @@ class MixPageState : public kit::State<MixPage> {
   }
 
   ViewPtr emptyState(const HomePalette& p) {
-    return kit::keyed(
-        kit::Key("mix_empty"),
-        kit::padding(
-            40,
-            kit::column(
-                {kit::icon(model_->mix().icon, {.size = 44, .color = p.onSurfaceVariant}),
-                 kit::sizedBox(std::nullopt, 12),
-                 kit::text(i18n::translate("В подборке пока нет треков"),
-                           homeText(14, 600, p.onSurfaceVariant)),
-                 kit::sizedBox(std::nullopt, 14),
-                 homeTap([this] { run(model_->reload(true)); },
-                         kit::decorated(
-                             homeBox(p.surfaceHigh, 999),
-                             kit::padding(
-                                 kit::EdgeInsets::symmetric(16, 10),
-                                 kit::row({kit::icon("refresh", {.size = 18, .color = p.onSurface}),
-                                           kit::sizedBox(8, std::nullopt),
-                                           kit::text(i18n::translate("Повторить"),
-                                                     homeText(13, 700, p.onSurface))},
-                                          {.mainAxisSize = kit::MainAxisSize::min}))),
-                         "mix_retry")},
-                {.direction = kit::Axis::vertical, .mainAxisSize = kit::MainAxisSize::min})));
+    return kit::keyed(kit::Key("mix_empty"),
+                      mixEmptyState(p, model_->mix().icon, [this] { run(model_->reload(true)); },
+                                    "mix_retry"));
   }
 
   std::unique_ptr<MixPageModel> model_;

@@ -212,33 +212,18 @@ class MixRouteState : public kit::State<MixRoutePage> {
       col.push_back(kit::sizedBox(std::nullopt, selecting ? 96 : 32));
       return;
     }
-    std::vector<ViewPtr> parts;
-    if (m.loading) {
-      parts = {
-          kit::icon("progress_activity", {.size = 28, .color = p.primary}),
-          kit::sizedBox(std::nullopt, 12),
-          kit::text(i18n::translate("Подбираем треки…"), homeText(13.5, 500, p.onSurfaceVariant))};
-    } else {
-      parts = {kit::icon(m.mix().icon, {.size = 44, .color = p.onSurfaceVariant}),
-               kit::sizedBox(std::nullopt, 12),
-               kit::text(i18n::translate("В подборке пока нет треков"),
-                         homeText(14, 600, p.onSurfaceVariant)),
-               kit::sizedBox(std::nullopt, 14),
-               homeTap([this] { run(model_->reload(true)); },
-                       kit::decorated(
-                           homeBox(p.surfaceHigh, 999),
-                           kit::padding(
-                               kit::EdgeInsets::symmetric(16, 10),
-                               kit::row({kit::icon("refresh", {.size = 18, .color = p.onSurface}),
-                                         kit::sizedBox(8, std::nullopt),
-                                         kit::text(i18n::translate("Повторить"),
-                                                   homeText(13, 700, p.onSurface))},
-                                        {.mainAxisSize = kit::MainAxisSize::min}))),
-                       "mix_route_retry")};
+    if (!m.loading) {
+      col.push_back(mixEmptyState(p, m.mix().icon, [this] { run(model_->reload(true)); },
+                                  "mix_route_retry"));
+      return;
     }
-    col.push_back(
-        kit::padding(40, kit::column(std::move(parts), {.direction = kit::Axis::vertical,
-                                                        .mainAxisSize = kit::MainAxisSize::min})));
+    col.push_back(kit::padding(
+        40, kit::column(
+                {kit::icon("progress_activity", {.size = 28, .color = p.primary}),
+                 kit::sizedBox(std::nullopt, 12),
+                 kit::text(i18n::translate("Подбираем треки…"),
+                           homeText(13.5, 500, p.onSurfaceVariant))},
+                {.direction = kit::Axis::vertical, .mainAxisSize = kit::MainAxisSize::min})));
   }
 
   kit::Task<void> saveAgain() {
