@@ -26,6 +26,7 @@
 #include "tests/support/private_x.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
+#include "ui/catalogue/pages/tests/catalogue_program_steps.h"
 #include "ui/catalogue/pages/tests/saved_catalogue_answers.h"
 
 namespace zevo::ui::test {
@@ -43,32 +44,6 @@ constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
 constexpr int kArtistX = 161, kArtistY = 276;
 constexpr int kReleaseX = 580, kReleaseY = 660;
 constexpr int kAlbumRowX = 640, kAlbumRowY = 592;
-
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-int requests(const zevo::test::TestServer& server, const std::string& path) {
-  int n = 0;
-  for (const auto& r : server.requests()) n += r.path == path;
-  return n;
-}
-
-void writeSession(const fs::path& home, const std::string& token) {
-  const fs::path dir = home / "XDG_DATA_HOME" / "com.quorvan.zevo_music";
-  fs::create_directories(dir);
-  const fs::path f = dir / "zevo_session_fallback.json";
-  std::ofstream(f) << R"({"zevo_session_v1":")" << token
-                   << R"(","zevo_session_v1.user":"{\"id\":7,\"username\":\"seven\"}"})";
-  fs::permissions(f, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
-}
 
 fs::path shotsDir() {
   if (const char* d = std::getenv("ZEVO_SHOTS_DIR")) return d;
