@@ -1,13 +1,55 @@
 #include "ui/catalogue/pages/artwork_theme.h"
 
-#include "toolkit/async/task.h"
+#include "ui/app/memory_profile.h"
 #include "ui/common/artwork/image_urls.h"
 #include "ui/common/theme/app_scheme.h"
 #include "ui/common/theme_colors/shared_artwork_accents.h"
 #include "ui/shell/frame/app_theme_scope.h"
 
 namespace zevo::ui {
+
+std::optional<kit::ColorScheme> ArtworkSchemes::cached(const std::string& address) {
+  if (const kit::ColorScheme* s = done_.get(keyOf(address))) return *s;
+  return std::nullopt;
+}
+
+kit::Future<std::optional<kit::ColorScheme>> ArtworkSchemes::scheme(const std::string& address) {
+  if (auto hit = cached(address)) {
+    kit::Completer<std::optional<kit::ColorScheme>> now;
+    now.complete(std::move(hit));
+    return now.future();
+  }
+  return running_.get(keyOf(address), [this, address] { return compute(address); });
+}
+
+kit::Task<std::optional<kit::ColorScheme>> ArtworkSchemes::compute(std::string address) {
+  std::optional<kit::ColorScheme> out;
+  try {
+    auto load = loader_(address);
+    Pixels pixels = co_await std::move(load);
+    if (pixels && !pixels->empty()) {
+      out = kit::darkSchemeFromImage(*pixels);
+      done_.put(keyOf(address), *out);
+    }
+  } catch (...) {
+    out.reset();
+  }
+  co_return out;
+}
+
+ArtworkSchemes& sharedArtworkSchemes() {
+  static auto* schemes = new ArtworkSchemes(  // lives for the process
+      [](std::string address) {
+        return loadArtworkPixels(std::move(address), ArtworkSchemes::kDecodeSize);
+      });
+  return *schemes;
+}
+
 namespace {
+
+bool asksForScheme(const std::optional<std::string>& address) {
+  return !isTestBinding() && isUsableImageUrl(address);
+}
 
 class ArtworkThemeView : public kit::StatefulView {
  public:
@@ -27,32 +69,35 @@ class ArtworkThemeState : public kit::State<ArtworkThemeView> {
 
   kit::ViewPtr build(kit::BuildContext& ctx) override {
     const ThemeContext& base = themeContextOf(ctx);
-    const ThemeContext shown = accent_ ? artworkThemeContext(base, *accent_) : base;
+    const ThemeContext shown = scheme_ ? artworkThemeContext(base, *scheme_) : base;
     return animatedAppTheme(shown, animationsDisabled(base), view().child);
   }
 
  private:
   void ask() {
     const std::optional<std::string>& a = view().address;
-    const std::optional<Color> known = cachedArtworkAccent(a);
-    if (known != accent_) setState([&] { accent_ = known; });
-    if (known || !isUsableImageUrl(a)) return;
+    std::optional<kit::ColorScheme> known;
+    if (asksForScheme(a)) known = sharedArtworkSchemes().cached(*a);
+    if (known != scheme_) setState([&] { scheme_ = known; });
+    if (known || !asksForScheme(a)) return;
     kit::spawn(fetch(weakThis<ArtworkThemeState>(), *a));
   }
 
   static kit::Task<void> fetch(std::weak_ptr<ArtworkThemeState> weak, std::string address) {
-    std::optional<Color> c;
+    std::optional<kit::ColorScheme> s;
     try {
-      c = co_await artworkAccentColor(address);
+      auto pending = sharedArtworkSchemes().scheme(address);
+      s = co_await std::move(pending);
     } catch (...) {
       co_return;
     }
-    auto s = weak.lock();
-    if (!s || !s->mounted() || s->view().address != address || c == s->accent_) co_return;
-    s->setState([&] { s->accent_ = c; });
+    auto self = weak.lock();
+    if (!self || !self->mounted() || self->view().address != address || s == self->scheme_)
+      co_return;
+    self->setState([&] { self->scheme_ = s; });
   }
 
-  std::optional<Color> accent_;
+  std::optional<kit::ColorScheme> scheme_;
 };
 
 std::unique_ptr<kit::StateBase> ArtworkThemeView::createState() const {
@@ -61,8 +106,7 @@ std::unique_ptr<kit::StateBase> ArtworkThemeView::createState() const {
 
 }  // namespace
 
-ThemeContext artworkThemeContext(const ThemeContext& base, Color accent) {
-  ColorScheme scheme = accentScheme(accent);
+ThemeContext artworkThemeContext(const ThemeContext& base, kit::ColorScheme scheme) {
   scheme.surface = base.theme.colors.surface;
   ThemeContext out = base;
   out.theme = appThemeFromScheme(scheme);

@@ -8,11 +8,9 @@
 
 namespace zevo::ui {
 
-kit::Task<void> loadAccentPixels(std::string address,
-                                 std::function<void(ArtworkAccents::Pixels)> done) {
-  ArtworkAccents::Pixels out;
+kit::Task<ArtworkAccents::Pixels> loadArtworkPixels(std::string address, int size) {
   try {
-    SizedArtworkImage source = SizedArtworkImage::withDecodeSize(address, 48);
+    SizedArtworkImage source = SizedArtworkImage::withDecodeSize(address, size);
     kit::ImageRef image = co_await ArtworkImages::shared().load(std::move(source));
     const std::vector<std::uint8_t> rgba = kit::rgbaPixels(image);
     std::vector<std::uint32_t> argb;
@@ -20,10 +18,17 @@ kit::Task<void> loadAccentPixels(std::string address,
     for (size_t i = 0; i + 3 < rgba.size(); i += 4)
       argb.push_back(std::uint32_t(rgba[i + 3]) << 24 | std::uint32_t(rgba[i]) << 16 |
                      std::uint32_t(rgba[i + 1]) << 8 | std::uint32_t(rgba[i + 2]));
-    if (!argb.empty()) out = std::move(argb);
+    if (!argb.empty()) co_return argb;
   } catch (...) {
   }
-  done(std::move(out));
+  co_return std::nullopt;
+}
+
+kit::Task<void> loadAccentPixels(std::string address,
+                                 std::function<void(ArtworkAccents::Pixels)> done) {
+  auto load = loadArtworkPixels(std::move(address), 48);
+  ArtworkAccents::Pixels pixels = co_await std::move(load);
+  done(std::move(pixels));
 }
 
 ArtworkAccents& sharedArtworkAccents() {

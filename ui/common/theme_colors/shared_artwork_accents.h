@@ -14,8 +14,11 @@
 
 namespace zevo::ui {
 
-// Loads the artwork's 48 px copy through the shared artwork loader and
-// hands its pixels (0xAARRGGBB) to `done`; none on any failure.
+// The artwork's copy decoded at `size` px through the shared artwork
+// loader, as 0xAARRGGBB pixels; none on any failure.
+kit::Task<ArtworkAccents::Pixels> loadArtworkPixels(std::string address, int size);
+
+// Loads the artwork's 48 px copy and hands its pixels to `done`.
 kit::Task<void> loadAccentPixels(std::string address,
                                  std::function<void(ArtworkAccents::Pixels)> done);
 
