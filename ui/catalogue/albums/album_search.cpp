@@ -28,11 +28,11 @@ std::string queryOf(const TrackIdentity& id) {
 
 // The texts of a row's flex columns, trimmed, columns without text left
 // out; none when "flexColumns" is missing or not a list.
-std::optional<std::vector<std::string>> columnTexts(const Json& row) {
-  const Json* columns = listField(row, "flexColumns");
+std::optional<std::vector<std::string>> columnTexts(const OrderedJson& row) {
+  const OrderedJson* columns = listField(row, "flexColumns");
   if (!columns) return std::nullopt;
   std::vector<std::string> out;
-  for (const Json& c : *columns) {
+  for (const OrderedJson& c : *columns) {
     auto t = musicText(c);
     if (!t) continue;
     std::string s = trimText(*t);
@@ -41,27 +41,27 @@ std::optional<std::vector<std::string>> columnTexts(const Json& row) {
   return out;
 }
 
-std::optional<std::string> textAtPath(const Json& node, std::initializer_list<const char*> path,
-                                      const char* key) {
-  const Json* at = &node;
+std::optional<std::string> textAtPath(const OrderedJson& node,
+                                      std::initializer_list<const char*> path, const char* key) {
+  const OrderedJson* at = &node;
   for (const char* p : path) {
     at = objectField(*at, p);
     if (!at) return std::nullopt;
   }
-  const Json* v = fieldOf(*at, key);
+  const OrderedJson* v = fieldOf(*at, key);
   if (!v || !v->is_string()) return std::nullopt;
   return v->get<std::string>();
 }
 
-std::optional<std::string> rowVideoId(const Json& row) {
+std::optional<std::string> rowVideoId(const OrderedJson& row) {
   std::optional<std::string> id = textAtPath(row, {"playlistItemData"}, "videoId");
   if (!id) {
-    if (const Json* overlay = fieldOf(row, "overlay")) id = findTextWithPrefix(*overlay, "");
+    if (const OrderedJson* overlay = fieldOf(row, "overlay")) id = findTextWithPrefix(*overlay, "");
   }
   if (!id) id = textAtPath(row, {"navigationEndpoint", "watchEndpoint"}, "videoId");
   if (!isYoutubeVideoId(id)) {
     id.reset();
-    const Json* any = findJsonKey(row, "videoId");
+    const OrderedJson* any = findJsonKey(row, "videoId");
     if (any && any->is_string() && isYoutubeVideoId(any->get<std::string>()))
       id = any->get<std::string>();
   }
@@ -139,10 +139,10 @@ kit::Task<std::optional<AlbumInfo>> MusicSearch::findAlbumViaNext(Track track) {
   const std::string id = trimText(track.id);
   auto answer = co_await musicApiRequest("next", musicNextBody(id));
   if (!answer) co_return std::nullopt;
-  std::vector<const Json*> entries;
+  std::vector<const OrderedJson*> entries;
   collectJsonKey(*answer, "playlistPanelVideoRenderer", entries);
-  const Json* entry = nullptr;
-  for (const Json* e : entries)
+  const OrderedJson* entry = nullptr;
+  for (const OrderedJson* e : entries)
     if (textField(*e, "videoId") == id) {
       entry = e;
       break;
@@ -167,11 +167,11 @@ kit::Task<std::optional<AlbumInfo>> MusicSearch::findAlbumViaSongSearch(TrackIde
     std::string video;
   };
   std::vector<Row> rows;
-  std::vector<const Json*> found;
+  std::vector<const OrderedJson*> found;
   collectJsonKey(*answer, "musicResponsiveListItemRenderer", found);
-  for (const Json* row : found) {
+  for (const OrderedJson* row : found) {
     if (!row->is_object()) continue;
-    const Json* vid = findJsonKey(*row, "videoId");
+    const OrderedJson* vid = findJsonKey(*row, "videoId");
     if (!vid || !vid->is_string() || !isYoutubeVideoId(vid->get<std::string>())) continue;
     const std::string video = trimText(vid->get<std::string>());
     auto texts = columnTexts(*row);
@@ -210,16 +210,17 @@ kit::Task<std::optional<AlbumInfo>> MusicSearch::browseAlbum(std::string browseI
 }
 
 kit::Task<std::optional<AlbumInfo>> MusicSearch::albumFromBrowsePage(std::string browseId,
-                                                                     Json page, Track track) {
-  const Json* header = findJsonKey(page, "musicResponsiveHeaderRenderer");
+                                                                     OrderedJson page,
+                                                                     Track track) {
+  const OrderedJson* header = findJsonKey(page, "musicResponsiveHeaderRenderer");
   if (!header || !header->is_object()) header = findJsonKey(page, "musicDetailHeaderRenderer");
   if (!header || !header->is_object()) co_return std::nullopt;
-  const Json* titleNode = fieldOf(*header, "title");
+  const OrderedJson* titleNode = fieldOf(*header, "title");
   const std::string title = titleNode ? trimText(musicText(*titleNode).value_or("")) : "";
   if (title.empty()) co_return std::nullopt;
   std::string albumArtist = headerArtist(*header);
   auto textOfNode = [&](const char* key) -> std::optional<std::string> {
-    const Json* n = fieldOf(*header, key);
+    const OrderedJson* n = fieldOf(*header, key);
     return n ? musicText(*n) : std::nullopt;
   };
   const std::string subtitle = textOfNode("subtitle").value_or("");
@@ -227,14 +228,15 @@ kit::Task<std::optional<AlbumInfo>> MusicSearch::albumFromBrowsePage(std::string
   if (!year) year = parseYear(textOfNode("secondSubtitle"));
   if (!year) year = parseYear(textOfNode("straplineTextTwo"));
   std::optional<std::string> artwork;
-  if (const Json* t = fieldOf(*header, "thumbnail")) artwork = bestThumbnailUrl(*t);
+  if (const OrderedJson* t = fieldOf(*header, "thumbnail")) artwork = bestThumbnailUrl(*t);
   if (!artwork) {
-    const Json* bg = objectField(page, "background");
-    if (const Json* r = bg ? objectField(*bg, "musicThumbnailRenderer") : nullptr)
+    const OrderedJson* bg = objectField(page, "background");
+    if (const OrderedJson* r = bg ? objectField(*bg, "musicThumbnailRenderer") : nullptr)
       artwork = bestThumbnailUrl(*r);
   }
   if (!artwork) {
-    if (const Json* f = fieldOf(*header, "foregroundThumbnail")) artwork = bestThumbnailUrl(*f);
+    if (const OrderedJson* f = fieldOf(*header, "foregroundThumbnail"))
+      artwork = bestThumbnailUrl(*f);
   }
 
   struct Row {
@@ -244,15 +246,15 @@ kit::Task<std::optional<AlbumInfo>> MusicSearch::albumFromBrowsePage(std::string
   };
   std::vector<Row> rows;
   std::set<std::string> taken;
-  std::vector<const Json*> shelves;
+  std::vector<const OrderedJson*> shelves;
   collectJsonKey(page, "musicShelfRenderer", shelves);
-  for (const Json* shelf : shelves) {
-    const Json* contents = shelf->is_object() ? listField(*shelf, "contents") : nullptr;
+  for (const OrderedJson* shelf : shelves) {
+    const OrderedJson* contents = shelf->is_object() ? listField(*shelf, "contents") : nullptr;
     if (!contents) continue;
     size_t fromShelf = 0;
-    for (const Json& entry : *contents) {
+    for (const OrderedJson& entry : *contents) {
       if (fromShelf >= kMaxBrowseRows) break;
-      const Json* row = objectField(entry, "musicResponsiveListItemRenderer");
+      const OrderedJson* row = objectField(entry, "musicResponsiveListItemRenderer");
       if (!row) continue;
       auto id = rowVideoId(*row);
       if (!id || !taken.insert(*id).second) continue;
@@ -264,8 +266,8 @@ kit::Task<std::optional<AlbumInfo>> MusicSearch::albumFromBrowsePage(std::string
       if (texts->size() >= 2) r.artist = artistFromSubtitle((*texts)[1]);
       if (r.artist.empty()) r.artist = albumArtist;
       std::optional<double> duration;
-      if (const Json* fixed = listField(*row, "fixedColumns")) {
-        for (const Json& c : *fixed)
+      if (const OrderedJson* fixed = listField(*row, "fixedColumns")) {
+        for (const OrderedJson& c : *fixed)
           if (auto d = parseClockDuration(musicText(c))) {
             duration = d;
             break;
@@ -279,7 +281,8 @@ kit::Task<std::optional<AlbumInfo>> MusicSearch::albumFromBrowsePage(std::string
           }
       }
       r.duration = duration.value_or(0);
-      if (const Json* thumb = fieldOf(*row, "thumbnail")) r.artwork = bestThumbnailUrl(*thumb);
+      if (const OrderedJson* thumb = fieldOf(*row, "thumbnail"))
+        r.artwork = bestThumbnailUrl(*thumb);
       if (!r.artwork) r.artwork = artwork;
       if (!r.artwork) r.artwork = "https://i.ytimg.com/vi/" + r.id + "/hqdefault.jpg";
       rows.push_back(std::move(r));
@@ -436,9 +439,9 @@ kit::Task<std::optional<AlbumInfo>> MusicSearch::searchAlbumOnMusicApi(AlbumCand
     std::string album;
   };
   std::vector<Row> rows;
-  std::vector<const Json*> found;
+  std::vector<const OrderedJson*> found;
   collectJsonKey(*answer, "musicResponsiveListItemRenderer", found);
-  for (const Json* row : found) {
+  for (const OrderedJson* row : found) {
     auto album = albumBrowseIdOf(*row);
     if (!album) continue;
     auto texts = columnTexts(*row).value_or(std::vector<std::string>{});

@@ -147,7 +147,8 @@ kit::Task<std::optional<std::string>> MusicSearch::visitorData() {
   }
 }
 
-kit::Task<std::optional<Json>> MusicSearch::musicApiRequest(std::string endpoint, Json body) {
+kit::Task<std::optional<OrderedJson>> MusicSearch::musicApiRequest(std::string endpoint,
+                                                                   Json body) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto visitor = co_await visitorData();
     if (!visitor) {
@@ -168,7 +169,7 @@ kit::Task<std::optional<Json>> MusicSearch::musicApiRequest(std::string endpoint
     auto answer = co_await sendOnce(std::move(r));
     if (!answer) continue;  // transport failure or time limit: the second attempt, else none
     const int status = answer->status;
-    if (status >= 200 && status <= 299) co_return objectFromBody(answer->body);
+    if (status >= 200 && status <= 299) co_return parseMusicAnswer(answer->body, kMaxAnswerBytes);
     if (status == 400 || status == 403) visitor_.reset();
     if (!(status == 400 || status == 403 || status == 429 || status >= 500)) co_return std::nullopt;
   }

@@ -39,7 +39,8 @@ class MusicSearch {
   MusicSearch(OutsideHttp& http, CatalogueNative& native);
 
   // --- Requests ------------------------------------------------------------
-  kit::Task<std::optional<Json>> musicApiRequest(std::string endpoint, Json body);
+  // A YouTube Music answer keeps its own key order (see music_json.h).
+  kit::Task<std::optional<OrderedJson>> musicApiRequest(std::string endpoint, Json body);
   kit::Task<std::optional<std::string>> visitorData();
   void forgetVisitorData() { visitor_.reset(); }
   kit::Task<std::optional<Json>> getJson(std::string url);
@@ -60,7 +61,7 @@ class MusicSearch {
   kit::Task<std::optional<AlbumInfo>> findAlbumViaNext(Track track);
   kit::Task<std::optional<AlbumInfo>> findAlbumViaSongSearch(TrackIdentity identity, Track track);
   kit::Task<std::optional<AlbumInfo>> browseAlbum(std::string browseId, Track track);
-  kit::Task<std::optional<AlbumInfo>> albumFromBrowsePage(std::string browseId, Json page,
+  kit::Task<std::optional<AlbumInfo>> albumFromBrowsePage(std::string browseId, OrderedJson page,
                                                           Track track);
   kit::Task<std::vector<AlbumCandidate>> findAlbumCandidates(TrackIdentity identity, Track track);
   kit::Task<std::optional<AlbumInfo>> albumFromCandidates(std::vector<AlbumCandidate> candidates,

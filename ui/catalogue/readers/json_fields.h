@@ -1,6 +1,8 @@
 #pragma once
 // Tolerant field reads of outside JSON: a reader never throws on an answer's
-// shape. Objects only: on anything else every field is missing.
+// shape. Objects only: on anything else every field is missing. The reads
+// work on both trees: Json (keys sorted) and OrderedJson (keys in the
+// answer's own order, for readers that walk an answer as it was written).
 
 #include <cmath>
 #include <cstdint>
@@ -12,9 +14,11 @@
 namespace zevo::ui {
 
 using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
 
 // The value under `key` of an object, or null.
-inline const Json* fieldOf(const Json& object, std::string_view key) {
+template <class J>
+const J* fieldOf(const J& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
   auto it = object.find(key);
   return it == object.end() ? nullptr : &*it;
@@ -22,52 +26,60 @@ inline const Json* fieldOf(const Json& object, std::string_view key) {
 
 // A text as it stands; another value in its JSON text form; missing or
 // null as "".
-inline std::string textOf(const Json* v) {
+template <class J>
+std::string textOf(const J* v) {
   if (!v || v->is_null()) return "";
-  if (v->is_string()) return v->get<std::string>();
-  return v->dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (v->is_string()) return v->template get<std::string>();
+  return v->dump(-1, ' ', false, J::error_handler_t::replace);
 }
-inline std::string textField(const Json& object, std::string_view key) {
+template <class J>
+std::string textField(const J& object, std::string_view key) {
   return textOf(fieldOf(object, key));
 }
 
 // A JSON number with an integral value (floats truncated when finite).
-inline std::optional<int64_t> integerOf(const Json* v) {
+template <class J>
+std::optional<int64_t> integerOf(const J* v) {
   if (!v) return std::nullopt;
-  if (v->is_number_integer()) return v->get<int64_t>();
+  if (v->is_number_integer()) return v->template get<int64_t>();
   if (v->is_number_unsigned()) {
-    const auto u = v->get<uint64_t>();
+    const auto u = v->template get<uint64_t>();
     if (u > uint64_t(INT64_MAX)) return std::nullopt;
     return static_cast<int64_t>(u);
   }
   if (v->is_number_float()) {
-    const double d = v->get<double>();
+    const double d = v->template get<double>();
     if (!std::isfinite(d) || std::abs(d) > 9.0e15) return std::nullopt;
     return static_cast<int64_t>(d);
   }
   return std::nullopt;
 }
-inline std::optional<int64_t> integerField(const Json& object, std::string_view key) {
+template <class J>
+std::optional<int64_t> integerField(const J& object, std::string_view key) {
   return integerOf(fieldOf(object, key));
 }
 
-inline std::optional<double> numberOf(const Json* v) {
+template <class J>
+std::optional<double> numberOf(const J* v) {
   if (!v || !v->is_number()) return std::nullopt;
-  const double d = v->get<double>();
+  const double d = v->template get<double>();
   if (!std::isfinite(d)) return std::nullopt;
   return d;
 }
-inline std::optional<double> numberField(const Json& object, std::string_view key) {
+template <class J>
+std::optional<double> numberField(const J& object, std::string_view key) {
   return numberOf(fieldOf(object, key));
 }
 
 // The object under `key`, or null when missing or not an object.
-inline const Json* objectField(const Json& object, std::string_view key) {
-  const Json* v = fieldOf(object, key);
+template <class J>
+const J* objectField(const J& object, std::string_view key) {
+  const J* v = fieldOf(object, key);
   return v && v->is_object() ? v : nullptr;
 }
-inline const Json* listField(const Json& object, std::string_view key) {
-  const Json* v = fieldOf(object, key);
+template <class J>
+const J* listField(const J& object, std::string_view key) {
+  const J* v = fieldOf(object, key);
   return v && v->is_array() ? v : nullptr;
 }
 

@@ -1,41 +1,47 @@
 #include "ui/catalogue/readers/music_json.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <charconv>
 
+#include "toolkit/json/bounded_json.h"
 #include "ui/catalogue/matching/text_match.h"
 #include "ui/catalogue/readers/artwork_urls.h"
 
 namespace zevo::ui {
 namespace {
 
-const Json* findKeyAt(const Json& node, std::string_view key, int depth) {
+template <class J>
+const J* findKeyAt(const J& node, std::string_view key, int depth) {
   if (depth > kMaxMusicJsonDepth) return nullptr;
   if (node.is_object()) {
     if (auto it = node.find(key); it != node.end()) return &*it;
     for (const auto& [k, v] : node.items())
-      if (const Json* found = findKeyAt(v, key, depth + 1)) return found;
+      if (const J* found = findKeyAt(v, key, depth + 1)) return found;
   } else if (node.is_array()) {
-    for (const Json& v : node)
-      if (const Json* found = findKeyAt(v, key, depth + 1)) return found;
+    for (const J& v : node)
+      if (const J* found = findKeyAt(v, key, depth + 1)) return found;
   }
   return nullptr;
 }
 
-void collectAt(const Json& node, std::string_view key, std::vector<const Json*>& out, int depth) {
+template <class J>
+void collectAt(const J& node, std::string_view key, std::vector<const J*>& out, int depth) {
   if (depth > kMaxMusicJsonDepth) return;
   if (node.is_object()) {
     if (auto it = node.find(key); it != node.end()) out.push_back(&*it);
     for (const auto& [k, v] : node.items()) collectAt(v, key, out, depth + 1);
   } else if (node.is_array()) {
-    for (const Json& v : node) collectAt(v, key, out, depth + 1);
+    for (const J& v : node) collectAt(v, key, out, depth + 1);
   }
 }
 
-std::optional<std::string> prefixAt(const Json& node, std::string_view prefix, int depth) {
+template <class J>
+std::optional<std::string> prefixAt(const J& node, std::string_view prefix, int depth) {
   if (depth > kMaxMusicJsonDepth) return std::nullopt;
   if (node.is_string()) {
-    const auto& s = node.get_ref<const std::string&>();
+    const auto& s = node.template get_ref<const std::string&>();
     if (s.starts_with(prefix)) return s;
     return std::nullopt;
   }
@@ -43,20 +49,21 @@ std::optional<std::string> prefixAt(const Json& node, std::string_view prefix, i
     for (const auto& [k, v] : node.items())
       if (auto found = prefixAt(v, prefix, depth + 1)) return found;
   } else if (node.is_array()) {
-    for (const Json& v : node)
+    for (const J& v : node)
       if (auto found = prefixAt(v, prefix, depth + 1)) return found;
   }
   return std::nullopt;
 }
 
-void thumbnailsAt(const Json& node, int depth, std::string& best, int64_t& bestWidth) {
+template <class J>
+void thumbnailsAt(const J& node, int depth, std::string& best, int64_t& bestWidth) {
   if (depth > kMaxMusicJsonDepth) return;
   if (node.is_object()) {
-    if (const Json* list = listField(node, "thumbnails")) {
-      for (const Json& t : *list) {
-        const Json* u = fieldOf(t, "url");
+    if (const J* list = listField(node, "thumbnails")) {
+      for (const J& t : *list) {
+        const J* u = fieldOf(t, "url");
         if (!u || !u->is_string()) continue;
-        const std::string url = trimText(u->get<std::string>());
+        const std::string url = trimText(u->template get<std::string>());
         const int64_t width = integerField(t, "width").value_or(0);
         if (url.starts_with("https://") && width >= bestWidth) {
           best = url;
@@ -66,13 +73,14 @@ void thumbnailsAt(const Json& node, int depth, std::string& best, int64_t& bestW
     }
     for (const auto& [k, v] : node.items()) thumbnailsAt(v, depth + 1, best, bestWidth);
   } else if (node.is_array()) {
-    for (const Json& v : node) thumbnailsAt(v, depth + 1, best, bestWidth);
+    for (const J& v : node) thumbnailsAt(v, depth + 1, best, bestWidth);
   }
 }
 
 // object.a.b... with every step an object.
-const Json* pathOf(const Json& node, std::initializer_list<std::string_view> keys) {
-  const Json* at = &node;
+template <class J>
+const J* pathOf(const J& node, std::initializer_list<std::string_view> keys) {
+  const J* at = &node;
   for (std::string_view k : keys) {
     at = objectField(*at, k);
     if (!at) return nullptr;
@@ -80,11 +88,12 @@ const Json* pathOf(const Json& node, std::initializer_list<std::string_view> key
   return at;
 }
 
-std::optional<std::string> stringAt(const Json* object, std::string_view key) {
+template <class J>
+std::optional<std::string> stringAt(const J* object, std::string_view key) {
   if (!object) return std::nullopt;
-  const Json* v = fieldOf(*object, key);
+  const J* v = fieldOf(*object, key);
   if (!v || !v->is_string()) return std::nullopt;
-  return v->get<std::string>();
+  return v->template get<std::string>();
 }
 
 bool idChars(std::string_view s) {
@@ -126,37 +135,51 @@ std::optional<int64_t> wholeNumber(std::string_view s) {
 
 }  // namespace
 
-std::optional<std::string> musicText(const Json& node) {
+std::optional<OrderedJson> parseMusicAnswer(std::string_view body, size_t maxBytes) {
+  if (body.size() > maxBytes) return std::nullopt;
+  if (!g_utf8_validate_len(body.data(), body.size(), nullptr)) return std::nullopt;
+  if (kit::json_nesting_depth(body, kit::kMaxOutsideJsonDepth) < 0) return std::nullopt;
+  OrderedJson parsed = OrderedJson::parse(body, nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+  return parsed;
+}
+
+template <class J>
+std::optional<std::string> musicText(const J& node) {
   if (!node.is_object()) return std::nullopt;
   if (auto s = stringAt(&node, "simpleText"); s && !s->empty()) return s;
-  if (const Json* runs = listField(node, "runs")) {
+  if (const J* runs = listField(node, "runs")) {
     std::string joined;
-    for (const Json& r : *runs)
+    for (const J& r : *runs)
       if (auto t = stringAt(&r, "text")) joined += *t;
     if (joined.empty()) return std::nullopt;
     return joined;
   }
-  if (const Json* t = objectField(node, "text")) return musicText(*t);
-  const Json* column = objectField(node, "musicResponsiveListItemFlexColumnRenderer");
+  if (const J* t = objectField(node, "text")) return musicText(*t);
+  const J* column = objectField(node, "musicResponsiveListItemFlexColumnRenderer");
   if (!column) column = objectField(node, "musicResponsiveListItemFixedColumnRenderer");
   if (!column) return std::nullopt;
-  const Json* text = fieldOf(*column, "text");
+  const J* text = fieldOf(*column, "text");
   return text ? musicText(*text) : std::nullopt;
 }
 
-const Json* findJsonKey(const Json& node, std::string_view key) {
+template <class J>
+const J* findJsonKey(const J& node, std::string_view key) {
   return findKeyAt(node, key, 0);
 }
 
-void collectJsonKey(const Json& node, std::string_view key, std::vector<const Json*>& out) {
+template <class J>
+void collectJsonKey(const J& node, std::string_view key, std::vector<const J*>& out) {
   collectAt(node, key, out, 0);
 }
 
-std::optional<std::string> findTextWithPrefix(const Json& node, std::string_view prefix) {
+template <class J>
+std::optional<std::string> findTextWithPrefix(const J& node, std::string_view prefix) {
   return prefixAt(node, prefix, 0);
 }
 
-std::optional<std::string> bestThumbnailUrl(const Json& node) {
+template <class J>
+std::optional<std::string> bestThumbnailUrl(const J& node) {
   std::string best;
   int64_t width = -1;
   thumbnailsAt(node, 0, best, width);
@@ -192,18 +215,19 @@ std::optional<double> durationFromSubtitle(std::string_view subtitle) {
   return std::nullopt;
 }
 
-std::string headerArtist(const Json& header) {
-  if (const Json* strap = fieldOf(header, "straplineTextOne")) {
+template <class J>
+std::string headerArtist(const J& header) {
+  if (const J* strap = fieldOf(header, "straplineTextOne")) {
     if (auto t = musicText(*strap)) {
       std::string s = trimText(*t);
       if (!s.empty()) return s;
     }
   }
-  const Json* subtitle = objectField(header, "subtitle");
-  if (const Json* runs = subtitle ? listField(*subtitle, "runs") : nullptr) {
+  const J* subtitle = objectField(header, "subtitle");
+  if (const J* runs = subtitle ? listField(*subtitle, "runs") : nullptr) {
     std::vector<std::string> names;
-    for (const Json& run : *runs) {
-      const Json* endpoint = pathOf(run, {"navigationEndpoint", "browseEndpoint"});
+    for (const J& run : *runs) {
+      const J* endpoint = pathOf(run, {"navigationEndpoint", "browseEndpoint"});
       if (!endpoint) continue;
       const auto browseId = stringAt(endpoint, "browseId");
       const auto pageType = stringAt(pathOf(*endpoint, {"browseEndpointContextSupportedConfigs",
@@ -228,7 +252,8 @@ std::string headerArtist(const Json& header) {
   return "";
 }
 
-std::string entryArtist(const Json& entry) {
+template <class J>
+std::string entryArtist(const J& entry) {
   return trimText(textField(entry, "artist"));
 }
 
@@ -244,31 +269,33 @@ bool isYoutubeVideoId(const std::optional<std::string>& text) {
   return s.size() == 11 && idChars(s);
 }
 
-std::optional<std::string> albumBrowseIdInRuns(const Json& runs) {
+template <class J>
+std::optional<std::string> albumBrowseIdInRuns(const J& runs) {
   if (!runs.is_array()) return std::nullopt;
-  for (const Json& run : runs) {
+  for (const J& run : runs) {
     auto id = stringAt(pathOf(run, {"navigationEndpoint", "browseEndpoint"}), "browseId");
     if (isAlbumBrowseId(id)) return id;
   }
   return std::nullopt;
 }
 
-std::optional<std::string> albumBrowseIdOf(const Json& item) {
+template <class J>
+std::optional<std::string> albumBrowseIdOf(const J& item) {
   if (!item.is_object()) return std::nullopt;
-  if (const Json* byline = objectField(item, "longBylineText")) {
-    if (const Json* runs = listField(*byline, "runs"))
+  if (const J* byline = objectField(item, "longBylineText")) {
+    if (const J* runs = listField(*byline, "runs"))
       if (auto id = albumBrowseIdInRuns(*runs)) return id;
   }
-  if (const Json* columns = listField(item, "flexColumns")) {
-    for (const Json& c : *columns) {
-      const Json* text = pathOf(c, {"musicResponsiveListItemFlexColumnRenderer", "text"});
-      if (const Json* runs = text ? listField(*text, "runs") : nullptr)
+  if (const J* columns = listField(item, "flexColumns")) {
+    for (const J& c : *columns) {
+      const J* text = pathOf(c, {"musicResponsiveListItemFlexColumnRenderer", "text"});
+      if (const J* runs = text ? listField(*text, "runs") : nullptr)
         if (auto id = albumBrowseIdInRuns(*runs)) return id;
     }
   }
-  if (const Json* menu = pathOf(item, {"menu", "menuRenderer"})) {
-    if (const Json* items = listField(*menu, "items")) {
-      for (const Json& e : *items) {
+  if (const J* menu = pathOf(item, {"menu", "menuRenderer"})) {
+    if (const J* items = listField(*menu, "items")) {
+      for (const J& e : *items) {
         auto id = stringAt(
             pathOf(e, {"menuNavigationItemRenderer", "navigationEndpoint", "browseEndpoint"}),
             "browseId");
@@ -304,5 +331,19 @@ std::optional<double> parseClockDuration(const std::optional<std::string>& text)
   if (n.size() == 3 && n[1] < 60 && n[2] < 60) return double(n[0] * 3600 + n[1] * 60 + n[2]);
   return std::nullopt;
 }
+
+#define ZEVO_MUSIC_JSON_READERS(J)                                                    \
+  template std::optional<std::string> musicText(const J&);                            \
+  template const J* findJsonKey(const J&, std::string_view);                          \
+  template void collectJsonKey(const J&, std::string_view, std::vector<const J*>&);   \
+  template std::optional<std::string> findTextWithPrefix(const J&, std::string_view); \
+  template std::optional<std::string> bestThumbnailUrl(const J&);                     \
+  template std::string headerArtist(const J&);                                        \
+  template std::string entryArtist(const J&);                                         \
+  template std::optional<std::string> albumBrowseIdOf(const J&);                      \
+  template std::optional<std::string> albumBrowseIdInRuns(const J&);
+ZEVO_MUSIC_JSON_READERS(Json)
+ZEVO_MUSIC_JSON_READERS(OrderedJson)
+#undef ZEVO_MUSIC_JSON_READERS
 
 }  // namespace zevo::ui

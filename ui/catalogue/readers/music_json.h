@@ -17,16 +17,33 @@ namespace zevo::ui {
 
 inline constexpr int kMaxMusicJsonDepth = 128;
 
-std::optional<std::string> musicText(const Json& node);
-const Json* findJsonKey(const Json& node, std::string_view key);
-void collectJsonKey(const Json& node, std::string_view key, std::vector<const Json*>& out);
-std::optional<std::string> findTextWithPrefix(const Json& node, std::string_view prefix);
-std::optional<std::string> bestThumbnailUrl(const Json& node);
-std::string headerArtist(const Json& header);
+// A YouTube Music answer as an object with its keys in the order written:
+// valid UTF-8, at most `maxBytes`, nested at most kMaxOutsideJsonDepth;
+// anything else is none.
+std::optional<OrderedJson> parseMusicAnswer(std::string_view body, size_t maxBytes);
+
+// The tree readers take either tree: OrderedJson walks an answer in the
+// order it was written (what "the first" means to an outside answer); Json
+// in key order.
+template <class J>
+std::optional<std::string> musicText(const J& node);
+template <class J>
+const J* findJsonKey(const J& node, std::string_view key);
+template <class J>
+void collectJsonKey(const J& node, std::string_view key, std::vector<const J*>& out);
+template <class J>
+std::optional<std::string> findTextWithPrefix(const J& node, std::string_view prefix);
+template <class J>
+std::optional<std::string> bestThumbnailUrl(const J& node);
+template <class J>
+std::string headerArtist(const J& header);
 bool isSubtitleMetaPart(std::string_view part);
-std::string entryArtist(const Json& entry);
-std::optional<std::string> albumBrowseIdOf(const Json& item);
-std::optional<std::string> albumBrowseIdInRuns(const Json& runs);
+template <class J>
+std::string entryArtist(const J& entry);
+template <class J>
+std::optional<std::string> albumBrowseIdOf(const J& item);
+template <class J>
+std::optional<std::string> albumBrowseIdInRuns(const J& runs);
 bool isAlbumBrowseId(const std::optional<std::string>& text);
 // Trimmed, exactly 11 of [A-Za-z0-9_-].
 bool isYoutubeVideoId(const std::optional<std::string>& text);

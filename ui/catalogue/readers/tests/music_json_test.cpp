@@ -38,6 +38,27 @@ TEST(MusicJson, KeySearches) {
   EXPECT_EQ(findTextWithPrefix(tree, "sec"), "second");
 }
 
+// An answer read with its own key order gives the first occurrence as
+// written, where a key-sorted tree would give another.
+TEST(MusicJson, AnAnswerIsWalkedInTheOrderItWasWritten) {
+  const char* text =
+      R"({"overlay":{"videoId":"written1st"},"flexColumns":[{"videoId":"written2nd"}],
+          "thumbnail":{"thumbnails":[{"url":"https://i.ytimg.com/vi/a/hqdefault.jpg","width":90}]},
+          "menu":{"thumbnails":[{"url":"https://i.ytimg.com/vi/b/hqdefault.jpg","width":90}]}})";
+  const OrderedJson row = OrderedJson::parse(text);
+  ASSERT_NE(findJsonKey(row, "videoId"), nullptr);
+  EXPECT_EQ(*findJsonKey(row, "videoId"), "written1st");
+  EXPECT_EQ(findTextWithPrefix(row, "written"), "written1st");
+  std::vector<const OrderedJson*> all;
+  collectJsonKey(row, "videoId", all);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(*all[1], "written2nd");
+  EXPECT_EQ(bestThumbnailUrl(row), "https://i.ytimg.com/vi/b/hqdefault.jpg")
+      << "of equal widths the later as written";
+  const Json sorted = Json::parse(text);
+  EXPECT_EQ(*findJsonKey(sorted, "videoId"), "written2nd") << "the key-sorted tree differs";
+}
+
 TEST(MusicJson, DeepTreesAreNotEntered) {
   std::string deep;
   for (int i = 0; i < 400; ++i) deep += R"({"a":)";

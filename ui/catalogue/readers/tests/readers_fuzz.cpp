@@ -33,5 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<const Json*> rows;
   collectJsonKey(j, "musicResponsiveListItemRenderer", rows);
   for (const Json* r : rows) (void)albumBrowseIdOf(*r);
+  // YouTube Music answers are read as written, through their own parse.
+  if (auto ordered = parseMusicAnswer(text, size_t(1) << 20)) {
+    (void)musicText(*ordered);
+    (void)bestThumbnailUrl(*ordered);
+    (void)headerArtist(*ordered);
+    std::vector<const OrderedJson*> items;
+    collectJsonKey(*ordered, "musicResponsiveListItemRenderer", items);
+    for (const OrderedJson* r : items) (void)albumBrowseIdOf(*r);
+  }
   return 0;
 }
