@@ -1,5 +1,6 @@
 #include "ui/common/tracks/numbered_track_list.h"
 
+#include "toolkit/plugins/haptics.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
@@ -179,6 +180,7 @@ class NumberedListState : public kit::State<NumberedListView> {
       if (auto s = weak.lock()) s->tap(i);
     };
     g.onLongPress = [weak, i](const kit::TapDetails&) {
+      kit::haptics::selection_click();
       if (auto s = weak.lock()) s->select(i);
     };
     return kit::gestureDetector(std::move(g), body);
