@@ -1,8 +1,18 @@
 // zevo_music: the desktop host executable.
+#include <cstdlib>
+
 #include "host/my_application.h"
 #include "host/process_setup.h"
+#include "toolkit/engine/ui_library.h"
 
 int main(int argc, char** argv) {
+  // The UI library and the core it opens lie beside the executable; loading
+  // them now overlaps with GTK's own start. A test run may name another core.
+  if (auto ui = zevo::kit::default_ui_library_path(); !ui.empty()) {
+    std::vector<std::filesystem::path> libs{ui};
+    if (!std::getenv("ZEVO_CORE_PATH")) libs.push_back(ui.parent_path() / "libzevo_core.so");
+    zevo::kit::preload_libraries(std::move(libs));
+  }
   MyApplication* app = my_application_new();
   zevo::host::start_font_setup();
   zevo::host::prefer_dark_theme_from_the_start();

@@ -1,9 +1,11 @@
 #include "toolkit/engine/ui_library.h"
 
 #include <dlfcn.h>
+#include <gmodule.h>
 #include <fmt/format.h>
 
 #include <system_error>
+#include <thread>
 
 namespace zevo::kit {
 
@@ -18,6 +20,21 @@ std::filesystem::path default_ui_library_path() {
   auto dir = executable_dir();
   if (!dir) return {};
   return *dir / kUiLibraryName;
+}
+
+void preload_libraries(std::vector<std::filesystem::path> paths) {
+  std::thread([paths = std::move(paths)] {
+    for (const auto& p : paths) {
+      std::error_code ec;
+      if (!p.is_absolute() || !std::filesystem::is_regular_file(p, ec)) continue;
+      // Through GModule, not dlopen: a dependency's constructor (libsoup's)
+      // opens modules with GModule while the loader's lock is held, and the
+      // main thread may at that moment hold GModule's lock waiting for the
+      // loader's. Taken in this order here, the two never wait on each other.
+      // Never closed: the reference only keeps what was loaded here loaded.
+      (void)g_module_open(p.c_str(), G_MODULE_BIND_LOCAL);
+    }
+  }).detach();
 }
 
 std::expected<UiLibrary, std::string> UiLibrary::open(const std::filesystem::path& path) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "toolkit/engine/ui_entry.h"
 
@@ -18,6 +19,12 @@ std::optional<std::filesystem::path> executable_dir();
 
 // executable_dir() / "libzevo_ui.so"; empty when the directory is unknown.
 std::filesystem::path default_ui_library_path();
+
+// Opens `paths` (absolute; missing ones are skipped) on a thread of its own
+// and keeps them open, so that mapping and relocating them overlaps with the
+// toolkit's start on the main thread; opening one again later finds it
+// loaded. Returns at once.
+void preload_libraries(std::vector<std::filesystem::path> paths);
 
 // An opened library. Move-only; the handle is closed on destruction, but the
 // code stays mapped (RTLD_NODELETE): callbacks the UI handed out stay valid.

@@ -1,5 +1,7 @@
 #include "toolkit/engine/engine.h"
 
+#include <dlfcn.h>
+#include <gmodule.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -75,6 +77,29 @@ class EngineGtk : public ::testing::Test {
     if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
   }
 };
+
+TEST(UiLibrary, PreloadKeepsLibrariesLoadedAndSkipsMissingOrRelativePaths) {
+  ASSERT_EQ(dlopen(KIT_TEST_NO_ENTRY_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr);
+  preload_libraries({"/nonexistent/libnothing.so", "libnothing.so", KIT_TEST_NO_ENTRY_LIBRARY});
+  void* loaded = nullptr;
+  for (int i = 0; i < 500 && !loaded; ++i) {
+    loaded = dlopen(KIT_TEST_NO_ENTRY_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+    if (!loaded) usleep(10'000);
+  }
+  ASSERT_NE(loaded, nullptr);
+  dlclose(loaded);
+}
+
+TEST(UiLibrary, PreloadDoesNotDeadlockWithAModuleOpenedMeanwhile) {
+  // The preloaded library's constructor opens a module while the loader's
+  // lock is held; this thread opens a module at that moment. With a plain
+  // dlopen on the preload thread the two threads wait on each other for ever.
+  preload_libraries({KIT_TEST_MODULE_CTOR_LIBRARY});
+  usleep(40'000);
+  GModule* other = g_module_open(KIT_TEST_UI_LIBRARY, G_MODULE_BIND_LOCAL);
+  ASSERT_NE(other, nullptr) << g_module_error();
+  g_module_close(other);
+}
 
 TEST_F(EngineGtk, RunsTheLibraryEntryWithMessengerAndArguments) {
   EngineProject project;
