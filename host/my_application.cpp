@@ -327,8 +327,13 @@ MyApplication* my_application_new() {
   static bool named = false;
   if (!named) g_set_application_name(host::kDisplayName);
   named = true;
-  return MY_APPLICATION(g_object_new(my_application_get_type(), "application-id", host::kAppId,
-                                     "flags", G_APPLICATION_HANDLES_COMMAND_LINE, nullptr));
+  auto* app = MY_APPLICATION(g_object_new(my_application_get_type(), "application-id", host::kAppId,
+                                          "flags", G_APPLICATION_HANDLES_COMMAND_LINE, nullptr));
+  // No resources to load automatically (menus, help overlay, icons): the
+  // automatic load builds GTK's icon theme on start-up, scanning every icon
+  // folder, for icons the UI never takes from it.
+  g_application_set_resource_base_path(G_APPLICATION(app), nullptr);
+  return app;
 }
 
 void my_application_set_ui_entry(MyApplication* self, kit::UiEntryPoint entry) {
