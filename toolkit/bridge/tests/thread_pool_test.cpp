@@ -42,6 +42,15 @@ TEST(CpuCount, BoundedByTheAffinityMask) {
   ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
 }
 
+// Polls until `done` holds; the deadline only ends a run that has failed, so
+// a loaded machine that schedules the workers late still passes.
+template <class F>
+void waitFor(F done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
 struct CountJob : Job {
   std::atomic<int>* counter;
   explicit CountJob(std::atomic<int>* c) : counter(c) {}
@@ -74,8 +83,7 @@ TEST(ThreadPool, GrowsWhileEveryWorkerIsBlocked) {
   std::atomic<int> started{0};
   ThreadPool pool(2, 8);
   for (int i = 0; i < 6; ++i) pool.execute(std::make_unique<BlockJob>(&release, &started));
-  for (int i = 0; i < 500 && started.load() < 6; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  waitFor([&] { return started.load() >= 6; });
   EXPECT_EQ(started.load(), 6);
   EXPECT_LE(pool.threads(), 8u);
   release.count_down();
@@ -109,8 +117,7 @@ TEST(ThreadPool, ABurstReachesSleepingWorkersToo) {
   std::latch release(1);
   std::atomic<int> started{0};
   for (int i = 0; i < 6; ++i) pool.execute(std::make_unique<BlockJob>(&release, &started));
-  for (int i = 0; i < 500 && started.load() < 6; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  waitFor([&] { return started.load() >= 6; });
   EXPECT_EQ(started.load(), 6);
   release.count_down();
 }
