@@ -18,6 +18,7 @@
 #include "ui/common/artwork/image_urls.h"
 #include "ui/common/settings_kit/settings_palette.h"
 #include "ui/common/settings_kit/settings_pieces.h"
+#include "ui/profile/country_flag_picker.h"
 #include "ui/profile/profile_pictures.h"
 #include "ui/service/api_client.h"
 #include "ui/shell/frame/app_theme_scope.h"
@@ -165,6 +166,7 @@ kit::ViewPtr editBody(kit::BuildContext& ctx, const std::shared_ptr<EditState>& 
     f.focus = std::move(focus);
     f.label = translate(label);
     f.maxLength = limit;
+    if (f.controller == s->handle) f.suffix = textFieldSuffixButton(f.controller);
     return accountField(c, f);
   };
   kit::Children col{

@@ -265,6 +265,66 @@ TEST_F(ProfileEditTest, PicturesAreUploadedAndRemovedByTheirButtons) {
   EXPECT_TRUE(pictures.uploaded("avatar").empty());
 }
 
+TEST_F(ProfileEditTest, TheFlagButtonPutsAChosenFlagIntoTheHandle) {
+  show();
+  openEditor();
+  tapText("flag");
+  ASSERT_TRUE(waitFor([&] { return shows("Выбрать флаг страны"); }));
+  EXPECT_TRUE(shows("\U0001F1F7\U0001F1FA RU")) << "every flag before a search";
+  typeInto(3, "кор");
+  ASSERT_TRUE(waitFor([&] { return !shows("\U0001F1F7\U0001F1FA RU"); }));
+  tapText("\U0001F1F0\U0001F1F7 KR");
+  ASSERT_TRUE(waitFor([&] { return !shows("Выбрать флаг страны"); }));
+  tapText("Сохранить");
+  ASSERT_TRUE(waitFor([&] { return !shows("Сохранение...") && !shows("Сохранить"); }));
+  EXPECT_EQ(accounts_.last_body("/api/me")["username"], "anna\U0001F1F0\U0001F1F7")
+      << "the flag went in at the caret, after the handle";
+}
+
+TEST_F(ProfileEditTest, TheFlagPickerClosesUntouchedOnCancel) {
+  show();
+  openEditor();
+  tapText("flag");
+  ASSERT_TRUE(waitFor([&] { return shows("Выбрать флаг страны"); }));
+  auto cancels = all("Отмена");
+  ASSERT_FALSE(cancels.empty());
+  tap(cancels.back());
+  ASSERT_TRUE(waitFor([&] { return !shows("Выбрать флаг страны"); }));
+  tapText("Сохранить");
+  ASSERT_TRUE(waitFor([&] { return !shows("Сохранение...") && !shows("Сохранить"); }));
+  EXPECT_EQ(accounts_.last_body("/api/me")["username"], "anna") << "the handle is as it was";
+}
+
+TEST_F(ProfileEditTest, TheFlagPickerDrawnInBothLanguages) {
+  for (const char* lang : {"ru", "en"}) {
+    i18n::uiLanguage().set(lang);
+    const bool ru = std::string(lang) == "ru";
+    show();
+    tapText(ru ? "Редактировать профиль" : "Edit profile");
+    ASSERT_TRUE(waitFor([&] { return shows(ru ? "Сохранить" : "Save"); }));
+    frames(5);
+    tapText("flag");
+    ASSERT_TRUE(waitFor([&] { return shows(ru ? "Выбрать флаг страны" : "Choose a country flag"); }));
+    frames(10);
+    zevo::test::TempDir tmp;
+    zevo::test::PngCompareOptions o;
+    o.channel_tolerance = 24;
+    o.max_differing_pixels = std::size_t(kWindow.width * kWindow.height * 0.004);
+    kit::CairoSurface img(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(kWindow.width), int(kWindow.height)));
+    kit::CairoContext cr(cairo_create(img.get()));
+    root.render(cr.get(), kWindow);
+    EXPECT_TRUE(zevo::test::matches_golden(
+        img.get(),
+        std::filesystem::path(ZEVO_SOURCE_DIR) / "ui/profile/tests/golden" /
+            (std::string("flag_picker_") + lang + ".png"),
+        tmp.path(), o));
+    root.setView(kit::sizedBox(0, 0));
+    frames(1);
+  }
+  i18n::uiLanguage().set("ru");
+}
+
 TEST_F(ProfileEditTest, DrawnInRussian) {
   i18n::uiLanguage().set("ru");
   expectGolden("edit_dialog_ru", "Редактировать профиль", "Сохранить");
