@@ -6,6 +6,7 @@
 // save shows the service's error text and writes no bio. Answers true
 // after a save, false when closed. Main thread only.
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,6 +29,10 @@ struct ProfileEditDeps {
   // The picture a button takes (the file chooser when unset); none when
   // cancelled.
   std::function<kit::Task<std::optional<std::string>>(ProfilePicture)> pickPicture;
+  // Where the profile page's editor keeps the banner's local copy (the
+  // application support folder when empty) and the avatar shown while it
+  // uploads (a private cache folder when empty).
+  std::filesystem::path supportDir, cropDir;
 };
 
 kit::Task<bool> showDesktopProfileEditDialog(kit::BuildContext& ctx, ProfileEditDeps deps,
@@ -37,5 +42,24 @@ kit::Task<bool> showDesktopProfileEditDialog(kit::BuildContext& ctx, ProfileEdit
 // service or the store threw.
 kit::Task<void> saveProfileEdits(ProfileEditDeps deps, std::string displayName, std::string handle,
                                  std::string bio);
+
+// The own profile page's editor ("Редактировать профиль"): the banner
+// (cover) and the avatar take effect at once, each by its own button (the
+// banner also as a local "banner_<ms>.jpg" named by "profile_banner_v1");
+// "Сохранить" stores the trimmed bio and sends only names that were
+// changed and not cleared. True after a save, false when closed.
+kit::Task<bool> showProfileEditDialog(kit::BuildContext& ctx, ProfileEditDeps deps, std::string bio,
+                                      std::optional<std::string> banner);
+// The save of that editor: the bio (a failed write ignored), then, signed
+// in, the changed names (PATCH /api/me and a fresh GET /api/me). True when
+// names were sent. Throws what the account update threw.
+kit::Task<bool> saveProfilePageEdits(ProfileEditDeps deps, std::string name, std::string handle,
+                                     std::string bio);
+// Shows a local avatar file (a file URI) or, for none, no avatar on the
+// current user at once, unstored; the callback puts the previous user back.
+std::function<void()> setLocalAvatar(ApiClient& api, std::optional<std::string> fileUri);
+// Whether a "profile_banner_v1" value names one of the editor's own local
+// banner files: "banner_…" right in `supportDir`.
+bool isLocalBannerFile(const std::string& value, const std::filesystem::path& supportDir);
 
 }  // namespace zevo::ui

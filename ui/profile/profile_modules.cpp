@@ -128,8 +128,13 @@ void installProfileModules() {
     return &realtimeClient().commentsRevision;
   };
   actions.lastCommentsEvent = [] { return realtimeClient().commentsEvent.value(); };
-  actions.editProfile = [](kit::BuildContext& ctx, std::string bio) {
-    return editFromContext(ctx, std::move(bio));
+  actions.editProfile = [](kit::BuildContext& ctx, std::string bio,
+                           std::optional<std::string> banner) -> kit::Task<bool> {
+    ProfileEditDeps deps;
+    deps.api = &apiClient();
+    deps.settings = &nativeSettings();
+    co_return co_await showProfileEditDialog(ctx, std::move(deps), std::move(bio),
+                                             std::move(banner));
   };
   actions.editShowcase = [](kit::BuildContext& ctx, std::vector<core::Track> pinned,
                             std::vector<core::Track> favourites) {

@@ -1650,8 +1650,12 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     const auto& open = profilePageActions().editProfile;
     if (!open) co_return;
     std::string bio;
-    if (loader_->data()) bio = loader_->data()->profile.bio.value_or("");
-    const bool saved = co_await open(context(), bio);
+    std::optional<std::string> banner;
+    if (loader_->data()) {
+      bio = loader_->data()->profile.bio.value_or("");
+      banner = loader_->data()->profile.bannerUrl;
+    }
+    const bool saved = co_await open(context(), bio, banner);
     auto s = self.lock();
     if (!saved || !s || !s->mounted()) co_return;
     bump(profileRevision());

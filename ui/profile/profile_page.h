@@ -30,8 +30,11 @@ struct ProfilePageActions {
   std::function<kit::Task<bool>(core::Track)> toggleFavourite;
   // Plays a showcase track alone.
   std::function<void(ProfileTrack)> playTrack;
-  // Opens the profile editor with the shown bio; true after a save.
-  std::function<kit::Task<bool>(kit::BuildContext&, std::string bio)> editProfile;
+  // Opens the profile editor with the shown bio and banner; true after a
+  // save.
+  std::function<kit::Task<bool>(kit::BuildContext&, std::string bio,
+                                std::optional<std::string> banner)>
+      editProfile;
   // Opens the showcase editor; the new pinned list, or none.
   std::function<kit::Task<std::optional<std::vector<core::Track>>>(
       kit::BuildContext&, std::vector<core::Track> pinned, std::vector<core::Track> favourites)>

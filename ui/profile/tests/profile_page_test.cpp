@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "tests/support/fake_comments.h"
+#include "tests/support/fake_pictures.h"
 #include "tests/support/fake_social.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/png_compare.h"
@@ -34,6 +35,7 @@
 #include "ui/profile/tests/profile_fixture.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/nav_scope.h"
+#include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_playback.h"
 #include "ui/social/friends_dialog.h"
 #include "ui/social/profile_comments.h"
@@ -94,9 +96,15 @@ class ProfilePageTest : public testing::ProfileTest {
     profilePageActions().respondFriendRequest = [this](std::string h) -> kit::Task<Json> {
       co_return co_await client_->request("POST", "/api/friends/" + h);
     };
-    profilePageActions().editProfile = [this](kit::BuildContext& ctx, std::string bio) {
-      return showDesktopProfileEditDialog(ctx, {.api = client_.get(), .settings = &settings_},
-                                          std::move(bio));
+    profilePageActions().editProfile = [this](kit::BuildContext& ctx, std::string bio,
+                                              std::optional<std::string> banner) {
+      return showProfileEditDialog(ctx,
+                                   {.api = client_.get(),
+                                    .settings = &settings_,
+                                    .pickPicture = pick_,
+                                    .supportDir = support_.path(),
+                                    .cropDir = support_.path() / "crops"},
+                                   std::move(bio), std::move(banner));
     };
     profilePageActions().editShowcase = [this](kit::BuildContext& ctx,
                                                std::vector<core::Track> pinned,
@@ -187,6 +195,8 @@ class ProfilePageTest : public testing::ProfileTest {
   kit::testing::FakePointer mouse_{root, 1, kit::PointerDeviceKind::mouse};
   std::int64_t nowUs_ = 1'000'000;
   kit::Size size_ = kWindow;
+  std::function<kit::Task<std::optional<std::string>>(ProfilePicture)> pick_;
+  zevo::test::TempDir support_;
 };
 
 TEST_F(ProfilePageTest, AnotherUsersPageShowsItsSections) {
@@ -1030,6 +1040,212 @@ TEST_F(ProfileWallTest, AnotherUserWithoutFiguresShowsNoCounters) {
   for (const char* text : {"друзей", "подписчиков", "подписок", "в любимых"})
     EXPECT_FALSE(shows(text)) << text;
   EXPECT_FALSE(shows("Комментарии")) << "no wall without a comment list";
+}
+
+}  // namespace
+}  // namespace zevo::ui
+
+namespace zevo::ui {
+namespace {
+
+// The own page's "Редактировать профиль": the names are sent only when
+// changed and not cleared, the bio is stored, pictures take effect at once
+// and the banner is kept as a local file named by "profile_banner_v1".
+class ProfilePageEditorTest : public ProfilePageTest {
+ protected:
+  void openEditor() {
+    signIn(7, "anna");
+    profiles_.add_profile("anna", R"({"id":7,"username":"anna"})");
+    fake_.answer("GET", "/api/me", Reply::json(R"({"user":{"id":7,"username":"anna"}})"));
+    show(std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return shows("Редактировать профиль"); }));
+    frames(10);
+    tapText("Редактировать профиль");
+    ASSERT_TRUE(waitFor([&] { return shows("Имя пользователя"); }));
+    frames(10);
+  }
+  // The editor's fields are the last three: name, handle, bio.
+  void typeInto(int field, const std::string& text, int erase = 0) {
+    std::vector<kit::RenderEditable*> fields;
+    collectEditables(root.renderRoot(), fields);
+    ASSERT_GE(fields.size(), 3u);
+    const kit::Rect r = fields[fields.size() - 3 + field]->rectIn(nullptr);
+    mouse_.wait(500);
+    mouse_.down({r.left + r.width() - 4, r.top + r.height() / 2});
+    mouse_.up();
+    frames(2);
+    auto* input = root.focusManager().textInput();
+    ASSERT_NE(input, nullptr);
+    for (int i = 0; i < erase; ++i) {
+      kit::KeyEvent e;
+      e.key = kit::keys::kBackSpace;
+      root.dispatchKey(e);
+      e.phase = kit::KeyPhase::up;
+      root.dispatchKey(e);
+    }
+    if (!text.empty()) input->commitText(text);
+    frames(1);
+  }
+  bool closed() { return !shows("Имя пользователя"); }
+  std::vector<zevo::test::RecordedRequest> patches() { return fake_.requests_to("PATCH", "/api/me"); }
+};
+
+TEST_F(ProfilePageEditorTest, UnchangedNamesSendNothingAndTheBioIsStored) {
+  openEditor();
+  const int revision = profileRevision().value();
+  typeInto(2, "  Слушаю джаз  ");
+  tapText("Сохранить");
+  ASSERT_TRUE(waitFor([&] { return closed(); }));
+  EXPECT_TRUE(patches().empty());
+  EXPECT_TRUE(fake_.requests_to("GET", "/api/me").empty());
+  EXPECT_EQ(settings_.values["profile_bio_v1"], "Слушаю джаз");
+  EXPECT_GT(profileRevision().value(), revision);
+  EXPECT_TRUE(waitFor([&] { return shows("Слушаю джаз"); })) << "the page shows the new bio";
+}
+
+TEST_F(ProfilePageEditorTest, AClearedNameIsNotSentAndAChangedHandleIs) {
+  fake_.answer("PATCH", "/api/me", Reply::json(R"({"user":{"id":7,"username":"vera2"}})"));
+  openEditor();
+  typeInto(0, "Анна");
+  tapText("Сохранить");
+  ASSERT_TRUE(waitFor([&] { return closed(); }));
+  ASSERT_EQ(patches().size(), 1u);
+  EXPECT_EQ(Json::parse(patches()[0].body), (Json{{"display_name", "Анна"}}));
+  EXPECT_EQ(fake_.requests_to("GET", "/api/me").size(), 1u) << "the account is read again";
+
+  tapText("Редактировать профиль");
+  ASSERT_TRUE(waitFor([&] { return shows("Имя пользователя"); }));
+  frames(10);
+  typeInto(0, "", 20);           // the name cleared: kept on the service
+  typeInto(1, "@@vera2", 20);  // the leading "@"s are dropped
+  tapText("Сохранить");
+  ASSERT_TRUE(waitFor([&] { return closed(); }));
+  ASSERT_EQ(patches().size(), 2u);
+  EXPECT_EQ(Json::parse(patches()[1].body), (Json{{"username", "vera2"}}));
+}
+
+TEST_F(ProfilePageEditorTest, ARefusedSaveShowsTheServicesTextAndKeepsTheBio) {
+  fake_.answer("PATCH", "/api/me", FakeService::error(409, "username_taken"));
+  openEditor();
+  typeInto(1, "x");
+  typeInto(2, "новое");
+  tapText("Сохранить");
+  ASSERT_TRUE(waitFor([&] { return patches().size() == 1; }));
+  frames(10);
+  EXPECT_FALSE(closed());
+  EXPECT_FALSE(shows("Не удалось сохранить")) << "a service refusal is the service's text";
+  EXPECT_EQ(settings_.values["profile_bio_v1"], "новое") << "the bio written first stays";
+}
+
+TEST_F(ProfilePageEditorTest, TheBannerIsKeptLocallyReplacedAndRemoved) {
+  zevo::test::FakePictures pictures(fake_);
+  int n = 0;
+  pick_ = [&n](ProfilePicture) -> kit::Task<std::optional<std::string>> {
+    co_return "BANNER" + std::to_string(++n);
+  };
+  openEditor();
+  pictures.set_user("tok", R"({"id":7,"username":"anna"})");
+  tapText("Добавить обложку");
+  ASSERT_TRUE(waitFor([&] { return shows("Сменить обложку"); }));
+  ASSERT_TRUE(waitFor([&] { return pictures.uploaded("banner") == "BANNER1"; }));
+  frames(5);
+  const fs::path first = settings_.values["profile_banner_v1"];
+  EXPECT_EQ(first.parent_path(), support_.path());
+  EXPECT_EQ(first.filename().string().rfind("banner_", 0), 0u);
+  EXPECT_TRUE(fs::exists(first));
+
+  // A refused upload puts the previous value back and deletes its new copy.
+  pictures.queue("PUT", "/api/me/banner", {zevo::test::Reply::json(R"({"error":"oops"})", 500)});
+  tapText("Сменить обложку");
+  ASSERT_TRUE(waitFor([&] { return shows("Что-то пошло не так"); }));
+  EXPECT_EQ(fs::path(settings_.values["profile_banner_v1"]), first);
+  EXPECT_TRUE(fs::exists(first));
+  std::size_t files = 0;
+  for (const auto& e : fs::directory_iterator(support_.path())) files += e.is_regular_file();
+  EXPECT_EQ(files, 1u) << "the refused copy is gone";
+
+  // A change that lands deletes the copy the key named before.
+  frames(30);
+  tapText("Сменить обложку");
+  ASSERT_TRUE(waitFor([&] { return pictures.uploaded("banner") == "BANNER3"; }));
+  ASSERT_TRUE(waitFor([&] { return !fs::exists(first); }));
+  const fs::path second = settings_.values["profile_banner_v1"];
+  EXPECT_TRUE(fs::exists(second));
+
+  frames(30);
+  tapText("Убрать обложку");
+  ASSERT_TRUE(waitFor([&] { return shows("Убрать обложку профиля?"); }));
+  frames(10);
+  tapText("Да");
+  ASSERT_TRUE(waitFor([&] { return shows("Добавить обложку"); }));
+  ASSERT_TRUE(waitFor([&] { return settings_.values["profile_banner_v1"].empty(); }));
+  EXPECT_TRUE(fs::exists(second)) << "a removal keeps the old file";
+}
+
+TEST_F(ProfilePageEditorTest, AnAvatarShowsAtOnceAndARefusalPutsThePreviousUserBack) {
+  zevo::test::FakePictures pictures(fake_);
+  pick_ = [](ProfilePicture) -> kit::Task<std::optional<std::string>> { co_return "AVATAR"; };
+  openEditor();
+  pictures.set_user("tok", R"({"id":7,"username":"anna"})");
+  pictures.queue("PUT", "/api/me/avatar", {zevo::test::Reply::json(R"({"error":"oops"})", 500)});
+  std::vector<std::optional<std::string>> seen;
+  auto sub = client_->currentUser().listen([&] {
+    const auto& u = client_->currentUser().value();
+    seen.push_back(u ? u->avatarUrl("") : std::nullopt);
+  });
+  tapText("photo_camera");
+  ASSERT_TRUE(waitFor([&] { return shows("Что-то пошло не так"); }));
+  ASSERT_GE(seen.size(), 2u);
+  ASSERT_TRUE(seen.front().has_value());
+  EXPECT_EQ(seen.front()->rfind("file://" + (support_.path() / "crops").string(), 0), 0u)
+      << "the local picture is shown while it uploads";
+  EXPECT_FALSE(seen.back().has_value()) << "the previous user, without an avatar, is back";
+  sub.cancel();
+}
+
+TEST_F(ProfilePageEditorTest, DrawnInBothLanguages) {
+  zevo::test::TempDir tmp;
+  zevo::test::PngCompareOptions o;
+  o.channel_tolerance = 24;
+  o.max_differing_pixels = std::size_t(kWindow.width * kWindow.height * 0.004);
+  for (const char* language : {"ru", "en"}) {
+    i18n::uiLanguage().set(language);
+    const bool ru = std::string(language) == "ru";
+    if (ru) {
+      openEditor();
+    } else {
+      root.setView(kit::sizedBox(0, 0));
+      frames(1);
+      show(std::nullopt);
+      ASSERT_TRUE(waitFor([&] { return shows("Edit profile"); }));
+      frames(10);
+      tapText("Edit profile");
+      ASSERT_TRUE(waitFor([&] { return shows("Username"); }));
+    }
+    frames(20);
+    EXPECT_TRUE(zevo::test::matches_golden(
+        frames(1).get(), golden(std::string("page_editor_") + language), tmp.path(), o))
+        << language;
+  }
+  i18n::uiLanguage().set("ru");
+}
+
+TEST(ProfileBannerFiles, OnlyTheEditorsOwnCopiesCount) {
+  zevo::test::TempDir dir;
+  const fs::path d = dir.path();
+  struct Case {
+    std::string value;
+    bool own;
+  } cases[] = {
+      {(d / "banner_1700000000000.jpg").string(), true},
+      {(d / "other.jpg").string(), false},
+      {(d / "sub" / "banner_1.jpg").string(), false},
+      {"removed", false},
+      {"", false},
+      {"https://example.org/banner_1.jpg", false},
+      {"banner_1.jpg", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isLocalBannerFile(c.value, d), c.own) << c.value;
 }
 
 }  // namespace
