@@ -786,33 +786,24 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
   }
 
   void rename(long long id, std::string name) {
-    kit::spawn(renameFlow(weakThis<AccountPageState>(), &api(), id, std::move(name)));
-  }
-
-  static kit::Task<void> renameFlow(std::weak_ptr<AccountPageState> weak, ApiClient* api,
-                                    long long id, std::string current) {
-    auto s = weak.lock();
-    if (!s || !s->mounted()) co_return;
-    kit::BuildContext& ctx = s->context();
-    s.reset();
-    auto shown = [weak] {
-      auto alive = weak.lock();
-      return alive && alive->mounted();
+    std::weak_ptr<AccountPageState> weak = weakThis<AccountPageState>();
+    DeviceRenameHost host;
+    host.context = [weak]() -> kit::BuildContext* {
+      auto s = weak.lock();
+      return s && s->mounted() ? &s->context() : nullptr;
     };
-    const DeviceRenameOutcome out =
-        co_await renameDeviceSessionFlow(ctx, *api, id, std::move(current), shown);
-    s = weak.lock();
-    if (!s || !s->mounted()) co_return;
-    if (out.error) {
-      s->snack(*out.error);
-      co_return;
-    }
-    if (!out.name) co_return;
-    s->setState([&] {
-      for (auto& session : s->sessions_)
-        if (sessionId(session) == id) session["device"] = *out.name;
-    });
-    s->snack(translate("Название устройства обновлено"));
+    host.renamed = [weak](long long session, const std::string& device) {
+      auto s = weak.lock();
+      if (!s || !s->mounted()) return;
+      s->setState([&] {
+        for (auto& entry : s->sessions_)
+          if (sessionId(entry) == session) entry["device"] = device;
+      });
+    };
+    host.report = [weak](const std::string& text) {
+      if (auto s = weak.lock(); s && s->mounted()) s->snack(text);
+    };
+    kit::spawn(renameListedDeviceSession(std::move(host), api(), id, std::move(name)));
   }
 
   void endSession(long long id) { kit::spawn(endFlow(weakThis<AccountPageState>(), &api(), id)); }

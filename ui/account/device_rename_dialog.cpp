@@ -82,4 +82,21 @@ kit::Task<DeviceRenameOutcome> renameDeviceSessionFlow(kit::BuildContext& ctx, A
   co_return out;
 }
 
+kit::Task<void> renameListedDeviceSession(DeviceRenameHost host, ApiClient& api,
+                                          long long sessionId, std::string current) {
+  kit::BuildContext* ctx = host.context ? host.context() : nullptr;
+  if (!ctx) co_return;
+  auto shown = [context = host.context] { return context() != nullptr; };
+  const DeviceRenameOutcome out =
+      co_await renameDeviceSessionFlow(*ctx, api, sessionId, std::move(current), shown);
+  if (!host.context()) co_return;
+  if (out.error) {
+    if (host.report) host.report(*out.error);
+    co_return;
+  }
+  if (!out.name) co_return;
+  if (host.renamed) host.renamed(sessionId, *out.name);
+  if (host.report) host.report(i18n::translate("Название устройства обновлено"));
+}
+
 }  // namespace zevo::ui

@@ -29,4 +29,18 @@ kit::Task<DeviceRenameOutcome> renameDeviceSessionFlow(kit::BuildContext& ctx, A
                                                        long long sessionId, std::string current,
                                                        std::function<bool()> shown);
 
+// A view that lists the sessions and renames one of them: its context
+// (null once it is gone), how it takes the new name into its list, and how
+// it tells the user (a snack).
+struct DeviceRenameHost {
+  std::function<kit::BuildContext*()> context;
+  std::function<void(long long sessionId, const std::string& name)> renamed;
+  std::function<void(const std::string& text)> report;
+};
+// The whole rename from such a view: the flow above while the view is
+// shown, then the new name into its list and "Название устройства
+// обновлено", or the failure's text; nothing once the view is gone.
+kit::Task<void> renameListedDeviceSession(DeviceRenameHost host, ApiClient& api,
+                                          long long sessionId, std::string current);
+
 }  // namespace zevo::ui

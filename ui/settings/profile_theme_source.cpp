@@ -192,33 +192,24 @@ class SheetState : public kit::State<SheetView> {
   }
 
   void renameSession(long long id, std::string name) {
-    scope_.spawn(rename(weakThis<SheetState>(), &api(), id, std::move(name)));
-  }
-
-  static kit::Task<void> rename(std::weak_ptr<SheetState> weak, ApiClient* api, long long id,
-                                std::string current) {
-    auto s = weak.lock();
-    if (!s || !s->mounted()) co_return;
-    kit::BuildContext& ctx = s->context();
-    s.reset();
-    auto shown = [weak] {
-      auto alive = weak.lock();
-      return alive && alive->mounted();
+    std::weak_ptr<SheetState> weak = weakThis<SheetState>();
+    DeviceRenameHost host;
+    host.context = [weak]() -> kit::BuildContext* {
+      auto s = weak.lock();
+      return s && s->mounted() ? &s->context() : nullptr;
     };
-    const DeviceRenameOutcome out =
-        co_await renameDeviceSessionFlow(ctx, *api, id, std::move(current), shown);
-    s = weak.lock();
-    if (!s || !s->mounted()) co_return;
-    if (out.error) {
-      showAccountSnack(s->context(), *out.error);
-      co_return;
-    }
-    if (!out.name) co_return;
-    s->setState([&] {
-      for (auto& session : s->sessions_)
-        if (sessionId(session) == id) session["device"] = *out.name;
-    });
-    showAccountSnack(s->context(), translate("Название устройства обновлено"));
+    host.renamed = [weak](long long session, const std::string& device) {
+      auto s = weak.lock();
+      if (!s || !s->mounted()) return;
+      s->setState([&] {
+        for (auto& entry : s->sessions_)
+          if (sessionId(entry) == session) entry["device"] = device;
+      });
+    };
+    host.report = [weak](const std::string& text) {
+      if (auto s = weak.lock(); s && s->mounted()) showAccountSnack(s->context(), text);
+    };
+    scope_.spawn(renameListedDeviceSession(std::move(host), api(), id, std::move(name)));
   }
 
   // ---- views ----
