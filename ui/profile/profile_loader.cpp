@@ -382,6 +382,7 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
   std::optional<core::ListenTotals> totals;
   std::optional<std::vector<core::ArtistCount>> top;
   std::optional<std::vector<core::FollowedArtist>> followed;
+  std::optional<std::optional<std::vector<double>>> weekHours, storedDayParts;
   std::optional<std::string> bioSetting, bannerSetting, showcaseSetting, metaSetting, cachedSetting,
       layoutSetting, orderSetting;
   std::optional<ProfilePrivacy> storedPrivacy;
@@ -393,6 +394,8 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
     reads.push_back(into(&top, tryTop(src.topArtists)));
     reads.push_back(into(&followed, tryRead(src.followedArtists)));
     reads.push_back(into(&history, tryRead(src.history)));
+    reads.push_back(into(&weekHours, tryRead(src.weekHours)));
+    reads.push_back(into(&storedDayParts, tryRead(src.dayParts)));
     reads.push_back(into(&bioSetting, trySetting("profile_bio_v1")));
     reads.push_back(into(&bannerSetting, trySetting("profile_banner_v1")));
     reads.push_back(into(&showcaseSetting, trySetting("profile_showcase_v1")));
@@ -592,9 +595,11 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
   long long inLibrary = static_cast<long long>(favs.size());
   for (const auto& pl : lists_) inLibrary += static_cast<long long>(pl.tracks.size());
   stats.tracksInLibrary = inLibrary;
-  stats.weekHours = cachedStats.weekHours;
+  stats.weekHours = weekHours && *weekHours ? **weekHours : cachedStats.weekHours;
   std::optional<std::vector<double>> dayParts;
-  {
+  if (storedDayParts && *storedDayParts) {
+    dayParts = **storedDayParts;
+  } else {
     std::vector<int> hours;  // the history carries no times yet
     dayParts = dayPartsOfHours(hours);
   }

@@ -36,6 +36,11 @@ struct ProfileSources {
   std::function<kit::Task<std::vector<core::ArtistCount>>(int limit)> topArtists;
   std::function<kit::Task<std::vector<core::FollowedArtist>>()> followedArtists;
   std::function<kit::Task<std::vector<core::Track>>()> history;  // newest first
+  // The listening statistics: this week's hours per day (seven, the week
+  // summary's, else the last seven days'), and the shares of the four parts
+  // of the day; none where the store holds nothing.
+  std::function<kit::Task<std::optional<std::vector<double>>>()> weekHours;
+  std::function<kit::Task<std::optional<std::vector<double>>>()> dayParts;
   // allowStale, cachedOnly.
   std::function<kit::Task<FriendListsData>(bool, bool)> friendLists;
   // A playable track for a stored reference.

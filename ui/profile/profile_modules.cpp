@@ -16,6 +16,7 @@
 #include "ui/profile/showcase_editor.h"
 #include "ui/profile/user_profile_page.h"
 #include "ui/service/api_client.h"
+#include "ui/settings/settings_writers.h"
 #include "ui/service/realtime/realtime_client.h"
 #include "ui/service/service_context.h"
 #include "ui/service/sync/sync_service.h"
@@ -25,6 +26,8 @@
 #include "ui/social/friends_service.h"
 #include "ui/social/room_session.h"
 #include "ui/social/social_openers.h"
+#include "ui/stats/listen_stats.h"
+#include "ui/stats/week_summary.h"
 
 namespace zevo::ui {
 namespace {
@@ -75,6 +78,21 @@ void installProfileModules() {
   src.topArtists = [](int limit) { return native::topArtists(std::uint32_t(limit)); };
   src.followedArtists = [] { return native::followedArtists(); };
   src.history = [] { return readListenHistory(); };
+  src.weekHours = []() -> kit::Task<std::optional<std::vector<double>>> {
+    auto summary = [] { return computeWeekSummary(nativeStatsSources()); };
+    if (auto week = co_await tryAwait<WeekSummary>(summary))
+      co_return std::vector<double>(week->hoursByDay.begin(), week->hoursByDay.end());
+    auto days = [] { return loadDayStats(listenStats()); };
+    if (auto d = co_await tryAwait<DayStats>(days); d && d->hoursByDay)
+      co_return std::vector<double>(d->hoursByDay->begin(), d->hoursByDay->end());
+    co_return std::nullopt;
+  };
+  src.dayParts = []() -> kit::Task<std::optional<std::vector<double>>> {
+    auto days = [] { return loadDayStats(listenStats()); };
+    if (auto d = co_await tryAwait<DayStats>(days); d && d->dayPartShares)
+      co_return std::vector<double>(d->dayPartShares->begin(), d->dayPartShares->end());
+    co_return std::nullopt;
+  };
   src.trackFromLink = [](ProfileTrack r) { return linkTrack(std::move(r)); };
   src.friendLists = [](bool allowStale, bool cachedOnly) -> kit::Task<FriendListsData> {
     FriendListsLoad how;
@@ -145,6 +163,10 @@ void installProfileModules() {
       return native::searchProvider(std::move(provider), std::move(query));
     };
     return showShowcaseEditor(ctx, std::move(pinned), std::move(favourites), std::move(deps));
+  };
+  actions.applyProfileTheme = [](ProfileTheme theme) -> kit::Task<void> {
+    applyProfileTheme(nativeSettingsWriters(), std::move(theme));
+    co_return;
   };
   accountProfileEditor() = [](kit::BuildContext& ctx, std::string bio) {
     return editFromContext(ctx, std::move(bio));

@@ -9,6 +9,8 @@
 #include <map>
 
 #include "toolkit/async/timer.h"
+#include "toolkit/ui/animation/curves.h"
+#include "toolkit/ui/rendering/render_node.h"
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/widgets/focus.h"
 #include "toolkit/ui/widgets/gestures.h"
@@ -24,16 +26,23 @@
 #include "ui/app/i18n/translate.h"
 #include "ui/app/memory_profile.h"
 #include "ui/common/artwork/cover_pieces.h"
+#include "ui/common/artwork/glow_backdrop.h"
 #include "ui/common/artwork/image_urls.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/controls/ring_spinner.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/dialogs/layout_metrics.h"
 #include "ui/common/helpers/relative_time.h"
+#include "ui/common/motion/staggered_entrance.h"
+#include "ui/common/painters/animated_decor_tile.h"
 #include "ui/common/painters/layout_boxes.h"
+#include "ui/common/painters/tool_painters.h"
 #include "ui/common/settings_kit/settings_palette.h"
 #include "ui/common/settings_kit/settings_pieces.h"
+#include "ui/common/theme_colors/theme_colors.h"
 #include "ui/common/tracks/favourites.h"
+#include "ui/common/tracks/track_menu.h"
+#include "ui/home/home_palette.h"
 #include "ui/library/width_report.h"
 #include "ui/profile/privacy_dialog.h"
 #include "ui/profile/profile_backdrop.h"
@@ -191,12 +200,29 @@ constexpr kit::Color kArtworkBack = kit::Color::fromARGB(0xFF2B292F);
 struct PageColors {
   AccountColors c;
   kit::Color card, border, muted;
+  kit::Color fill;  // inner fills: count pills, chips, fields, hovered tiles
+  bool glass = false;
 };
 
-PageColors pageColorsOf(kit::BuildContext& ctx) {
-  PageColors p{accountColorsOf(ctx), {}, {}, {}};
-  p.card = p.c.surfaceContainer.withOpacity(0.72);
-  p.border = kit::kWhite.withOpacity(0.08);
+// Whether the page's cards are drawn over a themed background.
+struct ProfileGlass {
+  bool value = false;
+  bool operator==(const ProfileGlass&) const = default;
+};
+
+// Under a glass scope its flag, else whether the app background shows.
+bool profileGlassOf(kit::BuildContext& ctx) {
+  if (const ProfileGlass* g = kit::watch<ProfileGlass>(ctx)) return g->value;
+  return themeContextOf(ctx).backgroundActive;
+}
+
+PageColors pageColorsOf(kit::BuildContext& ctx, std::optional<bool> glass = std::nullopt) {
+  const ThemeContext& theme = themeContextOf(ctx);
+  const bool g = glass.value_or(profileGlassOf(ctx));
+  PageColors p{accountColorsOf(ctx), {}, {}, {}, {}, g};
+  p.card = kit::Color::fromARGB(glassSurfaceColor(theme, g).argb);
+  p.border = kit::Color::fromARGB(panelBorder(theme, g).color.argb);
+  p.fill = homeCardColor(theme, g);
   p.muted = p.c.onSurfaceVariant;
   return p;
 }
@@ -206,7 +232,7 @@ ViewPtr sectionCard(const PageColors& p, std::string title, ViewPtr body, long l
   kit::Children head{kit::text(std::move(title), accountText(17, 700, p.c.onSurface))};
   if (count > 0) {
     kit::BoxDecoration pill;
-    pill.color = p.c.surfaceContainerHigh;
+    pill.color = p.fill;
     pill.borderRadius = kit::BorderRadius::circular(11);
     head.push_back(gap(8, 0));
     head.push_back(kit::decorated(
@@ -231,6 +257,52 @@ ViewPtr sectionCard(const PageColors& p, std::string title, ViewPtr body, long l
                   gap(0, 14), std::move(body)},
                  {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
                   .mainAxisSize = kit::MainAxisSize::min})));
+}
+
+// A row of equal cells `gap` apart across the width, each as high as the
+// tallest: the shorter ones are laid out again at that height.
+class RenderEqualCells : public kit::RenderNode {
+ public:
+  explicit RenderEqualCells(double gap) : gap_(gap) {}
+  void setGap(double gap) {
+    if (gap == gap_) return;
+    gap_ = gap;
+    markNeedsLayout();
+  }
+
+ protected:
+  void performLayout() override {
+    const auto& kids = children();
+    const double width = std::isfinite(constraints().maxWidth) ? constraints().maxWidth : 0;
+    if (kids.empty()) {
+      setSize(constraints().constrain({width, 0}));
+      return;
+    }
+    const double n = double(kids.size());
+    const double cell = std::max((width - gap_ * (n - 1)) / n, 0.0);
+    double tallest = 0;
+    for (const auto& k : kids) {
+      layoutChild(*k, kit::BoxConstraints{cell, cell, 0, kit::kInfinity});
+      tallest = std::max(tallest, k->size().height);
+    }
+    double x = 0;
+    for (const auto& k : kids) {
+      if (k->size().height < tallest)
+        layoutChild(*k, kit::BoxConstraints{cell, cell, tallest, tallest});
+      k->parentData().offset = {x, 0};
+      x += cell + gap_;
+    }
+    setSize(constraints().constrain({width, tallest}));
+  }
+
+ private:
+  double gap_;
+};
+
+ViewPtr equalCells(kit::Children cells, double gap) {
+  using View = kit::NodeView<RenderEqualCells, kit::MultiChildRenderView>;
+  return std::make_shared<View>([gap] { return kit::makeNode<RenderEqualCells>(gap); },
+                                [gap](RenderEqualCells& n) { n.setGap(gap); }, std::move(cells));
 }
 
 // The artist's page: in the shell when there is one, else pushed over the
@@ -323,6 +395,12 @@ class ProfilePageState : public kit::State<ProfilePageView> {
       if (auto t = player->currentTrack()) currentKey_ = t->source + ":" + t->id;
       playing_ = player->playing();
     }
+    subs_.push_back(scroll_->listen([weak] {
+      auto s = weak.lock();
+      if (!s || !s->mounted() || !s->scroll_->hasPixels()) return;
+      const bool near = s->scroll_->pixels() < 380;
+      if (near != s->headerVisible_.value()) s->headerVisible_.set(near);
+    }));
     commentText_ = std::make_shared<kit::TextEditingController>();
     commentText_->setMaxLength(500);
     commentFocus_ = std::make_shared<kit::FocusNode>();
@@ -351,15 +429,17 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     }
     if (!data && loader_->error()) return errorView(p, *loader_->error());
     if (!data) return kit::sizedBox(std::nullopt, std::nullopt);
-    if (data->isOwn || !data->profile.theme) return body(ctx, p, *data);
+    if (data->isOwn || !data->profile.theme)
+      return body(ctx, p, *data, themeContextOf(ctx).backgroundActive);
     // Another user's page is dressed in that user's theme.
     std::optional<std::string> art;
     if (data->profile.showcase && !data->profile.showcase->empty())
       art = data->profile.showcase->front().artwork;
-    return profileBackdrop(data->profile.theme, art, [this](kit::BuildContext& inner, bool) {
+    return profileBackdrop(data->profile.theme, art, [this](kit::BuildContext& inner, bool active) {
       const auto& shown = loader_->data();
       if (!shown) return kit::sizedBox(std::nullopt, std::nullopt);
-      return body(inner, pageColorsOf(inner), *shown);
+      return kit::provide(ProfileGlass{active},
+                          body(inner, pageColorsOf(inner, active), *shown, active));
     });
   }
 
@@ -430,14 +510,30 @@ class ProfilePageState : public kit::State<ProfilePageView> {
                                 .mainAxisSize = kit::MainAxisSize::min})))));
   }
 
-  ViewPtr body(kit::BuildContext& ctx, const PageColors& p, const ProfilePageData& d) {
+  // The page's glow: the theme's colour, else its accent, else the app's
+  // primary container.
+  kit::Color glowColor(kit::BuildContext& ctx, const ProfilePageData& d) const {
+    if (const auto& t = d.profile.theme) {
+      if (t->mode == ProfileThemeMode::color && t->color) return kit::Color::fromARGB(*t->color);
+      if (t->accent) return kit::Color::fromARGB(*t->accent);
+    }
+    return kit::Color::fromARGB(themeContextOf(ctx).theme.colors.primaryContainer.argb);
+  }
+
+  // Sections enter one after another by their place on the page.
+  static ViewPtr entering(int index, ViewPtr section) {
+    return staggeredEntrance({.index = index, .distance = 14, .factor = 1}, std::move(section));
+  }
+
+  ViewPtr body(kit::BuildContext& ctx, const PageColors& p, const ProfilePageData& d,
+               bool themed) {
     const UserProfile& u = d.profile;
     kit::Children col;
     if (handlePage()) {
       col.push_back(kit::align(kit::Alignment::centerLeft(), backPill(p)));
       col.push_back(gap(0, 12));
     }
-    col.push_back(headerCard(ctx, p, d));
+    col.push_back(entering(0, headerCard(ctx, p, d)));
     if (d.stale) {
       col.push_back(gap(0, 12));
       col.push_back(offlineNotice(p));
@@ -453,13 +549,14 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     // The pushed page of another user keeps its owner's order.
     std::vector<std::string> order;
     if (view().options.pushed && !d.isOwn) order = ProfileBlockLayout::fromJson(d.blockOrder).order;
+    int index = 1;
     for (const std::string& id : sectionOrder(present, order)) {
       col.push_back(gap(0, 16));
-      col.push_back(sections[id]);
+      col.push_back(entering(index++, sections[id]));
     }
     if (d.isOwn || u.comments || u.commentsClosed) {
       col.push_back(gap(0, 16));
-      col.push_back(commentsSection(p, d));
+      col.push_back(entering(4, commentsSection(p, d)));
     }
     if (friends) {
       col.push_back(gap(0, 16));
@@ -472,12 +569,23 @@ class ProfilePageState : public kit::State<ProfilePageView> {
                     kit::text(joinedLineText(*u.joinedAt), accountText(12.5, 400, p.muted))},
                    {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
     }
-    return widthReport(
+    ViewPtr page = widthReport(
         [this](double w) { widthChanged(w - 44); },
-        kit::scrollView(kit::padding(
-            kit::EdgeInsets{22, 8, 22, 32},
-            kit::column(std::move(col), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                                         .mainAxisSize = kit::MainAxisSize::min}))));
+        kit::scrollView(
+            kit::padding(kit::EdgeInsets{22, 8, 22, 32},
+                         kit::column(std::move(col),
+                                     {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                      .mainAxisSize = kit::MainAxisSize::min})),
+            {.controller = scroll_}));
+    if (!themed) return page;
+    // Over a themed background a soft glow sits behind everything.
+    return kit::stack({kit::fill(kit::ignorePointer(true, glowBackdrop({.color = glowColor(ctx, d),
+                                                                         .alignment = {-0.55, -0.78},
+                                                                         .radiusFactorX = 0.72,
+                                                                         .radiusFactorY = 0.48,
+                                                                         .opacity = 0.24}))),
+                       page},
+                      kit::Alignment::topLeft(), kit::StackFit::expand);
   }
 
   // The round avatar with the presence dot, edged in the card's colour.
@@ -678,9 +786,30 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     if (hasBanner)
       layers.push_back(kit::positioned({.left = 0, .top = 0, .right = 0, .height = s.banner},
                                        banner(p, *u.bannerUrl, s.banner)));
+    // Soft waves behind the content, still while the header is scrolled away.
+    AnimatedDecorTileOptions waves;
+    waves.intensity = 0.48;
+    waves.amplitude = 0.85;
+    waves.centre = 0.82;
+    waves.spacing = 0.13;
+    waves.enabled = &headerVisible_;
+    waves.pauseWhileWheelScrolling = true;
+    waves.theme = decorThemeOf(themeContextOf(ctx));
+    layers.push_back(kit::fill(kit::ignorePointer(true, animatedDecorTile(waves))));
+    ViewPtr glow;
+    if (!hasBanner && p.glass) {
+      glow = kit::fill(kit::ignorePointer(
+          true, glowBackdrop({.color = kit::Color::fromARGB(
+                                  themeContextOf(ctx).theme.colors.primaryContainer.argb),
+                              .alignment = {-0.85, -0.6},
+                              .radiusFactorX = 0.42,
+                              .radiusFactorY = 0.72,
+                              .opacity = 0.14})));
+    }
     layers.push_back(kit::padding(
         kit::EdgeInsets{s.padX, hasBanner ? s.banner - s.overlap : s.padY, s.padX, s.padY},
         content));
+    if (glow) layers.push_back(std::move(glow));
     kit::BoxDecoration card;
     card.color = p.card;
     card.borderRadius = kit::BorderRadius::circular(28);
@@ -768,7 +897,7 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     auto chip = [&](const char* key, long long n, std::string_view label,
                     std::function<void()> tap) {
       kit::BoxDecoration box;
-      box.color = p.c.surfaceContainerHigh.withOpacity(0.6);
+      box.color = p.fill;
       box.borderRadius = kit::BorderRadius::circular(16);
       kit::TextStyle digits = accountText(13.5, 700, p.c.onSurface);
       digits.tabularFigures = true;
@@ -831,7 +960,7 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     in.loadingMore = loadingMoreComments_;
     in.text = commentText_;
     in.focus = commentFocus_;
-    in.fill = p.c.surfaceContainerHigh.withOpacity(0.7);
+    in.fill = p.fill;
     in.onSend = [this] { kit::spawn(postComment()); };
     in.onShowMore = [this] { kit::spawn(showMoreComments()); };
     in.onTextChanged = [this] {
@@ -977,8 +1106,8 @@ class ProfilePageState : public kit::State<ProfilePageView> {
         if (const auto* known = artistAvatarCache().get(name)) avatar = *known;
         cells.push_back(kit::expanded(
             kit::keyed(kit::Key("profile_artist_" + std::to_string(k)),
-                       tappable([nav, name] { openArtistNamed(nav, name); },
-                                artistTile(p, int(k) + 1, name, top[k].second, share, avatar)))));
+                       hoverable("artist:" + name, [nav, name] { openArtistNamed(nav, name); },
+                                 artistTile(p, int(k) + 1, name, top[k].second, share, avatar)))));
       }
       if (i) rows.push_back(gap(0, 10));
       rows.push_back(
@@ -1006,11 +1135,18 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     fill.color = first ? p.c.primary : p.c.primary.withOpacity(0.45);
     fill.borderRadius = kit::BorderRadius::circular(1.5);
     const double bar = std::clamp(share, 0.08, 1.0);
+    // Hovering lightens the tile towards #36343A and strengthens its border.
+    const bool hovered = hoveredTile_ == "artist:" + name;
     kit::BoxDecoration box;
-    box.color = first ? p.c.primary.withOpacity(0.1) : p.c.surfaceContainerHigh.withOpacity(0.5);
+    kit::Color back = first ? p.c.primary.withOpacity(0.1) : p.fill;
+    if (hovered)
+      back = kit::Color::lerp(back, kit::Color::fromARGB(0xFF36343A).withOpacity(back.a), 0.35);
+    box.color = back;
     box.borderRadius = kit::BorderRadius::circular(18);
-    box.border = kit::BorderSide{
-        first ? p.c.primary.withOpacity(0.22) : p.c.onSurface.withOpacity(0.05), 1, {}};
+    box.border = kit::BorderSide{first ? p.c.primary.withOpacity(hovered ? 0.36 : 0.22)
+                                       : p.c.onSurface.withOpacity(hovered ? 0.10 : 0.05),
+                                 1,
+                                 {}};
     return kit::decorated(
         box,
         kit::padding(
@@ -1063,56 +1199,19 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     }
     if (!d.isOwn && tracks.empty()) return nullptr;
     kit::Children rows;
-    if (tracks.empty() && d.isOwn) {
-      std::string hint =
-          translate("Закрепите до {n} любимых треков — главный трек станет обложкой витрины");
-      if (auto at = hint.find("{n}"); at != std::string::npos) hint.replace(at, 3, "5");
-      rows.push_back(
-          centredText(translate("Ваша музыкальная визитка"), accountText(15, 700, p.c.onSurface)));
-      rows.push_back(gap(0, 6));
-      rows.push_back(kit::center(kit::constrained(
-          {0, 320, 0, kit::kInfinity}, centredText(hint, accountText(13, 400, p.muted)))));
-    }
     if (tracks.size() > kShowcaseShown) tracks.resize(kShowcaseShown);
+    if (tracks.empty()) rows.push_back(showcaseEmpty(p));
     auto list = std::make_shared<const std::vector<ProfileTrack>>(tracks);
     for (std::size_t i = 0; i < tracks.size(); ++i) {
-      const ProfileTrack t = tracks[i];
-      const bool liked = loader_->likedKeys().count(t.key()) > 0;
-      const bool current = currentKey_ == t.key();
-      kit::TextStyle number = accountText(13, 700, p.muted);
-      number.tabularFigures = true;
-      ViewPtr lead = current ? shellIcon(playing_ ? "equalizer" : "play_arrow", 18, p.c.primary)
-                             : kit::text(std::to_string(i + 1), number);
-      kit::Children row{
-          kit::sizedBox(24, std::nullopt, lead),
-          kit::expanded(kit::column(
-              {kit::text(t.title, accountText(14.5, 700, current ? p.c.primary : p.c.onSurface),
-                         {.maxLines = 1}),
-               kit::text(trimmedOrUnknown(t.artist), accountText(12.5, 400, p.muted),
-                         {.maxLines = 1})},
-              {.crossAxisAlignment = kit::CrossAxisAlignment::start,
-               .mainAxisSize = kit::MainAxisSize::min})),
-      };
-      const std::string hoverKey = "showcase:" + t.key();
-      if (liked || hoveredTile_ == hoverKey) {
-        row.push_back(kit::keyed(
-            kit::Key("showcase_like_" + std::to_string(i)),
-            kit::tooltip(
-                translate(liked ? "Убрать из любимых" : "В любимые"),
-                tappable([this, t] { kit::spawn(toggleShowcaseLike(t)); },
-                         kit::padding(6, shellIcon(liked ? "favorite" : "favorite_border", 18,
-                                                   liked ? p.c.primary : p.muted, liked))))));
-      }
-      row.push_back(gap(10, 0));
-      row.push_back(kit::text(formatTrackLength(t.durationSec),
-                              accountText(12.5, 400, current ? p.c.primary : p.muted)));
-      rows.push_back(kit::keyed(
-          kit::Key("showcase_row_" + std::to_string(i)),
-          hoverable(
-              hoverKey, [this, list, i] { kit::spawn(playShowcase(*list, i, false)); },
-              kit::padding(kit::EdgeInsets{0, 7, 0, 7},
-                           kit::row(std::move(row),
-                                    {.crossAxisAlignment = kit::CrossAxisAlignment::center})))));
+      if (i == 1) rows.push_back(gap(0, 8));
+      if (i > 1) rows.push_back(gap(0, 6));
+      rows.push_back(i == 0 ? showcaseMainTile(p, list, tracks.size() == 1)
+                            : showcaseRow(p, list, i));
+    }
+    if (d.isOwn && !tracks.empty() && tracks.size() < kShowcaseShown &&
+        profilePageActions().editShowcase) {
+      rows.push_back(gap(0, 8));
+      rows.push_back(showcaseAddTile(p, tracks.size()));
     }
     ViewPtr buttons;
     if (!tracks.empty()) {
@@ -1153,6 +1252,278 @@ class ProfilePageState : public kit::State<ProfilePageView> {
         kit::column(std::move(rows), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
                                       .mainAxisSize = kit::MainAxisSize::min}),
         static_cast<long long>(tracks.size()), buttons);
+  }
+
+  // The controls a showcase track shares between its tile and its row.
+  struct ShowcaseFlags {
+    bool current = false, playing = false, liked = false, hovered = false;
+  };
+  ShowcaseFlags showcaseFlags(const ProfileTrack& t, const std::string& hoverKey) const {
+    ShowcaseFlags f;
+    f.current = currentKey_ == t.key();
+    f.playing = f.current && playing_;
+    f.liked = loader_->likedKeys().count(t.key()) > 0;
+    f.hovered = hoveredTile_ == hoverKey;
+    return f;
+  }
+
+  static ViewPtr showcaseArtwork(const PageColors& p, const std::optional<std::string>& art,
+                                 double size, double radius) {
+    kit::BoxDecoration back;
+    back.color = kArtworkBack;
+    ViewPtr placeholder =
+        kit::decorated(back, kit::center(shellIcon("music_note", size * 0.4, p.muted)));
+    ViewPtr picture = placeholder;
+    if (!isTestBinding() && isUsableImageUrl(art))
+      picture = networkArtwork(*art, {.size = size, .errorView = placeholder});
+    return kit::sizedBox(size, size,
+                         kit::clipRRect(kit::BorderRadius::circular(radius), std::move(picture)));
+  }
+
+  // The heart: shown while hovered or liked, otherwise only its place.
+  ViewPtr showcaseLike(const PageColors& p, const ProfileTrack& t, const ShowcaseFlags& f,
+                       const std::string& key) {
+    if (!f.liked && !f.hovered) return kit::sizedBox(30, 30);
+    ViewPtr heart = kit::tooltip(
+        translate(f.liked ? "Убрать из любимых" : "В любимые"),
+        tappable([this, t] { kit::spawn(toggleShowcaseLike(t)); },
+                 kit::padding(6, shellIcon(f.liked ? "favorite" : "favorite_border", 18,
+                                           f.liked ? p.c.primary : p.muted, f.liked))));
+    return kit::keyed(kit::Key(key), std::move(heart));
+  }
+
+  ViewPtr showcaseMore(const PageColors& p, const ProfileTrack& t, double opacity,
+                       const std::string& key) {
+    return kit::keyed(
+        kit::Key(key),
+        kit::opacity(opacity,
+                     kit::tooltip(translate("Ещё"),
+                                  tappable([this, t] { kit::spawn(openShowcaseTrackMenu(t)); },
+                                           kit::padding(6, shellIcon("more_horiz", 20, p.muted))))));
+  }
+
+  ViewPtr artistLine(const PageColors& p, const ProfileTrack& t, double size) {
+    const std::string shown = trimmedOrUnknown(t.artist);
+    ViewPtr name = kit::text(shown, accountText(size, 400, p.muted), {.maxLines = 1});
+    if (t.artist.find_first_not_of(" \t") == std::string::npos) return name;
+    DesktopNavState* nav = view().options.nav;
+    return tappable([nav, artist = t.artist] { openArtistNamed(nav, artist); }, name);
+  }
+
+  // A press anywhere plays; a secondary click opens the track's menu.
+  ViewPtr showcaseTappable(const std::string& key, std::function<void()> play,
+                           std::function<void()> more, ViewPtr child) {
+    auto weak = weakThis<ProfilePageState>();
+    kit::HoverOptions hover;
+    hover.cursor = "pointer";
+    hover.onEnter = [weak, key](const kit::PointerEvent&) {
+      if (auto s = weak.lock(); s && s->mounted() && s->hoveredTile_ != key)
+        s->setState([&] { s->hoveredTile_ = key; });
+    };
+    hover.onExit = [weak, key](const kit::PointerEvent&) {
+      if (auto s = weak.lock(); s && s->mounted() && s->hoveredTile_ == key)
+        s->setState([&] { s->hoveredTile_.clear(); });
+    };
+    kit::Gestures g;
+    g.behavior = kit::HitBehavior::opaque;
+    g.onTap = std::move(play);
+    g.onSecondaryTap = std::move(more);
+    return kit::mouseRegion(std::move(hover), kit::gestureDetector(std::move(g), std::move(child)));
+  }
+
+  ViewPtr showcaseMainTile(const PageColors& p,
+                           const std::shared_ptr<const std::vector<ProfileTrack>>& list,
+                           bool single) {
+    const ProfileTrack& t = list->front();
+    const std::string key = "showcase:" + t.key();
+    const ShowcaseFlags f = showcaseFlags(t, key);
+    kit::BoxDecoration badge;
+    badge.color = f.current ? p.c.primary : p.c.primary.withOpacity(0.16);
+    badge.borderRadius = kit::BorderRadius::circular(11);
+    const kit::Color badgeInk = f.current ? p.c.onPrimary : p.c.primary;
+    ViewPtr pill = kit::decorated(
+        badge, kit::padding(kit::EdgeInsets{8, 3, 10, 3},
+                            kit::row({shellIcon(f.current ? "equalizer" : "push_pin", 13, badgeInk),
+                                      gap(5, 0),
+                                      kit::text(translate(f.current ? "Сейчас играет"
+                                                                    : "Главный трек"),
+                                                accountText(11.5, 700, badgeInk))},
+                                     {.crossAxisAlignment = kit::CrossAxisAlignment::center,
+                                      .mainAxisSize = kit::MainAxisSize::min})));
+    kit::Children line{kit::flexible(artistLine(p, t, 13))};
+    const std::string length = formatTrackLength(t.durationSec);
+    if (!length.empty()) {
+      kit::BoxDecoration dot;
+      dot.shape = kit::BoxShape::circle;
+      dot.color = p.muted;
+      line.push_back(gap(7, 0));
+      line.push_back(kit::decorated(dot, kit::sizedBox(3, 3)));
+      line.push_back(gap(7, 0));
+      line.push_back(kit::text(length, accountText(13, 400, p.muted)));
+    }
+    kit::BoxDecoration playDisc;
+    playDisc.shape = kit::BoxShape::circle;
+    playDisc.color = p.c.primary;
+    ViewPtr play = kit::keyed(
+        kit::Key("showcase_main_play"),
+        tappable([this, list] { kit::spawn(playShowcase(*list, 0, false)); },
+                 kit::sizedBox(
+                     46, 46,
+                     kit::center(kit::animatedScale(
+                         f.hovered ? 1.06 : 1.0,
+                         kit::decorated(playDisc,
+                                        kit::sizedBox(42, 42,
+                                                      kit::center(shellIcon(
+                                                          f.playing ? "pause" : "play_arrow", 24,
+                                                          p.c.onPrimary)))),
+                         {std::chrono::milliseconds(140), nullptr})))));
+    ViewPtr body = kit::row(
+        {showcaseArtwork(p, t.artwork, single ? 104 : 88, 16), gap(16, 0),
+         kit::expanded(kit::column(
+             {kit::align(kit::Alignment::centerLeft(), pill), gap(0, 8),
+              kit::text(t.title, accountText(single ? 20 : 17, 800, p.c.onSurface),
+                        {.maxLines = 2}),
+              gap(0, 4),
+              kit::row(std::move(line), {.crossAxisAlignment = kit::CrossAxisAlignment::center})},
+             {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+              .mainAxisSize = kit::MainAxisSize::min})),
+         gap(8, 0), showcaseLike(p, t, f, "showcase_like_0"),
+         showcaseMore(p, t, 1.0, "showcase_more_0"), gap(4, 0), play},
+        {.crossAxisAlignment = kit::CrossAxisAlignment::center});
+    kit::BoxDecoration frame;
+    frame.borderRadius = kit::BorderRadius::circular(22);
+    if (f.current) {
+      frame.color = kit::Color::lerp(p.fill, p.c.primary.withOpacity(p.fill.a), 0.10);
+      frame.border = kit::BorderSide{p.c.primary.withOpacity(0.65), 1.5, {}};
+    } else {
+      frame.color = p.fill;
+      frame.border = kit::BorderSide{p.c.onSurface.withOpacity(f.hovered ? 0.14 : 0.08), 1, {}};
+    }
+    return kit::keyed(kit::Key("showcase_row_0"),
+                      showcaseTappable(
+                          key, [this, list] { kit::spawn(playShowcase(*list, 0, false)); },
+                          [this, t] { kit::spawn(openShowcaseTrackMenu(t)); },
+                          kit::decorated(frame, kit::padding(12, body))));
+  }
+
+  ViewPtr showcaseRow(const PageColors& p,
+                      const std::shared_ptr<const std::vector<ProfileTrack>>& list,
+                      std::size_t i) {
+    const ProfileTrack& t = (*list)[i];
+    const std::string key = "showcase:" + t.key();
+    const ShowcaseFlags f = showcaseFlags(t, key);
+    kit::TextStyle number = accountText(13, 700, p.muted);
+    number.tabularFigures = true;
+    ViewPtr lead = f.current   ? shellIcon(f.playing ? "equalizer" : "play_arrow", 18, p.c.primary)
+                   : f.hovered ? shellIcon("play_arrow", 18, p.c.onSurface)
+                               : kit::text(std::to_string(i + 1), number);
+    const std::string suffix = std::to_string(i);
+    ViewPtr body = kit::row(
+        {kit::sizedBox(24, std::nullopt, kit::center(lead)), gap(10, 0),
+         showcaseArtwork(p, t.artwork, 44, 10), gap(12, 0),
+         kit::expanded(kit::column(
+             {kit::text(t.title, accountText(14.5, 700, f.current ? p.c.primary : p.c.onSurface),
+                        {.maxLines = 1}),
+              artistLine(p, t, 12.5)},
+             {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+              .mainAxisSize = kit::MainAxisSize::min})),
+         showcaseLike(p, t, f, "showcase_like_" + suffix),
+         kit::sizedBox(48, std::nullopt,
+                       kit::align(kit::Alignment::centerRight(),
+                                  kit::text(formatTrackLength(t.durationSec),
+                                            accountText(12.5, 400,
+                                                        f.current ? p.c.primary : p.muted)))),
+         gap(4, 0), showcaseMore(p, t, f.hovered ? 1.0 : 0.45, "showcase_more_" + suffix)},
+        {.crossAxisAlignment = kit::CrossAxisAlignment::center});
+    kit::BoxDecoration frame;
+    frame.borderRadius = kit::BorderRadius::circular(16);
+    if (f.current) {
+      frame.color = p.c.primary.withOpacity(0.42 * 0.35);
+      frame.border = kit::BorderSide{p.c.primary.withOpacity(0.45), 1, {}};
+    } else if (f.hovered) {
+      frame.color = p.c.onSurface.withOpacity(0.08);
+    } else {
+      frame.color = p.fill.withOpacity(p.fill.a * 0.6);
+    }
+    return kit::keyed(
+        kit::Key("showcase_row_" + suffix),
+        showcaseTappable(key, [this, list, i] { kit::spawn(playShowcase(*list, i, false)); },
+                         [this, t] { kit::spawn(openShowcaseTrackMenu(t)); },
+                         kit::decorated(frame, kit::constrained(
+                                                   {0, kit::kInfinity, 58, kit::kInfinity},
+                                                   kit::padding(kit::EdgeInsets{8, 7, 8, 7},
+                                                                body)))));
+  }
+
+  ViewPtr showcaseAddTile(const PageColors& p, std::size_t count) {
+    const std::string key = "showcase:add";
+    const bool hovered = hoveredTile_ == key;
+    const kit::Color line = hovered ? p.c.primary : p.c.onSurface.withOpacity(0.18);
+    kit::BoxDecoration fill;
+    fill.borderRadius = kit::BorderRadius::circular(16);
+    fill.color = hovered ? p.c.primary.withOpacity(0.08) : kit::Color{};
+    kit::TextStyle digits = accountText(13, 700, p.muted);
+    digits.tabularFigures = true;
+    ViewPtr row = kit::padding(
+        kit::EdgeInsets{14, 0, 14, 0},
+        kit::row({shellIcon("add", 18, hovered ? p.c.primary : p.muted), gap(10, 0),
+                  kit::expanded(kit::text(translate("Добавить треки"),
+                                          accountText(13.5, 700, p.c.onSurface))),
+                  kit::text(std::to_string(count) + " / " + std::to_string(kShowcaseShown), digits)},
+                 {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
+    return kit::keyed(
+        kit::Key("showcase_add"),
+        hoverable(key, [this] { kit::spawn(editShowcase()); },
+                  kit::decorated(
+                      fill, kit::sizedBox(
+                                std::nullopt, 44,
+                                kit::stack({kit::fill(kit::customPaint(
+                                                std::make_shared<DashedBorderPainter>(line, 16),
+                                                kit::Size{0, 0})),
+                                            row},
+                                           kit::Alignment::centerLeft(), kit::StackFit::expand)))));
+  }
+
+  ViewPtr showcaseEmpty(const PageColors& p) {
+    std::string hint =
+        translate("Закрепите до {n} любимых треков — главный трек станет обложкой витрины");
+    if (auto at = hint.find("{n}"); at != std::string::npos) hint.replace(at, 3, "5");
+    kit::BoxDecoration card;
+    card.color = p.fill.withOpacity(p.fill.a * 0.55);
+    card.borderRadius = kit::BorderRadius::circular(22);
+    kit::BoxDecoration square;
+    square.color = p.c.primary.withOpacity(0.16);
+    square.borderRadius = kit::BorderRadius::circular(14);
+    kit::Children col{
+        kit::center(kit::decorated(
+            square, kit::sizedBox(44, 44, kit::center(shellIcon("push_pin", 22, p.c.primary))))),
+        gap(0, 12),
+        centredText(translate("Ваша музыкальная визитка"), accountText(15, 700, p.c.onSurface)),
+        gap(0, 6),
+        kit::center(kit::constrained({0, 320, 0, kit::kInfinity},
+                                     centredText(hint, accountText(13, 400, p.muted))))};
+    if (profilePageActions().editShowcase) {
+      col.push_back(gap(0, 14));
+      col.push_back(kit::center(pillButton(p, translate("Выбрать треки"), "add", true, true,
+                                           [this] { kit::spawn(editShowcase()); })));
+    }
+    return kit::decorated(
+        card, kit::padding(kit::EdgeInsets{20, 22, 20, 22},
+                           kit::column(std::move(col),
+                                       {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                        .mainAxisSize = kit::MainAxisSize::min})));
+  }
+
+  // The track menu of a showcase entry, for the track it resolves to.
+  kit::Task<void> openShowcaseTrackMenu(ProfileTrack t) {
+    auto self = weakThis<ProfilePageState>();
+    std::optional<core::Track> track = co_await resolveShowcaseTrack(std::move(t));
+    auto s = self.lock();
+    if (!track || !s || !s->mounted()) co_return;
+    TrackMenuRequest request;
+    request.track = std::move(*track);
+    request.nav = s->view().options.nav;
+    showTrackMenu(s->context(), std::move(request));
   }
 
   // A tappable area that notes itself as the hovered one under `key`.
@@ -1267,10 +1638,40 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     });
   }
 
+  struct StatBars {
+    std::vector<double> values;  // 0..1
+    std::vector<std::string> labels;  // tooltips, one per bar, or none
+  };
+
+  // Bars side by side, bottom-aligned, 46 px at most and 4 px at least; the
+  // highest ones in the accent colour.
+  static ViewPtr statBars(const PageColors& p, const StatBars& bars) {
+    double top = 0;
+    for (double v : bars.values) top = std::max(top, v);
+    kit::Children cells;
+    for (std::size_t i = 0; i < bars.values.size(); ++i) {
+      const double v = std::clamp(bars.values[i], 0.0, 1.0);
+      const bool peak = top > 0 && std::abs(bars.values[i] - top) <= 0.0001;
+      kit::BoxDecoration d;
+      d.color = peak ? p.c.primary : p.c.secondaryContainer;
+      d.borderRadius = kit::BorderRadius::circular(3);
+      ViewPtr bar = kit::sizedBox(std::nullopt, std::max(v * 46, 4.0), kit::decorated(d));
+      if (i < bars.labels.size()) bar = kit::tooltip(bars.labels[i], bar);
+      if (i) cells.push_back(kit::sizedBox(4, 0));
+      cells.push_back(kit::expanded(bar));
+    }
+    return kit::sizedBox(std::nullopt, 46,
+                         kit::row(std::move(cells),
+                                  {.crossAxisAlignment = kit::CrossAxisAlignment::end}));
+  }
+
   ViewPtr statTile(const PageColors& p, const char* icon, std::string title, std::string value,
-                   std::string caption, std::function<void()> tap = {}) {
+                   std::string caption, std::function<void()> tap = {},
+                   std::optional<StatBars> bars = std::nullopt) {
+    const std::string key = std::string("stat:") + icon;
+    const bool hovered = tap && hoveredTile_ == key;
     kit::BoxDecoration d;
-    d.color = p.c.surfaceContainerHigh.withOpacity(0.6);
+    d.color = hovered ? p.fill : p.card;
     d.borderRadius = kit::BorderRadius::circular(24);
     d.border = kit::BorderSide{p.border, 1, {}};
     kit::ParagraphOptions one;
@@ -1280,18 +1681,22 @@ class ProfilePageState : public kit::State<ProfilePageView> {
       title = upper;
       g_free(upper);
     }
-    return tappable(
-        std::move(tap),
-        kit::decorated(
-            d, kit::padding(
-                   16, kit::column(
-                           {kit::row({shellIcon(icon, 16, p.muted), gap(6, 0),
-                                      kit::expanded(
-                                          kit::text(title, accountText(11.5, 700, p.muted), one))}),
-                            gap(0, 8), kit::text(value, accountText(20, 800, p.c.onSurface), one),
-                            gap(0, 2), kit::text(caption, accountText(12, 400, p.muted), one)},
-                           {.crossAxisAlignment = kit::CrossAxisAlignment::start,
-                            .mainAxisSize = kit::MainAxisSize::min}))));
+    kit::Children col{
+        kit::row({shellIcon(icon, 16, p.muted), gap(6, 0),
+                  kit::expanded(kit::text(title, accountText(11.5, 700, p.muted), one))}),
+        gap(0, 8), kit::text(value, accountText(20, 800, p.c.onSurface), one), gap(0, 2),
+        kit::text(caption, accountText(12, 400, p.muted), one)};
+    if (bars && !bars->values.empty()) {
+      col.push_back(gap(0, 12));
+      col.push_back(statBars(p, *bars));
+    }
+    ViewPtr tile = kit::decorated(
+        d, kit::padding(16, kit::column(std::move(col),
+                                        {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                         .mainAxisSize = kit::MainAxisSize::min})));
+    // Only a tile that leads somewhere reacts to the pointer.
+    if (!tap) return tile;
+    return hoverable(key, std::move(tap), std::move(tile));
   }
 
   // The friends the profile lists, each opening that user's profile; none
@@ -1307,7 +1712,7 @@ class ProfilePageState : public kit::State<ProfilePageView> {
                                              : std::string();
       const std::string name = f.name.empty() ? (f.username ? "@" + *f.username : "?") : f.name;
       kit::BoxDecoration chip;
-      chip.color = p.c.surfaceContainerHigh.withOpacity(0.6);
+      chip.color = p.fill;
       chip.borderRadius = kit::BorderRadius::circular(20);
       chip.border = kit::BorderSide{p.border, 1, {}};
       ViewPtr body = kit::decorated(
@@ -1403,9 +1808,15 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     if (d.isOwn || parts.size() == 4) {
       static const char* const kParts[] = {"Ночь", "Утро", "День", "Вечер"};
       const int peak = peakDayPart(parts);
+      std::vector<double> four = parts.size() == 4 ? parts : std::vector<double>(4, 0.0);
+      StatBars bars;
+      double top = 0;
+      for (double v : four) top = std::max(top, v);
+      for (double v : four) bars.values.push_back(top > 0 ? std::clamp(v / top, 0.0, 1.0) : 0.0);
+      for (const char* name : kParts) bars.labels.push_back(translate(name));
       tiles.push_back(statTile(p, "schedule", translate("Время суток"),
                                peak < 0 ? "—" : translate(kParts[peak]),
-                               translate("пик по прослушиваниям")));
+                               translate("пик по прослушиваниям"), {}, std::move(bars)));
     }
     const std::vector<double> week = s.weekHours.value_or(std::vector<double>{});
     if (d.isOwn || week.size() == 7) {
@@ -1414,8 +1825,13 @@ class ProfilePageState : public kit::State<ProfilePageView> {
         for (double h : week) total += h;
       std::function<void()> open;
       if (d.isOwn && nav) open = [nav] { nav->select(DesktopNavTab::week); };
+      const std::vector<double> seven = week.size() == 7 ? week : std::vector<double>(7, 0.0);
+      StatBars bars;
+      double top = 0;
+      for (double v : seven) top = std::max(top, v);
+      for (double v : seven) bars.values.push_back(top > 0 ? std::clamp(v / top, 0.0, 1.0) : 0.0);
       tiles.push_back(statTile(p, "calendar_month", translate("Неделя"), formatListenTime(total),
-                               translate("за 7 дней"), open));
+                               translate("за 7 дней"), open, std::move(bars)));
     }
     if (d.isOwn || s.tracksInLibrary || d.profile.playlists) {
       long long tracks = 0;
@@ -1444,14 +1860,10 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     kit::Children rows;
     for (int i = 0; i < count; i += columns) {
       kit::Children cells;
-      for (int j = 0; j < columns; ++j) {
-        if (j) cells.push_back(kit::sizedBox(12, 0));
-        cells.push_back(
-            kit::expanded(i + j < count ? tiles[std::size_t(i + j)] : kit::sizedBox(0, 0)));
-      }
+      for (int j = 0; j < columns; ++j)
+        cells.push_back(i + j < count ? tiles[std::size_t(i + j)] : kit::sizedBox(0, 0));
       if (i) rows.push_back(kit::sizedBox(0, 12));
-      rows.push_back(
-          kit::row(std::move(cells), {.crossAxisAlignment = kit::CrossAxisAlignment::start}));
+      rows.push_back(equalCells(std::move(cells), 12));
     }
     ViewPtr grid =
         kit::column(std::move(rows), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
@@ -1613,10 +2025,14 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     kit::Gestures g;
     g.behavior = kit::HitBehavior::opaque;
     g.onTap = t.open;
+    // A hovered tile rises a little.
+    const double rise = hoveredTile_ == t.key ? -0.015 : 0.0;
     return kit::mouseRegion(
         std::move(hover),
         kit::gestureDetector(
             std::move(g),
+            kit::animatedSlide(
+                {0, rise},
             kit::column({kit::expanded(kit::decorated(
                              frame, kit::stack(std::move(cover), kit::Alignment::topLeft(),
                                                kit::StackFit::expand))),
@@ -1627,7 +2043,8 @@ class ProfilePageState : public kit::State<ProfilePageView> {
                                        std::string(i18n::plural(t.count, "трек", "трека", "треков",
                                                                 "track", "tracks")),
                                    accountText(12, 400, p.muted), {.maxLines = 1})},
-                        {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
+                        {.crossAxisAlignment = kit::CrossAxisAlignment::stretch}),
+                {std::chrono::milliseconds(160), kit::curves::easeOutCubic()})));
   }
 
   void snack(const std::string& text) {
@@ -1671,6 +2088,19 @@ class ProfilePageState : public kit::State<ProfilePageView> {
         co_await open(context(), loader->data()->showcaseTracks, loader->data()->favourites);
     if (!chosen || !loader->isOpen() || !loader->data()) co_return;
     co_await saveShowcase(*chosen);
+    // A background pinned to the showcase follows its new first cover.
+    if (const auto& apply = profilePageActions().applyProfileTheme;
+        apply && appProfileTheme().value().mode == ProfileThemeMode::pinned) {
+      ProfileTheme theme = appProfileTheme().value();
+      const std::string art = chosen->empty() ? std::string() : chosen->front().artwork.value_or("");
+      if (art.rfind("https://", 0) == 0) theme.artworkUrl = art;
+      else theme.artworkUrl.reset();
+      try {
+        co_await apply(std::move(theme));
+      } catch (...) {
+      }
+      if (!loader->isOpen() || !loader->data()) co_return;
+    }
     ProfilePageData d = *loader->data();
     std::vector<ProfileTrack> refs;
     for (const auto& t : *chosen) refs.push_back(profileTrackOf(t));
@@ -1680,6 +2110,7 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     const UserProfile published = d.profile;
     loader->show(std::move(d));
     bump(profileRevision());
+    if (profileEnv().startSync) profileEnv().startSync();
     if (ApiClient* api = profileEnv().api; api && api->token())
       kit::spawn(ProfileService::publishWithStoredPrivacy(published));
     auto s = self.lock();
@@ -1823,6 +2254,10 @@ class ProfilePageState : public kit::State<ProfilePageView> {
 
   std::shared_ptr<ProfileLoader> loader_;
   std::vector<kit::Subscription> subs_;
+  std::shared_ptr<kit::ScrollController> scroll_ = std::make_shared<kit::ScrollController>();
+  // True while the page is scrolled less than 380 px: the header's waves
+  // move only then.
+  kit::ValueNotifier<bool> headerVisible_{true};
   kit::Timer widthTimer_;
   double width_ = 900;
   bool editingTiles_ = false;

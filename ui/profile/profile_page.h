@@ -14,6 +14,7 @@
 #include "toolkit/async/task.h"
 #include "toolkit/ui/widgets/view.h"
 #include "ui/profile/profile_service.h"
+#include "ui/shell/ambient/profile_theme.h"
 
 namespace zevo::ui {
 
@@ -39,6 +40,10 @@ struct ProfilePageActions {
   std::function<kit::Task<std::optional<std::vector<core::Track>>>(
       kit::BuildContext&, std::vector<core::Track> pinned, std::vector<core::Track> favourites)>
       editShowcase;
+  // Publishes, stores and sends on a new app theme (the settings' own
+  // step); empty: a pinned background keeps its picture after a showcase
+  // edit.
+  std::function<kit::Task<void>(ProfileTheme)> applyProfileTheme;
   // The process's listen-together session; none: no "Слушать вместе".
   std::function<RoomSession*()> room;
   // "Друзья и подписки" of the shown profile at a tab (0 friends, 1

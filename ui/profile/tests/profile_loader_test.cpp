@@ -184,6 +184,36 @@ TEST_F(ProfileLoaderTest, TheOwnAssemblyMergesLocalDataOverTheCopies) {
   EXPECT_EQ(ownProfilePageCache().ownerId, 7);
 }
 
+TEST_F(ProfileLoaderTest, TheOwnWeekAndDayPartsComeFromTheListeningStatistics) {
+  signIn(7, "anna");
+  settings_.values["cached_own_profile_v1"] =
+      R"({"id":7,"stats":{"week_hours":[9,9,9,9,9,9,9],"day_parts":[1,0,0,0]}})";
+  // Nothing stored: the cached copy's figures stay.
+  profileSources().weekHours = []() -> kit::Task<std::optional<std::vector<double>>> {
+    co_return std::nullopt;
+  };
+  auto page = open(std::nullopt);
+  run(page->load(true));
+  EXPECT_EQ(page->data()->profile.stats->weekHours, (std::vector<double>{9, 9, 9, 9, 9, 9, 9}));
+  EXPECT_EQ(page->data()->profile.stats->dayParts, (std::vector<double>{1, 0, 0, 0}));
+
+  const std::vector<double> week{0, 1.5, 0, 2, 0, 0, 0.5}, parts{0.1, 0.2, 0.3, 0.4};
+  profileSources().weekHours = [week]() -> kit::Task<std::optional<std::vector<double>>> {
+    co_return week;
+  };
+  profileSources().dayParts = [parts]() -> kit::Task<std::optional<std::vector<double>>> {
+    co_return parts;
+  };
+  run(page->load(true));
+  EXPECT_EQ(page->data()->profile.stats->weekHours, week);
+  EXPECT_EQ(page->data()->profile.stats->dayParts, parts);
+  EXPECT_EQ(page->data()->dayParts, parts);
+  EXPECT_TRUE(zevo::test::pump_until([&] {
+    const Json body = profiles_.last_published();
+    return body.is_object() && body["public"]["stats"]["week_hours"] == Json(week);
+  })) << "the published statistics carry the week";
+}
+
 TEST_F(ProfileLoaderTest, AnUnreachableServiceShowsTheLocalProfileAndPublishesNothing) {
   signIn(7, "anna");
   settings_.values["cached_own_profile_v1"] = R"({"id":7,"name":"saved","friends_count":4})";

@@ -26,6 +26,7 @@
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/desktop_nav_state.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/app/memory_profile.h"
 #include "ui/app/tests/source_tree_fonts.h"
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/profile/privacy_dialog.h"
@@ -248,6 +249,50 @@ TEST_F(ProfilePageTest, TheShowcaseEditorPinsTracksInTheOrderPicked) {
     return body.is_object() && body["public"]["showcase"].size() == 2 &&
            body["public"]["showcase"][0]["id"] == "f2";
   })) << "the new showcase is published";
+}
+
+TEST_F(ProfilePageTest, APinnedBackgroundFollowsTheShowcasesNewFirstCover) {
+  // Covers stay unloaded: the page draws their placeholders.
+  setTestBinding(true);
+  signIn(7, "anna");
+  profiles_.add_profile("anna", R"({"id":7,"username":"anna"})");
+  core::Track covered = track("f1", "Первый"), bare = track("f2", "Второй");
+  covered.artwork = "https://img.example/f1.jpg";
+  favourites_ = {covered, bare};
+  std::vector<std::vector<core::Track>> picks{{covered, bare}, {bare}};
+  profilePageActions().editShowcase =
+      [&picks](kit::BuildContext&, std::vector<core::Track>, std::vector<core::Track>)
+      -> kit::Task<std::optional<std::vector<core::Track>>> {
+    std::vector<core::Track> next = picks.front();
+    picks.erase(picks.begin());
+    co_return next;
+  };
+  std::vector<ProfileTheme> applied;
+  profilePageActions().applyProfileTheme = [&applied](ProfileTheme t) -> kit::Task<void> {
+    applied.push_back(t);
+    co_return;
+  };
+  const ProfileTheme before = appProfileTheme().value();
+  ProfileTheme pinned;
+  pinned.mode = ProfileThemeMode::pinned;
+  pinned.artworkUrl = "https://img.example/old.jpg";
+  pinned.vivid = true;
+  appProfileTheme().set(pinned);
+  show(std::nullopt);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(waitFor([&] { return shows("Настроить витрину"); }));
+    frames(10);
+    tapText("Настроить витрину", 0);
+    ASSERT_TRUE(waitFor([&] { return int(applied.size()) == round + 1; }));
+    ASSERT_TRUE(waitFor([&] { return shows("Витрина обновлена"); }));
+    frames(100);
+  }
+  EXPECT_EQ(applied[0].artworkUrl, "https://img.example/f1.jpg");
+  EXPECT_TRUE(applied[0].vivid) << "the rest of the theme is kept";
+  EXPECT_FALSE(applied[1].artworkUrl) << "a first track without an https cover clears the art";
+  EXPECT_EQ(settings_.values["profile_showcase_v1"], R"(["youtube:f2"])");
+  appProfileTheme().set(before);
+  setTestBinding(false);
 }
 
 TEST_F(ProfilePageTest, ErrorViewsAndTheirRetry) {
