@@ -1,16 +1,31 @@
 #include "tests/support/program_run.h"
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "tests/support/main_loop.h"
 #include "tests/support/private_x.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_server.h"
+#include "tests/support/window_shot.h"
 
 namespace zevo::test {
 
 namespace {
 constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
+
+// Asks `done` every `every` until it holds, for at most `limit`.
+bool poll_until(const std::function<bool()>& done, std::chrono::milliseconds limit,
+                std::chrono::milliseconds every = std::chrono::milliseconds(100)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    pump_until([] { return false; }, int(every.count()));
+  }
+  return true;
+}
+
 }  // namespace
 
 ProgramRun::ProgramRun(const std::string& display, const std::filesystem::path& home)
@@ -70,6 +85,51 @@ bool ProgramRun::up() {
 
 std::optional<std::string> ProgramRun::status() {
   return mpris_player_property(session_, kMprisName, "PlaybackStatus");
+}
+
+std::optional<std::string> ProgramRun::property(const char* name) {
+  return mpris_player_property(session_, kMprisName, name);
+}
+
+bool ProgramRun::playFirstQuickResult(const TestServer& server, const std::string& query) {
+  // The search field and the first quick result below it.
+  constexpr int kFieldX = 540, kFieldY = 68;
+  constexpr int kFirstResultY = 102 + 8 + 2 * 48 + 9 + 30;
+  Screen screen(display_);
+  auto row = [&] { return screen.grab(window_, kFieldX - 200, kFirstResultY - 16, 400, 32).rgb; };
+  const auto before = row();
+  // The keys queue behind the click, so the field has the focus when they
+  // are handled.
+  if (!clickAt(kFieldX, kFieldY)) return false;
+  if (!run_tool({"xdotool", "type", "--delay", "50", query}, display_)) return false;
+  const bool asked = pump_until(
+      [&] {
+        for (const auto& r : server.requests())
+          if (r.path == "/search/tracks" && r.query_param("q") == query) return true;
+        return false;
+      },
+      10000);
+  if (!asked) return false;
+  // The list is drawn once the row differs from before and holds still
+  // (its artwork and fades done).
+  auto last = row();
+  poll_until(
+      [&] {
+        auto now = row();
+        const bool settled = now != before && now == last;
+        last = std::move(now);
+        return settled;
+      },
+      std::chrono::seconds(10), std::chrono::milliseconds(200));
+  auto started = [&] {
+    const auto s = status();
+    return s == "Playing" || !title().empty();
+  };
+  for (int attempt = 0; attempt < 3 && !started(); ++attempt) {
+    if (!clickAt(kFieldX, kFirstResultY)) return false;
+    poll_until(started, std::chrono::seconds(5));
+  }
+  return poll_until([&] { return status() == "Playing"; }, std::chrono::seconds(20));
 }
 
 std::string ProgramRun::title() {

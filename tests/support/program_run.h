@@ -11,6 +11,8 @@
 
 namespace zevo::test {
 
+class TestServer;
+
 // A click at a point of `window`, the pointer resting there first so the
 // view under it is hovered when the button goes down.
 bool click_at_rest(const std::string& display, unsigned long window, int x, int y, int button = 1);
@@ -30,6 +32,9 @@ class ProgramRun {
   bool up();
   std::optional<std::string> status();  // PlaybackStatus
   std::string title();                  // the metadata's title, "" when none
+  // A property of the MPRIS2 player: a text as it is, "Metadata" as its
+  // title; none when the player does not answer.
+  std::optional<std::string> property(const char* name);
   bool clickAt(int x, int y, int button = 1);
   bool key(const std::string& name);
   bool type(const std::string& text);
@@ -37,6 +42,10 @@ class ProgramRun {
   bool raise();
   // Calls a method of the MPRIS2 player ("Next", "Pause", …).
   bool mpris(const char* method);
+  // Types `query` into the search field of the 1280 × 820 window and, once
+  // `server` was asked for it, clicks the first quick result until the
+  // player plays (the list may still be on its way); true when it plays.
+  bool playFirstQuickResult(const TestServer& server, const std::string& query);
   unsigned long window() const { return window_; }
   const std::string& display() const { return display_; }
   std::string log() const;

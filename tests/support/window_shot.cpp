@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
@@ -97,6 +98,53 @@ Shot Screen::grab(unsigned long window, int x, int y, int w, int h) {
   }
   XDestroyImage(img);
   return s;
+}
+
+namespace {
+
+// Pixels of `a` and `b` whose channels differ by more than a shade, or all
+// of them when the sizes differ.
+std::size_t differing(const Shot& a, const Shot& b) {
+  if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size())
+    return std::max(a.rgb.size(), b.rgb.size());
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < a.rgb.size(); ++i) {
+    const std::uint32_t p = a.rgb[i], q = b.rgb[i];
+    for (int shift : {16, 8, 0})
+      if (std::abs(int(p >> shift & 0xFF) - int(q >> shift & 0xFF)) > 24) {
+        ++n;
+        break;
+      }
+  }
+  return n;
+}
+
+// Alike but for a few specks: the falling snow of the season drifts over
+// every view.
+bool alike(const Shot& a, const Shot& b) {
+  return differing(a, b) <= std::max<std::size_t>(60, a.rgb.size() / 200);
+}
+
+}  // namespace
+
+Shot changed_shot(Screen& screen, unsigned long window, int x, int y, int w, int h,
+                  const Shot& before, std::chrono::milliseconds limit,
+                  std::chrono::milliseconds every) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  Shot last = screen.grab(window, x, y, w, h);
+  while (std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(every);
+    Shot now = screen.grab(window, x, y, w, h);
+    const bool still = !now.empty() && !last.empty() && alike(now, last);
+    if (still && (before.empty() || !alike(now, before))) return now;
+    last = std::move(now);
+  }
+  return {};
+}
+
+Shot settled_shot(Screen& screen, unsigned long window, int x, int y, int w, int h,
+                  std::chrono::milliseconds limit, std::chrono::milliseconds every) {
+  return changed_shot(screen, window, x, y, w, h, Shot{}, limit, every);
 }
 
 }  // namespace zevo::test

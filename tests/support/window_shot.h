@@ -2,6 +2,7 @@
 // Pictures of a real window on a test's X server, for program tests that
 // look at what the program shows and find where to click.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -48,5 +49,18 @@ class Screen {
  private:
   void* dpy_;  // Display*
 };
+
+// Waits until the box x, y, w × h of `window` (all of it when w is 0)
+// holds still: two pictures `every` apart are alike (but for a few specks,
+// such as falling snowflakes), so an animation or a fade has ended. The
+// last picture; empty when the box never held still within `limit`.
+Shot settled_shot(Screen& screen, unsigned long window, int x, int y, int w, int h,
+                  std::chrono::milliseconds limit = std::chrono::seconds(10),
+                  std::chrono::milliseconds every = std::chrono::milliseconds(250));
+// The same once the box also differs from `before`: what a click brought
+// up has come and settled.
+Shot changed_shot(Screen& screen, unsigned long window, int x, int y, int w, int h,
+                  const Shot& before, std::chrono::milliseconds limit = std::chrono::seconds(10),
+                  std::chrono::milliseconds every = std::chrono::milliseconds(250));
 
 }  // namespace zevo::test
