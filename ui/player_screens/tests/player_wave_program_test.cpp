@@ -24,12 +24,12 @@
 #include "tests/support/fake_user_data.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/private_x.h"
+#include "tests/support/program_run.h"
 #include "tests/support/program_session.h"
 #include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "tests/support/window_shot.h"
-#include "ui/player_screens/tests/running_program.h"
 #include "ui/player_screens/tests/saved_related.h"
 #include "ui/shell/search/tests/saved_soundcloud.h"
 
@@ -49,6 +49,8 @@ constexpr int kNotInterestedX = 352, kNotInterestedY = 773;
 // buttons, and the empty now-playing page's "МОЯ ВОЛНА".
 constexpr int kLikeX = 322, kPlayX = 603, kNextX = 691, kExpandX = 1204;
 constexpr int kWaveButtonX = 762, kWaveButtonY = 638;
+// The bar's strip at the window's foot.
+constexpr int kBarTop = 690, kBarHeight = 130, kWindowWidth = 1280;
 
 constexpr const char* kLostPage = "https://soundcloud.com/nobody/gone-song";
 constexpr const char* kFirstPage = "https://soundcloud.com/neon-rider/night-drive";
@@ -66,12 +68,12 @@ fs::path shotsDir() {
 
 // Night Drive plays and its sound reaches the ALSA file PCM; `stuck` names
 // the picture kept when it does not play.
-::testing::AssertionResult nightDrivePlaysAndSounds(const RunningProgram& program,
+::testing::AssertionResult nightDrivePlaysAndSounds(zevo::test::ProgramRun& program,
                                                     zevo::test::Screen& screen,
                                                     zevo::test::audio::AlsaCapture& alsa,
                                                     const std::string& stuck) {
-  auto status = [&] { return program.mpris("PlaybackStatus").value_or("?"); };
-  auto title = [&] { return program.mpris("Metadata").value_or(""); };
+  auto status = [&] { return program.status().value_or("?"); };
+  auto title = [&] { return program.title(); };
   if (!waitFor([&] { return title() == "Night Drive" && status() == "Playing"; }, 30s)) {
     screen.grab(program.window()).writePng(shotsDir() / stuck);
     return ::testing::AssertionFailure() << "stuck on " << title() << " (" << status() << ")";
@@ -141,12 +143,13 @@ TEST(PlayerWaveProgram, TheBarsWaveSkipsATrackWithoutAStreamAndNotInterestedSkip
   zevo::test::EnvGuard service("ZEVO_SERVICE_URL", svc.base_url());
   zevo::test::write_program_session(home.path(), "tok-p", 9, "nine");
 
-  RunningProgram program(x.display(), home.path(), home.path() / "program.log");
-  ASSERT_TRUE(program.ok()) << "no window or no MPRIS player";
+  zevo::test::ProgramRun program(x.display(), home.path());
+  ASSERT_TRUE(program.up()) << "no window or no MPRIS player";
   const unsigned long window = program.window();
-  auto mpris = [&](const char* name) { return program.mpris(name); };
+  auto mpris = [&](const char* name) { return program.property(name); };
   auto clickAt = [&](int wx, int wy) { return program.clickAt(wx, wy); };
-  std::this_thread::sleep_for(2s);
+  // The bar is drawn and still before its cover is clicked.
+  zevo::test::settled_shot(screen, window, 0, kBarTop, kWindowWidth, kBarHeight);
   screen.grab(window).writePng(shotsDir() / "10_home.png");
   ASSERT_TRUE(clickAt(kCoverX, kCoverY));
   ASSERT_TRUE(waitFor([&] { return posts(svc, "/api/music/wave") >= 1; }, 20s))
@@ -219,12 +222,12 @@ TEST(PlayerWaveProgram, SignedOutTheBarsWaveIsTheCoresOwnAndFollowsALikedTrack) 
   // for a sign-in first).
   zevo::test::EnvGuard service("ZEVO_SERVICE_URL", std::nullopt);
 
-  RunningProgram program(x.display(), home.path(), home.path() / "program.log");
-  ASSERT_TRUE(program.ok()) << "no window or no MPRIS player";
+  zevo::test::ProgramRun program(x.display(), home.path());
+  ASSERT_TRUE(program.up()) << "no window or no MPRIS player";
   const unsigned long window = program.window();
-  auto mpris = [&](const char* name) { return program.mpris(name); };
+  auto mpris = [&](const char* name) { return program.property(name); };
   auto clickAt = [&](int wx, int wy) { return program.clickAt(wx, wy); };
-  std::this_thread::sleep_for(2s);
+  zevo::test::settled_shot(screen, window, 0, kBarTop, kWindowWidth, kBarHeight);
   auto asked = [&](const std::string& path) {
     std::size_t n = 0;
     for (const auto& r : outside.requests()) n += r.path == path;
@@ -233,8 +236,14 @@ TEST(PlayerWaveProgram, SignedOutTheBarsWaveIsTheCoresOwnAndFollowsALikedTrack) 
   auto title = [&] { return mpris("Metadata").value_or(""); };
 
   // "Развернуть" shows the now-playing page, empty: its "МОЯ ВОЛНА".
+  auto waveButton = [&](const zevo::test::Shot& before) {
+    return zevo::test::changed_shot(screen, window, kWaveButtonX - 120, kWaveButtonY - 24, 240, 48,
+                                    before);
+  };
+  const zevo::test::Shot beforePage =
+      screen.grab(window, kWaveButtonX - 120, kWaveButtonY - 24, 240, 48);
   ASSERT_TRUE(clickAt(kExpandX, kNotInterestedY));
-  std::this_thread::sleep_for(1200ms);
+  EXPECT_FALSE(waveButton(beforePage).empty()) << "the now-playing page did not come up";
   screen.grab(window).writePng(shotsDir() / "50_signed_out_now_playing.png");
   ASSERT_TRUE(clickAt(kWaveButtonX, kWaveButtonY));
   ASSERT_TRUE(waitFor([&] { return asked("/charts") >= 1; }, 20s))
@@ -248,15 +257,28 @@ TEST(PlayerWaveProgram, SignedOutTheBarsWaveIsTheCoresOwnAndFollowsALikedTrack) 
          }();
   ASSERT_TRUE(nightDrivePlaysAndSounds(program, screen, alsa, "51_signed_out_stuck.png"));
   EXPECT_EQ(asked("/tracks/1001/related"), 0u) << "a wave from favourites before any";
-  // Escape returns to the shell and its bar.
+  // Escape returns to the shell and its bar: its like and "Не интересно"
+  // show (they hold still while the line moves).
+  auto barButtons = [&](const zevo::test::Shot& before) {
+    return zevo::test::changed_shot(screen, window, kLikeX - 16, kNotInterestedY - 16, 64, 32,
+                                    before);
+  };
+  const zevo::test::Shot pageFoot = screen.grab(window, kLikeX - 16, kNotInterestedY - 16, 64, 32);
   ASSERT_TRUE(run_tool({"xdotool", "key", "Escape"}, x.display()));
-  std::this_thread::sleep_for(800ms);
+  EXPECT_FALSE(barButtons(pageFoot).empty()) << "Escape did not bring the bar back";
   screen.grab(window).writePng(shotsDir() / "52_signed_out_playing.png");
 
   // Liked, Night Drive seeds the next refill, which one of the next tracks
   // brings about.
   ASSERT_TRUE(clickAt(kLikeX, kNotInterestedY));
-  std::this_thread::sleep_for(1500ms);
+  EXPECT_TRUE(waitFor(
+      [&] {
+        return zevo::test::program_query(
+                   home.path(), "SELECT count(*) FROM favorites WHERE title = 'Night Drive'") ==
+               "1";
+      },
+      10s))
+      << "the like was not kept";
   screen.grab(window).writePng(shotsDir() / "53_signed_out_liked.png");
   for (int i = 0; i < 6 && asked("/tracks/1001/related") == 0; ++i) {
     ASSERT_TRUE(clickAt(kNextX, kNotInterestedY));
@@ -275,18 +297,20 @@ TEST(PlayerWaveProgram, SignedOutTheBarsWaveIsTheCoresOwnAndFollowsALikedTrack) 
   }
   // Three tracks without a stream in a row come before them (the searches
   // the charts were filled up with): the player may stop on the third skip
-  // and wait for play.
-  bool played = false;
-  EXPECT_TRUE(waitFor(
-      [&] {
-        const auto status = mpris("PlaybackStatus");
-        if (fromRefill() && status == "Paused" && !played)
-          played = clickAt(kPlayX, kNotInterestedY);
-        return fromRefill() && status == "Playing";
-      },
-      15s))
-      << "the refill's tracks did not play: " << title() << " ("
-      << mpris("PlaybackStatus").value_or("?") << ")";
+  // and wait for play. While it still moves on it may read "Paused" for a
+  // moment, and a click then is taken as a pause: only a pause that holds
+  // gets the bar's play button, and one that holds after a click gets it
+  // again.
+  auto status = [&] { return mpris("PlaybackStatus").value_or("?"); };
+  auto refillPlays = [&] { return fromRefill() && status() == "Playing"; };
+  for (int i = 0; i < 4 && !refillPlays(); ++i) {
+    if (waitFor(refillPlays, 4s)) break;
+    if (fromRefill() && status() == "Paused") {
+      ASSERT_TRUE(clickAt(kPlayX, kNotInterestedY));
+    }
+  }
+  EXPECT_TRUE(waitFor(refillPlays, 5s))
+      << "the refill's tracks did not play: " << title() << " (" << status() << ")";
   screen.grab(window).writePng(shotsDir() / "54_signed_out_refilled.png");
 
   // "Не интересно" skips it, and the core keeps it out of its waves for

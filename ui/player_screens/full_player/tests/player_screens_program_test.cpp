@@ -27,10 +27,10 @@
 
 #include "tests/support/dbus_session.h"
 #include "tests/support/private_x.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "tests/support/window_shot.h"
-#include "ui/player_screens/tests/running_program.h"
 #include "ui/player_screens/tests/saved_related.h"
 #include "ui/shell/search/tests/saved_soundcloud.h"
 
@@ -90,10 +90,10 @@ TEST(PlayerScreensProgram, SimilarAndQueueRowsPlayAndFOpensTheFullPlayer) {
   serveRelated(server);
   auto providers = providersAt(server);
 
-  RunningProgram program(x.display(), home.path());
-  ASSERT_TRUE(program.ok()) << "no window or no MPRIS player";
+  zevo::test::ProgramRun program(x.display(), home.path());
+  ASSERT_TRUE(program.up()) << "no window or no MPRIS player";
   const std::string window = std::to_string(program.window());
-  auto mpris = [&](const char* name) { return program.mpris(name); };
+  auto mpris = [&](const char* name) { return program.property(name); };
   auto clickAt = [&](int wx, int wy) { return program.clickAt(wx, wy); };
   auto key = [&](const char* k) {
     return zevo::test::run_tool({"xdotool", "key", k}, x.display()).has_value();
@@ -303,8 +303,8 @@ TEST(PlayerScreensProgram, TheFullPlayersBestMomentLiesWhereTheSavedCommentsCrow
       Reply::json(nlohmann::json{{"collection", comments}, {"next_href", nullptr}}.dump()));
   auto providers = providersAt(server);
 
-  RunningProgram program(x.display(), home.path());
-  ASSERT_TRUE(program.ok()) << "no window or no MPRIS player";
+  zevo::test::ProgramRun program(x.display(), home.path());
+  ASSERT_TRUE(program.up()) << "no window or no MPRIS player";
   ASSERT_TRUE(program.playFirstQuickResult(server, "night")) << "the player did not start";
   const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(program.clickAt(130, 640));
