@@ -4,7 +4,8 @@
 // pixels averaged with weights that favour saturated mid tones, turned
 // into a colour of lightness 0.115. One cache for the process (64 newest
 // addresses), one sampling per address at a time; a failed sampling keeps
-// nothing, so a later request samples again. Main thread only.
+// nothing, so a later request samples again. A sign-out empties it, as the
+// addresses are those of the tracks the user played. Main thread only.
 
 #include <cstdint>
 #include <functional>

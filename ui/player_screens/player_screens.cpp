@@ -1,6 +1,7 @@
 #include "ui/player_screens/player_screens.h"
 
 #include "ui/app/app_ports.h"
+#include "ui/player_screens/cover_tint.h"
 #include "ui/player_screens/desktop_player_bar.h"
 #include "ui/player_screens/now_playing_page.h"
 #include "ui/player_screens/track_heatmap_cache.h"
@@ -14,9 +15,11 @@ void installPlayerScreens(ShellSlots& slots) {
   slots.pageFor(DesktopNavTab::player) = [](const ShellPageArgs& args) -> kit::ViewPtr {
     return nowPlayingPage(args.nav);
   };
-  // The heatmaps are kept by the tracks this user played.
+  // The heatmaps and the bar's cover tints are kept by the tracks this
+  // user played.
   addUserStateReset([]() -> kit::Task<void> {
     trackHeatmapCache().clear();
+    coverTints().clear();
     co_return;
   });
 }

@@ -151,6 +151,17 @@ void ArtworkAccents::store(const std::string& address, Color c) {
   order_.emplace_back(address, c);
 }
 
+void ArtworkAccents::clear() {
+  order_.clear();
+  ++generation_;
+  // The waiting callers hear none now rather than an old colour later.
+  auto waiting = std::move(pending_);
+  pending_.clear();
+  for (auto& [address, callbacks] : waiting)
+    for (auto& cb : callbacks)
+      if (cb) cb(std::nullopt);
+}
+
 void ArtworkAccents::request(const std::string& address,
                              std::function<void(std::optional<Color>)> done) {
   if (auto c = cached(address)) {
@@ -160,7 +171,10 @@ void ArtworkAccents::request(const std::string& address,
   auto [it, fresh] = pending_.try_emplace(address);
   it->second.push_back(std::move(done));
   if (!fresh) return;
-  loader_(address, [this, address](Pixels pixels) {
+  loader_(address, [this, address, generation = generation_](Pixels pixels) {
+    if (generation != generation_) {
+      return;  // started before a reset, whose callers have had their answer
+    }
     std::optional<Color> accent;
     if (pixels && !pixels->empty()) {
       accent =

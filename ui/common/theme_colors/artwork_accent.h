@@ -70,6 +70,10 @@ class ArtworkAccents {
   void request(const std::string& address, std::function<void(std::optional<Color>)> done);
   size_t size() const { return order_.size(); }
   bool inFlight(const std::string& address) const { return pending_.count(address) != 0; }
+  // Forgets every colour. Callers still waiting hear none at once and a
+  // load still running keeps nothing when it ends, so no colour from
+  // before the reset comes back.
+  void clear();
 
  private:
   void store(const std::string& address, Color c);
@@ -78,6 +82,7 @@ class ArtworkAccents {
   ColorOf colorOf_;
   std::vector<std::pair<std::string, Color>> order_;  // oldest first
   std::map<std::string, std::vector<std::function<void(std::optional<Color>)>>> pending_;
+  unsigned generation_ = 0;
 };
 
 }  // namespace zevo::ui

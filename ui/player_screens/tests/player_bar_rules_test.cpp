@@ -12,6 +12,7 @@
 #include "ui/app/app_ports.h"
 #include "ui/app/desktop_nav_state.h"
 #include "ui/app/settings_store.h"
+#include "ui/common/artwork/tests/artwork_fixture.h"
 #include "ui/common/helpers/player_time.h"
 #include "ui/common/helpers/track_match_key.h"
 #include "ui/common/theme_colors/app_theme.h"
@@ -324,6 +325,42 @@ TEST_F(HeatmapCache, SigningOutForgetsTheProcesssHeatmaps) {
   EXPECT_FALSE(trackHeatmapCache().cached("youtube:played"));
   EXPECT_EQ(trackHeatmapCache().size(), 0u);
   trackHeatmapCache().setFetch({});
+}
+
+// Signing out forgets the cover tints of the last user's tracks; a
+// sampling still running then is answered with none and keeps nothing.
+TEST(CoverTints, SigningOutForgetsThemAndASamplingInFlightKeepsNothing) {
+  ShellSlots slots;
+  installPlayerScreens(slots);
+  kit::ImageCache memory{50, 64u << 20};
+  testing::FakeCovers covers;
+  ArtworkImages images{memory, covers.source()};
+  ArtworkImages::setShared(&images);
+  const std::string played = "https://c/tint-played.png", late = "https://c/tint-late.png";
+  covers.files[played] = testing::fixturePng(64, 64, 0.85, 0.1, 0.1);
+  covers.files[late] = testing::fixturePng(64, 64, 0.1, 0.2, 0.9);
+  std::optional<std::optional<Color>> first, held;
+  coverTints().request(played, [&](std::optional<Color> c) { first = c; });
+  testing::runUntil([&] { return first.has_value(); });
+  ASSERT_TRUE(first && *first);
+  EXPECT_TRUE(coverTints().cached(played));
+
+  covers.hold(late);
+  coverTints().request(late, [&](std::optional<Color> c) { held = c; });
+  testing::runUntil([&] { return images.reads() == 2; });
+  kit::block_on(resetUserState());
+  EXPECT_FALSE(coverTints().cached(played));
+  EXPECT_EQ(coverTints().size(), 0u);
+  ASSERT_TRUE(held) << "the waiting bar was left without an answer";
+  EXPECT_FALSE(*held);
+  // The old sampling ends once its picture is decoded and kept in memory.
+  const std::size_t decoded = memory.size();
+  covers.release(late);
+  testing::runUntil([&] { return memory.size() > decoded; });
+  ASSERT_GT(memory.size(), decoded);
+  kit::drain_main_context();
+  EXPECT_FALSE(coverTints().cached(late)) << "a colour from before the sign-out came back";
+  ArtworkImages::setShared(nullptr);
 }
 
 }  // namespace
