@@ -10,6 +10,7 @@
 #include "ui/player/player_controller.h"
 #include "ui/settings/equalizer/equalizer_dialog.h"
 #include "ui/shell/frame/nav_scope.h"
+#include "ui/shell/frame/shell_widgets.h"
 
 namespace zevo::ui {
 
@@ -37,7 +38,13 @@ kit::ViewPtr equalizerSheetBody(kit::BuildContext& sheetCtx, PlayerController* c
                                         kit::ScrollOptions{});
   kit::BoxConstraints box;
   box.maxHeight = std::max(0.0, 0.9 * m.height());
-  return kit::keyed(kit::Key("eq_sheet"), kit::padding(m.padding, kit::constrained(box, scroll)));
+  // The sheet route draws no surface of its own: without this card the
+  // editor would stand bare over the player.
+  kit::BoxDecoration card;
+  card.color = argb(shellColorsOf(sheetCtx).surfaceContainerHigh);
+  card.borderRadius = kit::BorderRadius::only(24, 24, 0, 0);
+  return kit::keyed(kit::Key("eq_sheet"),
+                    kit::decorated(card, kit::padding(m.padding, kit::constrained(box, scroll))));
 }
 
 void openEqualizer(kit::BuildContext& ctx) {

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "tests/support/dbus_session.h"
+#include "tests/support/main_loop.h"
 #include "tests/support/private_x.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
@@ -38,6 +40,7 @@ namespace zevo::ui::test {
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 using zevo::test::Reply;
 
 // In window coordinates of the 1280 × 820 window: the side panel's tabs
@@ -351,6 +354,122 @@ TEST(PlayerScreensProgram, TheFullPlayersBestMomentLiesWhereTheSavedCommentsCrow
   EXPECT_GT(stretch->end, peak);
   EXPECT_NEAR(stretch->start, 0.55, 0.015) << "1:50.8 of 3:21.5";
   EXPECT_NEAR(stretch->end, 0.55 + 30 / 201.5, 0.015) << "2:20.8 of 3:21.5";
+}
+
+// Where the bottom row of a picture changes from the scrim to a box and
+// back: the left and right edge of what stands on the window's foot, none
+// when nothing does.
+std::optional<std::pair<int, int>> footBox(const zevo::test::Shot& shot, int fromBottom) {
+  const int y = shot.height - fromBottom;
+  const std::uint32_t scrim = shot.at(4, y);
+  auto differs = [&](int x) {
+    const std::uint32_t p = shot.at(x, y);
+    int d = 0;
+    for (int sh : {16, 8, 0})
+      d = std::max(d, std::abs(int(p >> sh & 0xFF) - int(scrim >> sh & 0xFF)));
+    return d > 6;
+  };
+  int left = -1, right = -1;
+  for (int x = 0; x < shot.width; ++x)
+    if (differs(x)) {
+      if (left < 0) left = x;
+      right = x;
+    }
+  if (left < 0) return std::nullopt;
+  return std::pair{left, right};
+}
+
+// Outside the shell the equaliser opens as a bottom sheet: a shared
+// playlist's link (a second launch hands it over) opens its page over the
+// main window with the compact player bar at its foot; the bar opens the
+// full-screen player, whose track menu's "Эквалайзер" brings up the sheet,
+// 560 wide on the window's foot, and its "Готово" takes it away again.
+TEST(PlayerScreensProgram, OverAPushedPageTheFullPlayersEqualiserIsABottomSheet) {
+  if (!zevo::test::run_tool(
+          {"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
+    GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
+  zevo::test::PrivateX x;
+  ASSERT_FALSE(x.display().empty()) << "no private X server";
+  zevo::test::DbusSession bus;
+  zevo::test::TempDir home;
+  zevo::test::audio::AlsaCapture alsa(home.path());
+  zevo::test::TestServer server;
+  // Long enough to play on through the whole test.
+  const fs::path tone =
+      zevo::test::audio::make_chirp(home.path(), "long.mp3", 240, "-c:a libmp3lame -b:a 64k");
+  ASSERT_TRUE(serveSavedSoundCloud(server, home.path(), tone));
+  auto providers = providersAt(server);
+
+  zevo::test::ProgramRun program(x.display(), home.path());
+  ASSERT_TRUE(program.up()) << "no window or no MPRIS player";
+  ASSERT_TRUE(program.playFirstQuickResult(server, "night")) << "the player did not start";
+  zevo::test::Screen screen(x.display());
+  ASSERT_TRUE(screen.ok());
+  const unsigned long xid = program.window();
+  const fs::path shots = [] {
+    const char* dir = std::getenv("ZEVO_TEST_SHOTS");
+    return dir ? fs::path(dir) : fs::path();
+  }();
+  auto shoot = [&](const zevo::test::Shot& shot, const std::string& name) {
+    if (!shots.empty()) shot.writePng(shots / (name + ".png"));
+  };
+  const zevo::test::Shot shell = screen.grab(xid);
+  ASSERT_FALSE(shell.empty());
+  const int w = shell.width, h = shell.height;
+
+  // The link, from a second launch. The compact bar's title and artist
+  // (still while its line moves) take the place of the shell bar's.
+  auto barTexts = [&](const zevo::test::Shot& before) {
+    return zevo::test::changed_shot(screen, xid, 70, h - 62, 290, 44, before);
+  };
+  const zevo::test::Shot foot = screen.grab(xid, 70, h - 62, 290, 44);
+  GSubprocess* second = zevo::test::spawn_private_program(
+      ZEVO_BIN_DIR "/zevo_music", {"redadarur://p/eqsheet"}, x.display(), home.path());
+  ASSERT_NE(second, nullptr);
+  g_subprocess_wait(second, nullptr, nullptr);
+  g_object_unref(second);
+  ASSERT_FALSE(barTexts(foot).empty()) << "the playlist page did not come up";
+  shoot(screen.grab(xid), "eq_10_pushed_page");
+
+  // The compact bar (64 high, 8 above the foot) opens the full-screen
+  // player over the page.
+  const zevo::test::Shot header = screen.grab(xid, w - 200, 0, 200, 48);
+  ASSERT_TRUE(program.clickAt(300, h - 8 - 32));
+  const zevo::test::Shot fullHeader =
+      zevo::test::changed_shot(screen, xid, w - 200, 0, 200, 48, header);
+  ASSERT_FALSE(fullHeader.empty()) << "the compact bar did not open the full-screen player";
+  shoot(screen.grab(xid), "eq_20_full_player");
+
+  // Its "Ещё" (the header's last button) opens the track menu, a sheet
+  // whose rows cover the up-next list (which holds still while the seek
+  // line moves).
+  auto rows = [&](const zevo::test::Shot& before) {
+    return zevo::test::changed_shot(screen, xid, 380, 380, 300, 180, before);
+  };
+  const zevo::test::Shot upNext = screen.grab(xid, 380, 380, 300, 180);
+  ASSERT_TRUE(program.clickAt(w - 22 - 22, 2 + 22));
+  const zevo::test::Shot menu = rows(upNext);
+  ASSERT_FALSE(menu.empty()) << "the track menu did not open";
+  shoot(screen.grab(xid), "eq_30_menu");
+
+  // "Эквалайзер", the fourth row of the menu sheet.
+  ASSERT_TRUE(program.clickAt(460, 544));
+  ASSERT_FALSE(rows(menu).empty()) << "nothing came of \"Эквалайзер\"";
+  const zevo::test::Shot sheet = screen.grab(xid);
+  shoot(sheet, "eq_40_sheet");
+  const auto box = footBox(sheet, 3);
+  ASSERT_TRUE(box) << "nothing stands on the window's foot";
+  EXPECT_NEAR(box->second - box->first + 1, 560, 4) << "not the 560 wide sheet";
+  EXPECT_NEAR((box->first + box->second) / 2.0, w / 2.0, 4);
+
+  // "Готово" at the sheet's lower right closes it; the full-screen player
+  // stays.
+  const zevo::test::Shot sheetRows = screen.grab(xid, 380, 380, 300, 180);
+  ASSERT_TRUE(program.clickAt(box->second - 40, h - 54));
+  ASSERT_FALSE(rows(sheetRows).empty()) << "\"Готово\" did nothing";
+  EXPECT_FALSE(footBox(screen.grab(xid), 3)) << "the sheet did not close";
+  EXPECT_EQ(screen.grab(xid, w - 200, 0, 200, 48).rgb, fullHeader.rgb)
+      << "the full-screen player went with the sheet";
 }
 
 }  // namespace
