@@ -31,15 +31,16 @@
 #include "ui/player_screens/equalizer_entry.h"
 #include "ui/player_screens/full_player/compact_player_bar.h"
 #include "ui/player_screens/full_player/full_player_seek_bar.h"
+#include "ui/player_screens/full_player/player_tabs.h"
 #include "ui/player_screens/full_player/room_button.h"
 #include "ui/player_screens/side_panel/similar_panel.h"
 #include "ui/player_screens/side_panel/tests/player_views_fixture.h"
 #include "ui/player_screens/tests/screen_harness.h"
 #include "ui/player_screens/track_heatmap_cache.h"
 #include "ui/shell/ambient/ambient_env.h"
-#include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/ambient/profile_theme.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_slots.h"
 #include "ui/social/room_session.h"
 
@@ -308,6 +309,49 @@ TEST_F(FullPlayerView, TheUpNextTabListsTheLoadedTracksAfterTheCurrentAndAJumpRe
   advanceMs(100);
   EXPECT_EQ(c_.currentIndex(), 1);
   EXPECT_TRUE(c_.activePlayerView().playing());
+}
+
+// The lyrics tab's corner view stands in the page's bottom-right corner
+// while that tab is chosen; choosing another tab takes it away, and the
+// lyrics tab puts it back.
+TEST_F(FullPlayerView, TheLyricsTabsCornerViewGoesWithAnotherTab) {
+  int built = 0;
+  setPlayerLyricsBuilder([&built](const core::Track&, OverlaySlot& slot) -> ViewPtr {
+    ++built;
+    slot.set([](kit::BuildContext&) {
+      return kit::keyed(kit::Key("test_lyrics_corner"), kit::sizedBox(60, 30));
+    });
+    return kit::keyed(kit::Key("test_lyrics_tab"), kit::sizedBox(std::nullopt, 40));
+  });
+  play(12, 0);
+  show({1000, 700});
+  open();
+  ASSERT_TRUE(pageOpen());
+  EXPECT_FALSE(bounds("test_lyrics_corner"));
+  kit::testing::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+  auto choose = [&](const char* tab) {
+    const auto box = textBox(tab);
+    ASSERT_TRUE(box) << tab;
+    m.tap(box->center());
+    frame();
+    frame();
+  };
+  choose("Текст");
+  ASSERT_TRUE(bounds("test_lyrics_tab"));
+  const auto corner = bounds("test_lyrics_corner");
+  ASSERT_TRUE(corner) << "the lyrics tab's corner view is not shown";
+  EXPECT_NEAR(corner->right, size_.width - 14, 0.5);
+  EXPECT_NEAR(corner->bottom, size_.height - 14, 0.5);
+  choose("Похожие");
+  EXPECT_FALSE(bounds("test_lyrics_corner")) << "the corner view outlived its tab";
+  choose("Текст");
+  EXPECT_TRUE(bounds("test_lyrics_corner"));
+  choose("Далее");
+  EXPECT_FALSE(bounds("test_lyrics_corner"));
+  EXPECT_GE(built, 2);
+  root_.setView(kit::sizedBox(0, 0));
+  frame();
+  setPlayerLyricsBuilder({});
 }
 
 TEST_F(FullPlayerView, CompactBarGoldensAtEachWidthWithTheScrubBubbleAtBothEnds) {
