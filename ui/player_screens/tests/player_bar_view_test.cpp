@@ -21,8 +21,11 @@
 #include "ui/app/tests/source_tree_fonts.h"
 #include "ui/app/ui_preferences.h"
 #include "ui/player/tests/player_test_support.h"
+#include "ui/common/artwork/tests/artwork_fixture.h"
+#include "ui/player_screens/cover_tint.h"
 #include "ui/player_screens/desktop_player_bar.h"
 #include "ui/player_screens/track_heatmap_cache.h"
+#include "ui/shell/ambient/profile_theme.h"
 #include "ui/shell/frame/app_theme_scope.h"
 
 namespace zevo::ui::test {
@@ -146,6 +149,47 @@ TEST_F(PlayerBarView, PlayingShowsTheTrackAndTheProgressMoves) {
   EXPECT_TRUE(shows("M83"));
   settle(50'000);  // 50 s of 200
   EXPECT_TRUE(golden("bar_playing_1264"));
+}
+
+// Another preset and language: idle and playing in Zevo Noir OLED, in
+// English.
+TEST_F(PlayerBarView, AnotherPresetInEnglish) {
+  i18n::uiLanguage().set("en");
+  show(1264, "amoled_mono");
+  EXPECT_TRUE(golden("bar_idle_1264_en_mono"));
+  playTwo();
+  settle(50'000);
+  show(984, "amoled_mono");
+  EXPECT_TRUE(golden("bar_playing_984_en_mono"));
+}
+
+// While the profile theme follows the track, the bar is filled with the
+// dark tint of the playing artwork (here a red cover), once it is sampled.
+TEST_F(PlayerBarView, TheTrackModeFillsTheBarWithTheCoversTint) {
+  kit::ImageCache memory{50, 64u << 20};
+  testing::FakeCovers covers;
+  ArtworkImages images{memory, covers.source()};
+  ArtworkImages::setShared(&images);
+  const std::string cover = "https://c/bar-tint-red.png";
+  covers.files[cover] = testing::fixturePng(96, 96, 0.85, 0.12, 0.1);
+  ProfileTheme theme;
+  theme.mode = ProfileThemeMode::track;
+  appProfileTheme().set(theme);
+  auto q = tracks(2, 200);
+  q[0].title = "Midnight City";
+  q[0].artist = "M83";
+  q[0].artwork = cover;
+  run(c_.playQueue(q, 0));
+  show(1264);
+  testing::runUntil([&] { return coverTints().cached(cover).has_value(); });
+  ASSERT_TRUE(coverTints().cached(cover)) << "the cover was not sampled";
+  testing::runUntil([&] { return memory.size() >= 2; });  // the bar's own cover too
+  settle(20'000);
+  EXPECT_TRUE(golden("bar_track_tint_1264"));
+  appProfileTheme().set(ProfileTheme{});
+  root_.setView(kit::sizedBox(0.0, 0.0));
+  frame();
+  ArtworkImages::setShared(nullptr);
 }
 
 // With a heatmap the line, shown while the pointer is over it (with the
