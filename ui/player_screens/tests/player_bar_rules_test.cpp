@@ -17,9 +17,12 @@
 #include "ui/common/helpers/track_match_key.h"
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/player_screens/cover_tint.h"
+#include "ui/player_screens/player_bar_actions.h"
 #include "ui/player_screens/player_screens.h"
 #include "ui/player_screens/seek_bar.h"
 #include "ui/player_screens/track_heatmap_cache.h"
+#include "ui/shell/frame/nav_scope.h"
+#include "ui/shell/frame/shell_slots.h"
 
 namespace zevo::ui {
 namespace {
@@ -325,6 +328,54 @@ TEST_F(HeatmapCache, SigningOutForgetsTheProcesssHeatmaps) {
   EXPECT_FALSE(trackHeatmapCache().cached("youtube:played"));
   EXPECT_EQ(trackHeatmapCache().size(), 0u);
   trackHeatmapCache().setFetch({});
+}
+
+// The one way the player screens open a track's album: nothing for a track
+// with neither title nor id; inside the shell the album tab (the tab shown
+// before remembered, the expanded player collapsed); outside it the pushed
+// album page.
+TEST(OpenTrackAlbum, NothingForABlankTrackTheAlbumTabInTheShellAPushedPageElsewhere) {
+  ShellPageFactory& page = shellSlots().pageFor(DesktopNavTab::album);
+  const ShellPageFactory keptPage = page;
+  page = [](const ShellPageArgs&) -> kit::ViewPtr { return nullptr; };
+  auto& push = pushedCataloguePages().albumOf;
+  const auto keptPush = push;
+  std::vector<std::string> pushed;
+  push = [&pushed](const core::Track& t) { pushed.push_back(t.id); };
+  struct Case {
+    std::string title, id;
+    bool inShell;
+    DesktopNavTab tab;  // the shell's tab afterwards
+    std::size_t pushes;
+  } cases[] = {
+      {"  ", " \t", true, DesktopNavTab::player, 0},  // blank: nothing
+      {"  ", " \t", false, DesktopNavTab::player, 0},
+      {"Night Drive", "1001", true, DesktopNavTab::album, 0},
+      {"", "1001", true, DesktopNavTab::album, 0},  // an id is enough
+      {"Night Drive", "", false, DesktopNavTab::player, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.title + "|" + k.id + (k.inShell ? " in the shell" : " elsewhere"));
+    MemorySettings settings;
+    DesktopNavState nav{settings};
+    nav.select(DesktopNavTab::home);
+    nav.select(DesktopNavTab::player);
+    nav.setPlayerExpanded(true);
+    pushed.clear();
+    core::Track t = track(k.id);
+    t.title = k.title;
+    openTrackAlbum(k.inShell ? &nav : nullptr, t);
+    EXPECT_EQ(nav.tab, k.tab);
+    EXPECT_EQ(pushed.size(), k.pushes);
+    if (k.tab == DesktopNavTab::album) {
+      EXPECT_EQ(nav.previousTab, DesktopNavTab::player);
+      EXPECT_FALSE(nav.playerExpanded);
+      ASSERT_TRUE(nav.albumTrack);
+      EXPECT_EQ(nav.albumTrack->id, k.id);
+    }
+  }
+  page = keptPage;
+  push = keptPush;
 }
 
 // Signing out forgets the cover tints of the last user's tracks; a
