@@ -110,11 +110,22 @@ TEST(PlayerScreensProgram, SimilarAndQueueRowsPlayAndFOpensTheFullPlayer) {
   };
   const int wx = field("X"), wy = field("Y");
 
+  zevo::test::Screen screen(x.display());
+  ASSERT_TRUE(screen.ok());
+  const unsigned long xid = program.window();
+  // The side panel's list under its tabs and search field: what a tab or a
+  // menu brought up has come once it differs and holds still.
+  auto panel = [&] { return screen.grab(xid, 940, kListTop, 324, 8 * kItem); };
+  auto panelChanged = [&](const zevo::test::Shot& before) {
+    return !zevo::test::changed_shot(screen, xid, 940, kListTop, 324, 8 * kItem, before).empty();
+  };
+
   // A track from the quick results.
   ASSERT_TRUE(program.playFirstQuickResult(server, "night")) << "the player did not start";
   EXPECT_EQ(mpris("Metadata"), "Night Drive");
 
   // "Похожие" asks the core, which asks SoundCloud for the related tracks.
+  zevo::test::Shot before = panel();
   ASSERT_TRUE(clickAt(kSimilarTabX, kTabsY));
   ASSERT_TRUE(waitFor(
       [&] {
@@ -124,7 +135,7 @@ TEST(PlayerScreensProgram, SimilarAndQueueRowsPlayAndFOpensTheFullPlayer) {
       },
       10s))
       << "the similar tab did not ask for related tracks";
-  std::this_thread::sleep_for(800ms);
+  ASSERT_TRUE(panelChanged(before)) << "the similar list did not show";
   // Item 0 is the caption, item 1 "Related 1" (the core leaves the seed
   // out); its tap plays the list from there.
   const int similarTop = kTabsY + 20 + 6 + 4;
@@ -133,8 +144,9 @@ TEST(PlayerScreensProgram, SimilarAndQueueRowsPlayAndFOpensTheFullPlayer) {
       << "the similar row did not play";
 
   // "Далее": caption, current (Related 1), header, then Related 2, 3, 4.
+  before = panel();
   ASSERT_TRUE(clickAt(kNextTabX, kTabsY));
-  std::this_thread::sleep_for(600ms);
+  ASSERT_TRUE(panelChanged(before)) << "the queue did not show";
   ASSERT_TRUE(clickAt(kPanelX, kListTop + 5 * kItem + kItem / 2));
   EXPECT_TRUE(waitFor([&] { return mpris("Metadata") == "Related 4"; }, 20s))
       << "the third upcoming row did not play";
@@ -142,23 +154,29 @@ TEST(PlayerScreensProgram, SimilarAndQueueRowsPlayAndFOpensTheFullPlayer) {
   // A similar row's menu: "Включить следующим" makes Night Drive (the
   // first similar row of Related 4) the next track, which the bar's next
   // button then plays.
-  zevo::test::Screen screen(x.display());
-  ASSERT_TRUE(screen.ok());
-  const unsigned long xid = std::strtoul(window.c_str(), nullptr, 10);
   auto shoot = [&](const std::string& name) {
     if (const char* dir = std::getenv("ZEVO_TEST_SHOTS"))
       screen.grab(xid).writePng(std::filesystem::path(dir) / (name + ".png"));
   };
+  before = panel();
   ASSERT_TRUE(clickAt(kSimilarTabX, kTabsY));
-  std::this_thread::sleep_for(800ms);
+  ASSERT_TRUE(panelChanged(before)) << "the similar list did not show again";
+  // The menu sheet rises over the middle of the window, and goes once an
+  // entry is chosen.
+  auto menuArea = [&](const zevo::test::Shot& shot) {
+    return zevo::test::changed_shot(screen, xid, kMenuEntryX - 200, kPlayNextY - 40, 400, 80,
+                                    shot);
+  };
+  const zevo::test::Shot noMenu = screen.grab(xid, kMenuEntryX - 200, kPlayNextY - 40, 400, 80);
   ASSERT_TRUE(
       zevo::test::run_tool({"xdotool", "mousemove", "--window", window, std::to_string(kPanelX),
                             std::to_string(similarTop + kItem + kItem / 2), "click", "3"},
                            x.display()));
-  std::this_thread::sleep_for(900ms);
+  const zevo::test::Shot rowMenu = menuArea(noMenu);
+  ASSERT_FALSE(rowMenu.empty()) << "the row's menu did not open";
   shoot("row_menu");
   ASSERT_TRUE(clickAt(kMenuEntryX, kPlayNextY));
-  std::this_thread::sleep_for(600ms);
+  ASSERT_FALSE(menuArea(rowMenu).empty()) << "the menu did not close";
   ASSERT_TRUE(clickAt(kBarNextX, kBarY));
   EXPECT_TRUE(waitFor([&] { return mpris("Metadata") == "Night Drive"; }, 20s))
       << "play-next did not make the row the next track";
@@ -166,20 +184,21 @@ TEST(PlayerScreensProgram, SimilarAndQueueRowsPlayAndFOpensTheFullPlayer) {
   // "Очистить" on "Далее" empties what comes next: the rows under the
   // current one go (only "Очередь закончилась" and a few snowflakes are
   // left of their light text).
+  before = panel();
   ASSERT_TRUE(clickAt(kNextTabX, kTabsY));
-  std::this_thread::sleep_for(600ms);
+  ASSERT_TRUE(panelChanged(before)) << "the queue did not show again";
   shoot("queue");
   auto upcomingInk = [&] {
     const zevo::test::Shot shot = screen.grab(xid);
     if (shot.empty()) return -1;
     return shot.count(1000, kListTop + 4 * kItem, 1200, kListTop + 8 * kItem, 0xB0, 0xFF);
   };
-  const int before = upcomingInk();
-  ASSERT_GT(before, 200) << "no upcoming rows where the test looks";
+  const int upcoming = upcomingInk();
+  ASSERT_GT(upcoming, 200) << "no upcoming rows where the test looks";
   ASSERT_TRUE(clickAt(kClearX, kClearY));
-  std::this_thread::sleep_for(800ms);
+  EXPECT_TRUE(waitFor([&] { return upcomingInk() < upcoming / 4; }, 5s))
+      << "\"Очистить\" left upcoming rows";
   shoot("cleared");
-  EXPECT_LT(upcomingInk(), before / 4) << "\"Очистить\" left upcoming rows";
 
   // "F" over the shell; Escape closes; "F" opens and "F" closes.
   // Two of three samples, so a snowflake on one does not count.
@@ -310,8 +329,9 @@ TEST(PlayerScreensProgram, TheFullPlayersBestMomentLiesWhereTheSavedCommentsCrow
   ASSERT_TRUE(program.up()) << "no window or no MPRIS player";
   ASSERT_TRUE(program.playFirstQuickResult(server, "night")) << "the player did not start";
   const auto started = std::chrono::steady_clock::now();
+  // The click on an empty spot of the sidebar takes the focus from the
+  // search field before the key, which queues behind it.
   ASSERT_TRUE(program.clickAt(130, 640));
-  std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(zevo::test::run_tool({"xdotool", "key", "f"}, x.display()));
   ASSERT_TRUE(waitFor(
       [&] {
