@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -60,9 +61,13 @@ Result<std::unique_ptr<CoreState>> build_core_state(
     return std::unexpected(std::move(r.error()));
   if (auto r = check_access(db_path, R_OK | W_OK, kLibraryNoAccess); !r)
     return std::unexpected(std::move(r.error()));
-  if (auto ec = create_private_file_if_missing(db_path))
-    return std::unexpected(
-        error_from_db(CoreError::io(WrappedFailure{error_from_io(ec).display(), {}})));
+  if (struct stat st{}; ::lstat(db_path.c_str(), &st) != 0 && errno == ENOENT)
+    if (auto made = Database::create(db_path); !made) {
+      std::fprintf(stderr, "Failed to create DB at %s: %s\n", db_path.c_str(),
+                   made.error().diagnostic().c_str());
+      return std::unexpected(
+          error_from_db(CoreError::db(WrappedFailure{made.error().message, {}})));
+    }
   auto db = Database::open(db_path);
   if (!db) {
     std::fprintf(stderr, "Failed to open DB at %s: %s\n", db_path.c_str(),

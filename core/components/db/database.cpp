@@ -1,6 +1,12 @@
 #include "core/components/db/database.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "core/components/db/migrations.h"
 #include "core/components/db/stamps.h"
@@ -60,9 +66,21 @@ SqlResult<void> check_integrity(Connection& c) {
   sqlite3_db_config(c.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   return {};
 }
+
+SqliteError cannot_create(const std::string& path, int error) {
+  return {SQLITE_CANTOPEN, path + ": " + std::strerror(error)};
+}
 }  // namespace
 
 SqlResult<Database> Database::open(const std::string& path) {
+  // SQLite takes a file of no bytes for a new database; an existing library
+  // that lost its content must say so instead of opening empty. (A WAL with
+  // pages beside it still holds the library: SQLite reads it.)
+  struct stat st {
+  }, wal{};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
+      !(::stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0))
+    return std::unexpected(SqliteError{SQLITE_CORRUPT, kLibraryEmpty});
   auto c = Connection::open(path);
   if (!c) return err(c);
   if (auto r = check_integrity(*c); !r) return err(r);
@@ -70,6 +88,34 @@ SqlResult<Database> Database::open(const std::string& path) {
   if (auto r = c->exec("PRAGMA foreign_keys = ON"); !r) return err(r);
   if (auto r = migrate(*c); !r) return err(r);
   return Database(std::move(*c));
+}
+
+SqlResult<void> Database::create(const std::string& path) {
+  const std::string scratch = path + ".new";
+  // A scratch file left by a creation that never finished held nothing yet.
+  ::unlink(scratch.c_str());
+  ::unlink((scratch + "-journal").c_str());
+  const int fd =
+      ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return std::unexpected(cannot_create(scratch, errno));
+  ::close(fd);
+  struct Cleanup {
+    const std::string& file;
+    ~Cleanup() { ::unlink(file.c_str()); }
+  } cleanup{scratch};
+  {
+    // The rollback journal, not WAL, while it is built: nothing is left
+    // beside the scratch file once the connection closes.
+    auto c = Connection::open(scratch);
+    if (!c) return err(c);
+    if (auto r = c->exec("PRAGMA foreign_keys = ON"); !r) return err(r);
+    if (auto r = migrate(*c); !r) return err(r);
+  }
+  // link(2) never replaces: a library that appeared meanwhile stays, and
+  // is what the caller opens.
+  if (::link(scratch.c_str(), path.c_str()) != 0 && errno != EEXIST)
+    return std::unexpected(cannot_create(path, errno));
+  return {};
 }
 
 SqlResult<void> Database::migrate(Connection& c) { return run_migrations(c, migrations()); }

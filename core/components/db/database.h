@@ -37,6 +37,11 @@ inline constexpr const char* kLibraryNoAccess =
     "нет доступа к файлу библиотеки: его нельзя прочитать или изменить";
 inline constexpr const char* kLibraryFolderReadOnly =
     "в папку библиотеки нельзя записывать: база и её журнал не могут быть созданы";
+// The answer of open for a library file of no bytes at all: whatever it held
+// is gone (a new library is never left empty), and opening it as a new one
+// would hide that.
+inline constexpr const char* kLibraryEmpty =
+    "файл библиотеки пуст (0 байт): записи библиотеки из него пропали";
 
 class Database;
 
@@ -52,9 +57,15 @@ class Database {
   Database& operator=(Database&&) noexcept = default;
 
   // Opens or creates the file, checks it (a damaged file answers
-  // kLibraryDamaged and is not written to), switches to WAL, turns foreign
-  // keys on and runs the migrations; on failure the connection is closed.
+  // kLibraryDamaged, an empty one kLibraryEmpty, and neither is written to),
+  // switches to WAL, turns foreign keys on and runs the migrations; on
+  // failure the connection is closed.
   static SqlResult<Database> open(const std::string& path);
+  // Makes a new library at `path`, which must not exist: it is built whole
+  // under a scratch name (0600) and linked into place, so no crash leaves an
+  // empty or half-made file under `path`. A file that took the name
+  // meanwhile is left as it is.
+  static SqlResult<void> create(const std::string& path);
   static SqlResult<void> migrate(Connection& c);
 
   SqlResult<std::optional<std::string>> get_setting(std::string_view key);

@@ -16,10 +16,4 @@ std::error_code create_private_dirs(const std::filesystem::path& dir);
 // link) owned by this user.
 bool ensure_own_dir(const std::filesystem::path& dir);
 
-// Creates an empty 0600 file when nothing has that name yet (never follows
-// a link); an existing file is left untouched. SQLite gives a database's
-// -wal and -shm files the mode of the main file, so creating it first keeps
-// all three private.
-std::error_code create_private_file_if_missing(const std::filesystem::path& path);
-
 }  // namespace zevo::core

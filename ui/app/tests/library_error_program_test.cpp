@@ -149,14 +149,15 @@ TEST_F(LibraryErrorProgram, SettingTheLibraryAsideKeepsItAndTheProgramGoesOnWith
   const Case cases[] = {
       {"text", [](const fs::path& p) { zevo::test::write_file(p, "my notes, not a database\n"); }},
       {"folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }},
+      {"zero length", [](const fs::path& p) { zevo::test::write_file(p, ""); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(data());
     fs::create_directories(data());
     c.make(library());
-    const std::string before =
-        fs::is_regular_file(library()) ? zevo::test::read_file(library()) : "";
+    const bool file = fs::is_regular_file(library());
+    const std::string before = file ? zevo::test::read_file(library()) : "";
     auto button = startOnTheErrorView(c.name);
     ASSERT_TRUE(button) << "no start-up error view\n" << log();
     EXPECT_FALSE(hasMpris(bus_)) << "the app went on with no library";
@@ -170,7 +171,7 @@ TEST_F(LibraryErrorProgram, SettingTheLibraryAsideKeepsItAndTheProgramGoesOnWith
     for (const auto& e : fs::directory_iterator(data()))
       if (e.path().filename().string().starts_with("player-damaged-")) aside = e.path();
     ASSERT_FALSE(aside.empty()) << "the old library is gone";
-    if (!before.empty()) {
+    if (file) {
       EXPECT_EQ(zevo::test::read_file(aside), before);
     } else {
       EXPECT_TRUE(fs::is_directory(aside / "inside"));

@@ -64,6 +64,7 @@ std::string healthy_library(const fs::path& dir) {
 struct BadLibrary {
   const char* name;
   std::function<std::string(const std::string& healthy)> make;
+  const char* error_start = kLibraryDamaged;
 };
 
 TEST(DamagedLibrary, EachAnswersTheDamagedErrorAndTheFileStaysAsItWas) {
@@ -73,6 +74,7 @@ TEST(DamagedLibrary, EachAnswersTheDamagedErrorAndTheFileStaysAsItWas) {
   const size_t page = 4096;
   const std::vector<BadLibrary> cases = {
       {"half file", [](const std::string& h) { return h.substr(0, h.size() / 2); }},
+      {"zero length", [](const std::string&) { return std::string(); }, kLibraryEmpty},
       {"garbage header", [](const std::string& h) { return random_bytes(100, 1) + h.substr(100); }},
       {"text",
        [](const std::string&) {
@@ -107,21 +109,21 @@ TEST(DamagedLibrary, EachAnswersTheDamagedErrorAndTheFileStaysAsItWas) {
     auto opened = Database::open(db.string());
     ASSERT_FALSE(opened) << "opened a damaged library";
     EXPECT_EQ(opened.error().code, SQLITE_CORRUPT);
-    EXPECT_TRUE(opened.error().message.starts_with(kLibraryDamaged)) << opened.error().message;
+    EXPECT_TRUE(opened.error().message.starts_with(c.error_start)) << opened.error().message;
 
     // Start-up's own way in answers the same words.
     auto state = build_core_state(data.string(), library_dir_for(data.string()));
     ASSERT_FALSE(state);
-    EXPECT_TRUE(state.error().display().starts_with(kLibraryDamaged)) << state.error().display();
+    EXPECT_TRUE(state.error().display().starts_with(c.error_start)) << state.error().display();
 
     EXPECT_EQ(read_all(db), bytes) << "the damaged file was written to";
     EXPECT_FALSE(fs::exists(data / "player.db-wal") && fs::file_size(data / "player.db-wal") > 0);
   }
 }
 
-// A fresh file and an empty one are new libraries, and a healthy one opens
-// with its rows: the check refuses only what is damaged.
-TEST(DamagedLibrary, HealthyAndEmptyFilesOpen) {
+// A healthy library opens with its rows: the check refuses only what is
+// damaged.
+TEST(DamagedLibrary, HealthyFilesOpen) {
   TempDir dir;
   const std::string healthy = healthy_library(dir.path());
   write_all(dir / "healthy.db", healthy);
@@ -130,11 +132,36 @@ TEST(DamagedLibrary, HealthyAndEmptyFilesOpen) {
   auto favs = db->list_favorites();
   ASSERT_TRUE(favs);
   EXPECT_EQ(favs->size(), 3000u);
+}
 
-  write_all(dir / "empty.db", "");
-  auto empty = Database::open((dir / "empty.db").string());
-  ASSERT_TRUE(empty) << empty.error().message;
-  EXPECT_TRUE(empty->list_favorites()->empty());
+// Start-up with no library makes a whole one (never an empty file that the
+// next start would have to refuse), even over the scratch file of a
+// creation that never finished; it takes writes and opens again with them.
+TEST(DamagedLibrary, NoLibraryYetGivesAWholeNewOne) {
+  TempDir dir;
+  for (const bool leftover : {false, true}) {
+    SCOPED_TRACE(leftover ? "over a leftover scratch file" : "first start");
+    const fs::path data = dir / (leftover ? "b" : "a");
+    fs::create_directories(data);
+    if (leftover) {
+      write_all(data / "player.db.new", "half made");
+      write_all(data / "player.db.new-journal", "half made");
+    }
+    {
+      auto state = build_core_state(data.string(), library_dir_for(data.string()));
+      ASSERT_TRUE(state) << state.error().display();
+      ASSERT_TRUE((*state)->db.set_setting("k", "v"));
+    }
+    EXPECT_GT(fs::file_size(data / "player.db"), 0u);
+    EXPECT_FALSE(fs::exists(data / "player.db.new"));
+    EXPECT_FALSE(fs::exists(data / "player.db.new-journal"));
+    struct stat st {};
+    ASSERT_EQ(::stat((data / "player.db").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    auto again = build_core_state(data.string(), library_dir_for(data.string()));
+    ASSERT_TRUE(again) << again.error().display();
+    EXPECT_EQ((*again)->db.get_setting("k").value(), std::optional<std::string>("v"));
+  }
 }
 
 // Root reads and writes through every mode, so these cases run in a child
