@@ -41,7 +41,8 @@ bool is_adts_file(const std::string& path) {
 }
 
 std::optional<ScanSummary> scan_adts_frames(const std::string& path,
-                                            std::vector<FrameIndexEntry>* index) {
+                                            std::vector<FrameIndexEntry>* index,
+                                            const std::atomic<bool>* cancel) {
   auto win = FileWindow::open(path);
   if (!win) return std::nullopt;
   uint64_t size = win->size();
@@ -50,6 +51,7 @@ std::optional<ScanSummary> scan_adts_frames(const std::string& path,
   uint64_t sync_lost_at = start;  // the end of the last frame or tag
   uint32_t rate = 0;
   while (i + 7 <= size) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) return std::nullopt;
     auto b = win->get(i, 10);
     if (!b) return std::nullopt;
     if (b->size() < 7) break;

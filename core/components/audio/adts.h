@@ -2,6 +2,7 @@
 // ADTS (AAC in raw audio data transport frames): header test, content probe
 // and the whole-file frame scan that counts samples and indexes frames.
 
+#include <atomic>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,8 +24,10 @@ std::optional<AdtsHeader> parse_adts_header(std::span<const uint8_t> b);
 bool is_adts_file(const std::string& path);
 
 // Walks the whole file; a cut last frame is not counted. Nothing on an I/O
-// error, when no frame turns up within 4096 bytes, or when nothing counts.
+// error, when no frame turns up within 4096 bytes, when nothing counts, or
+// once `cancel` is set.
 std::optional<ScanSummary> scan_adts_frames(const std::string& path,
-                                            std::vector<FrameIndexEntry>* index);
+                                            std::vector<FrameIndexEntry>* index,
+                                            const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace zevo::core::audio

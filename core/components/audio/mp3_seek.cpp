@@ -129,7 +129,8 @@ bool is_mp3_file(const std::string& path) {
 }
 
 std::optional<ScanSummary> scan_mp3_frames(const std::string& path,
-                                           std::vector<FrameIndexEntry>* index) {
+                                           std::vector<FrameIndexEntry>* index,
+                                           const std::atomic<bool>* cancel) {
   auto win = FileWindow::open(path);
   if (!win) return std::nullopt;
   {
@@ -144,6 +145,8 @@ std::optional<ScanSummary> scan_mp3_frames(const std::string& path,
   uint32_t skip = 0;
   bool in_sync = false;
   while (r < win->size()) {
+    // A long file takes seconds to walk; a stop must not wait for its end.
+    if (cancel && cancel->load(std::memory_order_relaxed)) return std::nullopt;
     const uint64_t size = win->size();
     auto got = win->get(r, 10);
     if (!got) return std::nullopt;

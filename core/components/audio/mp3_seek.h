@@ -2,6 +2,7 @@
 // MPEG audio (MP3, and Layers I and II): frame header, content probe, the
 // Xing/Info/VBRI test, and the whole-file frame scan that builds the seek index.
 
+#include <atomic>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,8 +37,9 @@ bool is_mp3_file(const std::string& path);
 
 // Walks the whole file; VBR info frames, ID3 tags and the ID3v1 trailer are
 // not counted. Nothing on an I/O error, when no frame turns up within 16 KiB
-// after the tags, or when nothing counts.
+// after the tags, when nothing counts, or once `cancel` is set.
 std::optional<ScanSummary> scan_mp3_frames(const std::string& path,
-                                           std::vector<FrameIndexEntry>* index);
+                                           std::vector<FrameIndexEntry>* index,
+                                           const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace zevo::core::audio

@@ -22,6 +22,7 @@
 #include <taglib/wavfile.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -41,6 +42,35 @@ namespace {
 
 bool usable(std::optional<double> d) {
   return d && std::isfinite(*d) && *d > 0;
+}
+
+bool is_mpeg_audio_name(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".mp3" || ext == ".mp2" || ext == ".mpga" || ext == ".aac";
+}
+
+// Named as MPEG or ADTS audio, and its first bytes announce no other
+// container (an .mp3 that is really MP4, FLAC or Ogg goes by its content).
+bool named_mpeg_audio_only(const std::string& path) {
+  if (!is_mpeg_audio_name(path)) return false;
+  uint8_t head[12] = {};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;  // the decoder's open answers why
+  const ssize_t n = ::read(fd, head, sizeof head);
+  ::close(fd);
+  return !is_other_container(std::span<const uint8_t>(head, n > 0 ? size_t(n) : 0));
+}
+
+// The duration the bounded frame scans find, ADTS first when it looks so.
+std::optional<double> mpeg_scan_duration(const std::string& path, const std::atomic<bool>* cancel) {
+  auto seconds = [](std::optional<ScanSummary> s) -> std::optional<double> {
+    if (!s || s->total_samples == 0 || s->sample_rate == 0) return std::nullopt;
+    return static_cast<double>(s->total_samples) / s->sample_rate;
+  };
+  if (is_adts_file(path))
+    if (auto d = seconds(scan_adts_frames(path, nullptr, cancel))) return d;
+  return seconds(scan_mp3_frames(path, nullptr, cancel));
 }
 
 // The audio properties' length of a file whose type is told by its content
@@ -73,6 +103,10 @@ std::optional<double> tag_reader_duration(const std::string& path) {
       return file->audioProperties()->lengthInMilliseconds() / 1000.0;
     };
     if (auto d = length(f.get()); usable(d)) return d;
+    // By extension TagLib takes any file for MPEG audio and searches all of
+    // it for a frame (a gigabyte of padding held a load for minutes); MPEG
+    // and ADTS files are measured by the bounded frame scans alone.
+    if (is_mpeg_audio_name(path)) return std::nullopt;
     TagLib::FileRef ref(p, true, props);
     if (!ref.isNull()) return length(ref.file());
   } catch (...) {
@@ -131,23 +165,39 @@ Result<Prepared> prepare(PrepareJob& job) {
     drop_owned(out);
     return fail("load superseded");
   }
-  out.duration = duration_estimate(out.path);
+  if (named_mpeg_audio_only(out.path)) {
+    // The frame scans' bounds are the only search such a file gets: one in
+    // which they find no frame is unreadable at once, where the decoder
+    // would search all of it (minutes for a gigabyte of padding).
+    auto scanned = mpeg_scan_duration(out.path, &job.cancel);
+    if (!scanned && !job.superseded()) {
+      drop_owned(out);
+      return fail(error_from_audio(AudioError::load(kDecoderFault)));
+    }
+    out.duration = scanned.value_or(0);
+  } else {
+    out.duration = duration_estimate(out.path, &job.cancel);
+  }
+  if (job.superseded()) {
+    drop_owned(out);
+    return fail("load superseded");
+  }
   return out;
 }
 
 }  // namespace
 
-std::optional<double> estimate_duration(const std::string& path) {
+std::optional<double> estimate_duration(const std::string& path, const std::atomic<bool>* cancel) {
   auto from_scan = [](std::optional<ScanSummary> s) -> std::optional<double> {
     if (!s || s->total_samples == 0 || s->sample_rate == 0) return std::nullopt;
     return static_cast<double>(s->total_samples) / s->sample_rate;
   };
   std::optional<double> d;
   if (is_adts_file(path))
-    d = from_scan(scan_adts_frames(path, nullptr));
+    d = from_scan(scan_adts_frames(path, nullptr, cancel));
   else if (is_mp3_file(path))
-    d = from_scan(scan_mp3_frames(path, nullptr));
-  else if (is_mp4_file(path)) {
+    d = from_scan(scan_mp3_frames(path, nullptr, cancel));
+  else if (is_mp4_file(path) && !(cancel && cancel->load())) {
     try {
       if (auto s = Mp4Source::open(path)) d = (*s)->total_duration();
     } catch (...) {
@@ -167,11 +217,15 @@ std::optional<double> container_duration(const std::string& path) {
   return std::nullopt;
 }
 
-double duration_estimate(const std::string& path) {
+double duration_estimate(const std::string& path, const std::atomic<bool>* cancel) {
+  auto cancelled = [cancel] { return cancel && cancel->load(); };
   if (is_adts_file(path) || is_mp3_file(path))
-    if (auto d = estimate_duration(path)) return *d;
+    if (auto d = estimate_duration(path, cancel)) return *d;
+  if (cancelled()) return 0;
   if (auto d = tag_reader_duration(path); usable(d)) return *d;
-  if (auto d = estimate_duration(path)) return *d;
+  if (cancelled()) return 0;
+  if (auto d = estimate_duration(path, cancel)) return *d;
+  if (cancelled()) return 0;
   // Matroska/WebM and anything else the tag reader does not know: the
   // container's own duration, so the deck still gets a seek range.
   if (auto d = container_duration(path)) return *d;

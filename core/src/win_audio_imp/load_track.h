@@ -17,9 +17,12 @@ namespace zevo::core::audio {
 inline constexpr const char* kNotARegularFile = "не обычный файл: его нельзя воспроизвести";
 
 // From the ADTS/MP3 frame scans or the MP4 container; nothing unless > 0.
-std::optional<double> estimate_duration(const std::string& path);
-// What a Load carries: the scans, then the tag reader, then the container; 0 for none.
-double duration_estimate(const std::string& path);
+// Once `cancel` is set the scans stop and nothing is answered.
+std::optional<double> estimate_duration(const std::string& path,
+                                        const std::atomic<bool>* cancel = nullptr);
+// What a Load carries: the scans, then the tag reader, then the container; 0
+// for none, and 0 at once when `cancel` is set.
+double duration_estimate(const std::string& path, const std::atomic<bool>* cancel = nullptr);
 
 // Downloads `url` into "deck_<deck>_<generation>.<ext>" in `dir`; the part
 // file is removed on every failure. Each wait for the head and for each

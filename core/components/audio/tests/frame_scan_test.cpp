@@ -121,6 +121,25 @@ TEST(FrameScan, CutLastAdtsFrameIsNotCounted) {
   EXPECT_EQ(s->total_samples, full->total_samples - 1024);
 }
 
+// `body`, `gap` bytes of junk, `body` again. A gap of a gigabyte is a hole
+// in a sparse file (zeros that take no disk); smaller ones are a pattern
+// that holds no frame.
+void write_with_gap(const std::filesystem::path& f, const std::string& body, uint64_t gap) {
+  if (gap < (uint64_t{256} << 20)) {
+    std::string junk(gap, '\0');
+    for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>((i * 7919) % 251);
+    test::write_file(f, body + junk + body);
+    return;
+  }
+  {
+    std::ofstream out(f, std::ios::binary | std::ios::trunc);
+    out << body;
+    out.seekp(static_cast<std::streamoff>(body.size() + gap));
+    out << body;
+  }
+  ASSERT_EQ(std::filesystem::file_size(f), 2 * body.size() + gap);
+}
+
 // Junk between two runs of audio: a gap within the resync limit is crossed
 // and both runs count; past it the scan ends with the first run, so padding
 // after the audio is never searched to the end of the file.
@@ -137,7 +156,8 @@ TEST(FrameScan, AGapPastTheResyncLimitEndsTheAudio) {
   const Case cases[] = {{"100 KiB", 100 << 10, 2},
                         {"at the limit", kMaxResyncGap - 64, 2},
                         {"2 MiB", 2 << 20, 1},
-                        {"64 MiB", 64 << 20, 1}};
+                        {"64 MiB", 64 << 20, 1},
+                        {"1 GiB", uint64_t{1} << 30, 1}};
   for (bool adts : {false, true}) {
     const auto& src = adts ? aac : mp3;
     auto scan = [adts](const std::filesystem::path& p) {
@@ -148,10 +168,8 @@ TEST(FrameScan, AGapPastTheResyncLimitEndsTheAudio) {
     const std::string body = slurp(src);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(adts ? "adts " : "mp3 ") + c.name);
-      std::string junk(c.gap, '\0');
-      for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>((i * 7919) % 251);
       auto f = dir / "gap.bin";
-      test::write_file(f, body + junk + body);
+      write_with_gap(f, body, c.gap);
       auto s = scan(f);
       ASSERT_TRUE(s);
       EXPECT_EQ(s->total_samples, one->total_samples * c.runs);

@@ -1,0 +1,160 @@
+// Local files with huge junk regions, loaded through the audio API. The
+// gigabytes are holes of sparse files, so they cost no disk: a load answers
+// within the frame search's bounds, and a stop or a newer load ends a long
+// scan itself, not only the wait for it.
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
+
+#include "core/components/audio/mp4_source.h"
+#include "core/src/win_audio_imp/tests/audio_api_fixture.h"
+
+namespace zevo::core {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// Threads of this process that prepare a load (read, scan, download).
+int preparing_threads() {
+  int n = 0;
+  DIR* d = ::opendir("/proc/self/task");
+  if (!d) return -1;
+  while (dirent* e = ::readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name == "zevo-audio-get") ++n;
+  }
+  ::closedir(d);
+  return n;
+}
+
+// Pieces of real bytes at the given offsets; the rest of `size` is a hole.
+struct Piece {
+  uint64_t at;
+  const std::string* bytes;
+};
+std::string sparse_file(const std::filesystem::path& p, uint64_t size,
+                        const std::vector<Piece>& pieces) {
+  {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    for (const auto& piece : pieces) {
+      out.seekp(static_cast<std::streamoff>(piece.at));
+      out << *piece.bytes;
+    }
+  }
+  std::filesystem::resize_file(p, size);
+  return p.string();
+}
+
+class PaddedMedia : public AudioApi {
+ protected:
+  void SetUp() override {
+    auto src = test::audio::make_chirp(dir_.path(), "body.mp3", 2,
+                                       "-c:a libmp3lame -b:a 128k -id3v2_version 0 -write_xing 0");
+    body_ = test::read_file(src);
+    ASSERT_GT(body_.size(), 20000u);
+    // A few frames: runs of audio that keep a junk-filled file "in sync"
+    // when they come within the resync limit of each other.
+    frames_ = body_.substr(0, 4 * 418);
+  }
+  std::string body_, frames_;
+};
+
+TEST_F(PaddedMedia, AGigabyteOfPaddingAnswersWithinTheSearchBounds) {
+  constexpr uint64_t kGiB = uint64_t{1} << 30;
+  struct Case {
+    const char* name;
+    std::function<std::string()> make;
+    bool loads;
+    double duration;  // when it loads
+  };
+  const std::vector<Case> cases = {
+      {"1 GiB after the audio",
+       [&] {
+         return sparse_file(dir_ / "after.mp3", kGiB, {{0, &body_}});
+       },
+       true, 2.0},
+      {"audio, 1 GiB, audio",
+       [&] {
+         return sparse_file(dir_ / "between.mp3", kGiB + 2 * body_.size(),
+                            {{0, &body_}, {kGiB + body_.size(), &body_}});
+       },
+       true, 2.0},
+      {"1 GiB before the audio",
+       [&] {
+         return sparse_file(dir_ / "before.mp3", kGiB + body_.size(), {{kGiB, &body_}});
+       },
+       false, 0},
+  };
+  const std::string fault = AudioError::load(audio::kDecoderFault).display();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = c.make();
+    const auto t = Clock::now();
+    auto d = api::win_audio_load(0, path, 0);
+    const double took = ms_since(t);
+    if (c.loads) {
+      ASSERT_TRUE(d) << d.error().display();
+      EXPECT_NEAR(*d, c.duration, 0.1);
+    } else {
+      ASSERT_FALSE(d) << "loaded with duration " << *d;
+      EXPECT_EQ(d.error().display(), fault);
+    }
+    // Before the search had bounds a gigabyte took 18 s.
+    EXPECT_LT(took, 5000.0) << "ms to answer the load";
+    std::filesystem::remove(path);
+  }
+}
+
+TEST_F(PaddedMedia, AStopOrANewerLoadEndsALongScanAtOnce) {
+  // 16 GiB of junk with a few frames every 960 KiB: never a gap past the
+  // resync limit, so the frame scan walks it byte by byte for minutes.
+  constexpr uint64_t kStep = 960 << 10, kSize = uint64_t{16} << 30;
+  std::vector<Piece> pieces{{0, &body_}};
+  for (uint64_t at = body_.size() + kStep; at + frames_.size() < kSize; at += kStep)
+    pieces.push_back({at, &frames_});
+  const std::string path = sparse_file(dir_ / "long.mp3", kSize, pieces);
+  auto other = test::audio::make_chirp(dir_.path(), "other.wav", 0.5, "-c:a pcm_s16le");
+
+  ASSERT_EQ(preparing_threads(), 0);
+  for (const bool by_stop : {true, false}) {
+    SCOPED_TRACE(by_stop ? "a stop" : "a newer load");
+    auto load = std::async(std::launch::async, [&] { return api::win_audio_load(0, path, 0); });
+    ASSERT_TRUE(test::audio::wait_until([] { return preparing_threads() == 1; }, 5s));
+    // Well into the scan.
+    ASSERT_EQ(load.wait_for(300ms), std::future_status::timeout) << "the scan ended by itself";
+
+    const auto t = Clock::now();
+    std::optional<Result<double>> newer;
+    if (by_stop)
+      ASSERT_TRUE(api::win_audio_stop(0));
+    else
+      newer = api::win_audio_load(0, other.string(), 0);
+    ASSERT_EQ(load.wait_for(1s), std::future_status::ready);
+    const double answered = ms_since(t);
+    auto r = load.get();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), "load superseded");
+    EXPECT_LT(answered, 100.0) << "ms from the stop to the load's answer";
+    ASSERT_TRUE(test::audio::wait_until([] { return preparing_threads() == 0; }, 5s));
+    EXPECT_LT(ms_since(t), 100.0) << "ms from the stop to the end of the scan";
+    if (newer) {
+      ASSERT_TRUE(*newer) << newer->error().display();
+      EXPECT_NEAR(**newer, 0.5, 0.05);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zevo::core
