@@ -16,7 +16,7 @@
 // Usage: bench_shell_startup [--runs N] [--maps] [--also LABEL=PATH ...]
 //                            [zevo|strawberry|rhythmbox ...]
 // --also adds another build of zevo_music to the same turns (a before/after).
-// Goals: ours first frame < 250 ms and <= 0.35x Strawberry's time to its
+// Goals: ours first frame < 180 ms and <= 0.35x Strawberry's time to its
 // window; ours RSS <= 80 MB. Exit status 2 when a goal is missed.
 #include <fcntl.h>
 #include <poll.h>
@@ -46,6 +46,7 @@ namespace fs = std::filesystem;
 using zevo::bench::XWatch;
 using Clock = std::chrono::steady_clock;
 constexpr auto kSample = std::chrono::seconds(5);
+constexpr double kFrameGoalMs = 180;
 
 double msBetween(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
@@ -421,10 +422,10 @@ int main(int argc, char** argv) {
   }
   bool ok = true;
   if (ours) {
-    const bool fast = ours->frame_ms >= 0 && ours->frame_ms < 250;
+    const bool fast = ours->frame_ms >= 0 && ours->frame_ms < kFrameGoalMs;
     const bool small = ours->rss_mb >= 0 && ours->rss_mb <= 80;
-    std::printf("\nzevo first frame on screen: %s ms (goal < 250 ms): %s\n",
-                cell(ours->frame_ms).c_str(), fast ? "met" : "MISSED");
+    std::printf("\nzevo first frame on screen: %s ms (goal < %.0f ms): %s\n",
+                cell(ours->frame_ms).c_str(), kFrameGoalMs, fast ? "met" : "MISSED");
     std::printf("zevo RSS: %s MB (goal <= 80 MB): %s\n", cell(ours->rss_mb, "%.1f").c_str(),
                 small ? "met" : "MISSED");
     ok = fast && small;
