@@ -179,9 +179,13 @@ void WaveService::applyWaveState(const Json& state) {
     waveListenedCount.set(static_cast<int>(state["listened_count"].get<double>()));
   if (isNumber(state, "streak") || isNumber(state, "streak_tier")) {
     const WaveStreak cur = waveStreak.value();
-    const auto streak = strictInt(state, "streak");
-    const auto best = strictInt(state, "streak_best");
-    waveStreak.set(WaveStreak{streak.value_or(cur.streak), best.value_or(cur.best)});
+    WaveStreak next = cur;
+    next.streak = strictInt(state, "streak").value_or(cur.streak);
+    next.best = strictInt(state, "streak_best").value_or(cur.best);
+    next.misses = strictInt(state, "streak_misses").value_or(cur.misses);
+    next.tier = strictInt(state, "streak_tier").value_or(cur.tier);
+    next.nextAt = strictInt(state, "streak_next_at").value_or(cur.nextAt);
+    waveStreak.set(next);
   }
   if (auto it = state.find("bans"); it != state.end() && it->is_array()) {
     auto bans = parseWaveBans(*it);
@@ -250,11 +254,15 @@ void WaveService::queueWaveFeedback(const WaveFeedback& f) {
 void WaveService::updateWaveStreak(const std::string& outcome, bool inWave) {
   if (inWave) {
     const WaveStreak cur = waveStreak.value();
+    WaveStreak next = cur;
     if (outcome == "complete") {
-      waveStreak.set(WaveStreak{cur.streak + 1, std::max(cur.best, cur.streak + 1)});
+      next.streak = cur.streak + 1;
+      next.best = std::max(cur.best, next.streak);
     } else if (outcome == "skip" || outcome == "dislike" || outcome == "ban") {
-      waveStreak.set(WaveStreak{0, cur.best});
+      // A broken run takes the service's misses and tier with it.
+      next.streak = next.misses = next.tier = 0;
     }
+    waveStreak.set(next);
   }
   scheduleWaveFeedbackFlush();
 }

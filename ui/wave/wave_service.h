@@ -30,8 +30,13 @@ namespace zevo::ui {
 class ApiClient;
 using Json = nlohmann::json;
 
+// The run of wave tracks listened to the end, as the service last counted
+// it and the client kept it up since: misses, tier and the next step
+// ("streak_misses", "streak_tier", "streak_next_at") are the service's and
+// are only carried, and zeroed with the streak when a run breaks.
 struct WaveStreak {
   int streak = 0, best = 0;
+  int misses = 0, tier = 0, nextAt = 0;
   bool operator==(const WaveStreak&) const = default;
 };
 

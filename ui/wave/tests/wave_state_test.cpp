@@ -59,10 +59,14 @@ TEST_F(WaveState, ApplyTable) {
       {R"({"warm":null})", false, 4, {5, 9}},
       {R"({"listened_count":12.0})", true, 12, {5, 9}},
       {R"({"listened_count":"12"})", true, 4, {5, 9}},
-      {R"({"streak_tier":2})", true, 4, {5, 9}},
+      {R"({"streak_tier":2})", true, 4, {5, 9, 0, 2, 0}},
       {R"({"streak":3,"streak_best":12})", true, 4, {3, 12}},
       {R"({"streak_best":12})", true, 4, {5, 9}},
-      {R"({"streak":null,"streak_tier":1,"streak_best":20})", true, 4, {5, 20}},
+      {R"({"streak":null,"streak_tier":1,"streak_best":20})", true, 4, {5, 20, 0, 1, 0}},
+      {R"({"streak":4,"streak_misses":1,"streak_tier":3,"streak_next_at":10})", true, 4,
+       {4, 9, 1, 3, 10}},
+      // Misses and the next step ride only with a streak or a tier.
+      {R"({"streak_misses":2,"streak_next_at":8})", true, 4, {5, 9}},
   };
   for (const auto& c : cases) {
     wave_->waveWarm.set(true);
@@ -148,12 +152,16 @@ TEST_F(WaveState, StreakTransitions) {
     bool inWave;
     WaveStreak after;
   };
-  wave_->waveStreak.set({4, 5});
+  // Misses 2, tier 1, next step at 10: a broken run zeroes misses and tier
+  // with the streak; the next step and the best stay.
+  wave_->waveStreak.set({4, 5, 2, 1, 10});
   const Step steps[] = {
-      {"complete", true, {5, 5}},  {"complete", true, {6, 6}}, {"partial", true, {6, 6}},
-      {"complete", false, {6, 6}}, {"like", true, {6, 6}},     {"skip", true, {0, 6}},
-      {"complete", true, {1, 6}},  {"dislike", true, {0, 6}},  {"complete", true, {1, 6}},
-      {"ban", true, {0, 6}},       {"skip", false, {0, 6}},
+      {"complete", true, {5, 5, 2, 1, 10}},  {"complete", true, {6, 6, 2, 1, 10}},
+      {"partial", true, {6, 6, 2, 1, 10}},   {"complete", false, {6, 6, 2, 1, 10}},
+      {"like", true, {6, 6, 2, 1, 10}},      {"skip", true, {0, 6, 0, 0, 10}},
+      {"complete", true, {1, 6, 0, 0, 10}},  {"dislike", true, {0, 6, 0, 0, 10}},
+      {"complete", true, {1, 6, 0, 0, 10}},  {"ban", true, {0, 6, 0, 0, 10}},
+      {"skip", false, {0, 6, 0, 0, 10}},
   };
   for (const auto& s : steps) {
     wave_->updateWaveStreak(s.outcome, s.inWave);
