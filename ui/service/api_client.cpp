@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "toolkit/json/bounded_json.h"
 #include "ui/service/client_id.h"
 #include "ui/service/service_log.h"
 #include "ui/service/text_util.h"
@@ -186,9 +187,11 @@ kit::Task<Json> ApiClient::pipeline(std::string method, std::string path, Reques
   bool well_formed = true;
   const std::string text = body_as_utf8(*resp);
   if (!text::trim(text).empty()) {
-    Json parsed = Json::parse(text, nullptr, false);
-    if (parsed.is_object())
-      object = std::move(parsed);
+    // Within the size and nesting limits of outside JSON: a huge or deeply
+    // nested answer is a malformed one, never a stack overflow.
+    auto parsed = kit::parse_bounded_json(text);
+    if (parsed && parsed->is_object())
+      object = std::move(*parsed);
     else
       well_formed = false;
   }

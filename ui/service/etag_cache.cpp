@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "toolkit/async/blocking.h"
+#include "toolkit/json/bounded_json.h"
 #include "ui/service/fnv.h"
 #include "ui/service/private_write.h"
 
@@ -35,10 +36,10 @@ kit::Task<std::optional<Json>> EtagCache::readBody(std::string path) {
     const fs::path file = options_.directory / key;
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) co_return std::nullopt;
-    Json j = Json::parse(readWholeFile(file), nullptr, false);
-    if (!j.is_object()) co_return std::nullopt;
-    rememberBody(key, j);
-    co_return j;
+    auto parsed = kit::parse_bounded_json(readWholeFile(file));
+    if (!parsed || !parsed->is_object()) co_return std::nullopt;
+    rememberBody(key, *parsed);
+    co_return *parsed;
   } catch (...) {
     co_return std::nullopt;
   }

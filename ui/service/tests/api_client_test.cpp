@@ -111,6 +111,15 @@ TEST_F(ApiClientTest, NonObjectBodiesFailOrAnswerStale) {
   EXPECT_EQ(failureCode(client_->request("GET", "/api/text", {.noCache = true})), "network");
 }
 
+TEST_F(ApiClientTest, AnAnswerNestedTooDeeplyIsMalformedNotACrash) {
+  // 100 000 nested arrays would overflow a recursive reader's stack.
+  const std::string deep = R"({"a":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  fake_.answer("GET", "/api/deep", Reply::json(deep));
+  EXPECT_EQ(failureCode(client_->request("GET", "/api/deep", {.noCache = true})), "network");
+  fake_.answer("GET", "/api/shallow", Reply::json(R"({"a":[[[1]]]})"));
+  EXPECT_EQ(run(client_->request("GET", "/api/shallow", {.noCache = true}))["a"][0][0][0], 1);
+}
+
 TEST_F(ApiClientTest, ErrorCodesComeFromTheBodyOrTheStatus) {
   fake_.answer("GET", "/api/missing", Reply::status_only(404));
   fake_.answer("POST", "/api/rooms/join", FakeService::error(409, "room_full"));
