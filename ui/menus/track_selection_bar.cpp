@@ -37,13 +37,14 @@ std::string counted(const std::string& russian, std::size_t n) {
   return fillPlaceholder(translate(russian), "n", trackCountLabel((long long)n));
 }
 
+// Queued only: a bulk like says little about the wave, so its items leave
+// with the next flush or wave request rather than a send of their own.
 void feedback(const std::vector<core::Track>& tracks, const char* outcome) {
   auto& d = trackActionDeps();
   if (!d.queueWaveFeedback) return;
   for (const auto& t : tracks)
     d.queueWaveFeedback(
         WaveFeedback{t.source, t.id, t.title, t.artist, outcome, false, std::nullopt});
-  if (d.scheduleWaveFeedbackFlush) d.scheduleWaveFeedbackFlush();
 }
 
 bool anyLocal(const std::vector<core::Track>& tracks) {

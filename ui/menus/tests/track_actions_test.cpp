@@ -62,7 +62,7 @@ class TrackActions : public ::testing::Test {
     d.player = [] { return nullptr; };
     d.signedIn = [this] { return signedIn; };
     d.queueWaveFeedback = [this](WaveFeedback f) { feedback.push_back(f.outcome); };
-    d.scheduleWaveFeedbackFlush = [] {};
+    d.scheduleWaveFeedbackFlush = [this] { ++flushes; };
     d.updateWaveStreak = [](const std::string&, bool) {};
     d.post = [this](std::string path, std::string body) -> kit::Task<std::string> {
       posts.push_back(path + " " + body);
@@ -93,6 +93,7 @@ class TrackActions : public ::testing::Test {
   std::vector<core::Playlist> playlists;
   std::vector<std::pair<std::string, std::size_t>> added;
   std::vector<std::string> created, removed, messages, asked, feedback, posts;
+  int flushes = 0;
   std::string postAnswer = "{}";
   bool failAdd = false, failLike = false, signedIn = true, answer = true;
   int liked = 0, syncs = 0;
@@ -243,6 +244,7 @@ TEST_F(TrackActions, BulkLikeTakesAllUnderSelectAllAndAFailureKeepsTheSelection)
   run(likeSelection(ActionScope::root(), s));
   EXPECT_EQ(liked, 120);
   EXPECT_EQ(feedback.size(), 120u);
+  EXPECT_EQ(flushes, 0);  // they wait for the next send
   EXPECT_EQ(messages.back(), "В любимых: 120 треков");
   EXPECT_FALSE(s.hasSelection());
   EXPECT_TRUE(asked.empty());  // liking asks nothing
