@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/implicit_animations.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/app/i18n/translate.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/controls/hover_scale.h"
 #include "ui/home/home_view_helpers.h"
+#include "ui/service/text_util.h"
 
 namespace zevo::ui {
 namespace {
@@ -90,12 +93,18 @@ ViewPtr mixCover(const Mix& mix, const std::vector<Track>& tracks, double size, 
   const std::vector<std::string> urls = mixCoverUrls(mix, tracks);
   ViewPtr content;
   if (urls.empty()) {
+    // The gradient takes the corners itself: a rounded clip would cost a
+    // mask for every card of the row on every paint.
     kit::BoxDecoration d;
     d.gradient = diagonal(p.surfaceVariant, over(p.primary.withOpacity(0.24), p.surfaceHighest));
+    d.borderRadius = kit::BorderRadius::circular(radius);
     const double iconSize = std::clamp(0.28 * size, 20.0, 42.0);
-    content = kit::decorated(
-        d, kit::center(kit::icon(mix.icon, {.size = iconSize, .color = p.onSurfaceVariant})));
-  } else if (urls.size() < 4) {
+    return kit::sizedBox(
+        size, size,
+        kit::decorated(d, kit::center(kit::icon(
+                              mix.icon, {.size = iconSize, .color = p.onSurfaceVariant}))));
+  }
+  if (urls.size() < 4) {
     content = artwork(urls[0], size);
   } else {
     const double half = size / 2;
@@ -157,18 +166,21 @@ ViewPtr homeTrackCard(const HomeTrackCardArgs& a, const HomePalette& p) {
       hoverBuilder(
           [a, p](bool hovered) -> ViewPtr {
             const bool hasArt = a.track.artwork && !a.track.artwork->empty();
+            // Only a picture needs the rounded clip; the placeholder's box
+            // takes the corners itself.
             ViewPtr cover =
-                hasArt
-                    ? kit::decorated(homeBox(kDarkGround, 0), artwork(*a.track.artwork, 158))
-                    : kit::decorated(homeBox(p.surfaceVariant, 0),
-                                     kit::center(kit::icon(
-                                         "music_note", {.size = 40, .color = p.onSurfaceVariant})));
+                hasArt ? kit::clipRRect(kit::BorderRadius::circular(20),
+                                        kit::decorated(homeBox(kDarkGround, 0),
+                                                       artwork(*a.track.artwork, 158)))
+                       : kit::decorated(homeBox(p.surfaceVariant, 20),
+                                        kit::center(kit::icon("music_note",
+                                                              {.size = 40,
+                                                               .color = p.onSurfaceVariant})));
             kit::BorderSide border = a.isCurrent ? kit::BorderSide{p.primary, 2}
                                      : hovered   ? kit::BorderSide{p.primary.withOpacity(0.45), 1}
                                                : kit::BorderSide{kit::kWhite.withOpacity(0.08), 1};
-            std::vector<ViewPtr> layers{
-                kit::fill(kit::clipRRect(kit::BorderRadius::circular(20), cover)),
-                kit::fill(kit::decorated(homeBox(std::nullopt, 20, border)))};
+            std::vector<ViewPtr> layers{kit::fill(cover),
+                                        kit::fill(kit::decorated(homeBox(std::nullopt, 20, border)))};
             if (hovered)
               layers.push_back(
                   kit::positioned({.top = 8, .right = 8},
@@ -227,9 +239,12 @@ ViewPtr homeArtistCard(const ArtistPick& pick, const std::optional<std::string>&
           [pick, avatarUrl, onOpen, onPlay, p](bool hovered) -> ViewPtr {
             ViewPtr face;
             if (isLoadableImageUrl(avatarUrl)) {
-              face = kit::decorated(homeBox(kDarkGround, 0), artwork(*avatarUrl, 124));
+              face = kit::clipRRect(
+                  kit::BorderRadius::circular(62),
+                  kit::decorated(homeBox(kDarkGround, 0), artwork(*avatarUrl, 124)));
             } else {
               kit::BoxDecoration d;
+              d.shape = kit::BoxShape::circle;
               d.gradient =
                   diagonal(p.surfaceVariant, over(p.primary.withOpacity(0.22), p.surfaceHighest));
               face = kit::decorated(d, kit::center(kit::text(firstLetter(pick.name),
@@ -239,12 +254,12 @@ ViewPtr homeArtistCard(const ArtistPick& pick, const std::optional<std::string>&
             ring.shape = kit::BoxShape::circle;
             ring.border = hovered ? kit::BorderSide{p.primary.withOpacity(0.65), 2}
                                   : kit::BorderSide{kit::kWhite.withOpacity(0.10), 1};
-            std::vector<ViewPtr> layers{
-                kit::fill(kit::clipRRect(kit::BorderRadius::circular(62), face)),
-                kit::fill(kit::decorated(ring))};
+            std::vector<ViewPtr> layers{kit::fill(face), kit::fill(kit::decorated(ring))};
             if (hovered)
-              layers.push_back(kit::positioned({.right = 2, .bottom = 2},
-                                               roundPlayButton(40, false, onPlay, p)));
+              layers.push_back(kit::positioned(
+                  {.right = 2, .bottom = 2},
+                  kit::tooltip(i18n::translate("Волна артиста"),
+                               roundPlayButton(40, false, onPlay, p))));
             ViewPtr body =
                 kit::column({kit::sizedBox(124, 124, kit::stack(std::move(layers))),
                              kit::sizedBox(std::nullopt, 10),
@@ -260,6 +275,66 @@ ViewPtr homeArtistCard(const ArtistPick& pick, const std::optional<std::string>&
           "pointer"));
 }
 
+namespace {
+
+class LookingArtistCard : public kit::StatefulView {
+ public:
+  ArtistPick pick;
+  ArtistAvatarLookup lookup;
+  HomeAction onOpen, onPlay;
+  HomePalette palette;
+  class S : public kit::State<LookingArtistCard> {
+   public:
+    void initState() override { take(); }
+    void didUpdateView(const LookingArtistCard& old) override {
+      if (old.pick.name == view().pick.name && old.pick.avatarUrl == view().pick.avatarUrl) return;
+      scope_.cancel();
+      take();
+    }
+    ViewPtr build(kit::BuildContext&) override {
+      const LookingArtistCard& v = view();
+      return homeArtistCard(v.pick, avatarUrl_, v.onOpen, v.onPlay, v.palette);
+    }
+
+   private:
+    void take() {
+      avatarUrl_ = view().pick.avatarUrl;
+      if (avatarUrl_ || !view().lookup) return;
+      std::string name(text::trim(view().pick.name));
+      if (name.empty()) return;
+      scope_.spawn(look(weakThis<S>(), view().lookup, std::move(name)));
+    }
+    static kit::Task<void> look(std::weak_ptr<S> weak, ArtistAvatarLookup lookup,
+                                std::string name) {
+      std::optional<std::string> found;
+      try {
+        found = co_await lookup(name);
+      } catch (...) {
+      }
+      auto s = weak.lock();
+      if (!s || !s->mounted() || !found || found->empty()) co_return;
+      if (std::string(text::trim(s->view().pick.name)) != name) co_return;
+      s->setState([&] { s->avatarUrl_ = found; });
+    }
+    std::optional<std::string> avatarUrl_;
+    kit::TaskScope scope_;
+  };
+  std::unique_ptr<kit::StateBase> createState() const override { return std::make_unique<S>(); }
+};
+
+}  // namespace
+
+ViewPtr homeArtistCardLooking(ArtistPick pick, ArtistAvatarLookup lookup, HomeAction onOpen,
+                              HomeAction onPlay, const HomePalette& p) {
+  auto v = std::make_shared<LookingArtistCard>();
+  v->pick = std::move(pick);
+  v->lookup = std::move(lookup);
+  v->onOpen = std::move(onOpen);
+  v->onPlay = std::move(onPlay);
+  v->palette = p;
+  return v;
+}
+
 ViewPtr sharedWaveFriendCard(const UserSummary& friendCard, HomeAction onTap,
                              const HomePalette& p) {
   return hoverScale(
@@ -268,20 +343,22 @@ ViewPtr sharedWaveFriendCard(const UserSummary& friendCard, HomeAction onTap,
           [friendCard, onTap, p](bool hovered) -> ViewPtr {
             ViewPtr face;
             if (isLoadableImageUrl(friendCard.avatarUrl)) {
-              face = artwork(*friendCard.avatarUrl, 74);
+              face = kit::clipRRect(kit::BorderRadius::circular(37),
+                                    artwork(*friendCard.avatarUrl, 74));
             } else {
-              face =
-                  kit::decorated(homeBox(p.primaryContainer, 0),
-                                 kit::center(kit::text(firstLetter(friendCard.name),
-                                                       homeText(24, 800, p.onPrimaryContainer))));
+              kit::BoxDecoration disc;
+              disc.shape = kit::BoxShape::circle;
+              disc.color = p.primaryContainer;
+              face = kit::decorated(disc, kit::center(kit::text(
+                                              firstLetter(friendCard.name),
+                                              homeText(24, 800, p.onPrimaryContainer))));
             }
             kit::BoxDecoration rim;
             rim.shape = kit::BoxShape::circle;
             rim.gradient = diagonal(p.primary, p.tertiary);
             ViewPtr avatar = kit::decorated(
                 rim, kit::padding(
-                         2.5, kit::sizedBox(
-                                  74, 74, kit::clipRRect(kit::BorderRadius::circular(37), face))));
+                         2.5, kit::sizedBox(74, 74, face)));
             kit::BoxDecoration badge;
             badge.shape = kit::BoxShape::circle;
             badge.color = p.primary;

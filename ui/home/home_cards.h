@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/async/task.h"
 #include "toolkit/ui/widgets/view.h"
 #include "ui/home/home_palette.h"
 #include "ui/home/home_rules.h"
@@ -48,6 +49,16 @@ kit::ViewPtr homeMixCard(const Mix& mix, HomeAction onOpen, HomeAction onPlay,
 
 kit::ViewPtr homeArtistCard(const ArtistPick& pick, const std::optional<std::string>& avatarUrl,
                             HomeAction onOpen, HomeAction onPlay, const HomePalette& p);
+
+// Looks an artist's avatar up by name; none when there is none.
+using ArtistAvatarLookup =
+    std::function<kit::Task<std::optional<std::string>>(std::string name)>;
+// The artist card with the pick's avatar, else one looked up by the name
+// (no lookup without `lookup` or for a blank name). A late answer is taken
+// only while the card still shows that name; a new pick with the same name
+// and avatar keeps what was found.
+kit::ViewPtr homeArtistCardLooking(ArtistPick pick, ArtistAvatarLookup lookup, HomeAction onOpen,
+                                   HomeAction onPlay, const HomePalette& p);
 
 // A friend of the "Общая волна" row: avatar in a gradient rim with a wave
 // badge (play while hovered), the name and "@" username.

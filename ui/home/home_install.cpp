@@ -1,6 +1,7 @@
 #include "ui/home/home_install.h"
 
 #include "ui/app/app_ports.h"
+#include "ui/app/artist_avatars.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/native/core_api.h"
 #include "ui/common/tracks/favourites.h"
@@ -27,6 +28,11 @@ void installHomePage(ShellSlots& slots) {
   };
   deps->model.translate = [](const std::string& s) { return i18n::translate(s); };
   deps->currentUser = &apiClient().currentUser();
+  deps->resolveArtistAvatar = [](std::string name) -> kit::Task<std::optional<std::string>> {
+    ArtistAvatars* avatars = artistAvatarResolver();
+    if (!avatars) co_return std::nullopt;
+    co_return co_await avatars->resolve(std::move(name));
+  };
   auto mixDeps = std::make_shared<MixPageModel::Deps>();
   mixDeps->favoriteTracks = []() -> kit::Task<std::vector<Track>> {
     co_return co_await native::favoriteTracks();

@@ -15,6 +15,7 @@
 #include "ui/home/home_cards.h"
 #include "ui/home/home_section.h"
 #include "ui/home/mix_route_page.h"
+#include "ui/home/pull_refresh.h"
 #include "ui/home/my_wave_card.h"
 #include "ui/home/wave_settings_sheet.h"
 #include "ui/library/library_tiles.h"
@@ -42,9 +43,11 @@ class HomePageState : public kit::State<HomePage> {
     scrollSub_ = controller_->listen([this] {
       if (controller_->hasPixels()) model_->onScroll(controller_->pixels());
     });
+    refresh_ = std::make_unique<PullRefresh>([this] { return model_->pullToRefresh(); });
     model_->start();
   }
   void dispose() override {
+    refresh_.reset();
     scrollSub_.cancel();
     modelSub_.cancel();
     userSub_.cancel();
@@ -82,15 +85,19 @@ class HomePageState : public kit::State<HomePage> {
       add(trackRow(i18n::translate("Для тебя"), m.wavePreview, true, false, p), 22);
     kit::ScrollOptions so;
     so.controller = controller_;
+    so.overscroll = refresh_->handoff();
+    ViewPtr list = kit::scrollView(
+        kit::padding(kit::EdgeInsets::only(28, 8, 28, 32),
+                     kit::column(std::move(blocks),
+                                 {.direction = kit::Axis::vertical,
+                                  .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                  .mainAxisSize = kit::MainAxisSize::min})),
+        so);
     return kit::keyed(
         kit::Key("home_page"),
-        kit::scrollView(
-            kit::padding(kit::EdgeInsets::only(28, 8, 28, 32),
-                         kit::column(std::move(blocks),
-                                     {.direction = kit::Axis::vertical,
-                                      .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                                      .mainAxisSize = kit::MainAxisSize::min})),
-            so));
+        kit::stack({kit::fill(list), kit::positioned({.left = 0, .top = 0, .right = 0},
+                                                     refresh_->indicator(p.primary, p.surfaceHigh))},
+                   kit::Alignment::topLeft(), kit::StackFit::expand));
   }
 
   HomeModel& model() { return *model_; }
@@ -229,8 +236,8 @@ class HomePageState : public kit::State<HomePage> {
     a.itemCount = int(picks.size());
     a.itemBuilder = [this, picks, p](int i) {
       const ArtistPick pick = picks[std::size_t(i)];
-      return homeArtistCard(
-          pick, pick.avatarUrl,
+      return homeArtistCardLooking(
+          pick, view().deps->resolveArtistAvatar,
           [this, pick] {
             if (!view().nav) return;
             std::optional<Track> seed;
@@ -274,20 +281,22 @@ class HomePageState : public kit::State<HomePage> {
     a.rowHeight = 226;
     a.itemWidth = 158;
     a.gap = 16;
-    const std::vector<Track> shown = firstOf(list, kRowTracks);
-    a.itemCount = int(shown.size());
+    // Shared, not copied: every card's actions hold the row's whole list.
+    auto shown = std::make_shared<const std::vector<Track>>(firstOf(list, kRowTracks));
+    auto all = std::make_shared<const std::vector<Track>>(list);
+    a.itemCount = int(shown->size());
     if (favouritesLink) {
       a.actionLabel = i18n::translate("Все");
       a.onAction = [this] { selectFavourites(); };
     }
     const auto url = model_->currentTrackUrl;
     const bool playing = model_->isPlaying;
-    a.itemBuilder = [this, shown, list, wave, url, playing, p](int i) {
+    a.itemBuilder = [this, shown, all, wave, url, playing, p](int i) {
       HomeTrackCardArgs c;
-      c.track = shown[std::size_t(i)];
+      c.track = (*shown)[std::size_t(i)];
       c.isCurrent = url && *url == c.track.url;
       c.isPlaying = c.isCurrent && playing;
-      c.onTap = [this, list, i, wave] { run(model_->playList(list, i, wave)); };
+      c.onTap = [this, all, i, wave] { run(model_->playList(*all, i, wave)); };
       if (c.isCurrent)
         c.onPlayPause = [this] { run(model_->pauseOrResume()); };
       else
@@ -313,6 +322,7 @@ class HomePageState : public kit::State<HomePage> {
   }
 
   std::unique_ptr<HomeModel> model_;
+  std::unique_ptr<PullRefresh> refresh_;
   std::shared_ptr<kit::ScrollController> controller_;
   kit::Subscription modelSub_, userSub_, scrollSub_;
   kit::TaskScope scope_;

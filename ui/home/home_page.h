@@ -28,6 +28,8 @@ struct HomePageDeps {
   // the shell the mix's own page with these dependencies.
   std::function<void(const Mix&)> openMix;
   std::shared_ptr<const MixPageModel::Deps> mixDeps;
+  // Finds an artist card's avatar when its pick has none; empty: none.
+  std::function<kit::Task<std::optional<std::string>>(std::string name)> resolveArtistAvatar;
 };
 
 class HomePage : public kit::StatefulView {

@@ -19,6 +19,7 @@
 #include "ui/home/home_cards.h"
 #include "ui/home/home_palette.h"
 #include "ui/home/home_view_helpers.h"
+#include "ui/home/pull_refresh.h"
 #include "ui/shell/frame/app_theme_scope.h"
 
 namespace zevo::ui {
@@ -29,6 +30,13 @@ MixRouteHeaderSize mixRouteHeaderSize(bool compactWindow, double width) {
   if (compactWindow) return {212, 104, radius};
   if (narrow) return {256, 116, radius};
   return {292, 148, radius};
+}
+
+MixRouteHeaderExtent mixRouteHeaderExtent(double expanded, double scrolled) {
+  const double range = std::max(0.0, expanded - kMixRouteBarHeight);
+  const double height = std::clamp(expanded - std::max(0.0, scrolled), kMixRouteBarHeight,
+                                   std::max(expanded, kMixRouteBarHeight));
+  return {height, range > 0 ? (height - kMixRouteBarHeight) / range : 0.0};
 }
 
 void openMixPage(DesktopNavState* nav, const Mix& mix,
@@ -45,22 +53,19 @@ void openMixPage(DesktopNavState* nav, const Mix& mix,
 namespace {
 
 using kit::ViewPtr;
-constexpr double kBarHeight = 56;
+constexpr double kBarHeight = kMixRouteBarHeight;
 
 class MixRouteState : public kit::State<MixRoutePage> {
  public:
   void initState() override {
     model_ = std::make_unique<MixPageModel>(*view().deps, view().mix);
     sub_ = model_->listen([this] { setState(); });
-    scrollSub_ = scroll_->listen([this] {
-      const bool under = scroll_->pixels() > collapseAt_;
-      if (under != collapsed_) setState([&] { collapsed_ = under; });
-    });
+    refresh_ = std::make_unique<PullRefresh>([this] { return model_->reload(true); });
     model_->start();
   }
   void dispose() override {
+    refresh_.reset();
     sub_.cancel();
-    scrollSub_.cancel();
     model_->stop();
   }
 
@@ -69,7 +74,6 @@ class MixRouteState : public kit::State<MixRoutePage> {
     const HomePalette p = homePalette(theme);
     const LayoutMetrics metrics = layoutMetricsOf(ctx);
     const MixRouteHeaderSize size = mixRouteHeaderSize(isCompactWindow(metrics), metrics.width());
-    collapseAt_ = size.height - kBarHeight;
     const bool narrow = metrics.width() < 360;
     auto weak = weakThis<MixRouteState>();
     PageShellHooksOptions hooks;
@@ -80,7 +84,9 @@ class MixRouteState : public kit::State<MixRoutePage> {
     hooks.builder = [this, p, size, narrow](
                         kit::BuildContext& inner,
                         const std::shared_ptr<TrackSelection>& selection) -> ViewPtr {
-      std::vector<ViewPtr> col{header(p, size), kit::sizedBox(std::nullopt, 16),
+      // The list starts under the expanded header, which shrinks over it.
+      std::vector<ViewPtr> col{kit::sizedBox(std::nullopt, size.height),
+                               kit::sizedBox(std::nullopt, 16),
                                kit::padding(kit::EdgeInsets::symmetric(16, 0), buttons(p, narrow)),
                                kit::sizedBox(std::nullopt, 12)};
       trackArea(inner, p, selection, col);
@@ -88,9 +94,18 @@ class MixRouteState : public kit::State<MixRoutePage> {
           kit::column(std::move(col), {.direction = kit::Axis::vertical,
                                        .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
                                        .mainAxisSize = kit::MainAxisSize::min}),
-          {.controller = scroll_});
+          {.controller = scroll_, .overscroll = refresh_->handoff()});
+      auto scroll = scroll_;
+      ViewPtr head = kit::listenableBuilder(*scroll, [this, p, size, scroll](kit::BuildContext&) {
+        return header(p, size, scroll->pixels());
+      });
+      kit::BuildContext* at = &inner;
       return kit::stack(
-          {kit::fill(body), kit::positioned({.left = 0, .top = 0, .right = 0}, topBar(inner, p))});
+          {kit::fill(body), kit::positioned({.left = 0, .top = 0, .right = 0}, head),
+           kit::positioned({.left = 0, .top = 0, .right = 0}, backButton(at, p)),
+           kit::positioned({.left = 0, .top = 0, .right = 0},
+                           refresh_->indicator(p.primary, p.surfaceHigh, kBarHeight))},
+          kit::Alignment::topLeft(), kit::StackFit::expand);
     };
     return kit::keyed(kit::Key("mix_route_page"),
                       kit::colored(p.surfaceLow, selectablePage(std::move(hooks))));
@@ -99,8 +114,7 @@ class MixRouteState : public kit::State<MixRoutePage> {
  private:
   void run(kit::Task<void> t) { scope_.spawn(std::move(t)); }
 
-  ViewPtr topBar(kit::BuildContext& ctx, const HomePalette& p) {
-    kit::BuildContext* at = &ctx;
+  ViewPtr backButton(kit::BuildContext* at, const HomePalette& p) {
     ViewPtr back = kit::tooltip(
         i18n::translate("Назад"),
         homeTap(
@@ -111,19 +125,14 @@ class MixRouteState : public kit::State<MixRoutePage> {
             kit::sizedBox(40, 40,
                           kit::center(kit::icon("arrow_back", {.size = 22, .color = p.onSurface}))),
             "mix_route_back"));
-    std::vector<ViewPtr> parts{kit::sizedBox(8, std::nullopt), back,
-                               kit::sizedBox(8, std::nullopt)};
-    parts.push_back(kit::expanded(
-        collapsed_ ? kit::text(model_->mix().title, homeText(17, 800, p.onSurface), {.maxLines = 1})
-                   : kit::sizedBox(0, 0)));
-    parts.push_back(kit::sizedBox(kCaptionButtonsWidth, std::nullopt));
-    ViewPtr bar = kit::sizedBox(
-        std::nullopt, kBarHeight,
-        kit::row(std::move(parts), {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
-    return collapsed_ ? kit::colored(p.surfaceContainer, bar) : bar;
+    return kit::padding(kit::EdgeInsets::only(8, 8, 0, 0), kit::align(kit::Alignment::topLeft(), back));
   }
 
-  ViewPtr header(const HomePalette& p, const MixRouteHeaderSize& size) {
+  // The pinned header at a scroll of `scrolled` px: it shrinks from its
+  // expanded height to the 56 px bar, its cover and texts fading out as the
+  // bar's one-line title fades in. Drags on it reach the list below.
+  ViewPtr header(const HomePalette& p, const MixRouteHeaderSize& size, double scrolled) {
+    const MixRouteHeaderExtent e = mixRouteHeaderExtent(size.height, scrolled);
     const MixPageModel& m = *model_;
     const Mix& mix = m.mix();
     kit::BoxDecoration d;
@@ -149,15 +158,32 @@ class MixRouteState : public kit::State<MixRoutePage> {
         kit::column(std::move(text), {.direction = kit::Axis::vertical,
                                       .crossAxisAlignment = kit::CrossAxisAlignment::start,
                                       .mainAxisSize = kit::MainAxisSize::min});
-    return kit::decorated(
-        d, kit::sizedBox(
-               std::nullopt, size.height,
-               kit::padding(
-                   kit::EdgeInsets::only(16, kBarHeight, 16, 16),
-                   kit::align(kit::Alignment::bottomLeft(),
-                              kit::row({mixCover(mix, m.tracks, size.cover, size.radius, p),
-                                        kit::sizedBox(16, std::nullopt), kit::expanded(block)},
-                                       {.crossAxisAlignment = kit::CrossAxisAlignment::end})))));
+    // The expanded content keeps its full height and is cut from below, so
+    // it slides up under the bar rather than squeezing.
+    ViewPtr expanded = kit::sizedBox(
+        std::nullopt, size.height,
+        kit::padding(
+            kit::EdgeInsets::only(16, kBarHeight, 16, 16),
+            kit::align(kit::Alignment::bottomLeft(),
+                       kit::row({mixCover(mix, m.tracks, size.cover, size.radius, p),
+                                 kit::sizedBox(16, std::nullopt), kit::expanded(block)},
+                                {.crossAxisAlignment = kit::CrossAxisAlignment::end}))));
+    std::vector<ViewPtr> layers{kit::fill(kit::decorated(d)),
+                                kit::fill(kit::colored(p.surfaceContainer.withOpacity(1 - e.open)))};
+    if (e.open > 0)
+      layers.push_back(kit::positioned({.left = 0, .right = 0, .bottom = 0},
+                                       kit::opacity(e.open, expanded)));
+    if (e.open < 1)
+      layers.push_back(kit::positioned(
+          {.left = 56, .top = 0, .right = kCaptionButtonsWidth, .height = kBarHeight},
+          kit::opacity(1 - e.open,
+                       kit::align(kit::Alignment::centerLeft(),
+                                  kit::keyed(kit::Key("mix_route_bar_title"),
+                                             kit::text(mix.title, homeText(17, 800, p.onSurface),
+                                                       {.maxLines = 1}))))));
+    return kit::ignorePointer(
+        true, kit::keyed(kit::Key("mix_route_header"),
+                         kit::clipRect(kit::sizedBox(std::nullopt, e.height, kit::stack(std::move(layers), kit::Alignment::topLeft(), kit::StackFit::expand)))));
   }
 
   ViewPtr buttons(const HomePalette& p, bool narrow) {
@@ -235,10 +261,9 @@ class MixRouteState : public kit::State<MixRoutePage> {
   }
 
   std::unique_ptr<MixPageModel> model_;
+  std::unique_ptr<PullRefresh> refresh_;
   std::shared_ptr<kit::ScrollController> scroll_ = std::make_shared<kit::ScrollController>();
-  kit::Subscription sub_, scrollSub_;
-  double collapseAt_ = 236;
-  bool collapsed_ = false;
+  kit::Subscription sub_;
   bool saved_ = false;  // once set, for the page's life
   kit::TaskScope scope_;
 };

@@ -1,11 +1,11 @@
 #pragma once
 // MixRoutePage: a generated mix as a page of its own, for where no shell
-// navigation is at hand: a pinned bar with the back arrow (the mix's title
-// once the header has scrolled under it), the header over a gradient from
-// the accent (cover, tag, title, subtitle, count and length), "Слушать",
+// navigation is at hand: a pinned header over a gradient from the accent
+// (cover, tag, title, subtitle, count and length) that shrinks into a bar
+// with the back arrow and the mix's title as the list scrolls, "Слушать",
 // "Перемешать" and a save button that saves one more playlist each time,
-// and the mix's tracks as the shared selectable track list. Main thread
-// only.
+// the mix's tracks as the shared selectable track list, and a pull-down at
+// the top that rebuilds the mix afresh. Main thread only.
 
 #include <memory>
 
@@ -33,6 +33,16 @@ struct MixRouteHeaderSize {
   bool operator==(const MixRouteHeaderSize&) const = default;
 };
 MixRouteHeaderSize mixRouteHeaderSize(bool compactWindow, double width);
+
+// The pinned header at a scroll of `scrolled` px: its height shrinks with
+// the scroll from `expanded` to the 56 px bar; `open` is 1 expanded and 0
+// collapsed (the cover and texts fade with it, the bar's title against it).
+inline constexpr double kMixRouteBarHeight = 56;
+struct MixRouteHeaderExtent {
+  double height, open;
+  bool operator==(const MixRouteHeaderExtent&) const = default;
+};
+MixRouteHeaderExtent mixRouteHeaderExtent(double expanded, double scrolled);
 
 // The mix on the shell's collection tab through `nav`; without one, the
 // mix's own page pushed over the window.

@@ -67,7 +67,10 @@ class HomeViewTest : public WaveStarter {
     m.core.favoriteTracks = [this]() -> kit::Task<std::vector<Track>> {
       co_return core_.favourites;
     };
-    m.core.trendingTracks = [this]() -> kit::Task<std::vector<Track>> { co_return trending_; };
+    m.core.trendingTracks = [this]() -> kit::Task<std::vector<Track>> {
+      ++trendingCalls_;
+      co_return trending_;
+    };
     m.core.myPlaylists = [this]() -> kit::Task<std::vector<core::Playlist>> {
       co_return playlists_;
     };
@@ -157,6 +160,7 @@ class HomeViewTest : public WaveStarter {
   std::shared_ptr<HomePageDeps> deps_;
   HomeCaches caches_;
   std::vector<Track> trending_;
+  int trendingCalls_ = 0;
   std::vector<core::Playlist> playlists_;
   std::vector<core::ArtistCount> top_;
   std::vector<std::string> opened_;
@@ -208,6 +212,54 @@ TEST_F(HomeViewTest, AMixCardOpensItsPageAndTheHeroStartsTheWave) {
   ASSERT_FALSE(controller_.queue().empty());
   EXPECT_TRUE(controller_.waveMode());
   EXPECT_EQ(controller_.queue().front().id, "wave0");
+}
+
+TEST_F(HomeViewTest, APullDownAtTheTopReloadsEveryRow) {
+  fill();
+  show(std::make_shared<HomePage>(&nav_, deps_), {1280, 820});
+  settle();
+  const int before = trendingCalls_;
+  const std::vector<Track> fresh = named("hot", 5, "Новый тренд");
+  trending_ = fresh;
+  kit::testing::FakePointer finger(root_, 2, kit::PointerDeviceKind::touch);
+  finger.down({640, 300});
+  for (int i = 1; i <= 10; ++i) {
+    finger.wait(16);
+    finger.moveTo({640, 300 + 16.0 * i});
+    frame();
+  }
+  EXPECT_TRUE(findKey(root_, kit::Key("pull_refresh")));
+  finger.up();
+  settle();
+  // The trending row was asked again although its copy is not 90 s old.
+  EXPECT_EQ(trendingCalls_, before + 1);
+  auto texts = kt::textsOf(root_);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Трек hot0"), texts.end());
+}
+
+TEST_F(HomeViewTest, ArtistCardsWithoutAnAvatarLookOneUpOnce) {
+  fill();
+  std::vector<std::string> asked;
+  deps_->resolveArtistAvatar = [&asked](std::string name)
+      -> kit::Task<std::optional<std::string>> {
+    asked.push_back(name);
+    if (name == "Moderat") co_return std::string("file:///nowhere/moderat.png");
+    if (name == "Кино") throw std::runtime_error("provider down");
+    co_return std::nullopt;
+  };
+  show(std::make_shared<HomePage>(&nav_, deps_), {1280, 820});
+  settle();
+  for (const char* name : {"Земфира", "Moderat", "Кино"})
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), name), 1) << name;
+  auto texts = kt::textsOf(root_);
+  // The found avatar replaces the initial; a failed or empty lookup keeps it.
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "M"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "З"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "К"), texts.end());
+  // Rebuilds of the page with the same picks ask nothing more.
+  const std::size_t before = asked.size();
+  settle();
+  EXPECT_EQ(asked.size(), before);
 }
 
 MyWaveCardArgs heroArgs() {
@@ -406,6 +458,88 @@ TEST_F(HomeViewTest, MixRoutePageCompactAndNarrowAndItsSaveSavesEachTime) {
   ASSERT_TRUE(tap("mix_route_save"));
   settle(100ms);
   EXPECT_EQ(created, (std::vector<std::string>{"Плейлист дня", "Плейлист дня"}));
+}
+
+TEST(MixRouteHeader, ShrinksWithTheScrollIntoTheBar) {
+  const struct {
+    double expanded, scrolled;
+    MixRouteHeaderExtent extent;
+  } cases[] = {
+      {292, 0, {292, 1}},    {292, -30, {292, 1}}, {292, 118, {174, 0.5}},
+      {292, 236, {56, 0}},   {292, 900, {56, 0}},  {212, 78, {134, 0.5}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(mixRouteHeaderExtent(c.expanded, c.scrolled), c.extent)
+        << c.expanded << " " << c.scrolled;
+}
+
+TEST_F(HomeViewTest, MixRoutePageHeaderShrinksAsItScrollsAndAPullDownRebuildsTheMix) {
+  auto mixDeps = std::make_shared<MixPageModel::Deps>();
+  mixDeps->builder = &builder_;
+  mixDeps->player = [this] { return player_; };
+  Mix mix;
+  mix.key = "daily";
+  mix.title = "Плейлист дня";
+  mix.subtitle = "Свежий баланс твоих вкусов на сегодня";
+  mix.tag = "Микс дня";
+  mix.icon = "auto_awesome";
+  mix.tracks = named("m", 30, "Исполнитель");
+  int loads = 0;
+  std::vector<std::string> storedAtLoad;
+  mix.loadTracks = [this, &loads, &storedAtLoad]() -> kit::Task<std::vector<Track>> {
+    ++loads;
+    storedAtLoad.push_back(core_.settings["wave_daily_mix_daily_v1"]);
+    co_return named("fresh", 20, "Новый");
+  };
+  core_.settings["wave_daily_mix_daily_v1"] = mixJson(builder_.todayKey(), 5);
+  show(std::make_shared<MixRoutePage>(mix, mixDeps), {1000, 820});
+  settle(500ms);
+  auto headerHeight = [&] {
+    kit::Element* e = findKey(root_, kit::Key("mix_route_header"));
+    return e ? e->renderNode()->rectIn(nullptr).height() : -1.0;
+  };
+  EXPECT_DOUBLE_EQ(headerHeight(), 292);
+  EXPECT_FALSE(findKey(root_, kit::Key("mix_route_bar_title")));
+
+  kit::testing::FakePointer mouse(root_, 1, kit::PointerDeviceKind::mouse);
+  mouse.scroll({500, 500}, {0, 100});
+  frame();
+  EXPECT_DOUBLE_EQ(headerHeight(), 192);
+  mouse.scroll({500, 500}, {0, 400});
+  frame();
+  EXPECT_DOUBLE_EQ(headerHeight(), 56);
+  EXPECT_TRUE(findKey(root_, kit::Key("mix_route_bar_title")));
+  mouse.scroll({500, 500}, {0, -2000});
+  frame();
+  EXPECT_DOUBLE_EQ(headerHeight(), 292);
+  EXPECT_EQ(loads, 0);
+
+  // A short pull springs back; one past 40 px rebuilds the mix from
+  // scratch (its stored copy cleared first) and shows the new tracks.
+  auto pull = [&](double by) {
+    kit::testing::FakePointer finger(root_, 2, kit::PointerDeviceKind::touch);
+    finger.down({500, 420});
+    for (int i = 1; i <= 10; ++i) {
+      finger.wait(16);
+      finger.moveTo({500, 420 + by * i / 10});
+      frame();
+    }
+    finger.up();
+    frame();
+  };
+  pull(40);
+  settle(500ms);
+  EXPECT_EQ(loads, 0);
+  pull(160);
+  settle(500ms);
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(storedAtLoad, (std::vector<std::string>{""}));
+  // The page now holds the rebuilt mix: "Слушать" plays it.
+  ASSERT_TRUE(tap("mix_route_play"));
+  settle(100ms);
+  ASSERT_FALSE(queueIds().empty());
+  EXPECT_EQ(queueIds().front(), "fresh0");
+  EXPECT_EQ(queueIds().size(), 20u);
 }
 
 TEST_F(HomeViewTest, TheHeroBandPublishesItsRectangleAndFadesItWithTheScroll) {
