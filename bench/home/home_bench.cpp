@@ -5,6 +5,7 @@
 // against copying a finished frame of the same size in the same run.
 // Goals: the first frame under 8 ms, a scroll frame under 4 ms.
 #include <cairo.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -90,6 +91,14 @@ double ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// This thread's CPU time in ms: on a busy machine the wall figures carry
+// the waits for a core, the CPU figures do not.
+double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 double percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
   return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
@@ -170,23 +179,25 @@ int main() {
   }
 
   // The first frame with everything known from before.
-  std::vector<double> first;
+  std::vector<double> first, firstCpu;
   for (int round = 0; round < 30; ++round) {
     caches = data;
     Frame target;
     kit::UiRoot root;
     const auto t0 = Clock::now();
+    const double c0 = cpuMs();
     root.setView(page());
     root.render(target.cr.get(), {kWidth, kHeight});
     cairo_surface_flush(target.surface.get());
     first.push_back(ms(Clock::now() - t0));
+    firstCpu.push_back(cpuMs() - c0);
     drain();
     root.setView(nullptr);
     drain();
   }
 
   // Wheel-scroll frames of the page once it is shown.
-  std::vector<double> scroll;
+  std::vector<double> scroll, scrollCpu;
   {
     caches = data;
     Frame target;
@@ -203,9 +214,11 @@ int main() {
       mouse.scroll({kWidth / 2.0, kHeight * 0.5}, {0, dy});
       clock.advance(std::chrono::milliseconds(16));
       const auto t0 = Clock::now();
+      const double c0 = cpuMs();
       root.render(target.cr.get(), {kWidth, kHeight});
       cairo_surface_flush(target.surface.get());
       scroll.push_back(ms(Clock::now() - t0));
+      scrollCpu.push_back(cpuMs() - c0);
       drain();
     }
     root.setView(nullptr);
@@ -224,6 +237,8 @@ int main() {
               ref > 0 ? firstMs / ref : 0.0);
   std::printf("scroll frame: median %.3f ms = %.1fx, p95 %.3f ms (goal < 4 ms)\n", scrollMs,
               ref > 0 ? scrollMs / ref : 0.0, scrollP95);
+  std::printf("CPU time of this thread: first frame median %.3f ms, scroll frame median %.3f ms\n",
+              percentile(firstCpu, 0.5), percentile(scrollCpu, 0.5));
   const bool ok = firstMs < 8 && scrollMs < 4;
   std::printf("goal: %s\n", ok ? "met" : "NOT met");
   TilesLayout::useStoreForTesting(nullptr);

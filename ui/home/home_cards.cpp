@@ -71,6 +71,13 @@ std::string firstLetter(const std::string& name) {
   return out;
 }
 
+// A card keeps its own raster inside its hover scaling: a scroll of the
+// page or of its row moves it without painting it again, and the lift and
+// press move the raster rather than cutting it.
+ViewPtr cardRaster(ViewPtr card) {
+  return kit::repaintBoundary(std::move(card));
+}
+
 }  // namespace
 
 ViewPtr roundPlayButton(double size, bool pause, HomeAction onTap, const HomePalette& p) {
@@ -131,7 +138,7 @@ ViewPtr playlistTileVisual(const std::optional<std::string>& url, const HomePale
 ViewPtr quickAccessTile(const QuickAccessItem& item, const HomePalette& p) {
   return hoverScale(
       {.pressedScale = 0.985, .hoverScale = 1, .hoverLift = 0},
-      hoverBuilder(
+      cardRaster(hoverBuilder(
           [item, p](bool hovered) -> ViewPtr {
             kit::BorderSide border{hovered
                                        ? p.primary.withOpacity(0.28)
@@ -157,13 +164,13 @@ ViewPtr quickAccessTile(const QuickAccessItem& item, const HomePalette& p) {
                                kit::stack(std::move(layers), kit::Alignment::centerLeft())));
             return homeTap(item.onOpen, kit::decorated(homeBox(std::nullopt, 14, border), tile));
           },
-          "pointer"));
+          "pointer")));
 }
 
 ViewPtr homeTrackCard(const HomeTrackCardArgs& a, const HomePalette& p) {
   return hoverScale(
       {.pressedScale = 0.97, .hoverScale = 1, .hoverLift = -2},
-      hoverBuilder(
+      cardRaster(hoverBuilder(
           [a, p](bool hovered) -> ViewPtr {
             const bool hasArt = a.track.artwork && !a.track.artwork->empty();
             // Only a picture needs the rounded clip; the placeholder's box
@@ -200,13 +207,13 @@ ViewPtr homeTrackCard(const HomeTrackCardArgs& a, const HomePalette& p) {
                  .mainAxisSize = kit::MainAxisSize::min});
             return homeTap(a.onTap, kit::sizedBox(158, std::nullopt, body), nullptr, a.onMenu);
           },
-          "pointer"));
+          "pointer")));
 }
 
 ViewPtr homeMixCard(const Mix& mix, HomeAction onOpen, HomeAction onPlay, const HomePalette& p) {
   return hoverScale(
       {.pressedScale = 0.97, .hoverScale = 1, .hoverLift = -2},
-      hoverBuilder(
+      cardRaster(hoverBuilder(
           [mix, onOpen, onPlay, p](bool hovered) -> ViewPtr {
             kit::BorderSide border{
                 hovered ? p.primary.withOpacity(0.45) : kit::kWhite.withOpacity(0.08), 1};
@@ -228,14 +235,14 @@ ViewPtr homeMixCard(const Mix& mix, HomeAction onOpen, HomeAction onPlay, const 
                  .mainAxisSize = kit::MainAxisSize::min});
             return homeTap(onOpen, kit::sizedBox(180, std::nullopt, body));
           },
-          "pointer"));
+          "pointer")));
 }
 
 ViewPtr homeArtistCard(const ArtistPick& pick, const std::optional<std::string>& avatarUrl,
                        HomeAction onOpen, HomeAction onPlay, const HomePalette& p) {
   return hoverScale(
       {.pressedScale = 0.97, .hoverScale = 1, .hoverLift = -2},
-      hoverBuilder(
+      cardRaster(hoverBuilder(
           [pick, avatarUrl, onOpen, onPlay, p](bool hovered) -> ViewPtr {
             ViewPtr face;
             if (isLoadableImageUrl(avatarUrl)) {
@@ -272,7 +279,7 @@ ViewPtr homeArtistCard(const ArtistPick& pick, const std::optional<std::string>&
                              .mainAxisSize = kit::MainAxisSize::min});
             return homeTap(onOpen, kit::sizedBox(132, std::nullopt, body));
           },
-          "pointer"));
+          "pointer")));
 }
 
 namespace {
@@ -339,7 +346,7 @@ ViewPtr sharedWaveFriendCard(const UserSummary& friendCard, HomeAction onTap,
                              const HomePalette& p) {
   return hoverScale(
       {.pressedScale = 0.97, .hoverScale = 1, .hoverLift = -1.5},
-      hoverBuilder(
+      cardRaster(hoverBuilder(
           [friendCard, onTap, p](bool hovered) -> ViewPtr {
             ViewPtr face;
             if (isLoadableImageUrl(friendCard.avatarUrl)) {
@@ -398,7 +405,7 @@ ViewPtr sharedWaveFriendCard(const UserSummary& friendCard, HomeAction onTap,
                            kit::sizedBox(124, std::nullopt,
                                          kit::decorated(homeBox(std::nullopt, 20, border), card)));
           },
-          "pointer"));
+          "pointer")));
 }
 
 ViewPtr homeEmptySection(const std::string& title, const std::string& hint,

@@ -292,6 +292,7 @@ void RenderNode::paint(PaintContext& ctx, Offset offset) {
   }
   if (needsPaint_ || !cache_ || cache_->scale != scale || !(cache_->size == size_)) {
     if (!cache_) cache_ = std::make_unique<LayerCache>(*this);
+    bool fresh = false;  // a new image surface starts cleared
     if (!cache_->surface || cairo_image_surface_get_width(cache_->surface.get()) != w ||
         cairo_image_surface_get_height(cache_->surface.get()) != h) {
       cache_->setSurface(CairoSurface(), 0);
@@ -306,12 +307,15 @@ void RenderNode::paint(PaintContext& ctx, Offset offset) {
       }
       cache_->setSurface(CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)),
                          bytes);
+      fresh = true;
     }
     LayerCache& cache = *cache_;
     CairoContext sub(cairo_create(cache.surface.get()));
-    cairo_set_operator(sub.get(), CAIRO_OPERATOR_CLEAR);
-    cairo_paint(sub.get());
-    cairo_set_operator(sub.get(), CAIRO_OPERATOR_OVER);
+    if (!fresh) {
+      cairo_set_operator(sub.get(), CAIRO_OPERATOR_CLEAR);
+      cairo_paint(sub.get());
+      cairo_set_operator(sub.get(), CAIRO_OPERATOR_OVER);
+    }
     cairo_scale(sub.get(), scale, scale);
     PaintContext inner(sub.get());
     ++paintCount_;
