@@ -3,6 +3,7 @@
 // track, the service's album answers and the catalogue step's limit.
 #include <gtest/gtest.h>
 
+#include "tests/support/test_server.h"
 #include "toolkit/async/combinators.h"
 #include "toolkit/net/http_types.h"
 #include "ui/catalogue/albums/tests/resolver_fixture.h"
@@ -13,6 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::makeTrack;
 using test::serviceAlbum;
+using zevo::test::Reply;
 
 class AlbumResolverTest : public test::ResolverTest {
  protected:
@@ -320,6 +322,75 @@ TEST_F(ArtistAlbumsTest, ANameWithoutLettersOrAFailingServiceGivesNothing) {
   // Nothing found is not remembered: the next page asks again.
   EXPECT_TRUE(await(resolver_.loadArtistAlbums("Nova Fields")).empty());
   EXPECT_EQ(sources_.artistCalls, 2);
+}
+
+// Deezer and iTunes on a loopback server: iTunes only when the service and
+// Deezer found nothing.
+TEST_F(ArtistAlbumsTest, ITunesIsAskedOnlyWhenTheServiceAndDeezerFindNothing) {
+  zevo::test::TestServer outside;
+  outside.route("GET", "/deezer/search/artist",
+                Reply::json(R"({"data":[{"id":79,"name":"Nova Fields","nb_fan":10}]})"));
+  outside.route("GET", "/deezer/artist/79/albums", Reply::json(R"({"data":[]})"));
+  outside.route("GET", "/itunes/search",
+                Reply::json(R"({"results":[{"collectionId":5102,"collectionName":"Night Atlas",
+                  "artistName":"Nova Fields","trackCount":9,"releaseDate":"2021-03-01"}]})"));
+  zevo::test::EnvGuard itunes("ZEVO_ITUNES_URL", outside.url("/itunes"));
+  zevo::test::EnvGuard deezer("ZEVO_DEEZER_URL", outside.url("/deezer"));
+  auto itunesCalls = [&] {
+    size_t n = 0;
+    for (const auto& r : outside.requests()) n += r.path == "/itunes/search" ? 1 : 0;
+    return n;
+  };
+  sources_.artistAlbums = [](const std::string&) {
+    return Json::parse(R"({"albums":[{"id":"svc-1","source":"custom","title":"Fan Favourites"}]})");
+  };
+  auto withService = await(resolver_.loadArtistAlbums("Nova Fields"));
+  ASSERT_EQ(withService.size(), 1u);
+  EXPECT_EQ(itunesCalls(), 0u);
+  EXPECT_EQ(outside.requests().size(), 2u) << "Deezer's artist search and its album list";
+
+  sources_.artistAlbums = [](const std::string&) { return Json::parse(R"({"albums":[]})"); };
+  resolver_.clearArtistAlbums();
+  auto fromItunes = await(resolver_.loadArtistAlbums("Nova Fields"));
+  ASSERT_EQ(fromItunes.size(), 1u);
+  EXPECT_EQ(fromItunes[0].key, "itunes:5102");
+  EXPECT_EQ(fromItunes[0].year, 2021);
+  EXPECT_EQ(itunesCalls(), 1u);
+}
+
+TEST_F(ArtistAlbumsTest, OpeningAListedRelease) {
+  ArtistAlbum deezer;
+  deezer.key = "deezer:x1";
+  deezer.source = "deezer";
+  deezer.id = "x1";
+  deezer.title = "Night Atlas";
+  EXPECT_FALSE(await(resolver_.resolve(deezer))) << "an id that is no number opens nothing";
+
+  sources_.albumById = [](const std::string& id) {
+    return test::serviceAlbum("Fetched " + id, {"v1", "v2"});
+  };
+  ArtistAlbum custom;
+  custom.key = "svc-7";
+  custom.source = "custom";
+  custom.id = "svc-7";
+  custom.title = "Fan Favourites";
+  custom.custom = true;
+  auto fetched = await(resolver_.resolve(custom));
+  ASSERT_TRUE(fetched);
+  EXPECT_EQ(fetched->title, "Fetched svc-7");
+  EXPECT_EQ(sources_.albumByIdCalls, 1) << "without album data the service is asked";
+
+  ArtistAlbum carried = custom;
+  carried.key = carried.id = "svc-8";
+  carried.album = test::serviceAlbum("Carried", {"v3"})["album"];
+  auto own = await(resolver_.resolve(carried));
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->title, "Carried");
+  EXPECT_EQ(sources_.albumByIdCalls, 1) << "its own data answers";
+  auto forced = await(resolver_.resolve(carried, true));
+  ASSERT_TRUE(forced);
+  EXPECT_EQ(forced->title, "Fetched svc-8");
+  EXPECT_EQ(sources_.albumByIdCalls, 2) << "forced, the service is asked even with data";
 }
 
 }  // namespace
