@@ -484,6 +484,8 @@ class RingPainter final : public kit::Painter {
     cairo_set_line_width(cr, 3.5);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_source_rgba(cr, color_.r, color_.g, color_.b, color_.a);
+    // A text drawn before may leave a current point; the ring starts afresh.
+    cairo_new_path(cr);
     cairo_arc(cr, size.width / 2, size.height / 2, r, -M_PI / 2, M_PI);
     cairo_stroke(cr);
   }

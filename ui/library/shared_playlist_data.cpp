@@ -131,12 +131,20 @@ SharedLikes sharedLikesOf(const Json& answer, long long fallback) {
 }
 
 kit::Task<SharedLikes> fetchSharedLikes(ApiClient& api, std::string code) {
-  const Json answer = co_await api.get(sharedPlaylistPath(code) + "/likes");
+  // The count changes under other users' hands: never a cached answer.
+  ApiRequestOptions o;
+  o.noCache = true;
+  o.allowStale = false;
+  const Json answer =
+      co_await api.request("GET", sharedPlaylistPath(code) + "/likes", std::move(o));
   co_return sharedLikesOf(answer);
 }
 
 kit::Task<SharedLikes> toggleSharedLike(ApiClient& api, std::string code, long long current) {
-  const Json answer = co_await api.post(sharedPlaylistPath(code) + "/like", Json::object());
+  // The service flips the user's like; the request carries no body.
+  ApiRequestOptions o;
+  const Json answer =
+      co_await api.request("POST", sharedPlaylistPath(code) + "/like", std::move(o));
   co_return sharedLikesOf(answer, current);
 }
 

@@ -322,6 +322,10 @@ class TrackListState : public kit::State<TrackListViewImpl> {
     gestures.onTap = [weak, i] {
       if (auto self = weak.lock()) self->tap(i);
     };
+    // A secondary click opens the row's menu, as the menu button does.
+    gestures.onSecondaryTap = [weak, i] {
+      if (auto self = weak.lock()) self->openMenu(i);
+    };
     if (sel) {
       gestures.onLongPress = [weak, sel, t, holder](const kit::TapDetails& d) {
         auto self = weak.lock();

@@ -6,6 +6,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -243,7 +244,8 @@ TEST_F(SharedPlaylists, ThePushedPageSavesACopyIntoTheLibraryAndFindsItWhenOpene
       {"source":"youtube","id":"trackB00022","title":"Exit","artist":"Kettle","duration":100}]})");
   show(publicPlaylistPage("road"));
   ASSERT_TRUE(shows("Road trip"));
-  EXPECT_TRUE(hasText("2 трека · 5 мин · от vera"));
+  // The count and the owner; the pushed page gives no total time.
+  EXPECT_TRUE(hasText("2 трека · от vera"));
   tapText("Сохранить себе");
   ASSERT_TRUE(shows("Сохранено"));
   const auto mine = await(native::myPlaylists());
@@ -274,8 +276,10 @@ TEST_F(SharedPlaylists, ARowsMoreButtonAndASecondaryClickOpenTheTrackMenu) {
     ASSERT_TRUE(shows("Lantern"));
     EXPECT_FALSE(hasText("Добавить в очередь"));
     kit::Offset centre{0, 0};
-    ASSERT_TRUE(
-        findText(root_.renderRoot(), c.secondaryClick ? "Lantern" : "more_horiz", {0, 0}, &centre));
+    ASSERT_TRUE(findText(root_.renderRoot(), "Lantern", {0, 0}, &centre));
+    // The menu button closes the row, at the list's right edge (the page's
+    // inset of 20 and the row's own 6), 40 wide.
+    if (!c.secondaryClick) centre.x = size_.width - 20 - 6 - 20;
     kit::testing::FakePointer mouse(root_, 1, kit::PointerDeviceKind::mouse);
     if (c.secondaryClick) {
       mouse.down(centre, kit::kButtonSecondary);
@@ -324,6 +328,13 @@ TEST_F(SharedPlaylists, TheLikeToggleFollowsTheService) {
   l = await(toggleSharedLike(apiClient(), "liked", 3));
   EXPECT_FALSE(l.liked);
   EXPECT_EQ(l.likes, 2);
+  // The count is asked past every cache, and the toggle sends no body.
+  const auto asked = service_->requests_to("GET", "/api/share/playlist/liked/likes");
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back().header("Cache-Control"), std::optional<std::string>("no-cache"));
+  const auto toggled = service_->requests_to("POST", "/api/share/playlist/liked/like");
+  ASSERT_EQ(toggled.size(), 2u);
+  EXPECT_EQ(toggled.back().body, "");
 }
 
 }  // namespace
@@ -603,6 +614,92 @@ TEST_F(SharedPlaylists, ThePushedPageSelectsTracksForTheSelectionBar) {
     return !hasText("Выбрано: 2");
   }));
   EXPECT_TRUE(hasText("Third")) << "Escape left the page";
+}
+
+}  // namespace
+}  // namespace zevo::ui
+
+namespace zevo::ui {
+namespace {
+
+// The shell's tab of a shared playlist: the header (eyebrow in upper case,
+// title, count and total time), the four controls, the catalogue's rows,
+// and its states, in Russian at 1280 × 820 and in English at 1000 × 700.
+TEST_F(SharedPlaylists, TheShellsPageLoadingMissingAndLoaded) {
+  shared_->put("dusk", R"({"name":"  Dusk ","owner":" lena ","tracks":[
+      {"source":"youtube","id":"trackD00051","title":"Streetlights","artist":"Kettle","duration":214},
+      {"source":"youtube","id":"trackD00052","title":"Late bus","artist":"Mira Vale","duration":187},
+      {"source":"youtube","id":"trackD00053","title":"Home","artist":"Kettle","duration":242}]})");
+  shared_->put("slowdusk", R"({"name":"Waiting","tracks":[]})");
+  shared_->delay("slowdusk", 3s);
+  struct Case {
+    std::string lang;
+    kit::Size size;
+    std::string tag, eyebrow, meta;
+  };
+  auto framed = [](kit::ViewPtr page) {
+    return kit::builder([page](kit::BuildContext& ctx) -> kit::ViewPtr {
+      return kit::colored(argb(shellColorsOf(ctx).surface), page);
+    });
+  };
+  MemorySettings settings;
+  DesktopNavState nav(settings);
+  nav.navHidden = true;
+  for (const Case& c :
+       {Case{"ru", {1280, 820}, "ru_1280", "ПЛЕЙЛИСТ · ОТ LENA", "3 трека · 11 мин"},
+        Case{"en", {1000, 700}, "en_1000", "PLAYLIST · BY LENA", "3 tracks · 11 min"}}) {
+    SCOPED_TRACE(c.tag);
+    i18n::uiLanguage().set(c.lang);
+    size_ = c.size;
+    show(framed(sharedPlaylistPage(&nav, "slowdusk")));
+    frame();
+    EXPECT_TRUE(golden("shared_playlist_loading_" + c.tag));
+    show(framed(sharedPlaylistPage(&nav, "nosuchcode")));
+    ASSERT_TRUE(shows(i18n::translate("Плейлист не найден — возможно, его удалили.")));
+    EXPECT_TRUE(golden("shared_playlist_missing_" + c.tag));
+    show(framed(sharedPlaylistPage(&nav, "dusk")));
+    ASSERT_TRUE(shows("Late bus"));
+    EXPECT_TRUE(hasText("Dusk"));
+    EXPECT_TRUE(hasText(c.eyebrow));
+    EXPECT_TRUE(hasText(c.meta));
+    EXPECT_TRUE(hasText(i18n::translate("Сохранить себе")));
+    EXPECT_TRUE(golden("shared_playlist_loaded_" + c.tag));
+  }
+}
+
+// A copy with the trimmed name and the same tracks in the same order counts
+// as saved ("Сохранено · Открыть", which opens it in the library); the same
+// tracks in another order do not. 3580 s in all read as 1 ч 0 мин.
+TEST_F(SharedPlaylists, TheShellsPageFindsItsSavedCopyAndOpensItInTheLibrary) {
+  const std::string tracks = R"([
+      {"source":"youtube","id":"trackS00061","title":"One","artist":"Kettle","duration":1790},
+      {"source":"youtube","id":"trackS00062","title":"Two","artist":"Kettle","duration":1790}])";
+  shared_->put("kept", R"({"name":" Kept ","tracks":)" + tracks + "}");
+  shared_->put("swapped", R"({"name":"Swapped","tracks":[
+      {"source":"youtube","id":"trackS00062","title":"Two","artist":"Kettle","duration":1790},
+      {"source":"youtube","id":"trackS00061","title":"One","artist":"Kettle","duration":1790}]})");
+  std::string keptId;
+  {
+    SharedPlaylistData d = await(loadSharedPlaylist(apiClient(), "kept"));
+    ASSERT_EQ(d.tracks.size(), 2u);
+    keptId = await(saveSharedPlaylist("Kept", d.tracks));
+    // "Swapped" holds them in the other order.
+    (void)await(saveSharedPlaylist("Swapped", d.tracks));
+  }
+  MemorySettings settings;
+  DesktopNavState nav(settings);
+  show(sharedPlaylistPage(&nav, "kept"));
+  ASSERT_TRUE(shows("Two"));
+  EXPECT_TRUE(hasText("2 трека · 1 ч 0 мин"));
+  const std::string saved = "Сохранено · Открыть";
+  ASSERT_TRUE(hasText(saved));
+  tapText(saved);
+  EXPECT_EQ(nav.tab, DesktopNavTab::library);
+  EXPECT_EQ(nav.collectionId, keptId);
+  show(sharedPlaylistPage(&nav, "swapped"));
+  ASSERT_TRUE(shows("Two"));
+  EXPECT_TRUE(hasText("Сохранить себе"));
+  EXPECT_FALSE(hasText(saved));
 }
 
 }  // namespace

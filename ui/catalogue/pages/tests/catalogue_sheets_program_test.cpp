@@ -1,9 +1,9 @@
 // The real zevo_music on an X server of its own, signed in to the fake
 // service, SoundCloud and the outside catalogues on saved answers, started
 // with a shared playlist's link: the playlist's page is pushed over the
-// shell, where no shell navigation is at hand; its row's artist link opens
-// the artist as a pushed page of its own, which looks the artist up on
-// SoundCloud and lists the artist's tracks and releases; a release's card
+// shell, where no shell navigation is at hand; its row's track menu opens
+// the artist ("Профиль автора") as a pushed page of its own, which looks
+// the artist up on SoundCloud and lists the artist's tracks and releases; a release's card
 // pushes the album page, whose row plays. Screenshots of each step go to
 // the test's output folder (ZEVO_SHOTS_DIR when set).
 #include <cairo.h>
@@ -38,10 +38,11 @@ using zevo::test::Reply;
 using zevo::test::run_tool;
 
 constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
-// The first row's artist link in the pushed playlist page, the first
-// release card of the pushed artist page and the first row of the pushed
-// album page (window pixels).
-constexpr int kArtistX = 161, kArtistY = 276;
+// The first row's menu button in the pushed playlist page and its menu's
+// artist entry, the first release card of the pushed artist page and the
+// first row of the pushed album page (window pixels).
+constexpr int kMenuX = 1234, kMenuY = 286;
+constexpr int kArtistX = 560, kArtistY = 736;
 constexpr int kReleaseX = 580, kReleaseY = 660;
 constexpr int kAlbumRowX = 640, kAlbumRowY = 592;
 
@@ -112,13 +113,16 @@ class PushedCataloguePages : public ::testing::Test {
     std::this_thread::sleep_for(250ms);
     return run_tool({"xdotool", "click", "1"}, x.display()).has_value();
   }
-  // The row's artist link pushes the artist's page, which asks SoundCloud
-  // for the artist.
+  // The row's menu, then its artist entry, pushes the artist's page, which
+  // asks SoundCloud for the artist.
   ::testing::AssertionResult openArtistSheet() {
     const int lookups = requests(server, "/users/501/toptracks");
     if (!clickAt(640, 600))  // an empty spot first: the window takes the focus
       return ::testing::AssertionFailure() << "no click";
     std::this_thread::sleep_for(300ms);
+    if (!clickAt(kMenuX, kMenuY)) return ::testing::AssertionFailure() << "no click";
+    std::this_thread::sleep_for(1200ms);
+    shot("01b_track_menu.png");
     if (!clickAt(kArtistX, kArtistY)) return ::testing::AssertionFailure() << "no click";
     const bool looked =
         waitFor([&] { return requests(server, "/users/501/toptracks") > lookups; }, 15s);

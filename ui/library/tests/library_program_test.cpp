@@ -1,0 +1,208 @@
+// The real zevo_music on an X server of its own, signed in to the fake
+// service, its core's SoundCloud on saved answers, started with a shared
+// playlist's link: the public playlist page is pushed over the shell;
+// "Сохранить себе" makes a local copy in the core's library, "Сохранено"
+// then pushes that copy's playlist page, whose "Слушать" plays it (the
+// ALSA file PCM gets audio); back in the shell, "Медиатека" shows the copy
+// as a tile, which opens the playlist, whose "Играть" plays. Screenshots of each step go to
+// ZEVO_TEST_SHOTS when it is set.
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/components/audio/tests/audio_test_support.h"
+#include "tests/support/dbus_session.h"
+#include "tests/support/fake_service.h"
+#include "tests/support/fake_shared_playlists.h"
+#include "tests/support/fake_user_data.h"
+#include "tests/support/private_x.h"
+#include "tests/support/program_session.h"
+#include "tests/support/program_store.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_server.h"
+#include "tests/support/window_shot.h"
+#include "ui/shell/search/tests/saved_soundcloud.h"
+
+namespace zevo::ui::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace audio = zevo::test::audio;
+using namespace std::chrono_literals;
+
+constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
+// Window points: the public page's save button, and "Слушать" on the
+// pushed playlist page.
+constexpr int kSaveX = 948, kSaveY = 213;
+constexpr int kListenX = 558, kListenY = 393;
+// The library's second tile (after the favourites).
+constexpr int kTileX = 588, kTileY = 266;
+// The collection view's "Играть" and the player bar's play/pause.
+constexpr int kPlayX = 570, kPlayY = 304;
+constexpr int kBarPlayX = 603, kBarPlayY = 772;
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
+  if (!zevo::test::run_tool(
+          {"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
+    GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
+  zevo::test::PrivateX x;
+  ASSERT_FALSE(x.display().empty()) << "no private X server";
+  zevo::test::DbusSession bus;
+  zevo::test::TempDir home;
+  audio::AlsaCapture alsa(home.path());
+  zevo::test::TestServer server;
+  ASSERT_TRUE(serveSavedSoundCloud(server, home.path()));
+  auto providers = providersAt(server);
+  zevo::test::FakeService service;
+  zevo::test::FakeUserData data{service};
+  zevo::test::FakeSharedPlaylists shared{service};
+  data.add_user("tok-7", 7, "seven");
+  zevo::test::write_program_session(home.path(), "tok-7", 7, "seven");
+  shared.put("c0de", R"({"name":"Night walk","owner":"vera","tracks":[
+      {"source":"soundcloud","id":"1001","title":"Night Drive","artist":"Neon Rider","duration":201}]})");
+  zevo::test::EnvGuard serviceUrl("ZEVO_SERVICE_URL", service.base_url());
+
+  GSubprocess* app =
+      zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {"redadarur://p/c0de"},
+                                        x.display(), home.path(), home.path() / "app.log");
+  ASSERT_NE(app, nullptr);
+  const std::string pid = g_subprocess_get_identifier(app);
+  std::string window;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        auto found =
+            zevo::test::run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, x.display());
+        if (!found || found->empty()) return false;
+        window = found->substr(0, found->find('\n'));
+        return true;
+      },
+      20s))
+      << "no window";
+  GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  auto status = [&] {
+    return zevo::test::mpris_player_property(session, kMprisName, "PlaybackStatus");
+  };
+  ASSERT_TRUE(waitFor([&] { return status().has_value(); }, 20s));
+  // The pointer rests on the target before the click, so the hover it
+  // brings is drawn first.
+  auto clickAt = [&](int wx, int wy) {
+    if (!zevo::test::run_tool(
+            {"xdotool", "mousemove", "--window", window, std::to_string(wx), std::to_string(wy)},
+            x.display()))
+      return false;
+    std::this_thread::sleep_for(250ms);
+    return zevo::test::run_tool({"xdotool", "click", "1"}, x.display()).has_value();
+  };
+  zevo::test::Screen screen(x.display());
+  const char* shots = std::getenv("ZEVO_TEST_SHOTS");
+  int shotNo = 0;
+  auto shot = [&](const std::string& name) {
+    zevo::test::Shot s = screen.grab(std::strtoul(window.c_str(), nullptr, 10));
+    if (shots && !s.empty())
+      s.writePng(fs::path(shots) / (std::to_string(++shotNo) + "_" + name + ".png"));
+  };
+  // The core keeps its playlists as one stored document: a line per
+  // playlist, its id, name and track lines apart by the record separator.
+  // The lines of the playlists named "Night walk".
+  auto savedCopies = [&] {
+    std::vector<std::string> found;
+    const std::string doc =
+        zevo::test::program_setting(home.path(), "app_playlists_v1").value_or("");
+    std::size_t start = 0;
+    while (start <= doc.size()) {
+      const std::size_t end = std::min(doc.find('\n', start), doc.size());
+      const std::string line = doc.substr(start, end - start);
+      const std::size_t a = line.find('\x1e');
+      if (a != std::string::npos &&
+          line.substr(a + 1, line.find('\x1e', a + 1) - a - 1) == "Night walk")
+        found.push_back(line);
+      start = end + 1;
+    }
+    return found;
+  };
+  auto fields = [](const std::string& line) {
+    return std::size_t(std::count(line.begin(), line.end(), '\x1e')) + 1;
+  };
+
+  // The link's page asks the service for the playlist.
+  ASSERT_TRUE(
+      waitFor([&] { return !service.requests_to("GET", "/api/share/playlist/c0de").empty(); }, 20s))
+      << "the shared playlist was not asked for";
+  std::this_thread::sleep_for(2000ms);
+  shot("public_page");
+  ASSERT_TRUE(savedCopies().empty());
+
+  // "Сохранить себе": a playlist of the same name and track in the core.
+  // An empty spot first: the window takes the focus.
+  ASSERT_TRUE(clickAt(640, 600));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(clickAt(kSaveX, kSaveY));
+  ASSERT_TRUE(waitFor([&] { return savedCopies().size() == 1; }, 15s)) << "no copy in the library";
+  // Its id, its name and the one track, SoundCloud's 1001.
+  const std::string copy = savedCopies().front();
+  EXPECT_EQ(fields(copy), 3u) << copy;
+  EXPECT_NE(copy.find("1001"), std::string::npos) << copy;
+  std::this_thread::sleep_for(800ms);
+  shot("saved");
+
+  // "Сохранено" pushes the copy's page; its "Слушать" plays it.
+  ASSERT_TRUE(clickAt(kSaveX, kSaveY));
+  std::this_thread::sleep_for(1500ms);
+  shot("playlist_page");
+  ASSERT_TRUE(clickAt(kListenX, kListenY));
+  EXPECT_TRUE(waitFor([&] { return status() == std::optional<std::string>("Playing"); }, 20s))
+      << "the playlist page did not play";
+  EXPECT_EQ(zevo::test::mpris_player_property(session, kMprisName, "Metadata"),
+            std::optional<std::string>("Night Drive"));
+  EXPECT_TRUE(audio::wait_until(
+      [&] { return fs::exists(alsa.capture()) && fs::file_size(alsa.capture()) > 44100; }, 15s))
+      << "no audio reached the PCM";
+  shot("playing");
+
+  // Back to the shell; "Медиатека" shows the copy as a tile.
+  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "key", "Escape"}, x.display()));
+  std::this_thread::sleep_for(800ms);
+  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "key", "Escape"}, x.display()));
+  std::this_thread::sleep_for(800ms);
+  shot("shell");
+  ASSERT_TRUE(clickAt(100, 197));
+  std::this_thread::sleep_for(1500ms);
+  shot("library");
+  // Paused from the bar; the tile opens the collection, whose "Играть"
+  // plays it again.
+  ASSERT_TRUE(clickAt(kBarPlayX, kBarPlayY));
+  ASSERT_TRUE(waitFor([&] { return status() == std::optional<std::string>("Paused"); }, 10s));
+  ASSERT_TRUE(clickAt(kTileX, kTileY));
+  std::this_thread::sleep_for(1500ms);
+  shot("collection");
+  ASSERT_TRUE(clickAt(kPlayX, kPlayY));
+  EXPECT_TRUE(waitFor([&] { return status() == std::optional<std::string>("Playing"); }, 20s))
+      << "the collection did not play";
+  shot("collection_playing");
+
+  zevo::test::quit_over_mpris(app, kMprisName);
+  g_object_unref(session);
+}
+
+}  // namespace
+}  // namespace zevo::ui::test
