@@ -341,31 +341,77 @@ kit::Task<bool> showAddToPlaylistDialog(ActionScope scope, std::vector<core::Tra
   co_return added;
 }
 
+namespace {
+
+// The picker sheet: its title, from six playlists on a search over their
+// names, "Новый плейлист" and the playlists that match.
+class PlaylistPickerView : public kit::StatefulView {
+ public:
+  std::vector<core::Playlist> playlists;
+  std::function<void(core::Playlist)> pick;
+  std::function<void()> create;
+  std::unique_ptr<kit::StateBase> createState() const override;
+};
+
+class PlaylistPickerState : public kit::State<PlaylistPickerView> {
+ public:
+  void initState() override {
+    search_ = std::make_shared<kit::TextEditingController>();
+    searchSub_ = search_->listen([this] {
+      if (mounted() && search_->text() != query_) setState([this] { query_ = search_->text(); });
+    });
+  }
+
+  ViewPtr build(kit::BuildContext& ctx) override {
+    const ShellColors& c = shellColorsOf(ctx);
+    const auto& all = view().playlists;
+    kit::Children rows{
+        kit::padding(kit::EdgeInsets::symmetric(8, 8),
+                     kit::text(translate("В плейлист"), plainStyle(18, 800, argb(c.onSurface))))};
+    if (all.size() >= 6) {
+      kit::TextFieldOptions f = fieldOptions(c, search_, translate("Поиск по плейлистам"));
+      f.prefix = shellIcon("search", 20, argb(c.onSurfaceVariant));
+      rows.push_back(
+          kit::padding(kit::EdgeInsets::symmetric(8, 6), fieldBox(c, kit::textField(f))));
+    }
+    rows.push_back(
+        entryRow(c, tintedTile(c, "add"), translate("Новый плейлист"), "", true, view().create));
+    auto pick = view().pick;
+    for (const auto& p : playlistsMatching(all, query_)) {
+      rows.push_back(entryRow(c, tintedTile(c, "queue_music"), p.name,
+                              trackCountLabel((long long)p.tracks.size()), true,
+                              [pick, p] { pick(p); }));
+    }
+    kit::BoxDecoration d;
+    d.color = argb(c.surfaceContainerHigh);
+    d.borderRadius = kit::BorderRadius::only(24, 24, 0, 0);
+    return kit::decorated(
+        d, kit::padding(
+               16, kit::scrollView(kit::column(
+                       std::move(rows), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                         .mainAxisSize = kit::MainAxisSize::min}))));
+  }
+
+ private:
+  std::shared_ptr<kit::TextEditingController> search_;
+  kit::Subscription searchSub_;
+  std::string query_;
+};
+
+std::unique_ptr<kit::StateBase> PlaylistPickerView::createState() const {
+  return std::make_unique<PlaylistPickerState>();
+}
+
+}  // namespace
+
 kit::ViewPtr playlistPickerSheet(std::vector<core::Playlist> playlists,
                                  std::function<void(core::Playlist)> pick,
                                  std::function<void()> create) {
-  return kit::builder(
-      [playlists = std::move(playlists), pick, create](kit::BuildContext& ctx) -> ViewPtr {
-        const ShellColors& c = shellColorsOf(ctx);
-        kit::Children rows{kit::padding(
-            kit::EdgeInsets::symmetric(8, 8),
-            kit::text(translate("В плейлист"), plainStyle(18, 800, argb(c.onSurface))))};
-        rows.push_back(
-            entryRow(c, tintedTile(c, "add"), translate("Новый плейлист"), "", true, create));
-        for (const auto& p : playlists) {
-          rows.push_back(entryRow(c, tintedTile(c, "queue_music"), p.name,
-                                  trackCountLabel((long long)p.tracks.size()), true,
-                                  [pick, p] { pick(p); }));
-        }
-        kit::BoxDecoration d;
-        d.color = argb(c.surfaceContainerHigh);
-        d.borderRadius = kit::BorderRadius::only(24, 24, 0, 0);
-        return kit::decorated(
-            d, kit::padding(
-                   16, kit::scrollView(kit::column(
-                           std::move(rows), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                                             .mainAxisSize = kit::MainAxisSize::min}))));
-      });
+  auto v = std::make_shared<PlaylistPickerView>();
+  v->playlists = std::move(playlists);
+  v->pick = std::move(pick);
+  v->create = std::move(create);
+  return v;
 }
 
 kit::Task<bool> showPlaylistPickerSheet(ActionScope scope, std::vector<core::Track> tracks) {

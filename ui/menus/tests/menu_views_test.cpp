@@ -172,6 +172,23 @@ TEST_F(MenuViews, TheAddToPlaylistDialogAndThePicker) {
   }
 }
 
+// The picker searches its playlists from six of them on; five show none.
+TEST_F(MenuViews, ThePickerOffersASearchFromSixPlaylists) {
+  for (std::size_t n : {5u, 6u}) {
+    SCOPED_TRACE(n);
+    std::vector<core::Playlist> lists = playlists();
+    if (n == 6) lists.push_back({"p5", "Ещё один", {}});
+    show({560, 700}, [lists] {
+      return kit::align(kit::Alignment::bottomCenter(), playlistPickerSheet(
+                                                            lists, [](core::Playlist) {}, [] {}));
+    });
+    ASSERT_TRUE(hasText("Новый плейлист"));
+    // The search field, known by its icon.
+    EXPECT_EQ(hasText("search"), n == 6);
+    EXPECT_EQ(hasText("Ещё один"), n == 6);
+  }
+}
+
 TEST_F(MenuViews, TheSelectionBarAtEachButtonSize) {
   std::vector<core::Track> tracks;
   for (int i = 0; i < 12; ++i) tracks.push_back(track(std::to_string(i), "T", "A"));
