@@ -139,25 +139,38 @@ class DownloadsView : public testing::StoreFixture {
 
 TEST_F(DownloadsView, LoadedEmptyNoMatchAndRedownloadingInBothLanguages) {
   threeDownloads();
-  show(downloadsPage(nullptr), {1280, 820});
-  EXPECT_TRUE(shows("Скачанное · 3 трека"));
-  EXPECT_TRUE(shows("Ночной город"));
-  EXPECT_TRUE(golden("downloads_loaded_ru_1280"));
-  i18n::uiLanguage().set("en");
-  show(downloadsPage(nullptr), {1000, 700});
-  EXPECT_TRUE(golden("downloads_loaded_en_1000"));
-  // The re-download of all shows its progress and its cancel button.
-  store->job().set(OfflineJob{kRedownloadAllJob, 3, 1, 0});
-  pump();
-  EXPECT_TRUE(golden("downloads_redownloading_en_1000"));
-  store->job().set(std::nullopt);
+  struct Case {
+    std::string lang;
+    kit::Size size;
+    std::string tag;
+  };
+  for (const Case& c : {Case{"ru", {1280, 820}, "ru_1280"}, Case{"en", {1000, 700}, "en_1000"}}) {
+    SCOPED_TRACE(c.tag);
+    i18n::uiLanguage().set(c.lang);
+    show(downloadsPage(nullptr), c.size);
+    if (c.lang == "ru") {
+      EXPECT_TRUE(shows("Скачанное · 3 трека"));
+      EXPECT_TRUE(shows("Ночной город"));
+    }
+    EXPECT_TRUE(golden("downloads_loaded_" + c.tag));
+    // The re-download of all shows its progress and its cancel button.
+    store->job().set(OfflineJob{kRedownloadAllJob, 3, 1, 0});
+    pump();
+    EXPECT_TRUE(golden("downloads_redownloading_" + c.tag));
+    store->job().set(std::nullopt);
+    // A query that matches nothing.
+    MemorySettings settings;
+    DesktopNavState nav(settings);
+    nav.searchQuery = "zzz";
+    show(downloadsPage(&nav), c.size);
+    EXPECT_TRUE(shows(i18n::translate("Ничего не найдено")));
+    EXPECT_TRUE(golden("downloads_no_match_" + c.tag, true, 66));
+  }
   i18n::uiLanguage().set("ru");
-  // A query that matches nothing.
   MemorySettings settings;
   DesktopNavState nav(settings);
   nav.searchQuery = "zzz";
   show(downloadsPage(&nav), {1000, 700});
-  EXPECT_TRUE(shows("Ничего не найдено"));
   EXPECT_TRUE(golden("downloads_no_match_ru_1000", true, 66));
 }
 
