@@ -165,7 +165,7 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     }
     ViewPtr list;
     if (playlist->tracks.empty()) {
-      list = kit::center(libraryLine(translate("В плейлисте пока нет треков"),
+      list = kit::center(libraryLine(translate("Пусто. Добавляй треки через ⋮ → «В плейлист…»"),
                                      libraryText(15, 600, argb(c.onSurfaceVariant))));
     } else if (shownTracks.empty()) {
       list = kit::center(libraryLine(translate("Ничего не найдено"),
@@ -318,9 +318,6 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
                   shellToolbarButton(translate(searchOpen_ ? "Закрыть поиск" : "Поиск в плейлисте"),
                                      searchOpen_ ? "close" : "search", searchOpen_,
                                      with([](PlaylistPageState& s) { s.toggleSearch(); })),
-                  libraryDownloadsHooks().offlineButton
-                      ? libraryDownloadsHooks().offlineButton(p.id, p.name, p.tracks, 40)
-                      : kit::sizedBox(0, 0),
                   shellToolbarButton(translate("Сменить обложку"), "photo_camera", false,
                                      with([p](PlaylistPageState& s) { s.changeCover(p); })),
                   shellToolbarButton(
@@ -436,15 +433,25 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
         libraryLine(trackCountLabel((long long)p.tracks.size()),
                     libraryText(14, 500, argb(c.onSurfaceVariant)))};
     if (!p.tracks.empty()) {
+      kit::Children buttons{
+          libraryActionButton(c, "play_arrow", translate("Слушать"), true, true,
+                              with([](PlaylistPageState& s) { s.play(false, 0); })),
+          kit::sizedBox(10, std::nullopt),
+          libraryActionButton(c, "shuffle", translate("Перемешать"), false, true,
+                              with([](PlaylistPageState& s) { s.play(true, 0); }))};
+      // The whole playlist for offline play, when any of it can be downloaded.
+      const bool downloadable = std::any_of(p.tracks.begin(), p.tracks.end(),
+                                            [](const core::Track& t) { return t.source != "local"; });
+      if (downloadable && libraryDownloadsHooks().offlineButton) {
+        buttons.push_back(kit::sizedBox(10, std::nullopt));
+        buttons.push_back(libraryDownloadsHooks().offlineButton(p.id, p.name, p.tracks,
+                                                                window.width < 380 ? 36 : 44));
+      }
       children.push_back(kit::sizedBox(std::nullopt, 14));
-      children.push_back(
-          kit::row({libraryActionButton(c, "play_arrow", translate("Слушать"), true, true,
-                                        with([](PlaylistPageState& s) { s.play(false, 0); })),
-                    kit::sizedBox(10, std::nullopt),
-                    libraryActionButton(c, "shuffle", translate("Перемешать"), false, true,
-                                        with([](PlaylistPageState& s) { s.play(true, 0); }))},
-                   {.mainAxisAlignment = kit::MainAxisAlignment::center,
-                    .mainAxisSize = kit::MainAxisSize::min}));
+      children.push_back(kit::row(std::move(buttons),
+                                  {.mainAxisAlignment = kit::MainAxisAlignment::center,
+                                   .crossAxisAlignment = kit::CrossAxisAlignment::center,
+                                   .mainAxisSize = kit::MainAxisSize::min}));
     }
     return kit::padding(
         kit::EdgeInsets::only(20, 4, 20, 16),

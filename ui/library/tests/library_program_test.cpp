@@ -43,7 +43,7 @@ constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
 // Window points: the public page's save button, and "Слушать" on the
 // pushed playlist page.
 constexpr int kSaveX = 948, kSaveY = 213;
-constexpr int kListenX = 558, kListenY = 393;
+constexpr int kListenX = 532, kListenY = 395;
 // The library's second tile (after the favourites).
 constexpr int kTileX = 588, kTileY = 266;
 // The collection view's "Играть" and the player bar's play/pause.
