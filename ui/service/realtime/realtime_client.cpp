@@ -89,6 +89,10 @@ kit::Task<void> RealtimeClient::connect() {
     failure = std::current_exception();
   }
   if (!failure) {
+    // A server that closes right after its greeting may have been heard
+    // while the socket was being made: onSocketClosed already ran for it
+    // and a reconnect waits, so this socket is not kept as a live link.
+    if (socket->closed() && generation_ == g) co_return;
     if (generation_ != g || !wanted_ || !hasToken()) {
       tasks_.spawn([](std::shared_ptr<RealtimeSocket> s) -> kit::Task<void> {
         co_await s->close();

@@ -249,6 +249,23 @@ TEST_F(RealtimeTest, ASocketThatOpensAfterResetIsClosedAtOnce) {
   EXPECT_FALSE(rt_->reconnectScheduled());
 }
 
+// A server that greets and closes at once, maybe before the socket is
+// handed over: the client never counts that link as live and reconnects.
+TEST_F(RealtimeTest, ALinkClosedRightAfterItsGreetingIsNotKeptAsConnected) {
+  zevo::test::WsScript closing;
+  closing.on_connect.send.push_back({R"({"type":"hello"})"});
+  closing.on_connect.close_code = 1000;
+  fake_.server().websocket("/api/ws", closing);
+  signIn("tok-1", 7);
+  rt_->start();
+  ASSERT_TRUE(pump_until([&] { return upgrades() == 1 && rt_->reconnectScheduled(); }, 5000));
+  pumpFor(50);
+  EXPECT_FALSE(rt_->connected());
+  EXPECT_TRUE(rt_->catchUpPending());
+  clock_.advance(1s);
+  ASSERT_TRUE(pump_until([&] { return upgrades() == 2; }, 5000));
+}
+
 TEST_F(RealtimeTest, SignedOutStartDoesNotConnect) {
   rt_->start();
   rt_->onAppResumed();
