@@ -2,6 +2,7 @@
 
 #include "toolkit/theme/color.h"
 #include "toolkit/ui/widgets/implicit_animations.h"
+#include "toolkit/ui/widgets/render_listener.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/common/settings_kit/view_helpers.h"
 
@@ -80,10 +81,55 @@ kit::ViewPtr settingsRow(const SettingsPalette& p, SettingsRowOptions opts) {
                                      .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
                                      .mainAxisSize = kit::MainAxisSize::min}));
   if (!opts.onTap) return body;
-  auto hover = hoverable([body](bool hovered) {
-    return kit::decorated(rounded(hovered ? white(0.03) : kit::kTransparent, 0), body);
-  });
-  return tappable(std::move(opts.onTap), hover);
+  return tappable(std::move(opts.onTap), pressInk(std::move(body), settingsRowInk(p)));
+}
+
+kit::Color settingsRowInk(const SettingsPalette& p) {
+  return col(p.onSurface).withOpacity(0.10);
+}
+
+namespace {
+
+// Hover at white 3 %; while a pointer is down on it, the press ink over
+// that. A press ends when the pointer is lifted, cancelled or leaves.
+class PressInk : public kit::StatefulView {
+ public:
+  PressInk(kit::ViewPtr c, kit::Color i) : child(std::move(c)), ink(i) {}
+  kit::ViewPtr child;
+  kit::Color ink;
+
+  class S : public kit::State<PressInk> {
+   public:
+    kit::ViewPtr build(kit::BuildContext&) override {
+      const kit::Color fill = pressed_ ? view().ink : (hovered_ ? white(0.03) : kit::kTransparent);
+      kit::PointerHandlers h;
+      h.onDown = [this](const kit::PointerEvent&) { setPressed(true); };
+      h.onUp = [this](const kit::PointerEvent&) { setPressed(false); };
+      h.onCancel = [this](const kit::PointerEvent&) { setPressed(false); };
+      kit::HoverOptions o;
+      o.cursor = "pointer";
+      o.onEnter = [this](const kit::PointerEvent&) { setState([this] { hovered_ = true; }); };
+      o.onExit = [this](const kit::PointerEvent&) {
+        setState([this] { hovered_ = pressed_ = false; });
+      };
+      return kit::mouseRegion(
+          std::move(o), kit::listener(std::move(h), kit::decorated(rounded(fill, 0), view().child),
+                                      kit::HitBehavior::translucent));
+    }
+
+   private:
+    void setPressed(bool on) {
+      if (pressed_ != on) setState([this, on] { pressed_ = on; });
+    }
+    bool hovered_ = false, pressed_ = false;
+  };
+  std::unique_ptr<kit::StateBase> createState() const override { return std::make_unique<S>(); }
+};
+
+}  // namespace
+
+kit::ViewPtr pressInk(kit::ViewPtr child, kit::Color ink) {
+  return std::make_shared<PressInk>(std::move(child), ink);
 }
 
 kit::ViewPtr optionSelectorView(const SettingsPalette& p, std::vector<std::string> labels,

@@ -40,7 +40,13 @@ struct SettingsRowOptions {
   kit::ViewPtr below;           // spans the full width under the line
   kit::ViewPtr leading;         // replaces the icon tile
 };
+// A row with a tap action is one tap area: white at 3 % while hovered, the
+// press ink (settingsRowInk) over it while pressed.
 kit::ViewPtr settingsRow(const SettingsPalette& p, SettingsRowOptions opts);
+// The theme's default ink of a pressed row: its text colour at 10 %.
+kit::Color settingsRowInk(const SettingsPalette& p);
+// `child` with the hover tint and, while a pointer is down on it, `ink`.
+kit::ViewPtr pressInk(kit::ViewPtr child, kit::Color ink);
 
 // One option's label and whether it is the current value; the icon of an
 // option record is not shown.

@@ -9,6 +9,7 @@
 #include "tests/support/png_compare.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/rendering/render_effects.h"
 #include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/ui_root.h"
@@ -143,6 +144,41 @@ TEST(SettingsKit, SectionDividersAndRowTaps) {
     s.tap({300, 20});
     EXPECT_EQ(rowTaps, 2);
   }
+}
+
+// A tappable row shows the press ink while the pointer is down on it, and
+// only then; a row without a tap action has none.
+TEST(SettingsKit, TappableRowsShowThePressInkWhilePressed) {
+  SettingsPalette p = testing_fixture::violetSettings();
+  const kit::Color ink = settingsRowInk(p);
+  auto inked = [&](Shown& s) {
+    return s.count([&](kit::RenderNode& n) {
+      auto* d = dynamic_cast<kit::RenderDecorated*>(&n);
+      return d && d->decoration().color && *d->decoration().color == ink;
+    });
+  };
+  int taps = 0;
+  Shown s(
+      kit::sizedBox(360, std::nullopt, settingsRow(p, {.title = "Кэш", .onTap = [&] { ++taps; }})),
+      {400, 200});
+  kit::testing::FakePointer m(s.root, 1, kit::PointerDeviceKind::mouse);
+  m.hover({200, 30});
+  kit::testing::pump(s.root, s.size);
+  EXPECT_EQ(inked(s), 0);
+  m.down({200, 30});
+  kit::testing::pump(s.root, s.size);
+  EXPECT_EQ(inked(s), 1) << "no ink while pressed";
+  m.up();
+  kit::testing::pump(s.root, s.size);
+  EXPECT_EQ(inked(s), 0) << "the ink stayed after the release";
+  EXPECT_EQ(taps, 1);
+
+  Shown still(kit::sizedBox(360, std::nullopt, settingsRow(p, {.title = "Кэш"})), {400, 200});
+  kit::testing::FakePointer n(still.root, 1, kit::PointerDeviceKind::mouse);
+  n.down({200, 30});
+  kit::testing::pump(still.root, still.size);
+  EXPECT_EQ(inked(still), 0);
+  n.up();
 }
 
 TEST(SettingsKit, LockedChipStillReportsTaps) {
