@@ -115,6 +115,14 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     };
     hooks.joinRoom = roomJoiner();
     router_ = std::make_unique<NotificationPayloadRouter>(*navState_, std::move(hooks));
+    // Support notifications ("feedback", "ticket:<id>") open over this shell.
+    shellFeedback().mounted = [weak] {
+      auto s = weak.lock();
+      return s && s->mounted();
+    };
+    shellFeedback().open = [weak](std::optional<long long> ticket) {
+      if (auto s = weak.lock(); s && s->mounted()) showFeedbackTickets(s->context(), ticket);
+    };
     try {
       notificationSub_ = initNotifications([weak](const std::string& payload) {
         if (auto s = weak.lock(); s && s->mounted() && s->router_) s->router_->open(payload);

@@ -64,6 +64,24 @@ kit::DesktopNotification updateReadyNotification(std::string_view version, bool 
   return n;
 }
 
+ShellFeedback& shellFeedback() {
+  static auto* hook = new ShellFeedback();
+  return *hook;
+}
+
+FeedbackOpener shellFeedbackOpener(std::function<void(std::function<void()>)> afterNextFrame) {
+  FeedbackOpener o;
+  o.rootMounted = [] {
+    const ShellFeedback& f = shellFeedback();
+    return f.mounted && f.mounted();
+  };
+  o.openFeedback = [](std::optional<long long> ticket) {
+    if (const ShellFeedback& f = shellFeedback(); f.open) f.open(ticket);
+  };
+  o.afterNextFrame = std::move(afterNextFrame);
+  return o;
+}
+
 bool openFeedbackPayload(const std::string& payload, const FeedbackOpener& opener) {
   if (payload != "feedback" && !payload.starts_with("ticket:")) return false;
   const auto ticket = ticketIdFromPayload(payload);

@@ -37,6 +37,16 @@ struct FeedbackOpener {
   std::function<void(std::function<void()>)> afterNextFrame;
 };
 
+// The main shell's feedback view, set by the shell when it mounts; each
+// call is a no-op once that shell is gone.
+struct ShellFeedback {
+  std::function<bool()> mounted;
+  std::function<void(std::optional<long long> ticket)> open;
+};
+ShellFeedback& shellFeedback();
+// A FeedbackOpener over shellFeedback(); `afterNextFrame` as given.
+FeedbackOpener shellFeedbackOpener(std::function<void(std::function<void()>)> afterNextFrame);
+
 // True when the payload was a support payload (handled now, or after the
 // next frame while the root view is being rebuilt).
 bool openFeedbackPayload(const std::string& payload, const FeedbackOpener& opener);

@@ -33,6 +33,7 @@
 #include "ui/app/native/native_core.h"
 #include "ui/app/native/native_errors.h"
 #include "ui/app/notification_center.h"
+#include "ui/app/notification_payloads.h"
 #include "ui/app/root_app.h"
 #include "ui/app/startup.h"
 #include "ui/app/startup_error_view.h"
@@ -332,11 +333,10 @@ class AppUi {
       if (!notifier_) notifier_ = std::make_unique<kit::DesktopNotifier>("Zevo Music");
       notifier_->show(n);
     };
-    d.feedback.rootMounted = [] { return false; };
-    d.feedback.afterNextFrame = [this](std::function<void()> fn) {
+    d.feedback = shellFeedbackOpener([this](std::function<void()> fn) {
       view_.add_post_frame_callback(std::move(fn));
       view_.schedule_frame();
-    };
+    });
     return d;
   }
 

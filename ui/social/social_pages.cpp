@@ -99,6 +99,9 @@ void installSocialPages() {
     d.openSharedPlaylist = [nav](const std::string& code) {
       if (nav) nav->openSharedPlaylist(code);
     };
+    d.openFeedback = [](std::optional<long long> ticket) {
+      if (const ShellFeedback& f = shellFeedback(); f.open) f.open(ticket);
+    };
     d.profilesChanged = profilesChanged;
     d.loadOnOpen = !isTestBinding();
     return notificationsPage(std::move(d));

@@ -83,6 +83,30 @@ TEST(FeedbackPayloads, OpenNowOrAfterTheNextFrame) {
   EXPECT_EQ(log.opened.size(), 3u);
 }
 
+// The program's opener goes through the shell that mounted last: nothing
+// before one is there, the click waits a frame while it is being rebuilt.
+TEST(FeedbackPayloads, TheProgramsOpenerUsesTheMountedShell) {
+  std::vector<std::function<void()>> frames;
+  const FeedbackOpener opener =
+      shellFeedbackOpener([&](std::function<void()> f) { frames.push_back(std::move(f)); });
+  shellFeedback() = {};
+  EXPECT_TRUE(openFeedbackPayload("ticket:5", opener));
+  ASSERT_EQ(frames.size(), 1u);
+  frames[0]();  // still no shell: dropped
+
+  bool mounted = false;
+  std::vector<std::optional<long long>> opened;
+  shellFeedback().mounted = [&] { return mounted; };
+  shellFeedback().open = [&](std::optional<long long> t) { opened.push_back(t); };
+  EXPECT_TRUE(openFeedbackPayload("ticket:7", opener));
+  EXPECT_TRUE(opened.empty());
+  mounted = true;
+  frames[1]();
+  EXPECT_TRUE(openFeedbackPayload("feedback", opener));
+  EXPECT_EQ(opened, (std::vector<std::optional<long long>>{7, std::nullopt}));
+  shellFeedback() = {};
+}
+
 class Router : public ::testing::Test {
  protected:
   Router()

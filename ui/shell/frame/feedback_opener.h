@@ -3,11 +3,15 @@
 // is unset showFeedbackSheet shows the titled sheet. Main thread only.
 
 #include <functional>
+#include <optional>
 
 #include "toolkit/ui/widgets/view.h"
 
 namespace zevo::ui {
 
 std::function<void(kit::BuildContext&)>& feedbackOpener();
+// The same on the user's tickets, `ticket` highlighted when given; while it
+// is unset showFeedbackTickets falls back to showFeedbackSheet.
+std::function<void(kit::BuildContext&, std::optional<long long>)>& feedbackTicketsOpener();
 
 }  // namespace zevo::ui

@@ -399,6 +399,19 @@ std::function<void(kit::BuildContext&)>& feedbackOpener() {
   return opener;
 }
 
+std::function<void(kit::BuildContext&, std::optional<long long>)>& feedbackTicketsOpener() {
+  static auto* opener = new std::function<void(kit::BuildContext&, std::optional<long long>)>();
+  return *opener;
+}
+
+void showFeedbackTickets(kit::BuildContext& ctx, std::optional<long long> ticket) {
+  if (const auto& open = feedbackTicketsOpener()) {
+    open(ctx, ticket);
+    return;
+  }
+  showFeedbackSheet(ctx);
+}
+
 void showFeedbackSheet(kit::BuildContext& ctx) {
   if (feedbackOpener()) {
     feedbackOpener()(ctx);

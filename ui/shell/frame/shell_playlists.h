@@ -81,5 +81,8 @@ std::function<void(kit::BuildContext&)>& roomDialogOpener();
 void showRoomSheet(kit::BuildContext& ctx);
 std::function<void(kit::BuildContext&)>& roomSheetOpener();
 void showFeedbackSheet(kit::BuildContext& ctx);
+// The feedback view on the user's tickets, `ticket` highlighted when given
+// (feedbackTicketsOpener; until the settings module fills it, the sheet).
+void showFeedbackTickets(kit::BuildContext& ctx, std::optional<long long> ticket);
 
 }  // namespace zevo::ui
