@@ -1,5 +1,7 @@
 #include "tests/support/fake_feedback.h"
 
+#include <chrono>
+
 namespace zevo::test {
 
 using Json = nlohmann::json;
@@ -71,11 +73,16 @@ Reply FakeFeedback::handle(const RecordedRequest& r) {
     submitted_.push_back(body);
     if (submitAnswer_) return Reply::json(*submitAnswer_);
     const long long id = next_++;
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
     Json ticket{{"id", id},
                 {"kind", body["kind"]},
-                {"status", "new"},
+                {"status", "open"},
                 {"text", body["text"]},
-                {"replies", Json::array()}};
+                {"created_at", now},
+                {"updated_at", now},
+                {"messages", Json::array()}};
     tickets_.insert(tickets_.begin(), ticket);
     return Reply::json(Json{{"ticket_id", id}}.dump());
   }

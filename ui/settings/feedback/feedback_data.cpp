@@ -4,6 +4,7 @@
 #include <glib.h>
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "toolkit/plugins/package_info.h"
 #include "toolkit/ui/text/text_editing.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/app/notification_payloads.h"
 #include "ui/app/startup.h"
 #include "ui/player/player_controller.h"
 #include "ui/service/api_client.h"
@@ -156,40 +158,96 @@ std::string supportBotLink(const std::string& handle) {
   return std::string(kTelegramLinkPrefix) + handle;
 }
 
-FeedbackTicket parseFeedbackTicket(const Json& o) {
-  FeedbackTicket t;
-  auto text = [&](const char* key) -> std::string {
-    auto it = o.find(key);
-    return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
-  };
-  if (auto it = o.find("id"); it != o.end() && it->is_number())
-    t.id = static_cast<long long>(it->get<double>());
-  t.kind = text("kind");
-  t.status = text("status");
-  t.text = text("text");
-  t.createdAt = text("created_at");
-  if (auto it = o.find("replies"); it != o.end() && it->is_array()) {
-    for (const Json& r : *it) {
-      if (!r.is_object()) continue;
-      auto body = r.find("text");
-      if (body == r.end() || !body->is_string()) continue;
-      auto author = r.find("author");
-      t.replies.emplace_back(
-          author != r.end() && author->is_string() ? author->get<std::string>() : "",
-          body->get<std::string>());
+namespace {
+
+std::string jsonText(const Json& o, const char* key) {
+  auto it = o.find(key);
+  return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+bool present(const Json& o, const char* key) {
+  auto it = o.find(key);
+  return it != o.end() && !it->is_null();
+}
+std::optional<WallTime> timeAt(const Json& o, const char* key) {
+  auto it = o.find(key);
+  return it == o.end() ? std::nullopt : parseTimestamp(*it);
+}
+std::string lowered(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+// The first present text of `keys`, as plain text.
+std::string plainOf(const Json& o, std::initializer_list<const char*> keys) {
+  for (const char* k : keys) {
+    auto it = o.find(k);
+    if (it != o.end() && it->is_string()) return htmlToPlainText(it->get<std::string>());
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<TicketMessage> parseTicketMessages(const Json& ticket) {
+  std::vector<TicketMessage> out;
+  if (!ticket.is_object()) return out;
+  bool userSeen = false;
+  if (auto it = ticket.find("messages"); it != ticket.end() && it->is_array()) {
+    for (const Json& m : *it) {
+      if (!m.is_object()) continue;
+      const std::string sender = lowered(jsonText(m, "sender"));
+      auto admin = m.find("is_admin");
+      const bool fromSupport = sender == "admin" || sender == "support" || sender == "system" ||
+                               (admin != m.end() && admin->is_boolean() && admin->get<bool>());
+      if (!fromSupport) userSeen = true;
+      TicketMessage msg;
+      msg.fromSupport = fromSupport;
+      msg.body = plainOf(m, {"body", "text"});
+      auto media = m.find("has_media");
+      msg.hasMedia = (media != m.end() && media->is_boolean() && media->get<bool>()) ||
+                     present(m, "media_kind");
+      if (msg.body.empty() && !msg.hasMedia) continue;
+      msg.time = timeAt(m, "created_at");
+      out.push_back(std::move(msg));
     }
   }
+  if (!userSeen) {
+    const std::string text = plainOf(ticket, {"text"});
+    const bool media = present(ticket, "media_kind");
+    if (!text.empty() || media)
+      out.insert(out.begin(), TicketMessage{false, text, media, timeAt(ticket, "created_at")});
+  }
+  const std::string reply = plainOf(ticket, {"admin_reply", "reply"});
+  if (!reply.empty() && std::none_of(out.begin(), out.end(), [&](const TicketMessage& m) {
+        return m.fromSupport && m.body == reply;
+      }))
+    out.push_back(TicketMessage{true, reply, false, timeAt(ticket, "updated_at")});
+  return out;
+}
+
+FeedbackTicket parseFeedbackTicket(const Json& o) {
+  FeedbackTicket t;
+  if (auto it = o.find("id"); it != o.end() && it->is_number())
+    t.id = static_cast<long long>(it->get<double>());
+  t.kind = jsonText(o, "kind");
+  t.status = jsonText(o, "status");
+  if (t.status.empty()) t.status = "open";
+  t.time = timeAt(o, "updated_at");
+  if (!t.time) t.time = timeAt(o, "created_at");
+  t.messages = parseTicketMessages(o);
+  t.track = jsonText(o, "track");
   return t;
 }
 
-std::string feedbackStatusLabel(std::string_view status) {
-  if (status == "new" || status == "open") return std::string(i18n::pickByLanguage("Новое", "New"));
-  if (status == "in_progress") return std::string(i18n::pickByLanguage("В работе", "In progress"));
-  if (status == "answered") return std::string(i18n::pickByLanguage("Есть ответ", "Answered"));
-  if (status == "resolved" || status == "done")
-    return std::string(i18n::pickByLanguage("Решено", "Resolved"));
-  if (status == "closed") return std::string(i18n::pickByLanguage("Закрыто", "Closed"));
-  return std::string(status);
+TicketStatus ticketStatusOf(std::string_view status) {
+  const std::string s = lowered(status);
+  if (s == "in_progress" || s == "work" || s == "working") return TicketStatus::inProgress;
+  if (s == "planned" || s == "plan") return TicketStatus::planned;
+  if (s == "beta_check" || s == "beta" || s == "testing" || s == "review")
+    return TicketStatus::review;
+  if (s == "resolved" || s == "fixed" || s == "done") return TicketStatus::done;
+  if (s == "closed" || s == "rejected") return TicketStatus::closed;
+  return TicketStatus::open;
 }
 
 Json feedbackBody(const std::string& kind, const std::optional<std::string>& text,

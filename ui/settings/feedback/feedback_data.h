@@ -14,6 +14,7 @@
 #include "contract/track.h"
 #include "toolkit/async/task.h"
 #include "toolkit/ui/foundation/geometry.h"
+#include "ui/common/helpers/relative_time.h"
 #include "ui/service/api_exception.h"
 
 namespace zevo::ui {
@@ -60,18 +61,35 @@ std::optional<std::string> supportBotHandle();
 inline constexpr std::string_view kTelegramLinkPrefix = "https://t.me/";
 std::string supportBotLink(const std::string& handle);
 
-// A ticket as the service lists it.
+// One message of a ticket's conversation as shown.
+struct TicketMessage {
+  bool fromSupport = false;
+  std::string body;  // plain text; may be empty when it carried media
+  bool hasMedia = false;
+  std::optional<WallTime> time;
+  bool operator==(const TicketMessage&) const = default;
+};
+// The conversation in display order: the "messages" (empty ones without
+// media dropped), the ticket's own text first when no user message is
+// among them, and the older single reply ("admin_reply", else "reply")
+// last unless a support message already says exactly that.
+std::vector<TicketMessage> parseTicketMessages(const Json& ticket);
+
+// A ticket as the service lists it; every key may be missing.
 struct FeedbackTicket {
-  long long id = 0;
-  std::string kind;    // "bug" or "idea"
-  std::string status;  // "new", "in_progress", "answered", "resolved", "closed", …
-  std::string text;
-  std::vector<std::pair<std::string, std::string>> replies;  // (author, text)
-  std::string createdAt;
+  long long id = 0;              // below 1: shown without a number
+  std::string kind;              // "idea", else a bug report
+  std::string status;            // "open" when missing
+  std::optional<WallTime> time;  // "updated_at", else "created_at"
+  std::vector<TicketMessage> messages;
+  std::string track;  // playing when it was sent; may be empty
 };
 FeedbackTicket parseFeedbackTicket(const Json& object);
-// The status's label, translated.
-std::string feedbackStatusLabel(std::string_view status);
+
+// The status families, whatever synonym the service uses (compared whole,
+// in any letter case).
+enum class TicketStatus { inProgress, planned, review, done, closed, open };
+TicketStatus ticketStatusOf(std::string_view status);
 
 // GET /api/feedback/my: the objects of "tickets" in order (none when it is
 // not a list).

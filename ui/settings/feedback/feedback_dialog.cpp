@@ -22,6 +22,7 @@
 #include "ui/service/api_client.h"
 #include "ui/service/service_context.h"
 #include "ui/settings/feedback/feedback_data.h"
+#include "ui/settings/feedback/ticket_card.h"
 #include "ui/shell/frame/app_snack_bar.h"
 #include "ui/shell/frame/app_theme_scope.h"
 
@@ -453,66 +454,22 @@ class FeedbackState : public kit::State<FeedbackView> {
                       pill(p, pick("Создать обращение", "New feedback"), true, true,
                            act([](FeedbackState& s) { s.selectTab("bug"); })))});
     kit::Children cards;
-    for (const FeedbackTicket& t : *tickets_) cards.push_back(ticketCard(p, t));
+    for (const FeedbackTicket& t : *tickets_) cards.push_back(ticketCard(t));
     return kit::column(std::move(cards), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
                                           .mainAxisSize = kit::MainAxisSize::min,
                                           .spacing = 10});
   }
 
-  ViewPtr ticketCard(const SettingsPalette& p, const FeedbackTicket& t) {
-    const bool open = expanded_.count(t.id) > 0;
-    const bool lit = view().options.highlightTicketId && *view().options.highlightTicketId == t.id;
-    kit::Children c;
-    c.push_back(kit::row(
-        {kit::icon(t.kind == "idea" ? "lightbulb" : "bug_report",
-                   {.size = 18, .color = col(p.primary)}),
-         kit::sizedBox(8, std::nullopt),
-         kit::expanded(kit::text("#" + std::to_string(t.id) + " · " +
-                                     (t.kind == "idea" ? pick("Идея", "Idea") : pick("Баг", "Bug")),
-                                 textStyle(13, 800, col(p.onSurface)), {.maxLines = 1})),
-         kit::decorated(rounded(at(p.primary, 0.16), 999),
-                        kit::padding(kit::EdgeInsets::symmetric(10, 4),
-                                     kit::text(feedbackStatusLabel(t.status),
-                                               textStyle(11.5, 700, col(p.primary)))))},
-        {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
-    c.push_back(kit::sizedBox(std::nullopt, 8.0));
-    c.push_back(kit::text(t.text, textStyle(12.5, 400, col(p.onSurfaceVariant)),
-                          {.maxLines = open ? 0 : 2}));
-    if (open) {
-      for (const auto& [author, reply] : t.replies) {
-        c.push_back(kit::sizedBox(std::nullopt, 8.0));
-        c.push_back(kit::decorated(
-            rounded(white(0.05), 10),
-            kit::padding(kit::EdgeInsets::all(10),
-                         kit::column({kit::text(author.empty() ? pick("Команда", "Team") : author,
-                                                textStyle(11.5, 800, col(p.primary))),
-                                      kit::text(reply, textStyle(12.5, 400, col(p.onSurface)))},
-                                     {.crossAxisAlignment = kit::CrossAxisAlignment::start,
-                                      .mainAxisSize = kit::MainAxisSize::min,
-                                      .spacing = 4}))));
-      }
-    }
-    kit::BoxDecoration d = rounded(white(0.05), 16);
-    if (lit) d.border = kit::BorderSide{at(p.primary, 0.85), 1.6, {}};
+  ViewPtr ticketCard(const FeedbackTicket& t) {
     const long long id = t.id;
+    const bool marked = view().options.highlightTicketId && *view().options.highlightTicketId == id;
     auto weak = weakThis<FeedbackState>();
-    return kit::keyed(
-        kit::Key("feedback_ticket_" + std::to_string(id)),
-        tappable(
-            [weak, id] {
-              if (auto s = weak.lock(); s && s->mounted())
-                s->setState([&] {
-                  if (!s->expanded_.erase(id)) s->expanded_.insert(id);
-                });
-            },
-            withCursor(
-                "pointer",
-                kit::decorated(
-                    d, kit::padding(
-                           kit::EdgeInsets::all(14),
-                           kit::column(std::move(c),
-                                       {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                                        .mainAxisSize = kit::MainAxisSize::min}))))));
+    return feedbackTicketCard(t, expanded_.count(id) > 0, marked, [weak, id] {
+      if (auto s = weak.lock(); s && s->mounted())
+        s->setState([&] {
+          if (!s->expanded_.erase(id)) s->expanded_.insert(id);
+        });
+    });
   }
 
   // ---- actions ------------------------------------------------------------

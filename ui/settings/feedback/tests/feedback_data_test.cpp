@@ -158,20 +158,21 @@ TEST_F(FeedbackCalls, ContextFallsBackToTheBotAndTicketsSkipNonObjects) {
   feedback_.set_context_link(Json(5));
   EXPECT_EQ(failureCode(postFeedbackContext(*client_, "idea", std::nullopt, bot)), "bad_answer");
 
-  feedback_.add_ticket(
-      Json{{"id", 3},
-           {"kind", "idea"},
-           {"status", "answered"},
-           {"text", "more colours"},
-           {"replies", Json::array({Json{{"author", "Team"}, {"text", "soon"}}, 4})}});
+  feedback_.add_ticket(Json{{"id", 3},
+                            {"kind", "idea"},
+                            {"status", "In_Progress"},
+                            {"text", "more <b>colours</b>"},
+                            {"admin_reply", "soon"},
+                            {"track", "Neon Rider — Night Drive"}});
   feedback_.add_ticket(Json(7));
   const auto tickets = run(getFeedbackTickets(*client_));
   ASSERT_EQ(tickets.size(), 1u);
   EXPECT_EQ(tickets[0].id, 3);
-  EXPECT_EQ(tickets[0].status, "answered");
-  ASSERT_EQ(tickets[0].replies.size(), 1u);
-  EXPECT_EQ(tickets[0].replies[0].second, "soon");
-  EXPECT_EQ(feedbackStatusLabel("answered"), "Есть ответ");
+  EXPECT_EQ(ticketStatusOf(tickets[0].status), TicketStatus::inProgress);
+  EXPECT_EQ(tickets[0].track, "Neon Rider — Night Drive");
+  ASSERT_EQ(tickets[0].messages.size(), 2u);
+  EXPECT_EQ(tickets[0].messages[0], (TicketMessage{false, "more colours", false, std::nullopt}));
+  EXPECT_EQ(tickets[0].messages[1], (TicketMessage{true, "soon", false, std::nullopt}));
 }
 
 }  // namespace

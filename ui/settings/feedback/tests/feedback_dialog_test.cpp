@@ -166,8 +166,8 @@ TEST_F(FeedbackDialogTest, AReportIsRefusedUnderFourCharactersThenSentWithItsAtt
 
   // "Мои обращения" lists it unfolded; "Отправить ещё" comes back empty.
   tapText("Мои обращения");
-  ASSERT_TRUE(waitFor([&] { return shows("#101 · Баг"); }));
-  EXPECT_TRUE(shows("Новое"));
+  ASSERT_TRUE(waitFor([&] { return shows("#101 · только что"); }));
+  EXPECT_TRUE(shows("Открыт"));
   tapText("Баг");
   EXPECT_FALSE(shows("Баг-репорт отправлен!"));
 }
@@ -223,31 +223,32 @@ TEST_F(FeedbackDialogTest, AnIdeaWithoutTheAttachmentAndAnIdWithoutAChip) {
 
 TEST_F(FeedbackDialogTest, TicketsRetryAfterAFailedFirstLoadAndKeepTheListOnAFailedRefresh) {
   signIn();
-  feedback_.add_ticket(
-      Json{{"id", 5},
-           {"kind", "idea"},
-           {"status", "answered"},
-           {"text", "more colours"},
-           {"replies", Json::array({Json{{"author", "Team"}, {"text", "In the next release"}}})}});
+  feedback_.add_ticket(Json{{"id", 5},
+                            {"kind", "idea"},
+                            {"status", "planned"},
+                            {"text", "more colours"},
+                            {"admin_reply", "In the next release"}});
   feedback_.add_ticket(
       Json{{"id", 4}, {"kind", "bug"}, {"status", "in_progress"}, {"text", "crash on start"}});
   feedback_.fail_lists(1);
   show({.initialTab = "tickets"});
   ASSERT_TRUE(waitFor([&] { return shows("Не удалось загрузить обращения"); }));
   tapText("Повторить");
-  ASSERT_TRUE(waitFor([&] { return shows("#5 · Идея"); }));
+  ASSERT_TRUE(waitFor([&] { return shows("#5"); }));
   EXPECT_TRUE(shows("In the next release")) << "the first ticket unfolds";
+  EXPECT_TRUE(shows("В планах"));
   EXPECT_TRUE(shows("В работе"));
   EXPECT_TRUE(golden("feedback_tickets_ru"));
-  tapText("#5 · Идея");  // folds it
-  EXPECT_FALSE(shows("In the next release"));
+  tapText("#5");  // folds it
+  EXPECT_FALSE(shows("Команда Zevo Music"));
+  EXPECT_TRUE(shows("Есть ответ от команды (1)"));
   feedback_.fail_lists(1);
   const auto before = fake_.requests_to("GET", "/api/feedback/my").size();
   tapKey("feedback_refresh");
   ASSERT_TRUE(
       waitFor([&] { return fake_.requests_to("GET", "/api/feedback/my").size() > before; }));
   frames(5);
-  EXPECT_TRUE(shows("#5 · Идея")) << "a failed refresh keeps the list";
+  EXPECT_TRUE(shows("#5")) << "a failed refresh keeps the list";
   EXPECT_FALSE(shows("Не удалось загрузить обращения"));
 }
 
