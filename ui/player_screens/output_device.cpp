@@ -181,6 +181,12 @@ kit::Task<bool> OutputDeviceSelection::select(std::string entry) {
   co_return true;
 }
 
+void OutputDeviceSelection::adopt(std::optional<std::string> device) {
+  if (selected_ == device) return;
+  selected_ = std::move(device);
+  notify_listeners();
+}
+
 void OutputDeviceSelection::forget() {
   if (!selected_) return;
   selected_.reset();

@@ -38,6 +38,8 @@ class OutputDeviceSelection : public kit::ChangeNotifier {
   kit::Task<bool> select(std::string entry);
   // Back to the system default without asking the core (a reset).
   void forget();
+  // Records a switch the core already made elsewhere (the settings page).
+  void adopt(std::optional<std::string> device);
 
  private:
   Backend backend_;

@@ -576,8 +576,9 @@ kit::ViewPtr sleepTimerSheet() {
   return std::make_shared<SleepTimerView>();
 }
 
-void showSleepTimerSheet(kit::BuildContext& ctx) {
-  kit::showDialog(ctx, [](kit::BuildContext&) { return sleepTimerSheet(); }, {.maxWidth = 480});
+kit::RoutePtr showSleepTimerSheet(kit::BuildContext& ctx) {
+  return kit::showDialog(ctx, [](kit::BuildContext&) { return sleepTimerSheet(); },
+                         {.maxWidth = 480});
 }
 
 kit::ViewPtr compactSleepTimerSheet() {

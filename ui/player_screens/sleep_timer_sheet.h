@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "toolkit/async/clock.h"
+#include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/widgets/view.h"
 
 namespace zevo::ui {
@@ -39,8 +40,8 @@ int sleepInitialMode(std::optional<int> tracksLeft);
 std::optional<int> parseSleepMinutes(std::string_view text);
 
 kit::ViewPtr sleepTimerSheet();
-// Opens the dialog (480 × 640) over `ctx`.
-void showSleepTimerSheet(kit::BuildContext& ctx);
+// Opens the dialog (480 × 640) over `ctx`; its route tells when it closes.
+kit::RoutePtr showSleepTimerSheet(kit::BuildContext& ctx);
 
 // The bottom sheet form for pages outside the desktop shell: the status,
 // the two modes and their presets only; every choice closes it.

@@ -40,7 +40,9 @@
 #include "ui/settings/profile_theme_source.h"
 #include "ui/settings/settings_dialogs.h"
 #include "ui/settings/settings_tabs.h"
+#include "ui/settings/storage_tab.h"
 #include "ui/settings/theme_preset_picker.h"
+#include "ui/shell/frame/app_snack_bar.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/feedback_opener.h"
 #include "ui/shell/frame/shell_slots.h"
@@ -493,14 +495,15 @@ class SettingsPageState : public kit::State<SettingsPageView> {
     }
 
     kit::Children palette;
-    palette.push_back(
-        settingsRow(p, {.icon = iconOf(ControlIcon::palette),
-                        .tint = p.primary,
-                        .title = translate("Пресеты тем"),
-                        .subtitle = presetSubtitle(presetId),
-                        .below = themePresetPicker(presetId, [w](const ThemePreset& preset) {
-                          applyThemePreset({w.prefs, w.store, true, w.setProfileAccent}, preset);
-                        })}));
+    palette.push_back(settingsRow(
+        p, {.icon = iconOf(ControlIcon::palette),
+            .tint = p.primary,
+            .title = translate("Пресеты тем"),
+            .subtitle = presetSubtitle(presetId),
+            .below = themePresetPicker(presetId, [w](const ThemePreset& preset) {
+              // A test binding shows the choice without storing it.
+              applyThemePreset({w.prefs, w.store, !isTestBinding(), w.setProfileAccent}, preset);
+            })}));
     palette.push_back(settingsRow(p, {.icon = iconOf(ControlIcon::eyedropper),
                                       .tint = p.primary,
                                       .title = translate("Акцентный цвет"),
@@ -613,21 +616,16 @@ class SettingsPageState : public kit::State<SettingsPageView> {
                                                     showHotkeysDialog(s->context());
                                                 }})));
 
-    std::vector<ViewPtr> out;
-    if (w.prefs) {
-      out.push_back(kit::keyed(kit::Key("settings_snow"), snowCard(p, w)));
-      out.push_back(kit::sizedBox(std::nullopt, 20.0));
-    }
+    kit::Children out;
+    if (w.prefs) out.push_back(kit::keyed(kit::Key("settings_snow"), snowCard(p, w)));
     out.push_back(settingsSection(p, translate("Палитра и фон"), std::move(palette)));
-    out.push_back(kit::sizedBox(std::nullopt, 20.0));
     out.push_back(settingsSection(
         p, translate("Профиль"),
         {kit::keyed(kit::Key("settings_theme_source"),
                     kit::padding(kit::EdgeInsets{16, 14, 16, 14},
                                  profileThemeSourceSheet({.loadOnOpen = !isTestBinding()})))}));
-    out.push_back(kit::sizedBox(std::nullopt, 20.0));
     out.push_back(settingsSection(p, translate("Окно и управление"), std::move(window)));
-    return out;
+    return staggeredBlocks(std::move(out), 20);
   }
 
   ViewPtr playbackTab(const SettingsPalette& p) {
@@ -695,27 +693,31 @@ class SettingsPageState : public kit::State<SettingsPageView> {
                                    .subtitle = sleepTimerSummary(w.player ? w.player() : nullptr),
                                    .trailing = rowChevron(p),
                                    .onTap = [weak] {
-                                     if (auto s = weak.lock(); s && s->mounted())
-                                       showSleepTimerSheet(s->context());
+                                     auto s = weak.lock();
+                                     if (!s || !s->mounted()) return;
+                                     // The summary is drawn, not counted down:
+                                     // it is made again once the sheet closes.
+                                     if (kit::RoutePtr r = showSleepTimerSheet(s->context()))
+                                       r->onComplete = [weak](const std::any&) {
+                                         if (auto p = weak.lock(); p && p->mounted()) p->setState();
+                                       };
                                    }})));
-    const auto device = outputDevices().selected();
     tools.push_back(kit::keyed(
         kit::Key("settings_output"),
-        settingsRow(p, {.icon = glyphIcon("speaker"),
-                        .tint = p.primary,
-                        .title = outputDeviceLabel(),
-                        .subtitle = device ? *device : translate("Системное по умолчанию"),
-                        .trailing = rowChevron(p),
-                        .onTap = [weak] {
-                          kit::spawn(openOutputDeviceDialog([weak]() -> kit::BuildContext* {
-                            auto s = weak.lock();
-                            return s && s->mounted() ? &s->context() : nullptr;
-                          }));
-                        }})));
+        settingsRow(
+            p, {.icon = glyphIcon("speaker"),
+                .tint = p.primary,
+                .title = outputDeviceLabel(),
+                .subtitle = outputDevice_ ? *outputDevice_ : translate("Системное по умолчанию"),
+                .trailing = rowChevron(p),
+                .onTap = [weak] {
+                  if (auto s = weak.lock(); s && s->mounted())
+                    s->scope_.spawn(s->openOutputDevicePicker());
+                }})));
     kit::Children sections;
     sections.push_back(settingsSection(p, translate("Качество и звучание"), std::move(rows)));
-    sections.push_back(kit::sizedBox(std::nullopt, 20.0));
     sections.push_back(settingsSection(p, translate("Инструменты и вывод"), std::move(tools)));
+    sections = staggeredBlocks(std::move(sections), 20);
     kit::FlexOptions col;
     col.direction = kit::Axis::vertical;
     col.crossAxisAlignment = kit::CrossAxisAlignment::stretch;
@@ -726,40 +728,102 @@ class SettingsPageState : public kit::State<SettingsPageView> {
   // Reads the playback keys once per page; a failed read keeps the shown
   // values and lets the next showing try again.
   void loadPlaybackPrefs() {
-    if (playbackLoading_ || playbackLoaded_ || view().writers.store == nullptr) return;
-    playbackLoading_ = true;
-    auto weak = weakThis<SettingsPageState>();
-    scope_.spawn([](SettingsStore* store, std::weak_ptr<SettingsPageState> weak,
-                    std::function<PlayerController*()> player) -> kit::Task<void> {
-      std::optional<std::string> kbps, fade, norm;
-      bool ok = true;
-      try {
-        kbps = co_await store->get("stream_kbps");
-        fade = co_await store->get("audio_fade");
-        norm = co_await store->get("audio_norm_loudness");
-      } catch (...) {
-        ok = false;
-      }
+    if (playbackLoaded_) return;
+    scope_.spawn(readPlaybackPrefs(weakThis<SettingsPageState>(), view().writers));
+  }
+
+  // The playback keys, the stored output device and the engine's devices,
+  // in one rebuild; at once when a read is already running.
+  static kit::Task<void> readPlaybackPrefs(std::weak_ptr<SettingsPageState> weak,
+                                           SettingsWriters w) {
+    {
       auto self = weak.lock();
-      if (!self) co_return;
-      self->playbackLoading_ = false;
-      if (!ok || !self->mounted()) co_return;
-      PlayerController* pc = player ? player() : nullptr;
-      self->setState([&] {
-        self->playbackLoaded_ = true;
-        if (kbps && !kbps->empty()) self->streamQuality_ = *kbps;
-        if (!fade) {
-          if (pc) self->crossfade_ = pc->crossfadeSeconds();
-        } else if (auto n = parseWhole(*fade)) {
-          self->crossfade_ = *n;
-        }
-        if (!norm) {
-          if (pc) self->loudness_ = pc->normalizeLoudness();
-        } else {
-          self->loudness_ = *norm != "0";
-        }
-      });
-    }(view().writers.store, weak, view().writers.player));
+      if (!self || self->playbackLoading_ || w.store == nullptr) co_return;
+      self->playbackLoading_ = true;
+    }
+    std::optional<std::string> kbps, fade, norm, device;
+    bool ok = true;
+    try {
+      kbps = co_await w.store->get("stream_kbps");
+      fade = co_await w.store->get("audio_fade");
+      norm = co_await w.store->get("audio_norm_loudness");
+      device = co_await w.store->get("win_audio_device");
+    } catch (...) {
+      ok = false;
+    }
+    std::vector<std::string> devices;
+    if (ok && w.audioDevices) {
+      try {
+        devices = co_await w.audioDevices();
+      } catch (...) {
+        // No list: the picker still offers the system default.
+      }
+    }
+    auto self = weak.lock();
+    if (!self) co_return;
+    self->playbackLoading_ = false;
+    if (!ok || !self->mounted()) co_return;
+    PlayerController* pc = w.player ? w.player() : nullptr;
+    self->setState([&] {
+      self->playbackLoaded_ = true;
+      if (kbps && !kbps->empty()) self->streamQuality_ = *kbps;
+      if (!fade) {
+        if (pc) self->crossfade_ = pc->crossfadeSeconds();
+      } else if (auto n = parseWhole(*fade)) {
+        self->crossfade_ = *n;
+      }
+      if (!norm) {
+        if (pc) self->loudness_ = pc->normalizeLoudness();
+      } else {
+        self->loudness_ = *norm != "0";
+      }
+      self->outputDevices_ = std::move(devices);
+      if (device && !device->empty())
+        self->outputDevice_ = *device;
+      else
+        self->outputDevice_.reset();
+    });
+  }
+
+  // The list and the choice read again, then the picker over this page.
+  kit::Task<void> openOutputDevicePicker() {
+    auto weak = weakThis<SettingsPageState>();
+    co_await readPlaybackPrefs(weak, view().writers);
+    auto self = weak.lock();
+    if (!self || !self->mounted()) co_return;
+    OutputDevicePickerOptions o;
+    o.title = outputDeviceLabel();
+    o.devices = self->outputDevices_;
+    o.current = self->outputDevice_;
+    o.onSelect = [weak](std::optional<std::string> device) -> kit::Task<void> {
+      auto s = weak.lock();
+      if (!s) co_return;
+      co_await selectOutputDevice(weak, s->view().writers, std::move(device));
+    };
+    showOutputDevicePicker(self->context(), std::move(o));
+  }
+
+  // The engine first, then "win_audio_device" ("" for the system default);
+  // the page shows the device and tells it, or tells the error and keeps
+  // the device shown before.
+  static kit::Task<void> selectOutputDevice(std::weak_ptr<SettingsPageState> weak,
+                                            SettingsWriters w, std::optional<std::string> device) {
+    std::optional<std::string> failure;
+    try {
+      if (w.setAudioDevice) co_await w.setAudioDevice(device);
+      if (w.store) co_await w.store->set("win_audio_device", device.value_or(""));
+    } catch (...) {
+      failure = settingsErrorText(std::current_exception());
+    }
+    auto s = weak.lock();
+    if (!s || !s->mounted()) co_return;
+    if (failure) {
+      showAppSnackBar(s->context(), *failure);
+      co_return;
+    }
+    s->setState([&] { s->outputDevice_ = device; });
+    showAppSnackBar(s->context(), translate("Вывод звука") + ": " +
+                                      device.value_or(translate("Системное по умолчанию")));
   }
 
   static std::optional<int> parseWhole(const std::string& s) {
@@ -776,6 +840,8 @@ class SettingsPageState : public kit::State<SettingsPageView> {
   std::string streamQuality_ = "0";
   int crossfade_ = 0;
   bool loudness_ = true;
+  std::optional<std::string> outputDevice_;  // none: the system default
+  std::vector<std::string> outputDevices_;
   bool playbackLoading_ = false, playbackLoaded_ = false;
   std::unique_ptr<kit::MergedListenable> merged_;
   kit::Subscription sub_, navSub_;
@@ -816,6 +882,9 @@ kit::ViewPtr settingsPage(DesktopNavState* nav, SettingsWriters writers, Storage
 
 void installSettingsPage(ShellSlots& slots) {
   feedbackOpener() = [](kit::BuildContext& ctx) { openFeedbackView(ctx); };
+  feedbackTicketsOpener() = [](kit::BuildContext& ctx, std::optional<long long> ticket) {
+    openFeedbackView(ctx, "my", ticket);
+  };
   colorPickerOpener() = [](kit::BuildContext& ctx, std::string title, Argb initial) {
     return showColorPicker(ctx, std::move(title), initial);
   };

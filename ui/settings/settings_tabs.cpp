@@ -8,6 +8,7 @@
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/desktop_nav_state.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/common/motion/staggered_entrance.h"
 #include "ui/common/settings_kit/settings_blocks.h"
 #include "ui/common/settings_kit/settings_pieces.h"
 #include "ui/common/settings_kit/view_helpers.h"
@@ -15,6 +16,7 @@
 #include "ui/player/player_controller.h"
 #include "ui/settings/feedback/feedback_dialog.h"
 #include "ui/settings/feedback/support_card.h"
+#include "ui/settings/settings_dialogs.h"
 #include "ui/settings/storage_tab.h"
 #include "ui/shell/frame/app_snack_bar.h"
 #include "ui/shell/frame/app_theme_scope.h"
@@ -206,20 +208,14 @@ class WaveTabState : public kit::State<WaveTabView> {
                 .trailing =
                     kit::row(std::move(end), {.crossAxisAlignment = kit::CrossAxisAlignment::center,
                                               .mainAxisSize = kit::MainAxisSize::min}),
-                .onTap = act([](WaveTabState& s) {
-                  WaveService* ws = &s.wave();
-                  kit::showDialog(s.context(),
-                                  [ws](kit::BuildContext&) { return hiddenArtistsDialog(ws); },
-                                  {.maxWidth = 460});
-                })})));
+                .onTap = act(
+                    [](WaveTabState& s) { showHiddenArtistsDialog(s.context(), &s.wave()); })})));
 
     kit::Children out;
     out.push_back(settingsSection(p, translate("Моя волна"), std::move(card)));
-    out.push_back(kit::sizedBox(std::nullopt, 20.0));
     out.push_back(settingsSection(p, translate("Настроение и характер"), std::move(mood)));
-    out.push_back(kit::sizedBox(std::nullopt, 20.0));
     out.push_back(settingsSection(p, translate("Фильтры и интерфейс волны"), std::move(filters)));
-    return kit::column(std::move(out), stacked());
+    return kit::column(staggeredBlocks(std::move(out), 20), stacked());
   }
 
   void setMood(int value) {
@@ -381,11 +377,9 @@ class PrivacyTabState : public kit::State<PrivacyTabView> {
                         .onTap = feedback})));
     kit::Children out;
     out.push_back(settingsSection(p, translate("Приватность и профиль"), std::move(privacy)));
-    out.push_back(kit::sizedBox(std::nullopt, 20.0));
     out.push_back(settingsSection(p, translate("Сообщество и помощь"), std::move(community)));
-    out.push_back(kit::sizedBox(std::nullopt, 20.0));
     out.push_back(supportCard());
-    return kit::column(std::move(out), stacked());
+    return kit::column(staggeredBlocks(std::move(out), 20), stacked());
   }
 
  private:
@@ -398,6 +392,15 @@ std::unique_ptr<kit::StateBase> PrivacyTabView::createState() const {
 }
 
 }  // namespace
+
+kit::Children staggeredBlocks(kit::Children blocks, double gap) {
+  kit::Children out;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    if (i > 0) out.push_back(kit::sizedBox(std::nullopt, gap));
+    out.push_back(staggeredEntrance({.index = int(i)}, std::move(blocks[i])));
+  }
+  return out;
+}
 
 void setIncognito(const SettingsWriters& w, bool on) {
   if (w.prefs) w.prefs->incognitoMode.set(on);

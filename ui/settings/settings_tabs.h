@@ -7,6 +7,7 @@
 #include <string>
 
 #include "toolkit/ui/widgets/view.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/settings/settings_writers.h"
 
 namespace zevo::ui {
@@ -30,6 +31,10 @@ kit::ViewPtr waveTab(SettingsWriters writers, WaveService* wave = nullptr);
 // A person picked in the friends dialog opens on `nav`'s profile page.
 kit::ViewPtr privacyTab(SettingsWriters writers, DesktopNavState* nav = nullptr,
                         PrivacyTabLinks links = {});
+
+// A tab's blocks one below the other, `gap` apart, each entering with the
+// shared staggered entrance by its position.
+kit::Children staggeredBlocks(kit::Children blocks, double gap);
 
 // "incognito" stored as "1" or "0" after the notifier changed.
 void setIncognito(const SettingsWriters& w, bool on);

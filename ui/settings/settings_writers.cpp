@@ -9,6 +9,7 @@
 #include "ui/app/theme_preset_choice.h"
 #include "ui/common/theme/accent.h"
 #include "ui/player/player_controller.h"
+#include "ui/player_screens/output_device.h"
 #include "ui/service/service_context.h"
 #include "ui/service/sync/sync_service.h"
 #include "ui/service/sync/sync_startup.h"
@@ -59,6 +60,14 @@ SettingsWriters nativeSettingsWriters() {
     scheduleSync();
   };
   w.coverTracks = programCoverTracks;
+  w.audioDevices = []() -> kit::Task<std::vector<std::string>> {
+    co_return co_await native::winAudioDevices();
+  };
+  // The player screens show the same device once the engine switched.
+  w.setAudioDevice = [](std::optional<std::string> device) -> kit::Task<void> {
+    co_await native::winAudioSetDevice(device);
+    outputDevices().adopt(std::move(device));
+  };
   // Looked up at each change: the profile subsystem installs it.
   w.setProfileAccent = [](std::string accent) {
     if (const auto& hook = profileAccentHook()) hook(std::move(accent));

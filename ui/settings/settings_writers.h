@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,10 @@ struct SettingsWriters {
   std::function<void()> sendProfileTheme;
   // The covers a background can be pinned to; may be empty.
   std::function<kit::Task<std::vector<core::Track>>()> coverTracks;
+  // The engine's output devices and its switch (none: the system default);
+  // may be empty.
+  std::function<kit::Task<std::vector<std::string>>()> audioDevices;
+  std::function<kit::Task<void>(std::optional<std::string>)> setAudioDevice;
 };
 
 // The process-wide preferences over the native settings store and core.

@@ -28,8 +28,10 @@
 #include "ui/service/service_context.h"
 #include "ui/service/update/self_updater.h"
 #include "ui/settings/feedback/support_card.h"
+#include "ui/settings/settings_tabs.h"
 #include "ui/shell/frame/app_snack_bar.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/search/listen_history_reader.h"
 #include "ui/stats/listen_stats.h"
 #include "ui/stats/year_recap.h"
@@ -95,8 +97,9 @@ constexpr ConfirmText kClearCache{"Очистить кэш аудио?",
                                   "Сохранённые фрагменты треков будут удалены.", "Очистить"};
 constexpr ConfirmText kDeleteDownloads{"Удалить все скачанные треки?",
                                        "Офлайн-копии треков будут удалены с диска.", "Удалить"};
-constexpr ConfirmText kClearListens{
-    "Очистить историю?", "История прослушиваний на этом устройстве будет удалена.", "Очистить"};
+constexpr ConfirmText kClearListens{"Очистить историю прослушиваний?",
+                                    "Локальный список недавно прослушанных треков будет очищен.",
+                                    "Очистить"};
 constexpr ConfirmText kClearSearch{"Очистить историю поиска?",
                                    "Все недавние поисковые запросы будут удалены.", "Очистить"};
 
@@ -125,11 +128,16 @@ class StorageTabState : public kit::State<StorageTabView> {
     sub_ = merged_->listen([weak] {
       if (auto s = weak.lock()) s->setState();
     });
+    if (const kit::Listenable* listens = view().calls.listenHistoryChanged)
+      listensSub_ = listens->listen([weak] {
+        if (auto s = weak.lock(); s && s->mounted()) s->loadListenCount();
+      });
     if (view().calls.versionText) version_ = view().calls.versionText();
     loadStats();
   }
   void dispose() override {
     sub_.cancel();
+    listensSub_.cancel();
     scope_.cancel();
   }
 
@@ -252,17 +260,18 @@ class StorageTabState : public kit::State<StorageTabView> {
 
     kit::Children out;
     out.push_back(settingsSection(p, translate("Кэш и загрузки"), std::move(cache)));
-    out.push_back(kit::sizedBox(std::nullopt, 18.0));
     out.push_back(settingsSection(p, translate("История и импорт"), std::move(history)));
-    out.push_back(kit::sizedBox(std::nullopt, 18.0));
-    out.push_back(kit::keyed(kit::Key("settings_update_card"), updateCard(p)));
-    out.push_back(kit::sizedBox(std::nullopt, 18.0));
+    out.push_back(updateCard(p));
     out.push_back(supportCard());
+    kit::Children blocks = staggeredBlocks(std::move(out), 18);
+    // Keyed outside its entrance: the update pane scrolls to where the card
+    // rests, not to where it slides in from.
+    blocks[4] = kit::keyed(kit::Key("settings_update_card"), blocks[4]);
     kit::FlexOptions colOpts;
     colOpts.direction = kit::Axis::vertical;
     colOpts.crossAxisAlignment = kit::CrossAxisAlignment::stretch;
     colOpts.mainAxisSize = kit::MainAxisSize::min;
-    return kit::column(std::move(out), colOpts);
+    return kit::column(std::move(blocks), colOpts);
   }
 
   // The about card over the updater's state.
@@ -375,6 +384,22 @@ class StorageTabState : public kit::State<StorageTabView> {
     }(weakThis<StorageTabState>(), view().calls, view().writers.store));
   }
 
+  // The listening history alone, after it changed elsewhere; a failed
+  // count keeps the shown one.
+  void loadListenCount() {
+    if (!view().calls.listenHistoryCount) return;
+    scope_.spawn([](std::weak_ptr<StorageTabState> weak, StorageCalls calls) -> kit::Task<void> {
+      int listened = 0;
+      try {
+        listened = co_await calls.listenHistoryCount();
+      } catch (...) {
+        co_return;
+      }
+      auto s = weak.lock();
+      if (s && s->mounted()) s->setState([&] { s->listenCount_ = listened; });
+    }(weakThis<StorageTabState>(), view().calls));
+  }
+
   // ---- actions ------------------------------------------------------------
 
   void setAudioCacheEnabled(bool on) {
@@ -420,8 +445,11 @@ class StorageTabState : public kit::State<StorageTabView> {
     kit::spawn([](SelfUpdater* u) -> kit::Task<void> { (void)co_await u->check(false, false); }(u));
   }
 
-  // Asks, then runs `work`; afterwards counts again and tells the result.
-  void confirmed(const ConfirmText& text, std::function<kit::Task<void>()> work, std::string done) {
+  enum class Recount { yes, no };
+  // Asks, then runs `work`; afterwards counts again (unless told not to) and
+  // tells the result.
+  void confirmed(const ConfirmText& text, std::function<kit::Task<void>()> work, std::string done,
+                 Recount recount = Recount::yes) {
     kit::BuildContext& ctx = context();
     const ThemeContext& theme = themeContextOf(ctx);
     ConfirmDialogRequest request{.title = translate(text.title),
@@ -431,7 +459,8 @@ class StorageTabState : public kit::State<StorageTabView> {
     auto answer =
         showConfirmDialog(ctx, dialogPalette(theme), layoutMetricsOf(ctx), std::move(request));
     kit::spawn([](kit::Future<bool> answer, std::weak_ptr<StorageTabState> weak,
-                  std::function<kit::Task<void>()> work, std::string done) -> kit::Task<void> {
+                  std::function<kit::Task<void>()> work, std::string done,
+                  Recount recount) -> kit::Task<void> {
       if (!co_await std::move(answer)) co_return;
       std::optional<std::string> failure;
       try {
@@ -441,9 +470,9 @@ class StorageTabState : public kit::State<StorageTabView> {
       }
       auto s = weak.lock();
       if (!s || !s->mounted()) co_return;
-      if (!failure) s->loadStats();
+      if (!failure && recount == Recount::yes) s->loadStats();
       showAppSnackBar(s->context(), failure ? *failure : done);
-    }(std::move(answer), weakThis<StorageTabState>(), std::move(work), translate(done)));
+    }(std::move(answer), weakThis<StorageTabState>(), std::move(work), translate(done), recount));
   }
 
   void clearAudioCache() {
@@ -466,14 +495,17 @@ class StorageTabState : public kit::State<StorageTabView> {
         "Скачанные треки удалены");
   }
 
+  // The row shows 0 as soon as the history is gone, before the next count.
   void clearListens() {
     StorageCalls calls = view().calls;
+    auto weak = weakThis<StorageTabState>();
     confirmed(
         kClearListens,
-        [calls]() -> kit::Task<void> {
+        [calls, weak]() -> kit::Task<void> {
           if (calls.clearListenHistory) co_await calls.clearListenHistory();
+          if (auto s = weak.lock(); s && s->mounted()) s->setState([&] { s->listenCount_ = 0; });
         },
-        "История очищена");
+        "История прослушиваний очищена", Recount::no);
   }
 
   void clearSearchHistory() {
@@ -518,7 +550,7 @@ class StorageTabState : public kit::State<StorageTabView> {
   std::uint64_t cacheLimit_ = 2048;
   std::string version_;
   std::unique_ptr<kit::MergedListenable> merged_;
-  kit::Subscription sub_;
+  kit::Subscription sub_, listensSub_;
   kit::TaskScope scope_;
 };
 
@@ -581,6 +613,7 @@ StorageCalls nativeStorageCalls() {
     co_await native::forgetSearchQuery(q);
   };
   c.clearListenHistory = []() -> kit::Task<void> { co_await listenStats().clearListenHistory(); };
+  c.listenHistoryChanged = &listenStatsRevision();
   c.listenHistoryCount = []() -> kit::Task<int> {
     const std::optional<std::string> stored = co_await native::getSetting(kListenHistoryKey);
     co_return stored ? static_cast<int>(parseListenHistory(*stored).size()) : 0;

@@ -31,6 +31,8 @@ struct StorageCalls {
   // The number of listened tracks kept.
   std::function<kit::Task<int>()> listenHistoryCount;
   std::function<kit::Task<void>()> clearListenHistory;
+  // Notifies when the listening history changed; the tab counts it again.
+  const kit::Listenable* listenHistoryChanged = nullptr;
   // Every download, index and recorded Music-folder copy; throws on failure.
   std::function<kit::Task<void>()> deleteAllDownloads;
   // Exports the downloads and opens the Music folder; its path or none.

@@ -61,7 +61,7 @@ class StorageTabTest : public ::testing::Test {
     c.listenHistoryCount = [this]() -> kit::Task<int> { co_return listens; };
     c.clearListenHistory = [this]() -> kit::Task<void> {
       log.push_back("clear listens");
-      listens = 0;
+      if (!staleListenCount) listens = 0;
       co_return;
     };
     c.deleteAllDownloads = [this]() -> kit::Task<void> {
@@ -70,6 +70,7 @@ class StorageTabTest : public ::testing::Test {
       co_return;
     };
     c.versionText = [] { return buildVersionText("0.1.0", "7"); };
+    c.listenHistoryChanged = listenChanged;
     return c;
   }
   void show(kit::Size size = {1000, 820}) {
@@ -133,9 +134,11 @@ class StorageTabTest : public ::testing::Test {
   core::FileTotals cache{3, 1536}, downloads{1, 3.2};
   std::vector<std::string> queries{"a", "b", "c"};
   int listens = 21;
+  bool staleListenCount = false;  // the count still answers the old figure
   std::vector<std::string> log;
   std::exception_ptr failWith;
   int counts = 0;
+  const kit::Listenable* listenChanged = nullptr;
 };
 
 TEST(StorageFigures, CountSizeAndVersion) {
@@ -215,13 +218,29 @@ TEST_F(StorageTabTest, ClearingAsksFirstThenCountsAgainAndTells) {
   EXPECT_TRUE(h.shows("История поиска очищена"));
   EXPECT_TRUE(h.shows("0 запросов"));
 
+  // The listening history's row reads 0 at once, whatever a count would say.
   log.clear();
+  staleListenCount = true;
+  EXPECT_TRUE(h.shows("21 трек"));
   tap("storage_clear_listens");
-  EXPECT_TRUE(h.shows("Очистить историю?"));
+  EXPECT_TRUE(h.shows("Очистить историю прослушиваний?"));
+  EXPECT_TRUE(h.shows("Локальный список недавно прослушанных треков будет очищен."));
   answer("Очистить");
   EXPECT_EQ(log, (std::vector<std::string>{"clear listens"}));
-  EXPECT_TRUE(h.shows("История очищена"));
+  EXPECT_TRUE(h.shows("История прослушиваний очищена"));
   EXPECT_TRUE(h.shows("0 треков"));
+}
+
+// A listen counted elsewhere while the tab is open shows on its row.
+TEST_F(StorageTabTest, TheListeningHistoryRowFollowsItsRevision) {
+  kit::ValueNotifier<int> revision{0};
+  listenChanged = &revision;
+  show();
+  EXPECT_TRUE(h.shows("21 трек"));
+  listens = 22;
+  revision.set(1);
+  settle();
+  EXPECT_TRUE(h.shows("22 трека"));
 }
 
 TEST_F(StorageTabTest, AFailureShowsItsMessageAndNoSuccess) {
