@@ -76,6 +76,9 @@ class DesktopNavState : public kit::ChangeNotifier {
   double sideWidth = kSideWidthDefault;
   int settingsSection = 0;
   int settingsRequest = 0;
+  // The last settingsRequest a settings page answered: a page made after a
+  // request (the "update" notification opening the tab) still answers it.
+  int settingsRequestAnswered = 0;
 
   // Whether the side panel shows now.
   bool sidePanelVisible() const;

@@ -228,7 +228,18 @@ class SettingsPageState : public kit::State<SettingsPageView> {
     merged_ = std::make_unique<kit::MergedListenable>(std::move(sources));
     sub_ = merged_->listen([this] { setState(); });
     listenToNav();
+    // A request made before this page existed (the shell builds the page
+    // when the request selects its tab) is answered now.
+    DesktopNavState* nav = view().nav;
+    const bool pending = nav && nav->settingsRequest != nav->settingsRequestAnswered;
+    if (pending) {
+      nav->settingsRequestAnswered = nav->settingsRequest;
+      highlightAbout_ = tab_ == int(SettingsTab::storage);
+      if (highlightAbout_) startHighlightTimer();
+    }
+    const bool checkedBefore = updateCheckStarted_;
     onTabShown(tab_);
+    if (pending && highlightAbout_) revealUpdateCard(checkedBefore);
   }
   // A page kept over a rebuilt shell (a language change) follows the new
   // shell's navigation state.
@@ -265,22 +276,25 @@ class SettingsPageState : public kit::State<SettingsPageView> {
     }
     if (!nav || nav->settingsRequest == lastRequest_) return;
     lastRequest_ = nav->settingsRequest;
+    nav->settingsRequestAnswered = nav->settingsRequest;
     const int tab = std::clamp(nav->settingsSection, 0, kSettingsTabCount - 1);
     const bool about = tab == int(SettingsTab::storage);
     setState([&] {
       tab_ = tab;
       highlightAbout_ = about;
     });
-    if (about) {
-      auto weak = weakThis<SettingsPageState>();
-      highlightTimer_ = kit::Timer::once(std::chrono::milliseconds(1800), [weak] {
-        if (auto s = weak.lock(); s && s->mounted())
-          s->setState([&] { s->highlightAbout_ = false; });
-      });
-    }
+    if (about) startHighlightTimer();
     const bool checkedBefore = updateCheckStarted_;
     onTabShown(tab);
     if (about) revealUpdateCard(checkedBefore);
+  }
+
+  // The about card's highlight lasts 1.8 s.
+  void startHighlightTimer() {
+    auto weak = weakThis<SettingsPageState>();
+    highlightTimer_ = kit::Timer::once(std::chrono::milliseconds(1800), [weak] {
+      if (auto s = weak.lock(); s && s->mounted()) s->setState([&] { s->highlightAbout_ = false; });
+    });
   }
 
   // The update pane asked for: a silent check when no update is known yet

@@ -253,5 +253,21 @@ TEST_F(SettingsPageTest, AnUpdatePaneRequestScrollsTheUpdateCardTo40PercentOfThe
   EXPECT_NEAR(card->top, 0.4 * size.height, 2.0);
 }
 
+// The "update" notification selects the tab before the page exists: the
+// page made for it still opens the storage tab with the card in view, and
+// answers that request only once.
+TEST_F(SettingsPageTest, APageMadeForAnUpdatePaneRequestStillScrollsToTheCard) {
+  nav.openSettingsSection();
+  show({1000, 500});
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  pump();
+  pump();
+  EXPECT_TRUE(shows("Лимит кэша"));
+  const auto card = boundsOfKey(root, kit::Key("settings_update_card"));
+  ASSERT_TRUE(card);
+  EXPECT_NEAR(card->top, 0.4 * size.height, 2.0);
+  EXPECT_EQ(nav.settingsRequestAnswered, nav.settingsRequest);
+}
+
 }  // namespace
 }  // namespace zevo::ui
