@@ -225,17 +225,31 @@ TEST(PlayerBarProgram, SeekFromTheLineThenTheCoverOpensTheNowPlayingPage) {
   shoot("sleep");
   ASSERT_TRUE(clickAt(w / 2 - 240 + 24 + 120, h / 2 - 320 + kSleepFieldY));
   ASSERT_TRUE(program.type("1"));
+  // The dialog's heading, which goes as the dialog closes on the choice.
+  const int headX = w / 2 - 240 + 24, headY = h / 2 - 320 + 24;
+  const Shot head = screen.grab(xid, headX, headY, 300, 60);
+  auto headGone = [&] {
+    const Shot now = screen.grab(xid, headX, headY, 300, 60);
+    if (now.rgb.size() != head.rgb.size()) return false;
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < now.rgb.size(); ++i) changed += now.rgb[i] != head.rgb[i];
+    return changed > now.rgb.size() / 10;
+  };
   // Taken before the key goes out: the timer cannot start earlier, while
   // xdotool may return late on a busy machine.
   const auto set = std::chrono::steady_clock::now();
   ASSERT_TRUE(key("Return"));
+  // The choice sets the timer and closes the dialog in one step: the timer
+  // runs by the time the dialog is seen closing.
+  ASSERT_TRUE(waitFor(headGone, 5s)) << "the sleep dialog did not close on Return";
+  const auto closing = std::chrono::steady_clock::now();
   shoot("sleep_set");
   ASSERT_TRUE(waitFor([&] { return status() != "Playing"; }, 6s))
       << "the sleep timer did not pause playback";
-  const double after =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - set).count();
-  EXPECT_GE(after, 1.9) << "a 2 s minute";
-  EXPECT_LE(after, 5.0) << "a 2 s minute";
+  const auto paused = std::chrono::steady_clock::now();
+  auto seconds = [](auto d) { return std::chrono::duration<double>(d).count(); };
+  EXPECT_GE(seconds(paused - set), 1.9) << "a 2 s minute";
+  EXPECT_LE(seconds(paused - closing), 2.5) << "a 2 s minute";
 }
 
 }  // namespace
