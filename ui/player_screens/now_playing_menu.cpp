@@ -5,6 +5,8 @@
 #include "ui/app/i18n/translate.h"
 #include "ui/app/ui_preferences.h"
 #include "ui/common/controls/hover_scale.h"
+#include "ui/lyrics/lyrics_fetch.h"
+#include "ui/lyrics/lyrics_ops.h"
 #include "ui/player/player_controller.h"
 #include "ui/player_screens/player_bar_actions.h"
 #include "ui/player_screens/player_bar_menu.h"
@@ -32,7 +34,30 @@ ViewPtr link(std::string text, kit::TextStyle idle, kit::TextStyle hover, bool e
       enabled ? "pointer" : "");
 }
 
+std::string_view trimmedText(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// Moves the track to its next lyrics source. The page's lyrics column
+// follows what is stored through the lyrics revision; a failure changes
+// nothing.
+kit::Task<void> switchLyricsProvider(core::Track track, std::optional<double> seconds) {
+  try {
+    co_await nextLyricsVariant(std::move(track), seconds);
+  } catch (...) {
+  }
+}
+
 }  // namespace
+
+std::optional<double> lyricsSwitchSeconds(std::optional<std::chrono::microseconds> duration) {
+  if (!duration) return std::nullopt;
+  const long long ms = duration->count() / 1000;
+  if (ms / 1000 <= 10) return std::nullopt;
+  return double(ms) / 1000;
+}
 
 ViewPtr nowPlayingTitleLink(const ThemeContext& theme, std::string title, double size, bool enabled,
                             std::function<void()> onTap) {
@@ -63,10 +88,11 @@ ViewPtr nowPlayingArtistLink(const ThemeContext& theme, std::string artist,
 std::vector<kit::MenuItem> nowPlayingMenuItems(std::function<kit::BuildContext*()> where,
                                                PlayerController* c, const core::Track& t,
                                                DesktopNavState* nav) {
-  kit::Color primary = kit::kWhite, plain = kit::kWhite;
+  kit::Color primary = kit::kWhite, plain = kit::kWhite, secondary = kit::kWhite;
   if (kit::BuildContext* ctx = where()) {
     primary = kc(themeContextOf(*ctx).theme.colors.primary);
     plain = kc(themeContextOf(*ctx).theme.colors.onSurface);
+    secondary = kc(themeContextOf(*ctx).theme.colors.onSurfaceVariant);
   }
   std::vector<kit::MenuItem> items;
   items.push_back({.label = translate("Не интересно"),
@@ -78,9 +104,27 @@ std::vector<kit::MenuItem> nowPlayingMenuItems(std::function<kit::BuildContext*(
                    .leading = menuIcon("block", plain)});
   appendTrackItems(items, where, c, t, nav, plain);
   items.push_back({.divider = true});
+  // The current source's name at the row's end, when the lyrics are
+  // cached with one.
+  ViewPtr source;
+  if (const OptLyrics cached = cachedLyrics(t); cached && cached->label) {
+    if (const auto name = trimmedText(*cached->label); !name.empty()) {
+      kit::TextStyle st;
+      st.size = 11.5;
+      st.weight = 600;
+      st.color = secondary;
+      source = kit::padding(kit::EdgeInsets::only(8, 0, 0, 0),
+                            kit::text(std::string(name), st, {.maxLines = 1, .softWrap = false}));
+    }
+  }
   items.push_back({.label = translate("Сменить провайдера текста"),
-                   .enabled = false,
-                   .leading = menuIcon("lyrics", plain)});
+                   .onSelected =
+                       [c, t] {
+                         kit::spawn(switchLyricsProvider(
+                             t, lyricsSwitchSeconds(c ? c->duration() : std::nullopt)));
+                       },
+                   .leading = menuIcon("lyrics", plain),
+                   .trailing = std::move(source)});
   const bool sleeping = c && (c->sleepEndsAt() || c->sleepAfterTracks());
   items.push_back({.label = translate("Таймер сна"),
                    .secondLine = sleeping ? sleepTimerStatus(*c) : std::string(),

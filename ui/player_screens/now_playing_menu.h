@@ -1,9 +1,10 @@
 #pragma once
 // The header controls of the now-playing page: the title and artist links
-// and the "Ещё" menu button with the track's actions. Entries whose screen
-// is not part of the program are shown disabled. Main thread only.
+// and the "Ещё" menu button with the track's actions. Main thread only.
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ kit::ViewPtr nowPlayingArtistLink(const ThemeContext& theme, std::string artist,
 std::vector<kit::MenuItem> nowPlayingMenuItems(std::function<kit::BuildContext*()> where,
                                                PlayerController* c, const core::Track& track,
                                                DesktopNavState* nav);
+// The playing duration handed to a lyrics source switch: only above 10
+// whole seconds, in whole milliseconds.
+std::optional<double> lyricsSwitchSeconds(std::optional<std::chrono::microseconds> duration);
+
 kit::ViewPtr nowPlayingMoreButton(const ThemeContext& theme, PlayerController* c, core::Track track,
                                   DesktopNavState* nav);
 

@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "ui/app/settings_store.h"
+#include "ui/common/helpers/track_match_key.h"
+#include "ui/lyrics/lyrics_fetch.h"
+#include "ui/lyrics/lyrics_timing.h"
+#include "ui/lyrics/tests/lyrics_fixture.h"
 #include "ui/player/tests/player_test_support.h"
 #include "ui/player_screens/desktop_player_bar.h"
+#include "ui/player_screens/now_playing_menu.h"
 #include "ui/player_screens/now_playing_page.h"
 #include "ui/player_screens/seek_bar.h"
 #include "ui/player_screens/tests/screen_harness.h"
@@ -40,6 +45,18 @@ TEST(NowPlayingRules, LayoutsRadiiAndArtworkAddresses) {
   for (const char* bad : {"", "ftp://a/b", "covers/x.png", "avatars/1.png"})
     EXPECT_FALSE(isUsableArtworkUrl(std::string(bad))) << bad;
   EXPECT_FALSE(isUsableArtworkUrl(std::nullopt));
+}
+
+// A lyrics source switch hands the playing duration along only above 10
+// whole seconds.
+TEST(NowPlayingLyricsSwitch, TheDurationGoesAlongOnlyAboveTenWholeSeconds) {
+  using std::chrono::microseconds;
+  EXPECT_EQ(lyricsSwitchSeconds(std::nullopt), std::nullopt);
+  const std::pair<long long, std::optional<double>> cases[] = {
+      {9'000'000, std::nullopt},  {10'000'000, std::nullopt}, {10'999'999, std::nullopt},
+      {11'000'000, 11.0},         {11'500'400, 11.5},         {212'400'000, 212.4}};
+  for (const auto& [us, seconds] : cases)
+    EXPECT_EQ(lyricsSwitchSeconds(microseconds(us)), seconds) << us;
 }
 
 class NowPlaying : public PlayerTest {
@@ -80,6 +97,57 @@ class NowPlaying : public PlayerTest {
   std::vector<std::string> asked_;
   ScreenHarness h_;
 };
+
+// "Сменить провайдера текста" names the source of the cached lyrics at
+// its end (none without cached lyrics or with a blank name); choosing it
+// asks the lyrics sources afresh for the next variant.
+TEST_F(NowPlaying, TheLyricsSwitchNamesTheSourceAndAsksForTheNextVariant) {
+  resetLyricsCaches();
+  std::vector<std::pair<int, bool>> asked;
+  testing::ScriptedLyricsCore scripted;  // settings and files in memory
+  LyricsCore core = scripted.core();
+  core.providers = [&asked](core::Track, int variant, OptLyrics,
+                            bool refresh) -> kit::Task<OptLyrics> {
+    asked.emplace_back(variant, refresh);
+    LyricsResult r;
+    r.plain = "second text";
+    co_return LyricsAnswer{r, std::string("Genius")};
+  };
+  configureLyrics(core);
+  playOne();
+  const Track t = *c_.currentTrack();
+  auto entry = [&]() -> std::optional<kit::MenuItem> {
+    for (auto& item : nowPlayingMenuItems([] { return nullptr; }, &c_, t, &nav_))
+      if (item.label == "Сменить провайдера текста") return item;
+    return std::nullopt;
+  };
+  auto sourceShown = [&](const kit::MenuItem& item) -> std::string {
+    if (!item.trailing) return "";
+    ScreenHarness row;  // a fresh tree for each look
+    row.show(item.trailing, {200, 40});
+    for (const char* name : {"LRCLIB", "Genius"})
+      if (row.shows(name)) return name;
+    return "?";
+  };
+  ASSERT_TRUE(entry());
+  EXPECT_TRUE(entry()->enabled);
+  EXPECT_EQ(sourceShown(*entry()), "") << "no lyrics cached";
+  LyricsResult first;
+  first.plain = "first text";
+  rememberLyrics(trackMatchKey(t), LyricsAnswer{first, std::string("   ")}, 0);
+  EXPECT_EQ(sourceShown(*entry()), "") << "a blank source name";
+  rememberLyrics(trackMatchKey(t), LyricsAnswer{first, std::string(" LRCLIB ")}, 0);
+  EXPECT_EQ(sourceShown(*entry()), "LRCLIB");
+
+  entry()->onSelected();
+  for (int i = 0; i < 20; ++i) settle(100);
+  ASSERT_FALSE(asked.empty()) << "the lyrics sources were not asked";
+
+  EXPECT_EQ(asked.front(), (std::pair<int, bool>{1, true}));
+  EXPECT_EQ(sourceShown(*entry()), "Genius") << "the next variant is not the one kept";
+  configureLyrics({});
+  resetLyricsCaches();
+}
 
 TEST_F(NowPlaying, EmptyStateOffersMyWave) {
   h_.show(nowPlayingPage(&nav_), {900, 800});
