@@ -31,22 +31,27 @@ class PlayToggleState : public kit::State<PlayToggle> {
   void initState() override {
     if (PlayerController* c = playerController()) {
       playing_ = c->activePlayerView().playing();
+      loading_ = isLoading(c->activePlayerView().processingState());
       sub_ = c->playingStream().listen([this](const bool& on) {
         if (mounted()) setState([&] { playing_ = on; });
       });
+      // The playback state comes with every position; only a change of its
+      // loading flag matters here.
+      stateSub_ = c->mediaSession().state.listen([this, c] {
+        const bool loading = isLoading(c->activePlayerView().processingState());
+        if (mounted() && loading != loading_) setState([&] { loading_ = loading; });
+      });
     }
   }
-  void dispose() override { sub_.cancel(); }
+  void dispose() override {
+    sub_.cancel();
+    stateSub_.cancel();
+  }
 
   ViewPtr build(kit::BuildContext& ctx) override {
     const PanelColors p = panelColorsOf(ctx);
     const double size = view().size;
-    PlayerController* c = playerController();
-    bool loading = false;
-    if (c && !playing_) {
-      const ProcessingState st = c->activePlayerView().processingState();
-      loading = st == ProcessingState::loading || st == ProcessingState::buffering;
-    }
+    const bool loading = loading_ && !playing_;
     ViewPtr content = loading ? kit::sizedBox(0.4 * size, 0.4 * size, spinner(p.onPrimary, 2.5))
                               : kit::icon(playing_ ? "pause" : "play_arrow",
                                           {.size = 0.5 * size, .color = p.onPrimary});
@@ -89,8 +94,12 @@ class PlayToggleState : public kit::State<PlayToggle> {
     if (on != pressed_ && mounted()) setState([&] { pressed_ = on; });
   }
 
-  kit::Subscription sub_;
-  bool playing_ = false, pressed_ = false;
+  static bool isLoading(ProcessingState st) {
+    return st == ProcessingState::loading || st == ProcessingState::buffering;
+  }
+
+  kit::Subscription sub_, stateSub_;
+  bool playing_ = false, loading_ = false, pressed_ = false;
 };
 
 std::unique_ptr<kit::StateBase> PlayToggle::createState() const {

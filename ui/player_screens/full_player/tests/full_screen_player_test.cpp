@@ -31,6 +31,7 @@
 #include "ui/player_screens/equalizer_entry.h"
 #include "ui/player_screens/full_player/compact_player_bar.h"
 #include "ui/player_screens/full_player/full_player_seek_bar.h"
+#include "ui/player_screens/full_player/play_toggle_button.h"
 #include "ui/player_screens/full_player/player_tabs.h"
 #include "ui/player_screens/full_player/room_button.h"
 #include "ui/player_screens/side_panel/similar_panel.h"
@@ -309,6 +310,48 @@ TEST_F(FullPlayerView, TheUpNextTabListsTheLoadedTracksAfterTheCurrentAndAJumpRe
   advanceMs(100);
   EXPECT_EQ(c_.currentIndex(), 1);
   EXPECT_TRUE(c_.activePlayerView().playing());
+}
+
+// The round play button: the pause icon while playing, the play icon
+// while paused, and a spinner only while a track loads with nothing
+// playing, on which a tap still asks to play.
+TEST_F(FullPlayerView, ThePlayButtonSpinsOnlyWhileATrackLoadsWithNothingPlaying) {
+  play(3, 0);
+  size_ = {200, 200};
+  root_.setView(provideAppTheme(presetContext("obsidian_violet"),
+                                kit::navigator([this](kit::BuildContext& ctx) -> ViewPtr {
+                                  home_ = &ctx;
+                                  return kit::center(playToggleButton(84));
+                                })));
+  frame();
+  auto shown = [&] {
+    for (const char* k : {"l", "p", "s"})
+      if (bounds(k)) return std::string(k);
+    return std::string("?");
+  };
+  EXPECT_EQ(shown(), "p") << "playing: the pause icon";
+  run(c_.pause());
+  frame();
+  EXPECT_EQ(shown(), "s") << "paused: the play icon";
+  engine_.loadDelay = std::chrono::seconds(2);
+  auto next = kit::start(c_.skipNext());
+  advanceMs(50);
+  frame();
+  ASSERT_FALSE(c_.activePlayerView().playing());
+  EXPECT_EQ(shown(), "l") << "loading while paused: the spinner";
+  // The tap goes to the controller as a play while the load still runs.
+  const std::size_t callsBefore = engine_.calls.size();
+  kit::testing::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+  m.tap({100, 100});
+  advanceMs(10);
+  const std::vector<std::string> after(engine_.calls.begin() + long(callsBefore),
+                                       engine_.calls.end());
+  EXPECT_NE(std::find(after.begin(), after.end(), "play 0"), after.end())
+      << "a tap on the spinner did not ask to play";
+  advanceMs(2500);
+  frame();
+  EXPECT_TRUE(next.ready());
+  engine_.loadDelay = {};
 }
 
 // The lyrics tab's corner view stands in the page's bottom-right corner
