@@ -8,6 +8,7 @@
 #include <cmath>
 #include <thread>
 
+#include "core/components/audio/mp4_source.h"
 #include "core/components/audio/tests/audio_test_support.h"
 #include "core/src/api/bodies.h"
 #include "core/src/win_audio_imp/audio_engine.h"
@@ -367,6 +368,10 @@ TEST_F(AudioApi, RemoteFailuresAreReportedAndLeaveNoFiles) {
   server.route("GET", "/404", test::Reply::status_only(404));
   server.route("GET", "/502", test::Reply::status_only(502));
   server.route("GET", "/empty", test::Reply::bytes("", "audio/mpeg"));
+  // A captive portal's or an error page's answer with status 200.
+  const std::string page = "<!DOCTYPE html><html><body>" + std::string(20000, 'x') + "</body></html>";
+  server.route("GET", "/html", test::Reply::bytes(page, "text/html; charset=utf-8"));
+  server.route("GET", "/html-as-mp3", test::Reply::bytes(page, "audio/mpeg"));
   auto r = api::win_audio_load(0, server.url("/404"), 0);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "HTTP 404 Not Found");
@@ -376,6 +381,14 @@ TEST_F(AudioApi, RemoteFailuresAreReportedAndLeaveNoFiles) {
             "HTTP 502 Bad Gateway");
   EXPECT_EQ(api::win_audio_load(0, server.url("/empty"), 0).error().display(),
             "downloaded audio stream was empty");
+  const std::string fault = AudioError::load(audio::kDecoderFault).display();
+  for (const char* html : {"/html", "/html-as-mp3"}) {
+    SCOPED_TRACE(html);
+    auto h = api::win_audio_load(0, server.url(html), 0);
+    ASSERT_FALSE(h) << "loaded with duration " << *h;
+    EXPECT_EQ(h.error().display(), fault);
+    EXPECT_EQ(poll().error, fault);
+  }
   for (auto& e : std::filesystem::directory_iterator(deck_dir())) ADD_FAILURE() << e.path();
 }
 
