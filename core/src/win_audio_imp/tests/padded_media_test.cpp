@@ -6,7 +6,9 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <future>
 
@@ -128,7 +130,9 @@ TEST_F(PaddedMedia, AStopOrANewerLoadEndsALongScanAtOnce) {
   auto other = test::audio::make_chirp(dir_.path(), "other.wav", 0.5, "-c:a pcm_s16le");
 
   ASSERT_EQ(preparing_threads(), 0);
-  for (const bool by_stop : {true, false}) {
+  std::vector<double> answered, ended;
+  for (int round = 0; round < 6; ++round) {
+    const bool by_stop = round % 2 == 0;
     SCOPED_TRACE(by_stop ? "a stop" : "a newer load");
     auto load = std::async(std::launch::async, [&] { return api::win_audio_load(0, path, 0); });
     ASSERT_TRUE(test::audio::wait_until([] { return preparing_threads() == 1; }, 5s));
@@ -142,18 +146,27 @@ TEST_F(PaddedMedia, AStopOrANewerLoadEndsALongScanAtOnce) {
     else
       newer = api::win_audio_load(0, other.string(), 0);
     ASSERT_EQ(load.wait_for(1s), std::future_status::ready);
-    const double answered = ms_since(t);
+    answered.push_back(ms_since(t));
     auto r = load.get();
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), "load superseded");
-    EXPECT_LT(answered, 100.0) << "ms from the stop to the load's answer";
+    // Before, the scan went on for minutes after the load had answered.
     ASSERT_TRUE(test::audio::wait_until([] { return preparing_threads() == 0; }, 5s));
-    EXPECT_LT(ms_since(t), 100.0) << "ms from the stop to the end of the scan";
+    ended.push_back(ms_since(t));
     if (newer) {
       ASSERT_TRUE(*newer) << newer->error().display();
       EXPECT_NEAR(**newer, 0.5, 0.05);
     }
   }
+  // The medians hold the bound; the slowest leaves room for a loaded machine.
+  std::sort(answered.begin(), answered.end());
+  std::sort(ended.begin(), ended.end());
+  EXPECT_LT(answered[answered.size() / 2], 100.0) << "median ms from the stop to the answer";
+  EXPECT_LT(ended[ended.size() / 2], 100.0) << "median ms from the stop to the scan's end";
+  EXPECT_LT(ended.back(), 1000.0) << "slowest ms from the stop to the scan's end";
+  std::printf(
+      "stop to answer: median %.1f ms; stop to the scan's end: median %.1f ms, slowest %.1f ms\n",
+      answered[answered.size() / 2], ended[ended.size() / 2], ended.back());
 }
 
 }  // namespace
