@@ -391,6 +391,14 @@ TEST_F(ArtistAlbumsTest, OpeningAListedRelease) {
   ASSERT_TRUE(forced);
   EXPECT_EQ(forced->title, "Fetched svc-8");
   EXPECT_EQ(sources_.albumByIdCalls, 2) << "forced, the service is asked even with data";
+
+  // Unlike a track's, a release's miss is not answered from memory.
+  sources_.albumById = [](const std::string&) { return Json::object(); };
+  ArtistAlbum missing = custom;
+  missing.key = missing.id = "svc-9";
+  EXPECT_FALSE(await(resolver_.resolve(missing)));
+  EXPECT_FALSE(await(resolver_.resolve(missing)));
+  EXPECT_EQ(sources_.albumByIdCalls, 4);
 }
 
 }  // namespace

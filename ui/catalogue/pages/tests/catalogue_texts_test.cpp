@@ -6,6 +6,7 @@
 #include "toolkit/async/task.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/catalogue/pages/now_playing.h"
+#include "ui/catalogue/pages/tests/page_fakes.h"
 
 using namespace zevo::ui;
 namespace kit = zevo::kit;
@@ -181,6 +182,35 @@ TEST(NowPlayingRow, UrlsOnlyWhenSetKeysOnlyWithSourceAndId) {
     m.currentKey = c.key;
     EXPECT_EQ(isNowPlayingRow(m, c.row), c.current) << c.what;
   }
+}
+
+TEST(NowPlayingRow, ThePlayButtonPausesOrResumesTheCurrentRowAndQueuesAnyOther) {
+  struct Case {
+    const char* what;
+    bool playing;
+    int index;
+    std::vector<std::string> calls;
+  };
+  const std::vector<Track> list{track("youtube", "1", "u1"), track("youtube", "2", "u2")};
+  const Case cases[] = {
+      {"the current row while playing pauses", true, 0, {"pause"}},
+      {"the current row while paused resumes, the queue kept", false, 0, {"play"}},
+      {"another row plays the list from it", true, 1, {"queue 1"}},
+      {"an index outside the list does nothing", true, 5, {}},
+  };
+  for (const Case& c : cases) {
+    zevo::ui::testing::FakePlayer player;
+    player.current = list[0];
+    player.isPlaying = c.playing;
+    PageSources sources;
+    sources.player = [&player]() -> CataloguePlayer* { return &player; };
+    const NowPlayingMarks marks = readCurrentMarks(&player);
+    togglePlayRow(sources, marks, list, c.index);
+    EXPECT_EQ(player.calls, c.calls) << c.what;
+  }
+  PageSources none;  // no player yet: nothing happens, nothing fails
+  togglePlayRow(none, {}, list, 0);
+  playFromList(none, list, 0);
 }
 
 TEST(ArtistPageRules, ProviderFollowsAndLinks) {
