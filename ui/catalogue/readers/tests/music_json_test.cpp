@@ -59,6 +59,23 @@ TEST(MusicJson, AnAnswerIsWalkedInTheOrderItWasWritten) {
   EXPECT_EQ(*findJsonKey(sorted, "videoId"), "written2nd") << "the key-sorted tree differs";
 }
 
+TEST(MusicJson, AnswersTooLargeTooDeepOrNotAnObjectAreNone) {
+  std::string deep;
+  for (int i = 0; i < 200; ++i) deep += R"({"a":)";
+  deep += "1";
+  for (int i = 0; i < 200; ++i) deep += "}";
+  const std::pair<std::string, bool> cases[] = {
+      {R"({"b":1,"a":2})", true}, {deep, false},
+      {"[1,2]", false},           {"{\"a\":\"\xff\"}", false},
+      {R"({"a":)", false},        {"{\"pad\":\"" + std::string(5000, 'x') + "\"}", false},
+  };
+  for (const auto& [body, read] : cases)
+    EXPECT_EQ(parseMusicAnswer(body, 4096).has_value(), read) << body.substr(0, 40);
+  auto kept = parseMusicAnswer(R"({"b":1,"a":2})", 4096);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->begin().key(), "b") << "the keys stay in the order written";
+}
+
 TEST(MusicJson, DeepTreesAreNotEntered) {
   std::string deep;
   for (int i = 0; i < 400; ++i) deep += R"({"a":)";
