@@ -473,17 +473,28 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
       cached.reset();
   }
 
-  const std::vector<core::Track> favs = favourites.value_or(std::vector<core::Track>{});
-  const std::vector<core::Playlist> lists_ = playlists.value_or(std::vector<core::Playlist>{});
+  // Moved, not copied: a library of thousands of tracks is copied once, into
+  // the page data.
+  std::vector<core::Track> favs =
+      favourites ? std::move(*favourites) : std::vector<core::Track>{};
+  std::vector<core::Playlist> lists_ =
+      playlists ? std::move(*playlists) : std::vector<core::Playlist>{};
   const ProfilePrivacy privacy = storedPrivacy.value_or(ProfilePrivacy{});
 
   // Showcase: known tracks first, then stored references.
   std::vector<core::Track> showcaseTracks;
   const std::vector<std::string> pinned = parseKeyList(showcaseSetting);
   {
+    // Only the pinned keys are looked up: favourites win over the history.
     std::map<std::string, core::Track> known;
-    for (const auto& t : history.value_or(std::vector<core::Track>{})) known.emplace(t.key(), t);
-    for (const auto& t : favs) known[t.key()] = t;
+    {
+      const std::set<std::string> wanted(pinned.begin(), pinned.end());
+      for (const auto& t : favs)
+        if (std::string k = t.key(); wanted.count(k)) known[std::move(k)] = t;
+      if (history)
+        for (const auto& t : *history)
+          if (std::string k = t.key(); wanted.count(k)) known.emplace(std::move(k), t);
+    }
     std::map<std::string, ProfileTrack> stored;
     const auto meta = parseShowcaseMeta(metaSetting);
     for (const std::optional<UserProfile>* copy : {&cached, &service})
@@ -607,7 +618,7 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
   p.stats = std::move(stats);
 
   // Playlists in the library's order (favourites tile first).
-  std::vector<core::Playlist> sorted = lists_;
+  std::vector<core::Playlist> sorted = std::move(lists_);
   std::vector<std::string> tiles{"__fav__"};
   for (const auto& pl : sorted) tiles.push_back(pl.id);
   std::vector<ProfilePlaylistCard> cards;
@@ -662,8 +673,10 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
   d.isOwn = true;
   d.privacy = privacy;
   d.showcaseTracks = showcaseTracks;
-  d.favourites = favs;
-  d.playlists = sorted;
+  decltype(likedKeys_) liked;
+  for (const auto& t : favs) liked.insert(t.key());
+  d.favourites = std::move(favs);
+  d.playlists = std::move(sorted);
   d.libraryTiles = tiles;
   if (lists) {
     d.incoming = lists->incoming;
@@ -693,8 +706,7 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
   data_ = std::move(d);
   loading_ = false;
   error_.reset();
-  likedKeys_.clear();
-  for (const auto& t : favs) likedKeys_.insert(t.key());
+  likedKeys_ = std::move(liked);
   changed();
 }
 
