@@ -821,33 +821,55 @@ class ProfilePageState : public kit::State<ProfilePageView> {
                        kit::fill(kit::ignorePointer(true, kit::decorated(outline)))});
   }
 
+  // A compact icon button whose text is its tooltip: tonal, or in the
+  // accent colours; a small accent dot on its icon when `dot`.
+  ViewPtr iconButton(const PageColors& p, const char* key, const char* icon, const std::string& tip,
+                     bool accent, bool enabled, std::function<void()> tap, bool dot = false) {
+    kit::BoxDecoration d;
+    d.shape = kit::BoxShape::circle;
+    d.color = (accent ? p.c.primary.withOpacity(0.22) : p.c.secondaryContainer)
+                  .withOpacity(enabled ? 1.0 : 0.38);
+    const kit::Color ink = accent ? p.c.primary : p.c.onSecondaryContainer;
+    kit::Children layers{kit::center(shellIcon(icon, 19, ink.withOpacity(enabled ? 1.0 : 0.5)))};
+    if (dot) {
+      kit::BoxDecoration mark;
+      mark.shape = kit::BoxShape::circle;
+      mark.color = p.c.primary;
+      layers.push_back(kit::positioned({.top = 7, .right = 7, .width = 8, .height = 8},
+                                       kit::decorated(mark)));
+    }
+    ViewPtr body = kit::decorated(d, kit::sizedBox(38, 38, kit::stack(std::move(layers))));
+    return kit::keyed(kit::Key(key),
+                      kit::tooltip(tip, enabled ? tappable(std::move(tap), body) : body));
+  }
+
   kit::Children actions(const PageColors& p, const ProfilePageData& d) {
     kit::Children out;
     const UserProfile& u = d.profile;
     const std::string handle = u.handle().empty() ? loader_->handle() : u.handle();
-    auto tonal = [&](const char* label, const char* icon, std::function<void()> tap,
-                     bool enabled = true) {
-      return pillButton(p, translate(label), icon, false, enabled, std::move(tap));
+    auto icon = [&](const char* key, const char* glyph, const char* tip, std::function<void()> tap,
+                    bool enabled = true, bool accent = false, bool dot = false) {
+      return iconButton(p, key, glyph, translate(tip), accent, enabled, std::move(tap), dot);
     };
-    auto filled = [&](const char* label, const char* icon, std::function<void()> tap,
+    auto filled = [&](const char* label, const char* glyph, std::function<void()> tap,
                       bool enabled = true) {
-      return pillButton(p, translate(label), icon, true, enabled, std::move(tap));
+      return pillButton(p, translate(label), glyph, true, enabled, std::move(tap));
     };
     if (d.isOwn) {
       if (profilePageActions().editProfile)
-        out.push_back(
-            tonal("Редактировать профиль", "edit", [this] { kit::spawn(editProfile()); }));
+        out.push_back(icon("profile_edit", "edit", "Редактировать профиль",
+                           [this] { kit::spawn(editProfile()); }));
       if (profilePageActions().editShowcase)
-        out.push_back(
-            tonal("Настроить витрину", "push_pin", [this] { kit::spawn(editShowcase()); }));
-      out.push_back(kit::keyed(kit::Key("profile_privacy"), tonal("Приватность", "lock", [this] {
-                                 if (mounted()) kit::spawn(openPrivacyDialog(context()));
-                               })));
+        out.push_back(icon("profile_showcase", "push_pin", "Настроить витрину",
+                           [this] { kit::spawn(editShowcase()); }));
+      out.push_back(icon("profile_privacy", "lock", "Приватность", [this] {
+        if (mounted()) kit::spawn(openPrivacyDialog(context()));
+      }));
       if (!handle.empty())
-        out.push_back(
-            tonal("Поделиться профилем", "share", [this, handle] { shareProfile(handle, false); }));
+        out.push_back(icon("profile_share", "share", "Поделиться профилем",
+                           [this, handle] { shareProfile(handle, false); }));
       if (view().options.nav)
-        out.push_back(tonal("Настройки", "settings", [this] {
+        out.push_back(icon("profile_settings", "settings", "Настройки", [this] {
           if (view().options.nav) view().options.nav->select(DesktopNavTab::settings);
         }));
       return out;
@@ -855,33 +877,36 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     if (handle.empty()) return out;
     switch (u.friendState) {
       case FriendState::friends:
-        out.push_back(tonal(
-            "В друзьях", "how_to_reg", [this] { kit::spawn(friendAction(false)); }, !friendBusy_));
+        out.push_back(icon(
+            "profile_friend", "how_to_reg", "В друзьях (нажмите, чтобы удалить)",
+            [this] { kit::spawn(friendAction(false)); }, !friendBusy_, true));
         break;
       case FriendState::incoming:
         out.push_back(filled(
             "Принять", "check", [this] { kit::spawn(friendAction(false)); }, !friendBusy_));
-        out.push_back(tonal(
-            "Отклонить заявку", "close", [this] { kit::spawn(friendAction(true)); }, !friendBusy_));
+        out.push_back(icon(
+            "profile_decline", "close", "Отклонить заявку",
+            [this] { kit::spawn(friendAction(true)); }, !friendBusy_));
         break;
       case FriendState::outgoing:
-        out.push_back(tonal(
-            "Отменить заявку", "schedule", [this] { kit::spawn(friendAction(false)); },
-            !friendBusy_));
+        out.push_back(icon(
+            "profile_friend", "schedule", "Отменить заявку",
+            [this] { kit::spawn(friendAction(false)); }, !friendBusy_, true));
         break;
       case FriendState::none:
         out.push_back(filled(
             "В друзья", "person_add", [this] { kit::spawn(friendAction(false)); }, !friendBusy_));
         break;
     }
-    if (u.friendState == FriendState::friends && profilePageActions().room)
-      out.push_back(
-          kit::keyed(kit::Key("profile_listen_together"),
-                     filled(
-                         roomCode_ ? "Присоединиться к комнате" : "Слушать вместе", "headphones",
-                         [this] { kit::spawn(listenTogether()); }, !roomBusy_)));
-    out.push_back(tonal("Поделиться профилем", "share",
-                        [this, handle] { shareProfile(handle, view().options.pushed); }));
+    if (profilePageActions().room) {
+      const bool inRoom = roomCode_ && !roomCode_->empty();
+      out.push_back(icon(
+          "profile_listen_together", "group",
+          inRoom ? "Присоединиться к комнате" : "Слушать вместе",
+          [this] { kit::spawn(listenTogether()); }, !roomBusy_, false, inRoom));
+    }
+    out.push_back(icon("profile_share", "share", "Поделиться профилем",
+                       [this, handle] { shareProfile(handle, view().options.pushed); }));
     return out;
   }
 

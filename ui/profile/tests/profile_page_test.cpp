@@ -220,7 +220,7 @@ TEST_F(ProfilePageTest, TheOwnPageIsAssembledFromLocalData) {
   settings_.values["profile_bio_v1"] = "Моё описание";
   show(std::nullopt);
   ASSERT_TRUE(waitFor([&] { return shows("Моё описание"); }));
-  for (const char* text : {"anna", "Первый", "Дорога", "Редактировать профиль", "МЕДИАТЕКА"})
+  for (const char* text : {"anna", "Первый", "Дорога", "edit", "МЕДИАТЕКА"})
     EXPECT_TRUE(shows(text)) << text;
   EXPECT_FALSE(shows("Назад"));
   EXPECT_FALSE(shows("Нет связи с сервером — показан локальный профиль"));
@@ -232,9 +232,9 @@ TEST_F(ProfilePageTest, TheShowcaseEditorPinsTracksInTheOrderPicked) {
   profiles_.add_profile("anna", R"({"id":7,"username":"anna"})");
   favourites_ = {track("f1", "Первый"), track("f2", "Второй")};
   show(std::nullopt);
-  ASSERT_TRUE(waitFor([&] { return shows("Настроить витрину"); }));
+  ASSERT_TRUE(waitFor([&] { return shows("push_pin"); }));
   frames(10);
-  tapText("Настроить витрину");
+  tapText("push_pin", 0);
   ASSERT_TRUE(waitFor([&] { return shows("Второй"); }));
   frames(10);
   tapText("Второй");
@@ -280,9 +280,9 @@ TEST_F(ProfilePageTest, APinnedBackgroundFollowsTheShowcasesNewFirstCover) {
   appProfileTheme().set(pinned);
   show(std::nullopt);
   for (int round = 0; round < 2; ++round) {
-    ASSERT_TRUE(waitFor([&] { return shows("Настроить витрину"); }));
+    ASSERT_TRUE(waitFor([&] { return shows("push_pin"); }));
     frames(10);
-    tapText("Настроить витрину", 0);
+    tapText("push_pin", 0);
     ASSERT_TRUE(waitFor([&] { return int(applied.size()) == round + 1; }));
     ASSERT_TRUE(waitFor([&] { return shows("Витрина обновлена"); }));
     frames(100);
@@ -316,14 +316,14 @@ TEST_F(ProfilePageTest, AFailedFriendRequestPutsTheOldStateBackAndSaysSo) {
                    Reply::dropped(), Reply::dropped(), Reply::dropped()});
   tapText("В друзья");
   // The new state shows at once, while the request runs.
-  ASSERT_TRUE(waitFor([&] { return shows("Отменить заявку"); }));
+  ASSERT_TRUE(waitFor([&] { return !shows("В друзья"); }));
   ASSERT_TRUE(waitFor([&] { return shows("Не получилось — проверь интернет"); }));
   EXPECT_TRUE(shows("В друзья"));
   profiles_.clear_queued();
   // A request that goes through: the reload shows the new state.
   frames(100);
   tapText("В друзья");
-  ASSERT_TRUE(waitFor([&] { return shows("Отменить заявку"); }));
+  ASSERT_TRUE(waitFor([&] { return !shows("В друзья"); }));
   // The new state shows before the request arrives.
   ASSERT_TRUE(waitFor([&] { return !profiles_.friend_calls().empty(); }));
   EXPECT_EQ(profiles_.friend_calls(), (std::vector<std::string>{"POST vera"}));
@@ -349,9 +349,9 @@ TEST_F(ProfilePageTest, AFailedReloadAfterAFriendCallKeepsTheNewStateQuietly) {
 TEST_F(ProfilePageTest, SharingCopiesTheProfileLink) {
   signIn();
   show("vera");
-  ASSERT_TRUE(waitFor([&] { return shows("Поделиться профилем"); }));
+  ASSERT_TRUE(waitFor([&] { return shows("share"); }));
   frames(10);
-  tapText("Поделиться профилем");
+  tapText("share", 0);
   ASSERT_TRUE(waitFor([&] { return shows("Ссылка на профиль скопирована"); }));
   std::optional<std::string> copied;
   root.focusManager().clipboard().requestText([&](std::optional<std::string> t) { copied = t; });
@@ -425,10 +425,10 @@ class PrivacyDialogTest : public ProfilePageTest {
   void openDialog() {
     signIn(7, "anna");
     show(std::nullopt);
-    ASSERT_TRUE(waitFor([&] { return shows("Приватность"); }));
+    ASSERT_TRUE(waitFor([&] { return shows("lock"); }));
     ASSERT_TRUE(waitFor([&] { return profiles_.publications() == 1; }));
     frames(10);
-    tapText("Приватность");
+    tapText("lock", 0);
     ASSERT_TRUE(
         waitFor([&] { return shows("Настройки приватности") && shows("Дата регистрации"); }));
     frames(10);
@@ -501,9 +501,9 @@ TEST_F(PrivacyDialogTest, DrawnWithExceptionChipsInBothLanguages) {
     const bool ru = std::string(language) == "ru";
     signIn(7, "anna");
     show(std::nullopt);
-    ASSERT_TRUE(waitFor([&] { return shows(ru ? "Приватность" : "Privacy"); }));
+    ASSERT_TRUE(waitFor([&] { return shows("lock"); }));
     frames(10);
-    tapText(ru ? "Приватность" : "Privacy");
+    tapText("lock", 0);
     ASSERT_TRUE(waitFor([&] { return shows("@vera"); }));
     frames(10);
     const kit::Rect title = rectOf(ru ? "Статус активности" : "Activity status");
@@ -637,9 +637,9 @@ TEST_F(ProfileTogetherTest, ListeningTogetherInvitesAFriendFromANewRoom) {
   profilePageActions().room = [&room] { return &room; };
   signIn(7, "anna");
   show("boris");
-  ASSERT_TRUE(waitFor([&] { return shows("Слушать вместе"); }));
+  ASSERT_TRUE(waitFor([&] { return shows("group"); }));
   frames(10);
-  tapText("Слушать вместе");
+  tapText("group", 0);
   ASSERT_TRUE(waitFor([&] { return shows("Приглашение отправлено"); }));
   EXPECT_TRUE(room.inRoom());
   const auto notes = social_.notifications(8);
@@ -1103,9 +1103,9 @@ class ProfilePageEditorTest : public ProfilePageTest {
     profiles_.add_profile("anna", R"({"id":7,"username":"anna"})");
     fake_.answer("GET", "/api/me", Reply::json(R"({"user":{"id":7,"username":"anna"}})"));
     show(std::nullopt);
-    ASSERT_TRUE(waitFor([&] { return shows("Редактировать профиль"); }));
+    ASSERT_TRUE(waitFor([&] { return shows("edit"); }));
     frames(10);
-    tapText("Редактировать профиль");
+    tapText("edit", 0);
     ASSERT_TRUE(waitFor([&] { return shows("Имя пользователя"); }));
     frames(10);
   }
@@ -1158,7 +1158,7 @@ TEST_F(ProfilePageEditorTest, AClearedNameIsNotSentAndAChangedHandleIs) {
   EXPECT_EQ(Json::parse(patches()[0].body), (Json{{"display_name", "Анна"}}));
   EXPECT_EQ(fake_.requests_to("GET", "/api/me").size(), 1u) << "the account is read again";
 
-  tapText("Редактировать профиль");
+  tapText("edit", 0);
   ASSERT_TRUE(waitFor([&] { return shows("Имя пользователя"); }));
   frames(10);
   typeInto(0, "", 20);           // the name cleared: kept on the service
@@ -1262,9 +1262,9 @@ TEST_F(ProfilePageEditorTest, DrawnInBothLanguages) {
       root.setView(kit::sizedBox(0, 0));
       frames(1);
       show(std::nullopt);
-      ASSERT_TRUE(waitFor([&] { return shows("Edit profile"); }));
+      ASSERT_TRUE(waitFor([&] { return shows("edit"); }));
       frames(10);
-      tapText("Edit profile");
+      tapText("edit", 0);
       ASSERT_TRUE(waitFor([&] { return shows("Username"); }));
     }
     frames(20);

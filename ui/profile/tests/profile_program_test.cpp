@@ -167,7 +167,7 @@ TEST_F(ProfileProgramTest, TheSidebarOpensTheOwnProfileWhichIsPublishedAndALinkO
   // "Приватность": the statistics for nobody, saved; the publication that
   // follows leaves them out for everyone, and the sync carries the choice.
   const int before = profiles_.publications();
-  ASSERT_TRUE(click(794, 259));  // "Приватность" under the compact header card's identity
+  ASSERT_TRUE(click(401, 259));  // the lock ("Приватность") under the compact header card's identity
   std::this_thread::sleep_for(1500ms);
   grab().writePng(shotsDir() / "15_privacy.png");
   ASSERT_TRUE(click(538, 283));  // "Никто" of "Статистика"
