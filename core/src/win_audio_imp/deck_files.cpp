@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,6 +99,52 @@ DeckDirState& deck_dir_state() {
 }
 }  // namespace
 
+namespace {
+constexpr const char* kOwnerFile = "owner";
+
+bool process_alive(pid_t pid) {
+  return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
+// The process that made a fallback folder, from its owner file.
+std::optional<pid_t> owner_of(const std::filesystem::path& dir) {
+  const int fd = ::open((dir / kOwnerFile).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char buf[24];
+  const ssize_t n = ::read(fd, buf, sizeof buf);
+  ::close(fd);
+  pid_t pid = 0;
+  if (n <= 0 || std::from_chars(buf, buf + n, pid).ec != std::errc()) return std::nullopt;
+  return pid;
+}
+
+void remove_fallback_dir(const std::filesystem::path& dir) {
+  purge_deck_files(dir, 0, std::nullopt);
+  purge_deck_files(dir, 1, std::nullopt);
+  ::unlink((dir / kOwnerFile).c_str());
+  ::rmdir(dir.c_str());
+}
+
+// Fallback folders beside `preferred` that earlier runs of this user made
+// and never cleaned up (they died first): their deck files and the folder
+// go; a folder whose owner still runs is left alone.
+void remove_stale_fallback_dirs(const std::filesystem::path& preferred) {
+  const std::string prefix = preferred.filename().string() + "-";
+  std::error_code ec;
+  std::filesystem::directory_iterator it(preferred.parent_path(), ec);
+  if (ec) return;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) return;
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix) || name.size() != prefix.size() + 6) continue;
+    if (!private_dir(it->path().c_str())) continue;
+    const auto owner = owner_of(it->path());
+    if (owner && (*owner == ::getpid() || process_alive(*owner))) continue;
+    remove_fallback_dir(it->path());
+  }
+}
+}  // namespace
+
 Result<std::filesystem::path> deck_dir_in_use() {
   const auto preferred = deck_temp_dir();
   auto& s = deck_dir_state();
@@ -111,8 +158,15 @@ Result<std::filesystem::path> deck_dir_in_use() {
     s.made_by_mkdtemp = false;
     return preferred;
   }
+  remove_stale_fallback_dirs(preferred);
   std::string templ = preferred.string() + "-XXXXXX";
   if (::mkdtemp(templ.data()) == nullptr) return fail(std::move(ok.error()));
+  // Who made it, so that a later run can tell a stale folder from a live one.
+  if (auto fd = create_private_file(std::filesystem::path(templ) / kOwnerFile)) {
+    const std::string pid = std::to_string(::getpid());
+    (void)!::write(*fd, pid.data(), pid.size());
+    ::close(*fd);
+  }
   s.preferred = preferred;
   s.in_use = templ;
   s.made_by_mkdtemp = true;
@@ -123,9 +177,9 @@ void remove_deck_files_at_exit() {
   auto& s = deck_dir_state();
   std::lock_guard lock(s.mu);
   if (s.in_use.empty()) return;
+  if (s.made_by_mkdtemp) return remove_fallback_dir(s.in_use);
   purge_deck_files(s.in_use, 0, std::nullopt);
   purge_deck_files(s.in_use, 1, std::nullopt);
-  if (s.made_by_mkdtemp) ::rmdir(s.in_use.c_str());
 }
 
 void purge_deck_files(const std::filesystem::path& dir, int deck, std::optional<uint64_t> keep) {

@@ -27,9 +27,10 @@ Status ensure_deck_dir(const std::filesystem::path& dir);
 // The folder deck files go in for this process: deck_temp_dir() when that
 // is, or can be made, a private folder of this user; when someone else holds
 // that name (a squatter in a shared temporary folder), a fresh private folder
-// made by mkdtemp beside it ("zevo-decks-<user>-XXXXXX"), kept while the
-// preferred name stays the same and removed at exit. Fails only when neither
-// can be made.
+// made by mkdtemp beside it ("zevo-decks-<user>-XXXXXX", with an "owner"
+// file naming this process), kept while the preferred name stays the same
+// and removed at exit. Such folders of earlier runs whose process is gone
+// are removed before a new one is made. Fails only when neither can be made.
 Result<std::filesystem::path> deck_dir_in_use();
 
 // Deletes both decks' files in the folder in use (at exit: the program

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -14,6 +15,10 @@ namespace {
 
 using test::EnvGuard;
 using test::TempDir;
+
+std::string owner_pid_text(const std::filesystem::path& dir) {
+  return test::read_file(dir / "owner");
+}
 
 void touch_private(const std::filesystem::path& p) {
   auto fd = create_private_file(p);
@@ -65,6 +70,43 @@ TEST(DeckDirSquat, ATakenNameGivesAFreshPrivateFolderThatGoesAtExit) {
     remove_deck_files_at_exit();
     EXPECT_FALSE(std::filesystem::exists(*in_use));
   }
+}
+
+// A run that died with the fixed name taken left its fallback folder and
+// deck files: the next run removes them, but never a live process's folder.
+TEST(DeckDirSquat, FallbackFoldersOfDeadRunsGoAtStartAndLiveOnesStay) {
+  TempDir dir;
+  EnvGuard tmp("TMPDIR", dir.path().string()), run("XDG_RUNTIME_DIR", std::nullopt),
+      u("USER", "stale");
+  test::write_file(dir / "zevo-decks-stale", "squatted");
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  auto fallback = [&](const char* name, std::optional<pid_t> owner) {
+    const auto p = dir / name;
+    std::filesystem::create_directory(p);
+    ::chmod(p.c_str(), 0700);
+    touch_private(p / "deck_0_3.mp3");
+    if (owner) test::write_file(p / "owner", std::to_string(*owner));
+    return p;
+  };
+  const auto stale = fallback("zevo-decks-stale-Ab12Cd", dead);
+  const auto unowned = fallback("zevo-decks-stale-Ef34Gh", std::nullopt);
+  const auto live = fallback("zevo-decks-stale-Ij56Kl", ::getppid());
+  const auto other_name = fallback("zevo-decks-stale-notours", dead);
+
+  auto in_use = deck_dir_in_use();
+  ASSERT_TRUE(in_use) << in_use.error().display();
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_FALSE(std::filesystem::exists(unowned));
+  EXPECT_TRUE(std::filesystem::exists(live / "deck_0_3.mp3"));
+  EXPECT_TRUE(std::filesystem::exists(other_name / "deck_0_3.mp3"));
+  EXPECT_EQ(owner_pid_text(*in_use), std::to_string(::getpid()));
+
+  remove_deck_files_at_exit();
+  EXPECT_FALSE(std::filesystem::exists(*in_use));
+  EXPECT_TRUE(std::filesystem::exists(live / "deck_0_3.mp3"));
 }
 
 TEST(DeckDirSquat, TheFixedNameServesWhenItIsOursAndOnlyDeckFilesGoAtExit) {
