@@ -244,7 +244,9 @@ kit::Task<std::optional<AlbumInfo>> AlbumResolver::attempt(Track track, bool for
   }
   if (earlier && isRetryableError(earlier)) std::rethrow_exception(earlier);
   // The album endpoint's own not-found and retryable failures decide the
-  // lookup (remembered as a miss, tried once more); others are none.
+  // lookup (remembered as a miss, tried once more): swallowed, a service
+  // that is briefly down would read as an album that does not exist.
+  // Other failures are none.
   if (isNotFoundError(own) || isRetryableError(own)) std::rethrow_exception(own);
   co_return std::nullopt;
 }
