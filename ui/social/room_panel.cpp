@@ -9,6 +9,7 @@
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/text/text_editing.h"
 #include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/text_area.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/account/account_form.h"
 #include "ui/account/account_views.h"
@@ -917,12 +918,26 @@ class RoomPanelState : public kit::State<RoomPanel> {
       list = kit::scrollView(kit::padding(kit::EdgeInsets{16, 8, 16, 12}, vcolumn(std::move(col))),
                              {.controller = chatScroll_});
     }
-    AccountFieldOptions field;
-    field.controller = chat_;
-    field.focus = chatFocus_;
-    field.label = translate("Сообщение в комнату…");
-    field.maxLength = 500;
-    field.onSubmitted = [this](const std::string&) { sendChat(); };
+    // One to three lines, at most 500 characters; Enter sends, Shift+Enter
+    // breaks the line.
+    kit::TextAreaOptions o;
+    o.controller = chat_;
+    o.focusNode = chatFocus_;
+    o.style = accountText(15, 500, c.onSurface);
+    o.hint = translate("Сообщение в комнату…");
+    o.hintStyle = accountText(15, 400, c.onSurfaceVariant);
+    o.caretColor = c.primary;
+    o.selectionColor = c.primary.withOpacity(0.35);
+    o.maxLength = 500;
+    o.minLines = 1;
+    o.maxLines = 3;
+    o.onSubmitted = [this](const std::string&) { sendChat(); };
+    kit::BoxDecoration box;
+    box.color = c.surfaceContainerHigh;
+    box.borderRadius = kit::BorderRadius::circular(22);
+    ViewPtr field = kit::keyed(kit::Key("room_chat_input"),
+                               kit::decorated(box, kit::padding(kit::EdgeInsets{16, 12, 16, 12},
+                                                                kit::textArea(std::move(o)))));
     kit::BoxDecoration round;
     round.color = sending_ ? c.primary.withOpacity(0.38) : c.primary;
     round.shape = kit::BoxShape::circle;
@@ -935,7 +950,7 @@ class RoomPanelState : public kit::State<RoomPanel> {
                                      kit::center(sending_ ? ringSpinner(c.onPrimary, 18)
                                                           : shellIcon("send", 20, c.onPrimary))))));
     ViewPtr input = kit::padding(kit::EdgeInsets{16, 6, 16, 12},
-                                 kit::row({kit::expanded(accountField(c, field)), gap(8, 0), send},
+                                 kit::row({kit::expanded(field), gap(8, 0), send},
                                           {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
     return kit::column({kit::expanded(list), input},
                        {.crossAxisAlignment = kit::CrossAxisAlignment::stretch});

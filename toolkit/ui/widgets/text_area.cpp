@@ -360,6 +360,12 @@ class TextAreaView : public StatefulView {
           return true;
         case keys::kReturn:
         case keys::kKpEnter:
+          if (view().options.onSubmitted && !shift) {
+            // A copy: the handler may rebuild the field and replace its options.
+            auto submitted = view().options.onSubmitted;
+            submitted(c.text());
+            return true;
+          }
           c.insert("\n");
           return true;
         case keys::kEscape:

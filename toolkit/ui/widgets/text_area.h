@@ -1,11 +1,11 @@
 #pragma once
 // A multi-line editable text field: the text wraps at the field's width and
-// Enter starts a new line. Keys as in the one-line field, plus Up/Down by
-// visual line (keeping the column over short lines), Home/End to the ends
-// of the visual line and Ctrl+Home/End to the ends of the text. The field
-// grows with its lines between `minLines` and `maxLines`, then scrolls to
-// keep the caret in view. A pasted text keeps its line breaks ("\r\n" and
-// "\r" become "\n").
+// Enter starts a new line (or, with onSubmitted, submits). Keys as in the
+// one-line field, plus Up/Down by visual line (keeping the column over short
+// lines), Home/End to the ends of the visual line and Ctrl+Home/End to the
+// ends of the text. The field grows with its lines between `minLines` and
+// `maxLines`, then scrolls to keep the caret in view. A pasted text keeps
+// its line breaks ("\r\n" and "\r" become "\n").
 
 #include <functional>
 #include <memory>
@@ -36,6 +36,9 @@ struct TextAreaOptions {
   Color caretColor = kBlack;
   Color selectionColor = Color{0.2, 0.5, 1.0, 0.35};
   std::function<void(const std::string&)> onChanged;
+  // With it, Enter submits the text and Shift+Enter starts a new line (a
+  // chat box); without it Enter starts a new line.
+  std::function<void(const std::string&)> onSubmitted;
 };
 
 ViewPtr textArea(TextAreaOptions options);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "toolkit/ui/widgets/text_area.h"
 #include "toolkit/ui/widgets/text_field.h"
 #include "ui/social/tests/social_view_fixture.h"
 
@@ -188,6 +189,41 @@ TEST_F(RoomPanelTest, OpeningThePanelLeavesAChatOpenElsewhereOpen) {
       Json{{"id", 3}, {"user_id", 8}, {"name", "Борис"}, {"text", "Ещё"}, {"created_at", 1}});
   session_->applyState(next);
   EXPECT_EQ(session_->unreadCount.value(), 0);
+}
+
+TEST_F(RoomPanelTest, TheSheetsChatBoxTakesLinesAndEnterSendsThem) {
+  const std::string code = social_.create_room(8, roomQueue(3), 0, false);
+  kit::block_on(session_->join(code));
+  showOpener();
+  showTogetherSheet(*homeContext(), deps(), 1);
+  frames(10);
+  std::function<kit::RenderNode*(kit::RenderNode*)> box =
+      [&](kit::RenderNode* n) -> kit::RenderNode* {
+    if (dynamic_cast<kit::RenderEditableArea*>(n)) return n;
+    for (auto& c : n->children())
+      if (auto* hit = box(c.get())) return hit;
+    return nullptr;
+  };
+  kit::RenderNode* area = box(root.renderRoot());
+  ASSERT_NE(area, nullptr) << "the sheet's chat box is a multi-line field: " << dumpTexts();
+  const kit::Rect r = area->rectIn(nullptr);
+  tapAt({r.left + r.width() / 2, r.top + r.height() / 2});
+  type("Привет");
+  auto press = [&](std::uint32_t key, std::uint32_t mods) {
+    root.dispatchKey({kit::KeyPhase::down, key, {}, mods});
+    root.dispatchKey({kit::KeyPhase::up, key, {}, mods});
+    frames(1);
+  };
+  press(kit::keys::kReturn, kit::kModShift);  // a second line, nothing sent
+  type("всем");
+  EXPECT_TRUE(social_.room_actions(code).empty());
+  press(kit::keys::kReturn, 0);
+  ASSERT_TRUE(waitFor([&] { return !social_.room_actions(code).empty(); }));
+  const Json sent = social_.room_actions(code).back();
+  EXPECT_EQ(sent["action"], "chat");
+  EXPECT_EQ(sent["text"], "Привет\nвсем");
+  EXPECT_TRUE(waitFor([&] { return shows("Привет\nвсем"); })) << dumpTexts();
+  session_->clear();
 }
 
 TEST_F(RoomPanelTest, DrawnInBothLanguages) {

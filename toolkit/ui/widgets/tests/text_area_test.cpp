@@ -170,5 +170,22 @@ TEST_F(TextAreaTest, PasteKeepsLineBreaksAndTapsPlaceTheCaret) {
   EXPECT_EQ(normalizeLineBreaks("a\r\n\r\nb\r"), "a\n\nb\n");
 }
 
+TEST_F(TextAreaTest, WithASubmitEnterSendsAndShiftEnterBreaksTheLine) {
+  std::vector<std::string> sent;
+  show({.minLines = 1, .maxLines = 3, .onSubmitted = [&](const std::string& t) {
+          sent.push_back(t);
+        }});
+  type("hi");
+  EXPECT_TRUE(key(keys::kReturn, kModShift));
+  type("there");
+  EXPECT_EQ(text->text(), "hi\nthere");
+  EXPECT_TRUE(sent.empty());
+  EXPECT_TRUE(key(keys::kReturn));
+  EXPECT_TRUE(key(keys::kKpEnter));
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0], "hi\nthere");
+  EXPECT_EQ(text->text(), "hi\nthere") << "submitting leaves the text to the handler";
+}
+
 }  // namespace
 }  // namespace zevo::kit
