@@ -188,8 +188,8 @@ bool RoomSession::isHost() const {
   if (!deps_.api || !deps_.api->token() || !state.value()) return false;
   auto h = state.value()->find("host");
   if (h == state.value()->end() || !h->is_object()) return false;
-  if (h->contains("id") && (*h)["id"].is_number())
-    return integerOr(*h, "id") == myId() && myId() > 0;
+  if (myId() > 0 && integerOr(*h, "id") == myId()) return true;
+  // An id that differs (or none) still leaves the username to decide.
   const auto me = myUsername();
   return me && jsonText(*h, "username") == *me;
 }
@@ -273,6 +273,8 @@ void RoomSession::clear() {
   queueKeys_.clear();
   localToRoom_.clear();
   trackCache_.clear();
+  unresolvable_.clear();
+  partial_ = false;
   unreadCount.set(0);
   state.set(std::nullopt);
 }
@@ -519,7 +521,18 @@ bool RoomSession::isInStep(const std::optional<Json>& previous, const Json& s) c
   return std::llabs(d) <= kRoomStepToleranceMs;
 }
 
-kit::Task<RoomSession::Resolved> RoomSession::resolveQueueTracks(const Json& s) {
+bool RoomSession::queueKnown(const Json& s) const {
+  if (const Json* q = listAt(s, "queue"))
+    for (const Json& item : *q) {
+      if (!item.is_object()) continue;
+      const std::string key = keyOf(item);
+      if (!trackCache_.count(key) && !unresolvable_.count(key)) return false;
+    }
+  return true;
+}
+
+kit::Task<RoomSession::Resolved> RoomSession::resolveQueueTracks(const Json& s, bool currentOnly,
+                                                                 bool rest) {
   std::vector<Json> items;
   if (const Json* q = listAt(s, "queue"))
     for (const Json& item : *q)
@@ -528,20 +541,26 @@ kit::Task<RoomSession::Resolved> RoomSession::resolveQueueTracks(const Json& s) 
   const int n = int(items.size());
   const int current = std::clamp(roomStateIndex(s), 0, std::max(0, n - 1));
   auto todo = std::make_shared<std::deque<int>>();
-  for (int k = 0; k < n; ++k) {
+  for (int k = 0; k < (currentOnly ? std::min(n, 1) : n); ++k) {
     const int i = (current + k) % n;
-    if (!trackCache_.count(keyOf(items[i]))) todo->push_back(i);
+    const std::string key = keyOf(items[i]);
+    if (!trackCache_.count(key) && !unresolvable_.count(key)) todo->push_back(i);
   }
   std::weak_ptr<bool> alive = alive_;
+  std::optional<std::vector<std::string>> keys;
+  if (rest) keys = roomQueueKeysOf(s);
   auto worker = [](RoomSession* self, std::weak_ptr<bool> alive,
-                   std::shared_ptr<std::deque<int>> todo,
-                   std::shared_ptr<std::vector<Json>> items) -> kit::Task<void> {
+                   std::shared_ptr<std::deque<int>> todo, std::shared_ptr<std::vector<Json>> items,
+                   std::optional<std::vector<std::string>> keys) -> kit::Task<void> {
     while (!alive.expired() && !todo->empty()) {
+      // The rest of a queue the room has replaced meanwhile is not worth
+      // finishing.
+      if (keys && self->queueKeys_ != *keys) co_return;
       const int i = todo->front();
       todo->pop_front();
       const Json& item = (*items)[i];
       const std::string key = keyOf(item);
-      if (self->trackCache_.count(key)) continue;
+      if (self->trackCache_.count(key) || self->unresolvable_.count(key)) continue;
       ++self->resolveInFlight_;
       self->resolvePeak_ = std::max(self->resolvePeak_, self->resolveInFlight_);
       std::optional<core::Track> built;
@@ -552,13 +571,21 @@ kit::Task<RoomSession::Resolved> RoomSession::resolveQueueTracks(const Json& s) 
       }
       if (alive.expired()) co_return;
       --self->resolveInFlight_;
-      if (built) self->trackCache_[key] = std::move(*built);
+      if (built) {
+        self->trackCache_[key] = std::move(*built);
+      } else {
+        self->unresolvable_.insert(key);
+      }
     }
   };
   auto shared = std::make_shared<std::vector<Json>>(items);
   std::vector<kit::Task<void>> workers;
-  const int count = std::min<int>(kRoomResolveLimit, int(todo->size()));
-  for (int w = 0; w < count; ++w) workers.push_back(worker(this, alive, todo, shared));
+  // One slot stays free during the rest for the current track of a state
+  // that comes meanwhile, so the room never has more than the limit in
+  // flight.
+  const int limit = rest ? kRoomResolveLimit - 1 : kRoomResolveLimit;
+  const int count = std::min<int>(limit, int(todo->size()));
+  for (int w = 0; w < count; ++w) workers.push_back(worker(this, alive, todo, shared, keys));
   if (!workers.empty()) co_await kit::when_all(std::move(workers));
   if (trackCache_.size() > 600) {
     std::set<std::string> keep;
@@ -575,18 +602,45 @@ kit::Task<RoomSession::Resolved> RoomSession::resolveQueueTracks(const Json& s) 
   co_return r;
 }
 
+kit::Task<void> RoomSession::resolveRestJob(RoomSession* self, std::weak_ptr<bool> alive, Json s) {
+  if (alive.expired() || self->queueKeys_ != roomQueueKeysOf(s)) co_return;
+  try {
+    (void)co_await self->resolveQueueTracks(s, false, true);
+  } catch (...) {
+  }
+  if (alive.expired() || !self->partial_ || self->queueKeys_ != roomQueueKeysOf(s) ||
+      !self->state.value())
+    co_return;
+  // The newest state, now with the whole queue at hand.
+  (void)self->syncChain_.run([self, alive, latest = *self->state.value()] {
+    return inScope(self, alive, [self, alive, latest] { return syncJob(self, alive, latest); });
+  });
+}
+
 kit::Task<void> RoomSession::syncPlayer(Json s) {
   PlayerController* p = player();
   if (!p || p->room != this || !state.value() || *state.value() != s) co_return;
-  Resolved r = co_await resolveQueueTracks(s);
+  const std::vector<std::string> keys = roomQueueKeysOf(s);
+  if (keys != queueKeys_) unresolvable_.clear();  // a new queue tries every item again
+  // A queue that would take more than one round of resolving plays its
+  // current track first; the rest follows in the background.
+  int unknown = 0;
+  if (const Json* q = listAt(s, "queue"))
+    for (const Json& item : *q)
+      if (item.is_object() && !trackCache_.count(keyOf(item)) && !unresolvable_.count(keyOf(item)))
+        ++unknown;
+  const bool quick = unknown > kRoomResolveLimit;
+  Resolved r = co_await resolveQueueTracks(s, quick);
   p = player();
   if (!p || p->room != this || !state.value() || *state.value() != s) co_return;
-  const std::vector<std::string> keys = roomQueueKeysOf(s);
   if (r.tracks.empty()) {
     queueKeys_.clear();
     localToRoom_.clear();
+    partial_ = false;
     co_return;
   }
+  const bool wasPartial = partial_;
+  partial_ = !queueKnown(s);
   const int roomLen = int(keys.size());
   const int roomIdx = std::clamp(roomStateIndex(s), 0, roomLen - 1);
   localToRoom_ = r.roomIndexes;
@@ -600,7 +654,7 @@ kit::Task<void> RoomSession::syncPlayer(Json s) {
   };
   PlayQueueOptions keep;
   keep.keepOrder = true;
-  if (keys == queueKeys_) {
+  if (keys == queueKeys_ && !wasPartial) {
     if (p->absoluteIndex() == idx) {
       if (drifted()) co_await p->activePlayerView().seek(roomMicros());
     } else {
@@ -629,7 +683,12 @@ kit::Task<void> RoomSession::syncPlayer(Json s) {
     kit::spawn(p->activePlayerView().play());
   }
   suppressUntil_ = now() + milliseconds(800);
-  if (isHost() && roomIdx >= roomLen - 3) scope_.spawn(extendQueue(r.tracks.back()));
+  if (partial_ && quick) {
+    (void)restChain_.run([this, alive = std::weak_ptr<bool>(alive_), s] {
+      return inScope(this, alive, [this, alive, s] { return resolveRestJob(this, alive, s); });
+    });
+  }
+  if (!partial_ && isHost() && roomIdx >= roomLen - 3) scope_.spawn(extendQueue(r.tracks.back()));
 }
 
 void RoomSession::checkDrift() {
@@ -662,7 +721,14 @@ kit::Task<void> RoomSession::extendQueue(core::Track last) {
 }
 
 kit::Task<void> RoomSession::idle() {
-  co_await syncChain_.run([]() -> kit::Task<void> { co_return; });
+  auto nothing = []() -> kit::Task<void> { co_return; };
+  kit::Future<void> synced = syncChain_.run(nothing);
+  co_await std::move(synced);
+  // The rest of a partly played queue, then the sync that follows it.
+  kit::Future<void> rested = restChain_.run(nothing);
+  co_await std::move(rested);
+  kit::Future<void> followed = syncChain_.run(nothing);
+  co_await std::move(followed);
 }
 
 }  // namespace zevo::ui

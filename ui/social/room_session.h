@@ -9,7 +9,9 @@
 // The room's queue can hold tracks that do not resolve here; the session
 // keeps a map between the room's indexes and the local queue's, so jumps,
 // advances and the in-step test speak the room's indexes. Tracks resolve at
-// most kRoomResolveLimit at a time, the current one first.
+// most kRoomResolveLimit at a time, the current one first; a long queue
+// plays its current track as soon as that one resolves and follows the
+// rest of the queue once it has resolved.
 //
 // One process-wide session (roomSession()); main thread only.
 
@@ -17,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -150,7 +153,14 @@ class RoomSession final : public PlayerRoomPort {
   // dies under it.
   static kit::Task<void> inScope(RoomSession* self, std::weak_ptr<bool> alive,
                                  std::function<kit::Task<void>()> make);
-  kit::Task<Resolved> resolveQueueTracks(const Json& s);
+  // Resolves the tracks of `s` not known yet (only the current one with
+  // `currentOnly`; `rest`: the background pass over a partly played queue)
+  // and gives those known.
+  kit::Task<Resolved> resolveQueueTracks(const Json& s, bool currentOnly, bool rest = false);
+  // Whether every item of `s` has resolved or failed to.
+  bool queueKnown(const Json& s) const;
+  // The rest of a partly played queue: resolved, then followed.
+  static kit::Task<void> resolveRestJob(RoomSession* self, std::weak_ptr<bool> alive, Json s);
   kit::Task<void> extendQueue(core::Track last);
   void countUnread(const Json& s);
   void attach(bool on);
@@ -171,7 +181,11 @@ class RoomSession final : public PlayerRoomPort {
   kit::Timer driftTimer_;
   bool extending_ = false;
   std::map<std::string, core::Track> trackCache_;
+  std::set<std::string> unresolvable_;  // items of the queue that did not resolve
+  // The local queue holds only the part of the room's queue resolved so far.
+  bool partial_ = false;
   kit::SerialChain syncChain_;
+  kit::SerialChain restChain_;    // resolving the rest of a partly played queue
   kit::SerialChain actionChain_;  // the user's room actions, in order
   int resolveInFlight_ = 0, resolvePeak_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

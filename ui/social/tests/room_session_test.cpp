@@ -229,13 +229,25 @@ TEST_F(RoomProtocol, TheHostIsFoundByIdElseByUsername) {
     bool mine;
   };
   const Case cases[] = {{Json{{"id", 7}}, true},
-                        {Json{{"id", 9}, {"username", "anna"}}, false},
+                        {Json{{"id", 7}, {"username", "vera"}}, true},
+                        {Json{{"id", 9}, {"username", "anna"}}, true},
+                        {Json{{"id", 9}, {"username", "vera"}}, false},
+                        {Json{{"id", 9}}, false},
                         {Json{{"username", "anna"}}, true},
-                        {Json{{"username", "vera"}}, false}};
+                        {Json{{"username", "vera"}}, false},
+                        {Json::object(), false}};
   for (const Case& c : cases) {
     s->applyState(Json{{"version", 1}, {"host", c.host}});
     EXPECT_EQ(s->isHost(), c.mine) << c.host.dump();
   }
+  s->applyState(Json{{"version", 1}, {"queue", Json::array()}});
+  EXPECT_FALSE(s->isHost());  // a state without a host object
+  // A user without a username is the host only by id.
+  signIn("tok-a", 7, "");
+  s->applyState(Json{{"version", 1}, {"host", Json{{"id", 9}, {"username", ""}}}});
+  EXPECT_FALSE(s->isHost());
+  s->applyState(Json{{"version", 1}, {"host", Json{{"id", 7}}}});
+  EXPECT_TRUE(s->isHost());
 }
 
 class RoomFollowing : public test::PlayerTest {
@@ -249,6 +261,7 @@ class RoomFollowing : public test::PlayerTest {
       peak_ = std::max(peak_, inFlight_);
       co_await kit::delay(50ms);
       --inFlight_;
+      ++resolved_;
       co_return co_await services_.trackFromLink(r);
     };
     session_ = std::make_unique<RoomSession>(std::move(d));
@@ -271,7 +284,7 @@ class RoomFollowing : public test::PlayerTest {
   test::FakeServices services_;
   PlayerController controller_{engine_, services_};
   std::unique_ptr<RoomSession> session_;
-  int inFlight_ = 0, peak_ = 0;
+  int inFlight_ = 0, peak_ = 0, resolved_ = 0;
 };
 
 TEST_F(RoomFollowing, TheCurrentTrackPlaysAtTheRoomPositionAndTheStepTestHasItsEdge) {
@@ -324,6 +337,32 @@ TEST_F(RoomFollowing, AtMostEightTracksResolveAtOnceTheCurrentFirst) {
   EXPECT_LE(peak_, kRoomResolveLimit);
   EXPECT_GE(peak_, 2);
   EXPECT_EQ(controller_.currentTrack()->id, "x30");
+}
+
+TEST_F(RoomFollowing, ALongQueuePlaysItsCurrentTrackFirstAndFollowsTheRestOnceResolved) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 40; ++i) ids.push_back("x" + std::to_string(i));
+  const int& resolved = resolved_;
+  session_->applyJoin(state(ids, 30, true, 60'000, 1));
+  // The current track plays after one round of resolving, not five.
+  for (int i = 0;
+       i < 2000 && !(controller_.currentTrack() && controller_.activePlayerView().playing()); ++i)
+    advance(1ms);
+  ASSERT_TRUE(controller_.currentTrack());
+  EXPECT_EQ(controller_.currentTrack()->id, "x30");
+  EXPECT_LE(resolved, kRoomResolveLimit) << "played before the rest resolved";
+  EXPECT_LT(controller_.windowOffset() + int(controller_.queue().size()), 40);
+  EXPECT_NEAR(controller_.position().count() / 1000.0, 60'000, 1000);
+  settleSync();
+  EXPECT_EQ(resolved, 40);
+  EXPECT_LE(peak_, kRoomResolveLimit);
+  // The whole room queue once resolved (the queue from the loading window's
+  // start on).
+  EXPECT_EQ(controller_.windowOffset() + int(controller_.queue().size()), 40);
+  EXPECT_EQ(controller_.currentTrack()->id, "x30") << "the playing track went on";
+  EXPECT_EQ(controller_.absoluteIndex(), 30);
+  EXPECT_EQ(session_->roomIndexOf(31), 31);
+  EXPECT_TRUE(controller_.activePlayerView().playing());
 }
 
 TEST_F(RoomFollowing, InARoomTheControlsDoNotShuffleAndLocalTracksStayHome) {
