@@ -2187,7 +2187,16 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     if (!s || !s->mounted()) co_return;
     s->setState([&] { s->roomBusy_ = false; });
     if (message) s->snack(*message);
-    if (toTogether && s->view().options.nav) s->view().options.nav->select(DesktopNavTab::together);
+    if (!toTogether) co_return;
+    // The shell's tab shows the room; a pushed page has no tab to switch
+    // to, so the together sheet opens over it.
+    if (s->view().options.nav && !s->view().options.pushed) {
+      s->view().options.nav->select(DesktopNavTab::together);
+    } else if (profilePageActions().openRoom) {
+      profilePageActions().openRoom(s->context());
+    } else if (s->view().options.nav) {
+      s->view().options.nav->select(DesktopNavTab::together);
+    }
   }
 
   kit::Task<void> friendAction(bool decline) {
