@@ -8,7 +8,9 @@
 #include "toolkit/ui/rendering/render_effects.h"
 #include "toolkit/ui/scheduler/animation_clock.h"
 #include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/account/app_mark.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/memory_profile.h"
 #include "ui/common/motion/motion_gate.h"
@@ -30,16 +32,29 @@ constexpr unsigned kStops[] = {0xff5c9a, 0xff983d, 0xffe066, 0x4be3a2,
 // is read at paint time, so a tick repaints and rebuilds nothing.
 class ShimmerPainter : public kit::Painter {
  public:
-  explicit ShimmerPainter(const kit::ValueNotifier<double>* cycle) : cycle_(cycle) {}
+  ShimmerPainter(const kit::ValueNotifier<double>* cycle, kit::ImageRef raster)
+      : cycle_(cycle), raster_(std::move(raster)) {}
   void paint(cairo_t* cr, kit::Size size) const override {
     if (!(size.width > 0) || !(size.height > 0)) return;
     const double phase = wrapPhase(kTesterBadgeStillPhase + (cycle_ ? cycle_->value() : 0.0), 1.0);
     cairo_save(cr);
     cairo_push_group(cr);
-    if (isTestBinding())
+    if (isTestBinding()) {
       fillBadgeFlat(cr, size, kit::kWhite);
-    else
+    } else if (cairo_surface_t* img = raster_ ? raster_->get() : nullptr) {
+      // The cached raster of the mark, scaled to the box.
+      const int iw = cairo_image_surface_get_width(img), ih = cairo_image_surface_get_height(img);
+      if (iw > 0 && ih > 0) {
+        cairo_save(cr);
+        cairo_scale(cr, size.width / iw, size.height / ih);
+        cairo_set_source_surface(cr, img, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_restore(cr);
+      }
+    } else {
       drawVectorMark(cr, size, kit::kWhite);
+    }
     const auto [from, to] = testerBadgeGradientEnds(phase);
     auto px = [&](const kit::Alignment& a) {
       return std::pair{(a.x + 1) / 2 * size.width, (a.y + 1) / 2 * size.height};
@@ -64,12 +79,14 @@ class ShimmerPainter : public kit::Painter {
     cairo_restore(cr);
   }
   bool shouldRepaint(const kit::Painter& old) const override {
-    return static_cast<const ShimmerPainter&>(old).cycle_ != cycle_;
+    const auto& o = static_cast<const ShimmerPainter&>(old);
+    return o.cycle_ != cycle_ || o.raster_ != raster_;
   }
   const kit::Listenable* repaint() const override { return cycle_; }
 
  private:
   const kit::ValueNotifier<double>* cycle_;
+  kit::ImageRef raster_;
 };
 
 class BadgeView : public kit::StatefulView {
@@ -91,11 +108,17 @@ class BadgeView : public kit::StatefulView {
       hover.onEnter = [this](const kit::PointerEvent&) { setHovered(true); };
       hover.onExit = [this](const kit::PointerEvent&) { setHovered(false); };
       const std::string label = i18n::translate("Бета-тестер");
+      const kit::ValueNotifier<double>* phase = &cycle_.phase();
+      // Rebuilt when the raster of its size arrives; the phase only repaints.
+      kit::ViewPtr mark =
+          kit::listenableBuilder(markRasterRevision(), [side, phase](kit::BuildContext& b) {
+            const int key = markRasterKey(side, kit::mediaOf(b).pixelRatio);
+            ensureMarkRaster(key);
+            return kit::customPaint(std::make_shared<ShimmerPainter>(phase, cachedMarkRaster(key)),
+                                    {side, side});
+          });
       return kit::tooltip(
-          label,
-          kit::mouseRegion(std::move(hover),
-                           kit::repaintBoundary(kit::customPaint(
-                               std::make_shared<ShimmerPainter>(&cycle_.phase()), {side, side}))));
+          label, kit::mouseRegion(std::move(hover), kit::repaintBoundary(std::move(mark))));
     }
     bool moving() const { return cycle_.running(); }
 

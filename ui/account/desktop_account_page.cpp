@@ -19,6 +19,8 @@
 #include "ui/account/qr_approve.h"
 #include "ui/account/qr_login_dialog.h"
 #include "ui/account/sign_in_calls.h"
+#include "ui/account/sign_in_dialogs.h"
+#include "ui/account/user_views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/catalogue/matching/text_match.h"
 #include "ui/common/controls/ring_spinner.h"
@@ -365,10 +367,29 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
                 "Синхронизируйте любимые треки, плейлисты, историю и профиль на всех устройствах"),
             accountText(13.5, 400, c.onSurfaceVariant)),
         gap(0, 18),
-        accountButton(c, {.kind = AccountButtonKind::tonal,
-                          .label = translate("Войти по QR-коду с телефона"),
-                          .leading = shellIcon("qr_code_2", 18, c.onSecondaryContainer),
-                          .onTap = [this] { showQrLoginDialog(context(), api()); }}),
+        kit::keyed(kit::Key("account_promo_telegram"),
+                   accountButton(
+                       c, {.label = translate("Войти через Telegram"),
+                           .leading = kit::customPaint(std::make_shared<TelegramMarkPainter>(
+                                                           TelegramMarkStyle::plane, c.onPrimary),
+                                                       {18, 18}),
+                           .onTap = [this] { signInFromPromo(kPromoTelegram); }})),
+        gap(0, 10),
+        kit::keyed(kit::Key("account_promo_qr"),
+                   accountButton(c, {.kind = AccountButtonKind::tonal,
+                                     .label = translate("Войти по QR-коду с телефона"),
+                                     .leading = shellIcon("qr_code_2", 18, c.onSecondaryContainer),
+                                     .onTap = [this] { showQrLoginDialog(context(), api()); }})),
+        gap(0, 10),
+        kit::row(
+            {kit::expanded(kit::keyed(kit::Key("account_promo_login"),
+                                      outlinedButton(c, translate("Войти по логину"),
+                                                     [this] { signInFromPromo(kPromoLogin); }))),
+             gap(10, 0),
+             kit::expanded(
+                 kit::keyed(kit::Key("account_promo_register"),
+                            outlinedButton(c, translate("Регистрация"),
+                                           [this] { signInFromPromo(kPromoRegister); })))}),
     };
     kit::BoxDecoration d;
     d.color = c.surfaceContainer.withOpacity(0.9);
@@ -377,6 +398,23 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
         d, kit::padding(28, kit::column(std::move(col),
                                         {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
                                          .mainAxisSize = kit::MainAxisSize::min})));
+  }
+
+  ViewPtr outlinedButton(const AccountColors& c, std::string label, std::function<void()> onTap) {
+    kit::BoxDecoration d;
+    d.borderRadius = kit::BorderRadius::circular(14);
+    d.border = kit::BorderSide{c.outlineVariant, 1.0, {}};
+    kit::Gestures tap;
+    tap.behavior = kit::HitBehavior::opaque;
+    tap.onTap = std::move(onTap);
+    return kit::mouseRegion(
+        {.cursor = "pointer"},
+        kit::gestureDetector(
+            std::move(tap),
+            kit::decorated(
+                d, kit::sizedBox(std::nullopt, 46,
+                                 kit::center(kit::text(std::move(label),
+                                                       accountText(14.5, 700, c.onSurface)))))));
   }
 
   // ---- signed in ----
@@ -446,8 +484,7 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
     info.push_back(gap(0, 14));
     info.push_back(kit::wrap(std::move(buttons), {.spacing = 10, .runSpacing = 10}));
 
-    const SettingsPalette sp = settingsPalette(themeContextOf(ctx));
-    ViewPtr avatar = initialAvatar(sp, user.avatarUrl(api().config().base_url), user.label(), 72);
+    ViewPtr avatar = userAvatar({.user = user, .baseUrl = api().config().base_url, .radius = 36});
     const PanelDecoration p = panelDecoration(themeContextOf(ctx));
     kit::BoxDecoration d;
     d.color = kit::Color::fromARGB(p.fill.argb);
@@ -562,6 +599,16 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
             translate("Подтвердить вход на другом устройстве или открыть QR"),
             shellIcon("chevron_right", 22, c.onSurfaceVariant), nullptr,
             [this] { showQrLinkLoginDialog(context(), api()); })));
+    // Letting another device in by the code it shows, step by step, as on
+    // the phone: the approval page over the window.
+    rows.push_back(kit::keyed(
+        kit::Key("account_qr_approve"),
+        sectionRow(c,
+                   rowIcon(shellIcon("qr_code_scanner", 20, c.onSurfaceVariant),
+                           kit::kWhite.withOpacity(0.08)),
+                   translate("Вход по QR"), translate("Отсканировать QR-код на другом устройстве"),
+                   shellIcon("chevron_right", 22, c.onSurfaceVariant), nullptr,
+                   [this] { (void)pushQrLoginApprovePage(api()); })));
     return settingsGroup(theme, translate("Вход и безопасность"), std::move(rows));
   }
 
@@ -665,12 +712,36 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
     if (!s || !s->mounted()) co_return;
     kit::BuildContext& ctx = s->context();
     s.reset();
-    const bool linked = co_await showTelegramLinkDialog(ctx, *api);
+    const bool linked = co_await showTelegramLoginDialog(ctx, *api, true);
     s = weak.lock();
     if (!linked || !s || !s->mounted()) co_return;
     s->loadAll();
     s->snack(translate("Telegram привязан"));
   }
+
+  // The promo's sign-ins: Telegram, or the login / registration dialog.
+  void signInFromPromo(int how) {
+    kit::spawn(signInFlow(weakThis<AccountPageState>(), &api(), how, mailAvailable_));
+  }
+
+  static kit::Task<void> signInFlow(std::weak_ptr<AccountPageState> weak, ApiClient* api, int how,
+                                    bool mail) {
+    auto s = weak.lock();
+    if (!s || !s->mounted()) co_return;
+    kit::BuildContext& ctx = s->context();
+    s.reset();
+    bool signedIn = false;
+    if (how == kPromoTelegram) {
+      signedIn = co_await showTelegramLoginDialog(ctx, *api, false);
+    } else {
+      signedIn = co_await showLoginDialog(ctx, *api, how == kPromoRegister, mail);
+    }
+    s = weak.lock();
+    if (!signedIn || !s || !s->mounted()) co_return;
+    s->loadAll();
+    if (how == kPromoTelegram) s->snack(translate("Вход через Telegram выполнен"));
+  }
+  static constexpr int kPromoTelegram = 0, kPromoLogin = 1, kPromoRegister = 2;
 
   void deleteFromPage() {
     const auto& user = api().currentUser().value();

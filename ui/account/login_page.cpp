@@ -18,6 +18,7 @@
 #include "ui/account/account_form.h"
 #include "ui/account/account_views.h"
 #include "ui/account/app_mark.h"
+#include "ui/account/country_flag_picker.h"
 #include "ui/account/qr_login_dialog.h"
 #include "ui/account/sign_in_calls.h"
 #include "ui/app/i18n/translate.h"
@@ -198,6 +199,7 @@ class LoginPageState : public kit::State<LoginPage> {
     field.maxLength = maxLength;
     field.autofocus = autofocus;
     field.onSubmitted = std::move(onSubmitted);
+    if (f == kRegUsername) field.suffix = textFieldSuffixButton(fields_[f], c.onSurfaceVariant);
     // Keyed: a field keeps its element (and its focus node's attachment)
     // when rows above it come and go.
     return kit::keyed(kit::Key("field_" + std::to_string(int(f))),

@@ -24,6 +24,7 @@
 #include "ui/account/api_error_texts.h"
 #include "ui/account/desktop_account_page.h"
 #include "ui/account/qr_approve.h"
+#include "ui/account/sign_in_dialogs.h"
 #include "ui/app/app_ports.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/settings_store.h"
@@ -67,6 +68,15 @@ class AccountPageTest : public testing::ServiceTest {
     // The goldens show a last-seen date in local time.
     setenv("TZ", "UTC", 1);
     tzset();
+    // The bot links go to a desktop handler that takes them and does nothing.
+    static zevo::test::TempDir bin;
+    const fs::path open = bin.path() / "xdg-open";
+    FILE* f = fopen(open.c_str(), "w");
+    fputs("#!/bin/sh\nexit 0\n", f);
+    fclose(f);
+    fs::permissions(open, fs::perms::owner_all);
+    const char* path = getenv("PATH");
+    setenv("PATH", (bin.path().string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
   }
   AccountPageTest() : override_(clock_) {
     accounts_.add_account("anna", "secret-pass", 7, "anna@example.org");
@@ -106,9 +116,11 @@ class AccountPageTest : public testing::ServiceTest {
     theme.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
     theme.presetId = "obsidian_violet";
     const kit::Color surface = kit::Color::fromARGB(theme.theme.colors.surface.argb);
-    root.setView(provideAppTheme(theme, kit::navigator([deps, surface](kit::BuildContext&) {
-                                   return kit::colored(surface, desktopAccountPage(deps));
-                                 })));
+    root.setView(
+        provideAppTheme(theme, kit::navigator([this, deps, surface](kit::BuildContext& ctx) {
+                          home_ = &ctx;
+                          return kit::colored(surface, desktopAccountPage(deps));
+                        })));
     frames(2);
     waitFor([&] { return shows(mailOnly ? "Linux" : "Chrome on Android"); });
     frames(10);
@@ -208,6 +220,7 @@ class AccountPageTest : public testing::ServiceTest {
   kit::UiRoot root;
   kit::testing::FakePointer mouse_{root, 1, kit::PointerDeviceKind::mouse};
   std::int64_t nowUs_ = 1'000'000;
+  kit::BuildContext* home_ = nullptr;  // under the page's navigator
 };
 
 TEST_F(AccountPageTest, ShowsTheUserTheSyncRowAndBothDevices) {
@@ -417,10 +430,9 @@ TEST_F(AccountPageTest, TelegramIsLinkedThroughTheBotAndTheRowShowsIt) {
   show();
   EXPECT_TRUE(shows("Не привязан"));
   tapText("Привязать");
-  ASSERT_TRUE(waitFor([&] { return shows("Открыть Telegram"); }));
-  frames(10);
-  tapText("Открыть Telegram");
+  ASSERT_TRUE(waitFor([&] { return shows("Привязка Telegram"); }));
   ASSERT_TRUE(waitFor([&] { return shows("5930"); }));
+  EXPECT_TRUE(shows("Открыть Telegram ещё раз"));
   const std::string poll = accounts_.telegram_poll();
   ASSERT_EQ(poll.rfind("tgl-", 0), 0u) << "the linking start, not a sign-in";
   frames(60);  // polls meanwhile answer "pending"
@@ -430,6 +442,148 @@ TEST_F(AccountPageTest, TelegramIsLinkedThroughTheBotAndTheRowShowsIt) {
   EXPECT_TRUE(shows("@tg_anna"));
   EXPECT_TRUE(waitFor([&] { return !shows("5930"); })) << "the dialog closed";
   EXPECT_TRUE(shows("Отвязать"));
+}
+
+// Signed out, the page is the promo; its dialogs sign in.
+class AccountPromoTest : public AccountPageTest {
+ protected:
+  void showSignedOut() {
+    AccountPageDeps deps;
+    deps.signOut.api = client_.get();
+    deps.signOut.settings = &settings_;
+    deps.favouriteCount = []() -> kit::Task<int> { co_return 0; };
+    deps.playlistCount = []() -> kit::Task<int> { co_return 0; };
+    deps.bio = []() -> kit::Task<std::string> { co_return ""; };
+    deps.lastSyncTime = &lastSync_;
+    ThemeContext theme;
+    theme.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
+    theme.presetId = "obsidian_violet";
+    const kit::Color surface = kit::Color::fromARGB(theme.theme.colors.surface.argb);
+    root.setView(provideAppTheme(theme, kit::navigator([deps, surface](kit::BuildContext&) {
+                                   return kit::colored(surface, desktopAccountPage(deps));
+                                 })));
+    frames(2);
+    ASSERT_TRUE(waitFor([&] { return shows("Аккаунт Zevo Music"); }));
+    frames(10);
+  }
+  void settle() {
+    for (int i = 0; i < 20; ++i) {
+      zevo::test::pump_until([] { return false; }, 10);
+      frames(1);
+    }
+  }
+};
+
+TEST_F(AccountPromoTest, AWrongPasswordStaysInTheLoginDialog) {
+  showSignedOut();
+  tapText("Войти по логину");
+  ASSERT_TRUE(waitFor([&] { return shows("Вход в аккаунт"); }));
+  frames(10);
+  ASSERT_EQ(fieldCount(), 2u) << "login and password";
+  typeInto(0, "  @anna ");
+  typeInto(1, "wrong");
+  tapText("Войти");
+  ASSERT_TRUE(waitFor([&] { return accounts_.last_body("/api/auth/login").is_object(); }));
+  EXPECT_EQ(accounts_.last_body("/api/auth/login")["login"], "anna") << "trimmed, no \"@\"";
+  EXPECT_EQ(accounts_.last_body("/api/auth/login")["device"], "Linux");
+  frames(20);
+  settle();
+  EXPECT_FALSE(client_->token().has_value());
+  EXPECT_TRUE(shows("Вход в аккаунт")) << "a refusal keeps the dialog open";
+  EXPECT_EQ(fieldCount(), 2u) << "with what was typed";
+}
+
+TEST_F(AccountPromoTest, TheLoginDialogSignsInAndThePageTurnsIntoTheAccount) {
+  showSignedOut();
+  tapText("Войти по логину");
+  ASSERT_TRUE(waitFor([&] { return shows("Вход в аккаунт"); }));
+  frames(10);
+  typeInto(0, "anna");
+  typeInto(1, "secret-pass");
+  tapText("Войти");
+  ASSERT_TRUE(waitFor([&] { return client_->token().has_value(); }));
+  ASSERT_TRUE(waitFor([&] { return shows("Облако Zevo Music"); })) << "the signed-in page";
+  EXPECT_TRUE(waitFor([&] { return !shows("Вход в аккаунт"); })) << "the dialog closed";
+}
+
+TEST_F(AccountPromoTest, TheEmailSwitchSendsACodeThenSignsInWithIt) {
+  showSignedOut();
+  tapText("Войти по логину");
+  ASSERT_TRUE(waitFor([&] { return shows("По почте"); }));
+  tapText("По почте");
+  ASSERT_TRUE(waitFor([&] { return shows("Вход по почте"); }));
+  EXPECT_EQ(fieldCount(), 1u);
+  typeInto(0, "anna@example.org");
+  tapText("Отправить код");
+  ASSERT_TRUE(waitFor([&] { return fieldCount() == 2u; })) << "the code field";
+  const std::string code = accounts_.email_code("anna@example.org");
+  ASSERT_FALSE(code.empty());
+  typeInto(1, " " + code + " ");
+  tapText("Войти");
+  ASSERT_TRUE(waitFor([&] { return client_->token().has_value(); }));
+}
+
+TEST_F(AccountPromoTest, RegistrationMakesTheAccountWithoutAnEmptyName) {
+  showSignedOut();
+  tapText("Регистрация");
+  ASSERT_TRUE(waitFor([&] { return fieldCount() == 3u; })) << "name, login and password";
+  frames(10);
+  EXPECT_EQ(count("Регистрация"), 2) << "the promo's button and the dialog's title";
+  EXPECT_TRUE(shows("flag")) << "the login field carries the flag button";
+  typeInto(1, "@@vera");
+  typeInto(2, "long-enough-1");
+  tapText("Создать");
+  ASSERT_TRUE(waitFor([&] { return client_->token().has_value(); }));
+  const Json sent = accounts_.last_body("/api/auth/register");
+  EXPECT_EQ(sent["username"], "vera");
+  EXPECT_FALSE(sent.contains("display_name"));
+  ASSERT_TRUE(waitFor([&] { return shows("Облако Zevo Music"); })) << "the signed-in page";
+  EXPECT_TRUE(waitFor([&] { return fieldCount() == 0u; })) << "the dialog closed";
+}
+
+TEST_F(AccountPromoTest, TelegramSignInShowsTheCodeAndTheBotsYesSignsIn) {
+  showSignedOut();
+  tapText("Войти через Telegram");
+  ASSERT_TRUE(waitFor([&] { return shows("Вход через Telegram"); }));
+  ASSERT_TRUE(waitFor([&] { return !accounts_.telegram_poll().empty(); }));
+  const std::string poll = accounts_.telegram_poll();
+  EXPECT_NE(poll.rfind("tgl-", 0), 0u) << "a sign-in, not a linking";
+  frames(60);  // polls meanwhile answer "pending"
+  EXPECT_FALSE(client_->token().has_value());
+  accounts_.telegram_confirm(poll, 7);
+  ASSERT_TRUE(waitFor([&] { return shows("Вход через Telegram выполнен"); }));
+  EXPECT_TRUE(client_->token().has_value());
+  EXPECT_TRUE(waitFor([&] { return shows("Облако Zevo Music"); }));
+}
+
+TEST_F(AccountPromoTest, ATelegramDenialIsShownAndPollingStops) {
+  showSignedOut();
+  tapText("Войти через Telegram");
+  ASSERT_TRUE(waitFor([&] { return !accounts_.telegram_poll().empty(); }));
+  accounts_.telegram_deny(accounts_.telegram_poll());
+  ASSERT_TRUE(waitFor([&] { return shows("Вход отклонён в Telegram"); }));
+  auto polls = [&] {
+    std::size_t n = 0;
+    for (const auto& r : fake_.requests())
+      if (r.target.find("/api/auth/tg/") != std::string::npos &&
+          r.target.find("start") == std::string::npos)
+        ++n;
+    return n;
+  };
+  const std::size_t asked = polls();
+  frames(100);  // 5 s on the clock
+  EXPECT_EQ(polls(), asked);
+  EXPECT_FALSE(client_->token().has_value());
+}
+
+TEST_F(AccountPromoTest, TelegramGivesUpAfterTenMinutesOfPending) {
+  showSignedOut();
+  tapText("Войти через Telegram");
+  ASSERT_TRUE(waitFor([&] { return !accounts_.telegram_poll().empty(); }));
+  frames(40);
+  clock_.advance(kTelegramPollCap);
+  ASSERT_TRUE(waitFor([&] { return shows("Срок действия запроса истёк"); }));
+  EXPECT_FALSE(client_->token().has_value());
 }
 
 TEST_F(AccountPageTest, DrawnSignedInInBothLanguages) {
@@ -582,6 +736,44 @@ TEST_F(QrApprovalTest, TheAccountTabsRowTakesAPastedLinkAndConfirmsIt) {
   EXPECT_EQ(accounts_.last_body("/api/auth/qr/confirm"),
             (Json{{"code", other.code}, {"confirm", other.confirm}}));
   EXPECT_EQ(qrStatus(other.code), "ok");
+}
+
+// The window's navigator as the app's: a page pushed over the shell goes
+// on the navigator the account page sits in.
+class PagePusher : public NavigatorPort {
+ public:
+  explicit PagePusher(kit::BuildContext** home) : home_(home) {}
+  bool ready() const override { return *home_ != nullptr; }
+  void openSharedPlaylist(const std::string&) override {}
+  void openProfileByHandle(const std::string&) override {}
+  void pushPage(std::function<kit::ViewPtr()> makePage) override {
+    kit::NavigatorState* nav = *home_ ? kit::navigatorOf(**home_) : nullptr;
+    if (!nav) return;
+    nav->push(
+        std::make_shared<kit::PageRoute>([makePage](kit::BuildContext&) { return makePage(); }));
+  }
+
+ private:
+  kit::BuildContext** home_;
+};
+
+TEST_F(QrApprovalTest, TheAccountPagesApprovalRowOpensTheApprovalPageThatLetsTheDeviceIn) {
+  const AskingDevice other = ask("Pixel 8");
+  show();
+  PagePusher pusher(&home_);
+  appPorts().navigator = &pusher;
+  tapText("Отсканировать QR-код на другом устройстве");
+  ASSERT_TRUE(waitFor([&] { return shows("Камера недоступна — введите код"); }))
+      << "the approval page over the account page";
+  frames(10);
+  typeInto(0, other.code);
+  tapText("Проверить");
+  ASSERT_TRUE(waitFor([&] { return shows("Устройство «Pixel 8» запрашивает вход"); }));
+  typeInto(0, other.confirm);
+  tapText("Подтвердить");
+  ASSERT_TRUE(waitFor([&] { return shows("Вход подтверждён"); }));
+  EXPECT_EQ(qrStatus(other.code), "ok");
+  appPorts().navigator = nullptr;
 }
 
 }  // namespace

@@ -216,6 +216,32 @@ TEST_F(LoginPageTest, DifferentPasswordsAreRefusedWithoutARequest) {
   EXPECT_FALSE(client_->token());
 }
 
+TEST_F(LoginPageTest, TheUsernamesFlagButtonPutsTheChosenFlagInIt) {
+  show();
+  tapText("Регистрация");
+  frames(10);
+  typeInto(0, "vera");
+  tapText("flag");  // the flag icon at the end of "Имя пользователя"
+  ASSERT_TRUE(waitFor([&] { return shows("Выбрать флаг страны"); }));
+  frames(10);
+  EXPECT_TRUE(shows("\U0001F1F7\U0001F1FA RU"));
+  std::vector<kit::RenderEditable*> fields;
+  collectEditables(root.renderRoot(), fields);
+  typeInto(fields.size() - 1, "кор");  // the picker's search field, last in the tree
+  frames(2);
+  EXPECT_FALSE(shows("\U0001F1F7\U0001F1FA RU"));
+  ASSERT_TRUE(shows("\U0001F1F0\U0001F1F7 KR"));
+  tapText("\U0001F1F0\U0001F1F7 KR");
+  ASSERT_TRUE(waitFor([&] { return !shows("Выбрать флаг страны"); }));
+  // The flag went in at the caret; the account is made with it.
+  typeInto(1, "long-enough");
+  typeInto(2, "long-enough");
+  tapText("Создать аккаунт");
+  ASSERT_TRUE(waitFor([&] { return !fake_.requests_to("POST", "/api/auth/register").empty(); }));
+  const Json sent = Json::parse(fake_.requests_to("POST", "/api/auth/register").back().body);
+  EXPECT_EQ(sent["username"], "vera\U0001F1F0\U0001F1F7");
+}
+
 TEST_F(LoginPageTest, TheEmailCodeCountsDownAndSignsIn) {
   show();
   tapText("Почта");
