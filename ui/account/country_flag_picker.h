@@ -1,55 +1,52 @@
 #pragma once
-// The country-flag button at the end of the username and handle fields and
-// the "Выбрать флаг страны" picker it opens: the fixed list of flags, the
-// search over their names and codes, and the insertion of the chosen flag
-// at the field's selection. Main thread only (the views); the rules are pure.
+// Country flags for the username and handle fields: the fixed list of 46
+// flags with their names, the search over it, the insertion of a flag at a
+// field's selection, the flag button at a field's end and the picker
+// dialog it opens. Main thread only (the list and the two text rules: any
+// thread).
 
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "toolkit/ui/foundation/color.h"
 #include "toolkit/ui/text/text_editing.h"
 #include "toolkit/ui/widgets/view.h"
 
 namespace zevo::ui {
 
 struct CountryFlag {
-  std::string emoji;  // the two regional indicator symbols of the code
-  std::string nameRu, nameEn;
+  std::string emoji;  // the code's two regional indicator symbols
+  std::string ru, en;
   std::string code;  // ISO 3166-1 alpha-2
 };
 
-// The 46 flags, in the picker's order.
+// The 46 flags in the picker's order.
 const std::vector<CountryFlag>& countryFlags();
 
-// The flags the search text shows, in list order: all for a blank text,
-// else those whose Russian name, English name, code or emoji contains the
-// trimmed, lower-cased text.
-std::vector<const CountryFlag*> countryFlagMatches(std::string_view query);
+// The query trimmed and lower-cased; empty: every flag. Otherwise the flags
+// whose Russian name, English name, code or emoji contains it, in list order.
+std::vector<CountryFlag> countryFlagMatches(const std::string& query);
 
-// The text and caret after putting `emoji` at a selection given as byte
-// offsets: a negative start or end, or a start past the text, appends it;
-// otherwise it replaces start..end (an end before the start or past the
-// text replaces nothing).
+// The field text after the emoji replaces [start, end): a negative bound or
+// a start past the text appends it; an end before the start or past the
+// text replaces nothing. Offsets are bytes; `caret` is right after the emoji.
 struct FlagInsertion {
   std::string text;
-  std::size_t caret = 0;  // byte offset right after the emoji
+  long long caret = 0;
 };
-FlagInsertion insertFlagAtSelection(std::string_view text, long long start, long long end,
-                                    std::string_view emoji);
-// The same on a field's controller: its text, then a caret after the flag.
-void insertFlagInto(kit::TextEditingController& field, std::string_view emoji);
+FlagInsertion insertFlagAtSelection(const std::string& text, long long start, long long end,
+                                    const std::string& emoji);
+// The same on a field's controller; the composing text is dropped.
+void insertFlagAtSelection(kit::TextEditingController& field, const std::string& emoji);
 
-// The modal picker over `ctx`; a chosen flag goes into `field`.
+// The flag button at a field's end ("Добавить флаг страны"): opens the
+// picker, whose chosen flag goes into `field`.
+kit::ViewPtr textFieldSuffixButton(std::shared_ptr<kit::TextEditingController> field);
+
+// The picker dialog over `ctx`: "Выбрать флаг страны", the search field and
+// the matching flags as chips; a chip inserts its flag into `field` and
+// closes the picker, "Отмена" closes it untouched.
 void showCountryFlagPicker(kit::BuildContext& ctx,
                            std::shared_ptr<kit::TextEditingController> field);
-
-// The flag icon button (tooltip "Добавить флаг страны") that opens the
-// picker for `field`; for AccountFieldOptions::suffix and the profile
-// dialogs' username fields.
-kit::ViewPtr textFieldSuffixButton(std::shared_ptr<kit::TextEditingController> field,
-                                   kit::Color color);
 
 }  // namespace zevo::ui

@@ -199,7 +199,7 @@ class LoginPageState : public kit::State<LoginPage> {
     field.maxLength = maxLength;
     field.autofocus = autofocus;
     field.onSubmitted = std::move(onSubmitted);
-    if (f == kRegUsername) field.suffix = textFieldSuffixButton(fields_[f], c.onSurfaceVariant);
+    if (f == kRegUsername) field.suffix = textFieldSuffixButton(fields_[f]);
     // Keyed: a field keeps its element (and its focus node's attachment)
     // when rows above it come and go.
     return kit::keyed(kit::Key("field_" + std::to_string(int(f))),

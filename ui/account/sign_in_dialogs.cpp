@@ -195,7 +195,7 @@ class LoginDialogState : public kit::State<LoginDialogView> {
     o.label = translate(label);
     o.obscure = secret;
     o.onSubmitted = std::move(submitted);
-    if (flag) o.suffix = textFieldSuffixButton(f.text, c.onSurfaceVariant);
+    if (flag) o.suffix = textFieldSuffixButton(f.text);
     return kit::keyed(kit::Key(key), accountField(c, o));
   }
 

@@ -2,7 +2,7 @@
 // selection.
 #include <gtest/gtest.h>
 
-#include "ui/profile/country_flag_picker.h"
+#include "ui/account/country_flag_picker.h"
 
 namespace zevo::ui {
 namespace {
