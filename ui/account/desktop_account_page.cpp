@@ -1,5 +1,6 @@
 #include "ui/account/desktop_account_page.h"
 
+#include <cairo.h>
 #include <fmt/format.h>
 
 #include <ctime>
@@ -23,6 +24,7 @@
 #include "ui/account/user_views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/catalogue/matching/text_match.h"
+#include "ui/common/artwork/network_artwork.h"
 #include "ui/common/controls/ring_spinner.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/dialogs/layout_metrics.h"
@@ -490,14 +492,45 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
     d.color = kit::Color::fromARGB(p.fill.argb);
     d.borderRadius = kit::BorderRadius::circular(28);
     d.border = kit::BorderSide{kit::Color::fromARGB(p.border.color.argb), p.border.width, {}};
+    const std::string banner = user.bannerUrl(api().config().base_url).value_or("");
+    const bool hasBanner = !user.bannerUrl("").value_or("").empty();
+    ViewPtr content = kit::padding(
+        kit::EdgeInsets{22, hasBanner ? 8.0 : 22.0, 22, 22},
+        kit::row({avatar, gap(18, 0),
+                  kit::expanded(kit::column(
+                      std::move(info), {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                                        .mainAxisSize = kit::MainAxisSize::min}))},
+                 {.crossAxisAlignment = kit::CrossAxisAlignment::start}));
+    if (!hasBanner) return kit::decorated(d, content);
     return kit::decorated(
-        d, kit::padding(
-               22,
-               kit::row({avatar, gap(18, 0),
-                         kit::expanded(kit::column(
-                             std::move(info), {.crossAxisAlignment = kit::CrossAxisAlignment::start,
-                                               .mainAxisSize = kit::MainAxisSize::min}))},
-                        {.crossAxisAlignment = kit::CrossAxisAlignment::start})));
+        d, kit::clipRRect(kit::BorderRadius::circular(28),
+                          kit::column({bannerStrip(banner, kit::Color::fromARGB(p.fill.argb)),
+                                       content},
+                                      {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                       .mainAxisSize = kit::MainAxisSize::min})));
+  }
+
+  // The user's banner across the card's top, fading out downwards; a
+  // picture that does not load leaves the plain panel.
+  static ViewPtr bannerStrip(const std::string& url, kit::Color panel) {
+    NetworkArtworkOptions o;
+    o.size = 1024;
+    o.errorView = kit::colored(panel);
+    ViewPtr picture = kit::fill(networkArtwork(url, o));
+    auto fade = [](cairo_t* cr, kit::Size size) {
+      cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, size.height);
+      const double stops[][2] = {{0, 0.91}, {0.30, 1.0}, {0.62, 0.6},
+                                 {0.85, 0.15}, {0.96, 0}, {1.0, 0}};
+      for (const auto& st : stops) cairo_pattern_add_color_stop_rgba(g, st[0], 0, 0, 0, st[1]);
+      cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
+      cairo_set_source(cr, g);
+      cairo_paint(cr);
+      cairo_pattern_destroy(g);
+    };
+    return kit::keyed(kit::Key("account_banner"),
+                      kit::sizedBox(std::nullopt, 148,
+                                    kit::maskLayer(fade, kit::stack({picture}, kit::Alignment::center(),
+                                                                    kit::StackFit::expand))));
   }
 
   ViewPtr redButton(std::string label, const char* glyph, std::function<void()> onTap) {

@@ -15,6 +15,7 @@
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/foundation/key_event.h"
 #include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/rendering/render_layers.h"
 #include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/text_field.h"
@@ -233,6 +234,25 @@ TEST_F(AccountPageTest, ShowsTheUserTheSyncRowAndBothDevices) {
   EXPECT_TRUE(shows("Активна"));
   EXPECT_EQ(count("Завершить"), 1) << "only the other device can be ended";
   EXPECT_TRUE(shows("Пароль установлен"));
+}
+
+TEST_F(AccountPageTest, ABannerTopsTheHeaderCardAndFadesOutDownwards) {
+  show();
+  std::function<int(kit::RenderNode*)> fades = [&](kit::RenderNode* n) {
+    int k = dynamic_cast<kit::RenderMaskLayer*>(n) ? 1 : 0;
+    for (auto& c : n->children()) k += fades(c.get());
+    return k;
+  };
+  const int before = fades(root.renderRoot());
+  const kit::Rect nameBefore = findText(root.renderRoot(), "@anna · anna@example.org")->rectIn(nullptr);
+  Json user = client_->currentUser().value()->object;
+  user["banner"] = "/media/banners/anna.jpg";
+  client_->setUser(user);
+  frames(4);
+  EXPECT_EQ(fades(root.renderRoot()), before + 1) << "the banner under its fade";
+  const kit::Rect nameAfter = findText(root.renderRoot(), "@anna · anna@example.org")->rectIn(nullptr);
+  // 148 for the banner, 14 less padding above the avatar row.
+  EXPECT_NEAR(nameAfter.top - nameBefore.top, 148 - 14, 1.0);
 }
 
 TEST_F(AccountPageTest, EndingTheOtherDeviceRevokesItsSession) {
