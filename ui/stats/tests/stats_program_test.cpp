@@ -286,15 +286,20 @@ TEST(StatsProgram, APlayedTrackShowsInMyWeekAndHistoryAfterARestart) {
     ASSERT_TRUE(app.key("Right"));
     std::this_thread::sleep_for(250ms);
   }
-  std::this_thread::sleep_for(900ms);
-  zevo::test::Shot card = screen.grab(app.window());
-  card.writePng(shots / "year_card.png");
-  // The lowest rows of gold are the button's fill.
+  // The card's buttons show once the last step has run (a loaded machine
+  // may take a while); the lowest rows of gold are the button's fill.
   std::optional<zevo::test::Shot::Box> share;
-  for (int y = card.height - 1; y > 0 && !share; --y)
-    if (card.findInRows(kGold, y, y + 1, 2, 120))
-      share = card.findInRows(kGold, y - 30, y + 1, 2, 200);
-  ASSERT_TRUE(share) << "no year card buttons";
+  zevo::test::Shot card;
+  auto cardButtons = [&] {
+    card = screen.grab(app.window());
+    for (int y = card.height - 1; y > 0 && !share; --y)
+      if (card.findInRows(kGold, y, y + 1, 2, 120))
+        share = card.findInRows(kGold, y - 30, y + 1, 2, 200);
+    return share.has_value();
+  };
+  const bool buttons = waitFor(cardButtons, 15s);
+  card.writePng(shots / "year_card.png");
+  ASSERT_TRUE(buttons) << "no year card buttons";
   auto yearCards = [&] {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(home.path() / "Downloads"))
