@@ -363,6 +363,30 @@ TEST_F(AudioApi, RemoteTrackIsFetchedIntoAPrivateDeckFile) {
   EXPECT_TRUE(names().empty());
 }
 
+// Another user took the deck folder's fixed name first: streaming goes on
+// in a fresh private folder beside it.
+TEST_F(AudioApi, ASquattedDeckFolderNameStillStreams) {
+  test::write_file(deck_dir(), "taken");
+  auto file = make_chirp(dir_.path(), "a.mp3", 1.0, "-c:a libmp3lame -b:a 128k");
+  test::TestServer server;
+  server.route("GET", "/t/a", test::Reply::bytes(test::read_file(file), "audio/mpeg"));
+  auto d = api::win_audio_load(0, server.url("/t/a"), 0);
+  ASSERT_TRUE(d) << d.error().display();
+  EXPECT_NEAR(*d, 1.0, 0.06);
+  auto in_use = audio::deck_dir_in_use();
+  ASSERT_TRUE(in_use);
+  EXPECT_NE(*in_use, deck_dir());
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(*in_use))
+    files += e.path().filename().string().starts_with("deck_0_");
+  EXPECT_EQ(files, 1) << "the deck file is not in the fresh folder";
+  EXPECT_EQ(test::read_file(deck_dir()), "taken");
+  ASSERT_TRUE(api::win_audio_play(0));
+  EXPECT_TRUE(wait_ended());
+  EXPECT_EQ(poll().error, std::nullopt);
+  ASSERT_TRUE(api::win_audio_stop(0));
+}
+
 TEST_F(AudioApi, RemoteFailuresAreReportedAndLeaveNoFiles) {
   test::TestServer server;
   server.route("GET", "/404", test::Reply::status_only(404));
