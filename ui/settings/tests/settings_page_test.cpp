@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,8 +17,10 @@
 
 #include "tests/support/png_compare.h"
 #include "tests/support/temp_dir.h"
+#include "toolkit/async/clock.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/rendering/render_effects.h"
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
@@ -257,9 +260,11 @@ TEST_F(SettingsPageTest, AnUpdatePaneRequestScrollsTheUpdateCardTo40PercentOfThe
 // page made for it still opens the storage tab with the card in view, and
 // answers that request only once.
 TEST_F(SettingsPageTest, APageMadeForAnUpdatePaneRequestStillScrollsToTheCard) {
+  kit::VirtualClock clock;
+  kit::ClockOverride virtualTime{clock};
   nav.openSettingsSection();
   show({1000, 500});
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  clock.advance(std::chrono::milliseconds(120));
   pump();
   pump();
   EXPECT_TRUE(shows("Лимит кэша"));
@@ -267,6 +272,40 @@ TEST_F(SettingsPageTest, APageMadeForAnUpdatePaneRequestStillScrollsToTheCard) {
   ASSERT_TRUE(card);
   EXPECT_NEAR(card->top, 0.4 * size.height, 2.0);
   EXPECT_EQ(nav.settingsRequestAnswered, nav.settingsRequest);
+  root.setView(kit::sizedBox(0.0, 0.0));  // its timers go before the clock
+  pump();
+}
+
+// The about card stands out for 1.8 s after the request, then goes back
+// to the look of the other sections.
+TEST_F(SettingsPageTest, TheAboutCardIsHighlightedForOnePointEightSeconds) {
+  kit::VirtualClock clock;
+  kit::ClockOverride virtualTime{clock};
+  show({1000, 700});
+  std::function<int(kit::RenderNode*)> highlights = [&](kit::RenderNode* n) {
+    int k = 0;
+    // The highlight: a 1.6 px border in the accent at 85 %.
+    if (auto* d = dynamic_cast<kit::RenderDecorated*>(n); d && d->decoration().border) {
+      const kit::BorderSide& b = *d->decoration().border;
+      if (std::abs(b.width - 1.6) < 0.01 && std::abs(b.color.a - 0.85) < 0.01) ++k;
+    }
+    for (auto& c : n->children()) k += highlights(c.get());
+    return k;
+  };
+  EXPECT_EQ(highlights(root.renderRoot()), 0);
+  nav.openSettingsSection();
+  pump();
+  EXPECT_EQ(highlights(root.renderRoot()), 1);
+  clock.advance(std::chrono::milliseconds(1799));
+  pump();
+  EXPECT_EQ(highlights(root.renderRoot()), 1);
+  clock.advance(std::chrono::milliseconds(2));
+  pump();
+  clock.advance(std::chrono::milliseconds(280));  // the decoration's way back
+  pump();
+  EXPECT_EQ(highlights(root.renderRoot()), 0);
+  root.setView(kit::sizedBox(0.0, 0.0));  // its timers go before the clock
+  pump();
 }
 
 }  // namespace
