@@ -653,7 +653,7 @@ class SettingsPageState : public kit::State<SettingsPageView> {
         {{}, translate("Выкл"), 0}, {{}, "3 " + sec, 3}, {{}, "6 " + sec, 6}};
     kit::Children rows;
     rows.push_back(settingsRow(
-        p, {.icon = iconOf(ControlIcon::tune),
+        p, {.icon = glyphIcon("high_quality"),
             .tint = p.primary,
             .title = translate("Качество потока"),
             .subtitle = translate("Автоматически подбирает оптимальный битрейт"),
@@ -677,7 +677,7 @@ class SettingsPageState : public kit::State<SettingsPageView> {
                   setCrossfade(w, v);
                 }))}));
     rows.push_back(
-        settingsRow(p, {.icon = iconOf(ControlIcon::musicNote),
+        settingsRow(p, {.icon = glyphIcon("equalizer"),
                         .tint = p.primary,
                         .title = translate("Выравнивание громкости"),
                         .subtitle = translate("Одинаковый уровень громкости между треками"),
