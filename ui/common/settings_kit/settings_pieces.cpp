@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "toolkit/ui/widgets/implicit_animations.h"
+#include "ui/app/memory_profile.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/settings_kit/view_helpers.h"
 
@@ -93,7 +94,8 @@ kit::ViewPtr initialAvatar(const SettingsPalette& p, std::optional<std::string> 
                      kit::center(kit::text(avatarInitial(name),
                                            textStyle(size * 0.4, 700, col(p.primary)), centred))));
   kit::ViewPtr content = fallback;
-  if (imageAddress && !imageAddress->empty()) {
+  // A test binding draws no pictures from the network.
+  if (imageAddress && !imageAddress->empty() && !isTestBinding()) {
     NetworkArtworkOptions o;
     o.size = size;
     o.images = images;

@@ -1,4 +1,5 @@
 #include <cairo.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/app/memory_profile.h"
 #include "ui/common/artwork/sized_artwork_image.h"
 #include "ui/common/dialogs/app_dialog.h"
 #include "ui/common/settings_kit/dialog_header.h"
@@ -187,6 +189,37 @@ TEST(SettingsKit, LockedChipStillReportsTaps) {
           {300, 100});
   s.tapText("Спокойное");
   EXPECT_EQ(taps, 1);
+}
+
+// Under a test binding the avatar asks for no picture at all.
+TEST(SettingsKit, AvatarUnderATestBindingLoadsNoPicture) {
+  SettingsPalette p = testing_fixture::violetSettings();
+  int loads = 0;
+  kit::ImageCache memory;
+  ArtworkImages images(memory, [&](std::string, int) -> kit::Task<std::string> {
+    ++loads;
+    throw ArtworkLoadError("refused");
+    co_return std::string();
+  });
+  auto drain = [] {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+  };
+  setTestBinding(true);
+  {
+    Shown s(initialAvatar(p, "https://img.invalid/a.jpg", "дарья", 36, &images), {100, 100});
+    drain();
+    EXPECT_NE(s.find("Д"), nullptr);
+  }
+  EXPECT_EQ(loads, 0);
+  setTestBinding(false);
+  {
+    Shown s(initialAvatar(p, "https://img.invalid/b.jpg", "дарья", 36, &images), {100, 100});
+    drain();
+    kit::testing::pump(s.root, s.size);
+    drain();
+  }
+  EXPECT_EQ(loads, 1) << "without the binding the picture is asked for";
 }
 
 TEST(SettingsKit, AvatarWithoutAPictureShowsTheInitial) {
