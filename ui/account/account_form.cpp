@@ -68,6 +68,8 @@ ViewPtr accountField(const AccountColors& c, AccountFieldOptions field) {
       if (auto ctl = weak.lock()) ctl->setText(std::move(digits));
     };
   }
+  if (!field.prefix.empty())
+    o.prefix = kit::text(field.prefix, accountText(15, 600, c.onSurfaceVariant));
   o.hint = field.label;
   o.hintStyle = accountText(15, 400, c.onSurfaceVariant);
   o.caretColor = c.primary;

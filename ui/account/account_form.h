@@ -37,6 +37,7 @@ struct AccountFieldOptions {
   // With onToggleObscure an eye button at the end shows or hides the text.
   std::function<void()> onToggleObscure;
   kit::ViewPtr suffix;        // another button at the end (the flag button)
+  std::string prefix;         // a fixed text before the typed one ("@")
   std::size_t maxLength = 0;  // grapheme clusters; 0: none
   bool autofocus = false;
   std::function<void(const std::string&)> onSubmitted;

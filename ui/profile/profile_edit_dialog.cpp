@@ -166,7 +166,10 @@ kit::ViewPtr editBody(kit::BuildContext& ctx, const std::shared_ptr<EditState>& 
     f.focus = std::move(focus);
     f.label = translate(label);
     f.maxLength = limit;
-    if (f.controller == s->handle) f.suffix = textFieldSuffixButton(f.controller);
+    if (f.controller == s->handle) {
+      f.prefix.push_back('@');
+      f.suffix = textFieldSuffixButton(f.controller);
+    }
     return accountField(c, f);
   };
   kit::Children col{
