@@ -190,9 +190,12 @@ ViewPtr homeTrackCard(const HomeTrackCardArgs& a, const HomePalette& p) {
                                         kit::fill(kit::decorated(homeBox(std::nullopt, 20, border)))};
             if (hovered)
               layers.push_back(
-                  kit::positioned({.top = 8, .right = 8},
-                                  roundIconButton(32, "more_horiz", kit::kBlack.withOpacity(0.7),
-                                                  kit::kWhite, 18, a.onMenu)));
+                  kit::positioned(
+                      {.top = 8, .right = 8},
+                      kit::keyed(kit::Key("home_card_more"),
+                                 roundIconButton(32, "more_horiz", kit::kBlack.withOpacity(0.7),
+                                                 kit::kWhite, 18,
+                                                 a.onMore ? a.onMore : a.onMenu))));
             if (hovered || a.isCurrent)
               layers.push_back(kit::positioned({.right = 8, .bottom = 8},
                                                roundPlayButton(44, a.isPlaying, a.onPlayPause, p)));

@@ -40,7 +40,9 @@ kit::ViewPtr playlistTileVisual(const std::optional<std::string>& url, const Hom
 struct HomeTrackCardArgs {
   Track track;
   bool isCurrent = false, isPlaying = false;
-  HomeAction onTap, onPlayPause, onMenu;
+  // onMenu: the pop-up at the pointer (a secondary click); onMore: the
+  // three-dots button's track menu sheet (onMenu when empty).
+  HomeAction onTap, onPlayPause, onMenu, onMore;
 };
 kit::ViewPtr homeTrackCard(const HomeTrackCardArgs& a, const HomePalette& p);
 

@@ -314,6 +314,11 @@ class HomePageState : public kit::State<HomePage> {
         r.alive = weakThis<HomePageState>();
         showQuickTrackMenu(context(), std::move(r));
       };
+      c.onMore = [this, t] {
+        TrackMenuRequest r;
+        r.track = t;
+        showTrackMenu(context(), std::move(r));
+      };
       kit::PointerHandlers h;
       h.onDown = [pointer](const kit::PointerEvent& e) { *pointer = e.position; };
       return kit::listener(std::move(h), homeTrackCard(c, p), kit::HitBehavior::translucent);

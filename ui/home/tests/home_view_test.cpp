@@ -338,6 +338,31 @@ TEST_F(HomeViewTest, TheHerosControlsNameThemselvesWhenThePointerRests) {
   }
 }
 
+TEST_F(HomeViewTest, ATrackCardsDotsOpenTheMenuSheetAndASecondaryClickThePopUp) {
+  int sheets = 0, popUps = 0, taps = 0;
+  HomeTrackCardArgs a;
+  a.track = named("t", 1).front();
+  a.onTap = [&] { ++taps; };
+  a.onPlayPause = a.onTap;
+  a.onMenu = [&] { ++popUps; };
+  a.onMore = [&] { ++sheets; };
+  show(kit::padding(20, kit::sizedBox(158, 226, homeTrackCard(a, homePalette(theme())))),
+       {200, 270});
+  kit::testing::FakePointer mouse(root_, 1, kit::PointerDeviceKind::mouse);
+  EXPECT_FALSE(findKey(root_, kit::Key("home_card_more")));  // shown on hover only
+  mouse.hover({99, 99});
+  settle(300ms);
+  ASSERT_TRUE(tap("home_card_more"));
+  EXPECT_EQ(sheets, 1);
+  EXPECT_EQ(popUps, 0);
+  mouse.down({60, 120}, kit::kButtonSecondary);
+  mouse.wait(40);
+  mouse.up();
+  frame();
+  EXPECT_EQ(popUps, 1);
+  EXPECT_EQ(taps, 0);
+}
+
 TEST_F(HomeViewTest, SharedWaveFriendCardsHoveredAndNot) {
   UserSummary anna, byId, blank;
   anna.name = "Анна";
