@@ -89,8 +89,15 @@ bool HomeModel::signedIn() const {
 std::string HomeModel::tr(const std::string& s) const {
   return deps_.translate ? deps_.translate(s) : s;
 }
+// Notices are shown in the UI language.
 void HomeModel::notice(const std::string& text, int seconds) const {
-  if (deps_.notice) deps_.notice(text, seconds);
+  if (deps_.notice) deps_.notice(tr(text), seconds);
+}
+std::function<void(const std::string&, int)> HomeModel::translatedNotice() const {
+  if (!deps_.notice) return {};
+  return [n = deps_.notice, t = deps_.translate](const std::string& text, int seconds) {
+    n(t ? t(text) : text, seconds);
+  };
 }
 void HomeModel::spawn(kit::Task<void> t) {
   scope_.spawn(std::move(t));
@@ -403,13 +410,13 @@ kit::Task<std::vector<Track>> nextHomeWaveBatch(WaveService* w, HomeCaches* c,
 
 kit::Task<std::vector<Track>> HomeModel::nextWaveBatch() {
   co_return co_await nextHomeWaveBatch(&waveSvc(), &caches(), shownFlag_, deps_.player,
-                                       deps_.notice);
+                                       translatedNotice());
 }
 
 // The provider outlives the page: it holds the services, not the model.
 std::function<kit::Task<std::vector<Track>>()> HomeModel::waveBatchProvider() {
   return [w = &waveSvc(), c = &caches(), shown = shownFlag_, player = deps_.player,
-          note = deps_.notice] { return nextHomeWaveBatch(w, c, shown, player, note); };
+          note = translatedNotice()] { return nextHomeWaveBatch(w, c, shown, player, note); };
 }
 
 kit::Task<void> HomeModel::playList(std::vector<Track> list, int index, bool wave) {

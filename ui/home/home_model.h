@@ -60,7 +60,7 @@ class HomeModel : public kit::ChangeNotifier {
     WaveBuilder* builder = nullptr;  // none: waveBuilder()
     HomeCaches* caches = nullptr;    // none: homePageCache()
     std::function<PlayerController*()> player = [] { return playerController(); };
-    // Shows a transient notice (Russian text); empty: none.
+    // Shows a transient notice (already translated); empty: none.
     std::function<void(const std::string& text, int seconds)> notice;
     Translate translate;
   };
@@ -125,6 +125,8 @@ class HomeModel : public kit::ChangeNotifier {
   PlayerController* player() const { return deps_.player ? deps_.player() : nullptr; }
   std::string tr(const std::string& s) const;
   void notice(const std::string& text, int seconds) const;
+  // `deps.notice` with the text translated first; empty without one.
+  std::function<void(const std::string&, int)> translatedNotice() const;
 
  private:
   HomeCaches& caches() const;

@@ -181,6 +181,38 @@ TEST_F(HomeModelTest, APlayingWaveIsPausedAndResumedByTheMainButton) {
   EXPECT_EQ(waveCalls_, before);
 }
 
+TEST_F(HomeModelTest, TheDirectionNoticeShowsOnlyWhileAWavePlaysAndInTheUiLanguage) {
+  home_.translate = [](const std::string& s) { return "en:" + s; };
+  core_.wave = named("w", 3);
+  auto m = open();
+  auto next = m->waveBatchProvider();
+  // The flag is raised while the batch is on its way (a feedback answer
+  // saying the direction changed).
+  waveDelay_ = 100ms;
+  auto batchWithTurn = [&] {
+    kit::Future<std::vector<Track>> f = kit::start(next());
+    advance(50ms);
+    wave_->waveDirectionChanged.set(true);
+    advance(100ms);
+    EXPECT_TRUE(f.ready());
+  };
+  // Another queue plays: the flag is lowered silently.
+  await(m->playList(named("other", 2), 0, false));
+  batchWithTurn();
+  EXPECT_FALSE(wave_->waveDirectionChanged.value());
+  EXPECT_TRUE(notices_.empty());
+  // A wave plays: the batch tells the user, once.
+  await(m->playList(m->wavePreview, 0, true));
+  batchWithTurn();
+  EXPECT_FALSE(wave_->waveDirectionChanged.value());
+  waveDelay_ = kit::Duration(0);
+  (void)await(next());
+  EXPECT_EQ(notices_, (std::vector<std::string>{"en:Меняю направление волны"}));
+  // The batch also became the stored preview with its time.
+  EXPECT_EQ(caches_.preview.size(), 3u);
+  EXPECT_TRUE(caches_.previewTime.has_value());
+}
+
 TEST_F(HomeModelTest, ScrollOffsetStopsPastOneHundred) {
   auto m = open();
   m->onScroll(50);

@@ -417,6 +417,59 @@ TEST_F(HomeViewTest, WaveSettingsSheetLockedAndUnlocked) {
   EXPECT_TRUE(golden("wave_hidden_artists_ru"));
 }
 
+TEST_F(HomeViewTest, ClosingTheWaveSettingsRefillsOnlyAfterMoodCharacterOrFilterChanged) {
+  struct CountingServices : PlayerServices {
+    int waves = 0;
+    kit::Task<std::vector<Track>> fetchWave() override {
+      ++waves;
+      co_return std::vector<Track>{};
+    }
+  };
+  zevo::ui::test::FakeAudioEngine engine;
+  CountingServices services;
+  PlayerController wavePlayer{engine, services};
+  await(wavePlayer.init());
+  PlayQueueOptions o;
+  o.wave = true;
+  await(wavePlayer.playQueue(named("q", 3), 0, std::move(o)));
+  ASSERT_TRUE(wavePlayer.waveMode());
+  kit::BuildContext* at = nullptr;
+  show(kit::builder([&at](kit::BuildContext& c) {
+         at = &c;
+         return kit::sizedBox(10.0, 10.0);
+       }),
+       {900, 800});
+  ASSERT_TRUE(at);
+  WaveSettingsDeps d;
+  d.wave = wave_.get();
+  d.player = [&wavePlayer] { return &wavePlayer; };
+  const struct {
+    const char* name;
+    std::function<kit::Task<void>()> change;
+    bool shapesTheWave;
+  } cases[] = {
+      {"nothing", [] { return []() -> kit::Task<void> { co_return; }(); }, false},
+      {"streak badge only", [this] { return wave_->setWaveShowStreak(true); }, false},
+      {"mood", [this] { return wave_->setWaveMood(2); }, true},
+      {"character", [this] { return wave_->setWaveCharacter(1); }, true},
+      {"duration filter", [this] { return wave_->setWaveDurationFilter(false); }, true},
+  };
+  for (const auto& c : cases) {
+    int changed = 0;
+    const int before = services.waves;
+    kit::Future<void> shown = kit::start(openWaveSettings(*at, d, [&changed] { ++changed; }));
+    frame();
+    ASSERT_TRUE(findKey(root_, kit::Key("wave_settings"))) << c.name;
+    await(c.change());
+    frame();
+    kit::navigatorOf(*at)->pop();
+    settle(500ms);
+    EXPECT_TRUE(shown.ready()) << c.name;
+    EXPECT_EQ(changed, c.shapesTheWave ? 1 : 0) << c.name;
+    EXPECT_EQ(services.waves - before, c.shapesTheWave ? 1 : 0) << c.name;
+  }
+}
+
 TEST_F(HomeViewTest, MixPageEitherSideOf580) {
   auto mixDeps = std::make_shared<MixPageModel::Deps>();
   mixDeps->builder = &builder_;
