@@ -18,6 +18,7 @@
 #include "ui/app/tests/source_tree_fonts.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/helpers/header_scroll_state.h"
+#include "ui/common/theme_colors/theme_colors.h"
 #include "ui/home/home_cards.h"
 #include "ui/home/home_page.h"
 #include "ui/home/mix_page.h"
@@ -486,6 +487,55 @@ TEST_F(HomeViewTest, MixPageEitherSideOf580) {
     show(std::make_shared<MixPage>(&nav_, mix, mixDeps), {w, 700});
     settle(500ms);
     EXPECT_TRUE(golden("mix_page_ru_" + std::to_string(int(w))));
+  }
+}
+
+TEST(MixCoverChoice, TracksFirstThenTheMixsCoversUsableAddressesOnly) {
+  auto withArt = [](const std::string& id, std::optional<std::string> art) {
+    Track t = waveTrack(id, "A");
+    t.artwork = std::move(art);
+    return t;
+  };
+  const std::string a = "https://img/a.jpg", b = "https://img/b.jpg", c = "https://img/c.jpg",
+                    d = "https://img/d.jpg";
+  const struct {
+    const char* name;
+    std::vector<Track> given, own;
+    std::vector<std::string> covers, expected;
+  } cases[] = {
+      {"three distinct: one picture", {withArt("1", a), withArt("2", b), withArt("3", c)}, {}, {},
+       {a, b, c}},
+      {"a repeated artwork counts once",
+       {withArt("1", a), withArt("2", a), withArt("3", b), withArt("4", c)}, {}, {}, {a, b, c}},
+      {"four: the grid", {withArt("1", a), withArt("2", b), withArt("3", c), withArt("4", d)},
+       {}, {}, {a, b, c, d}},
+      {"no given tracks: the mix's covers", {}, {withArt("9", d)}, {b, c}, {b, c}},
+      {"no covers either: the mix's tracks", {}, {withArt("9", d)}, {}, {d}},
+      {"unusable addresses leave the icon", {withArt("1", "ftp://x"), withArt("2", "")}, {}, {},
+       {}},
+  };
+  for (const auto& t : cases) {
+    Mix mix;
+    mix.key = "daily";
+    mix.tracks = t.own;
+    mix.coverUrls = t.covers;
+    EXPECT_EQ(mixCoverUrls(mix, t.given), t.expected) << t.name;
+  }
+}
+
+TEST_F(HomeViewTest, HomeCardColorFollowsTheAppBackground) {
+  ThemeContext t = theme();
+  EXPECT_EQ(homeCardColor(t, false), kit::Color::fromARGB(surfaceMidColor(t).argb));
+  const Color base = t.theme.colors.surfaceVariant.opaque();
+  for (bool vivid : {false, true}) {
+    t.vivid = vivid;
+    const Color want = kit::mix(base, Color{0xFF1F1F22u}, vivid ? 0.10 : 0.18)
+                           .withOpacity(vivid ? 0.46 : 0.58);
+    const kit::Color got = homeCardColor(t, true);
+    const kit::Color expected = kit::Color::fromARGB(want.argb);
+    EXPECT_NEAR(got.a, expected.a, 0.005) << vivid;
+    EXPECT_NEAR(got.r, expected.r, 0.005) << vivid;
+    EXPECT_NEAR(got.b, expected.b, 0.005) << vivid;
   }
 }
 
