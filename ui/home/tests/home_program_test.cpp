@@ -1,9 +1,11 @@
-// The real zevo_music on an X server of its own, signed in against the
-// fake service, its core's SoundCloud on saved answers. The home page is
-// the first page and fills from the service: the greeting with the
-// user's name, the hero's wave, the hub's artists and the friends of the
-// "Общая волна" row; a friend's card plays the shared wave built from the
-// friend's taste (the seeds' related tracks, without the seeds).
+// The real zevo_music on an X server of its own, its core's SoundCloud on
+// saved answers. Signed in against the fake service, the home page is the
+// first page and fills from the service: the greeting with the user's name,
+// the hero's wave, the hub's artists and the friends of the "Общая волна"
+// row; a friend's card plays the shared wave built from the friend's taste
+// (the seeds' related tracks, without the seeds). Signed out, it fills from
+// the library: the favourite, "На повторе" from the listen log; that mix's
+// tile opens its page, whose play button plays it, and Back returns home.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include "tests/support/private_x.h"
 #include "tests/support/program_run.h"
 #include "tests/support/program_session.h"
+#include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "tests/support/window_shot.h"
@@ -167,6 +170,94 @@ TEST(HomeProgram, SignedInTheHomeRowsComeFromTheServiceAndAFriendsCardPlaysTheSh
       20s))
       << "no sound reached the ALSA file PCM";
   screen.grab(app.window()).writePng(shotsDir() / "30_shared_wave.png");
+}
+
+// The "На повторе" quick tile of the signed-out home page, the mix page's
+// round play button and its "Назад" (1280 × 820 window, side panel open).
+constexpr int kOnRepeatTileX = 430, kOnRepeatTileY = 403;
+constexpr int kMixPlayX = 328, kMixPlayY = 468;
+constexpr int kMixBackX = 326, kMixBackY = 128;
+// The hero's round play button on the home page.
+constexpr int kHeroPlayX = 870, kHeroPlayY = 180;
+
+TEST(HomeProgram, SignedOutTheListenLogsMixOpensItsPageWhichPlaysItAndBackReturnsHome) {
+  if (!run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
+    GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
+  zevo::test::PrivateX x("1400x900x24");
+  ASSERT_FALSE(x.display().empty()) << "no private X server";
+  zevo::test::Screen screen(x.display());
+  zevo::test::DbusSession bus;
+  zevo::test::TempDir home;
+  zevo::test::audio::AlsaCapture alsa(home.path());
+  zevo::test::TestServer outside;
+  ASSERT_TRUE(serveSavedSoundCloud(outside, home.path()));
+  auto providers = providersAt(outside);
+  zevo::test::EnvGuard noService("ZEVO_SERVICE_URL", std::nullopt);
+  {  // A first run makes the library; the favourite and the log go in after.
+    zevo::test::ProgramRun first(x.display(), home.path());
+    ASSERT_TRUE(first.up()) << "no window or no MPRIS2 name";
+  }
+  ASSERT_TRUE(zevo::test::program_exec(
+      home.path(),
+      "INSERT INTO favorites (id, provider_id, external_id, title, artist, duration_sec, "
+      "added_at) VALUES ('fav-1', 'soundcloud', '1001', 'Night Drive', 'Neon Rider', 8, "
+      "'2026-12-01T10:00:00Z')"));
+  // Three listens of the favourite an hour ago: the on-repeat mix.
+  const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+  json log = json::array();
+  for (int i = 0; i < 3; ++i)
+    log.push_back({{"s", "soundcloud"},
+                   {"i", "1001"},
+                   {"t", "Night Drive"},
+                   {"a", "Neon Rider"},
+                   {"d", 8},
+                   {"at", now - 3600000 + i * 60000}});
+  std::string text = log.dump(), quoted;
+  for (char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  ASSERT_TRUE(zevo::test::program_exec(
+      home.path(), "INSERT OR REPLACE INTO settings (key, value) VALUES ('listen_log_v1', '" +
+                       quoted + "')"));
+
+  zevo::test::ProgramRun app(x.display(), home.path());
+  ASSERT_TRUE(app.up()) << "no window or no MPRIS2 name";
+  std::this_thread::sleep_for(4s);
+  screen.grab(app.window()).writePng(shotsDir() / "50_signed_out_home.png");
+  const auto homeShot = screen.grab(app.window());
+  ASSERT_FALSE(homeShot.empty());
+  // The hero's accent fill, found again once Back has brought the page back.
+  const std::uint32_t accent = homeShot.at(kHeroPlayX - 18, kHeroPlayY);
+  auto heroShown = [&](const zevo::test::Shot& shot) {
+    return shot.findInRows(accent, kHeroPlayY - 30, kHeroPlayY + 30, 6, 800).has_value();
+  };
+  ASSERT_TRUE(heroShown(homeShot)) << "no hero play button on the home page";
+  ASSERT_TRUE(app.clickAt(kOnRepeatTileX, kOnRepeatTileY));
+  std::this_thread::sleep_for(2s);
+  const auto mixShot = screen.grab(app.window());
+  mixShot.writePng(shotsDir() / "51_mix_page.png");
+  EXPECT_FALSE(heroShown(mixShot)) << "the mix page did not open";
+  ASSERT_TRUE(app.clickAt(kMixPlayX, kMixPlayY));
+  ASSERT_TRUE(waitFor([&] { return app.status() == "Playing"; }, 30s))
+      << "the mix did not play" << [&] {
+           screen.grab(app.window()).writePng(shotsDir() / "59_not_playing.png");
+           return app.log();
+         }();
+  EXPECT_EQ(app.title(), "Night Drive");
+  EXPECT_TRUE(waitFor(
+      [&] {
+        return zevo::test::audio::first_sound(zevo::test::audio::read_s16(alsa.capture()), 256) >=
+               0;
+      },
+      20s))
+      << "no sound reached the ALSA file PCM";
+  screen.grab(app.window()).writePng(shotsDir() / "52_mix_playing.png");
+  ASSERT_TRUE(app.clickAt(kMixBackX, kMixBackY));
+  std::this_thread::sleep_for(2s);
+  const auto backShot = screen.grab(app.window());
+  backShot.writePng(shotsDir() / "53_back_home.png");
+  EXPECT_TRUE(heroShown(backShot)) << "Back did not return to the home page";
+  EXPECT_EQ(app.status(), "Playing") << "going back stopped the mix";
 }
 
 }  // namespace
