@@ -50,6 +50,7 @@ std::optional<ScanSummary> scan_adts_frames(const std::string& path,
   uint64_t i = start, samples = 0, frames = 0;
   uint64_t sync_lost_at = start;  // the end of the last frame or tag
   uint32_t rate = 0;
+  uint64_t audio_end = 0;
   while (i + 7 <= size) {
     if (cancel && cancel->load(std::memory_order_relaxed)) return std::nullopt;
     auto b = win->get(i, 10);
@@ -65,6 +66,7 @@ std::optional<ScanSummary> scan_adts_frames(const std::string& path,
       ++frames;
       i = end;
       sync_lost_at = i;
+      audio_end = i;
     } else if (auto len = id3v2_tag_length(bytes)) {
       uint64_t end = std::min(i + *len, size);
       if (end <= i) break;
@@ -77,7 +79,7 @@ std::optional<ScanSummary> scan_adts_frames(const std::string& path,
     }
   }
   if (frames == 0 || rate == 0) return std::nullopt;
-  return ScanSummary{samples, rate};
+  return ScanSummary{samples, rate, 0, audio_end};
 }
 
 }  // namespace zevo::core::audio

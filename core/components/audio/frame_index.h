@@ -23,6 +23,8 @@ struct ScanSummary {
   // LAME encoder delay plus the decoder's own), so index times can be told
   // on the timeline that a decode from the start plays.
   uint32_t leading_skip = 0;
+  // The byte after the last counted frame: what follows is not audio.
+  uint64_t audio_end = 0;
 };
 
 // Audio whose frames stop for longer than this has ended: the scans stop

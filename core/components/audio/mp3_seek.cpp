@@ -143,6 +143,7 @@ std::optional<ScanSummary> scan_mp3_frames(const std::string& path,
   uint64_t sync_lost_at = p0;  // the end of the last frame or tag
   uint32_t rate = 0;
   uint32_t skip = 0;
+  uint64_t audio_end = 0;
   bool in_sync = false;
   while (r < win->size()) {
     // A long file takes seconds to walk; a stop must not wait for its end.
@@ -210,6 +211,7 @@ std::optional<ScanSummary> scan_mp3_frames(const std::string& path,
       in_sync = true;
       r += h->frame_length;
       sync_lost_at = r;
+      if (!info) audio_end = r;
     } else {
       in_sync = false;
       ++r;
@@ -218,7 +220,7 @@ std::optional<ScanSummary> scan_mp3_frames(const std::string& path,
     }
   }
   if (frames == 0 || samples == 0 || rate == 0) return std::nullopt;
-  return ScanSummary{samples, rate, skip};
+  return ScanSummary{samples, rate, skip, audio_end};
 }
 
 }  // namespace zevo::core::audio

@@ -54,9 +54,11 @@ Result<std::unique_ptr<Mp4Source>> Mp4Source::open(const std::string& path) {
   return from_reader(std::make_unique<OffsetFile>(std::move(*file)), extension_hint(path), true);
 }
 
-Result<std::unique_ptr<Mp4Source>> open_mp3_at_offset(const std::string& path, uint64_t offset) {
+Result<std::unique_ptr<Mp4Source>> open_mp3_at_offset(const std::string& path, uint64_t offset,
+                                                      uint64_t end) {
   auto file = OffsetFile::open(path, offset);
   if (!file) return fail(std::move(file.error()));
+  if (end > 0) file->limit_to(end);
   return Mp4Source::from_reader(std::make_unique<OffsetFile>(std::move(*file)), "mp3", false);
 }
 

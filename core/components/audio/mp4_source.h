@@ -79,7 +79,9 @@ class Mp4Source final : public Source {
 };
 
 // An MP3 file from a frame's byte offset: hint "mp3", no duration.
-Result<std::unique_ptr<Mp4Source>> open_mp3_at_offset(const std::string& path, uint64_t offset);
+// `end` (when not 0) is where the audio stops: nothing from there is read.
+Result<std::unique_ptr<Mp4Source>> open_mp3_at_offset(const std::string& path, uint64_t offset,
+                                                      uint64_t end = 0);
 
 // The extension of a file name: the text after its last "."; none without a
 // ".", when the only "." is the first character, or for "..".

@@ -1,13 +1,14 @@
 #include "core/components/audio/offset_file.h"
 
-#include "core/components/audio/file_window.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
+
+#include "core/components/audio/file_window.h"
 
 namespace zevo::core::audio {
 
@@ -32,7 +33,7 @@ Result<OffsetFile> OffsetFile::open(const std::string& path, uint64_t offset) {
 }
 
 OffsetFile::OffsetFile(OffsetFile&& o) noexcept
-    : fd_(o.fd_), start_(o.start_), len_(o.len_), pos_(o.pos_) {
+    : fd_(o.fd_), start_(o.start_), len_(o.len_), pos_(o.pos_), limited_(o.limited_) {
   o.fd_ = -1;
 }
 
@@ -43,6 +44,7 @@ OffsetFile& OffsetFile::operator=(OffsetFile&& o) noexcept {
     start_ = o.start_;
     len_ = o.len_;
     pos_ = o.pos_;
+    limited_ = o.limited_;
     o.fd_ = -1;
   }
   return *this;
@@ -52,7 +54,14 @@ OffsetFile::~OffsetFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+void OffsetFile::limit_to(uint64_t end) {
+  len_ = end > start_ ? std::min(len_, end - start_) : 0;
+  limited_ = true;
+}
+
 Result<size_t> OffsetFile::read(uint8_t* buf, size_t n) {
+  if (limited_) n = static_cast<size_t>(std::min<uint64_t>(n, pos_ < len_ ? len_ - pos_ : 0));
+  if (n == 0) return size_t{0};
   for (;;) {
     ssize_t got = ::read(fd_, buf, n);
     if (got < 0 && errno == EINTR) continue;

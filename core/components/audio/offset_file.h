@@ -20,8 +20,12 @@ class OffsetFile final : public ByteReader {
   OffsetFile& operator=(const OffsetFile&) = delete;
   ~OffsetFile() override;
 
-  // Reads at the underlying position; not limited to len (the file may grow).
+  // Reads at the underlying position; not limited to len (the file may grow)
+  // unless limit_to set an end.
   Result<size_t> read(uint8_t* buf, size_t n) override;
+  // Nothing at or past file offset `end` is read: the bytes after the audio
+  // (padding, junk) are never handed to the decoder to search.
+  void limit_to(uint64_t end);
   // Positions are relative to start and clamped to len; before the start is an error.
   Result<uint64_t> seek(SeekFrom from, int64_t offset) override;
   std::optional<uint64_t> size() const override { return len_; }
@@ -36,6 +40,7 @@ class OffsetFile final : public ByteReader {
   uint64_t start_ = 0;
   uint64_t len_ = 0;
   uint64_t pos_ = 0;
+  bool limited_ = false;
 };
 
 }  // namespace zevo::core::audio

@@ -36,6 +36,7 @@ struct AudioCommand {
   double position = 0;                // Load: start; Seek: target (seconds)
   double duration = 0;                // Load: estimate, 0 for none
   bool owned_file = false;            // Load: a deck file the engine downloaded
+  uint64_t audio_end = 0;             // Load: where the audio stops in the file, 0 for its end
   std::optional<std::string> device;  // SetDevice
 };
 

@@ -226,7 +226,7 @@ AudioReply AudioWorker::load(AudioCommand& c) {
   }
   DeckPlayer& p = *players_[d];
   const std::string label = "deck-" + std::to_string(d) + "-" + std::to_string(c.generation);
-  if (auto r = load_deck_source(p, c.path, label); !r) {
+  if (auto r = load_deck_source(p, c.path, label, c.audio_end); !r) {
     remove_owned();
     std::string text = boxed(r.error()).display();
     publish(d, c.generation, [&](PlayerStatus& s) {
@@ -266,7 +266,8 @@ Status AudioWorker::reload_deck(int deck, double position) {
   DeckPlayer& p = *players_[deck];
   if (!info.file) return fail("no track loaded");
   auto v = engine_.params().read(deck);
-  if (auto r = load_deck_source(p, *info.file, info.label); !r) return fail(boxed(r.error()));
+  if (auto r = load_deck_source(p, *info.file, info.label, p.audio_end); !r)
+    return fail(boxed(r.error()));
   p.set_volume(v.volume);
   set_playback_speed(p, v.speed);
   p.eq->low.store(v.low_db);

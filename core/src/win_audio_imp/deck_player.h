@@ -57,6 +57,7 @@ class DeckPlayer {
   std::shared_ptr<OutputStream> output;
   std::unique_ptr<Sink> sink;
   std::optional<std::string> current_file;
+  uint64_t audio_end = 0;  // where the audio stops in current_file; 0 for the file's end
   std::string label;
   float volume = 1.0f;
   float speed = 1.0f;
@@ -100,10 +101,12 @@ void set_eq_gains(DeckPlayer& p, const std::vector<std::pair<float, float>>& pai
 Status play_deck(DeckPlayer& p);
 
 // Source building and seeking.
+// `audio_end` (when not 0) is where the file's audio stops: the decoder never
+// reads past it (junk after the audio would hold the track's end).
 AudioResult<std::unique_ptr<Sink>> open_track_source(DeckPlayer& p, const std::string& path,
-                                                     VolumeCell cell);
-AudioResult<void> load_deck_source(DeckPlayer& p, const std::string& path,
-                                   const std::string& label);
+                                                     VolumeCell cell, uint64_t audio_end);
+AudioResult<void> load_deck_source(DeckPlayer& p, const std::string& path, const std::string& label,
+                                   uint64_t audio_end = 0);
 void build_track_source(DeckPlayer& p, double target);
 
 // Output switching and recovery.

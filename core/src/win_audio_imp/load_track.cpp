@@ -62,15 +62,15 @@ bool named_mpeg_audio_only(const std::string& path) {
   return !is_other_container(std::span<const uint8_t>(head, n > 0 ? size_t(n) : 0));
 }
 
-// The duration the bounded frame scans find, ADTS first when it looks so.
-std::optional<double> mpeg_scan_duration(const std::string& path, const std::atomic<bool>* cancel) {
-  auto seconds = [](std::optional<ScanSummary> s) -> std::optional<double> {
-    if (!s || s->total_samples == 0 || s->sample_rate == 0) return std::nullopt;
-    return static_cast<double>(s->total_samples) / s->sample_rate;
+// What the bounded frame scans find, ADTS first when it looks so.
+std::optional<ScanSummary> mpeg_scan(const std::string& path, const std::atomic<bool>* cancel) {
+  auto counted = [](const std::optional<ScanSummary>& s) {
+    return s && s->total_samples > 0 && s->sample_rate > 0;
   };
   if (is_adts_file(path))
-    if (auto d = seconds(scan_adts_frames(path, nullptr, cancel))) return d;
-  return seconds(scan_mp3_frames(path, nullptr, cancel));
+    if (auto s = scan_adts_frames(path, nullptr, cancel); counted(s)) return s;
+  if (auto s = scan_mp3_frames(path, nullptr, cancel); counted(s)) return s;
+  return std::nullopt;
 }
 
 // The audio properties' length of a file whose type is told by its content
@@ -119,6 +119,7 @@ struct Prepared {
   std::string path;
   bool owned = false;  // a deck file of this load, removed when nobody plays it
   double duration = 0;
+  uint64_t audio_end = 0;  // where the frames end, for an MPEG or ADTS file
 };
 
 // A load's own view of its preparation: its generation and a cancel flag
@@ -169,12 +170,15 @@ Result<Prepared> prepare(PrepareJob& job) {
     // The frame scans' bounds are the only search such a file gets: one in
     // which they find no frame is unreadable at once, where the decoder
     // would search all of it (minutes for a gigabyte of padding).
-    auto scanned = mpeg_scan_duration(out.path, &job.cancel);
+    auto scanned = mpeg_scan(out.path, &job.cancel);
     if (!scanned && !job.superseded()) {
       drop_owned(out);
       return fail(error_from_audio(AudioError::load(kDecoderFault)));
     }
-    out.duration = scanned.value_or(0);
+    if (scanned) {
+      out.duration = static_cast<double>(scanned->total_samples) / scanned->sample_rate;
+      out.audio_end = scanned->audio_end;
+    }
   } else {
     out.duration = duration_estimate(out.path, &job.cancel);
   }
@@ -434,6 +438,7 @@ Result<double> AudioEngine::load_track(int32_t handle, const std::string& locati
   const std::string path = std::move(prepared->path);
   const bool owned = prepared->owned;
   const double duration = prepared->duration;
+  const uint64_t audio_end = prepared->audio_end;
   AudioCommand load;
   load.kind = AudioCommand::Kind::Load;
   load.deck = deck;
@@ -442,6 +447,7 @@ Result<double> AudioEngine::load_track(int32_t handle, const std::string& locati
   load.position = start;
   load.duration = duration;
   load.owned_file = owned;
+  load.audio_end = audio_end;
   auto reply = send(std::move(load));
   if (!reply) return fail(std::move(reply.error()));
   if (auto* e = std::get_if<BoxedError>(&*reply)) return fail(std::move(*e));

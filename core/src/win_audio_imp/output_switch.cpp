@@ -32,7 +32,7 @@ AudioResult<void> move_to_output(DeckPlayer& p, std::shared_ptr<OutputStream> st
   p.reset_clock();
   if (!p.current_file) return {};
   auto cell = std::make_shared<std::atomic<float>>(p.volume);
-  auto sink = open_track_source(p, *p.current_file, cell);
+  auto sink = open_track_source(p, *p.current_file, cell, p.audio_end);
   if (!sink) return std::unexpected(sink.error());
   (*sink)->set_speed(p.speed);
   (*sink)->set_paused(true);

@@ -23,9 +23,11 @@ constexpr size_t kPrimePackets = 4096;
 
 // The general path: content detection over the file from `offset`. A fault
 // thrown inside the decoder layer is this file's error, never the worker's.
-AudioResult<std::unique_ptr<Mp4Source>> open_general(const std::string& path, uint64_t offset) {
+AudioResult<std::unique_ptr<Mp4Source>> open_general(const std::string& path, uint64_t offset,
+                                                     uint64_t end) {
   auto file = OffsetFile::open(path, offset);
   if (!file) return std::unexpected(AudioError::load(file.error().display()));
+  if (end > 0) file->limit_to(end);
   try {
     auto s = Mp4Source::from_reader(std::make_unique<OffsetFile>(std::move(*file)),
                                     extension_hint(path), offset == 0);
@@ -122,7 +124,7 @@ bool frame_index_seek(DeckPlayer& p, double t, bool keep_paused) {
   if (mp3) {
     std::unique_ptr<Mp4Source> src;
     try {
-      if (auto s = open_mp3_at_offset(path, offset)) src = std::move(*s);
+      if (auto s = open_mp3_at_offset(path, offset, p.audio_end)) src = std::move(*s);
     } catch (...) {
     }
     if (src) {
@@ -132,7 +134,7 @@ bool frame_index_seek(DeckPlayer& p, double t, bool keep_paused) {
   }
   if (!sink) {
     if (mp3 && sink.error().kind == AudioError::Kind::Device) return false;
-    auto src = open_general(path, offset);
+    auto src = open_general(path, offset, p.audio_end);
     if (!src) return false;
     (*src)->skip_frames(skip);
     sink = build_processing_source(p, std::move(*src), p.volume_cell);
@@ -149,7 +151,7 @@ bool frame_index_seek(DeckPlayer& p, double t, bool keep_paused) {
 }  // namespace
 
 AudioResult<std::unique_ptr<Sink>> open_track_source(DeckPlayer& p, const std::string& path,
-                                                     VolumeCell cell) {
+                                                     VolumeCell cell, uint64_t audio_end) {
   std::unique_ptr<Mp4Source> src;
   if (is_mp4_file(path)) {
     try {
@@ -163,13 +165,13 @@ AudioResult<std::unique_ptr<Sink>> open_track_source(DeckPlayer& p, const std::s
   } else {
     if (is_mp3_file(path)) {
       try {
-        if (auto s = open_mp3_at_offset(path, 0); s && (*s)->prime(kPrimePackets))
+        if (auto s = open_mp3_at_offset(path, 0, audio_end); s && (*s)->prime(kPrimePackets))
           src = std::move(*s);
       } catch (...) {
       }
     }
     if (!src) {
-      auto s = open_general(path, 0);
+      auto s = open_general(path, 0, audio_end);
       if (!s) return std::unexpected(s.error());
       src = std::move(*s);
       try {
@@ -182,11 +184,11 @@ AudioResult<std::unique_ptr<Sink>> open_track_source(DeckPlayer& p, const std::s
   return build_processing_source(p, std::move(src), std::move(cell));
 }
 
-AudioResult<void> load_deck_source(DeckPlayer& p, const std::string& path,
-                                   const std::string& label) {
+AudioResult<void> load_deck_source(DeckPlayer& p, const std::string& path, const std::string& label,
+                                   uint64_t audio_end) {
   p.reset_clock();
   auto cell = std::make_shared<std::atomic<float>>(p.volume);
-  auto sink = open_track_source(p, path, cell);
+  auto sink = open_track_source(p, path, cell, audio_end);
   if (!sink) return std::unexpected(sink.error());
   (*sink)->set_speed(p.speed);
   (*sink)->set_paused(true);
@@ -194,6 +196,7 @@ AudioResult<void> load_deck_source(DeckPlayer& p, const std::string& path,
   replace_sink(p, std::move(*sink));
   if (!p.current_file || *p.current_file != path) p.probe.reset();
   p.current_file = path;
+  p.audio_end = audio_end;
   p.label = label;
   return {};
 }
@@ -213,7 +216,7 @@ void build_track_source(DeckPlayer& p, double target) {
     }
   }
   if (!p.current_file) return;
-  auto sink = open_track_source(p, *p.current_file, p.volume_cell);
+  auto sink = open_track_source(p, *p.current_file, p.volume_cell, p.audio_end);
   if (!sink) return;
   (*sink)->set_speed(p.speed);
   double t2 = std::max(t - 2.5, 0.0), d2 = t2 / spd;

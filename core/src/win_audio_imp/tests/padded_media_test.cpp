@@ -87,6 +87,11 @@ TEST_F(PaddedMedia, AGigabyteOfPaddingAnswersWithinTheSearchBounds) {
          return sparse_file(dir_ / "after.mp3", kGiB, {{0, &body_}});
        },
        true, 2.0},
+      {"50 GiB after the audio",
+       [&] {
+         return sparse_file(dir_ / "after50.mp3", 50 * kGiB, {{0, &body_}});
+       },
+       true, 2.0},
       {"audio, 1 GiB, audio",
        [&] {
          return sparse_file(dir_ / "between.mp3", kGiB + 2 * body_.size(),
@@ -113,10 +118,23 @@ TEST_F(PaddedMedia, AGigabyteOfPaddingAnswersWithinTheSearchBounds) {
       ASSERT_FALSE(d) << "loaded with duration " << *d;
       EXPECT_EQ(d.error().display(), fault);
     }
-    // Before the search had bounds a gigabyte took 18 s.
+    // Before the search had bounds a gigabyte took 18 s and 50 never ended.
     EXPECT_LT(took, 5000.0) << "ms to answer the load";
     std::filesystem::remove(path);
   }
+}
+
+// The audio before a gigabyte of padding plays, and the track ends with it.
+TEST_F(PaddedMedia, AudioBeforeTheJunkPlaysToItsEnd) {
+  const std::string path =
+      sparse_file(dir_ / "tail.mp3", (uint64_t{1} << 30) + body_.size(), {{0, &body_}});
+  auto d = api::win_audio_load(0, path, 0);
+  ASSERT_TRUE(d) << d.error().display();
+  ASSERT_TRUE(api::win_audio_play(0));
+  const auto t = Clock::now();
+  EXPECT_TRUE(wait_ended(0, 10s)) << "the padding held the track's end";
+  EXPECT_LT(ms_since(t), 6000.0);
+  EXPECT_EQ(poll().error, std::nullopt);
 }
 
 TEST_F(PaddedMedia, AStopOrANewerLoadEndsALongScanAtOnce) {
