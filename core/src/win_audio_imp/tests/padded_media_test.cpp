@@ -135,6 +135,13 @@ TEST_F(PaddedMedia, AudioBeforeTheJunkPlaysToItsEnd) {
   EXPECT_TRUE(wait_ended(0, 10s)) << "the padding held the track's end";
   EXPECT_LT(ms_since(t), 6000.0);
   EXPECT_EQ(poll().error, std::nullopt);
+  // A seek decodes from an indexed frame, within the same end.
+  ASSERT_TRUE(api::win_audio_seek(0, 1.0));
+  ASSERT_TRUE(api::win_audio_play(0));
+  const auto again = Clock::now();
+  EXPECT_TRUE(wait_ended(0, 10s)) << "the padding held the end after a seek";
+  EXPECT_LT(ms_since(again), 5000.0);
+  EXPECT_EQ(poll().error, std::nullopt);
 }
 
 TEST_F(PaddedMedia, AStopOrANewerLoadEndsALongScanAtOnce) {
