@@ -3,9 +3,10 @@
 // playlist's link: the public playlist page is pushed over the shell;
 // "Сохранить себе" makes a local copy in the core's library, "Сохранено"
 // then pushes that copy's playlist page, whose "Слушать" plays it (the
-// ALSA file PCM gets audio); back in the shell, "Медиатека" shows the copy
-// as a tile, which opens the playlist, whose "Играть" plays. Screenshots of each step go to
-// ZEVO_TEST_SHOTS when it is set.
+// ALSA file PCM gets audio) and whose drag handle reorders it; back in the
+// shell, "Медиатека" shows the copy as a tile, which opens the playlist,
+// whose "Играть" plays. Screenshots of each step go to ZEVO_TEST_SHOTS when
+// it is set.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -44,6 +45,8 @@ constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
 // pushed playlist page.
 constexpr int kSaveX = 948, kSaveY = 213;
 constexpr int kListenX = 532, kListenY = 395;
+// The drag handles of that page's two rows.
+constexpr int kHandleX = 916, kFirstRowY = 468, kSecondRowY = 542;
 // The library's second tile (after the favourites).
 constexpr int kTileX = 588, kTileY = 266;
 // The collection view's "Играть" and the player bar's play/pause.
@@ -79,7 +82,8 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
   data.add_user("tok-7", 7, "seven");
   zevo::test::write_program_session(home.path(), "tok-7", 7, "seven");
   shared.put("c0de", R"({"name":"Night walk","owner":"vera","tracks":[
-      {"source":"soundcloud","id":"1001","title":"Night Drive","artist":"Neon Rider","duration":201}]})");
+      {"source":"soundcloud","id":"1001","title":"Night Drive","artist":"Neon Rider","duration":201},
+      {"source":"soundcloud","id":"1002","title":"Low Sun","artist":"Neon Rider","duration":180}]})");
   zevo::test::EnvGuard serviceUrl("ZEVO_SERVICE_URL", service.base_url());
 
   GSubprocess* app =
@@ -158,10 +162,10 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
   std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(clickAt(kSaveX, kSaveY));
   ASSERT_TRUE(waitFor([&] { return savedCopies().size() == 1; }, 15s)) << "no copy in the library";
-  // Its id, its name and the one track, SoundCloud's 1001.
+  // Its id, its name and the two tracks in the shared order.
   const std::string copy = savedCopies().front();
-  EXPECT_EQ(fields(copy), 3u) << copy;
-  EXPECT_NE(copy.find("1001"), std::string::npos) << copy;
+  EXPECT_EQ(fields(copy), 4u) << copy;
+  EXPECT_LT(copy.find("1001"), copy.find("1002")) << copy;
   std::this_thread::sleep_for(800ms);
   shot("saved");
 
@@ -179,6 +183,33 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
       << "no audio reached the PCM";
   shot("playing");
 
+  // The second row's drag handle, dragged above the first: the core keeps
+  // the new order.
+  auto moveTo = [&](int wx, int wy) {
+    return zevo::test::run_tool(
+               {"xdotool", "mousemove", "--window", window, std::to_string(wx), std::to_string(wy)},
+               x.display())
+        .has_value();
+  };
+  ASSERT_TRUE(moveTo(kHandleX, kSecondRowY));
+  std::this_thread::sleep_for(250ms);
+  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "mousedown", "1"}, x.display()));
+  for (int y = kSecondRowY - 8; y >= kFirstRowY - 24; y -= 8) {
+    ASSERT_TRUE(moveTo(kHandleX, y));
+    std::this_thread::sleep_for(40ms);
+  }
+  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "mouseup", "1"}, x.display()));
+  EXPECT_TRUE(waitFor(
+      [&] {
+        const auto copies = savedCopies();
+        return copies.size() == 1 && copies[0].find("1002") < copies[0].find("1001");
+      },
+      10s))
+      << "the order was not kept: " << (savedCopies().empty() ? "" : savedCopies()[0]);
+  std::this_thread::sleep_for(800ms);
+  shot("reordered");
+
   // Back to the shell; "Медиатека" shows the copy as a tile.
   ASSERT_TRUE(zevo::test::run_tool({"xdotool", "key", "Escape"}, x.display()));
   std::this_thread::sleep_for(800ms);
@@ -195,9 +226,17 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
   ASSERT_TRUE(clickAt(kTileX, kTileY));
   std::this_thread::sleep_for(1500ms);
   shot("collection");
+  // Its first track now has no stream on the saved answers: the player
+  // skips it and plays "Night Drive".
   ASSERT_TRUE(clickAt(kPlayX, kPlayY));
   EXPECT_TRUE(waitFor([&] { return status() == std::optional<std::string>("Playing"); }, 20s))
       << "the collection did not play";
+  EXPECT_TRUE(waitFor(
+      [&] {
+        return zevo::test::mpris_player_property(session, kMprisName, "Metadata") ==
+               std::optional<std::string>("Night Drive");
+      },
+      20s));
   shot("collection_playing");
 
   zevo::test::quit_over_mpris(app, kMprisName);
