@@ -5,8 +5,9 @@
 // then pushes that copy's playlist page, whose "Слушать" plays it (the
 // ALSA file PCM gets audio) and whose drag handle reorders it; back in the
 // shell, "Медиатека" shows the copy as a tile, which opens the playlist,
-// whose "Играть" plays. Screenshots of each step go to ZEVO_TEST_SHOTS when
-// it is set.
+// whose "Играть" plays; the library header's "Новый плейлист" makes "Road",
+// and a favourite's row menu "В плейлист…" fills it. Screenshots of each
+// step go to ZEVO_TEST_SHOTS when it is set.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -52,6 +53,17 @@ constexpr int kTileX = 588, kTileY = 266;
 // The collection view's "Играть" and the player bar's play/pause.
 constexpr int kPlayX = 570, kPlayY = 304;
 constexpr int kBarPlayX = 603, kBarPlayY = 772;
+// The bar's heart, the library header's "Новый плейлист", the favourites
+// tile and the favourites' first row's menu button.
+constexpr int kBarHeartX = 322, kBarHeartY = 772;
+constexpr int kNewPlaylistX = 842, kNewPlaylistY = 131;
+// (new and grown collections move to the front: "Road", then the favourites)
+constexpr int kFavouritesX = 588, kFavouritesY = 266;
+constexpr int kRowMoreX = 885, kRowMoreY = 379;
+// That row menu's "В плейлист…".
+constexpr int kMenuPlaylistX = 960, kMenuPlaylistY = 145;
+// The add-to-playlist dialog's "Road" (after "Новый плейлист" and "Night walk").
+constexpr int kRoadEntryX = 560, kRoadEntryY = 333;
 
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
@@ -127,8 +139,8 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
   };
   // The core keeps its playlists as one stored document: a line per
   // playlist, its id, name and track lines apart by the record separator.
-  // The lines of the playlists named "Night walk".
-  auto savedCopies = [&] {
+  // The lines of the playlists named `name`.
+  auto playlistLines = [&](const std::string& name) {
     std::vector<std::string> found;
     const std::string doc =
         zevo::test::program_setting(home.path(), "app_playlists_v1").value_or("");
@@ -138,12 +150,13 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
       const std::string line = doc.substr(start, end - start);
       const std::size_t a = line.find('\x1e');
       if (a != std::string::npos &&
-          line.substr(a + 1, line.find('\x1e', a + 1) - a - 1) == "Night walk")
+          line.substr(a + 1, line.find('\x1e', a + 1) - a - 1) == name)
         found.push_back(line);
       start = end + 1;
     }
     return found;
   };
+  auto savedCopies = [&] { return playlistLines("Night walk"); };
   auto fields = [](const std::string& line) {
     return std::size_t(std::count(line.begin(), line.end(), '\x1e')) + 1;
   };
@@ -161,7 +174,14 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
   ASSERT_TRUE(clickAt(640, 600));
   std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(clickAt(kSaveX, kSaveY));
-  ASSERT_TRUE(waitFor([&] { return savedCopies().size() == 1; }, 15s)) << "no copy in the library";
+  // (made first, then filled: the copy counts once its tracks are in)
+  ASSERT_TRUE(waitFor(
+      [&] {
+        const auto copies = savedCopies();
+        return copies.size() == 1 && fields(copies[0]) == 4;
+      },
+      15s))
+      << "no copy in the library";
   // Its id, its name and the two tracks in the shared order.
   const std::string copy = savedCopies().front();
   EXPECT_EQ(fields(copy), 4u) << copy;
@@ -238,6 +258,55 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
       },
       20s));
   shot("collection_playing");
+
+  // Liked from the bar; "Новый плейлист" of the library's header asks a name
+  // and makes an empty playlist.
+  ASSERT_TRUE(clickAt(kBarHeartX, kBarHeartY));
+  ASSERT_TRUE(waitFor(
+      [&] {
+        return zevo::test::program_query(home.path(), "SELECT count(*) FROM favorites") ==
+               std::optional<std::string>("1");
+      },
+      10s))
+      << "the bar's heart did not like the track";
+  ASSERT_TRUE(clickAt(100, 197));
+  std::this_thread::sleep_for(1200ms);
+  ASSERT_TRUE(clickAt(kNewPlaylistX, kNewPlaylistY));
+  std::this_thread::sleep_for(1000ms);
+  shot("new_playlist_dialog");
+  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "type", "--delay", "50", "Road"}, x.display()));
+  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "key", "Return"}, x.display()));
+  ASSERT_TRUE(waitFor([&] { return playlistLines("Road").size() == 1; }, 10s))
+      << "no new playlist";
+  EXPECT_EQ(fields(playlistLines("Road").front()), 2u);
+  std::this_thread::sleep_for(1200ms);
+  shot("new_playlist");
+
+  // The favourites tile, its row's menu, "В плейлист…", then "Road": the
+  // liked track is added to it.
+  ASSERT_TRUE(clickAt(100, 197));
+  std::this_thread::sleep_for(1200ms);
+  shot("library_again");
+  ASSERT_TRUE(clickAt(kFavouritesX, kFavouritesY));
+  std::this_thread::sleep_for(1500ms);
+  shot("favourites");
+  ASSERT_TRUE(clickAt(kRowMoreX, kRowMoreY));
+  std::this_thread::sleep_for(1000ms);
+  shot("row_menu");
+  ASSERT_TRUE(clickAt(kMenuPlaylistX, kMenuPlaylistY));
+  std::this_thread::sleep_for(1200ms);
+  shot("add_to_playlist");
+  ASSERT_TRUE(clickAt(kRoadEntryX, kRoadEntryY));
+  ASSERT_TRUE(waitFor(
+      [&] {
+        const auto road = playlistLines("Road");
+        return road.size() == 1 && fields(road[0]) == 3 && road[0].find("1001") != std::string::npos;
+      },
+      10s))
+      << "the liked track was not added: "
+      << (playlistLines("Road").empty() ? "" : playlistLines("Road")[0]);
+  std::this_thread::sleep_for(1000ms);
+  shot("added");
 
   zevo::test::quit_over_mpris(app, kMprisName);
   g_object_unref(session);
