@@ -6,13 +6,15 @@
 // ALSA file PCM gets audio) and whose drag handle reorders it; back in the
 // shell, "Медиатека" shows the copy as a tile, which opens the playlist,
 // whose "Играть" plays; the library header's "Новый плейлист" makes "Road",
-// and a favourite's row menu "В плейлист…" fills it. Screenshots of each
+// and a favourite's row menu "В плейлист…" fills it; "Импорт" of a saved
+// Spotify playlist's link makes "Road Trip". Screenshots of each
 // step go to ZEVO_TEST_SHOTS when it is set.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -64,6 +66,13 @@ constexpr int kRowMoreX = 885, kRowMoreY = 379;
 constexpr int kMenuPlaylistX = 960, kMenuPlaylistY = 145;
 // The add-to-playlist dialog's "Road" (after "Новый плейлист" and "Night walk").
 constexpr int kRoadEntryX = 560, kRoadEntryY = 333;
+// The library header's "Импорт".
+constexpr int kImportX = 882, kImportY = 131;
+// The import wizard's "Перенести" once the link is read.
+constexpr int kTransferX = 708, kTransferY = 601;
+// Its "Открыть медиатеку" at the end, in the accent colour.
+constexpr int kOpenLibraryY = 518;
+constexpr std::uint32_t kAccent = 0x9B7BFF;
 
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
@@ -97,6 +106,16 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
       {"source":"soundcloud","id":"1001","title":"Night Drive","artist":"Neon Rider","duration":201},
       {"source":"soundcloud","id":"1002","title":"Low Sun","artist":"Neon Rider","duration":180}]})");
   zevo::test::EnvGuard serviceUrl("ZEVO_SERVICE_URL", service.base_url());
+  // Spotify's embed page of a playlist, saved, on a TLS server of the
+  // test's own authority.
+  zevo::test::TestServer spotify(zevo::test::TestServer::Options{.tls = true});
+  spotify.route("GET", "/sp/embed/playlist/road",
+                zevo::test::Reply::text(200,
+                                        zevo::test::read_file(zevo::test::fixture(
+                                            "import/spotify_playlist_embed.html")),
+                                        "text/html"));
+  zevo::test::EnvGuard testCa("ZEVO_TEST_CA_FILE", spotify.ca_file().string());
+  zevo::test::EnvGuard spotifyBase("ZEVO_SPOTIFY_WEB_BASE", spotify.url("/sp/"));
 
   GSubprocess* app =
       zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {"redadarur://p/c0de"},
@@ -307,6 +326,36 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
       << (playlistLines("Road").empty() ? "" : playlistLines("Road")[0]);
   std::this_thread::sleep_for(1000ms);
   shot("added");
+
+  // "Импорт" with a Spotify playlist's link: read, then transferred.
+  ASSERT_TRUE(clickAt(100, 197));
+  std::this_thread::sleep_for(1200ms);
+  ASSERT_TRUE(clickAt(kImportX, kImportY));
+  std::this_thread::sleep_for(1200ms);
+  shot("import");
+  ASSERT_TRUE(zevo::test::run_tool(
+      {"xdotool", "type", "--delay", "20", "https://open.spotify.com/playlist/road"}, x.display()));
+  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "key", "Return"}, x.display()));
+  std::this_thread::sleep_for(2500ms);
+  shot("import_read");
+  // "Перенести": the core makes "Road Trip" and matches the tracks into it
+  // (none of them is on the saved answers); at the end the wizard offers
+  // "Открыть медиатеку" (the accent-coloured button across the dialog),
+  // which shows the new tile.
+  ASSERT_TRUE(clickAt(kTransferX, kTransferY));
+  ASSERT_TRUE(waitFor([&] { return playlistLines("Road Trip").size() == 1; }, 60s))
+      << "the import made no playlist";
+  const bool done = waitFor(
+      [&] {
+        const zevo::test::Shot s = screen.grab(std::strtoul(window.c_str(), nullptr, 10));
+        return s.findInRows(kAccent, kOpenLibraryY - 20, kOpenLibraryY + 20, 16, 5000).has_value();
+      },
+      60s);
+  shot("import_done");
+  ASSERT_TRUE(done) << "the transfer did not end";
+  ASSERT_TRUE(clickAt(640, kOpenLibraryY));
+  std::this_thread::sleep_for(1500ms);
+  shot("library_imported");
 
   zevo::test::quit_over_mpris(app, kMprisName);
   g_object_unref(session);
