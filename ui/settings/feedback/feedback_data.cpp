@@ -125,6 +125,16 @@ FeedbackAttachment buildFeedbackAttachment(const std::string& versionText, kit::
   return a;
 }
 
+std::string feedbackTrackLine(const FeedbackAttachment& a) {
+  return a.track ? *a.track
+                 : std::string(i18n::pickByLanguage("Ничего не играет", "Nothing playing"));
+}
+
+std::string feedbackCopyText(const FeedbackAttachment& a) {
+  return "app_version: " + a.appVersion + "\ndevice: " + a.device +
+         "\ntrack: " + feedbackTrackLine(a) + "\n" + a.logs;
+}
+
 std::string feedbackVersionText(const std::string& version, const std::string& buildNumber) {
   const std::string v(trimmed(version));
   if (v.empty()) return {};

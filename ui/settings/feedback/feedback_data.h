@@ -29,6 +29,13 @@ struct FeedbackAttachment {
   bool operator==(const FeedbackAttachment&) const = default;
 };
 
+// The track line of the attachment's preview: the track, or "Ничего не
+// играет" / "Nothing playing".
+std::string feedbackTrackLine(const FeedbackAttachment& a);
+// What the preview's copy button puts on the clipboard: "app_version: …",
+// "device: …", "track: …" and the logs, joined by "\n".
+std::string feedbackCopyText(const FeedbackAttachment& a);
+
 // The text trimmed, then cut to its first `limit` user-perceived characters.
 std::string clipText(std::string_view text, std::size_t limit);
 // User-perceived characters of the trimmed text.

@@ -7,6 +7,7 @@
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/text/text_editing.h"
+#include "toolkit/ui/widgets/focus.h"
 #include "toolkit/ui/widgets/text_area.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/account/account_views.h"
@@ -301,16 +302,35 @@ class FeedbackState : public kit::State<FeedbackView> {
     return out;
   }
 
+  // The version and system with the copy button, the track, then the logs
+  // in a monospaced box of at most 120 px that scrolls.
   ViewPtr attachmentPreview(const SettingsPalette& p) {
-    kit::Children lines;
-    auto line = [&](const std::string& key, const std::string& value) {
-      lines.push_back(kit::text(key + ": " + value, textStyle(11.5, 500, col(p.onSurfaceVariant)),
-                                {.maxLines = 12}));
-    };
-    line("app_version", attachment_.appVersion);
-    line("device", attachment_.device);
-    if (attachment_.track) line("track", *attachment_.track);
-    line("logs", attachment_.logs);
+    const FeedbackAttachment a = attachment_;
+    auto weak = weakThis<FeedbackState>();
+    ViewPtr copy = kit::keyed(
+        kit::Key("feedback_copy"),
+        tappable(
+            [weak, a] {
+              auto s = weak.lock();
+              if (!s || !s->mounted()) return;
+              kit::focusManagerOf(s->context()).clipboard().setText(feedbackCopyText(a));
+              showAppSnackBar(s->context(), pick("Техданные скопированы", "Diagnostics copied"),
+                              std::chrono::seconds(4));
+            },
+            withCursor("pointer",
+                       kit::padding(
+                           4, kit::icon("content_copy", {.size = 16, .color = col(p.primary)})))));
+    kit::TextStyle mono = textStyle(11, 500, col(p.onSurfaceVariant));
+    mono.family = "monospace";
+    kit::Children lines{
+        kit::row({kit::expanded(kit::text(a.appVersion + " · " + a.device,
+                                          textStyle(12, 600, col(p.onSurface)), {.maxLines = 1})),
+                  copy},
+                 {.crossAxisAlignment = kit::CrossAxisAlignment::center}),
+        kit::text(pick("Трек", "Track") + ": " + feedbackTrackLine(a),
+                  textStyle(11.5, 500, col(p.onSurfaceVariant)), {.maxLines = 2}),
+        kit::constrained(kit::BoxConstraints{0, kit::kInfinity, 0, 120},
+                         kit::scrollView(kit::text(a.logs, mono)))};
     return kit::keyed(
         kit::Key("feedback_preview"),
         kit::padding(
@@ -319,9 +339,9 @@ class FeedbackState : public kit::State<FeedbackView> {
                 rounded(kit::Color::fromARGB(0xFF101014), 10),
                 kit::padding(kit::EdgeInsets::all(10),
                              kit::column(std::move(lines),
-                                         {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                                         {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
                                           .mainAxisSize = kit::MainAxisSize::min,
-                                          .spacing = 4})))));
+                                          .spacing = 6})))));
   }
 
   template <class Act>

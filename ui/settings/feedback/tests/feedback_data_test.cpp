@@ -175,5 +175,20 @@ TEST_F(FeedbackCalls, ContextFallsBackToTheBotAndTicketsSkipNonObjects) {
   EXPECT_EQ(tickets[0].messages[1], (TicketMessage{true, "soon", false, std::nullopt}));
 }
 
+// The preview's copy: four lines, the track line saying so when nothing
+// plays.
+TEST(FeedbackCopy, FourLinesWithTheTrackOrItsAbsence) {
+  FeedbackAttachment a{"1.4.60+86", "Linux 6.1 (1280x820)", std::nullopt, "startup: 210 ms\nidle"};
+  EXPECT_EQ(feedbackCopyText(a),
+            "app_version: 1.4.60+86\ndevice: Linux 6.1 (1280x820)\ntrack: Ничего не играет\n"
+            "startup: 210 ms\nidle");
+  a.track = "Neon Rider — Night Drive [soundcloud:1001]";
+  EXPECT_EQ(feedbackTrackLine(a), "Neon Rider — Night Drive [soundcloud:1001]");
+  i18n::uiLanguage().set("en");
+  a.track.reset();
+  EXPECT_EQ(feedbackTrackLine(a), "Nothing playing");
+  i18n::uiLanguage().set("ru");
+}
+
 }  // namespace
 }  // namespace zevo::ui

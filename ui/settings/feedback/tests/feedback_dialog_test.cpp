@@ -145,7 +145,9 @@ TEST_F(FeedbackDialogTest, AReportIsRefusedUnderFourCharactersThenSentWithItsAtt
   EXPECT_FALSE(shows("Введите хотя бы 4 символа"));
   EXPECT_TRUE(golden("feedback_form_ru"));
   tapText("Показать, что будет отправлено");
-  EXPECT_TRUE(shows("logs: Плеер не активен"));
+  EXPECT_TRUE(shows("Плеер не активен"));
+  EXPECT_TRUE(shows("Трек: Ничего не играет"));
+
   tapText("Отправить баг-репорт");
   ASSERT_TRUE(waitFor([&] { return shows("Обращение #101"); }));
   const auto sent = feedback_.submitted();
@@ -271,6 +273,17 @@ TEST_F(FeedbackDialogTest, SignedOutTheFormAsksToSignInAndTheTicketsTabIsNotOffe
   frames(2);
   EXPECT_TRUE(shows("Sign in to submit directly inside the app"));
   EXPECT_TRUE(golden("feedback_signed_out_en"));
+  // The preview's copy button, signed out too.
+  tapText("Preview attached diagnostics");
+  EXPECT_TRUE(shows("Track: Nothing playing"));
+  tapKey("feedback_copy");
+  std::optional<std::string> copied;
+  root.focusManager().clipboard().requestText([&](std::optional<std::string> t) { copied = t; });
+  ASSERT_TRUE(copied);
+  EXPECT_TRUE(copied->starts_with("app_version: " + appVersionText() + "\ndevice: Linux"))
+      << *copied;
+  EXPECT_NE(copied->find("\ntrack: Nothing playing\n"), std::string::npos) << *copied;
+  EXPECT_TRUE(shows("Diagnostics copied"));
 }
 
 // The opener on a narrow window: the sheet of at most 540 × 740 with its
