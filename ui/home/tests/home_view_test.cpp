@@ -194,6 +194,85 @@ TEST_F(HomeViewTest, SignedOutFromTheLocalLibrary) {
   }
 }
 
+TEST_F(HomeViewTest, SignedInWithFullData) {
+  fill();
+  fake_.require_token("tok");
+  await(client_->setSession("tok", Json{{"id", 7}, {"username", "seven"}, {"display_name", " Семён "}}));
+  deps_->currentUser = &client_->currentUser();
+  deps_->model.core.friends = []() -> kit::Task<std::vector<UserSummary>> {
+    std::vector<UserSummary> out;
+    for (int i = 0; i < 8; ++i) {
+      UserSummary f;
+      f.id = 20 + i;
+      f.name = "Друг " + std::to_string(i);
+      f.username = "friend" + std::to_string(i);
+      out.push_back(f);
+    }
+    co_return out;
+  };
+  fake_.answer("GET", "/api/music/wave/hub",
+               Reply::json(R"({"top_artists":[{"name":"Кино","plays":40}],
+                              "similar_artists":[{"name":"Moderat","because":"Кино"}]})"));
+  // The service's wave is empty: the core's stands in.
+  fake_.answer("POST", "/api/music/wave", Reply::json(R"({"tracks":[]})"));
+  for (const char* lang : {"ru", "en"}) {
+    i18n::uiLanguage().set(lang);
+    for (kit::Size s : {kit::Size{1280, 820}, kit::Size{1000, 700}}) {
+      caches_ = HomeCaches{};
+      show(std::make_shared<HomePage>(&nav_, deps_), s);
+      settle();
+      const std::string name =
+          std::string("home_signed_in_") + lang + "_" + std::to_string(int(s.width));
+      EXPECT_TRUE(golden(name)) << name;
+      auto texts = kt::textsOf(root_);
+      const std::string hello = i18n::translate("Добрый день") + ", Семён";
+      EXPECT_NE(std::find(texts.begin(), texts.end(), hello), texts.end())
+          << ::testing::PrintToString(texts);
+      EXPECT_NE(findKey(root_, kit::Key("home_friends")), nullptr) << name;
+      EXPECT_NE(std::find(texts.begin(), texts.end(), "Moderat"), texts.end()) << name;
+    }
+  }
+}
+
+TEST_F(HomeViewTest, EachCardHoveredAndNot) {
+  const HomePalette p = homePalette(theme());
+  Mix mix;
+  mix.key = "daily";
+  mix.title = "Плейлист дня";
+  mix.subtitle = "Свежий баланс твоих вкусов на сегодня";
+  mix.icon = "auto_awesome";
+  HomeTrackCardArgs track;
+  track.track = named("c", 1, "Исполнитель").front();
+  track.onTap = track.onPlayPause = track.onMenu = [] {};
+  QuickAccessItem tile;
+  tile.title = "Плейлист дня";
+  tile.visual = mixCover(mix, {}, 58, 0, p);
+  tile.onOpen = tile.onPlay = [] {};
+  ArtistPick pick{"Кино", "Твой топ", std::nullopt, std::nullopt};
+  const struct {
+    const char* name;
+    kit::ViewPtr card;
+    kit::Size size;
+  } cases[] = {
+      {"quick_tile", kit::sizedBox(300, 58, quickAccessTile(tile, p)), {340, 98}},
+      {"track_card", kit::sizedBox(158, 226, homeTrackCard(track, p)), {198, 266}},
+      {"mix_card", kit::sizedBox(180, 256, homeMixCard(mix, [] {}, [] {}, p)), {220, 296}},
+      {"artist_card",
+       kit::sizedBox(132, 196, homeArtistCard(pick, std::nullopt, [] {}, [] {}, p)), {172, 236}},
+  };
+  for (const auto& c : cases) {
+    show(kit::padding(20, kit::align(kit::Alignment::topLeft(), c.card)), c.size);
+    settle(300ms);
+    EXPECT_TRUE(golden(std::string("card_") + c.name)) << c.name;
+    kit::testing::FakePointer mouse(root_, 1, kit::PointerDeviceKind::mouse);
+    mouse.hover({40, 40});
+    settle(400ms);
+    EXPECT_TRUE(golden(std::string("card_") + c.name + "_hovered")) << c.name;
+    mouse.hover({1, 1});
+    frame();
+  }
+}
+
 TEST_F(HomeViewTest, NoFavouritesShowsTheHintAndItsLinkOpensFavourites) {
   core_.wave = named("wave", 4);
   // Tall enough for the favourites block under the mixes and artists.
