@@ -197,8 +197,10 @@ ViewPtr homeTrackCard(const HomeTrackCardArgs& a, const HomePalette& p) {
                                                  kit::kWhite, 18,
                                                  a.onMore ? a.onMore : a.onMenu))));
             if (hovered || a.isCurrent)
-              layers.push_back(kit::positioned({.right = 8, .bottom = 8},
-                                               roundPlayButton(44, a.isPlaying, a.onPlayPause, p)));
+              layers.push_back(kit::positioned(
+                  {.right = 8, .bottom = 8},
+                  kit::keyed(kit::Key("home_card_play"),
+                             roundPlayButton(44, a.isPlaying, a.onPlayPause, p))));
             kit::TextStyle title = homeText(13.5, 600, a.isCurrent ? p.primary : p.onSurface);
             const std::string artist = a.track.artist.empty() ? "Неизвестный" : a.track.artist;
             ViewPtr body = kit::column(

@@ -342,6 +342,29 @@ TEST_F(HomeViewTest, ArtistCardsWithoutAnAvatarLookOneUpOnce) {
   EXPECT_EQ(asked.size(), before);
 }
 
+TEST_F(HomeViewTest, TheCurrentTracksCardPausesAndResumesAndOnlyItShowsItsButton) {
+  fill();
+  core_.favourites = named("fav", 5, "Любимый");
+  show(std::make_shared<HomePage>(&nav_, deps_), {1280, 1400});
+  settle();
+  // Nothing current: no card shows its button without the pointer.
+  EXPECT_FALSE(findKey(root_, kit::Key("home_card_play")));
+  await(controller_.playQueue(core_.favourites, 2, {}));
+  settle(500ms);
+  ASSERT_EQ(controller_.currentTrack()->id, "fav2");
+  ASSERT_TRUE(controller_.activePlayer().playing());
+  // The current card alone keeps its button; it pauses, then resumes the
+  // same track rather than starting the row again.
+  ASSERT_TRUE(tap("home_card_play"));
+  settle(300ms);
+  EXPECT_FALSE(controller_.activePlayer().playing());
+  ASSERT_TRUE(tap("home_card_play"));
+  settle(300ms);
+  EXPECT_TRUE(controller_.activePlayer().playing());
+  EXPECT_EQ(controller_.currentTrack()->id, "fav2");
+  EXPECT_EQ(controller_.queue().size(), 5u);
+}
+
 MyWaveCardArgs heroArgs() {
   MyWaveCardArgs a;
   a.onMain = a.onShuffle = a.onSettings = a.onClearMood = a.onClearCharacter = [] {};
