@@ -4,16 +4,24 @@
 // the top bar's bell opens the notifications page, which lists Анна's
 // friend request and marks everything read; "Принять" makes the two
 // friends on the service; the search page's strip shows her listening, and
-// her tile opens her profile; "Слушать вместе" creates a room.
+// her tile opens her profile; "Слушать вместе" creates a room. A second
+// run shows the desktop side: a friend request and a listen-together
+// invitation reach the desktop's notification server within one poll, and
+// clicking the invitation joins its room.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/dbus_session.h"
 #include "tests/support/fake_service.h"
@@ -23,6 +31,7 @@
 #include "tests/support/private_x.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_shot.h"
+#include "toolkit/plugins/tests/fake_service.h"
 
 namespace zevo::ui {
 namespace {
@@ -53,6 +62,74 @@ fs::path shotsDir() {
 bool tools() {
   return run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool"}, "").has_value();
 }
+
+// The desktop's notification server on the program's session bus: it
+// records what is shown and can click a notification.
+class NotificationServer {
+ public:
+  struct Shown {
+    std::string summary, body;
+    guint32 id = 0;
+  };
+  explicit NotificationServer(const std::string& bus)
+      : service_(bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", kXml,
+                 [this](const std::string& m, GVariant* p) { return answer(m, p); }) {}
+  std::vector<Shown> shown() {
+    std::lock_guard lock(mutex_);
+    return shown_;
+  }
+  std::optional<Shown> find(const std::string& summary) {
+    for (const Shown& s : shown())
+      if (s.summary == summary) return s;
+    return std::nullopt;
+  }
+  void click(guint32 id) { service_.emit("ActionInvoked", g_variant_new("(us)", id, "default")); }
+
+ private:
+  static constexpr const char* kXml = R"(<node><interface name="org.freedesktop.Notifications">
+  <method name="GetCapabilities"><arg type="as" direction="out"/></method>
+  <method name="Notify"><arg type="s"/><arg type="u"/><arg type="s"/><arg type="s"/><arg type="s"/>
+    <arg type="as"/><arg type="a{sv}"/><arg type="i"/><arg type="u" direction="out"/></method>
+  <method name="CloseNotification"><arg type="u"/></method>
+  <method name="GetServerInformation"><arg type="s" direction="out"/><arg type="s" direction="out"/>
+    <arg type="s" direction="out"/><arg type="s" direction="out"/></method>
+  <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
+  <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
+</interface></node>)";
+
+  GVariant* answer(const std::string& method, GVariant* params) {
+    std::lock_guard lock(mutex_);
+    if (method == "GetCapabilities") {
+      GVariantBuilder b;
+      g_variant_builder_init(&b, G_VARIANT_TYPE("as"));
+      for (const char* c : {"body", "body-markup", "actions"}) g_variant_builder_add(&b, "s", c);
+      return g_variant_new("(as)", &b);
+    }
+    if (method == "GetServerInformation")
+      return g_variant_new("(ssss)", "fake", "zevo", "1", "1.2");
+    if (method == "Notify") {
+      const gchar *app, *icon, *summary, *body;
+      guint32 replaces;
+      GVariantIter* actions;
+      GVariant* hints;
+      gint32 timeout;
+      g_variant_get(params, "(&su&s&s&sas@a{sv}i)", &app, &replaces, &icon, &summary, &body,
+                    &actions, &hints, &timeout);
+      g_variant_iter_free(actions);
+      g_variant_unref(hints);
+      const guint32 id = replaces ? replaces : next_id_++;
+      shown_.push_back({summary, body, id});
+      return g_variant_new("(u)", id);
+    }
+    if (method == "CloseNotification") return g_variant_new("()");
+    return nullptr;
+  }
+
+  std::mutex mutex_;
+  std::vector<Shown> shown_;
+  std::atomic<guint32> next_id_{41};
+  zevo::kit::test::FakeService service_;
+};
 
 class SocialProgramTest : public ::testing::Test {
  protected:
@@ -174,6 +251,42 @@ TEST_F(SocialProgramTest, TheBellOpensTheNotificationsWhereARequestIsAccepted) {
   EXPECT_EQ(social_.room(social_.room_codes()[0])->host, 8);
   std::this_thread::sleep_for(1500ms);
   grab().writePng(shotsDir() / "06_room.png");
+}
+
+TEST_F(SocialProgramTest, ARequestAndAnInvitationReachTheDesktopAndTheInvitationJoinsItsRoom) {
+  if (!tools()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  NotificationServer desktop(bus_.address());
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(waitFor([&] { return polls() >= 1; }, 30s)) << "no notification poll";
+  ASSERT_TRUE(waitFor([&] { return data_.ws_connections() > 0; }, 30s)) << "no realtime socket";
+
+  // Анна asks to be friends: within one poll the desktop shows it.
+  social_.request(7, 8);
+  social_.notify(8, "friend_request", 7);
+  data_.ws_send(8, R"({"type":"notify","kind":"friend_request"})");
+  ASSERT_TRUE(
+      waitFor([&] { return desktop.find("Анна хочет добавить тебя в друзья").has_value(); }, 20s))
+      << "the friend request reached no desktop notification";
+  EXPECT_EQ(desktop.find("Анна хочет добавить тебя в друзья")->body,
+            "Открой профиль, чтобы принять");
+
+  // Анна's room and her invitation; clicking it joins the room.
+  const std::string code = social_.create_room(7, Json::array(), 0, false);
+  social_.notify(8, "listen_invite", 7, code);
+  data_.ws_send(8, R"({"type":"notify","kind":"listen_invite"})");
+  ASSERT_TRUE(waitFor([&] { return desktop.find("Анна зовёт слушать вместе").has_value(); }, 20s))
+      << "the invitation reached no desktop notification";
+  const auto invite = desktop.find("Анна зовёт слушать вместе");
+  EXPECT_EQ(invite->body, "Нажми, чтобы присоединиться");
+  desktop.click(invite->id);
+  ASSERT_TRUE(waitFor(
+      [&] {
+        auto r = social_.room(code);
+        return r && std::find(r->members.begin(), r->members.end(), 8) != r->members.end();
+      },
+      20s))
+      << "clicking the invitation did not join its room";
+  grab().writePng(shotsDir() / "07_joined_from_notification.png");
 }
 
 }  // namespace
