@@ -41,6 +41,7 @@
 #include "ui/library/shared_playlist_page.h"
 #include "ui/menus/menus_module.h"
 #include "ui/service/api_exception.h"
+#include "ui/service/realtime/realtime_client.h"
 #include "ui/service/service_context.h"
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_widgets.h"
@@ -700,6 +701,32 @@ TEST_F(SharedPlaylists, TheShellsPageFindsItsSavedCopyAndOpensItInTheLibrary) {
   ASSERT_TRUE(shows("Two"));
   EXPECT_TRUE(hasText("Сохранить себе"));
   EXPECT_FALSE(hasText(saved));
+}
+
+}  // namespace
+}  // namespace zevo::ui
+
+namespace zevo::ui {
+namespace {
+
+// Like events of the realtime topic: one for this code sets the count (of
+// another user, the user's own like stays), one for another code is left
+// alone.
+TEST_F(SharedPlaylists, TheShellsPageTakesLikeEventsOfItsOwnCodeOnly) {
+  shared_->put("live", R"({"name":"Live","tracks":[
+      {"source":"youtube","id":"trackL00071","title":"Echo","artist":"Kettle","duration":100}]})");
+  MemorySettings settings;
+  DesktopNavState nav(settings);
+  show(sharedPlaylistPage(&nav, "live"));
+  ASSERT_TRUE(shows("Echo"));
+  realtimeClient().playlistLikesEvent.set(
+      Json{{"code", "live"}, {"likes", 5}, {"liked_by", 9}, {"liked", true}});
+  EXPECT_TRUE(shows("5"));
+  realtimeClient().playlistLikesEvent.set(Json{{"code", "other"}, {"likes", 9}});
+  frame();
+  EXPECT_TRUE(hasText("5"));
+  EXPECT_FALSE(hasText("9"));
+  realtimeClient().playlistLikesEvent.set(std::nullopt);
 }
 
 }  // namespace
