@@ -149,6 +149,35 @@ TEST_F(NowPlaying, TheLyricsSwitchNamesTheSourceAndAsksForTheNextVariant) {
   resetLyricsCaches();
 }
 
+// The page's repeat button steps off → queue → track → off with the
+// controller: the plain repeat icon, then the repeat-one icon for the
+// track; shuffle turned on elsewhere shows here at once.
+TEST_F(NowPlaying, TheTransportRowFollowsRepeatAndShuffleFromAnywhere) {
+  playOne();
+  h_.show(nowPlayingPage(&nav_), {900, 800});
+  settle();
+  auto icons = [&] {
+    std::string out;
+    for (const char* name : {"repeat", "repeat_one"})
+      if (h_.shows(name)) out += std::string(out.empty() ? "" : "+") + name;
+    return out;
+  };
+  const std::pair<RepeatMode, const char*> steps[] = {{RepeatMode::off, "repeat"},
+                                                      {RepeatMode::all, "repeat"},
+                                                      {RepeatMode::one, "repeat_one"},
+                                                      {RepeatMode::off, "repeat"}};
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    if (i > 0) run(c_.cycleRepeat());
+    settle();
+    EXPECT_EQ(c_.repeatMode(), steps[i].first) << i;
+    EXPECT_EQ(icons(), steps[i].second) << i;
+  }
+  run(c_.toggleShuffle());
+  settle();
+  EXPECT_TRUE(c_.shuffle.value());
+  EXPECT_TRUE(h_.golden("now_playing_shuffle_on")) << "the shuffle button did not follow";
+}
+
 TEST_F(NowPlaying, EmptyStateOffersMyWave) {
   h_.show(nowPlayingPage(&nav_), {900, 800});
   settle();
