@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -111,6 +112,9 @@ TEST(PlayerBarProgram, SeekFromTheLineThenTheCoverOpensTheNowPlayingPage) {
     return s.at(0, 0);
   };
 
+  // The bar's title and artist, idle.
+  const int coverX = 8 + 18 + 2, coverY = h - 48 - 24;
+  const Shot idleTexts = screen.grab(xid, coverX + 60, coverY, 200, 48);
   ASSERT_TRUE(program.playFirstQuickResult(server, "night")) << "the player did not start";
   auto captured = [&] { return audio::read_s16(alsa.capture()); };
   ASSERT_TRUE(pollFor([&] { return audio::first_sound(captured(), 256) >= 0; }, 20s))
@@ -127,25 +131,55 @@ TEST(PlayerBarProgram, SeekFromTheLineThenTheCoverOpensTheNowPlayingPage) {
     return double(audio::best_offset(got, size_t(at), 1024, ref, 0, long(ref.size() / 2) - 1100)) /
            44100;
   };
-  // Playback is under way before the line is clicked: a second of the
-  // chirp has been heard.
-  ASSERT_TRUE(pollFor([&] { return heardAt().value_or(0) >= 1.0; }, 20s))
+  // Playback is under way before the line is clicked: a second of sound
+  // has followed the first one.
+  auto frames = [&] { return long(std::filesystem::file_size(alsa.capture()) / 4); };
+  const long firstFrames = frames();
+  ASSERT_TRUE(pollFor([&] { return frames() >= firstFrames + 44100; }, 20s))
       << "the chirp did not play on";
+
+  // The bar shows the track: its texts change from "Ничего не играет" and
+  // its played part grows.
+  EXPECT_FALSE(zevo::test::changed_shot(screen, xid, coverX + 60, coverY, 200, 48, idleTexts)
+                   .empty())
+      << "the bar's title and artist did not change";
+  // The bar's fill shows the played part: along a row near its foot the
+  // pixels set apart from the plain colour of its right end grow in
+  // number as the track plays (by some 14 px a second here).
+  auto playedWidth = [&]() -> int {
+    const Shot row = screen.grab(xid, 0, h - 12, w, 1);
+    if (row.empty()) return -1;
+    const std::uint32_t plain = row.at(w - 20, 0);
+    int n = 0;
+    for (int x = 16; x < w - 20; ++x) {
+      const std::uint32_t p = row.at(x, 0);
+      int d = 0;
+      for (int sh : {16, 8, 0}) d += std::abs(int(p >> sh & 0xFF) - int(plain >> sh & 0xFF));
+      n += d >= 6;
+    }
+    return n;
+  };
+  const int widthBefore = playedWidth();
+  EXPECT_TRUE(pollFor([&] { return playedWidth() >= widthBefore + 20; }, 15s))
+      << "the bar's played part does not grow: " << widthBefore << " → " << playedWidth();
 
   // A click at 60 % of the line: 54 s of the 90 s chirp, far enough from its
   // end that only the sleep timer below can pause it. Without the seek the
   // chirp would take about 50 s to get there.
+  // The captured sound is looked up in the chirp (a costly search) each
+  // time another second of it has come, at most six times.
   const auto beforeClick = std::chrono::steady_clock::now();
+  const long framesAtClick = frames();
   ASSERT_TRUE(clickAt(int(lineLeft + lineLength * 0.6), lineY));
   std::optional<double> heard;
-  const bool moved = pollFor(
-      [&] {
-        heard = heardAt();
-        return heard && *heard >= 0.6 * kChirpSeconds - 0.5;
-      },
-      10s);
-  const double elapsed =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - beforeClick).count();
+  bool moved = false;
+  double elapsed = 0;
+  for (int k = 1; k <= 6 && !moved; ++k) {
+    if (!pollFor([&] { return frames() >= framesAtClick + k * 44100; }, 10s)) break;
+    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - beforeClick).count();
+    heard = heardAt();
+    moved = heard && *heard >= 0.6 * kChirpSeconds - 0.5;
+  }
   EXPECT_TRUE(moved) << "the audio did not move to the clicked time: " << heard.value_or(-1);
   // The newest sound was played at most `elapsed` after the seek: it lies
   // between the clicked time and that time later.
