@@ -189,18 +189,16 @@ ViewPtr homeTrackCard(const HomeTrackCardArgs& a, const HomePalette& p) {
             std::vector<ViewPtr> layers{kit::fill(cover),
                                         kit::fill(kit::decorated(homeBox(std::nullopt, 20, border)))};
             if (hovered)
-              layers.push_back(
-                  kit::positioned(
-                      {.top = 8, .right = 8},
-                      kit::keyed(kit::Key("home_card_more"),
-                                 roundIconButton(32, "more_horiz", kit::kBlack.withOpacity(0.7),
-                                                 kit::kWhite, 18,
-                                                 a.onMore ? a.onMore : a.onMenu))));
-            if (hovered || a.isCurrent)
               layers.push_back(kit::positioned(
-                  {.right = 8, .bottom = 8},
-                  kit::keyed(kit::Key("home_card_play"),
-                             roundPlayButton(44, a.isPlaying, a.onPlayPause, p))));
+                  {.top = 8, .right = 8},
+                  kit::keyed(kit::Key("home_card_more"),
+                             roundIconButton(32, "more_horiz", kit::kBlack.withOpacity(0.7),
+                                             kit::kWhite, 18, a.onMore ? a.onMore : a.onMenu))));
+            if (hovered || a.isCurrent)
+              layers.push_back(
+                  kit::positioned({.right = 8, .bottom = 8},
+                                  kit::keyed(kit::Key("home_card_play"),
+                                             roundPlayButton(44, a.isPlaying, a.onPlayPause, p))));
             kit::TextStyle title = homeText(13.5, 600, a.isCurrent ? p.primary : p.onSurface);
             const std::string artist = a.track.artist.empty() ? "Неизвестный" : a.track.artist;
             ViewPtr body = kit::column(

@@ -15,8 +15,8 @@
 #include "ui/home/home_cards.h"
 #include "ui/home/home_section.h"
 #include "ui/home/mix_route_page.h"
-#include "ui/home/pull_refresh.h"
 #include "ui/home/my_wave_card.h"
+#include "ui/home/pull_refresh.h"
 #include "ui/home/wave_settings_sheet.h"
 #include "ui/library/library_tiles.h"
 #include "ui/library/tiles_layout.h"
@@ -87,17 +87,17 @@ class HomePageState : public kit::State<HomePage> {
     so.controller = controller_;
     so.overscroll = refresh_->handoff();
     ViewPtr list = kit::scrollView(
-        kit::padding(kit::EdgeInsets::only(28, 8, 28, 32),
-                     kit::column(std::move(blocks),
-                                 {.direction = kit::Axis::vertical,
-                                  .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                                  .mainAxisSize = kit::MainAxisSize::min})),
+        kit::padding(
+            kit::EdgeInsets::only(28, 8, 28, 32),
+            kit::column(std::move(blocks), {.direction = kit::Axis::vertical,
+                                            .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                            .mainAxisSize = kit::MainAxisSize::min})),
         so);
-    return kit::keyed(
-        kit::Key("home_page"),
-        kit::stack({kit::fill(list), kit::positioned({.left = 0, .top = 0, .right = 0},
-                                                     refresh_->indicator(p.primary, p.surfaceHigh))},
-                   kit::Alignment::topLeft(), kit::StackFit::expand));
+    return kit::keyed(kit::Key("home_page"),
+                      kit::stack({kit::fill(list),
+                                  kit::positioned({.left = 0, .top = 0, .right = 0},
+                                                  refresh_->indicator(p.primary, p.surfaceHigh))},
+                                 kit::Alignment::topLeft(), kit::StackFit::expand));
   }
 
   HomeModel& model() { return *model_; }

@@ -125,7 +125,8 @@ class MixRouteState : public kit::State<MixRoutePage> {
             kit::sizedBox(40, 40,
                           kit::center(kit::icon("arrow_back", {.size = 22, .color = p.onSurface}))),
             "mix_route_back"));
-    return kit::padding(kit::EdgeInsets::only(8, 8, 0, 0), kit::align(kit::Alignment::topLeft(), back));
+    return kit::padding(kit::EdgeInsets::only(8, 8, 0, 0),
+                        kit::align(kit::Alignment::topLeft(), back));
   }
 
   // The pinned header at a scroll of `scrolled` px: it shrinks from its
@@ -162,17 +163,17 @@ class MixRouteState : public kit::State<MixRoutePage> {
     // it slides up under the bar rather than squeezing.
     ViewPtr expanded = kit::sizedBox(
         std::nullopt, size.height,
-        kit::padding(
-            kit::EdgeInsets::only(16, kBarHeight, 16, 16),
-            kit::align(kit::Alignment::bottomLeft(),
-                       kit::row({mixCover(mix, m.tracks, size.cover, size.radius, p),
-                                 kit::sizedBox(16, std::nullopt), kit::expanded(block)},
-                                {.crossAxisAlignment = kit::CrossAxisAlignment::end}))));
-    std::vector<ViewPtr> layers{kit::fill(kit::decorated(d)),
-                                kit::fill(kit::colored(p.surfaceContainer.withOpacity(1 - e.open)))};
+        kit::padding(kit::EdgeInsets::only(16, kBarHeight, 16, 16),
+                     kit::align(kit::Alignment::bottomLeft(),
+                                kit::row({mixCover(mix, m.tracks, size.cover, size.radius, p),
+                                          kit::sizedBox(16, std::nullopt), kit::expanded(block)},
+                                         {.crossAxisAlignment = kit::CrossAxisAlignment::end}))));
+    std::vector<ViewPtr> layers{
+        kit::fill(kit::decorated(d)),
+        kit::fill(kit::colored(p.surfaceContainer.withOpacity(1 - e.open)))};
     if (e.open > 0)
-      layers.push_back(kit::positioned({.left = 0, .right = 0, .bottom = 0},
-                                       kit::opacity(e.open, expanded)));
+      layers.push_back(
+          kit::positioned({.left = 0, .right = 0, .bottom = 0}, kit::opacity(e.open, expanded)));
     if (e.open < 1)
       layers.push_back(kit::positioned(
           {.left = 56, .top = 0, .right = kCaptionButtonsWidth, .height = kBarHeight},
@@ -182,8 +183,12 @@ class MixRouteState : public kit::State<MixRoutePage> {
                                              kit::text(mix.title, homeText(17, 800, p.onSurface),
                                                        {.maxLines = 1}))))));
     return kit::ignorePointer(
-        true, kit::keyed(kit::Key("mix_route_header"),
-                         kit::clipRect(kit::sizedBox(std::nullopt, e.height, kit::stack(std::move(layers), kit::Alignment::topLeft(), kit::StackFit::expand)))));
+        true,
+        kit::keyed(
+            kit::Key("mix_route_header"),
+            kit::clipRect(kit::sizedBox(
+                std::nullopt, e.height,
+                kit::stack(std::move(layers), kit::Alignment::topLeft(), kit::StackFit::expand)))));
   }
 
   ViewPtr buttons(const HomePalette& p, bool narrow) {

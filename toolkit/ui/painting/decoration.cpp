@@ -26,7 +26,7 @@ struct GradientRaster {
 constexpr std::size_t kGradientRasterBudget = 6u << 20;
 
 struct GradientRasters {
-  std::mutex lock;  // guards `entries` and `bytes`
+  std::mutex lock;                    // guards `entries` and `bytes`
   std::list<GradientRaster> entries;  // most recently used first
   std::size_t bytes = 0;
 };
@@ -56,8 +56,8 @@ bool paintGradientRaster(cairo_t* cr, const Gradient& g, const RRect& shape) {
   const int h = int(std::ceil(shape.rect.height() * s - 1e-6));
   const std::size_t bytes = std::size_t(std::max(w, 0)) * std::size_t(std::max(h, 0)) * 4;
   if (w <= 0 || h <= 0 || bytes > kGradientRasterBudget / 8) return false;
-  const RRect local = RRect::make(Rect::fromLTWH(0, 0, shape.rect.width(), shape.rect.height()),
-                                  shape.radius);
+  const RRect local =
+      RRect::make(Rect::fromLTWH(0, 0, shape.rect.width(), shape.rect.height()), shape.radius);
 
   GradientRasters& all = gradientRasters();
   std::lock_guard<std::mutex> guard(all.lock);

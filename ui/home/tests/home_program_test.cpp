@@ -217,8 +217,8 @@ TEST(HomeProgram, SignedOutTheListenLogsMixOpensItsPageWhichPlaysItAndBackReturn
   std::string text = log.dump(), quoted;
   for (char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
   ASSERT_TRUE(zevo::test::program_exec(
-      home.path(), "INSERT OR REPLACE INTO settings (key, value) VALUES ('listen_log_v1', '" +
-                       quoted + "')"));
+      home.path(),
+      "INSERT OR REPLACE INTO settings (key, value) VALUES ('listen_log_v1', '" + quoted + "')"));
 
   zevo::test::ProgramRun app(x.display(), home.path());
   ASSERT_TRUE(app.up()) << "no window or no MPRIS2 name";

@@ -197,7 +197,8 @@ TEST_F(HomeViewTest, SignedOutFromTheLocalLibrary) {
 TEST_F(HomeViewTest, SignedInWithFullData) {
   fill();
   fake_.require_token("tok");
-  await(client_->setSession("tok", Json{{"id", 7}, {"username", "seven"}, {"display_name", " Семён "}}));
+  await(client_->setSession("tok",
+                            Json{{"id", 7}, {"username", "seven"}, {"display_name", " Семён "}}));
   deps_->currentUser = &client_->currentUser();
   deps_->model.core.friends = []() -> kit::Task<std::vector<UserSummary>> {
     std::vector<UserSummary> out;
@@ -256,9 +257,16 @@ TEST_F(HomeViewTest, EachCardHoveredAndNot) {
   } cases[] = {
       {"quick_tile", kit::sizedBox(300, 58, quickAccessTile(tile, p)), {340, 98}},
       {"track_card", kit::sizedBox(158, 226, homeTrackCard(track, p)), {198, 266}},
-      {"mix_card", kit::sizedBox(180, 256, homeMixCard(mix, [] {}, [] {}, p)), {220, 296}},
+      {"mix_card",
+       kit::sizedBox(180, 256,
+                     homeMixCard(
+                         mix, [] {}, [] {}, p)),
+       {220, 296}},
       {"artist_card",
-       kit::sizedBox(132, 196, homeArtistCard(pick, std::nullopt, [] {}, [] {}, p)), {172, 236}},
+       kit::sizedBox(132, 196,
+                     homeArtistCard(
+                         pick, std::nullopt, [] {}, [] {}, p)),
+       {172, 236}},
   };
   for (const auto& c : cases) {
     show(kit::padding(20, kit::align(kit::Alignment::topLeft(), c.card)), c.size);
@@ -605,15 +613,27 @@ TEST(MixCoverChoice, TracksFirstThenTheMixsCoversUsableAddressesOnly) {
     std::vector<Track> given, own;
     std::vector<std::string> covers, expected;
   } cases[] = {
-      {"three distinct: one picture", {withArt("1", a), withArt("2", b), withArt("3", c)}, {}, {},
+      {"three distinct: one picture",
+       {withArt("1", a), withArt("2", b), withArt("3", c)},
+       {},
+       {},
        {a, b, c}},
       {"a repeated artwork counts once",
-       {withArt("1", a), withArt("2", a), withArt("3", b), withArt("4", c)}, {}, {}, {a, b, c}},
-      {"four: the grid", {withArt("1", a), withArt("2", b), withArt("3", c), withArt("4", d)},
-       {}, {}, {a, b, c, d}},
+       {withArt("1", a), withArt("2", a), withArt("3", b), withArt("4", c)},
+       {},
+       {},
+       {a, b, c}},
+      {"four: the grid",
+       {withArt("1", a), withArt("2", b), withArt("3", c), withArt("4", d)},
+       {},
+       {},
+       {a, b, c, d}},
       {"no given tracks: the mix's covers", {}, {withArt("9", d)}, {b, c}, {b, c}},
       {"no covers either: the mix's tracks", {}, {withArt("9", d)}, {}, {d}},
-      {"unusable addresses leave the icon", {withArt("1", "ftp://x"), withArt("2", "")}, {}, {},
+      {"unusable addresses leave the icon",
+       {withArt("1", "ftp://x"), withArt("2", "")},
+       {},
+       {},
        {}},
   };
   for (const auto& t : cases) {
@@ -631,8 +651,8 @@ TEST_F(HomeViewTest, HomeCardColorFollowsTheAppBackground) {
   const Color base = t.theme.colors.surfaceVariant.opaque();
   for (bool vivid : {false, true}) {
     t.vivid = vivid;
-    const Color want = kit::mix(base, Color{0xFF1F1F22u}, vivid ? 0.10 : 0.18)
-                           .withOpacity(vivid ? 0.46 : 0.58);
+    const Color want =
+        kit::mix(base, Color{0xFF1F1F22u}, vivid ? 0.10 : 0.18).withOpacity(vivid ? 0.46 : 0.58);
     const kit::Color got = homeCardColor(t, true);
     const kit::Color expected = kit::Color::fromARGB(want.argb);
     EXPECT_NEAR(got.a, expected.a, 0.005) << vivid;
