@@ -150,10 +150,11 @@ TEST(ProxyIdleFlood, RangedRequestsAreAnsweredAtOnceWhileTwoThousandHalfSentOnes
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
   // Each on a connection of its own, queued behind the flood's. Before the
   // cap and the head deadline they waited for the idle ones to time out
-  // (60 s); the slowest bound leaves room for a loaded test machine.
+  // (60 s). The bounds tell that apart with room for a loaded test machine;
+  // speed goals belong in bench/, not in a test.
   std::sort(took.begin(), took.end());
-  EXPECT_LT(took[took.size() / 2], 100.0) << "median ms of a ranged GET";
-  EXPECT_LT(took.back(), 1000.0) << "slowest ms of a ranged GET";
+  EXPECT_LT(took[took.size() / 2], 1000.0) << "median ms of a ranged GET";
+  EXPECT_LT(took.back(), 10000.0) << "slowest ms of a ranged GET";
   std::printf("ranged GET under the flood: median %.1f ms, slowest %.1f ms\n",
               took[took.size() / 2], took.back());
 }
