@@ -222,6 +222,15 @@ TEST_F(HomeViewTest, SignedInWithFullData) {
       caches_ = HomeCaches{};
       show(std::make_shared<HomePage>(&nav_, deps_), s);
       settle();
+      // The hub and the friends come over the loopback: wait for them rather
+      // than for a fixed time.
+      ASSERT_TRUE(pump([&] {
+        frame();
+        const auto shown = kt::textsOf(root_);
+        return findKey(root_, kit::Key("home_friends")) &&
+               std::find(shown.begin(), shown.end(), "Moderat") != shown.end();
+      }, 10000)) << "no hub artists or friends";
+      settle(400ms);
       const std::string name =
           std::string("home_signed_in_") + lang + "_" + std::to_string(int(s.width));
       EXPECT_TRUE(golden(name)) << name;
