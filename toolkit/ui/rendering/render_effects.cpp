@@ -53,6 +53,23 @@ void RenderOpacity::performPaint(PaintContext& ctx, Offset offset) {
   for (auto& c : children()) ctx.paintChildWithAlpha(*c, offset + c->parentData().offset, opacity_);
 }
 
+void RenderPaintAhead::setAhead(bool ahead) {
+  if (ahead == ahead_) return;
+  ahead_ = ahead;
+  markNeedsPaint();
+}
+
+void RenderPaintAhead::performPaint(PaintContext& ctx, Offset offset) {
+  if (!ahead_) {
+    for (auto& c : children())
+      ctx.paintChildWithAlpha(*c, offset + c->parentData().offset, ctx.alpha());
+    return;
+  }
+  RenderNode* n = child();
+  while (n && !n->isRepaintBoundary() && n->children().size() == 1) n = n->child();
+  if (n) n->paintLayer(ctx);
+}
+
 void RenderTransform::setTransform(const Transform2D& t, Alignment origin) {
   if (t == transform_ && origin == origin_) return;
   transform_ = t;

@@ -49,6 +49,27 @@ class RenderOpacity : public RenderNode {
   double opacity_;
 };
 
+// While `ahead`: lays its child out and keeps the first repaint boundary
+// down its single-child line painted into its layer, but neither draws nor
+// hit-tests it. Content about to appear paints a frame early, so its first
+// visible frame only composites the layer.
+class RenderPaintAhead : public RenderNode {
+ public:
+  explicit RenderPaintAhead(bool ahead = false) : ahead_(ahead) {}
+  void setAhead(bool ahead);
+  bool ahead() const { return ahead_; }
+  bool hitTest(HitTestResult& r, Offset p) override { return !ahead_ && RenderNode::hitTest(r, p); }
+  bool paintsWithAlpha() const override {
+    return !ahead_ && children().size() == 1 && children().front()->paintsWithAlpha();
+  }
+
+ protected:
+  void performPaint(PaintContext& ctx, Offset offset) override;
+
+ private:
+  bool ahead_;
+};
+
 // Applies `transform` around `origin` (an alignment inside the box) to the
 // child's paint and hit tests.
 class RenderTransform : public RenderNode {

@@ -276,6 +276,48 @@ void RenderNode::setRepaintBoundary(bool on) {
   markNeedsPaint();
 }
 
+bool RenderNode::updateLayer(double scale, int w, int h) {
+  if (!needsPaint_ && cache_ && cache_->scale == scale && cache_->size == size_) return true;
+  if (!cache_) cache_ = std::make_unique<LayerCache>(*this);
+  bool fresh = false;  // a new image surface starts cleared
+  if (!cache_->surface || cairo_image_surface_get_width(cache_->surface.get()) != w ||
+      cairo_image_surface_get_height(cache_->surface.get()) != h) {
+    cache_->setSurface(CairoSurface(), 0);
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    if (!layerBudget().makeRoom(bytes)) {
+      cache_.reset();
+      return false;
+    }
+    cache_->setSurface(CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)), bytes);
+    fresh = true;
+  }
+  LayerCache& cache = *cache_;
+  CairoContext sub(cairo_create(cache.surface.get()));
+  if (!fresh) {
+    cairo_set_operator(sub.get(), CAIRO_OPERATOR_CLEAR);
+    cairo_paint(sub.get());
+    cairo_set_operator(sub.get(), CAIRO_OPERATOR_OVER);
+  }
+  cairo_scale(sub.get(), scale, scale);
+  PaintContext inner(sub.get());
+  ++paintCount_;
+  cache.painting = true;
+  performPaint(inner, {0, 0});
+  cache.painting = false;
+  cache.scale = scale;
+  cache.size = size_;
+  needsPaint_ = false;
+  return true;
+}
+
+void RenderNode::paintLayer(PaintContext& ctx) {
+  if (!repaintBoundary_) return;
+  const double scale = deviceScale(ctx.cr());
+  const int w = int(std::ceil(size_.width * scale)), h = int(std::ceil(size_.height * scale));
+  // Past the budget the node stays dirty and paints directly when drawn.
+  if (w > 0 && h > 0 && updateLayer(scale, w, h)) cache_->touch();
+}
+
 void RenderNode::paint(PaintContext& ctx, Offset offset) {
   if (!repaintBoundary_) {
     ++paintCount_;
@@ -290,40 +332,12 @@ void RenderNode::paint(PaintContext& ctx, Offset offset) {
     needsPaint_ = false;
     return;
   }
-  if (needsPaint_ || !cache_ || cache_->scale != scale || !(cache_->size == size_)) {
-    if (!cache_) cache_ = std::make_unique<LayerCache>(*this);
-    bool fresh = false;  // a new image surface starts cleared
-    if (!cache_->surface || cairo_image_surface_get_width(cache_->surface.get()) != w ||
-        cairo_image_surface_get_height(cache_->surface.get()) != h) {
-      cache_->setSurface(CairoSurface(), 0);
-      const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-      if (!layerBudget().makeRoom(bytes)) {
-        // Past the budget on its own: drawn directly, as a plain node.
-        cache_.reset();
-        ++paintCount_;
-        performPaint(ctx, offset);
-        needsPaint_ = false;
-        return;
-      }
-      cache_->setSurface(CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)),
-                         bytes);
-      fresh = true;
-    }
-    LayerCache& cache = *cache_;
-    CairoContext sub(cairo_create(cache.surface.get()));
-    if (!fresh) {
-      cairo_set_operator(sub.get(), CAIRO_OPERATOR_CLEAR);
-      cairo_paint(sub.get());
-      cairo_set_operator(sub.get(), CAIRO_OPERATOR_OVER);
-    }
-    cairo_scale(sub.get(), scale, scale);
-    PaintContext inner(sub.get());
+  if (!updateLayer(scale, w, h)) {
+    // Past the budget on its own: drawn directly, as a plain node.
     ++paintCount_;
-    cache.painting = true;
-    performPaint(inner, {0, 0});
-    cache.painting = false;
-    cache.scale = scale;
-    cache.size = size_;
+    performPaint(ctx, offset);
+    needsPaint_ = false;
+    return;
   }
   cache_->touch();
   CairoSave save(cr);

@@ -117,6 +117,10 @@ class RenderNode : public std::enable_shared_from_this<RenderNode> {
   void setRepaintBoundary(bool on);
   bool isRepaintBoundary() const { return repaintBoundary_; }
   void paint(PaintContext& ctx, Offset offset);
+  // A boundary brings its cached layer up to date at `ctx`'s device scale
+  // without drawing it, so content about to appear paints a frame early;
+  // other nodes do nothing.
+  void paintLayer(PaintContext& ctx);
 
   // Hit testing: adds itself (and hit descendants first) when `position`
   // (local) is inside and something takes it; returns whether it was hit.
@@ -155,6 +159,9 @@ class RenderNode : public std::enable_shared_from_this<RenderNode> {
   friend struct LayerCacheBudget;
   struct LayerCache;
   void setDepthFrom(int depth);
+  // Repaints the cached layer when stale; false when it cannot be kept
+  // within the layer budget (the cache is dropped).
+  bool updateLayer(double scale, int w, int h);
   void dropChild(RenderNode& child);
 
   RenderNode* parent_ = nullptr;

@@ -182,6 +182,11 @@ ViewPtr opacity(double o, ViewPtr child) {
   return single<RenderOpacity>(std::move(child), maker<RenderOpacity>(), [o](RenderOpacity& n) { n.setOpacity(o); });
 }
 
+ViewPtr paintAhead(bool ahead, ViewPtr child) {
+  return single<RenderPaintAhead>(std::move(child), maker<RenderPaintAhead>(),
+                                  [ahead](RenderPaintAhead& n) { n.setAhead(ahead); });
+}
+
 ViewPtr transform(Transform2D t, ViewPtr child, Alignment origin) {
   return single<RenderTransform>(std::move(child), maker<RenderTransform>(),
                                  [t, origin](RenderTransform& n) { n.setTransform(t, origin); });

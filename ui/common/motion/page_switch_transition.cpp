@@ -5,6 +5,7 @@
 
 #include "toolkit/ui/animation/animation_controller.h"
 #include "toolkit/ui/animation/curves.h"
+#include "toolkit/ui/scheduler/frame_scheduler.h"
 #include "toolkit/ui/widgets/element.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/common/motion/content_switch.h"
@@ -46,7 +47,10 @@ namespace {
 
 class PageSwitchState : public kit::State<PageSwitchTransition> {
  public:
-  void initState() override { switch_.init(*this, view().options.duration); }
+  void initState() override {
+    scheduler_ = &kit::schedulerOf(context());
+    switch_.init(*this, view().options.duration);
+  }
   void didChangeDependencies() override { switch_.dependenciesChanged(context()); }
   void didUpdateView(const PageSwitchTransition& old) override {
     const PageSwitchOptions& o = view().options;
@@ -55,21 +59,67 @@ class PageSwitchState : public kit::State<PageSwitchTransition> {
     direction_ = o.pageIndex < old.options.pageIndex ? -1 : 1;
     plan_ = pageSwitchPlan(switch_.gate(), rapid, o.duration);
     switch_.play(plan_.animate ? plan_.duration : kit::Duration{0});
+    // The fade's clock starts on the next frame; until then the new page
+    // builds, lays out and paints into its layer while the page on screen
+    // stays, so neither frame both paints a whole page and composites it.
+    if (!plan_.animate) {
+      dropLeaving();
+      return;
+    }
+    if (!leaving_) {
+      leaving_ = old.page;
+      leavingKey_ = old.options.pageKey;
+    }
+    if (!aheadCallback_) {
+      aheadCallback_ = scheduler_->scheduleFrameCallback([this](kit::FrameTime) {
+        aheadCallback_ = 0;
+        if (leaving_ && mounted()) setState();
+        dropLeaving();
+      });
+    }
   }
-  void dispose() override { switch_.dispose(); }
+  void dispose() override {
+    if (aheadCallback_) scheduler_->cancelFrameCallback(aheadCallback_);
+    aheadCallback_ = 0;
+    switch_.dispose();
+  }
   kit::ViewPtr build(kit::BuildContext&) override {
-    const PageSwitchFrame f =
-        pageSwitchFrame(plan_, switch_.gate().quality, direction_, switch_.value());
-    // One structure at rest and in motion, so the page never loses its state.
-    kit::ViewPtr page =
-        kit::keyed(kit::Key(view().options.pageKey), kit::repaintBoundary(view().page));
-    return kit::opacity(f.opacity, kit::transform(kit::Transform2D::translation(0, f.dy), page));
+    const PageSwitchOptions& o = view().options;
+    kit::Children pages;
+    if (leaving_ && leavingKey_ != o.pageKey) {
+      pages.push_back(slot(leavingKey_, leaving_, shown_, false));
+      pages.push_back(slot(o.pageKey, view().page, {}, true));
+    } else {
+      shown_ = pageSwitchFrame(plan_, switch_.gate().quality, direction_, switch_.value());
+      pages.push_back(slot(o.pageKey, view().page, shown_, false));
+    }
+    return kit::stack(std::move(pages), kit::Alignment::topLeft(), kit::StackFit::passthrough);
   }
 
  private:
+  // One structure for every page, at rest, in motion and ahead, so a page
+  // never loses its state (nor its painted layer) between them.
+  static kit::ViewPtr slot(const std::string& key, kit::ViewPtr page, PageSwitchFrame f,
+                           bool ahead) {
+    return kit::keyed(
+        kit::Key(key),
+        kit::paintAhead(
+            ahead, kit::opacity(f.opacity, kit::transform(kit::Transform2D::translation(0, f.dy),
+                                                          kit::repaintBoundary(std::move(page))))));
+  }
+  void dropLeaving() {
+    leaving_.reset();
+    leavingKey_.clear();
+  }
+
   ContentSwitch switch_;
   PageSwitchPlan plan_;
   int direction_ = 1;
+  PageSwitchFrame shown_;  // how the page on screen was last shown
+  kit::ViewPtr leaving_;   // the page kept on screen while the new one paints ahead
+  std::string leavingKey_;
+  kit::FrameScheduler* scheduler_ = nullptr;
+  kit::FrameScheduler::CallbackId aheadCallback_ = 0;
 };
 
 }  // namespace

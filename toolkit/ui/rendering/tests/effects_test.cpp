@@ -370,5 +370,38 @@ TEST(Golden, SceneOfLayerEffects) {
   EXPECT_TRUE(testing::matchesGolden(img2.get(), "primitives_effects_2x"));
 }
 
+// Content painted ahead fills its layer without showing; once shown, the
+// frame only composites that layer.
+TEST(PaintAhead, PaintsTheLayerWithoutShowingItThenShowsItFromTheLayer) {
+  auto layer = box(Color{0, 0, 1, 1}, 40, 30);
+  layer->setRepaintBoundary(true);
+  auto ahead = makeNode<RenderPaintAhead>(true);
+  auto opacity = makeNode<RenderOpacity>(0.5);
+  opacity->appendChild(layer);
+  ahead->appendChild(opacity);
+  PipelineOwner owner;
+  owner.setRoot(ahead);
+  owner.flushLayout({40, 30});
+  CairoSurface img = paintToImage(owner, {40, 30});
+  EXPECT_EQ(layer->debugPaintCount(), 1);
+  EXPECT_EQ(pixelAt(img.get(), 20, 15).a, 0) << "nothing shows while ahead";
+  EXPECT_FALSE(layer->needsPaint());
+  HitTestResult miss;
+  EXPECT_FALSE(ahead->hitTest(miss, {20, 15}));
+
+  ahead->setAhead(false);
+  img = paintToImage(owner, {40, 30});
+  EXPECT_EQ(layer->debugPaintCount(), 1) << "shown from the layer painted ahead";
+  EXPECT_NEAR(pixelAt(img.get(), 20, 15).a, 128, 2);
+  EXPECT_GE(pixelAt(img.get(), 20, 15).b, 250);
+
+  // A change while ahead repaints the layer once more, still unseen.
+  ahead->setAhead(true);
+  layer->markNeedsPaint();
+  img = paintToImage(owner, {40, 30});
+  EXPECT_EQ(layer->debugPaintCount(), 2);
+  EXPECT_EQ(pixelAt(img.get(), 20, 15).a, 0);
+}
+
 }  // namespace
 }  // namespace zevo::kit

@@ -3,6 +3,7 @@
 // contact-sheet goldens (ZEVO_UPDATE_GOLDENS=1 rewrites them).
 #include <gtest/gtest.h>
 
+#include "toolkit/ui/tests/golden.h"
 #include "ui/common/motion/page_switch_timing.h"
 #include "ui/common/motion/page_switch_transition.h"
 #include "ui/common/motion/tests/motion_fixture.h"
@@ -212,6 +213,60 @@ TEST(PageSwitchTransition, APageKeepsItsStateWhileItMovesAndANewKeyStartsAfresh)
   EXPECT_EQ(created, 2) << "the moving and the resting page are one element";
   h.show(page("a", 0, &created));
   EXPECT_EQ(created, 3);
+}
+
+kit::RenderPaintAhead* aheadNode(kit::RenderNode* n) {
+  if (auto* a = dynamic_cast<kit::RenderPaintAhead*>(n); a && a->ahead()) return a;
+  for (auto& c : n->children())
+    if (auto* a = aheadNode(c.get())) return a;
+  return nullptr;
+}
+
+kit::RenderNode* pageLayer(kit::RenderNode* n) {
+  while (n && !n->isRepaintBoundary()) n = n->child();
+  return n;
+}
+
+// A switch made between frames (as the shell's navigation does): its frame
+// builds the new page and paints it into its layer while the old page stays
+// on screen; the next frame starts the fade from that layer, and the curve
+// runs as it does from the first visible frame of any switch.
+TEST(PageSwitchTransition, TheNewPagePaintsAheadAndTheFadeStartsOnTheNextFrame) {
+  MotionHarness h;
+  kit::ValueNotifier<int> index(0);
+  h.show(kit::listenableBuilder(index, [&index](kit::BuildContext&) {
+    return page(index.value() ? "b" : "a", index.value());
+  }));
+  h.frame(1000);
+  auto centre = [&h] {
+    kit::CairoSurface img = h.render();
+    return kit::testing::pixelAt(img.get(), 100, 80);
+  };
+  EXPECT_EQ(centre().b, 0xD0) << "page a is shown";
+
+  index.set(1);
+  h.frame(8);
+  kit::RenderPaintAhead* ahead = aheadNode(h.renderRoot());
+  ASSERT_TRUE(ahead);
+  kit::RenderNode* layer = pageLayer(ahead);
+  ASSERT_TRUE(layer);
+  EXPECT_EQ(layer->debugPaintCount(), 1) << "painted into its layer";
+  EXPECT_EQ(centre().b, 0xD0) << "page a stays on screen for that frame";
+  EXPECT_TRUE(h.needsFrame());
+
+  h.frame(8);
+  EXPECT_FALSE(aheadNode(h.renderRoot()));
+  EXPECT_NEAR(shown(h).opacity, 0.28, 1e-9);
+  EXPECT_NEAR(shown(h).dy, 6, 1e-9);
+  EXPECT_EQ(layer->debugPaintCount(), 1) << "the fade composites the layer painted ahead";
+  h.frame(40);
+  EXPECT_GT(shown(h).opacity, 0.28);
+  EXPECT_LT(shown(h).opacity, 1);
+  h.frame(75);
+  EXPECT_EQ(shown(h).opacity, 1);
+  EXPECT_EQ(shown(h).dy, 0);
+  h.frame(16);
+  EXPECT_FALSE(h.needsFrame());
 }
 
 TEST(PageSwitchTransition, GoldenFramesSmoothReducedOff) {
