@@ -230,6 +230,19 @@ TEST_F(HomeViewTest, SignedInWithFullData) {
         return findKey(root_, kit::Key("home_friends")) &&
                std::find(shown.begin(), shown.end(), "Moderat") != shown.end();
       }, 10000)) << "no hub artists or friends";
+      // Then until what it shows holds still: the artists' pictures and the
+      // rows behind the hub follow on their own.
+      auto last = kt::textsOf(root_);
+      auto since = std::chrono::steady_clock::now();
+      ASSERT_TRUE(pump([&] {
+        frame();
+        auto now = kt::textsOf(root_);
+        if (now != last) {
+          last = std::move(now);
+          since = std::chrono::steady_clock::now();
+        }
+        return std::chrono::steady_clock::now() - since > 600ms;
+      }, 10000)) << "the page kept changing";
       settle(400ms);
       const std::string name =
           std::string("home_signed_in_") + lang + "_" + std::to_string(int(s.width));
