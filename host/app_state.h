@@ -68,6 +68,9 @@ struct AppState {
   std::optional<std::vector<std::string>> pending_links;
 
   AppIndicator* indicator = nullptr;  // owned reference
+  // initTray came and the indicator waits for the view's next frame (tray.h).
+  bool indicator_pending = false;
+  guint indicator_idle_id = 0;
   GtkWidget* tray_menu = nullptr;     // owned reference
 
   guint mpris_owner_id = 0;

@@ -4,6 +4,7 @@
 #include "host/my_application.h"
 #include "host/process_setup.h"
 #include "toolkit/engine/ui_library.h"
+#include "toolkit/plugins/gtk_theme/gtk_theme.h"
 
 int main(int argc, char** argv) {
   // The UI library and the core it opens lie beside the executable; loading
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
   zevo::host::start_font_setup();
   zevo::host::prefer_dark_theme_from_the_start();
   zevo::host::open_display_without_gl();
+  // The view draws the whole window; GTK's theme waits for GTK's own dialogs.
+  zevo::kit::start_on_blank_gtk_theme();
   int status = g_application_run(G_APPLICATION(app), argc, argv);
   g_object_unref(app);
   return status;

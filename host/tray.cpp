@@ -1,12 +1,53 @@
 #include "host/tray.h"
 
+#include <libayatana-appindicator/app-indicator-enum-types.h>
 #include <libayatana-appindicator/app-indicator.h>
 
 #include "host/app_icons.h"
+#include "toolkit/engine/kit_view.h"
+#include "toolkit/engine/view_host.h"
+#include "toolkit/plugins/gtk_theme/gtk_theme.h"
+
+// The indicator, with GTK's theme loaded before it falls back to an icon and
+// a menu that GTK draws itself (when nothing on the bus shows indicators).
+struct ZevoIndicator {
+  AppIndicator parent_instance;
+};
+struct ZevoIndicatorClass {
+  AppIndicatorClass parent_class;
+};
+
+G_DEFINE_TYPE(ZevoIndicator, zevo_indicator, APP_INDICATOR_TYPE)
+
+static GtkStatusIcon* zevo_indicator_fallback(AppIndicator* indicator) {
+  zevo::kit::ensure_gtk_theme();
+  return APP_INDICATOR_CLASS(zevo_indicator_parent_class)->fallback(indicator);
+}
+
+static void zevo_indicator_class_init(ZevoIndicatorClass* klass) {
+  APP_INDICATOR_CLASS(klass)->fallback = zevo_indicator_fallback;
+}
+
+static void zevo_indicator_init(ZevoIndicator*) {}
 
 namespace zevo::host {
 
 namespace {
+
+// app_indicator_new_with_path() for our subclass; `theme_path` may be null.
+AppIndicator* new_indicator(const char* icon, const char* theme_path) {
+  auto* categories =
+      static_cast<GEnumClass*>(g_type_class_ref(APP_INDICATOR_TYPE_INDICATOR_CATEGORY));
+  GEnumValue* category = g_enum_get_value(categories, APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+  GObject* indicator =
+      theme_path ? G_OBJECT(g_object_new(zevo_indicator_get_type(), "id", kAppId, "category",
+                                         category->value_nick, "icon-name", icon, "icon-theme-path",
+                                         theme_path, nullptr))
+                 : G_OBJECT(g_object_new(zevo_indicator_get_type(), "id", kAppId, "category",
+                                         category->value_nick, "icon-name", icon, nullptr));
+  g_type_class_unref(categories);
+  return APP_INDICATOR(indicator);
+}
 
 void send_media_action(AppState& s, const char* action) {
   send_to_ui(s, "onMediaAction", kit::EncodableValue(action));
@@ -68,15 +109,26 @@ AppIndicator* build_indicator() {
     // end of the path list when the folder is missing from it (a crash that
     // depends on heap contents). With the folder listed the check stops on it.
     add_icon_theme_path(dir->c_str());
-    indicator = app_indicator_new_with_path(kAppId, icon, APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
-                                            dir->c_str());
+    indicator = new_indicator(icon, dir->c_str());
   } else {
     std::error_code ec;
     icon = std::filesystem::is_regular_file(kSystemIconFile, ec) ? kAppId : "audio-x-generic";
-    indicator = app_indicator_new(kAppId, icon, APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    indicator = new_indicator(icon, nullptr);
   }
   app_indicator_set_icon_full(indicator, icon, kDisplayName);
   return indicator;
+}
+
+void show_indicator(AppState& s) {
+  app_indicator_set_status(s.indicator, APP_INDICATOR_STATUS_ACTIVE);
+  app_indicator_set_title(s.indicator, s.tray_title.c_str());
+}
+
+void create_indicator(AppState& s) {
+  if (s.indicator || !s.tray_active) return;
+  s.indicator = build_indicator();
+  app_indicator_set_menu(s.indicator, GTK_MENU(s.tray_menu));
+  show_indicator(s);
 }
 
 }  // namespace
@@ -84,13 +136,35 @@ AppIndicator* build_indicator() {
 void init_tray(AppState& s, const std::string& tooltip) {
   s.tray_title = tooltip.empty() ? kDisplayName : tooltip;
   if (!s.tray_menu) s.tray_menu = build_menu(s);
-  if (!s.indicator) {
-    s.indicator = build_indicator();
-    app_indicator_set_menu(s.indicator, GTK_MENU(s.tray_menu));
-  }
-  app_indicator_set_status(s.indicator, APP_INDICATOR_STATUS_ACTIVE);
-  app_indicator_set_title(s.indicator, s.tray_title.c_str());
   s.tray_active = true;
+  if (s.indicator) {
+    show_indicator(s);
+    return;
+  }
+  if (!s.view) {
+    create_indicator(s);
+    return;
+  }
+  if (s.indicator_pending) return;
+  // The indicator waits for the view's next frame, at start-up the first one
+  // with content: registering it, or GTK's fallback icon where nothing on the
+  // bus shows indicators (which needs GTK's theme parsed), is main-thread
+  // work the window does not wait for. A hidden window still draws that
+  // frame, off screen.
+  s.indicator_pending = true;
+  AppState* state = &s;
+  kit_view_host(s.view)->add_post_frame_callback([state] {
+    if (!state->indicator_pending) return;
+    state->indicator_idle_id = g_idle_add(
+        [](gpointer data) -> gboolean {
+          auto* st = static_cast<AppState*>(data);
+          st->indicator_idle_id = 0;
+          st->indicator_pending = false;
+          create_indicator(*st);
+          return G_SOURCE_REMOVE;
+        },
+        state);
+  });
 }
 
 void set_tray_title(AppState& s) {
@@ -98,6 +172,11 @@ void set_tray_title(AppState& s) {
 }
 
 void teardown_tray(AppState& s) {
+  s.indicator_pending = false;
+  if (s.indicator_idle_id) {
+    g_source_remove(s.indicator_idle_id);
+    s.indicator_idle_id = 0;
+  }
   if (s.indicator) {
     app_indicator_set_status(s.indicator, APP_INDICATOR_STATUS_PASSIVE);
     g_clear_object(&s.indicator);

@@ -8,8 +8,9 @@
 
 namespace zevo::host {
 
-// Creates the menu and the indicator once, then (re)activates the indicator
-// with the tooltip as its title ("Zevo Music" when empty).
+// Creates the menu once and the indicator once, after the view's next frame,
+// then (re)activates the indicator with the tooltip as its title ("Zevo
+// Music" when empty). The tray counts as active from this call on.
 void init_tray(AppState& s, const std::string& tooltip);
 // Applies tray_title to the indicator while the tray is active.
 void set_tray_title(AppState& s);

@@ -1,11 +1,14 @@
 // The tray menu and the MPRIS2 service against the real host application, a
 // test UI in process and a test client on the private session bus.
 #include <gtest/gtest.h>
+#include <libayatana-appindicator/app-indicator.h>
 
 #include <cstring>
 
 #include "host/mpris.h"
+#include "host/process_setup.h"
 #include "host/tests/host_harness.h"
+#include "toolkit/plugins/gtk_theme/gtk_theme.h"
 
 namespace zevo::host::test {
 namespace {
@@ -198,6 +201,51 @@ TEST_F(HostDesktop, TrayMenuItemsSendTheirActions) {
     ui.call("initTray", "Другое");
     EXPECT_EQ(s.tray_menu, menu);
     EXPECT_EQ(s.tray_title, "Другое");
+  });
+}
+
+// The tray counts from initTray on; its indicator waits for the view's next
+// frame, which at start-up is the first one with content.
+TEST_F(HostDesktop, TheIndicatorComesAfterTheViewsNextFrame) {
+  harness.run({"zevo_music"}, [](TestUi& ui) {
+    AppState& s = *ui.state;
+    ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(s.window); }));
+    // Frames come only when asked for, so none is drawn until initTray asks.
+    pump_for(100);
+    const long before = ui.view->frame_count();
+    ui.call("initTray");
+    EXPECT_TRUE(s.tray_active);
+    ASSERT_TRUE(pump_until([&] { return s.indicator != nullptr; }));
+    EXPECT_GT(ui.view->frame_count(), before);
+    EXPECT_EQ(app_indicator_get_status(s.indicator), APP_INDICATOR_STATUS_ACTIVE);
+    EXPECT_STREQ(app_indicator_get_title(s.indicator), "Zevo Music");
+  });
+}
+
+// A window hidden to the tray draws no frame on screen; the indicator still
+// comes, so the window can be brought back.
+TEST_F(HostDesktop, HidingToTheTrayAtOnceStillMakesTheIndicator) {
+  harness.run({"zevo_music"}, [](TestUi& ui) {
+    AppState& s = *ui.state;
+    ASSERT_TRUE(pump_until([&] { return gtk_widget_get_visible(s.window); }));
+    ui.call("hideToTray");
+    EXPECT_FALSE(gtk_widget_get_visible(s.window));
+    ASSERT_TRUE(pump_until([&] { return s.indicator != nullptr; }));
+  });
+}
+
+// Nothing on this bus shows indicators, so the indicator falls back to a
+// GTK status icon and menu: GTK's real theme is parsed before them.
+TEST_F(HostDesktop, TheTraysFallbackParsesGtksThemeFirst) {
+  prefer_dark_theme_from_the_start();
+  open_display_without_gl();
+  kit::start_on_blank_gtk_theme();
+  ASSERT_TRUE(kit::gtk_theme_deferred());
+  harness.run({"zevo_music"}, [](TestUi& ui) {
+    ui.call("initTray");
+    ASSERT_TRUE(pump_until([&] { return ui.state->indicator != nullptr; }));
+    EXPECT_TRUE(kit::gtk_theme_deferred()) << "the fallback comes after a while";
+    ASSERT_TRUE(pump_until([] { return !kit::gtk_theme_deferred(); }, 10000));
   });
 }
 

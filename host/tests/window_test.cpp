@@ -1,14 +1,18 @@
 // The main window, the window channel and deep links, against the real host
 // application with a test UI in process.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "host/deep_links.h"
+#include "host/process_setup.h"
 #include "host/tests/host_harness.h"
 #include "host/tests/private_display.h"
 #include "host/window_channel.h"
+#include "toolkit/plugins/gtk_theme/gtk_theme.h"
 
 namespace zevo::host::test {
 namespace {
@@ -77,6 +81,83 @@ TEST_F(HostWindow, ShownUndecoratedAt1280x820OnTheFirstFrameWithItsBackground) {
     std::vector<std::string> keys;
     for (const auto& [k, v] : *st) keys.push_back(*k.as_string());
     EXPECT_EQ(keys, (std::vector<std::string>{"maximized", "minimized", "focused"}));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Stripes and a gradient, so a shot of the window has content in every part.
+class StripesPainter : public kit::ViewDelegate {
+ public:
+  void paint(cairo_t* cr, int width, int height) override {
+    cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, width, height);
+    cairo_pattern_add_color_stop_rgb(gradient, 0, 0.9, 0.2, 0.3);
+    cairo_pattern_add_color_stop_rgb(gradient, 1, 0.1, 0.5, 0.9);
+    cairo_set_source(cr, gradient);
+    for (int x = 0; x < width; x += 40) cairo_rectangle(cr, x, 0, 20, height);
+    cairo_fill(cr);
+    cairo_pattern_destroy(gradient);
+  }
+};
+
+GdkPixbuf* shot_of(GtkWidget* window) {
+  GdkWindow* gdk = gtk_widget_get_window(window);
+  return gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk),
+                                    gdk_window_get_height(gdk));
+}
+
+// The process starts on GTK's stand-in theme; the real one, parsed later for
+// GTK's own dialogs, changes no pixel of the window, which the view draws.
+TEST_F(HostWindow, TheWindowLooksTheSameBeforeAndAfterGtksThemeIsParsed) {
+  static std::optional<PrivateDisplay> display;
+  if (!gdk_display_get_default() && !display) display.emplace();
+  prefer_dark_theme_from_the_start();
+  open_display_without_gl();
+  kit::start_on_blank_gtk_theme();
+  ASSERT_TRUE(kit::gtk_theme_deferred());
+  int status = harness.run({"zevo_music"}, [](TestUi& ui) {
+    StripesPainter stripes;
+    ui.view->set_delegate(&stripes);
+    GtkWidget* window = ui.state->window;
+    ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(window); }));
+    const long drawn = ui.view->frame_count();
+    ui.view->schedule_frame();
+    ASSERT_TRUE(pump_until([&] { return ui.view->frame_count() > drawn; }));
+    pump_for(100);
+    GdkPixbuf* before = shot_of(window);
+    ASSERT_NE(before, nullptr);
+
+    kit::ensure_gtk_theme();
+    ASSERT_FALSE(kit::gtk_theme_deferred());
+    // All of the window drawn again, in the real theme.
+    const long restyled = ui.view->frame_count();
+    gtk_widget_queue_draw(window);
+    ASSERT_TRUE(pump_until([&] { return ui.view->frame_count() > restyled; }));
+    pump_for(100);
+    GdkPixbuf* after = shot_of(window);
+    ASSERT_NE(after, nullptr);
+
+    ASSERT_EQ(gdk_pixbuf_get_width(after), gdk_pixbuf_get_width(before));
+    ASSERT_EQ(gdk_pixbuf_get_height(after), gdk_pixbuf_get_height(before));
+    const int stride = gdk_pixbuf_get_rowstride(before);
+    const int row = gdk_pixbuf_get_width(before) * gdk_pixbuf_get_n_channels(before);
+    int differing_rows = 0;
+    for (int y = 0; y < gdk_pixbuf_get_height(before); ++y) {
+      if (std::memcmp(gdk_pixbuf_get_pixels(before) + y * stride,
+                      gdk_pixbuf_get_pixels(after) + y * stride, row) != 0)
+        ++differing_rows;
+    }
+    EXPECT_EQ(differing_rows, 0);
+    // The shot is of the stripes: a red-ish stripe at the left, background
+    // between the stripes.
+    const guchar* p = gdk_pixbuf_get_pixels(before) + 10 * stride;
+    EXPECT_GT(p[0], 0xb0);
+    const guchar* gap = p + 30 * gdk_pixbuf_get_n_channels(before);
+    EXPECT_EQ(gap[0], 0x14);
+    EXPECT_EQ(gap[1], 0x13);
+    EXPECT_EQ(gap[2], 0x18);
+    g_object_unref(before);
+    g_object_unref(after);
+    ui.view->set_delegate(nullptr);
   });
   EXPECT_EQ(status, 0);
 }

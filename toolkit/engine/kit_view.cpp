@@ -88,6 +88,14 @@ class ViewHostImpl : public zevo::kit::ViewHost {
 
   bool dispatch(const GdkEvent* event) { return delegate_ && delegate_->handle_event(event); }
 
+  // A frame asked for on screen never comes once the window is hidden; it is
+  // drawn off screen instead, so post-frame callbacks still run.
+  void unmapped() {
+    if (!frame_pending_ || idle_id_) return;
+    frame_pending_ = false;
+    schedule_frame();
+  }
+
   GdkRGBA background_;
 
  private:
@@ -168,6 +176,11 @@ gboolean kit_view_event(GtkWidget* widget, GdkEvent* event) {
              : FALSE;
 }
 
+void kit_view_unmap(GtkWidget* widget) {
+  GTK_WIDGET_CLASS(kit_view_parent_class)->unmap(widget);
+  KIT_VIEW(widget)->host->unmapped();
+}
+
 void kit_view_finalize(GObject* object) {
   KitView* self = KIT_VIEW(object);
   delete self->host;
@@ -181,6 +194,7 @@ static void kit_view_class_init(KitViewClass* klass) {
   G_OBJECT_CLASS(klass)->finalize = kit_view_finalize;
   GTK_WIDGET_CLASS(klass)->draw = kit_view_draw;
   GTK_WIDGET_CLASS(klass)->event = kit_view_event;
+  GTK_WIDGET_CLASS(klass)->unmap = kit_view_unmap;
   first_frame_signal = g_signal_new("first-frame", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0,
                                     nullptr, nullptr, nullptr, G_TYPE_NONE, 0);
 }

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "toolkit/async/gobject_ref.h"
+#include "toolkit/plugins/gtk_theme/gtk_theme.h"
 
 namespace zevo::kit {
 namespace {
@@ -30,6 +31,8 @@ Task<std::optional<std::filesystem::path>> pick_file(FilePickerMode mode, FilePi
   GtkFileChooserAction action = mode == FilePickerMode::save     ? GTK_FILE_CHOOSER_ACTION_SAVE
                                 : mode == FilePickerMode::folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                                  : GTK_FILE_CHOOSER_ACTION_OPEN;
+  // Without a portal GTK draws the chooser itself, in its own theme.
+  ensure_gtk_theme();
   auto* pick = new Pick;
   pick->dialog = GRef<GtkFileChooserNative>::adopt(
       gtk_file_chooser_native_new(options.title.c_str(), nullptr, action, nullptr, nullptr));

@@ -179,5 +179,33 @@ TEST_F(EngineGtk, FirstFrameIsDrawnOffScreenBeforeTheWindowIsShown) {
   EXPECT_EQ(host->frame_count(), 0);
 }
 
+// A frame asked for while the window is shown, and then hidden before it was
+// drawn, is drawn off screen: what waits for it (post-frame callbacks) runs.
+TEST_F(EngineGtk, AFrameAskedForOnScreenComesOffScreenOnceTheWindowIsHidden) {
+  CountingDelegate delegate;
+  ViewHost* host = nullptr;
+  EngineProject project;
+  project.set_entry_point([&](UiEntry& e) {
+    host = e.view;
+    e.view->set_delegate(&delegate);
+    return 0;
+  });
+  Engine engine(std::move(project));
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 320, 200);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(engine.view()));
+  gtk_widget_show_all(window);
+  ASSERT_TRUE(engine.run());
+  ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(window) && delegate.painted >= 1; }));
+  const int painted = delegate.painted;
+  bool post_frame_ran = false;
+  host->add_post_frame_callback([&] { post_frame_ran = true; });
+  gtk_widget_hide(window);
+  ASSERT_TRUE(pump_until([&] { return post_frame_ran; }));
+  EXPECT_EQ(delegate.painted, painted + 1);
+  EXPECT_EQ(delegate.last_width, 320);
+  gtk_widget_destroy(window);
+}
+
 }  // namespace
 }  // namespace zevo::kit
