@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 
@@ -48,6 +49,21 @@ std::string rewrite_size(std::string url, std::string_view host) {
     if (pos != std::string::npos) url.replace(pos, 7, "-t500x500.");
   }
   return url;
+}
+
+// Under an https base one of kArtworkBaseVariables names: the address goes
+// on past the base's end with "/".
+bool under_configured_image_base(std::string_view artwork) {
+  for (const char* name : kArtworkBaseVariables) {
+    const char* value = std::getenv(name);
+    if (!value) continue;
+    std::string_view base(value);
+    while (base.ends_with('/')) base.remove_suffix(1);
+    if (!base.starts_with("https://") || base.size() <= 8) continue;
+    if (artwork.size() > base.size() && artwork.starts_with(base) && artwork[base.size()] == '/')
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -114,6 +130,7 @@ std::optional<std::string> accepted_artwork(std::string_view source, std::string
   if (artwork.empty()) return std::nullopt;
   // Covers of local files are files the core wrote beside them.
   if (source == "local" && artwork.starts_with("file://")) return std::string(artwork);
+  if (under_configured_image_base(artwork)) return std::string(artwork);
   auto host = url_host(artwork);
   if (!host) return std::nullopt;
   for (std::string_view d : kArtworkDomains)

@@ -49,7 +49,8 @@ std::string hex_bytes(std::string_view text);
 // letters lowered; absent when empty or holding ':', '@' or '\\'.
 std::optional<std::string> url_host(std::string_view link);
 // The artwork address as the core keeps it, or absent when it is not on an
-// allowed image host over https.
+// allowed image host over https nor under an https image base that the
+// environment gives a provider (kArtworkBaseVariables, read at each call).
 std::optional<std::string> accepted_artwork(std::string_view source, std::string_view artwork);
 // Drops characters below U+0020 and U+007F..U+009F, keeps at most the first
 // 200 remaining characters. Invalid UTF-8 bytes are dropped too.
@@ -67,6 +68,13 @@ inline constexpr std::string_view kArtworkDomains[] = {
     "ggpht.com",              // YouTube channel art
     "mzstatic.com",           // iTunes artwork
     "dzcdn.net",              // Deezer artwork
+};
+// Variables that move a provider's pictures off their default host (tests
+// serve them on loopback); an https base among them is accepted as a whole.
+inline constexpr const char* kArtworkBaseVariables[] = {
+    "ZEVO_SC_IMAGE_URL",        // SoundCloud artwork, default https://i1.sndcdn.com
+    "ZEVO_YT_IMAGE_URL",        // YouTube thumbnails
+    "ZEVO_BANDCAMP_IMAGE_URL",  // Bandcamp artwork
 };
 inline constexpr std::string_view kSoundcloudDomain = "soundcloud.com";
 inline constexpr std::string_view kBandcampDomain = "bandcamp.com";

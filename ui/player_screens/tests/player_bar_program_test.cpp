@@ -1,6 +1,7 @@
 // The real zevo_music on a private X server and session bus, its core's
 // providers on saved answers, the SoundCloud track streaming a chirp: a
-// track played from the quick results shows in the player bar, a click at
+// track played from the quick results shows in the player bar (its cover
+// from a loopback TLS server), a click at
 // 60 % of the bar's progress line moves the audio that reaches the ALSA
 // file PCM to 60 % of the track, a click on the cover opens the
 // now-playing page (the bar goes), Escape brings the bar back, choosing
@@ -72,8 +73,20 @@ TEST(PlayerBarProgram, SeekFromTheLineThenTheCoverOpensTheNowPlayingPage) {
       audio::make_chirp(home.path(), "chirp.mp3", kChirpSeconds, "-c:a libmp3lame -b:a 192k");
   ASSERT_TRUE(fs::exists(chirp));
   const std::vector<int16_t> ref = audio::decode_reference(chirp);
+  // SoundCloud's pictures come over loopback TLS from a CA of this run,
+  // which the program is told to trust, and the core to take as SoundCloud's
+  // image host: the cover is a plain green.
+  zevo::test::TestServer pictures({.tls = true});
+  const fs::path cover = home.path() / "cover.jpg";
+  ASSERT_TRUE(
+      audio::run_quiet("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+                       "'color=c=0x20D060:s=500x500' -frames:v 1 '" +
+                       cover.string() + "'"));
+  pictures.route_prefix("GET", "/artworks-", zevo::test::Reply::file(cover));
+  zevo::test::EnvGuard trust("ZEVO_TEST_CA_FILE", pictures.ca_file().string());
+  zevo::test::EnvGuard imageHost("ZEVO_SC_IMAGE_URL", pictures.base_url());
   zevo::test::TestServer server;
-  ASSERT_TRUE(serveSavedSoundCloud(server, home.path(), chirp));
+  ASSERT_TRUE(serveSavedSoundCloud(server, home.path(), chirp, &pictures));
   auto providers = providersAt(server);
   // A sleep timer minute lasts 2 s in this run.
   zevo::test::EnvGuard minute("ZEVO_TEST_MINUTE_MS", std::string("2000"));
@@ -159,6 +172,27 @@ TEST(PlayerBarProgram, SeekFromTheLineThenTheCoverOpensTheNowPlayingPage) {
     }
     return n;
   };
+  // The cover comes from the pictures server and fills the bar's cover box.
+  auto coverAsked = [&] {
+    for (const auto& r : pictures.requests())
+      if (r.path.starts_with("/artworks-000111")) return true;
+    return false;
+  };
+  EXPECT_TRUE(waitFor(coverAsked, 15s)) << "the bar did not ask for the track's artwork";
+  auto coverShown = [&] {
+    const Shot s = screen.grab(xid, 8 + 18 + 26 - 12, h - 48 - 12, 24, 24);
+    if (s.empty()) return false;
+    for (int y = 0; y < 24; y += 6)
+      for (int x = 0; x < 24; x += 6) {
+        const std::uint32_t p = s.at(x, y);
+        const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+        if (std::abs(r - 0x20) > 40 || std::abs(g - 0xD0) > 40 || std::abs(b - 0x60) > 40)
+          return false;
+      }
+    return true;
+  };
+  EXPECT_TRUE(pollFor(coverShown, 15s)) << "the bar does not show the track's artwork";
+  shoot("cover");
   const int widthBefore = playedWidth();
   EXPECT_TRUE(pollFor([&] { return playedWidth() >= widthBefore + 20; }, 15s))
       << "the bar's played part does not grow: " << widthBefore << " → " << playedWidth();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "core/components/shared/proxy_token.h"
@@ -59,6 +60,42 @@ TEST(Artwork, AllowedHostsOnlyOverHttps) {
       {"youtube", "", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(accepted_artwork(c.source, c.in), c.out) << c.in;
+}
+
+// A provider's image base moved by the environment (to a loopback TLS
+// server in the program tests) is accepted as a whole, and only over https.
+TEST(Artwork, AnImageBaseFromTheEnvironmentIsAcceptedOverHttpsOnly) {
+  struct Case {
+    const char* base;  // ZEVO_SC_IMAGE_URL; null: unset
+    const char* in;
+    bool kept;
+  } cases[] = {
+      {"https://127.0.0.1:4443", "https://127.0.0.1:4443/artworks-1-t500x500.jpg", true},
+      {"https://127.0.0.1:4443/", "https://127.0.0.1:4443/artworks-1.jpg", true},
+      {"https://127.0.0.1:4443/pics", "https://127.0.0.1:4443/pics/a.jpg", true},
+      {"https://127.0.0.1:4443", "https://127.0.0.1:4444/a.jpg", false},
+      {"https://127.0.0.1:4443", "https://127.0.0.1:44430/a.jpg", false},
+      {"https://127.0.0.1:4443", "http://127.0.0.1:4443/a.jpg", false},
+      {"https://127.0.0.1:4443", "https://127.0.0.1:4443", false},
+      {"http://127.0.0.1:4443", "http://127.0.0.1:4443/a.jpg", false},
+      {"https://", "https:///a.jpg", false},
+      {"", "https://127.0.0.1:4443/a.jpg", false},
+      {nullptr, "https://127.0.0.1:4443/a.jpg", false},
+  };
+  for (const auto& c : cases) {
+    if (c.base)
+      ::setenv("ZEVO_SC_IMAGE_URL", c.base, 1);
+    else
+      ::unsetenv("ZEVO_SC_IMAGE_URL");
+    EXPECT_EQ(accepted_artwork("soundcloud", c.in).has_value(), c.kept)
+        << (c.base ? c.base : "unset") << " " << c.in;
+  }
+  ::unsetenv("ZEVO_SC_IMAGE_URL");
+  // The default hosts are still kept with the variable set.
+  ::setenv("ZEVO_SC_IMAGE_URL", "https://127.0.0.1:4443", 1);
+  EXPECT_EQ(accepted_artwork("soundcloud", "https://i1.sndcdn.com/a-large.jpg"),
+            "https://i1.sndcdn.com/a-t500x500.jpg");
+  ::unsetenv("ZEVO_SC_IMAGE_URL");
 }
 
 TEST(CleanTextField, DropsControlsAndCutsAt200) {

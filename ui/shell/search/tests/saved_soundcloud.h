@@ -27,9 +27,12 @@ inline std::string withBase(std::string text, const std::string& base) {
 }
 
 // False when the MP3 could not be made. `audio`, when given, is streamed
-// for track 1001 instead of the made MP3.
+// for track 1001 instead of the made MP3. `pictures`, when given, names the
+// server (https, as SoundCloud's image host) that the answers' artwork and
+// avatar addresses point at instead of i1.sndcdn.com.
 inline bool serveSavedSoundCloud(zevo::test::TestServer& server, const std::filesystem::path& dir,
-                                 const std::optional<std::filesystem::path>& audio = std::nullopt) {
+                                 const std::optional<std::filesystem::path>& audio = std::nullopt,
+                                 const zevo::test::TestServer* pictures = nullptr) {
   using zevo::test::fixture;
   using zevo::test::read_file;
   using zevo::test::Reply;
@@ -37,7 +40,12 @@ inline bool serveSavedSoundCloud(zevo::test::TestServer& server, const std::file
                Reply::text(200, read_file(fixture("soundcloud/site/index.html")), "text/html"));
   server.serve_dir("/site/assets/", fixture("soundcloud/site/assets"));
   const std::string base = server.base_url();
-  const std::string search = withBase(read_file(fixture("soundcloud/search_tracks.json")), base);
+  std::string search = withBase(read_file(fixture("soundcloud/search_tracks.json")), base);
+  if (pictures) {
+    const std::string host = "https://i1.sndcdn.com";
+    for (std::size_t pos; (pos = search.find(host)) != std::string::npos;)
+      search.replace(pos, host.size(), pictures->base_url());
+  }
   server.route("GET", "/search/tracks", Reply::json(search));
   server.route("GET", "/search/queries",
                Reply::json(withBase(read_file(fixture("soundcloud/queries.json")), base)));
