@@ -38,7 +38,9 @@ namespace audio = zevo::test::audio;
 using namespace std::chrono_literals;
 using zevo::test::Shot;
 
-constexpr double kChirpSeconds = 90;
+// Long enough that a slow, loaded run still has the chirp playing when the
+// sleep timer pauses it, a minute after the seek.
+constexpr double kChirpSeconds = 150;
 // The output device dialog (centred): its height with three rows and the
 // middle of its third row from its top; the sleep dialog's custom field
 // from the top of its 640 px frame.
@@ -197,9 +199,9 @@ TEST(PlayerBarProgram, SeekFromTheLineThenTheCoverOpensTheNowPlayingPage) {
   EXPECT_TRUE(pollFor([&] { return playedWidth() >= widthBefore + 20; }, 15s))
       << "the bar's played part does not grow: " << widthBefore << " → " << playedWidth();
 
-  // A click at 60 % of the line: 54 s of the 90 s chirp, far enough from its
+  // A click at 60 % of the line: 90 s of the 150 s chirp, far enough from its
   // end that only the sleep timer below can pause it. Without the seek the
-  // chirp would take about 50 s to get there.
+  // chirp would take about 85 s to get there.
   // The captured sound is looked up in the chirp (a costly search) each
   // time another second of it has come, at most six times.
   const auto beforeClick = std::chrono::steady_clock::now();

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "tests/support/main_loop.h"
+#include "tests/support/task_wait.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "ui/catalogue/albums/music_search.h"
@@ -122,11 +123,7 @@ class AlbumRoadsTest : public ::testing::Test {
   }
   template <class T>
   T await(kit::Task<T> t) {
-    auto f = std::make_shared<kit::Future<T>>(kit::start(std::move(t)));
-    EXPECT_TRUE(zevo::test::pump_until([&] { return f->ready(); }, 20000));
-    return kit::block_on([](std::shared_ptr<kit::Future<T>> s) -> kit::Task<T> {
-      co_return co_await std::move(*s);
-    }(f));
+    return zevo::test::finish_task(std::move(t), 20000);
   }
   std::vector<RecordedRequest> requestsTo(const std::string& path) const {
     std::vector<RecordedRequest> out;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/main_loop.h"
+#include "tests/support/task_wait.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "toolkit/async/task.h"
@@ -37,11 +38,7 @@ class MusicSearchTest : public ::testing::Test {
   }
   template <class T>
   T run(kit::Task<T> t) {
-    auto f = std::make_shared<kit::Future<T>>(kit::start(std::move(t)));
-    EXPECT_TRUE(zevo::test::pump_until([&] { return f->ready(); }, 15000));
-    return kit::block_on([](std::shared_ptr<kit::Future<T>> s) -> kit::Task<T> {
-      co_return co_await std::move(*s);
-    }(f));
+    return zevo::test::finish_task(std::move(t));
   }
   static Reply fixture(const std::string& name) { return Reply::json(catalogueFixtureText(name)); }
   size_t hits(const std::string& path) const {
