@@ -25,8 +25,15 @@ std::optional<std::filesystem::path> resolve_app_icons_dir();
 // it exists, else none.
 std::optional<std::filesystem::path> window_icon_file();
 
-// Sets the window's icon list (256, 128, 64, 48, 32, 16 px) from the icon
-// file; logs a warning and keeps the icon name when the file cannot be read.
+// Decodes and scales the window icons from `file` (window_icon_file() in the
+// program) on a thread of their own, to be ready when the window is made.
+// Once per process, before set_window_icons; none when `file` is empty.
+void start_loading_window_icons(std::optional<std::filesystem::path> file);
+
+// Sets the window's icon list (256, 128, 64, 48, 32, 16 px): the icons
+// start_loading_window_icons() loaded when that ran (waiting for them if need
+// be), else those of window_icon_file(); logs a warning and keeps the icon name when the
+// file cannot be read.
 void set_window_icons(GtkWindow* window);
 
 }  // namespace zevo::host

@@ -1,6 +1,7 @@
 // zevo_music: the desktop host executable.
 #include <cstdlib>
 
+#include "host/app_icons.h"
 #include "host/my_application.h"
 #include "host/process_setup.h"
 #include "toolkit/engine/ui_library.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     if (!std::getenv("ZEVO_CORE_PATH")) libs.push_back(ui.parent_path() / "libzevo_core.so");
     zevo::kit::preload_libraries(std::move(libs));
   }
+  zevo::host::start_loading_window_icons(zevo::host::window_icon_file());
   MyApplication* app = my_application_new();
   zevo::host::start_font_setup();
   zevo::host::prefer_dark_theme_from_the_start();

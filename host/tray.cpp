@@ -2,6 +2,7 @@
 
 #include <libayatana-appindicator/app-indicator-enum-types.h>
 #include <libayatana-appindicator/app-indicator.h>
+#include <malloc.h>
 
 #include "host/app_icons.h"
 #include "toolkit/engine/kit_view.h"
@@ -21,7 +22,12 @@ G_DEFINE_TYPE(ZevoIndicator, zevo_indicator, APP_INDICATOR_TYPE)
 
 static GtkStatusIcon* zevo_indicator_fallback(AppIndicator* indicator) {
   zevo::kit::ensure_gtk_theme();
-  return APP_INDICATOR_CLASS(zevo_indicator_parent_class)->fallback(indicator);
+  GtkStatusIcon* icon = APP_INDICATOR_CLASS(zevo_indicator_parent_class)->fallback(indicator);
+  // Parsing the theme and indexing the icon theme free megabytes of
+  // temporaries amid what the UI has allocated since start-up; they go back
+  // to the system instead of staying resident.
+  malloc_trim(0);
+  return icon;
 }
 
 static void zevo_indicator_class_init(ZevoIndicatorClass* klass) {

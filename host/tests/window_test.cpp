@@ -1,12 +1,15 @@
 // The main window, the window channel and deep links, against the real host
 // application with a test UI in process.
 #include <cairo.h>
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
+#include "host/app_icons.h"
 #include "host/deep_links.h"
 #include "host/process_setup.h"
 #include "host/tests/host_harness.h"
@@ -160,6 +163,35 @@ TEST_F(HostWindow, TheWindowLooksTheSameBeforeAndAfterGtksThemeIsParsed) {
     ui.view->set_delegate(nullptr);
   });
   EXPECT_EQ(status, 0);
+}
+
+std::vector<int> icon_widths(GtkWidget* window) {
+  std::vector<int> widths;
+  GList* icons = gtk_window_get_icon_list(GTK_WINDOW(window));
+  for (GList* l = icons; l; l = l->next)
+    widths.push_back(gdk_pixbuf_get_width(GDK_PIXBUF(l->data)));
+  g_list_free(icons);
+  return widths;
+}
+
+// The icons are decoded and scaled on a thread while GTK starts; the window
+// gets them all when it is made.
+TEST_F(HostWindow, TheWindowGetsTheIconsLoadedAheadInEverySize) {
+  start_loading_window_icons(std::filesystem::path(ZEVO_BIN_DIR) / "data/zevo_assets/assets/icons" /
+                             kIconFile);
+  harness.run({"zevo_music"}, [](TestUi& ui) {
+    EXPECT_EQ(icon_widths(ui.state->window), (std::vector<int>{256, 128, 64, 48, 32, 16}));
+  });
+}
+
+TEST_F(HostWindow, AnUnreadableIconFileLeavesTheWindowWithoutIcons) {
+  const std::string path =
+      std::string(g_get_tmp_dir()) + "/zevo-not-a-png-" + std::to_string(getpid()) + ".png";
+  ASSERT_TRUE(g_file_set_contents(path.c_str(), "not a picture", -1, nullptr));
+  start_loading_window_icons(path);
+  harness.run({"zevo_music"},
+              [](TestUi& ui) { EXPECT_TRUE(icon_widths(ui.state->window).empty()); });
+  g_unlink(path.c_str());
 }
 
 TEST_F(HostWindow, DeepLinksWaitForInitTrayAndSecondLaunchBringsTheWindowForward) {
