@@ -8,13 +8,6 @@
 #include "toolkit/plugins/gtk_theme/gtk_theme.h"
 
 int main(int argc, char** argv) {
-  // The UI library and the core it opens lie beside the executable; loading
-  // them now overlaps with GTK's own start. A test run may name another core.
-  if (auto ui = zevo::kit::default_ui_library_path(); !ui.empty()) {
-    std::vector<std::filesystem::path> libs{ui};
-    if (!std::getenv("ZEVO_CORE_PATH")) libs.push_back(ui.parent_path() / "libzevo_core.so");
-    zevo::kit::preload_libraries(std::move(libs));
-  }
   zevo::host::start_loading_window_icons(zevo::host::window_icon_file());
   MyApplication* app = my_application_new();
   zevo::host::start_font_setup();
@@ -22,6 +15,16 @@ int main(int argc, char** argv) {
   zevo::host::open_display_without_gl();
   // The view draws the whole window; GTK's theme waits for GTK's own dialogs.
   zevo::kit::start_on_blank_gtk_theme();
+  // The UI library and the core it opens lie beside the executable; they load
+  // while the application registers and makes its window. Not before this
+  // point: opening the display and the stand-in theme both open modules
+  // through GModule, whose lock the preload holds while a library loads, so
+  // they would wait for all of it. A test run may name another core.
+  if (auto ui = zevo::kit::default_ui_library_path(); !ui.empty()) {
+    std::vector<std::filesystem::path> libs{ui};
+    if (!std::getenv("ZEVO_CORE_PATH")) libs.push_back(ui.parent_path() / "libzevo_core.so");
+    zevo::kit::preload_libraries(std::move(libs));
+  }
   int status = g_application_run(G_APPLICATION(app), argc, argv);
   g_object_unref(app);
   return status;

@@ -23,7 +23,9 @@ std::filesystem::path default_ui_library_path();
 // Opens `paths` (absolute; missing ones are skipped) on a thread of its own
 // and keeps them open, so that mapping and relocating them overlaps with the
 // toolkit's start on the main thread; opening one again later finds it
-// loaded. Returns at once.
+// loaded. Returns at once. GModule's lock is held while each one loads, so
+// the main thread's own module loads (GTK's start, GIO's modules) wait for
+// it: start this after them.
 void preload_libraries(std::vector<std::filesystem::path> paths);
 
 // An opened library. Move-only; the handle is closed on destruction, but the
