@@ -76,6 +76,8 @@ TEST_F(GtkTheme, AThemeSettingChangeParsesTheRealTheme) {
 }
 
 TEST_F(GtkTheme, TheFileChooserOpensInTheRealTheme) {
+  // The chooser saves its settings on closing: into memory, not the user's.
+  g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
   start_on_blank_gtk_theme();
   std::optional<std::optional<std::filesystem::path>> picked;
   auto root = spawn([](auto* out) -> Task<void> {
