@@ -95,9 +95,31 @@ void FakeSocial::set_online(long long user, bool online, Json activity) {
 
 long long FakeSocial::notify(long long user, std::string kind, long long actor, std::string ref,
                              std::string text, Json extra) {
-  std::lock_guard lock(mutex_);
-  return notify_locked(user, std::move(kind), actor, std::move(ref), std::move(text),
+  long long id = 0;
+  {
+    std::lock_guard lock(mutex_);
+    id = notify_locked(user, std::move(kind), actor, std::move(ref), std::move(text),
                        std::move(extra));
+  }
+  push_pending();
+  return id;
+}
+
+void FakeSocial::on_notify(std::function<void(long long, const std::string&)> push) {
+  std::lock_guard lock(mutex_);
+  push_ = std::move(push);
+}
+
+void FakeSocial::push_pending() {
+  std::function<void(long long, const std::string&)> push;
+  std::vector<std::pair<long long, std::string>> pending;
+  {
+    std::lock_guard lock(mutex_);
+    push = push_;
+    pending.swap(pending_);
+  }
+  if (push)
+    for (const auto& [user, kind] : pending) push(user, kind);
 }
 
 long long FakeSocial::notify_locked(long long user, std::string kind, long long actor,
@@ -111,6 +133,7 @@ long long FakeSocial::notify_locked(long long user, std::string kind, long long 
   n.created_at = (long long)std::time(nullptr);
   n.extra = extra.is_object() ? std::move(extra) : Json::object();
   users_[user].notes.push_back(n);
+  if (push_) pending_.emplace_back(user, n.kind);
   return n.id;
 }
 
@@ -185,6 +208,12 @@ FakeSocial::User* FakeSocial::by_handle(const std::string& handle) {
 }
 
 Reply FakeSocial::handle(const RecordedRequest& r) {
+  Reply reply = handle_request(r);
+  push_pending();
+  return reply;
+}
+
+Reply FakeSocial::handle_request(const RecordedRequest& r) {
   std::lock_guard lock(mutex_);
   if (auto q = queued_.find(r.method + " " + r.path); q != queued_.end() && !q->second.empty()) {
     Reply reply = std::move(q->second.front());

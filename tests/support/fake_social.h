@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -62,6 +63,10 @@ class FakeSocial {
   // A notification for `user`; its id is the next one. Returns the id.
   long long notify(long long user, std::string kind, long long actor, std::string ref = {},
                    std::string text = {}, nlohmann::json extra = nlohmann::json::object());
+  // Called for each new notification, as the service tells a user's open
+  // realtime socket that there is news ("notify" with the kind); runs on
+  // the serving thread after the answer was made, or on the caller's.
+  void on_notify(std::function<void(long long user, const std::string& kind)> push);
   // The next id handed out (ids only grow).
   void set_next_id(long long id);
   std::vector<Notification> notifications(long long user) const;
@@ -111,6 +116,7 @@ class FakeSocial {
     nlohmann::json prefs = nlohmann::json::object();
   };
   Reply handle(const RecordedRequest& r);
+  Reply handle_request(const RecordedRequest& r);
   Reply handle_locked(const RecordedRequest& r, User& me);  // mutex_ held
   Reply friends_locked(const RecordedRequest& r, User& me);
   Reply notifications_locked(const RecordedRequest& r, User& me);
@@ -120,6 +126,7 @@ class FakeSocial {
   User* by_token(const RecordedRequest& r);    // mutex_ held
   User* by_handle(const std::string& handle);  // mutex_ held
   nlohmann::json card_locked(long long id, bool presence) const;
+  void push_pending();  // mutex_ not held
   long long notify_locked(long long user, std::string kind, long long actor, std::string ref,
                           std::string text, nlohmann::json extra);
 
@@ -137,6 +144,8 @@ class FakeSocial {
   long long next_message_ = 1;                                  // guarded
   std::map<std::string, std::deque<Reply>> queued_;             // guarded
   std::map<std::string, nlohmann::json> bodies_;                // guarded
+  std::function<void(long long, const std::string&)> push_;     // guarded
+  std::vector<std::pair<long long, std::string>> pending_;      // to push, guarded
 };
 
 }  // namespace zevo::test

@@ -55,7 +55,12 @@ bool ProgramRun::type(const std::string& text) {
 }
 
 bool ProgramRun::raise() {
-  return run_tool({"xdotool", "windowraise", std::to_string(window_)}, display_).has_value();
+  // Without a window manager the last window mapped holds the keyboard:
+  // the raised one takes it.
+  return run_tool({"xdotool", "windowraise", std::to_string(window_), "windowfocus",
+                   std::to_string(window_)},
+                  display_)
+      .has_value();
 }
 
 bool ProgramRun::mpris(const char* method) {

@@ -38,7 +38,8 @@ class ProgramRun {
   bool clickAt(int x, int y, int button = 1);
   bool key(const std::string& name);
   bool type(const std::string& text);
-  // Raises the window over the other programs' windows on the display.
+  // Raises the window over the other programs' windows on the display and
+  // gives it the keyboard.
   bool raise();
   // Calls a method of the MPRIS2 player ("Next", "Pause", …).
   bool mpris(const char* method);

@@ -1,5 +1,7 @@
 #include "ui/app/root_app.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -173,16 +175,22 @@ class RootAppState : public kit::State<RootApp>, public NavigatorPort, public No
   }
 
   // ---- NoticePort ----
+  // Each notice goes to the log too: what the user was told is part of a
+  // problem report.
   void showNotice(const std::string& text, int seconds) override {
     if (!rootContext_ || !mounted()) return;
+    logNotice(text);
     showAppSnackBar(*rootContext_, i18n::translate(text), std::chrono::seconds(seconds));
   }
   void showNoticeWithAction(const std::string& text, int seconds, const std::string& actionLabel,
                             std::function<void()> action) override {
     if (!rootContext_ || !mounted()) return;
+    logNotice(text);
     showAppSnackBar(*rootContext_, i18n::translate(text), i18n::translate(actionLabel),
                     std::move(action), std::chrono::seconds(seconds));
   }
+
+  static void logNotice(const std::string& text) { fmt::print(stderr, "[app] notice: {}\n", text); }
 
   // ---- NavigatorPort ----
   bool ready() const override { return navigator_ != nullptr && mounted(); }

@@ -1,92 +1,24 @@
 // Desktop notifications seen by a notification server of our own on the
 // private session bus.
-#include "toolkit/plugins/desktop_notifier.h"
-
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <mutex>
 #include <vector>
 
+#include "tests/support/fake_notifications.h"
 #include "toolkit/async/main_context.h"
+#include "toolkit/plugins/desktop_notifier.h"
 #include "toolkit/plugins/plugin_error.h"
 #include "toolkit/plugins/tests/bus_environment.h"
-#include "toolkit/plugins/tests/fake_service.h"
 
 namespace zevo::kit {
 namespace {
 
-constexpr const char* kXml = R"(<node><interface name="org.freedesktop.Notifications">
-  <method name="GetCapabilities"><arg type="as" direction="out"/></method>
-  <method name="Notify"><arg type="s"/><arg type="u"/><arg type="s"/><arg type="s"/><arg type="s"/>
-    <arg type="as"/><arg type="a{sv}"/><arg type="i"/><arg type="u" direction="out"/></method>
-  <method name="CloseNotification"><arg type="u"/></method>
-  <method name="GetServerInformation"><arg type="s" direction="out"/><arg type="s" direction="out"/>
-    <arg type="s" direction="out"/><arg type="s" direction="out"/></method>
-  <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
-  <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
-</interface></node>)";
-
-struct Notified {
-  std::string summary, body;
-  std::vector<std::string> actions;
-  guint32 replaces = 0;
-};
-
-class NotificationServer {
+// The desktop's notification server on the tests' private session bus.
+class NotificationServer : public zevo::test::FakeNotifications {
  public:
-  NotificationServer()
-      : service_(test::BusEnvironment::bus().address(), "org.freedesktop.Notifications",
-                 "/org/freedesktop/Notifications", kXml,
-                 [this](const std::string& m, GVariant* p) { return answer(m, p); }) {}
-
-  void set_caps(std::vector<std::string> caps) {
-    std::lock_guard lock(mutex_);
-    caps_ = std::move(caps);
-  }
-  std::vector<Notified> notified() {
-    std::lock_guard lock(mutex_);
-    return notified_;
-  }
-  guint32 last_id() const { return next_id_ - 1; }
-  void click(guint32 id) { service_.emit("ActionInvoked", g_variant_new("(us)", id, "default")); }
-
- private:
-  GVariant* answer(const std::string& method, GVariant* params) {
-    std::lock_guard lock(mutex_);
-    if (method == "GetCapabilities") {
-      GVariantBuilder b;
-      g_variant_builder_init(&b, G_VARIANT_TYPE("as"));
-      for (auto& c : caps_) g_variant_builder_add(&b, "s", c.c_str());
-      return g_variant_new("(as)", &b);
-    }
-    if (method == "GetServerInformation") return g_variant_new("(ssss)", "fake", "zevo", "1", "1.2");
-    if (method == "Notify") {
-      const gchar *app, *icon, *summary, *body;
-      guint32 replaces;
-      GVariantIter* actions;
-      GVariant* hints;
-      gint32 timeout;
-      g_variant_get(params, "(&su&s&s&sas@a{sv}i)", &app, &replaces, &icon, &summary, &body, &actions, &hints,
-                    &timeout);
-      Notified n{summary, body, {}, replaces};
-      const gchar* a;
-      while (g_variant_iter_next(actions, "&s", &a)) n.actions.emplace_back(a);
-      g_variant_iter_free(actions);
-      g_variant_unref(hints);
-      notified_.push_back(n);
-      return g_variant_new("(u)", replaces ? replaces : next_id_++);
-    }
-    if (method == "CloseNotification") return g_variant_new("()");
-    return nullptr;
-  }
-
-  std::mutex mutex_;
-  std::vector<std::string> caps_{"body", "body-markup", "actions"};
-  std::vector<Notified> notified_;
-  std::atomic<guint32> next_id_{41};
-  test::FakeService service_;
+  NotificationServer() : FakeNotifications(test::BusEnvironment::bus().address()) {}
+  std::vector<Shown> notified() const { return shown(); }
 };
 
 TEST(DesktopNotifierTest, EscapesTheBodyAddsTheDefaultActionAndRoutesTheClick) {

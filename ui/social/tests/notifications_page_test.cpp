@@ -204,6 +204,22 @@ TEST_F(NotificationsPageTest, AFailedFirstLoadOfFriendRequestsSaysSo) {
   EXPECT_FALSE(shows("У вас пока нет друзей"));
 }
 
+TEST_F(NotificationsPageTest, FriendRequestsDrawnInBothLanguages) {
+  signIn();
+  social_.request(8, 7);
+  social_.befriend(7, 9);
+  for (const char* language : {"ru", "en"}) {
+    i18n::uiLanguage().set(language);
+    FriendRequestsDialogDeps d;
+    d.api = client_.get();
+    showOpener();
+    showFriendRequestsDialog(*homeContext(), d);
+    ASSERT_TRUE(waitFor([&] { return shows("Борис") && shows("Вера"); })) << dumpTexts();
+    frames(20);
+    EXPECT_TRUE(matchesGolden(std::string("friend_requests_") + language)) << language;
+  }
+}
+
 TEST_F(NotificationsPageTest, DrawnInBothLanguages) {
   signIn();
   seed();

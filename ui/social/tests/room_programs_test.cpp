@@ -1,12 +1,17 @@
 // Two real zevo_music processes on one private X server, each with its own
-// HOME, session bus and ALSA file PCM, signed in as Анна and Борис against
-// one fake service, with SoundCloud played from saved answers: Анна creates
-// a room from the sidebar's "Слушать вместе", Борис joins it by its typed
-// code. The room's queue starts; then Анна skips, seeks with the arrow key
-// and pauses, each from her own program. Борис's player, read over his
-// MPRIS2 (track, status) and from what his PCM plays (each track is a
-// chirp whose pitch tells the position), follows within 1.5 s of her
-// (after a seek within the room's own 2 s step).
+// HOME, session bus (with a desktop notification server of its own) and
+// ALSA file PCM, signed in as Анна and Борис against one fake service,
+// with SoundCloud played from saved answers. Анна finds Борис in her
+// settings' "Друзья и заявки" and asks to be friends; his desktop and his
+// notifications page show it within one poll and his "Принять" makes them
+// friends. Анна creates a room from the sidebar's "Слушать вместе" and
+// invites him; his click on the desktop's invitation joins it. The room's
+// queue starts; then Анна skips, seeks with the arrow key and pauses, each
+// from her own program. Борис's player, read over his MPRIS2 (track,
+// status) and from what his PCM plays (each track is a chirp whose pitch
+// tells the position), follows within 1.5 s of her (after a seek within
+// the room's own 2 s step). Her "Закрыть комнату" tells him "Комната
+// закрыта".
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -14,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +31,7 @@
 
 #include "core/components/audio/tests/audio_test_support.h"
 #include "tests/support/dbus_session.h"
+#include "tests/support/fake_notifications.h"
 #include "tests/support/fake_service.h"
 #include "tests/support/fake_social.h"
 #include "tests/support/fake_user_data.h"
@@ -47,10 +54,25 @@ using zevo::test::Reply;
 using zevo::test::run_tool;
 
 // In the 1280 × 820 window: the sidebar's "Слушать вместе", and in its
-// dialog's landing "Создать комнату" and the room code's field.
+// dialog's landing "Создать комнату"; in the room it shows, the first
+// friend's "Позвать" and the column of the host's "Закрыть комнату" (the
+// dialog's first tonal button: its height follows the queue), then the
+// question's confirming button.
 constexpr int kTogetherX = 117, kTogetherY = 449;
 constexpr int kCreateX = 640, kCreateY = 564;
-constexpr int kCodeX = 600, kCodeY = 623;
+constexpr int kInviteX = 800, kInviteY = 467;
+constexpr int kCloseRoomX = 640, kCloseRoomScanX = 450;
+constexpr std::uint32_t kTonalFill = 0x201a38;
+constexpr std::uint32_t kConfirmFill = 0xffb4ab;  // a destructive question's "Да"
+// The sidebar's "Настройки", the settings page's privacy tab and its row
+// "Друзья и заявки"; in that dialog the first search result's "Добавить"
+// and the close button.
+constexpr int kSettingsX = 100, kSettingsY = 281;
+constexpr int kPrivacyTabX = 709, kTabY = 207;
+constexpr int kFriendsRowX = 600, kFriendsRowY = 474;
+constexpr int kAddX = 809, kAddY = 466, kDialogCloseX = 850, kDialogCloseY = 348;
+// The top bar's bell and the first row's "Принять" on the notifications page.
+constexpr int kBellX = 848, kBellY = 69, kAcceptX = 820, kAcceptY = 244;
 // An empty spot of the top bar: a click there gives the shell the keys.
 constexpr int kQuietX = 1000, kQuietY = 20;
 
@@ -114,6 +136,26 @@ std::optional<double> chirpPosition(const fs::path& capture, double base) {
   return (*pitch - base) / kSlope;
 }
 
+// The middle of the first run of `colour` down the column x between y0 and
+// y1; none when the column has none.
+std::optional<int> firstRunOf(const zevo::test::Shot& shot, int x, std::uint32_t colour, int y0,
+                              int y1) {
+  auto near = [&](std::uint32_t a) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(int(a >> shift & 0xFF) - int(colour >> shift & 0xFF)) > 3) return false;
+    return true;
+  };
+  if (shot.empty()) return std::nullopt;
+  for (int y = y0; y < y1 && y < shot.height; ++y) {
+    if (!near(shot.at(x, y))) continue;
+    int end = y;
+    while (end + 1 < y1 && end + 1 < shot.height && near(shot.at(x, end + 1))) ++end;
+    if (end - y >= 20) return (y + end) / 2;
+    y = end;
+  }
+  return std::nullopt;
+}
+
 Json roomTrack(const std::string& id, const std::string& title, const std::string& artist) {
   return Json{{"source", "soundcloud"}, {"id", id},           {"title", title},
               {"artist", artist},       {"artwork", nullptr}, {"duration", double(kTrackSeconds)}};
@@ -124,6 +166,7 @@ Json roomTrack(const std::string& id, const std::string& title, const std::strin
 struct Member {
   zevo::test::TempDir home;
   std::unique_ptr<zevo::test::DbusSession> bus;
+  std::unique_ptr<zevo::test::FakeNotifications> desktop;
   std::unique_ptr<zevo::test::audio::AlsaCapture> alsa;
   std::unique_ptr<zevo::test::ProgramRun> run;
 
@@ -131,6 +174,7 @@ struct Member {
              const std::string& username) {
     zevo::test::write_program_session(home.path(), token, id, username);
     bus = std::make_unique<zevo::test::DbusSession>();
+    desktop = std::make_unique<zevo::test::FakeNotifications>(bus->address());
     alsa = std::make_unique<zevo::test::audio::AlsaCapture>(home.path());
     run = std::make_unique<zevo::test::ProgramRun>(display, home.path(), bus->address());
     return run->up();
@@ -142,6 +186,7 @@ struct Member {
     return run->clickAt(x, y);
   }
   std::optional<double> position(double base) { return chirpPosition(alsa->capture(), base); }
+  bool logged(const std::string& line) { return run->log().find(line) != std::string::npos; }
 };
 
 std::size_t actions(zevo::test::FakeSocial& social, const std::string& code,
@@ -190,7 +235,10 @@ TEST(RoomPrograms, TheHostsTrackPositionAndPauseReachTheMembersPlayer) {
   data.add_user("tok-b", 8, "boris");
   social.add_user("tok-a", 7, "anna", "Анна");
   social.add_user("tok-b", 8, "boris", "Борис");
-  social.befriend(7, 8);
+  // The service tells an open realtime socket of each new notification.
+  social.on_notify([&](long long user, const std::string& kind) {
+    data.ws_send(user, Json{{"type", "notify"}, {"kind", kind}}.dump());
+  });
   zevo::test::EnvGuard service("ZEVO_SERVICE_URL", svc.base_url());
 
   Member anna, boris;
@@ -203,25 +251,76 @@ TEST(RoomPrograms, TheHostsTrackPositionAndPauseReachTheMembersPlayer) {
   };
   std::this_thread::sleep_for(2s);  // both shells settle
 
-  // Анна: "Слушать вместе", "Создать комнату".
+  auto asked = [&](const std::string& path) {
+    std::size_t n = 0;
+    for (const auto& r : svc.requests()) n += r.path == path ? 1 : 0;
+    return n;
+  };
+  auto polls = [&](const std::string& token) {
+    std::size_t n = 0;
+    for (const auto& r : svc.requests())
+      if (r.path == "/api/notifications" && r.header("Authorization") == "Bearer " + token) ++n;
+    return n;
+  };
+  ASSERT_TRUE(waitFor([&] { return polls("tok-b") >= 1 && data.ws_connections() >= 2; }, 30s))
+      << "Борис's program took no first poll or no realtime socket";
+
+  // Анна: "Настройки", the privacy tab, "Друзья и заявки"; "@boris" typed
+  // into its search, "Добавить" on the result.
+  ASSERT_TRUE(anna.click(kSettingsX, kSettingsY));
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(anna.click(kPrivacyTabX, kTabY));
+  std::this_thread::sleep_for(1500ms);
+  shot(anna, "01_anna_privacy");
+  const std::size_t listReads = svc.requests_to("GET", "/api/friends").size();
+  ASSERT_TRUE(anna.click(kFriendsRowX, kFriendsRowY));
+  ASSERT_TRUE(
+      waitFor([&] { return svc.requests_to("GET", "/api/friends").size() > listReads; }, 20s))
+      << "\"Друзья и заявки\" did not open";
+  std::this_thread::sleep_for(800ms);
+  shot(anna, "02_anna_friends_dialog");
+  ASSERT_TRUE(anna.run->type("@boris"));
+  ASSERT_TRUE(waitFor([&] { return asked("/api/users/search") > 0; }, 20s))
+      << "the typed handle searched nothing";
+  std::this_thread::sleep_for(1s);
+  shot(anna, "03_anna_search");
+  const std::size_t bPolls = polls("tok-b");
+  ASSERT_TRUE(anna.click(kAddX, kAddY));
+  ASSERT_TRUE(waitFor([&] { return social.requested(7, 8); }, 20s))
+      << "\"Добавить\" sent no friend request";
+
+  // Борис: within one poll his desktop shows it, and so does his page.
+  ASSERT_TRUE(waitFor(
+      [&] { return boris.desktop->find("Анна хочет добавить тебя в друзья").has_value(); }, 30s))
+      << "the friend request reached no desktop notification";
+  EXPECT_LE(polls("tok-b"), bPolls + 2) << "the request took more than one poll";
+  ASSERT_TRUE(anna.click(kDialogCloseX, kDialogCloseY));
+  ASSERT_TRUE(boris.click(kBellX, kBellY));
+  ASSERT_TRUE(
+      waitFor([&] { return !svc.requests_to("POST", "/api/notifications/read").empty(); }, 20s))
+      << "Борис's notifications page did not load";
+  std::this_thread::sleep_for(1500ms);  // the rows enter
+  shot(boris, "03_boris_notifications");
+  ASSERT_TRUE(boris.click(kAcceptX, kAcceptY));
+  ASSERT_TRUE(waitFor([&] { return social.friends(7, 8); }, 20s)) << "\"Принять\" made no friends";
+
+  // Анна: "Слушать вместе", "Создать комнату", "Позвать" at Борис.
   ASSERT_TRUE(anna.click(kTogetherX, kTogetherY));
   std::this_thread::sleep_for(1500ms);
-  shot(anna, "01_anna_landing");
+  shot(anna, "04_anna_landing");
   ASSERT_TRUE(anna.click(kCreateX, kCreateY));
   ASSERT_TRUE(waitFor([&] { return !social.room_codes().empty(); }, 20s)) << "no room was made";
   const std::string code = social.room_codes().front();
   EXPECT_EQ(social.room(code)->host, 7);
-  std::this_thread::sleep_for(1s);
-  shot(anna, "02_anna_room");
-
-  // Борис: the same dialog, the code typed into its field, Enter.
-  ASSERT_TRUE(boris.click(kTogetherX, kTogetherY));
   std::this_thread::sleep_for(1500ms);
-  ASSERT_TRUE(boris.click(kCodeX, kCodeY));
-  std::this_thread::sleep_for(300ms);
-  ASSERT_TRUE(boris.run->type(code));
-  shot(boris, "03_boris_code");
-  ASSERT_TRUE(boris.run->key("Return"));
+  shot(anna, "05_anna_room");
+  ASSERT_TRUE(anna.click(kInviteX, kInviteY));
+  ASSERT_TRUE(
+      waitFor([&] { return boris.desktop->find("Анна зовёт слушать вместе").has_value(); }, 30s))
+      << "the invitation reached no desktop notification";
+
+  // Борис clicks the desktop's invitation: it routes "r:<code>", he joins.
+  boris.desktop->click(boris.desktop->find("Анна зовёт слушать вместе")->id);
   ASSERT_TRUE(waitFor(
       [&] {
         auto r = social.room(code);
@@ -230,7 +329,7 @@ TEST(RoomPrograms, TheHostsTrackPositionAndPauseReachTheMembersPlayer) {
       20s))
       << "Борис did not join";
   std::this_thread::sleep_for(1s);
-  shot(boris, "04_boris_room");
+  shot(boris, "06_boris_room");
 
   // The room's queue starts (as Анна's other device would start it); both
   // programs play it from the room's position.
@@ -282,7 +381,7 @@ TEST(RoomPrograms, TheHostsTrackPositionAndPauseReachTheMembersPlayer) {
   std::printf("after the jump (%lld ms behind): %s\n",
               (long long)std::chrono::duration_cast<std::chrono::milliseconds>(lag).count(),
               positions(kSecondBase).c_str());
-  shot(boris, "05_boris_second");
+  shot(boris, "07_boris_second");
 
   // Анна seeks ahead with the arrow key: Борис's player seeks with her.
   ASSERT_TRUE(anna.click(kQuietX, kQuietY));
@@ -310,7 +409,26 @@ TEST(RoomPrograms, TheHostsTrackPositionAndPauseReachTheMembersPlayer) {
   ASSERT_TRUE(waitFor([&] { return anna.run->status() == "Paused"; }, 10s));
   EXPECT_TRUE(waitFor([&] { return boris.run->status() == "Paused"; }, 1500ms))
       << boris.run->status().value_or("?");
-  shot(boris, "06_boris_paused");
+  shot(boris, "08_boris_paused");
+
+  // Анна closes the room from its dialog; Борис is told "Комната закрыта".
+  ASSERT_TRUE(anna.click(kTogetherX, kTogetherY));
+  std::this_thread::sleep_for(1500ms);
+  shot(anna, "09_anna_room_again");
+  const auto closeRoomY =
+      firstRunOf(screen.grab(anna.run->window()), kCloseRoomScanX, kTonalFill, 60, 420);
+  ASSERT_TRUE(closeRoomY) << "no \"Закрыть комнату\" in Анна's dialog";
+  ASSERT_TRUE(anna.click(kCloseRoomX, *closeRoomY));
+  const zevo::test::Shot question = zevo::test::changed_shot(screen, anna.run->window(), 0, 0, 0, 0,
+                                                             screen.grab(anna.run->window()));
+  question.writePng(shotsDir() / "10_anna_close_question.png");
+  const auto confirm = question.find(kConfirmFill, 3, 200);
+  ASSERT_TRUE(confirm) << "no confirming button in the question";
+  ASSERT_TRUE(anna.click(confirm->centreX(), confirm->centreY()));
+  ASSERT_TRUE(waitFor([&] { return !social.room(code); }, 20s)) << "the room was not closed";
+  ASSERT_TRUE(waitFor([&] { return boris.logged("[app] notice: Комната закрыта"); }, 20s))
+      << "Борис was not told the room closed";
+  shot(boris, "11_boris_room_closed");
 }
 
 }  // namespace

@@ -12,18 +12,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/dbus_session.h"
+#include "tests/support/fake_notifications.h"
 #include "tests/support/fake_service.h"
 #include "tests/support/fake_social.h"
 #include "tests/support/fake_user_data.h"
@@ -31,7 +30,6 @@
 #include "tests/support/private_x.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_shot.h"
-#include "toolkit/plugins/tests/fake_service.h"
 
 namespace zevo::ui {
 namespace {
@@ -62,74 +60,6 @@ fs::path shotsDir() {
 bool tools() {
   return run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool"}, "").has_value();
 }
-
-// The desktop's notification server on the program's session bus: it
-// records what is shown and can click a notification.
-class NotificationServer {
- public:
-  struct Shown {
-    std::string summary, body;
-    guint32 id = 0;
-  };
-  explicit NotificationServer(const std::string& bus)
-      : service_(bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", kXml,
-                 [this](const std::string& m, GVariant* p) { return answer(m, p); }) {}
-  std::vector<Shown> shown() {
-    std::lock_guard lock(mutex_);
-    return shown_;
-  }
-  std::optional<Shown> find(const std::string& summary) {
-    for (const Shown& s : shown())
-      if (s.summary == summary) return s;
-    return std::nullopt;
-  }
-  void click(guint32 id) { service_.emit("ActionInvoked", g_variant_new("(us)", id, "default")); }
-
- private:
-  static constexpr const char* kXml = R"(<node><interface name="org.freedesktop.Notifications">
-  <method name="GetCapabilities"><arg type="as" direction="out"/></method>
-  <method name="Notify"><arg type="s"/><arg type="u"/><arg type="s"/><arg type="s"/><arg type="s"/>
-    <arg type="as"/><arg type="a{sv}"/><arg type="i"/><arg type="u" direction="out"/></method>
-  <method name="CloseNotification"><arg type="u"/></method>
-  <method name="GetServerInformation"><arg type="s" direction="out"/><arg type="s" direction="out"/>
-    <arg type="s" direction="out"/><arg type="s" direction="out"/></method>
-  <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
-  <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
-</interface></node>)";
-
-  GVariant* answer(const std::string& method, GVariant* params) {
-    std::lock_guard lock(mutex_);
-    if (method == "GetCapabilities") {
-      GVariantBuilder b;
-      g_variant_builder_init(&b, G_VARIANT_TYPE("as"));
-      for (const char* c : {"body", "body-markup", "actions"}) g_variant_builder_add(&b, "s", c);
-      return g_variant_new("(as)", &b);
-    }
-    if (method == "GetServerInformation")
-      return g_variant_new("(ssss)", "fake", "zevo", "1", "1.2");
-    if (method == "Notify") {
-      const gchar *app, *icon, *summary, *body;
-      guint32 replaces;
-      GVariantIter* actions;
-      GVariant* hints;
-      gint32 timeout;
-      g_variant_get(params, "(&su&s&s&sas@a{sv}i)", &app, &replaces, &icon, &summary, &body,
-                    &actions, &hints, &timeout);
-      g_variant_iter_free(actions);
-      g_variant_unref(hints);
-      const guint32 id = replaces ? replaces : next_id_++;
-      shown_.push_back({summary, body, id});
-      return g_variant_new("(u)", id);
-    }
-    if (method == "CloseNotification") return g_variant_new("()");
-    return nullptr;
-  }
-
-  std::mutex mutex_;
-  std::vector<Shown> shown_;
-  std::atomic<guint32> next_id_{41};
-  zevo::kit::test::FakeService service_;
-};
 
 class SocialProgramTest : public ::testing::Test {
  protected:
@@ -255,7 +185,7 @@ TEST_F(SocialProgramTest, TheBellOpensTheNotificationsWhereARequestIsAccepted) {
 
 TEST_F(SocialProgramTest, ARequestAndAnInvitationReachTheDesktopAndTheInvitationJoinsItsRoom) {
   if (!tools()) GTEST_SKIP() << "needs Xvfb and xdotool";
-  NotificationServer desktop(bus_.address());
+  zevo::test::FakeNotifications desktop(bus_.address());
   ASSERT_TRUE(start());
   ASSERT_TRUE(waitFor([&] { return polls() >= 1; }, 30s)) << "no notification poll";
   ASSERT_TRUE(waitFor([&] { return data_.ws_connections() > 0; }, 30s)) << "no realtime socket";
