@@ -90,26 +90,27 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     scope_.cancel();
   }
 
-  ViewPtr build(kit::BuildContext& ctx) override {
-    const ShellColors& c = shellColorsOf(ctx);
-    const core::Playlist* playlist = current();
-    if (!playlist) {
-      return loaded_ ? kit::center(libraryLine(translate("Плейлист не найден или удалён"),
-                                               libraryText(16, 600, argb(c.onSurface))))
-                     : kit::center(libraryProgress());
-    }
+  ViewPtr build(kit::BuildContext&) override {
     auto weak = weakThis<PlaylistPageState>();
     PageShellHooksOptions host;
     host.builder = [weak](kit::BuildContext& ctx,
                           const std::shared_ptr<TrackSelection>& selection) -> ViewPtr {
       auto s = weak.lock();
-      if (!s || !s->mounted() || !s->current()) return kit::sizedBox(0, 0);
-      return s->body(ctx, *s->current(), selection);
+      if (!s || !s->mounted()) return kit::sizedBox(0, 0);
+      if (const core::Playlist* p = s->current()) return s->body(ctx, *p, selection);
+      // Not (or not yet) in the loaded list: nothing but the select-all
+      // toggle, so a deleted playlist leaves a blank page, not a message.
+      return kit::column({s->emptyHeader(selection), kit::expanded(kit::sizedBox(0, 0))},
+                         {.crossAxisAlignment = kit::CrossAxisAlignment::stretch});
     };
+    // Read at the time of the tap from the shared list, so a select-all
+    // right after a reload takes the stored tracks.
     host.tracks = [weak]() -> std::vector<core::Track> {
       auto s = weak.lock();
-      if (!s || !s->current()) return {};
-      return s->shownTracks(*s->current());
+      if (!s || !playlistsCache()) return {};
+      for (const auto& p : *playlistsCache())
+        if (p.id == s->view().playlistId) return s->shownTracks(p);
+      return {};
     };
     host.onRemove = [weak](std::vector<core::Track> tracks) -> kit::Task<void> {
       return removeSelected(weak, std::move(tracks));
@@ -122,8 +123,13 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     const std::string q = libraryQuery(query_);
     std::vector<core::Track> out;
     for (const auto& t : playlist.tracks)
-      if (!searchOpen_ || trackMatchesQuery(t, q)) out.push_back(t);
+      if (trackMatchesQuery(t, q)) out.push_back(t);
     return out;
+  }
+
+  ViewPtr emptyHeader(const std::shared_ptr<TrackSelection>& selection) {
+    return kit::padding(kit::EdgeInsets::only(12, 8, 12, 0),
+                        kit::row({kit::spacer(), selectAllButton(selection)}));
   }
 
   ViewPtr body(kit::BuildContext& ctx, const core::Playlist& pl,
@@ -314,10 +320,10 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     (void)c;
     return kit::padding(
         kit::EdgeInsets::only(12, 8, 12, 0),
-        kit::row({kit::spacer(), selectAllButton(selection),
-                  shellToolbarButton(translate(searchOpen_ ? "Закрыть поиск" : "Поиск в плейлисте"),
-                                     searchOpen_ ? "close" : "search", searchOpen_,
+        kit::row({kit::spacer(),
+                  shellToolbarButton(translate("Поиск в плейлисте"), "search", searchOpen_,
                                      with([](PlaylistPageState& s) { s.toggleSearch(); })),
+                  selectAllButton(selection),
                   shellToolbarButton(translate("Сменить обложку"), "photo_camera", false,
                                      with([p](PlaylistPageState& s) { s.changeCover(p); })),
                   shellToolbarButton(

@@ -223,7 +223,8 @@ class SelectionBarState : public kit::State<SelectionBarView> {
         kit::sizedBox(8, std::nullopt),
         kit::expanded(
             kit::fitted(kit::BoxFit::scaleDown,
-                        kit::text(translate("Выбрано: ") + std::to_string(sel->selectedCount()),
+                        kit::text(i18n::fillPlaceholder(translate("Выбрано: {n}"), "n",
+                                                        std::to_string(sel->selectedCount())),
                                   count, {.maxLines = 1, .softWrap = false}),
                         kit::Alignment::centerLeft())),
         barButton(c, size, "queue_play_next",

@@ -351,6 +351,9 @@ TEST_F(LibraryPageOnCore, TheRootViewShowsTheLibrarysCollectionsAsTilesAndAsALis
       {"library_list_ru_1000", "ru", {1000, 700}, true, "", "Плейлист · 2 трека"},
       {"library_query_ru_1280", "ru", {1280, 820}, false, "kettle", "Треки · 2"},
       {"library_nothing_en_1000", "en", {1000, 700}, false, "zzz", "Nothing found"},
+      {"library_list_en_1280", "en", {1280, 820}, true, "", "Playlist · 2 tracks"},
+      {"library_query_en_1000", "en", {1000, 700}, false, "kettle", "Tracks · 2"},
+      {"library_nothing_ru_1280", "ru", {1280, 820}, false, "zzz", "Ничего не найдено"},
   };
   for (const Shot& s : shots) {
     SCOPED_TRACE(s.name);
@@ -360,6 +363,32 @@ TEST_F(LibraryPageOnCore, TheRootViewShowsTheLibrarysCollectionsAsTilesAndAsALis
     show(false, std::nullopt, s.size);
     ASSERT_TRUE(showsText(s.waitFor));
     settleFrames();
+    EXPECT_TRUE(golden(s.name));
+  }
+}
+
+// A library without playlists or favourites: the favourites tile alone,
+// with its count of 0, once loaded.
+TEST_F(LibraryPageOnCore, AFreshLibraryShowsTheFavouritesTileAlone) {
+  playlistBackend().myPlaylists = []() -> kit::Task<std::vector<core::Playlist>> { co_return {}; };
+  libraryBackend().favoriteTracks = []() -> kit::Task<std::vector<core::Track>> { co_return {}; };
+  struct Shot {
+    const char* name;
+    const char* lang;
+    kit::Size size;
+    const char* count;
+  };
+  for (const Shot& s : {Shot{"library_fresh_ru_1280", "ru", {1280, 820}, "0 треков"},
+                        Shot{"library_fresh_en_1000", "en", {1000, 700}, "0 tracks"}}) {
+    SCOPED_TRACE(s.name);
+    i18n::uiLanguage().set(s.lang);
+    TilesLayout::shared().view = "grid";
+    nav_.setSearchQuery("");
+    show(false, std::nullopt, s.size);
+    ASSERT_TRUE(showsText(s.count));
+    settleFrames();
+    EXPECT_FALSE(hasText("Дорога домой"));
+    EXPECT_FALSE(hasText("Focus"));
     EXPECT_TRUE(golden(s.name));
   }
 }
@@ -376,6 +405,40 @@ TEST_F(LibraryPageOnCore, TheFavouritesCollectionViewListsTheLibrarysFavourites)
   ASSERT_TRUE(showsText("3 tracks · 8 min"));
   settleFrames();
   EXPECT_TRUE(golden("collection_favourites_en_560"));
+}
+
+// The header stacks the 148 px cover above the text below 600 px of width
+// and sets the 210 px cover beside it from 600 on.
+TEST_F(LibraryPageOnCore, ThePlaylistCollectionHeaderStacksBelow600AndSitsBesideFrom600) {
+  const std::string id = playlistIdOf("Дорога домой");
+  ASSERT_FALSE(id.empty());
+  struct Shot {
+    const char* name;
+    const char* lang;
+    double width;
+    double cover;
+  };
+  for (const Shot& s : {Shot{"collection_playlist_ru_599", "ru", 599, 148},
+                        Shot{"collection_playlist_en_600", "en", 600, 210}}) {
+    SCOPED_TRACE(s.name);
+    i18n::uiLanguage().set(s.lang);
+    show(false, id, {s.width, 700});
+    ASSERT_TRUE(
+        showsText(s.lang == std::string("ru") ? "2 трека · 1 ч 3 мин" : "2 tracks · 1 h 3 min"));
+    settleFrames();
+    std::vector<kit::Offset> covers;
+    boxesOfSize(root_.renderRoot(), {s.cover, s.cover}, {0, 0}, &covers);
+    ASSERT_FALSE(covers.empty());
+    kit::Offset title{0, 0};
+    ASSERT_TRUE(centreOf(root_.renderRoot(), "Дорога домой", {0, 0}, &title));
+    if (s.width < 600) {
+      EXPECT_GT(title.y, covers[0].y + s.cover / 2);  // below the cover
+    } else {
+      EXPECT_GT(title.x, covers[0].x + s.cover / 2);  // right of it
+      EXPECT_LT(title.y, covers[0].y + s.cover / 2);
+    }
+    EXPECT_TRUE(golden(s.name));
+  }
 }
 
 TEST_F(LibraryPageOnCore, AMissingPlaylistShowsTheNotFoundBodyOnceLoaded) {
@@ -484,6 +547,144 @@ TEST_F(LibraryPageOnCore, ThePlaylistPagePlaysTheWholePlaylistAndFollowsTheLibra
 
 namespace zevo::ui {
 namespace {
+
+// The hero's cover at each of its three sizes, the search row with a
+// query, and a selection with its bar, in both languages.
+TEST_F(LibraryPageOnCore, ThePlaylistPageAtEachCoverSizeWithItsSearchAndSelection) {
+  installMenusModule();
+  const std::string id = playlistIdOf("Дорога домой");
+  ASSERT_FALSE(id.empty());
+  struct Shot {
+    const char* name;
+    const char* lang;
+    kit::Size size;
+    double cover;
+    const char* query;  // null: no search row
+    bool select;
+  };
+  const Shot shots[] = {
+      {"playlist_page_ru_1280", "ru", {1280, 820}, 200, nullptr, false},
+      {"playlist_page_en_1000", "en", {1000, 700}, 200, nullptr, false},
+      {"playlist_page_ru_1000x600", "ru", {1000, 600}, 152, nullptr, false},
+      {"playlist_page_en_1000x480", "en", {1000, 480}, 112, nullptr, false},
+      {"playlist_page_search_ru_1280", "ru", {1280, 820}, 0, "night", false},
+      {"playlist_page_selection_en_1000", "en", {1000, 700}, 200, nullptr, true},
+  };
+  for (const Shot& s : shots) {
+    SCOPED_TRACE(s.name);
+    i18n::uiLanguage().set(s.lang);
+    showView(playlistPage(id), s.size);
+    ASSERT_TRUE(showsText("Morning"));
+    if (s.query) {
+      tapText("search");
+      settleFrames();
+      root_.focusManager().textInput()->commitText(s.query);
+      ASSERT_TRUE(pumpUntil([&] {
+        clock_.advance(16ms);
+        frame();
+        return !hasText("Morning");
+      }));
+      EXPECT_TRUE(hasText("Night Drive"));
+    }
+    if (s.select) {
+      kit::Offset row{0, 0};
+      ASSERT_TRUE(centreOf(root_.renderRoot(), "Morning", {0, 0}, &row));
+      kit::testing::FakePointer finger(root_, 2, kit::PointerDeviceKind::touch);
+      finger.down(row);
+      clock_.advance(700ms);
+      frame();
+      finger.up();
+      ASSERT_TRUE(showsText("Selected: 1"));
+    }
+    settleFrames();
+    if (s.cover > 0) {
+      std::vector<kit::Offset> covers;
+      boxesOfSize(root_.renderRoot(), {s.cover, s.cover}, {0, 0}, &covers);
+      EXPECT_FALSE(covers.empty()) << s.cover;
+    }
+    EXPECT_TRUE(golden(s.name));
+  }
+}
+
+// A playlist the loaded list does not hold: a blank page, no hero, no
+// message, no header action but the select-all toggle (which takes no
+// room while nothing is selected). One deleted while shown goes blank too.
+TEST_F(LibraryPageOnCore, APlaylistPageWithoutItsPlaylistIsBlank) {
+  int loads = 0;
+  playlistBackend().myPlaylists = [&]() -> kit::Task<std::vector<core::Playlist>> {
+    auto all = co_await native::myPlaylists();
+    ++loads;
+    co_return all;
+  };
+  showView(playlistPage("no-such-playlist"), {1000, 700});
+  ASSERT_TRUE(pumpUntil([&] {
+    clock_.advance(16ms);
+    frame();
+    return loads >= 1;
+  }));
+  settleFrames();
+  EXPECT_EQ(kit::testing::textsOf(root_), std::vector<std::string>{});
+
+  const core::Playlist gone = await(native::createPlaylist("Временный"));
+  await(native::addTrackToPlaylist(gone.id, track("21", "Brief", "B", 100)));
+  showView(playlistPage(gone.id), {1000, 700});
+  ASSERT_TRUE(showsText("Brief"));
+  EXPECT_TRUE(hasText("Слушать"));
+  await(native::deletePlaylist(gone.id));
+  bump(libraryRevision());
+  clock_.advance(91ms);
+  ASSERT_TRUE(pumpUntil([&] {
+    clock_.advance(16ms);
+    frame();
+    return !hasText("Brief");
+  }));
+  settleFrames();
+  EXPECT_EQ(kit::testing::textsOf(root_), std::vector<std::string>{});
+}
+
+// "  AbC " matches titles and artists in any case; the third row shown is
+// the seventh track and plays the whole playlist from there; a filtered
+// list offers no reordering (its rows show their times, not handles);
+// closing the search brings back every row and the hero.
+TEST_F(LibraryPageOnCore, ThePlaylistPageSearchFiltersButPlaysTheWholePlaylist) {
+  RecordingPlayback player;
+  installShellPlayback(&player);
+  const core::Playlist list = await(native::createPlaylist("Поиск"));
+  const std::vector<core::Track> tracks{
+      track("31", "One", "X", 100),       track("32", "abc song", "Y", 100),
+      track("33", "Two", "X", 100),       track("34", "Three", "ABCD band", 100),
+      track("35", "Four", "X", 100),      track("36", "Five", "X", 100),
+      track("37", "Seven aBc", "Z", 100), track("38", "Eight", "X", 100)};
+  for (const auto& t : tracks) await(native::addTrackToPlaylist(list.id, t));
+  showView(playlistPage(list.id), {1000, 820});
+  ASSERT_TRUE(showsText("abc song"));
+  EXPECT_FALSE(hasText("1:40"));  // handles in place of the times
+  tapText("search");
+  settleFrames();
+  root_.focusManager().textInput()->commitText("  AbC ");
+  ASSERT_TRUE(pumpUntil([&] {
+    clock_.advance(16ms);
+    frame();
+    return !hasText("One");
+  }));
+  for (const char* shown : {"abc song", "Three", "Seven aBc"}) EXPECT_TRUE(hasText(shown)) << shown;
+  for (const char* hidden : {"Two", "Four", "Five", "Eight", "Слушать"})
+    EXPECT_FALSE(hasText(hidden)) << hidden;
+  EXPECT_TRUE(hasText("1:40"));
+  tapText("Seven aBc");
+  ASSERT_EQ(player.queues.size(), 1u);
+  EXPECT_EQ(player.queues[0].first.size(), 8u);
+  EXPECT_EQ(player.queues[0].second, 6);
+
+  root_.focusManager().textInput()->commitText("zzz");
+  ASSERT_TRUE(showsText("Ничего не найдено"));
+  tapText("search");
+  ASSERT_TRUE(showsText("Слушать"));
+  EXPECT_TRUE(hasText("One"));
+  EXPECT_FALSE(hasText("Ничего не найдено"));
+  installShellPlayback(nullptr);
+  await(native::deletePlaylist(list.id));
+}
 
 TEST_F(LibraryPageOnCore, TileMenusOfferWhatTheCollectionAllowsAndAPinSaysSo) {
   show(false, std::nullopt, {1280, 820});

@@ -3,6 +3,10 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "tests/support/png_compare.h"
+#include "tests/support/temp_dir.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/tests/pump.h"
@@ -85,6 +89,33 @@ TEST(WaveStreakBadge, ShowsTheStreakOnlyWhileOnAndAboveZero) {
   at.streak.set(WaveStreak{7, 7});
   EXPECT_GT(capped.numberHeight(), 0);
   EXPECT_DOUBLE_EQ(capped.numberHeight(), at.numberHeight());
+}
+
+// The pill with its flame and number, and the smaller one of a window
+// under 345 px.
+TEST(WaveStreakBadge, ThePillInAWideAndACompactWindow) {
+  zevo::test::TempDir tmp;
+  for (double width : {800.0, 340.0}) {
+    SCOPED_TRACE(width);
+    kit::ValueNotifier<bool> show{true};
+    kit::ValueNotifier<WaveStreak> streak{WaveStreak{27, 27}};
+    kit::MediaData media;
+    media.size = {width, 600};
+    kit::UiRoot root;
+    root.setView(
+        kit::mediaScope(media, kit::center(waveStreakBadge({.show = &show, .streak = &streak}))));
+    const kit::Size shot{96, 40};
+    kit::CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 96, 40));
+    kit::CairoContext cr(cairo_create(img.get()));
+    cairo_set_source_rgb(cr.get(), 0.07, 0.07, 0.09);
+    cairo_paint(cr.get());
+    root.render(cr.get(), shot);
+    const std::string name = width < 345 ? "wave_streak_badge_compact" : "wave_streak_badge";
+    EXPECT_TRUE(zevo::test::matches_golden(
+        img.get(),
+        std::filesystem::path(ZEVO_SOURCE_DIR) / "ui/library/tests/golden" / (name + ".png"),
+        tmp.path(), {24, 40, {}}));
+  }
 }
 
 TEST(TileStyleSheet, PresetLabelsAndTheDefaultLook) {

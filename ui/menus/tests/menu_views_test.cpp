@@ -215,6 +215,7 @@ TEST_F(MenuViews, TheSelectionBarAtEachButtonSize) {
         return kit::align(kit::Alignment::bottomCenter(),
                           trackSelectionBar({.selection = selection, .onRemove = noRemoval}));
       });
+      EXPECT_TRUE(hasText(lang == std::string("ru") ? "Выбрано: 3" : "Selected: 3"));
       EXPECT_TRUE(
           golden(std::string("selection_bar_") + lang + "_" + std::to_string(int(c.button))));
     }
