@@ -144,6 +144,8 @@ void ProgressRingPainter::paint(cairo_t* cr, kit::Size size) const {
   const double cx = size.width / 2, cy = size.height / 2, top = -M_PI / 2;
   const double share = value_ ? std::clamp(*value_, 0.0, 1.0) : 0.75;
   cairo_set_source_rgba(cr, color_.r, color_.g, color_.b, color_.a * 0.25);
+  // A point left by an earlier drawing would join the arc with a line.
+  cairo_new_path(cr);
   cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
   cairo_stroke(cr);
   cairo_set_source_rgba(cr, color_.r, color_.g, color_.b, color_.a);

@@ -362,11 +362,13 @@ class DownloadsPageState : public kit::State<DownloadsPageView> {
     const core::Track& t = visible[std::size_t(i)];
     const bool current = currentUrl_ && !t.url.empty() && *currentUrl_ == t.url;
     const bool busy = busyKeys_.contains(t.key());
+    const bool hovered = hoveredKey_ == t.key();
     kit::Children line;
     line.push_back(kit::sizedBox(
         28, std::nullopt,
-        current ? shellIcon("play_arrow", 18, argb(c.primary))
-                : kit::text(std::to_string(i + 1), plainStyle(13, 600, argb(c.onSurfaceVariant)))));
+        current || hovered
+            ? shellIcon("play_arrow", 18, argb(c.primary))
+            : kit::text(std::to_string(i + 1), plainStyle(13, 600, argb(c.onSurfaceVariant)))));
     line.push_back(kit::sizedBox(8, std::nullopt));
     line.push_back(kit::expanded(kit::column(
         {kit::text(t.title, plainStyle(14, 700, current ? argb(c.primary) : argb(c.onSurface)),
@@ -391,10 +393,12 @@ class DownloadsPageState : public kit::State<DownloadsPageView> {
       line.push_back(kit::sizedBox(8, std::nullopt));
     }
     const core::Track track = t;
+    // Both buttons stay dimmed until the row is pointed at or busy.
+    const bool dim = !hovered && !busy;
     line.push_back(busy ? kit::sizedBox(34, 34, kit::center(progressRing(16, 2, argb(c.primary))))
-                        : iconButton(c, translate("Перекачать"), "refresh", true, false,
+                        : iconButton(c, translate("Перекачать"), "refresh", true, dim,
                                      [this, track] { kit::spawn(redownloadOne(track)); }));
-    line.push_back(iconButton(c, translate("Удалить загрузку"), "delete", !busy, busy,
+    line.push_back(iconButton(c, translate("Удалить загрузку"), "delete", !busy, dim,
                               [this, track] { kit::spawn(deleteOne(track)); }));
     kit::Gestures g;
     g.behavior = kit::HitBehavior::opaque;
@@ -403,14 +407,29 @@ class DownloadsPageState : public kit::State<DownloadsPageView> {
         kit::spawn(p->playQueue(visible, i, {.shuffle = false}));
     };
     kit::BoxDecoration bg;
-    bg.color = current ? withAlpha(c.primary, 0.12) : kit::Color{};
+    bg.color = current   ? withAlpha(c.primary, 0.12)
+               : hovered ? withAlpha(c.onSurface, 0.05)
+                         : kit::Color{};
     bg.borderRadius = kit::BorderRadius::circular(12);
-    return kit::gestureDetector(
-        std::move(g),
-        kit::decorated(
-            bg, kit::padding(kit::EdgeInsets::symmetric(8, 6),
-                             kit::row(std::move(line),
-                                      {.crossAxisAlignment = kit::CrossAxisAlignment::center}))));
+    kit::HoverOptions hover;
+    hover.cursor = "pointer";
+    const std::string key = t.key();
+    hover.onEnter = [this, key](const kit::PointerEvent&) { setHovered(key); };
+    hover.onExit = [this, key](const kit::PointerEvent&) {
+      if (hoveredKey_ == key) setHovered(std::nullopt);
+    };
+    return kit::mouseRegion(
+        std::move(hover),
+        kit::gestureDetector(
+            std::move(g),
+            kit::decorated(bg, kit::padding(kit::EdgeInsets::symmetric(8, 6),
+                                            kit::row(std::move(line),
+                                                     {.crossAxisAlignment =
+                                                          kit::CrossAxisAlignment::center})))));
+  }
+
+  void setHovered(std::optional<std::string> key) {
+    if (key != hoveredKey_ && mounted()) setState([&] { hoveredKey_ = std::move(key); });
   }
 
   ActionScope scope() { return ctx_ ? ActionScope::of(*ctx_, alive_) : ActionScope(); }
@@ -507,6 +526,7 @@ class DownloadsPageState : public kit::State<DownloadsPageView> {
   std::string folderLabel_ = "Music/Zevo Music";
   std::set<std::string> busyKeys_;
   std::optional<std::string> currentUrl_;
+  std::optional<std::string> hoveredKey_;  // the row under the pointer
   int loadSerial_ = 0;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   kit::Subscription revisionSub_, jobSub_, navSub_, playerSub_;

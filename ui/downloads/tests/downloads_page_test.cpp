@@ -17,6 +17,7 @@
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/desktop_nav_state.h"
 #include "ui/app/settings_store.h"
+#include "ui/app/tests/shell_fixture.h"
 #include "ui/app/tests/source_tree_fonts.h"
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/downloads/download_button.h"
@@ -172,6 +173,78 @@ TEST_F(DownloadsView, LoadedEmptyNoMatchAndRedownloadingInBothLanguages) {
   nav.searchQuery = "zzz";
   show(downloadsPage(&nav), {1000, 700});
   EXPECT_TRUE(golden("downloads_no_match_ru_1000", true, 66));
+}
+
+// The player's current track, still.
+class CurrentPlayback : public shell_fixture::StillPlayback {
+ public:
+  std::optional<core::Track> current;
+  std::optional<core::Track> currentTrack() const override { return current; }
+};
+
+// The current row (a play mark for its number, the accent title and tint),
+// the row under the pointer (a play mark, a light tint, its buttons at full
+// strength) and a row being downloaded again (a spinner, the delete button
+// off, a second press ignored).
+TEST_F(DownloadsView, RowStatesCurrentPointedAtAndBusy) {
+  threeDownloads();
+  CurrentPlayback player;
+  player.current = remote("1");
+  installShellPlayback(&player);
+  held.insert("3");
+  show(downloadsPage(nullptr), {1280, 820});
+  ASSERT_TRUE(shows("Quiet Hours"));
+  EXPECT_FALSE(shows("1")) << "the current row shows the play mark";
+  EXPECT_TRUE(shows("2"));
+  // Row 3's re-download: the last "refresh" on the page.
+  std::vector<kit::RenderParagraph*> refresh;
+  std::function<void(kit::RenderNode*)> walk = [&](kit::RenderNode* n) {
+    if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == "refresh")
+      refresh.push_back(p);
+    for (auto& c : n->children()) walk(c.get());
+  };
+  walk(root_.renderRoot());
+  ASSERT_EQ(refresh.size(), 4u);  // "Перекачать всё" and one per row
+  const kit::Offset again = refresh.back()->rectIn(nullptr).center();
+  {
+    kit::testing::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+    m.tap(again);
+  }
+  pump();
+  ASSERT_TRUE(waitFor([&] { return gates.contains("3"); }));
+  pump();
+  {
+    const auto texts = kit::testing::textsOf(root_);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "refresh"), 3);
+    kit::testing::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+    m.tap(again);  // on the spinner: nothing
+  }
+  pump();
+  // The pointer over the second row.
+  kit::RenderParagraph* second = nullptr;
+  walk = [&](kit::RenderNode* n) {
+    if (auto* p = dynamic_cast<kit::RenderParagraph*>(n);
+        p && p->textLayout().text() == "Ночной город")
+      second = p;
+    for (auto& c : n->children()) walk(c.get());
+  };
+  walk(root_.renderRoot());
+  ASSERT_TRUE(second);
+  kit::testing::FakePointer mouse(root_, 2, kit::PointerDeviceKind::mouse);
+  mouse.hover(second->rectIn(nullptr).center());
+  pump();
+  EXPECT_FALSE(shows("2")) << "the pointed row shows the play mark";
+  EXPECT_TRUE(shows("3"));
+  EXPECT_TRUE(golden("downloads_rows_ru_1280"));
+  release("3");
+  pump();
+  ASSERT_TRUE(waitFor([&] {
+    pump();
+    const auto texts = kit::testing::textsOf(root_);
+    return std::count(texts.begin(), texts.end(), "refresh") == 4;
+  }));
+  EXPECT_EQ(downloads["3"], 1);
+  installShellPlayback(nullptr);
 }
 
 TEST_F(DownloadsView, EmptyWithAFileCountTakesTheCount) {

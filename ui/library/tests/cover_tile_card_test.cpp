@@ -27,6 +27,7 @@
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/app/tests/shell_fixture.h"
 #include "ui/app/tests/source_tree_fonts.h"
 #include "ui/common/painters/animated_decor_tile.h"
 #include "ui/common/painters/decor_waves_painter.h"
@@ -51,7 +52,7 @@ core::Track song(std::string id) {
 }
 
 // Plays what it is told and says so.
-class FakePlayer : public ShellPlayback {
+class FakePlayer : public shell_fixture::StillPlayback {
  public:
   std::optional<core::Track> current;
   bool isPlaying = false;
@@ -66,22 +67,12 @@ class FakePlayer : public ShellPlayback {
     calls.push_back("pause");
     co_return;
   }
-  double volume() const override { return 1; }
-  kit::Task<void> setVolume(double) override { co_return; }
-  kit::Task<void> toggleMute() override { co_return; }
-  Micros position() const override { return Micros(0); }
-  std::optional<Micros> duration() const override { return std::nullopt; }
   std::optional<core::Track> currentTrack() const override { return current; }
-  kit::Task<void> seek(Micros) override { co_return; }
   kit::Task<void> playQueue(std::vector<core::Track> tracks, int start) override {
     calls.push_back("queue " + std::to_string(tracks.size()) + " from " + std::to_string(start) +
                     " " + tracks[0].id);
     co_return;
   }
-  kit::Task<void> playQueueShuffled(std::vector<core::Track>) override { co_return; }
-  std::string title() const override { return ""; }
-  std::string artist() const override { return ""; }
-  std::optional<std::string> artworkUrl() const override { return std::nullopt; }
   kit::Subscription onChanged(std::function<void()> fn) override {
     changed = std::move(fn);
     return kit::Subscription([this] { changed = nullptr; });

@@ -666,6 +666,17 @@ TEST_F(SharedPlaylists, TheShellsPageLoadingMissingAndLoaded) {
     EXPECT_TRUE(hasText(i18n::translate("Сохранить себе")));
     EXPECT_TRUE(golden("shared_playlist_loaded_" + c.tag));
   }
+  // The page is the window less 56 px here: 599 px stacks the 128 px cover
+  // above the texts, 600 px sets the 168 px cover beside them.
+  for (const Case& c :
+       {Case{"ru", {655, 700}, "ru_599", "", ""}, Case{"en", {656, 700}, "en_600", "", ""}}) {
+    SCOPED_TRACE(c.tag);
+    i18n::uiLanguage().set(c.lang);
+    size_ = c.size;
+    show(framed(sharedPlaylistPage(&nav, "dusk")));
+    ASSERT_TRUE(shows("Late bus"));
+    EXPECT_TRUE(golden("shared_playlist_header_" + c.tag));
+  }
 }
 
 // A copy with the trimmed name and the same tracks in the same order counts
