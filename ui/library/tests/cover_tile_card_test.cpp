@@ -251,7 +251,8 @@ TEST_F(CoverTileCard, TheHaloTicksOnlyWhilePlayingAndAllowed) {
 }
 
 // The first artwork's colour arrives after the second's: the card keeps
-// the second.
+// the second. (Addresses the picture loader leaves alone: its process-wide
+// cache would keep a timer of this test's clock.)
 TEST_F(CoverTileCard, ALateTintOfAReplacedArtworkIsDropped) {
   std::map<std::string, kit::Completer<std::optional<kit::Color>>> asked;
   auto accentOf = [&asked](std::string url) -> kit::Task<std::optional<kit::Color>> {
@@ -260,16 +261,16 @@ TEST_F(CoverTileCard, ALateTintOfAReplacedArtworkIsDropped) {
   };
   CoverTileOptions o = card(false);
   o.accentOf = accentOf;
-  o.artwork = "https://i/first.jpg";
+  o.artwork = "ftp://i/first.jpg";
   show(coverTile(o), {1000, 700}, {600, 90});
   const kit::Color before = find<DecorWavesPainter>(root_.renderRoot())->inputs().colourA;
-  o.artwork = "https://i/second.jpg";
+  o.artwork = "ftp://i/second.jpg";
   show(coverTile(o), {1000, 700}, {600, 90});
   ASSERT_EQ(asked.size(), 2u);
   const kit::Color red = kit::Color::fromARGB(0xFFFF0000), blue = kit::Color::fromARGB(0xFF0000FF);
-  asked["https://i/second.jpg"].complete(blue);
+  asked["ftp://i/second.jpg"].complete(blue);
   frames();
-  asked["https://i/first.jpg"].complete(red);
+  asked["ftp://i/first.jpg"].complete(red);
   frames();
   const kit::Color now = find<DecorWavesPainter>(root_.renderRoot())->inputs().colourA;
   EXPECT_EQ(now, kit::Color::lerp(before, blue, 0.28));
