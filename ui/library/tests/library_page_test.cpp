@@ -233,6 +233,16 @@ class LibraryPageOnCore : public ::testing::Test {
     clock_.advance(60ms);
     frame();
   }
+  // A finger held on the paragraph with this text (a row's selection).
+  void longPressText(const std::string& text) {
+    kit::Offset at{0, 0};
+    ASSERT_TRUE(centreOf(root_.renderRoot(), text, {0, 0}, &at)) << text;
+    kit::testing::FakePointer finger(root_, 2, kit::PointerDeviceKind::touch);
+    finger.down(at);
+    clock_.advance(700ms);
+    frame();
+    finger.up();
+  }
   // The last paragraph with this text (a bar's or dialog's button drawn
   // above the page's own).
   void tapLastText(const std::string& text) {
@@ -587,13 +597,7 @@ TEST_F(LibraryPageOnCore, ThePlaylistPageAtEachCoverSizeWithItsSearchAndSelectio
       EXPECT_TRUE(hasText("Night Drive"));
     }
     if (s.select) {
-      kit::Offset row{0, 0};
-      ASSERT_TRUE(centreOf(root_.renderRoot(), "Morning", {0, 0}, &row));
-      kit::testing::FakePointer finger(root_, 2, kit::PointerDeviceKind::touch);
-      finger.down(row);
-      clock_.advance(700ms);
-      frame();
-      finger.up();
+      longPressText("Morning");
       ASSERT_TRUE(showsText("Selected: 1"));
     }
     settleFrames();
@@ -839,15 +843,7 @@ TEST_F(LibraryPageOnCore, ThePlaylistPageSelectsRowsAndTheBarRemovesThem) {
   settleFrames();
   EXPECT_FALSE(hasText("select_all"));
 
-  kit::Offset alpha{0, 0};
-  ASSERT_TRUE(centreOf(root_.renderRoot(), "Alpha", {0, 0}, &alpha));
-  {
-    kit::testing::FakePointer finger(root_, 2, kit::PointerDeviceKind::touch);
-    finger.down(alpha);
-    clock_.advance(700ms);
-    frame();
-    finger.up();
-  }
+  longPressText("Alpha");
   ASSERT_TRUE(showsText("Выбрано: 1"));
   tapText("Beta");
   ASSERT_TRUE(showsText("Выбрано: 2"));
@@ -863,13 +859,7 @@ TEST_F(LibraryPageOnCore, ThePlaylistPageSelectsRowsAndTheBarRemovesThem) {
   EXPECT_FALSE(hasText("Выбрано: 2"));
   EXPECT_TRUE(hasText("Gamma"));
 
-  {
-    kit::testing::FakePointer finger(root_, 2, kit::PointerDeviceKind::touch);
-    finger.down(alpha);
-    clock_.advance(700ms);
-    frame();
-    finger.up();
-  }
+  longPressText("Alpha");
   ASSERT_TRUE(showsText("Выбрано: 1"));
   tapText("select_all");
   ASSERT_TRUE(showsText("Выбрано: 3"));
@@ -877,13 +867,7 @@ TEST_F(LibraryPageOnCore, ThePlaylistPageSelectsRowsAndTheBarRemovesThem) {
   settleFrames();
   EXPECT_FALSE(hasText("Выбрано: 3"));
 
-  {
-    kit::testing::FakePointer finger(root_, 2, kit::PointerDeviceKind::touch);
-    finger.down(alpha);
-    clock_.advance(700ms);
-    frame();
-    finger.up();
-  }
+  longPressText("Alpha");
   tapText("Gamma");
   ASSERT_TRUE(showsText("Выбрано: 2"));
   tapLastText("delete");
