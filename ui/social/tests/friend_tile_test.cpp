@@ -1,7 +1,11 @@
 // The friend activity tile: what it reads of a friend's raw object, which
-// taps it answers, and its states drawn side by side.
+// taps it answers, its states drawn side by side, and the search page's
+// strip of friends listening now made of them.
 #include <gtest/gtest.h>
 
+#include "ui/app/settings_store.h"
+#include "ui/catalogue/pages/search_page.h"
+#include "ui/catalogue/pages/tests/page_fakes.h"
 #include "ui/social/friend_activity_tile.h"
 #include "ui/social/tests/social_view_fixture.h"
 
@@ -102,6 +106,48 @@ TEST_F(FriendTileTest, TheStatesSideBySide) {
     showTiles({listeningNoArt, online, blank});
     frames(6);
     EXPECT_TRUE(matchesGolden(std::string("friend_tiles_") + language)) << language;
+  }
+}
+
+// The search page without a query: the strip of friends from the service's
+// answer (only those online or listening), then the recent tracks.
+class FriendsRowTest : public testing::SocialViewTest {
+ protected:
+  FriendsRowTest() : SocialViewTest({1000, 700}) {}
+  MemorySettings settings_;
+  DesktopNavState nav_{settings_};
+  zevo::ui::testing::FakeSources fake_sources_;
+  PageSources sources_ = fake_sources_.sources();
+};
+
+TEST_F(FriendsRowTest, TheSearchPagesFriendsInBothLanguages) {
+  Json friends = Json::parse(R"({"friends":[
+      {"id":1,"name":"Анна","username":"anna","online":true,
+       "activity":{"kind":"listening","track":{"title":"Ночной город","artist":"Neon Rider",
+                                               "id":"1010","source":"soundcloud"}}},
+      {"id":2,"name":"Борис","username":"boris","online":true},
+      {"id":3,"name":"Вера","username":"vera","online":false},
+      {"id":4,"name":"Глеб","username":"gleb","online":false,
+       "current_track":{"title":"Afterglow","artist":"Neon Rider"}}]})");
+  sources_.friendsActivity = [friends](FriendsRead) -> kit::Task<std::optional<Json>> {
+    co_return friends;
+  };
+  sources_.friendTile = [](const Json& f, std::function<void(std::string)> open,
+                           std::function<void(Json)> play) {
+    return friendActivityTile(f, std::move(open), std::move(play));
+  };
+  fake_sources_.history = {"neon rider"};
+  fake_sources_.listened = {
+      zevo::ui::testing::track("soundcloud", "1001", "Night Drive", "Neon Rider", 201.5)};
+  for (const char* language : {"ru", "en"}) {
+    i18n::uiLanguage().set(language);
+    showHome([this](kit::BuildContext&) {
+      return searchPage({.nav = &nav_, .clearSearch = [] {}, .sources = &sources_});
+    });
+    ASSERT_TRUE(waitFor([&] { return shows("Анна") && shows("Борис"); })) << dumpTexts();
+    EXPECT_FALSE(shows("Вера")) << "offline and not listening";
+    frames(20);
+    EXPECT_TRUE(matchesGolden(std::string("search_friends_") + language)) << language;
   }
 }
 

@@ -6,12 +6,12 @@
 // notifications page show it within one poll and his "Принять" makes them
 // friends. Анна creates a room from the sidebar's "Слушать вместе" and
 // invites him; his click on the desktop's invitation joins it. The room's
-// queue starts; then Анна skips, seeks with the arrow key and pauses, each
-// from her own program. Борис's player, read over his MPRIS2 (track,
-// status) and from what his PCM plays (each track is a chirp whose pitch
-// tells the position), follows within 1.5 s of her (after a seek within
-// the room's own 2 s step). Her "Закрыть комнату" tells him "Комната
-// закрыта".
+// queue starts; then Анна skips, seeks with the arrow key, pauses and
+// plays on, each from her own program. Борис's player, read over his
+// MPRIS2 (track, status) and from what his PCM plays (each track is a
+// chirp whose pitch tells the position), follows within 1.5 s of her
+// (after a seek within the room's own 2 s step). Her "Закрыть комнату"
+// tells him "Комната закрыта".
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -410,6 +410,14 @@ TEST(RoomPrograms, TheHostsTrackPositionAndPauseReachTheMembersPlayer) {
   EXPECT_TRUE(waitFor([&] { return boris.run->status() == "Paused"; }, 1500ms))
       << boris.run->status().value_or("?");
   shot(boris, "08_boris_paused");
+
+  // Анна plays on: Борис plays on with her, from where they stopped.
+  ASSERT_TRUE(anna.run->mpris("Play"));
+  ASSERT_TRUE(waitFor([&] { return anna.run->status() == "Playing"; }, 10s));
+  EXPECT_TRUE(waitFor([&] { return boris.run->status() == "Playing"; }, 1500ms))
+      << boris.run->status().value_or("?");
+  EXPECT_TRUE(waitFor([&] { return together(kSecondBase); }, 10s)) << positions(kSecondBase);
+  std::printf("after playing on: %s\n", positions(kSecondBase).c_str());
 
   // Анна closes the room from its dialog; Борис is told "Комната закрыта".
   ASSERT_TRUE(anna.click(kTogetherX, kTogetherY));
