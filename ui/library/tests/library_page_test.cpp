@@ -203,7 +203,7 @@ class LibraryPageOnCore : public ::testing::Test {
   std::vector<kit::Offset> headerButtons() {
     kit::Offset shuffle{0, 0};
     std::vector<kit::Offset> row;
-    if (!centreOf(root_.renderRoot(), "Перемешать", {0, 0}, &shuffle)) return row;
+    if (!centreOf(root_.renderRoot(), i18n::translate("Перемешать"), {0, 0}, &shuffle)) return row;
     std::vector<kit::Offset> boxes;
     boxesOfSize(root_.renderRoot(), {44, 44}, {0, 0}, &boxes);
     for (kit::Offset b : boxes)
@@ -788,6 +788,19 @@ TEST_F(LibraryPageOnCore, TheCollectionMenuDownloadsThePlaylistsTracksOnTheOffli
 // "Оформление плитки" from the favourites' collection menu: a preset and an
 // icon are stored in the tile layout at once, and "Сбросить оформление"
 // asks, then brings the default look back.
+TEST_F(LibraryPageOnCore, TheTileStyleSheetInEnglishAt1280) {
+  i18n::uiLanguage().set("en");
+  show(true, std::nullopt, {1280, 820});
+  ASSERT_TRUE(showsText("Night Drive"));
+  settleFrames();
+  tapMoreButton();
+  settleFrames();
+  tapText(i18n::translate("Оформление плитки"));
+  ASSERT_TRUE(showsText("PALETTE"));
+  slideSheet();
+  EXPECT_TRUE(golden("tile_style_sheet_en_1280"));
+}
+
 TEST_F(LibraryPageOnCore, TheTileStyleSheetStoresTheLookAndResetsIt) {
   show(true, std::nullopt, {1000, 700});
   ASSERT_TRUE(showsText("Night Drive"));
