@@ -165,6 +165,31 @@ TEST_F(RoomProtocol, LeavingOfflineClearsTheRoomAtOnce) {
   ASSERT_TRUE(zevo::test::pump_until([&] { return done.ready(); }));
 }
 
+TEST_F(RoomProtocol, APollHeldAtTheLeaveIsDroppedAndNoneFollows) {
+  const std::string code = social_.create_room(8, queueOf({"a"}), 0, false);
+  auto polls = [&] {
+    std::size_t n = 0;
+    for (const auto& r : fake_.requests())
+      if (r.method == "GET" && r.path == "/api/rooms/" + code) ++n;
+    return n;
+  };
+  social_.set_poll_hold(400ms);
+  auto s = session();
+  run(s->join(code));
+  ASSERT_TRUE(zevo::test::pump_until([&] { return polls() >= 1; })) << "no long poll";
+  const std::size_t held = polls();
+  run(s->leave());
+  EXPECT_FALSE(s->inRoom());
+  // The host moves on while the poll is still held: its newer answer
+  // arrives after the leave and changes nothing.
+  social_.room_action(code, 8, Json{{"action", "chat"}, {"text", "after"}});
+  zevo::test::pump_until([] { return false; }, 1200);
+  EXPECT_FALSE(s->inRoom());
+  EXPECT_FALSE(s->state.value());
+  EXPECT_EQ(s->unreadCount.value(), 0);
+  EXPECT_EQ(polls(), held) << "a poll was sent after the leave";
+}
+
 TEST_F(RoomProtocol, ASessionGoneWhileItsPollIsHeldLeavesTheNextClientAlone) {
   // The held poll of a session that is gone (with its service client) must
   // not come back to life: it once resumed into the freed client and cut
