@@ -697,7 +697,8 @@ ViewPtr libraryProgress() {
 
 kit::ViewPtr playlistSearchField(const ShellColors& c,
                                  std::shared_ptr<kit::TextEditingController> controller,
-                                 std::string hint, kit::EdgeInsets outer) {
+                                 std::string hint, kit::EdgeInsets outer,
+                                 std::function<void()> onClose) {
   kit::TextFieldOptions field;
   field.controller = std::move(controller);
   field.autofocus = true;
@@ -708,8 +709,22 @@ kit::ViewPtr playlistSearchField(const ShellColors& c,
   kit::BoxDecoration box;
   box.color = argb(c.surfaceContainerHighest);
   box.borderRadius = kit::BorderRadius::circular(14);
+  kit::ViewPtr input = kit::textField(field);
+  if (onClose) {
+    kit::Gestures tap;
+    tap.behavior = kit::HitBehavior::opaque;
+    tap.onTap = std::move(onClose);
+    input = kit::row(
+        {kit::expanded(input), kit::sizedBox(8, std::nullopt),
+         kit::tooltip(i18n::translate("Закрыть поиск"),
+                      kit::mouseRegion(
+                          {.cursor = "pointer"},
+                          kit::gestureDetector(std::move(tap),
+                                               shellIcon("close", 20, argb(c.onSurfaceVariant)))))},
+        {.crossAxisAlignment = kit::CrossAxisAlignment::center});
+  }
   return kit::padding(outer, kit::decorated(box, kit::padding(kit::EdgeInsets::symmetric(14, 12),
-                                                              kit::textField(field))));
+                                                              std::move(input))));
 }
 
 kit::MenuOptions libraryMenuOptions(const ShellColors& c, double radius) {

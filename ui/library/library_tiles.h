@@ -87,10 +87,12 @@ kit::TextStyle libraryTitleStyle(const ShellColors& c);
 kit::ViewPtr libraryPill(const ShellColors& c, std::string text,
                          std::optional<std::string> icon = {});
 // The search box a playlist page opens above its tracks: focused at once,
-// on the highest container colour, `outer` around it.
+// on the highest container colour, `outer` around it; with `onClose` a
+// close button at its end.
 kit::ViewPtr playlistSearchField(const ShellColors& c,
                                  std::shared_ptr<kit::TextEditingController> controller,
-                                 std::string hint, kit::EdgeInsets outer);
+                                 std::string hint, kit::EdgeInsets outer,
+                                 std::function<void()> onClose = {});
 // A filled (primary) or tonal pill button with an icon; disabled it is
 // dimmed and ignores taps.
 kit::ViewPtr libraryActionButton(const ShellColors& c, std::string icon, std::string label,

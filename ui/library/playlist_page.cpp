@@ -385,6 +385,14 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     kit::spawn(sharePlaylistText(shareOutletOf(std::move(host)), *p));
   }
 
+  void toggleSearchOff() {
+    setState([this] {
+      searchOpen_ = false;
+      search_->setText("");
+      query_.clear();
+    });
+  }
+
   void toggleSearch() {
     setState([this] {
       if (searchOpen_) {
@@ -398,8 +406,14 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
   }
 
   ViewPtr searchField(const ShellColors& c) {
+    auto weak = weakThis<PlaylistPageState>();
     return playlistSearchField(c, search_, translate("Поиск в плейлисте…"),
-                               kit::EdgeInsets::symmetric(20, 8));
+                               kit::EdgeInsets::symmetric(20, 8), [weak] {
+                                 auto s = weak.lock();
+                                 if (!s || !s->mounted()) return;
+                                 if (!s->searchOpen_ && s->query_.empty()) return;
+                                 s->toggleSearchOff();
+                               });
   }
 
   // The playlist's own cover or artwork, else the glyph on a tinted square.

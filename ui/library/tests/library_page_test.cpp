@@ -682,10 +682,23 @@ TEST_F(LibraryPageOnCore, ThePlaylistPageSearchFiltersButPlaysTheWholePlaylist) 
 
   root_.focusManager().textInput()->commitText("zzz");
   ASSERT_TRUE(showsText("Ничего не найдено"));
-  tapText("search");
+  // The field's own close button, then the header's toggle.
+  tapText("close");
   ASSERT_TRUE(showsText("Слушать"));
   EXPECT_TRUE(hasText("One"));
   EXPECT_FALSE(hasText("Ничего не найдено"));
+  tapText("search");
+  settleFrames();
+  EXPECT_FALSE(hasText("zzz")) << "the query went with the search row";
+  root_.focusManager().textInput()->commitText("Eight");
+  ASSERT_TRUE(pumpUntil([&] {
+    clock_.advance(16ms);
+    frame();
+    return !hasText("One");
+  }));
+  tapText("search");
+  ASSERT_TRUE(showsText("Слушать"));
+  EXPECT_TRUE(hasText("One"));
   installShellPlayback(nullptr);
   await(native::deletePlaylist(list.id));
 }
