@@ -295,6 +295,57 @@ TEST_F(Dialogs, CompactSleepSheetOpensOnTheCountedModeAndEveryChoiceClosesIt) {
   EXPECT_FALSE(h_.shows("По трекам")) << "a reset closes the sheet too";
 }
 
+// The dialogs again in English in Studio Graphite, the palest preset (the
+// app has no light theme).
+TEST_F(Dialogs, DialogsInEnglishInStudioGraphite) {
+  const std::string preset = "studio_graphite";
+  i18n::uiLanguage().set("en");
+  installPlayerController(&c_);
+  devices_.list.clear();
+  run(outputDevices().load());
+  h_.show(audioOutputPanel(), {480, 520}, preset);
+  EXPECT_TRUE(h_.golden("device_dialog_none_en_graphite"));
+  devices_.list = {"zevo_capture", "zevo_second", "hdmi"};
+  run(outputDevices().load());
+  h_.pump();
+  EXPECT_TRUE(h_.golden("device_dialog_three_en_graphite"));
+  run(outputDevices().select("zevo_second"));
+  h_.pump();
+  EXPECT_TRUE(h_.golden("device_dialog_chosen_en_graphite"));
+
+  h_.show(kit::sizedBox(0.0, 0.0), {480, 520}, preset);
+  openProgressStyleDialog(*h_.home);
+  h_.pump();
+  EXPECT_TRUE(h_.golden("style_dialog_en_graphite"));
+
+  h_.show(kit::sizedBox(0.0, 0.0), {560, 720}, preset);
+  showSleepTimerSheet(*h_.home);
+  h_.pump();
+  EXPECT_TRUE(h_.golden("sleep_dialog_time_en_graphite"));
+  auto field = boundsOfKey(h_.root, "sleep_custom_field");
+  ASSERT_TRUE(field);
+  kit::testing::FakePointer m(h_.root, 1, kit::PointerDeviceKind::mouse);
+  m.tap(field->center());
+  h_.pump();
+  for (char ch : std::string("0")) {
+    kit::KeyEvent k;
+    k.key = std::uint32_t(ch);
+    k.text = std::string(1, ch);
+    h_.root.dispatchKey(k);
+  }
+  h_.pump();
+  h_.tapKey("sleep_custom_apply");
+  EXPECT_FALSE(c_.sleepEndsAt());
+  EXPECT_TRUE(h_.golden("sleep_dialog_error_en_graphite"));
+  h_.tapKey("sleep_tab_tracks");
+  EXPECT_TRUE(h_.golden("sleep_dialog_tracks_en_graphite"));
+
+  h_.show(kit::sizedBox(0.0, 0.0), {560, 720}, preset);
+  openSleepTimer(*h_.home);
+  h_.pump();
+  EXPECT_TRUE(h_.golden("sleep_compact_560_en_graphite"));
+}
+
 TEST_F(Dialogs, WithoutAControllerTheSleepOptionsSetNothing) {
   installPlayerController(nullptr);
   h_.show(kit::sizedBox(0.0, 0.0), {560, 720});

@@ -3,6 +3,7 @@
 // button, the seek bar, and late heatmap answers; the bar's heatmap too.
 #include <gtest/gtest.h>
 
+#include "ui/app/i18n/translate.h"
 #include "ui/app/settings_store.h"
 #include "ui/common/helpers/track_match_key.h"
 #include "ui/lyrics/lyrics_fetch.h"
@@ -205,6 +206,28 @@ TEST_F(NowPlaying, WaveModeShowsItsLabel) {
   settle();
   EXPECT_TRUE(boundsOfKey(h_.root, "np_wave_label"));
   EXPECT_TRUE(h_.golden("now_playing_wave"));
+}
+
+// The page again in English in Studio Graphite, the palest preset (the
+// app has no light theme): empty, wide, narrow and in the wave.
+TEST_F(NowPlaying, InEnglishInStudioGraphite) {
+  const std::string preset = "studio_graphite";
+  i18n::uiLanguage().set("en");
+  h_.show(nowPlayingPage(&nav_), {900, 800}, preset);
+  settle();
+  EXPECT_TRUE(h_.golden("now_playing_empty_en_graphite"));
+  playOne();
+  h_.show(nowPlayingPage(&nav_), {900, 800}, preset);
+  settle(20'000);
+  EXPECT_TRUE(h_.golden("now_playing_900_en_graphite"));
+  h_.show(nowPlayingPage(&nav_), {859, 800}, preset);
+  settle();
+  EXPECT_TRUE(h_.golden("now_playing_859_en_graphite"));
+  playOne("t0", {.wave = true});
+  h_.show(nowPlayingPage(&nav_), {900, 800}, preset);
+  settle();
+  EXPECT_TRUE(h_.golden("now_playing_wave_en_graphite"));
+  i18n::uiLanguage().set("ru");
 }
 
 TEST_F(NowPlaying, ArtworkClickPausesAndTheChipSeeksToTheBestMoment) {

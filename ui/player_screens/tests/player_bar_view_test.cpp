@@ -163,6 +163,74 @@ TEST_F(PlayerBarView, AnotherPresetInEnglish) {
   EXPECT_TRUE(golden("bar_playing_984_en_mono"));
 }
 
+// Every state of the bar again in English in Studio Graphite, the palest
+// preset (the app has no light theme), each at the width its Russian
+// golden in the default preset does not use.
+TEST_F(PlayerBarView, EveryStateInEnglishInStudioGraphite) {
+  const std::string preset = "studio_graphite";
+  trackHeatmapCache().setFetch([](core::Track) -> kit::Task<std::optional<core::TrackHeatmap>> {
+    core::TrackHeatmap h;
+    h.levels.assign(100, 0.4f);
+    h.best_start_sec = 80;
+    h.best_end_sec = 120;
+    co_return h;
+  });
+  i18n::uiLanguage().set("en");
+  show(984, preset);
+  EXPECT_TRUE(golden("bar_idle_984_en_graphite"));
+  playTwo();
+  settle(50'000);
+  show(1264, preset);
+  EXPECT_TRUE(golden("bar_playing_1264_en_graphite"));
+
+  // Hovered: the pills and the best moment (80 to 120 s of 200).
+  run(c_.seek(std::chrono::seconds(30)));
+  show(1264, preset);
+  {
+    kt::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+    m.hover({8 + (1264 - 16) * 0.1, 46});
+    settle(400);
+    EXPECT_TRUE(golden("bar_best_moment_1264_en_graphite"));
+    m.hover({1264 / 2, 125});
+    settle(400);
+  }
+  // Scrubbing at 60 % of the 984 line.
+  show(984, preset);
+  {
+    kt::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+    const double x = 8 + (984 - 16) * 0.6;
+    m.hover({x, 46});
+    settle();
+    m.down({x, 46});
+    settle();
+    EXPECT_TRUE(golden("bar_scrubbing_984_en_graphite"));
+    m.up();
+    settle();
+    m.hover({984 / 2, 125});
+    settle(400);
+  }
+  nav_.setPlayerExpanded(true);
+  show(984, preset);
+  EXPECT_TRUE(golden("bar_expanded_984_en_graphite"));
+  nav_.setPlayerExpanded(false);
+
+  struct Companion {
+    ProgressBarCompanion companion;
+    double width;
+    const char* name;
+  } companions[] = {{ProgressBarCompanion::car, 984, "bar_car_984_en_graphite"},
+                    {ProgressBarCompanion::nyan, 1264, "bar_nyan_1264_en_graphite"}};
+  for (const Companion& k : companions) {
+    uiPreferences().progressBarCompanion.set(k.companion);
+    run(c_.seek(std::chrono::seconds(80)));
+    show(k.width, preset);
+    settle();
+    EXPECT_TRUE(golden(k.name)) << k.name;
+  }
+  uiPreferences().progressBarCompanion.set(ProgressBarCompanion::none);
+  trackHeatmapCache().setFetch({});
+}
+
 // While the profile theme follows the track, the bar is filled with the
 // dark tint of the playing artwork (here a red cover), once it is sampled.
 TEST_F(PlayerBarView, TheTrackModeFillsTheBarWithTheCoversTint) {
@@ -186,6 +254,10 @@ TEST_F(PlayerBarView, TheTrackModeFillsTheBarWithTheCoversTint) {
   testing::runUntil([&] { return memory.size() >= 2; });  // the bar's own cover too
   settle(20'000);
   EXPECT_TRUE(golden("bar_track_tint_1264"));
+  i18n::uiLanguage().set("en");
+  show(984, "studio_graphite");
+  settle();
+  EXPECT_TRUE(golden("bar_track_tint_984_en_graphite"));
   appProfileTheme().set(ProfileTheme{});
   root_.setView(kit::sizedBox(0.0, 0.0));
   frame();
@@ -286,12 +358,23 @@ TEST_F(PlayerBarView, TheChosenCompanionRidesTheLine) {
 // The "Ещё" menu in the panel tint with its icons, opened upwards from the
 // bar: the track rows and the four settings, or the settings alone.
 TEST_F(PlayerBarView, TheMoreMenuWithAndWithoutATrack) {
-  for (const bool withTrack : {false, true}) {
-    if (withTrack) playTwo();
+  struct Case {
+    bool withTrack;
+    const char* preset;
+    const char* language;
+    const char* name;
+  } cases[] = {{false, "obsidian_violet", "ru", "bar_menu_no_track"},
+               {false, "studio_graphite", "en", "bar_menu_no_track_en_graphite"},
+               {true, "obsidian_violet", "ru", "bar_menu_track"},
+               {true, "studio_graphite", "en", "bar_menu_track_en_graphite"}};
+  for (const Case& k : cases) {
+    const bool withTrack = k.withTrack;
+    if (withTrack && !c_.currentTrack()) playTwo();
+    i18n::uiLanguage().set(k.language);
     size_ = {1264, 620};
     ThemeContext theme;
-    theme.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
-    theme.presetId = "obsidian_violet";
+    theme.theme = selectAppTheme("violet", k.preset, std::nullopt);
+    theme.presetId = k.preset;
     root_.setView(kit::sizedBox(0.0, 0.0));
     frame();
     root_.setView(provideAppTheme(
@@ -307,9 +390,10 @@ TEST_F(PlayerBarView, TheMoreMenuWithAndWithoutATrack) {
     kt::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
     m.tap(more->center());
     frame();
-    EXPECT_TRUE(shows("Таймер сна"));
-    EXPECT_EQ(shows("Волна по треку"), withTrack);
-    EXPECT_TRUE(golden(withTrack ? "bar_menu_track" : "bar_menu_no_track"));
+    const bool ru = k.language == std::string("ru");
+    EXPECT_TRUE(shows(ru ? "Таймер сна" : "Sleep timer"));
+    EXPECT_EQ(shows(ru ? "Волна по треку" : "Track wave"), withTrack);
+    EXPECT_TRUE(golden(k.name)) << k.name;
   }
 }
 

@@ -180,23 +180,35 @@ class FullPlayerView : public PlayerTest {
 TEST_F(FullPlayerView, GoldensInEachLayout) {
   play(12, 0);
   run(c_.seek(std::chrono::seconds(90)));
+  // Also in English in Studio Graphite, the palest preset (the app has no
+  // light theme).
   struct Case {
     const char* name;
     double w, h;
+    const char* lang = "ru";
+    const char* preset = "obsidian_violet";
   } cases[] = {{"full_1000x700", 1000, 700},
                {"full_600x900", 600, 900},
                {"full_400x800", 400, 800},
-               {"full_600x550", 600, 550}};
+               {"full_600x550", 600, 550},
+               {"full_1000x700_en_graphite", 1000, 700, "en", "studio_graphite"},
+               {"full_600x900_en_graphite", 600, 900, "en", "studio_graphite"},
+               {"full_400x800_en_graphite", 400, 800, "en", "studio_graphite"},
+               {"full_600x550_en_graphite", 600, 550, "en", "studio_graphite"}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
-    show({k.w, k.h});
+    i18n::uiLanguage().set(k.lang);
+    show({k.w, k.h}, presetContext(k.preset));
     open();
     ASSERT_TRUE(pageOpen());
-    EXPECT_TRUE(shows("Лучший момент · 1:20"));
+    if (k.lang == std::string("ru")) {
+      EXPECT_TRUE(shows("Лучший момент · 1:20"));
+    }
     EXPECT_TRUE(shows("1:30"));
     EXPECT_TRUE(shows("-1:50"));
     EXPECT_TRUE(golden(k.name));
   }
+  i18n::uiLanguage().set("ru");
   EXPECT_EQ(heatmapAsked.front(), "t0");
 }
 
@@ -430,6 +442,10 @@ TEST_F(FullPlayerView, CompactBarGoldensAtEachWidthWithTheScrubBubbleAtBothEnds)
   }
   showBar(360, presetContext("amoled_mono"));
   EXPECT_TRUE(golden("compact_bar_monochrome"));
+  i18n::uiLanguage().set("en");
+  showBar(420, presetContext("studio_graphite"));
+  EXPECT_TRUE(golden("compact_bar_420_en_graphite"));
+  i18n::uiLanguage().set("ru");
 }
 
 TEST_F(FullPlayerView, CompactBarSeeksFromItsLineOpensThePlayerAndSkipsOnASwipe) {

@@ -122,6 +122,46 @@ class SidePanelView : public PlayerTest {
     return {170, 60 + 48 + i * kQueueItemExtent + kQueueItemExtent / 2};
   }
 
+  // The similar tab through its states (no track, loading, failed, empty
+  // after "Повторить", the list), each checked against `<state>_<suffix>`.
+  void similarStates(const char* preset, const std::string& suffix) {
+    const bool ru = suffix == "ru";
+    nav_.sideMode = DesktopSideMode::related;
+    show(presetContext(preset));
+    EXPECT_TRUE(golden("similar_no_track_" + suffix));
+    EXPECT_TRUE(related_.asked.empty()) << "nothing is asked without a track";
+
+    play(twelve(), 0);
+    ASSERT_EQ(related_.count("youtube:t0"), 1);
+    EXPECT_TRUE(golden("similar_loading_" + suffix));
+    related_.asked.back().second.fail(std::runtime_error("core down"));
+    frame();
+    EXPECT_TRUE(shows(i18n::translate("Не удалось подобрать похожие треки")));
+    EXPECT_TRUE(golden("similar_failed_" + suffix));
+    // "Повторить" asks again.
+    kit::testing::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+    m.tap({170, 380});
+    frame();
+    ASSERT_EQ(related_.count("youtube:t0"), 2);
+    related_.asked.back().second.complete({});
+    frame();
+    EXPECT_TRUE(shows(i18n::translate("Похожие треки не найдены")));
+    EXPECT_TRUE(golden("similar_empty_" + suffix));
+
+    // Skip to t1: its answer, which includes t1 itself, is listed with t1 current.
+    run(c_.skipNext());
+    frame();
+    ASSERT_EQ(related_.count("youtube:t1"), 1);
+    auto list = twelve();
+    list.resize(5);
+    related_.asked.back().second.complete(list);
+    frame();
+    if (ru) {
+      EXPECT_TRUE(shows("ПОХОЖЕЕ НА «ХОЛОДНЫЙ СВЕТ»"));
+    }
+    EXPECT_TRUE(golden("similar_list_" + suffix));
+  }
+
   FakeAudioEngine engine_;
   FakeServices services_;
   PlayerController c_{engine_, services_};
@@ -152,6 +192,13 @@ TEST_F(SidePanelView, QueueGoldensInBothLanguagesAndPresets) {
       {"queue_results_ru", "ru", "obsidian_violet", 12, 2, false, "m83"},
       {"queue_nothing_found_en", "en", "obsidian_violet", 12, 2, false, "zzz"},
       {"queue_wave_next_ru", "ru", "obsidian_violet", 1, 0, true, ""},
+      {"queue_nothing_found_ru", "ru", "obsidian_violet", 12, 2, false, "zzz"},
+      // Studio Graphite, the palest preset (the app has no light theme).
+      {"queue_empty_en_graphite", "en", "studio_graphite", 0, 0, false, ""},
+      {"queue_one_en_graphite", "en", "studio_graphite", 1, 0, false, ""},
+      {"queue_twelve_en_graphite", "en", "studio_graphite", 12, 2, false, ""},
+      {"queue_results_en_graphite", "en", "studio_graphite", 12, 2, false, "m83"},
+      {"queue_wave_next_en_graphite", "en", "studio_graphite", 1, 0, true, ""},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -285,43 +332,21 @@ TEST_F(SidePanelView, TwoQuickPressesOfMyWaveStartOneWave) {
 }
 
 TEST_F(SidePanelView, SimilarGoldensAndTheirStates) {
-  nav_.sideMode = DesktopSideMode::related;
-  show();
-  EXPECT_TRUE(golden("similar_no_track_ru"));
-  EXPECT_TRUE(related_.asked.empty()) << "nothing is asked without a track";
-
-  play(twelve(), 0);
-  ASSERT_EQ(related_.count("youtube:t0"), 1);
-  EXPECT_TRUE(golden("similar_loading_ru"));
-  related_.asked.back().second.fail(std::runtime_error("core down"));
-  frame();
-  EXPECT_TRUE(shows("Не удалось подобрать похожие треки"));
-  EXPECT_TRUE(golden("similar_failed_ru"));
-  // "Повторить" asks again.
+  similarStates("obsidian_violet", "ru");
+  if (HasFatalFailure()) return;
   kit::testing::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
-  m.tap({170, 380});
-  frame();
-  ASSERT_EQ(related_.count("youtube:t0"), 2);
-  related_.asked.back().second.complete({});
-  frame();
-  EXPECT_TRUE(shows("Похожие треки не найдены"));
-  EXPECT_TRUE(golden("similar_empty_ru"));
-
-  // Skip to t1: its answer, which includes t1 itself, is listed with t1 current.
-  run(c_.skipNext());
-  frame();
-  ASSERT_EQ(related_.count("youtube:t1"), 1);
-  auto list = twelve();
-  list.resize(5);
-  related_.asked.back().second.complete(list);
-  frame();
-  EXPECT_TRUE(shows("ПОХОЖЕЕ НА «ХОЛОДНЫЙ СВЕТ»"));
-  EXPECT_TRUE(golden("similar_list_ru"));
   // A row tap replaces the queue by the list from that row.
   m.tap({170, 60 + 4 + 3 * kQueueItemExtent + kQueueItemExtent / 2});
   advanceMs(100);
   EXPECT_EQ(c_.loadedWindow().size(), 5u);
   EXPECT_EQ(c_.currentTrack()->id, "t2");
+}
+
+// Again in English in Studio Graphite, the palest preset (the app has no
+// light theme).
+TEST_F(SidePanelView, SimilarGoldensInEnglishInStudioGraphite) {
+  i18n::uiLanguage().set("en");
+  similarStates("studio_graphite", "en_graphite");
 }
 
 TEST_F(SidePanelView, ALateAnswerForAnEarlierTrackOnlyFillsTheCache) {
