@@ -16,6 +16,7 @@
 #include "ui/common/helpers/player_time.h"
 #include "ui/common/helpers/track_match_key.h"
 #include "ui/common/theme_colors/app_theme.h"
+#include "ui/common/theme_colors/panel_tint.h"
 #include "ui/player_screens/cover_tint.h"
 #include "ui/player_screens/player_bar_actions.h"
 #include "ui/player_screens/player_screens.h"
@@ -178,6 +179,41 @@ TEST(PlayerBarColors, FillBorderAndSplitByTheme) {
   const auto& m = mono.theme.colors;
   EXPECT_EQ(barColors(mono, false, std::nullopt).split,
             kit::mix(m.tertiary, m.primary, 0.32).withOpacity(0.09));
+}
+
+// The player menus' surface: a red base at 10 %, 15 % (an active
+// background) or 20 % (a vivid one) over a grey surface container; their
+// card border: the base at 38 % over white, the result at 18 %, radius 18
+// unless given.
+TEST(PanelTint, BaseColourOverTheSurfaceContainerByBackground) {
+  ThemeContext ctx;
+  ctx.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
+  ctx.theme.colors.surfaceContainer = Color(0xFF101010u);
+  ctx.appBaseColor = Color(0x80FF0000u);  // made opaque first
+  struct Case {
+    bool active, vivid;
+    int red, green;
+  } cases[] = {{false, false, 40, 14}, {true, false, 52, 14}, {true, true, 64, 13}};
+  for (const Case& k : cases) {
+    ctx.backgroundActive = k.active;
+    ctx.vivid = k.vivid;
+    const Color c = panelTint(ctx);
+    EXPECT_EQ(c.alpha(), 255) << k.active << k.vivid;
+    EXPECT_NEAR(c.red(), k.red, 1) << k.active << k.vivid;
+    EXPECT_NEAR(c.green(), k.green, 1) << k.active << k.vivid;
+    EXPECT_EQ(c.green(), c.blue());
+  }
+  const PanelCardShape card = panelCardDecoration(ctx);
+  EXPECT_EQ(card.radius, 18);
+  EXPECT_EQ(card.border.red(), 255);
+  EXPECT_NEAR(card.border.green(), 158, 1);
+  EXPECT_NEAR(card.border.alpha(), 46, 1);
+  EXPECT_EQ(panelCardDecoration(ctx, 12).radius, 12);
+  // Without a profile or cover colour the base is the theme's primary.
+  ctx.appBaseColor.reset();
+  ctx.backgroundActive = ctx.vivid = false;
+  const Color primary = ctx.theme.colors.primary.opaque();
+  EXPECT_NEAR(panelTint(ctx).red(), 0.1 * primary.red() + 0.9 * 16, 1);
 }
 
 TEST(SeekBarRules, PositionThinningAndDuration) {
