@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "toolkit/async/clock.h"
+#include "toolkit/async/timer.h"
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/media.h"
@@ -28,6 +30,7 @@ namespace {
 using kit::ViewPtr;
 
 constexpr std::size_t kRowTracks = 12;
+constexpr double kPageCacheExtent = 1200, kRowCacheExtent = 720;
 
 std::vector<Track> firstOf(const std::vector<Track>& list, std::size_t n) {
   return {list.begin(), list.begin() + std::min(n, list.size())};
@@ -44,9 +47,16 @@ class HomePageState : public kit::State<HomePage> {
       if (controller_->hasPixels()) model_->onScroll(controller_->pixels());
     });
     refresh_ = std::make_unique<PullRefresh>([this] { return model_->pullToRefresh(); });
+    // Rows built again when scrolled back into view show at once.
+    entranceUntil_ = kit::clock().now() + std::chrono::seconds(1);
+    auto weak = weakThis<HomePageState>();
+    warmTimer_ = kit::Timer::once(kit::Duration(0), [weak] {
+      if (auto s = weak.lock(); s && s->mounted()) s->setState([&] { s->warm_ = true; });
+    });
     model_->start();
   }
   void dispose() override {
+    warmTimer_.cancel();
     refresh_.reset();
     scrollSub_.cancel();
     modelSub_.cancel();
@@ -57,42 +67,57 @@ class HomePageState : public kit::State<HomePage> {
   ViewPtr build(kit::BuildContext& ctx) override {
     const HomePalette p = homePaletteOf(ctx);
     const HomeModel& m = *model_;
-    std::vector<ViewPtr> blocks;
-    int index = 0;
-    auto add = [&](ViewPtr v, double gapBefore) {
-      if (!blocks.empty()) blocks.push_back(kit::sizedBox(std::nullopt, gapBefore));
-      blocks.push_back(staggeredEntrance({.index = index++}, std::move(v)));
+    const double t = carouselTextScale(kit::mediaOf(ctx).textScale);
+    // A titled carousel: its header line, the 5 px under it and the row.
+    auto section = [t](double rowHeight, bool subtitle) {
+      return 27 + (subtitle ? 17 : 0) + 5 + carouselHeight(rowHeight, t);
     };
-    add(greeting(p), 0);
-    add(hero(p), 22);
+    auto blocks = std::make_shared<std::vector<ViewPtr>>();
+    auto estimates = std::make_shared<std::vector<double>>();
+    int index = 0;
+    auto add = [&](ViewPtr v, double gapBefore, double estimate) {
+      if (blocks->empty()) gapBefore = 0;
+      v = staggeredEntrance({.index = index++, .playUntil = entranceUntil_}, std::move(v));
+      if (gapBefore > 0) v = kit::padding(kit::EdgeInsets::only(0, gapBefore, 0, 0), v);
+      blocks->push_back(std::move(v));
+      estimates->push_back(gapBefore + estimate);
+    };
+    add(greeting(p), 0, 20);
+    add(hero(p), 22, 170);
     if (quickGridShown(!m.favourites.empty(), m.mixes, m.playlists)) {
-      add(quickGrid(p), 16);
+      add(quickGrid(p), 16, 126);
     }
-    if (!m.mixes.empty()) add(mixRow(p), 22);
-    if (!m.artistPicks.empty()) add(artistRow(p), 22);
-    if (!m.sharedWaveFriends.empty()) add(friendRow(p), 22);
+    if (!m.mixes.empty()) add(mixRow(p), 22, section(256, false));
+    if (!m.artistPicks.empty()) add(artistRow(p), 22, section(196, false));
+    if (!m.sharedWaveFriends.empty()) add(friendRow(p), 22, section(146, true));
     if (m.favourites.empty()) {
       add(homeEmptySection(
               i18n::translate("Любимое"), i18n::translate("Жми ♥ в плеере — трек появится здесь."),
               i18n::translate("Все"), [this] { selectFavourites(); }, p),
-          22);
+          22, 100);
     } else {
-      add(trackRow(i18n::translate("Любимое"), m.favourites, false, true, p), 22);
+      add(trackRow(i18n::translate("Любимое"), m.favourites, false, true, p), 22,
+          section(226, false));
     }
     if (!m.trending.empty())
-      add(trackRow(i18n::translate("Сейчас в тренде"), m.trending, false, false, p), 22);
+      add(trackRow(i18n::translate("Сейчас в тренде"), m.trending, false, false, p), 22,
+          section(226, false));
     if (!m.wavePreview.empty())
-      add(trackRow(i18n::translate("Для тебя"), m.wavePreview, true, false, p), 22);
+      add(trackRow(i18n::translate("Для тебя"), m.wavePreview, true, false, p), 22,
+          section(226, false));
     kit::ScrollOptions so;
     so.controller = controller_;
     so.overscroll = refresh_->handoff();
-    ViewPtr list = kit::scrollView(
-        kit::padding(
-            kit::EdgeInsets::only(28, 8, 28, 32),
-            kit::column(std::move(blocks), {.direction = kit::Axis::vertical,
-                                            .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                                            .mainAxisSize = kit::MainAxisSize::min})),
-        so);
+    // The first frame builds only what is in view; the margins off screen
+    // are built the frame after, before anyone can scroll to them.
+    kit::MeasuredListOptions lo;
+    lo.padding = kit::EdgeInsets::only(28, 8, 28, 32);
+    lo.cacheExtent = warm_ ? kPageCacheExtent : 0;
+    lo.estimate = [estimates](int i, double) { return (*estimates)[std::size_t(i)]; };
+    const int count = int(blocks->size());
+    ViewPtr list = kit::measuredListView(
+        count, [blocks](kit::BuildContext&, int i) { return (*blocks)[std::size_t(i)]; },
+        std::move(lo), so);
     return kit::keyed(kit::Key("home_page"),
                       kit::stack({kit::fill(list),
                                   kit::positioned({.left = 0, .top = 0, .right = 0},
@@ -119,6 +144,7 @@ class HomePageState : public kit::State<HomePage> {
   }
 
   void run(kit::Task<void> t) { scope_.spawn(std::move(t)); }
+  double rowCacheExtent() const { return warm_ ? kRowCacheExtent : 0; }
 
   ViewPtr hero(const HomePalette& p) {
     HomeModel& m = *model_;
@@ -213,6 +239,7 @@ class HomePageState : public kit::State<HomePage> {
   ViewPtr mixRow(const HomePalette& p) {
     HomeSectionArgs a;
     a.title = i18n::translate("Собрано для тебя");
+    a.cacheExtent = rowCacheExtent();
     a.rowHeight = 256;
     a.itemWidth = 180;
     a.gap = 16;
@@ -229,6 +256,7 @@ class HomePageState : public kit::State<HomePage> {
   ViewPtr artistRow(const HomePalette& p) {
     HomeSectionArgs a;
     a.title = i18n::translate("Артисты для тебя");
+    a.cacheExtent = rowCacheExtent();
     a.rowHeight = 196;
     a.itemWidth = 132;
     a.gap = 16;
@@ -257,6 +285,7 @@ class HomePageState : public kit::State<HomePage> {
   ViewPtr friendRow(const HomePalette& p) {
     HomeSectionArgs a;
     a.title = i18n::translate("Общая волна");
+    a.cacheExtent = rowCacheExtent();
     a.subtitle = i18n::translate("Музыка из ваших с другом вкусов");
     a.rowHeight = 146;
     a.itemWidth = 124;
@@ -278,6 +307,7 @@ class HomePageState : public kit::State<HomePage> {
                    bool favouritesLink, const HomePalette& p) {
     HomeSectionArgs a;
     a.title = title;
+    a.cacheExtent = rowCacheExtent();
     a.rowHeight = 226;
     a.itemWidth = 158;
     a.gap = 16;
@@ -331,6 +361,9 @@ class HomePageState : public kit::State<HomePage> {
   std::shared_ptr<kit::ScrollController> controller_;
   kit::Subscription modelSub_, userSub_, scrollSub_;
   kit::TaskScope scope_;
+  kit::Timer warmTimer_;
+  bool warm_ = false;  // the off-screen margins are built
+  std::optional<kit::Duration> entranceUntil_;
 };
 
 }  // namespace

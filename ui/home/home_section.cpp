@@ -88,6 +88,7 @@ class HomeSectionState : public kit::State<HomeSectionView> {
     so.axis = kit::Axis::horizontal;
     so.controller = controller_;
     so.dragWithMouse = true;
+    so.cacheExtent = a.cacheExtent;
     ViewPtr list = kit::listView(
         a.itemCount, extent,
         [builder, gap](kit::BuildContext&, int i) -> ViewPtr {

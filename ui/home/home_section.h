@@ -22,6 +22,7 @@ struct HomeSectionArgs {
   std::function<kit::ViewPtr(int index)> itemBuilder;
   std::optional<std::string> actionLabel;
   std::function<void()> onAction;
+  double cacheExtent = 720;  // cards built beyond each edge
 };
 
 kit::ViewPtr homeSection(HomeSectionArgs args, const HomePalette& palette);

@@ -366,7 +366,7 @@ ViewPtr scrollView(ViewPtr child, ScrollOptions options) {
 
 ViewPtr gridView(int itemCount, int crossAxisCount, double rowExtent, ItemBuilder builder, ScrollOptions options) {
   const Axis axis = options.axis;
-  const LazyLayout layout{itemCount, rowExtent, std::max(1, crossAxisCount)};
+  const LazyLayout layout{itemCount, rowExtent, std::max(1, crossAxisCount), options.cacheExtent};
   return std::make_shared<ScrollableView>(
       std::move(options), [builder = std::move(builder), axis, layout](const std::shared_ptr<ScrollController>& c) {
         auto v = std::make_shared<LazyListView>();

@@ -77,6 +77,9 @@ struct ScrollOptions {
   bool scrollbar = false;
   ScrollbarStyle scrollbarStyle;
   std::shared_ptr<OverscrollHandoff> overscroll;
+  // Lazy lists and grids: how far beyond each edge rows are built and laid
+  // out. Measured lists take theirs from MeasuredListOptions.
+  double cacheExtent = 250;
 };
 
 // Where the thumb lies along a track of `track` px for a position of
