@@ -4,35 +4,40 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <list>
 #include <mutex>
+#include <optional>
 
 #include "toolkit/ui/foundation/cairo_handles.h"
 
 namespace zevo::kit {
 namespace {
 
-// Gradients filled once per look and size, then copied: pixman computes a
-// gradient pixel by pixel, and a row of cards repeats the same gradient
-// box many times a frame. Kept to a byte budget, least recently used out.
-struct GradientRaster {
-  Gradient gradient;
+// Gradient boxes and border rings rasterised once per look and size, then
+// copied: pixman computes a gradient pixel by pixel, cairo rasterises a
+// rounded ring over its whole bounding box with a large cost per row, and
+// a row of cards repeats the same box many times a frame. Kept to a byte
+// budget, least recently used out.
+struct ShapeRaster {
+  std::optional<Gradient> gradient;  // a gradient box; none: a ring mask
+  double ringWidth = 0;
   RRect shape;  // at the origin
   double scale = 1;
   CairoSurface surface;
   std::size_t bytes = 0;
 };
 
-constexpr std::size_t kGradientRasterBudget = 6u << 20;
+constexpr std::size_t kShapeRasterBudget = 8u << 20;
 
-struct GradientRasters {
-  std::mutex lock;                    // guards `entries` and `bytes`
-  std::list<GradientRaster> entries;  // most recently used first
+struct ShapeRasters {
+  std::mutex lock;                 // guards `entries` and `bytes`
+  std::list<ShapeRaster> entries;  // most recently used first
   std::size_t bytes = 0;
 };
 
-GradientRasters& gradientRasters() {
-  static auto* rasters = new GradientRasters();
+ShapeRasters& shapeRasters() {
+  static auto* rasters = new ShapeRasters();
   return *rasters;
 }
 
@@ -40,60 +45,122 @@ bool sameShape(const RRect& a, const RRect& b) {
   return a.rect == b.rect && a.radius == b.radius;
 }
 
-// Copies the gradient box from the cache when the box lands on whole
-// device pixels under a plain scale; false when it must be drawn.
-bool paintGradientRaster(cairo_t* cr, const Gradient& g, const RRect& shape) {
+// Where a box lands in device pixels, when it lands on whole ones under a
+// plain scale and is small enough to keep.
+struct PixelPlacement {
+  double ds = 1, scale = 1;  // the surface's device scale; user to device pixels
+  double x = 0, y = 0;       // the box's top-left, whole device pixels
+  int w = 0, h = 0;
+  RRect local;  // the shape at the origin
+};
+
+std::optional<PixelPlacement> placeOnPixels(cairo_t* cr, const RRect& shape, int bytesPerPixel) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
-  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.xx != m.yy) return false;
-  const double ds = surfaceScale(cr);
-  const double s = m.xx * ds;
+  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.xx != m.yy) return std::nullopt;
+  PixelPlacement p;
+  p.ds = surfaceScale(cr);
+  p.scale = m.xx * p.ds;
   double dx = shape.rect.left, dy = shape.rect.top;
   cairo_user_to_device(cr, &dx, &dy);
-  const double px = dx * ds, py = dy * ds;
-  if (std::abs(px - std::round(px)) > 0.01 || std::abs(py - std::round(py)) > 0.01) return false;
-  const int w = int(std::ceil(shape.rect.width() * s - 1e-6));
-  const int h = int(std::ceil(shape.rect.height() * s - 1e-6));
-  const std::size_t bytes = std::size_t(std::max(w, 0)) * std::size_t(std::max(h, 0)) * 4;
-  if (w <= 0 || h <= 0 || bytes > kGradientRasterBudget / 8) return false;
-  const RRect local =
+  const double px = dx * p.ds, py = dy * p.ds;
+  if (std::abs(px - std::round(px)) > 0.01 || std::abs(py - std::round(py)) > 0.01)
+    return std::nullopt;
+  p.x = std::round(px);
+  p.y = std::round(py);
+  p.w = int(std::ceil(shape.rect.width() * p.scale - 1e-6));
+  p.h = int(std::ceil(shape.rect.height() * p.scale - 1e-6));
+  const std::size_t bytes =
+      std::size_t(std::max(p.w, 0)) * std::size_t(std::max(p.h, 0)) * std::size_t(bytesPerPixel);
+  if (p.w <= 0 || p.h <= 0 || bytes > kShapeRasterBudget / 8) return std::nullopt;
+  p.local =
       RRect::make(Rect::fromLTWH(0, 0, shape.rect.width(), shape.rect.height()), shape.radius);
+  return p;
+}
 
-  GradientRasters& all = gradientRasters();
+// Finds or rasterises (with `draw`, on a cleared surface scaled to device
+// pixels) the raster of a gradient box or ring mask and hands it to `use`.
+// False when it could not be made.
+bool withShapeRaster(const PixelPlacement& at, const std::optional<Gradient>& gradient,
+                     double ringWidth, const std::function<void(cairo_t*)>& draw,
+                     const std::function<void(cairo_surface_t*)>& use) {
+  ShapeRasters& all = shapeRasters();
   std::lock_guard<std::mutex> guard(all.lock);
-  auto it = std::find_if(all.entries.begin(), all.entries.end(), [&](const GradientRaster& r) {
-    return r.scale == s && sameShape(r.shape, local) && r.gradient == g;
+  auto it = std::find_if(all.entries.begin(), all.entries.end(), [&](const ShapeRaster& r) {
+    return r.scale == at.scale && r.ringWidth == ringWidth && sameShape(r.shape, at.local) &&
+           r.gradient == gradient;
   });
   if (it == all.entries.end()) {
-    CairoPattern pattern{createGradientPattern(g, local.rect)};
-    if (!pattern) return true;  // no colours: nothing to draw
-    CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+    const cairo_format_t format = gradient ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_A8;
+    CairoSurface surface(cairo_image_surface_create(format, at.w, at.h));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
     {
       CairoContext sub(cairo_create(surface.get()));
-      cairo_scale(sub.get(), s, s);
-      addRRectPath(sub.get(), local);
-      cairo_set_source(sub.get(), pattern.get());
-      cairo_fill(sub.get());
+      cairo_scale(sub.get(), at.scale, at.scale);
+      draw(sub.get());
     }
-    while (!all.entries.empty() && all.bytes + bytes > kGradientRasterBudget) {
+    const std::size_t bytes =
+        std::size_t(cairo_image_surface_get_stride(surface.get())) * std::size_t(at.h);
+    while (!all.entries.empty() && all.bytes + bytes > kShapeRasterBudget) {
       all.bytes -= all.entries.back().bytes;
       all.entries.pop_back();
     }
-    all.entries.push_front(GradientRaster{g, local, s, std::move(surface), bytes});
+    all.entries.push_front(
+        ShapeRaster{gradient, ringWidth, at.local, at.scale, std::move(surface), bytes});
     all.bytes += bytes;
     it = all.entries.begin();
   } else if (it != all.entries.begin()) {
     all.entries.splice(all.entries.begin(), all.entries, it);
   }
-  CairoSave save(cr);
-  cairo_identity_matrix(cr);
-  cairo_scale(cr, 1 / ds, 1 / ds);
-  const double x = std::round(px), y = std::round(py);
-  cairo_set_source_surface(cr, it->surface.get(), x, y);
-  cairo_rectangle(cr, x, y, w, h);
-  cairo_fill(cr);
+  use(it->surface.get());
   return true;
+}
+
+// Copies the gradient box from the cache when the box lands on whole
+// device pixels under a plain scale; false when it must be drawn.
+bool paintGradientRaster(cairo_t* cr, const Gradient& g, const RRect& shape) {
+  const auto at = placeOnPixels(cr, shape, 4);
+  if (!at) return false;
+  return withShapeRaster(
+      *at, g, 0,
+      [&](cairo_t* sub) {
+        // No colours: the raster stays clear.
+        if (CairoPattern pattern{createGradientPattern(g, at->local.rect)}) {
+          addRRectPath(sub, at->local);
+          cairo_set_source(sub, pattern.get());
+          cairo_fill(sub);
+        }
+      },
+      [&](cairo_surface_t* raster) {
+        CairoSave save(cr);
+        cairo_identity_matrix(cr);
+        cairo_scale(cr, 1 / at->ds, 1 / at->ds);
+        cairo_set_source_surface(cr, raster, at->x, at->y);
+        cairo_rectangle(cr, at->x, at->y, at->w, at->h);
+        cairo_fill(cr);
+      });
+}
+
+// The ring between the outline and the outline `width` in, through its
+// cached coverage mask, in the colour already set on `cr`; false when it
+// must be drawn.
+bool paintRingRaster(cairo_t* cr, const RRect& shape, double width) {
+  const auto at = placeOnPixels(cr, shape, 1);
+  if (!at) return false;
+  return withShapeRaster(
+      *at, std::nullopt, width,
+      [&](cairo_t* sub) {
+        addRRectPath(sub, at->local);
+        addRRectPath(sub, at->local.inflate(-width));
+        cairo_set_fill_rule(sub, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_fill(sub);
+      },
+      [&](cairo_surface_t* mask) {
+        CairoSave save(cr);
+        cairo_identity_matrix(cr);
+        cairo_scale(cr, 1 / at->ds, 1 / at->ds);
+        cairo_mask_surface(cr, mask, at->x, at->y);
+      });
 }
 
 }  // namespace
@@ -130,7 +197,10 @@ void paintDecoration(cairo_t* cr, const BoxDecoration& d, const Rect& rect, doub
     CairoSave save(cr);
     cairo_set_source_rgba(cr, b.color.r, b.color.g, b.color.b, b.color.a);
     const RRect inner = shape.inflate(-b.width);
-    if (b.dashes.empty() && inner.rect.width() > 0 && inner.rect.height() > 0) {
+    if (b.dashes.empty() && inner.rect.width() > 0 && inner.rect.height() > 0 &&
+        paintRingRaster(cr, shape, b.width)) {
+      // Copied from the cache.
+    } else if (b.dashes.empty() && inner.rect.width() > 0 && inner.rect.height() > 0) {
       // The ring between the outline and the outline a width in: the same
       // area as a stroke centred half a width inside, filled several times
       // faster than cairo strokes a rounded path.

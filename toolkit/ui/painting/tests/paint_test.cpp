@@ -4,7 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/painting/blur.h"
+#include "toolkit/ui/painting/decoration.h"
 #include "toolkit/ui/rendering/headless.h"
 #include "toolkit/ui/rendering/render_box.h"
 #include "toolkit/ui/rendering/render_effects.h"
@@ -62,6 +64,58 @@ TEST(Gradient, SweepRunsClockwiseFromTheStartAngle) {
   EXPECT_NEAR(left.r, 128, 12);
   EXPECT_NEAR(left.b, 128, 12);
   EXPECT_GT(justAboveRight.b, 230);
+}
+
+// A border ring copied from the cache covers each pixel as the ring filled
+// in place does, in each box's own colour, on whole pixels and between them.
+TEST(Border, CachedRingMatchesTheRingFilledInPlace) {
+  struct Case {
+    Offset at;
+    Color color;
+    double width, radius;
+  } cases[] = {
+      {{10, 10}, Color{1, 0, 0, 1}, 1, 20},
+      {{10, 10}, Color{0, 0, 1, 0.5}, 1, 20},  // same shape, another colour
+      {{3, 7}, Color{0, 1, 0, 1}, 2, 14},
+      {{10.5, 10.25}, Color{1, 1, 1, 1}, 1, 20},  // off the pixel grid: filled in place
+  };
+  for (const auto& c : cases) {
+    const Rect box = Rect::fromLTWH(c.at.x, c.at.y, 90, 60);
+    BoxDecoration d;
+    d.borderRadius = BorderRadius::circular(c.radius);
+    d.border = BorderSide{c.color, c.width};
+    CairoSurface cached(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 110, 80));
+    CairoSurface direct(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 110, 80));
+    {
+      CairoContext cr(cairo_create(cached.get()));
+      paintDecoration(cr.get(), d, box, 1);
+      paintDecoration(cr.get(), d, box, 1);  // the second copy comes from the cache
+    }
+    {
+      CairoContext cr(cairo_create(direct.get()));
+      for (int i = 0; i < 2; ++i) {
+        const RRect outer = RRect::make(box, d.borderRadius);
+        addRRectPath(cr.get(), outer);
+        addRRectPath(cr.get(), outer.inflate(-c.width));
+        cairo_set_fill_rule(cr.get(), CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_set_source_rgba(cr.get(), c.color.r, c.color.g, c.color.b, c.color.a);
+        cairo_fill(cr.get());
+      }
+    }
+    cairo_surface_flush(cached.get());
+    cairo_surface_flush(direct.get());
+    const unsigned char* a = cairo_image_surface_get_data(cached.get());
+    const unsigned char* b = cairo_image_surface_get_data(direct.get());
+    const int stride = cairo_image_surface_get_stride(cached.get());
+    int worst = 0, painted = 0;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 110 * 4; ++x) {
+        worst = std::max(worst, std::abs(int(a[y * stride + x]) - int(b[y * stride + x])));
+        if (x % 4 == 3 && b[y * stride + x] > 0) ++painted;
+      }
+    EXPECT_LE(worst, 2) << c.at.x << "," << c.at.y;
+    EXPECT_GT(painted, 250) << c.at.x << "," << c.at.y;  // the ring is there at all
+  }
 }
 
 TEST(Blur, GaussianSpreadsAPointSymmetricallyAndKeepsMass) {
