@@ -67,24 +67,56 @@ std::size_t requestsTo(const zevo::test::TestServer& server, const std::string& 
 }
 
 constexpr const char* kSeedPage = "https://soundcloud.com/neon-rider/night-drive";
+
+bool programToolsHere() {
+  return run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, "")
+      .has_value();
+}
+
+// What each program test runs in: its own X server, session bus, home
+// folder, ALSA file PCM and outside server.
+struct World {
+  zevo::test::PrivateX x{"1400x900x24"};
+  zevo::test::Screen screen{x.display()};
+  zevo::test::DbusSession bus;
+  zevo::test::TempDir home;
+  zevo::test::audio::AlsaCapture alsa{home.path()};
+  zevo::test::TestServer outside;
+};
+
+std::string savedSearch(const zevo::test::TestServer& outside) {
+  return withBase(zevo::test::read_file(zevo::test::fixture("soundcloud/search_tracks.json")),
+                  outside.base_url());
+}
+
+// The seed's page address resolves to the saved track.
+void resolveSeedPage(zevo::test::TestServer& outside, const std::string& seed) {
+  outside.route("GET", "/resolve", [seed](const zevo::test::RecordedRequest& r) {
+    return r.query_param("url") == std::optional<std::string>(kSeedPage) ? Reply::json(seed)
+                                                                         : Reply::status_only(404);
+  });
+}
+
+// The service's wave: the seed alone.
+json nightDriveWave() {
+  return {{"tracks",
+           {{{"source", "soundcloud"},
+             {"id", kSeedPage},
+             {"title", "Night Drive"},
+             {"artist", "Neon Rider"},
+             {"duration_sec", 8}}}}};
+}
 // The first card of "Общая волна" once the page is wheeled six steps down
 // (1280 × 820 window, side panel open).
 constexpr int kFriendCardX = 344, kFriendCardY = 680;
 
 TEST(HomeProgram, SignedInTheHomeRowsComeFromTheServiceAndAFriendsCardPlaysTheSharedWave) {
-  if (!run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
-    GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
-  zevo::test::PrivateX x("1400x900x24");
+  if (!programToolsHere()) GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
+  World w;
+  auto& [x, screen, bus, home, alsa, outside] = w;
   ASSERT_FALSE(x.display().empty()) << "no private X server";
-  zevo::test::Screen screen(x.display());
-  zevo::test::DbusSession bus;
-  zevo::test::TempDir home;
-  zevo::test::audio::AlsaCapture alsa(home.path());
-  zevo::test::TestServer outside;
   ASSERT_TRUE(serveSavedSoundCloud(outside, home.path()));
-  const std::string search =
-      withBase(zevo::test::read_file(zevo::test::fixture("soundcloud/search_tracks.json")),
-               outside.base_url());
+  const std::string search = savedSearch(outside);
   const std::string seed = json::parse(search)["collection"][0].dump();
   // The friend's seed's related tracks: the seed itself and five more (the
   // core looks further than a list of fewer).
@@ -95,10 +127,7 @@ TEST(HomeProgram, SignedInTheHomeRowsComeFromTheServiceAndAFriendsCardPlaysTheSh
     related["collection"].push_back(json::parse(other));
     outside.route("GET", "/tracks/" + std::to_string(3000 + i), Reply::json(other));
   }
-  outside.route("GET", "/resolve", [seed](const zevo::test::RecordedRequest& r) {
-    return r.query_param("url") == std::optional<std::string>(kSeedPage) ? Reply::json(seed)
-                                                                         : Reply::status_only(404);
-  });
+  resolveSeedPage(outside, seed);
   outside.route("GET", "/tracks/1001/related", Reply::json(related.dump()));
   auto providers = providersAt(outside);
 
@@ -109,13 +138,7 @@ TEST(HomeProgram, SignedInTheHomeRowsComeFromTheServiceAndAFriendsCardPlaysTheSh
   social.add_user("tok-h", 7, "seven", "Семён");
   social.add_user("tok-a", 8, "anna", "Анна");
   social.befriend(7, 8);
-  const json wave = {{"tracks",
-                      {{{"source", "soundcloud"},
-                        {"id", kSeedPage},
-                        {"title", "Night Drive"},
-                        {"artist", "Neon Rider"},
-                        {"duration_sec", 8}}}}};
-  svc.answer("POST", "/api/music/wave", Reply::json(wave.dump()));
+  svc.answer("POST", "/api/music/wave", Reply::json(nightDriveWave().dump()));
   svc.answer("GET", "/api/music/wave/hub",
              Reply::json(R"({"top_artists":[{"name":"Кино","plays":40}],
                             "similar_artists":[{"name":"Moderat","because":"Кино"}]})"));
@@ -181,15 +204,10 @@ constexpr int kMixBackX = 326, kMixBackY = 128;
 constexpr int kHeroPlayX = 870, kHeroPlayY = 180;
 
 TEST(HomeProgram, SignedOutTheListenLogsMixOpensItsPageWhichPlaysItAndBackReturnsHome) {
-  if (!run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
-    GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
-  zevo::test::PrivateX x("1400x900x24");
+  if (!programToolsHere()) GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
+  World w;
+  auto& [x, screen, bus, home, alsa, outside] = w;
   ASSERT_FALSE(x.display().empty()) << "no private X server";
-  zevo::test::Screen screen(x.display());
-  zevo::test::DbusSession bus;
-  zevo::test::TempDir home;
-  zevo::test::audio::AlsaCapture alsa(home.path());
-  zevo::test::TestServer outside;
   ASSERT_TRUE(serveSavedSoundCloud(outside, home.path()));
   auto providers = providersAt(outside);
   zevo::test::EnvGuard noService("ZEVO_SERVICE_URL", std::nullopt);
@@ -258,6 +276,57 @@ TEST(HomeProgram, SignedOutTheListenLogsMixOpensItsPageWhichPlaysItAndBackReturn
   backShot.writePng(shotsDir() / "53_back_home.png");
   EXPECT_TRUE(heroShown(backShot)) << "Back did not return to the home page";
   EXPECT_EQ(app.status(), "Playing") << "going back stopped the mix";
+}
+
+// Signed in, the hero's round play button plays the wave the page asked the
+// service for, and once its one track plays the queue asks the service for
+// the next batch.
+TEST(HomeProgram, TheHerosPlayStartsTheWaveWhichAsksForMoreAsItRunsOut) {
+  if (!programToolsHere()) GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
+  World w;
+  auto& [x, screen, bus, home, alsa, outside] = w;
+  ASSERT_FALSE(x.display().empty()) << "no private X server";
+  ASSERT_TRUE(serveSavedSoundCloud(outside, home.path()));
+  const std::string search = savedSearch(outside);
+  const std::string seed = json::parse(search)["collection"][0].dump();
+  resolveSeedPage(outside, seed);
+  auto providers = providersAt(outside);
+
+  zevo::test::FakeService svc;
+  zevo::test::FakeUserData data(svc);
+  data.add_user("tok-h", 7, "seven");
+  svc.answer("POST", "/api/music/wave", Reply::json(nightDriveWave().dump()));
+  zevo::test::EnvGuard service("ZEVO_SERVICE_URL", svc.base_url());
+  zevo::test::write_program_session(home.path(), "tok-h", 7, "seven");
+
+  zevo::test::ProgramRun app(x.display(), home.path());
+  ASSERT_TRUE(app.up()) << "no window or no MPRIS2 name";
+  auto waveAsks = [&] { return svc.requests_to("POST", "/api/music/wave").size(); };
+  ASSERT_TRUE(waitFor([&] { return waveAsks() >= 1; }, 30s)) << "no wave preview asked for";
+  std::this_thread::sleep_for(3s);
+  const auto homeShot = screen.grab(app.window());
+  homeShot.writePng(shotsDir() / "60_signed_in_home.png");
+  EXPECT_NE(app.status(), std::optional<std::string>("Playing"));
+  const std::size_t before = waveAsks();
+  ASSERT_TRUE(app.clickAt(kHeroPlayX, kHeroPlayY));
+  ASSERT_TRUE(waitFor([&] { return app.status() == "Playing"; }, 30s))
+      << "the hero did not start the wave" << [&] {
+           screen.grab(app.window()).writePng(shotsDir() / "69_not_playing.png");
+           return app.log();
+         }();
+  EXPECT_EQ(app.title(), "Night Drive");
+  EXPECT_TRUE(waitFor(
+      [&] {
+        return zevo::test::audio::first_sound(zevo::test::audio::read_s16(alsa.capture()), 256) >=
+               0;
+      },
+      20s))
+      << "no sound reached the ALSA file PCM";
+  screen.grab(app.window()).writePng(shotsDir() / "61_wave_playing.png");
+  EXPECT_TRUE(waitFor([&] { return waveAsks() > before; }, 40s))
+      << "the playing wave never asked for its next batch";
+  for (const auto& r : svc.requests_to("POST", "/api/music/wave"))
+    EXPECT_EQ(r.header("Authorization"), std::optional<std::string>("Bearer tok-h"));
 }
 
 }  // namespace

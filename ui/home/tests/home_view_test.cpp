@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "tests/support/png_compare.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
@@ -301,6 +303,57 @@ TEST_F(HomeViewTest, EachCardHoveredAndNot) {
     mouse.hover({1, 1});
     frame();
   }
+}
+
+// With everything known from before, the first frame builds the blocks and
+// cards in view only; the rows under the fold are built the frame after,
+// before anyone can scroll to them.
+TEST_F(HomeViewTest, TheFirstFrameBuildsWhatIsInViewAndTheRowsBelowComeTheFrameAfter) {
+  caches_.favourites = named("fav", 12);
+  caches_.trending = named("top", 12);
+  caches_.trendingTime = kit::clock().now();
+  caches_.preview = named("wave", 12);
+  caches_.previewTime = kit::clock().now();
+  for (const char* key : {"daily", "dejavu", "on_repeat", "capsule", "fresh", "focus"}) {
+    Mix m;
+    m.key = key;
+    m.title = std::string("Микс ") + key;
+    m.subtitle = std::string("Подпись ") + key;
+    m.icon = "auto_awesome";
+    m.tracks = named(key, 4);
+    caches_.mixes.push_back(m);
+  }
+  for (int i = 0; i < 14; ++i)
+    caches_.artistPicks.push_back(ArtistPick{"Артист " + std::to_string(i), "Твой топ", "", {}});
+  // Paragraphs showing `text` (a component and its child share one node).
+  auto built = [&](const std::string& text) {
+    std::set<kit::RenderNode*> found;
+    std::function<void(kit::Element&)> visit = [&](kit::Element& e) {
+      if (auto* p = dynamic_cast<kit::RenderParagraph*>(e.renderNode());
+          p && p->textLayout().text() == text)
+        found.insert(p);
+      e.visitChildren(visit);
+    };
+    if (root_.rootElement()) visit(*root_.rootElement());
+    return int(found.size());
+  };
+  size_ = {1280, 820};
+  const ThemeContext t = theme();
+  root_.setView(provideAppTheme(t, kit::navigator([this](kit::BuildContext&) {
+                                  return std::make_shared<HomePage>(&nav_, deps_);
+                                })));
+  kt::pump(root_, size_);
+  EXPECT_EQ(built("Собрано для тебя"), 1);
+  EXPECT_EQ(built("Подпись focus"), 1);  // the row's last card, in view
+  EXPECT_EQ(built("Артист 0"), 1);
+  EXPECT_EQ(built("Артист 13"), 0) << "a card beyond the row's right edge";
+  EXPECT_EQ(built("Трек wave0"), 0) << "a row under the fold";
+  advance(10ms);
+  frame();
+  // The loaders have their turn too, and the row under the fold stays the
+  // wave known from before.
+  EXPECT_EQ(built("Трек wave0"), 1);
+  EXPECT_EQ(built("Трек wave11"), 1) << "a card beyond the row's right edge";
 }
 
 TEST_F(HomeViewTest, NoFavouritesShowsTheHintAndItsLinkOpensFavourites) {
