@@ -23,6 +23,7 @@
 #include "ui/downloads/download_button.h"
 #include "ui/downloads/downloads_screen.h"
 #include "ui/downloads/music_folder.h"
+#include "ui/downloads/playlist_offline_button.h"
 #include "ui/downloads/tests/store_fixture.h"
 #include "ui/downloads/track_downloads.h"
 #include "ui/shell/frame/app_theme_scope.h"
@@ -245,6 +246,39 @@ TEST_F(DownloadsView, RowStatesCurrentPointedAtAndBusy) {
   }));
   EXPECT_EQ(downloads["3"], 1);
   installShellPlayback(nullptr);
+}
+
+// The playlist's offline button: its own job (10 tracks, 3 done, 1 failed)
+// shows the cancel ring at 0.4 with "(4/10)" in its tooltip; a job of
+// another collection, the favourites' own among them, leaves it as it was.
+TEST_F(DownloadsView, ThePlaylistButtonFollowsOnlyItsOwnJob) {
+  EXPECT_DOUBLE_EQ(jobProgress(OfflineJob{"p1", 10, 3, 1}), 0.4);
+  EXPECT_DOUBLE_EQ(jobProgress(OfflineJob{"p1", 0, 0, 0}), 0);
+  show(kit::align(kit::Alignment::topLeft(),
+                  playlistOfflineButton(
+                      {.id = "p1", .name = "Road", .tracks = {remote("1"), remote("2")}})),
+       {200, 200});
+  EXPECT_TRUE(shows("download"));
+  for (const char* other : {"p2", "__auto_fav__"}) {
+    store->job().set(OfflineJob{other, 10, 3, 1});
+    pump();
+    EXPECT_TRUE(shows("download")) << other;
+    EXPECT_FALSE(shows("close")) << other;
+  }
+  store->job().set(OfflineJob{"p1", 10, 3, 1});
+  pump();
+  EXPECT_TRUE(shows("close"));
+  EXPECT_FALSE(shows("download"));
+  kit::testing::FakePointer mouse(root_, 3, kit::PointerDeviceKind::mouse);
+  mouse.hover({20, 20});
+  pump();
+  advance(std::chrono::milliseconds(1500));
+  pump();
+  EXPECT_TRUE(shows("Отменить загрузку (4/10)"));
+  tapText("close");
+  EXPECT_FALSE(store->job().value().has_value()) << "the ring cancels the job";
+  pump();
+  EXPECT_TRUE(shows("download"));
 }
 
 TEST_F(DownloadsView, EmptyWithAFileCountTakesTheCount) {
