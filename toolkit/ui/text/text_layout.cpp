@@ -304,9 +304,14 @@ std::pair<int, int> TextLayout::wordAt(int byteIndex) const {
   if (at >= chars) at = chars - 1;
   auto byteOf = [s](glong c) { return int(g_utf8_offset_to_pointer(s, c) - s); };
   if (!attrs || n < chars + 1) return {byteOf(at), byteOf(at + 1)};
-  // A letter or digit: the word it is in; anything else: that character.
-  if (!g_unichar_isalnum(g_utf8_get_char(s + byteOf(at)))) return {byteOf(at), byteOf(at + 1)};
   glong from = at, to = at + 1;
+  // A letter or digit: the word it is in; anything else: its whole grapheme
+  // cluster, so an emoji with a skin tone or a flag is never cut in half.
+  if (!g_unichar_isalnum(g_utf8_get_char(s + byteOf(at)))) {
+    while (from > 0 && !attrs[from].is_cursor_position) --from;
+    while (to < chars && !attrs[to].is_cursor_position) ++to;
+    return {byteOf(from), byteOf(to)};
+  }
   while (from > 0 && !attrs[from].is_word_start) --from;
   while (to < chars && !attrs[to].is_word_end) ++to;
   return {byteOf(from), byteOf(to)};

@@ -303,7 +303,7 @@ class FeedbackState : public kit::State<FeedbackView> {
   }
 
   // The version and system with the copy button, the track, then the logs
-  // in a monospaced box of at most 120 px that scrolls.
+  // in a monospaced box of at most 120 px that scrolls, to select and copy.
   ViewPtr attachmentPreview(const SettingsPalette& p) {
     const FeedbackAttachment a = attachment_;
     auto weak = weakThis<FeedbackState>();
@@ -329,8 +329,11 @@ class FeedbackState : public kit::State<FeedbackView> {
                  {.crossAxisAlignment = kit::CrossAxisAlignment::center}),
         kit::text(pick("Трек", "Track") + ": " + feedbackTrackLine(a),
                   textStyle(11.5, 500, col(p.onSurfaceVariant)), {.maxLines = 2}),
-        kit::constrained(kit::BoxConstraints{0, kit::kInfinity, 0, 120},
-                         kit::scrollView(kit::text(a.logs, mono)))};
+        kit::constrained(
+            kit::BoxConstraints{0, kit::kInfinity, 0, 120},
+            kit::scrollView(kit::keyed(
+                kit::Key("feedback_logs"),
+                feedbackSelectableText(a.logs, mono, themeContextOf(context()).theme.colors))))};
     return kit::keyed(
         kit::Key("feedback_preview"),
         kit::padding(

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "toolkit/ui/overlays/selectable_text.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/common/settings_kit/view_helpers.h"
@@ -84,6 +85,19 @@ int ticketSupportReplies(const FeedbackTicket& t) {
   return n;
 }
 
+kit::ViewPtr feedbackSelectableText(std::string text, kit::TextStyle style,
+                                    const kit::ColorScheme& s) {
+  kit::SelectableTextOptions o;
+  o.selectionColor = col(s.primary.argb).withOpacity(0.32);
+  o.copyLabel = pick("Копировать", "Copy");
+  o.selectAllLabel = pick("Выделить всё", "Select all");
+  o.menu.width = 200;
+  o.menu.background = col(s.surfaceContainerHigh.argb);
+  o.menu.border = at(s.outlineVariant.argb, 0.4);
+  o.menu.style = line(14, 500, s.onSurface.argb);
+  return kit::selectableText(std::move(text), std::move(style), std::move(o));
+}
+
 kit::ViewPtr ticketMessageBubble(const TicketMessage& m) {
   return kit::builder([m](kit::BuildContext& ctx) -> ViewPtr {
     const kit::ColorScheme& s = themeContextOf(ctx).theme.colors;
@@ -99,7 +113,8 @@ kit::ViewPtr ticketMessageBubble(const TicketMessage& m) {
     if (m.time) head.push_back(kit::text(formatRelativeTime(*m.time), line(11, 500, muted)));
     kit::Children body{
         kit::row(std::move(head), {.crossAxisAlignment = kit::CrossAxisAlignment::center})};
-    if (!m.body.empty()) body.push_back(kit::text(m.body, line(13, 400, s.onSurface.argb)));
+    if (!m.body.empty())
+      body.push_back(feedbackSelectableText(m.body, line(13, 400, s.onSurface.argb), s));
     if (m.hasMedia)
       body.push_back(kit::row(
           {kit::icon("attach_file", {.size = 15, .color = col(accent)}),

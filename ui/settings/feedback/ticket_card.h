@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "toolkit/theme/scheme.h"
+#include "toolkit/ui/text/text_style.h"
 #include "toolkit/ui/widgets/view.h"
 #include "ui/settings/feedback/feedback_data.h"
 
@@ -35,5 +36,11 @@ int ticketSupportReplies(const FeedbackTicket& ticket);
 kit::ViewPtr feedbackTicketCard(const FeedbackTicket& ticket, bool opened, bool marked,
                                 std::function<void()> onTap);
 kit::ViewPtr ticketMessageBubble(const TicketMessage& message);
+
+// Read-only text of the feedback screens that the user selects with the
+// mouse and copies, with its highlight and menu in the scheme's colours and
+// the menu rows in the UI language.
+kit::ViewPtr feedbackSelectableText(std::string text, kit::TextStyle style,
+                                    const kit::ColorScheme& scheme);
 
 }  // namespace zevo::ui

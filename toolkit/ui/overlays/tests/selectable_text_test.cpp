@@ -2,6 +2,7 @@
 // triple presses, the keys, the selection menu, painting and focus.
 #include "toolkit/ui/overlays/selectable_text.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,10 +22,10 @@ const std::string kText = "Night drive home\nlights of the city";
 
 class SelectTest : public ::testing::Test {
  protected:
-  void show(ViewPtr other = nullptr) {
-    ViewPtr body =
-        padding(10, selectableText(kText, style,
-                                   {.copyLabel = "Копировать", .selectAllLabel = "Выделить все"}));
+  void show(ViewPtr other = nullptr, const std::string& text = kText) {
+    ViewPtr body = padding(
+        10,
+        selectableText(text, style, {.copyLabel = "Копировать", .selectAllLabel = "Выделить все"}));
     if (other) body = column({body, other});
     root.setView(navigator([this, body](BuildContext& ctx) {
       home = &ctx;
@@ -56,7 +57,24 @@ class SelectTest : public ::testing::Test {
     const Rect c = n->textLayout().caretRect(int(i));
     return n->rectIn(nullptr).topLeft() + Offset{c.left + 0.5, c.top + c.height() / 2};
   }
+  // The root point `part` of the way across the character box at byte `i`.
+  Offset across(std::size_t i, double part) {
+    RenderSelectableText* n = node();
+    const Rect c = n->textLayout().caretRect(int(i));
+    return n->rectIn(nullptr).topLeft() + Offset{c.left + c.width() * part, c.top + c.height() / 2};
+  }
+  Rect box() { return node()->rectIn(nullptr); }
   std::string selected() { return node()->selectedText(); }
+  // A press at `from` dragged to `to`.
+  void drag(FakePointer& mouse, Offset from, Offset to) {
+    mouse.wait(1000);
+    mouse.down(from);
+    frame();
+    mouse.moveTo(to);
+    frame();
+    mouse.up();
+    frame();
+  }
   bool key(std::uint32_t k, std::uint32_t mods) {
     const bool handled = root.dispatchKey({KeyPhase::down, k, {}, mods});
     frame();
@@ -207,6 +225,95 @@ TEST_F(SelectTest, LosingFocusClearsTheSelection) {
   frame();
   EXPECT_EQ(selected(), "");
   EXPECT_FALSE(key(keys::kC, kModControl));
+}
+
+TEST_F(SelectTest, AHitOutsideTheLinesLandsOnTheNearestLineEdge) {
+  show();
+  RenderSelectableText* n = node();
+  const Rect b = box();
+  const double line1 = at(3).y, line2 = at(20).y;
+  const std::size_t firstEnd = kText.find('\n');
+  struct Case {
+    const char* what;
+    Offset local;
+    std::size_t expected;
+  };
+  const std::vector<Case> cases{
+      {"left of the first line", {-20, line1 - b.top}, 0},
+      {"above the text", {at(6).x - b.left, -30}, 6},
+      {"past the first line's end", {b.width() + 50, line1 - b.top}, firstEnd},
+      {"left of the second line", {-5, line2 - b.top}, firstEnd + 1},
+      {"below the text, far right", {b.width() + 50, b.height() + 40}, kText.size()},
+  };
+  for (const Case& c : cases) EXPECT_EQ(n->indexAt(c.local), c.expected) << c.what;
+}
+
+TEST_F(SelectTest, ADragAcrossLinesSelectsThemAndPaintsABoxALine) {
+  show();
+  FakePointer mouse(root, 1, PointerDeviceKind::mouse);
+  const std::size_t drive = kText.find("drive"), lights = kText.find("of");
+  drag(mouse, at(drive), at(lights));
+  EXPECT_EQ(selected(), "drive home\nlights ");
+  const TextSelection sel = node()->selection();
+  EXPECT_EQ(node()->textLayout().rangeRects(int(sel.start()), int(sel.end())).size(), 2u);
+  // Dragging back up past the press turns the selection round it.
+  drag(mouse, at(lights), at(drive));
+  EXPECT_EQ(selected(), "drive home\nlights ");
+  // Out of the paragraph below and to the right: up to the end of the text.
+  drag(mouse, at(drive), {box().right + 40, box().bottom + 40});
+  EXPECT_EQ(selected(), kText.substr(drive));
+  EXPECT_TRUE(key(keys::kC, kModControl));
+  EXPECT_EQ(clipboard(), kText.substr(drive));
+}
+
+// A combining accent, an emoji with a skin tone, a flag and a family joined
+// by zero-width joiners: each is one character to the user.
+const std::string kClusters =
+    "Cafe\u0301 \U0001F44D\U0001F3FD \U0001F1F7\U0001F1FA x\n"
+    "\U0001F469\u200D\U0001F469\u200D\U0001F467 end";
+
+TEST_F(SelectTest, HitsAndSelectionsNeverCutAGraphemeCluster) {
+  show(nullptr, kClusters);
+  RenderSelectableText* n = node();
+  const Offset origin = box().topLeft();
+  const std::string accent = "e\u0301", thumb = "\U0001F44D\U0001F3FD",
+                    flag = "\U0001F1F7\U0001F1FA",
+                    family = "\U0001F469\u200D\U0001F469\u200D\U0001F467";
+  for (const std::string& c : {accent, thumb, flag, family}) {
+    const std::size_t from = kClusters.find(c), to = from + c.size();
+    // The leading part of the cluster's box is before it, the trailing part after it.
+    EXPECT_EQ(n->indexAt(across(from, 0.2) - origin), from) << c;
+    EXPECT_EQ(n->indexAt(across(from, 0.8) - origin), to) << c;
+  }
+  FakePointer mouse(root, 1, PointerDeviceKind::mouse);
+  struct Double {
+    std::string cluster;
+    std::string expected;
+  };
+  const std::vector<Double> doubles{
+      {accent, "Cafe\u0301"},  // the accent belongs to its word
+      {thumb, thumb},
+      {flag, flag},
+      {family, family},
+  };
+  for (const Double& d : doubles) {
+    mouse.wait(1000);
+    const Offset p = across(kClusters.find(d.cluster), 0.3);
+    for (int i = 0; i < 2; ++i) {
+      mouse.down(p);
+      mouse.wait(40);
+      mouse.up();
+      mouse.wait(60);
+    }
+    frame();
+    EXPECT_EQ(selected(), d.expected);
+  }
+  // A drag from inside the flag to inside the family, across the line
+  // break, takes both whole.
+  const std::size_t from = kClusters.find(flag), to = kClusters.find(family) + family.size();
+  drag(mouse, across(from, 0.4), across(kClusters.find(family), 0.6));
+  EXPECT_EQ(selected(), kClusters.substr(from, to - from));
+  EXPECT_TRUE(g_utf8_validate(selected().data(), gssize(selected().size()), nullptr));
 }
 
 }  // namespace

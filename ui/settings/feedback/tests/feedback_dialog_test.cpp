@@ -2,18 +2,23 @@
 // refused below four characters, then sent with its attachment (no token,
 // no home folder) and answered with its ticket; the attachment left off;
 // the tickets tab with a failed first load, its retry and a failed refresh
-// that keeps the list; the signed-out form; goldens in both languages.
+// that keeps the list; the conversation and the logs as text to select and
+// copy; the signed-out form; goldens in both languages.
 #include "ui/settings/feedback/feedback_dialog.h"
 
 #include <cairo.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 #include "tests/support/fake_feedback.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/png_compare.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/overlays/selectable_text.h"
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/text_area.h"
@@ -114,12 +119,24 @@ class FeedbackDialogTest : public testing::ServiceTest {
     input->commitText(text);
     frames(1);
   }
-  ::testing::AssertionResult golden(const std::string& name) {
+  // The whole root, or only `part` of it (without what differs by machine).
+  ::testing::AssertionResult golden(const std::string& name,
+                                    std::optional<kit::Rect> part = std::nullopt) {
     frames(3);
-    kit::CairoSurface img(
+    kit::CairoSurface whole(
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height)));
-    kit::CairoContext cr(cairo_create(img.get()));
-    root.render(cr.get(), size);
+    {
+      kit::CairoContext cr(cairo_create(whole.get()));
+      root.render(cr.get(), size);
+    }
+    const kit::Rect r = part.value_or(kit::Rect::fromLTWH(0, 0, size.width, size.height));
+    kit::CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(std::ceil(r.width())),
+                                                     int(std::ceil(r.height()))));
+    {
+      kit::CairoContext cr(cairo_create(img.get()));
+      cairo_set_source_surface(cr.get(), whole.get(), -std::floor(r.left), -std::floor(r.top));
+      cairo_paint(cr.get());
+    }
     return zevo::test::matches_golden(img.get(),
                                       std::filesystem::path(ZEVO_SOURCE_DIR) /
                                           "ui/settings/feedback/tests/golden" / (name + ".png"),
@@ -252,6 +269,71 @@ TEST_F(FeedbackDialogTest, TicketsRetryAfterAFailedFirstLoadAndKeepTheListOnAFai
   frames(5);
   EXPECT_TRUE(shows("#5")) << "a failed refresh keeps the list";
   EXPECT_FALSE(shows("Не удалось загрузить обращения"));
+}
+
+TEST_F(FeedbackDialogTest, TheConversationAndTheLogsAreTextToSelectAndCopy) {
+  signIn();
+  feedback_.add_ticket(
+      Json{{"id", 9}, {"text", "crash on start"}, {"admin_reply", "Fixed in the next release"}});
+  show({.initialTab = "tickets"});
+  ASSERT_TRUE(waitFor([&] { return shows("Fixed in the next release"); }));
+  auto* reply = dynamic_cast<kit::RenderSelectableText*>(
+      findText(root.renderRoot(), "Fixed in the next release"));
+  ASSERT_NE(reply, nullptr) << "the bubble's body is selectable text";
+  auto pointAt = [](kit::RenderSelectableText* n, std::size_t byte) {
+    const kit::Rect c = n->textLayout().caretRect(int(byte));
+    return n->rectIn(nullptr).topLeft() + kit::Offset{c.left + 1, c.top + c.height() / 2};
+  };
+  auto clipboard = [&] {
+    std::optional<std::string> held;
+    root.focusManager().clipboard().requestText([&](std::optional<std::string> t) { held = t; });
+    return held;
+  };
+  // A double press takes the word; it leaves the card open, as the
+  // conversation is not part of the card's tap.
+  mouse.wait(1000);
+  for (int i = 0; i < 2; ++i) {
+    mouse.down(pointAt(reply, 10));
+    mouse.wait(40);
+    mouse.up();
+    mouse.wait(60);
+  }
+  frames(1);
+  EXPECT_EQ(reply->selectedText(), "the");
+  EXPECT_TRUE(shows("Команда Zevo Music")) << "the card stays open";
+  EXPECT_TRUE(golden("feedback_ticket_word_selected_ru"));
+  EXPECT_TRUE(root.dispatchKey({kit::KeyPhase::down, kit::keys::kC, {}, kit::kModControl}));
+  EXPECT_EQ(clipboard(), "the");
+  // A drag over the user's own message selects across it.
+  auto* mine =
+      dynamic_cast<kit::RenderSelectableText*>(findText(root.renderRoot(), "crash on start"));
+  ASSERT_NE(mine, nullptr);
+  mouse.wait(1000);
+  mouse.down(pointAt(mine, 0));
+  frames(1);
+  mouse.moveTo(pointAt(mine, 8));
+  frames(1);
+  mouse.up();
+  frames(1);
+  EXPECT_EQ(mine->selectedText(), "crash on");
+  EXPECT_EQ(reply->selectedText(), "") << "one selection at a time";
+
+  // The logs of the preview: Control+A while they have focus, then Control+C.
+  tapText("Баг");
+  tapText("Показать, что будет отправлено");
+  auto logs = test::boundsOfKey(root, kit::Key("feedback_logs"));
+  ASSERT_TRUE(logs);
+  mouse.wait(500);
+  mouse.tap(logs->topLeft() + kit::Offset{4, 4});
+  frames(1);
+  EXPECT_TRUE(root.dispatchKey({kit::KeyPhase::down, kit::keys::kA, {}, kit::kModControl}));
+  frames(1);
+  // The logs box alone: the version and system line above it differ by machine.
+  EXPECT_TRUE(golden("feedback_logs_selected_ru", logs->inflate(6)));
+  EXPECT_TRUE(root.dispatchKey({kit::KeyPhase::down, kit::keys::kC, {}, kit::kModControl}));
+  const std::string expected = buildFeedbackAttachment(appVersionText(), size).logs;
+  EXPECT_EQ(clipboard(), expected);
+  EXPECT_NE(expected.find("Плеер не активен"), std::string::npos) << expected;
 }
 
 TEST_F(FeedbackDialogTest, SignedOutTheFormAsksToSignInAndTheTicketsTabIsNotOffered) {
