@@ -27,6 +27,7 @@
 #include "ui/app/i18n/translate.h"
 #include "ui/app/tests/source_tree_fonts.h"
 #include "ui/common/theme_colors/app_theme.h"
+#include "ui/player/tests/player_test_support.h"
 #include "ui/player_screens/player_bar_menu.h"
 #include "ui/player_screens/tests/screen_harness.h"
 #include "ui/shell/frame/app_theme_scope.h"
@@ -154,6 +155,26 @@ TEST_F(SettingsPageTest, InterfaceTabInRussianAndEnglish) {
   EXPECT_FALSE(shows("Пресеты тем"));
   EXPECT_TRUE(shows("Interface language"));
   EXPECT_TRUE(golden("settings_interface_en"));
+}
+
+// Each of the first four tabs in both languages, at the sizes the shell
+// gives the page in a 1280 × 820 and a 1000 × 700 window (the storage tab's
+// are with its figures in the storage tab's tests).
+TEST_F(SettingsPageTest, EachTabInBothLanguagesAtBothSizes) {
+  const char* names[] = {"interface", "wave", "playback", "privacy"};
+  for (const std::string lang : {"ru", "en"}) {
+    i18n::uiLanguage().set(lang);
+    for (const kit::Size s : {kit::Size{1280, 820}, kit::Size{1000, 700}}) {
+      nav.settingsSection = 0;
+      show(s);
+      for (int t = 0; t < 4; ++t) {
+        tap("settings_tab_" + std::to_string(t));
+        ASSERT_EQ(nav.settingsSection, t);
+        EXPECT_TRUE(golden("settings_page_" + std::string(names[t]) + "_" + lang + "_" +
+                           std::to_string(int(s.width))));
+      }
+    }
+  }
 }
 
 TEST_F(SettingsPageTest, PlaybackTabShowsTheStoredValuesAndRemembersTheTab) {
@@ -306,6 +327,41 @@ TEST_F(SettingsPageTest, TheAboutCardIsHighlightedForOnePointEightSeconds) {
   EXPECT_EQ(highlights(root.renderRoot()), 0);
   root.setView(kit::sizedBox(0.0, 0.0));  // its timers go before the clock
   pump();
+}
+
+// The sleep timer row's summary, over a real controller on the virtual clock.
+class SleepSummary : public test::PlayerTest {
+ protected:
+  void SetUp() override { run(c_.init()); }
+  test::FakeAudioEngine engine_;
+  test::FakeServices services_;
+  PlayerController c_{engine_, services_};
+};
+
+TEST_F(SleepSummary, TracksThenTheWholeMinutesLeftPlusOneThenOff) {
+  using namespace std::chrono_literals;
+  EXPECT_EQ(sleepTimerSummary(nullptr), "Выключен");
+  EXPECT_EQ(sleepTimerSummary(&c_), "Выключен");
+  c_.setSleepAfterTracks(3);
+  EXPECT_EQ(sleepTimerSummary(&c_), "Через треков: 3");
+  c_.setSleepTimer(10min);
+  struct Step {
+    kit::Duration after;  // since the timer was set
+    const char* expected;
+  };
+  const std::vector<Step> steps{
+      {1s, "Через 10 мин"},        // right after it was set
+      {8min, "Через 3 мин"},       // exactly two minutes left
+      {9min + 1s, "Через 1 мин"},  // 59 s left
+      {10min + 1s, "Выключен"},    // the end has passed
+  };
+  kit::Duration elapsed{};
+  for (const Step& s : steps) {
+    advance(s.after - elapsed);
+    elapsed = s.after;
+    EXPECT_EQ(sleepTimerSummary(&c_), s.expected)
+        << std::chrono::duration_cast<std::chrono::seconds>(s.after).count() << " s";
+  }
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
-// The real zevo_music on a private X server: the interface tab's new
-// settings clicked one after another (snow off, the "Zevo Vinyl Gold"
-// preset, a teal background colour, the car progress bar, the background
-// pause only when minimised, the side panel off, English) act at once and
-// are stored; the language change keeps the settings page; after a restart
-// the program shows the same settings page as before it quit, stores
-// nothing else over them, and the hot keys dialog opens from its row.
-// (Before, the language change sent the shell back to its home page.)
+// The real zevo_music on a private X server: each tab of the settings page
+// from its bar; the interface tab's new settings clicked one after another (snow off, the "Zevo
+// Vinyl Gold" preset, a teal background colour, the car progress bar, the background pause only
+// when minimised, the side panel off, English) act at once and are stored; the language change
+// keeps the settings page; after a restart the program shows the same settings page as before it
+// quit, stores nothing else over them, and the hot keys dialog opens from its row. (Before, the
+// language change sent the shell back to its home page.)
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -34,6 +33,10 @@ using namespace std::chrono_literals;
 // interface tab as it scrolls (the wheel moves it 50 px a step).
 constexpr int kSettingsX = 100, kSettingsY = 281;
 constexpr int kSnowX = 850, kSnowY = 285;
+// The tab bar: "Интерфейс", "Моя волна", "Воспроизведение", "Приватность",
+// "Память и данные".
+constexpr int kTabsY = 207;
+constexpr int kTabX[] = {348, 465, 588, 708, 838};
 constexpr int kGoldPresetX = 730, kGoldPresetY = 510;
 // 15 steps down: the background row's modes, then its swatches.
 constexpr int kColourModeX = 390, kColourModeY = 256;
@@ -131,6 +134,18 @@ TEST_F(SettingsRestartProgramTest, TheInterfaceTabsSettingsActAtOnceAndAreBackAf
 
     ASSERT_TRUE(click(app, kSnowX, kSnowY));
     EXPECT_TRUE(stored("ui_ny_snow_v1", "0")) << setting("ui_ny_snow_v1");
+    // Each tab from the bar shows its own contents; the first comes back as it was.
+    const zevo::test::Shot interfaceTab = picture(app, "01_tab_0");
+    zevo::test::Shot previous = interfaceTab;
+    for (int t = 1; t < 5; ++t) {
+      ASSERT_TRUE(click(app, kTabX[t], kTabsY));
+      const zevo::test::Shot shot = picture(app, "01_tab_" + std::to_string(t));
+      EXPECT_GT(differing(shot, previous), 20000) << "tab " << t << " showed nothing new";
+      previous = shot;
+    }
+    ASSERT_TRUE(click(app, kTabX[0], kTabsY));
+    EXPECT_LT(differing(picture(app, "01_tab_0_again"), interfaceTab), 600)
+        << "the interface tab did not come back (see test-shots)";
     ASSERT_TRUE(click(app, kGoldPresetX, kGoldPresetY));
     EXPECT_TRUE(stored("ui_theme_preset", "obsidian_gold")) << setting("ui_theme_preset");
     EXPECT_TRUE(stored("ui_accent", "#F5C438")) << setting("ui_accent");

@@ -191,6 +191,17 @@ TEST_F(StorageTabTest, FiguresLimitAndCacheSwitchActAndAreStored) {
   EXPECT_TRUE(golden("settings_storage_en"));
 }
 
+// At the sizes the shell gives the page in a 1280 × 820 and a 1000 × 700 window.
+TEST_F(StorageTabTest, BothLanguagesAtBothSizes) {
+  for (const std::string lang : {"ru", "en"}) {
+    i18n::uiLanguage().set(lang);
+    for (const kit::Size s : {kit::Size{1280, 820}, kit::Size{1000, 700}}) {
+      show(s);
+      EXPECT_TRUE(golden("settings_page_storage_" + lang + "_" + std::to_string(int(s.width))));
+    }
+  }
+}
+
 TEST_F(StorageTabTest, ClearingAsksFirstThenCountsAgainAndTells) {
   show();
   const int before = counts;
