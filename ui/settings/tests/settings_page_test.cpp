@@ -190,6 +190,26 @@ TEST_F(SettingsPageTest, PlaybackTabShowsTheStoredValuesAndRemembersTheTab) {
   EXPECT_TRUE(shows("Настроение волны"));
 }
 
+// The playback tab reads its keys once per page; a failed read keeps what
+// is shown and the next showing tries again.
+TEST_F(SettingsPageTest, ThePlaybackLoaderRetriesAfterAFailureAndThenReadsNoMore) {
+  store.values = {{"win_audio_device", "USB DAC"}};
+  store.failing = {"audio_fade"};
+  show({1000, 1800});
+  tap("settings_tab_2");
+  EXPECT_TRUE(shows("Системное по умолчанию")) << "a failed read shows the defaults";
+  EXPECT_FALSE(shows("USB DAC"));
+  store.failing.clear();
+  tap("settings_tab_0");
+  tap("settings_tab_2");
+  EXPECT_TRUE(shows("USB DAC")) << "shown again, read again";
+  store.values["win_audio_device"] = "HDMI";
+  tap("settings_tab_0");
+  tap("settings_tab_2");
+  EXPECT_TRUE(shows("USB DAC")) << "once loaded, the page reads no more";
+  EXPECT_FALSE(shows("HDMI"));
+}
+
 TEST_F(SettingsPageTest, TapsActAtOnceAndAreStored) {
   show({1000, 1800});
   tap("theme_preset_amoled_mono");

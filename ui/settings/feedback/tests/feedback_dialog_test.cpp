@@ -120,6 +120,14 @@ class FeedbackDialogTest : public testing::ServiceTest {
     frames(1);
   }
   // The whole root, or only `part` of it (without what differs by machine).
+  // Runs `check` with the UI in English, then back in Russian.
+  void inEnglish(const std::function<void()>& check) {
+    i18n::uiLanguage().set("en");
+    frames(2);
+    check();
+    i18n::uiLanguage().set("ru");
+    frames(2);
+  }
   ::testing::AssertionResult golden(const std::string& name,
                                     std::optional<kit::Rect> part = std::nullopt) {
     frames(3);
@@ -161,6 +169,7 @@ TEST_F(FeedbackDialogTest, AReportIsRefusedUnderFourCharactersThenSentWithItsAtt
   type("!");
   EXPECT_FALSE(shows("Введите хотя бы 4 символа"));
   EXPECT_TRUE(golden("feedback_form_ru"));
+  inEnglish([&] { EXPECT_TRUE(golden("feedback_form_en")); });
   tapText("Показать, что будет отправлено");
   EXPECT_TRUE(shows("Плеер не активен"));
   EXPECT_TRUE(shows("Трек: Ничего не играет"));
@@ -182,6 +191,7 @@ TEST_F(FeedbackDialogTest, AReportIsRefusedUnderFourCharactersThenSentWithItsAtt
   }
   EXPECT_TRUE(shows("Баг-репорт отправлен!"));
   EXPECT_TRUE(golden("feedback_sent_ru"));
+  inEnglish([&] { EXPECT_TRUE(golden("feedback_sent_en")); });
 
   // "Мои обращения" lists it unfolded; "Отправить ещё" comes back empty.
   tapText("Мои обращения");
@@ -258,6 +268,7 @@ TEST_F(FeedbackDialogTest, TicketsRetryAfterAFailedFirstLoadAndKeepTheListOnAFai
   EXPECT_TRUE(shows("В планах"));
   EXPECT_TRUE(shows("В работе"));
   EXPECT_TRUE(golden("feedback_tickets_ru"));
+  inEnglish([&] { EXPECT_TRUE(golden("feedback_tickets_en")); });
   tapText("#5");  // folds it
   EXPECT_FALSE(shows("Команда Zevo Music"));
   EXPECT_TRUE(shows("Есть ответ от команды (1)"));
