@@ -117,4 +117,24 @@ kit::Task<FlushOutcome> flushSyncBeforeLogout(const SignOutDeps& deps) {
   co_return co_await dirty() ? FlushOutcome::notPushed : FlushOutcome::pushed;
 }
 
+std::function<void()> setLocalAvatar(ApiClient& api, std::optional<std::string> fileUri) {
+  auto& current = api.currentUser();
+  if (!current.value()) return [] {};
+  SessionUser previous = *current.value();
+  nlohmann::json map = previous.object;
+  if (fileUri) {
+    map["avatar_local"] = *fileUri;
+  } else {
+    map.erase("avatar_local");
+    map["avatar"] = nullptr;
+  }
+  current.set(SessionUser{std::move(map)});
+  // A restore after the session ended (a 401 to the upload) or changed
+  // would bring the old user back into another session.
+  return [&api, previous, generation = api.generation()] {
+    if (api.generation() == generation && api.currentUser().value())
+      api.currentUser().set(previous);
+  };
+}
+
 }  // namespace zevo::ui

@@ -47,6 +47,12 @@ kit::Task<Json> setProfileThemeSource(ApiClient& api, long long sessionId);
 // the session is still the one it was asked for.
 kit::Task<Json> refreshSessionUser(ApiClient& api);
 
+// Shows a local avatar file (a file URI) or, for none, no avatar on the
+// current user at once, unstored; the callback puts the previous user back.
+// With no current user it changes nothing; the callback changes nothing
+// once the session has ended or changed.
+std::function<void()> setLocalAvatar(ApiClient& api, std::optional<std::string> fileUri);
+
 // What the sign-out needs beyond the service client.
 struct SignOutDeps {
   ApiClient* api = nullptr;

@@ -10,6 +10,7 @@
 #include "ui/account/account_calls.h"
 #include "ui/account/account_form.h"
 #include "ui/account/account_views.h"
+#include "ui/account/country_flag_picker.h"
 #include "ui/account/sign_in_calls.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/catalogue/matching/text_match.h"
@@ -162,6 +163,56 @@ class PasswordDialogState : public RequestDialogState<PasswordDialogView> {
 
 std::unique_ptr<kit::StateBase> PasswordDialogView::createState() const {
   return std::make_unique<PasswordDialogState>();
+}
+
+// ---- names ------------------------------------------------------------------
+
+class NamesDialogView : public kit::StatefulView {
+ public:
+  NamesDialogView(AccountNameFields fields, std::shared_ptr<DialogHandle> handle)
+      : fields(std::move(fields)), handle(std::move(handle)) {}
+  AccountNameFields fields;
+  std::shared_ptr<DialogHandle> handle;
+  std::unique_ptr<kit::StateBase> createState() const override;
+};
+
+class NamesDialogState : public kit::State<NamesDialogView> {
+ public:
+  ViewPtr build(kit::BuildContext& ctx) override {
+    const AccountColors c = accountColorsOf(ctx);
+    const AccountNameFields& f = view().fields;
+    AccountFieldOptions name;
+    name.controller = f.name;
+    name.focus = nameFocus_;
+    name.label = translate("Имя");
+    AccountFieldOptions username;
+    username.controller = f.username;
+    username.focus = usernameFocus_;
+    username.label = translate("Имя пользователя");
+    username.suffix = textFieldSuffixButton(f.username);
+    auto handle = view().handle;
+    std::vector<ViewPtr> body{
+        kit::text(translate("Редактировать профиль"), accountText(18, 800, c.onSurface)),
+        kit::sizedBox(std::nullopt, 16),
+        accountField(c, std::move(name)),
+        kit::sizedBox(std::nullopt, 12),
+        accountField(c, std::move(username)),
+        kit::sizedBox(std::nullopt, 16),
+        buttonRow(
+            c, [handle] { closeDialog(*handle); },
+            accountButton(c, {.label = translate("Сохранить"), .height = 40, .onTap = [handle] {
+                                closeDialog(*handle, true);
+                              }}))};
+    return kit::keyed(kit::Key("names_dialog"), accountDialogFrame(ctx, stacked(body), 420));
+  }
+
+ private:
+  std::shared_ptr<kit::FocusNode> nameFocus_ = std::make_shared<kit::FocusNode>(),
+                                  usernameFocus_ = std::make_shared<kit::FocusNode>();
+};
+
+std::unique_ptr<kit::StateBase> NamesDialogView::createState() const {
+  return std::make_unique<NamesDialogState>();
 }
 
 // ---- deletion ---------------------------------------------------------------
@@ -412,6 +463,13 @@ kit::Task<bool> showPasswordDialog(kit::BuildContext& ctx, ApiClient& api, bool 
   ApiClient* client = &api;
   auto make = [client, hasPassword](std::shared_ptr<DialogHandle> h) -> ViewPtr {
     return std::make_shared<PasswordDialogView>(client, hasPassword, std::move(h));
+  };
+  co_return co_await showWithResult(ctx, 420, std::move(make));
+}
+
+kit::Task<bool> showEditProfileDialog(kit::BuildContext& ctx, AccountNameFields fields) {
+  auto make = [fields](std::shared_ptr<DialogHandle> h) -> ViewPtr {
+    return std::make_shared<NamesDialogView>(fields, std::move(h));
   };
   co_return co_await showWithResult(ctx, 420, std::move(make));
 }

@@ -11,7 +11,10 @@
 // with true once the service accepted (the deletion has then signed this
 // device out), false when the user closed them. Main thread only.
 
+#include <memory>
+
 #include "toolkit/async/task.h"
+#include "toolkit/ui/text/text_editing.h"
 #include "toolkit/ui/widgets/view.h"
 #include "ui/service/api_client.h"
 #include "ui/service/session_user.h"
@@ -21,6 +24,14 @@ namespace zevo::ui {
 inline constexpr std::size_t kMinPasswordLength = 8;
 
 kit::Task<bool> showPasswordDialog(kit::BuildContext& ctx, ApiClient& api, bool hasPassword);
+
+// "Редактировать профиль": "Имя" and "Имя пользователя" (with the flag
+// button) edit the caller's controllers; true for "Сохранить", which checks
+// nothing (the caller trims and sends).
+struct AccountNameFields {
+  std::shared_ptr<kit::TextEditingController> name, username;
+};
+kit::Task<bool> showEditProfileDialog(kit::BuildContext& ctx, AccountNameFields fields);
 
 // Links a Telegram account to the signed-in one: "Открыть Telegram" asks
 // the service for the bot link, shows its code, opens the bot and polls

@@ -1,5 +1,6 @@
 #include "ui/account/account_modules.h"
 
+#include "ui/account/account_page.h"
 #include "ui/account/api_error_texts.h"
 #include "ui/account/desktop_account_page.h"
 #include "ui/account/login_page.h"
@@ -35,6 +36,13 @@ void installAccountModules() {
   installAccountErrorTexts();
   ShellSlots& slots = shellSlots();
   slots.signInPage = [] { return loginPage(apiClient()); };
+  programAccountPage() = [] {
+    AccountScreenDeps deps;
+    deps.signOut = programSignOut();
+    deps.lastSyncTime = &syncService().lastSyncTime;
+    deps.loadOnOpen = !isTestBinding();
+    return accountPage(std::move(deps));
+  };
   slots.pageFor(DesktopNavTab::account) = [](const ShellPageArgs& args) -> kit::ViewPtr {
     AccountPageDeps deps;
     deps.signOut = programSignOut();

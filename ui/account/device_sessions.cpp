@@ -6,6 +6,7 @@
 
 #include "ui/app/i18n/translate.h"
 #include "ui/catalogue/matching/text_match.h"
+#include "ui/common/helpers/relative_time.h"
 
 namespace zevo::ui {
 
@@ -135,6 +136,27 @@ std::string renameFailureText(std::exception_ptr failure) {
   } catch (...) {
   }
   return i18n::translate("Не получилось — проверь интернет");
+}
+
+std::string sessionRowName(const DeviceSession& session) {
+  std::string name = sessionName(session, "");
+  const auto first = name.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return i18n::translate("Устройство");
+  name = name.substr(first, name.find_last_not_of(" \t\r\n") - first + 1);
+  return name;
+}
+
+std::string lastSeenLabel(const DeviceSession& session) {
+  auto it = session.find("last_seen");
+  if (it != session.end() && it->is_number() && it->get<double>() > 0) {
+    if (auto at = parseTimestamp(*it)) {
+      std::string text = i18n::translate("Был(а) в сети {t}");
+      if (auto pos = text.find("{t}"); pos != std::string::npos)
+        text.replace(pos, 3, formatRelativeTime(*at));
+      return text;
+    }
+  }
+  return i18n::translate("Не в сети");
 }
 
 }  // namespace zevo::ui

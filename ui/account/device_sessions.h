@@ -24,6 +24,13 @@ bool sessionOnline(const DeviceSession& s);   // exactly true
 // "device", else "name", else `fallback`, as text unchanged.
 std::string sessionName(const DeviceSession& s, const std::string& fallback);
 
+// "device", else "name", trimmed; "Устройство" (translated) when empty.
+std::string sessionRowName(const DeviceSession& session);
+
+// "Был(а) в сети {t}" for a positive "last_seen" (seconds, or milliseconds
+// above 99,999,999,999), else "Не в сети".
+std::string lastSeenLabel(const DeviceSession& session);
+
 enum class DeviceIcon { smartphone, tablet, web, windows, computer, laptop, devices };
 // The first rule that matches the lower-cased name: phones, tablets,
 // browsers, Windows, Linux, Mac, else devices.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "toolkit/plugins/app_dirs.h"
 #include "toolkit/plugins/private_file.h"
@@ -92,7 +93,10 @@ void tell(const ShownContext& where, const char* russian) {
 
 kit::ViewPtr sheetEntry(const ShellColors& c, const char* icon, const char* title,
                         const char* subtitle, std::function<void()> onTap) {
-  kit::Children lines{libraryLine(i18n::translate(title), libraryText(15, 700, argb(c.onSurface)))};
+  // Reserved first: g++ 12 sees a grown one-element list as out of bounds.
+  kit::Children lines;
+  lines.reserve(2);
+  lines.push_back(libraryLine(i18n::translate(title), libraryText(15, 700, argb(c.onSurface))));
   if (subtitle)
     lines.push_back(
         libraryLine(i18n::translate(subtitle), libraryText(12.5, 500, argb(c.onSurfaceVariant))));
@@ -158,15 +162,15 @@ kit::Task<void> resetPlaylistCover(ShownContext where, std::string playlistId, s
   tell(where, "Обложка сброшена");
 }
 
-kit::ViewPtr playlistCoverSheet(bool hasOwnCover, std::function<void(std::string)> choose) {
-  return kit::builder([hasOwnCover, choose](kit::BuildContext& ctx) -> kit::ViewPtr {
+kit::ViewPtr pictureChoiceSheet(std::vector<PictureChoice> choices,
+                                std::function<void(std::string)> choose) {
+  return kit::builder([choices, choose](kit::BuildContext& ctx) -> kit::ViewPtr {
     const ShellColors& c = shellColorsOf(ctx);
-    kit::Children rows{sheetEntry(c, "photo_library", "Загрузить из галереи",
-                                  "Синхронизируется между телефоном и сайтом",
-                                  [choose] { choose("pick"); })};
-    if (hasOwnCover)
-      rows.push_back(
-          sheetEntry(c, "delete", "Сбросить обложку", nullptr, [choose] { choose("reset"); }));
+    kit::Children rows;
+    for (const PictureChoice& choice : choices)
+      rows.push_back(kit::keyed(kit::Key("picture_choice_" + choice.answer),
+                                sheetEntry(c, choice.icon, choice.title, choice.subtitle,
+                                           [choose, answer = choice.answer] { choose(answer); })));
     kit::BoxDecoration d;
     d.color = argb(c.surfaceContainerHigh);
     d.borderRadius = kit::BorderRadius::only(24, 24, 0, 0);
@@ -178,8 +182,8 @@ kit::ViewPtr playlistCoverSheet(bool hasOwnCover, std::function<void(std::string
   });
 }
 
-kit::Future<std::optional<std::string>> showPlaylistCoverSheet(kit::BuildContext& ctx,
-                                                               bool hasOwnCover) {
+kit::Future<std::optional<std::string>> showPictureChoiceSheet(kit::BuildContext& ctx,
+                                                               std::vector<PictureChoice> choices) {
   struct Outcome {
     kit::Completer<std::optional<std::string>> done;
     bool finished = false;
@@ -195,9 +199,9 @@ kit::Future<std::optional<std::string>> showPlaylistCoverSheet(kit::BuildContext
   o.maxWidth = 480;
   kit::RoutePtr route = kit::showBottomSheet(
       ctx,
-      [hasOwnCover, outcome](kit::BuildContext& at) {
+      [choices, outcome](kit::BuildContext& at) {
         kit::NavigatorState* nav = kit::navigatorOf(at);
-        return playlistCoverSheet(hasOwnCover, [nav, outcome](std::string choice) {
+        return pictureChoiceSheet(choices, [nav, outcome](std::string choice) {
           outcome->finish(&choice);
           if (nav) nav->pop();
         });
@@ -206,6 +210,26 @@ kit::Future<std::optional<std::string>> showPlaylistCoverSheet(kit::BuildContext
   if (route) route->onComplete = [outcome](const std::any&) { outcome->finish(nullptr); };
   if (!route) outcome->finish(nullptr);
   return answer;
+}
+
+namespace {
+
+std::vector<PictureChoice> coverChoices(bool hasOwnCover) {
+  std::vector<PictureChoice> out{{"photo_library", "Загрузить из галереи",
+                                  "Синхронизируется между телефоном и сайтом", "pick"}};
+  if (hasOwnCover) out.push_back({"delete", "Сбросить обложку", nullptr, "reset"});
+  return out;
+}
+
+}  // namespace
+
+kit::ViewPtr playlistCoverSheet(bool hasOwnCover, std::function<void(std::string)> choose) {
+  return pictureChoiceSheet(coverChoices(hasOwnCover), std::move(choose));
+}
+
+kit::Future<std::optional<std::string>> showPlaylistCoverSheet(kit::BuildContext& ctx,
+                                                               bool hasOwnCover) {
+  return showPictureChoiceSheet(ctx, coverChoices(hasOwnCover));
 }
 
 }  // namespace zevo::ui

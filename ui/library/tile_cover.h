@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "toolkit/async/completer.h"
 #include "toolkit/async/task.h"
@@ -38,6 +39,20 @@ kit::Task<bool> changeTileCover(ShownContext where, std::optional<std::string> p
 // custom cover goes (the revisions are raised) and, while the caller is
 // shown, it says "Обложка сброшена".
 kit::Task<void> resetPlaylistCover(ShownContext where, std::string playlistId, std::string name);
+
+// A bottom sheet (at most 480 wide) of picture actions, one row each: an
+// icon, the title and an optional second line (Russian, translated here).
+// A row answers its `answer`; dismissed, none.
+struct PictureChoice {
+  const char* icon;
+  const char* title;
+  const char* subtitle;  // may be null
+  std::string answer;
+};
+kit::ViewPtr pictureChoiceSheet(std::vector<PictureChoice> choices,
+                                std::function<void(std::string)> choose);
+kit::Future<std::optional<std::string>> showPictureChoiceSheet(kit::BuildContext& ctx,
+                                                               std::vector<PictureChoice> choices);
 
 // The playlist page's cover sheet (at most 480 wide): "Загрузить из
 // галереи" answers "pick", "Сбросить обложку" (with `hasOwnCover`) "reset";

@@ -55,9 +55,6 @@ kit::Task<bool> showProfileEditDialog(kit::BuildContext& ctx, ProfileEditDeps de
 // names were sent. Throws what the account update threw.
 kit::Task<bool> saveProfilePageEdits(ProfileEditDeps deps, std::string name, std::string handle,
                                      std::string bio);
-// Shows a local avatar file (a file URI) or, for none, no avatar on the
-// current user at once, unstored; the callback puts the previous user back.
-std::function<void()> setLocalAvatar(ApiClient& api, std::optional<std::string> fileUri);
 // Whether a "profile_banner_v1" value names one of the editor's own local
 // banner files: "banner_…" right in `supportDir`.
 bool isLocalBannerFile(const std::string& value, const std::filesystem::path& supportDir);

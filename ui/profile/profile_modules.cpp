@@ -1,5 +1,6 @@
 #include "ui/profile/profile_modules.h"
 
+#include "ui/account/avatar_menu.h"
 #include "ui/account/desktop_account_page.h"
 #include "ui/app/app_ports.h"
 #include "ui/app/deep_link.h"
@@ -13,14 +14,16 @@
 #include "ui/profile/profile_edit_dialog.h"
 #include "ui/profile/profile_loader.h"
 #include "ui/profile/profile_page.h"
+#include "ui/profile/profile_pictures.h"
 #include "ui/profile/showcase_editor.h"
 #include "ui/profile/user_profile_page.h"
 #include "ui/service/api_client.h"
-#include "ui/settings/settings_writers.h"
 #include "ui/service/realtime/realtime_client.h"
 #include "ui/service/service_context.h"
 #include "ui/service/sync/sync_service.h"
 #include "ui/service/sync/sync_startup.h"
+#include "ui/settings/settings_writers.h"
+#include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_slots.h"
 #include "ui/shell/search/listen_history_reader.h"
 #include "ui/social/friends_service.h"
@@ -168,6 +171,14 @@ void installProfileModules() {
     applyProfileTheme(nativeSettingsWriters(), std::move(theme));
     co_return;
   };
+  accountAvatarCalls() = {.upload = [](ApiClient& api, std::string bytes) -> kit::Task<void> {
+                            co_await uploadPicture(api, ProfilePicture::avatar, std::move(bytes));
+                            bump(profileRevision());
+                          },
+                          .remove = [](ApiClient& api) -> kit::Task<void> {
+                            co_await deletePicture(api, ProfilePicture::avatar);
+                            bump(profileRevision());
+                          }};
   accountProfileEditor() = [](kit::BuildContext& ctx, std::string bio) {
     return editFromContext(ctx, std::move(bio));
   };

@@ -44,21 +44,6 @@ namespace zevo::ui {
 using i18n::translate;
 using kit::ViewPtr;
 
-std::function<void()> setLocalAvatar(ApiClient& api, std::optional<std::string> fileUri) {
-  auto& current = api.currentUser();
-  if (!current.value()) return [] {};
-  SessionUser previous = *current.value();
-  nlohmann::json map = previous.object;
-  if (fileUri) {
-    map["avatar_local"] = *fileUri;
-  } else {
-    map.erase("avatar_local");
-    map["avatar"] = nullptr;
-  }
-  current.set(SessionUser{std::move(map)});
-  return [&api, previous] { api.currentUser().set(previous); };
-}
-
 bool isLocalBannerFile(const std::string& value, const std::filesystem::path& supportDir) {
   if (value.empty() || value == "removed") return false;
   const std::filesystem::path p(value);

@@ -293,7 +293,7 @@ class SheetState : public kit::State<SheetView> {
     const bool selected = isSelected(s);
     const bool saving = id && savingId_ && *id == *savingId_;
     const bool current = sessionCurrent(s);
-    const std::string name = themeSourceDeviceName(s);
+    const std::string name = sessionRowName(s);
     auto weak = weakThis<SheetState>();
 
     kit::Children first{kit::flexible(kit::text(name, textStyle(13.5, 700, col(p.onSurface)),
@@ -434,27 +434,6 @@ std::optional<long long> themeSessionIdOf(const Json& me) {
   if (me.is_object())
     if (auto user = me.find("user"); user != me.end()) return memberId(*user, "theme_session_id");
   return std::nullopt;
-}
-
-std::string themeSourceDeviceName(const DeviceSession& session) {
-  std::string name = sessionName(session, "");
-  const auto first = name.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return translate("Устройство");
-  name = name.substr(first, name.find_last_not_of(" \t\r\n") - first + 1);
-  return name;
-}
-
-std::string lastSeenLabel(const DeviceSession& session) {
-  auto it = session.find("last_seen");
-  if (it != session.end() && it->is_number() && it->get<double>() > 0) {
-    if (auto at = parseTimestamp(*it)) {
-      std::string text = translate("Был(а) в сети {t}");
-      if (auto pos = text.find("{t}"); pos != std::string::npos)
-        text.replace(pos, 3, formatRelativeTime(*at));
-      return text;
-    }
-  }
-  return translate("Не в сети");
 }
 
 kit::ViewPtr profileThemeSourceSheet(ProfileThemeSourceDeps deps) {

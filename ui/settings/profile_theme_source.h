@@ -37,13 +37,6 @@ std::optional<std::uint32_t> deviceThemeColor(const DeviceSession& session,
 // "user"; none when both are null or absent.
 std::optional<long long> themeSessionIdOf(const Json& me);
 
-// "device", else "name", trimmed; "Устройство" (translated) when empty.
-std::string themeSourceDeviceName(const DeviceSession& session);
-
-// "Был(а) в сети {t}" for a positive "last_seen" (seconds, or milliseconds
-// above 99,999,999,999), else "Не в сети".
-std::string lastSeenLabel(const DeviceSession& session);
-
 struct ProfileThemeSourceDeps {
   ApiClient* api = nullptr;  // the program's when null
   // Loads when opened and on a change of user; off under the test binding.

@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "ui/account/account_page.h"
 #include "ui/account/desktop_account_page.h"
 #include "ui/account/device_sessions.h"
 #include "ui/app/i18n/translate.h"
@@ -117,6 +118,86 @@ TEST(DeviceSessionsTest, RenameFailureTexts) {
   EXPECT_EQ(text(std::runtime_error("x")), "Не получилось — проверь интернет");
   EXPECT_EQ(text(ApiException("too_many_requests")),
             apiErrorMessage(ApiException("too_many_requests")));
+}
+
+// The full account page's own forms of the two texts.
+TEST(AccountPageRulesTest, FullPageTelegramLabelAndLastSync) {
+  struct Case {
+    std::optional<Json> telegram;
+    const char* label;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, "не привязан"},
+      {Json{{"username", "@abc"}}, "@abc"},
+      {Json{{"username", "  abc "}, {"name", "Abc Def"}}, "@abc"},
+      {Json{{"username", "  "}, {"name", "Abc Def"}}, "Abc Def"},
+      {Json{{"name", "Abc"}}, "@Abc"},
+      {Json{{"name", "@Abc"}}, "@Abc"},
+      {Json{{"name", 5}}, "привязан"},
+      {Json::object(), "привязан"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(telegramRowLabel(c.telegram), c.label) << (c.telegram ? c.telegram->dump() : "none");
+
+  EXPECT_EQ(lastSyncLabel(std::nullopt), "Ещё не было");
+  EXPECT_EQ(lastSyncLabel(localTime(2025, 1, 2, 9, 7)), "Последняя: 09:07") << "no date";
+  i18n::uiLanguage().set("en");
+  EXPECT_EQ(lastSyncLabel(localTime(2026, 3, 14, 14, 5)), "Last: 14:05");
+  EXPECT_EQ(telegramRowLabel(std::nullopt), "not linked");
+  i18n::uiLanguage().set("ru");
+}
+
+TEST(AccountPageRulesTest, CompactAndNarrowByWidthAndTextScale) {
+  struct Case {
+    double width, scale;
+    bool compact, narrow;
+  };
+  const std::vector<Case> cases = {
+      {390, 1.0, true, true},    {394.9, 1.0, true, true}, {395, 1.0, false, true},
+      {400, 1.0, false, true},   {419, 1.0, false, true},  {420, 1.0, false, false},
+      {700, 1.0, false, false},  {700, 1.11, true, false}, {700, 1.13, true, true},
+      {1280, 1.1, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(accountPageCompact(c.width, c.scale), c.compact) << c.width << " " << c.scale;
+    EXPECT_EQ(accountPageNarrow(c.width, c.scale), c.narrow) << c.width << " " << c.scale;
+  }
+}
+
+TEST(AccountPageRulesTest, DeviceRowsOfTheFullPage) {
+  struct Case {
+    Json record;
+    std::optional<long long> id;
+    const char* name;
+    std::optional<std::string> status;
+  };
+  const std::vector<Case> cases = {
+      // The current device online: "Онлайн" only, its ip not shown.
+      {Json{{"id", 1},
+            {"current", true},
+            {"online", true},
+            {"device", " Linux "},
+            {"ip", "10.0.0.1"}},
+       1, "Linux", std::nullopt},
+      // The current device offline: nothing under the name.
+      {Json{{"id", 2}, {"current", true}, {"online", false}, {"device", "Linux"}}, 2, "Linux",
+       std::nullopt},
+      {Json{{"id", 3.7}, {"device", "Pixel"}, {"last_seen", 0}, {"ip", " 1.2.3.4 "}}, 3, "Pixel",
+       "Не в сети · 1.2.3.4"},
+      {Json{{"id", "4"}, {"device", ""}, {"online", "true"}}, std::nullopt, "Устройство",
+       "Не в сети"},
+      {Json{{"name", " Firefox"}}, std::nullopt, "Firefox", "Не в сети"},
+  };
+  for (const auto& c : cases) {
+    const DeviceRowFacts f = deviceRowFacts(c.record);
+    EXPECT_EQ(f.id, c.id) << c.record.dump();
+    EXPECT_EQ(f.name, c.name) << c.record.dump();
+    EXPECT_EQ(f.status, c.status) << c.record.dump();
+  }
+  EXPECT_EQ(deviceIconFor(deviceRowFacts(Json::object()).name), deviceIconFor("Устройство"));
+  const DeviceRowFacts online = deviceRowFacts(Json{{"online", true}, {"ip", " 5.6.7.8"}});
+  EXPECT_TRUE(online.online);
+  EXPECT_EQ(online.ip, "5.6.7.8") << "another online device shows its ip after \"Онлайн\"";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The desktop account page against the fake service's accounts, headless:
 // its sessions with rename and end, the sign-out (the unsynced question,
 // the server call, the local end of the session), and the page as drawn.
+#include "ui/account/account_page.h"
+
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include "toolkit/ui/widgets/views.h"
 #include "ui/account/account_dialogs.h"
 #include "ui/account/api_error_texts.h"
+#include "ui/account/avatar_menu.h"
 #include "ui/account/desktop_account_page.h"
 #include "ui/account/qr_approve.h"
 #include "ui/account/sign_in_dialogs.h"
@@ -30,6 +33,7 @@
 #include "ui/app/i18n/translate.h"
 #include "ui/app/settings_store.h"
 #include "ui/app/tests/source_tree_fonts.h"
+#include "ui/common/dialogs/image_crop.h"
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/service/tests/service_fixture.h"
 #include "ui/shell/frame/app_theme_scope.h"
@@ -145,13 +149,13 @@ class AccountPageTest : public testing::ServiceTest {
 
   kit::CairoSurface frames(int n, std::chrono::milliseconds step = std::chrono::milliseconds(50)) {
     kit::CairoSurface img(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(kWindow.width), int(kWindow.height)));
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(window_.width), int(window_.height)));
     for (int i = 0; i < n; ++i) {
       clock_.advance(step);
       nowUs_ += std::chrono::duration_cast<std::chrono::microseconds>(step).count();
       root.beginFrame(kit::FrameTime(nowUs_));
       kit::CairoContext cr(cairo_create(img.get()));
-      root.render(cr.get(), kWindow);
+      root.render(cr.get(), window_);
       clock_.settle();
     }
     return img;
@@ -222,6 +226,7 @@ class AccountPageTest : public testing::ServiceTest {
   kit::testing::FakePointer mouse_{root, 1, kit::PointerDeviceKind::mouse};
   std::int64_t nowUs_ = 1'000'000;
   kit::BuildContext* home_ = nullptr;  // under the page's navigator
+  kit::Size window_ = kWindow;
 };
 
 TEST_F(AccountPageTest, ShowsTheUserTheSyncRowAndBothDevices) {
@@ -794,6 +799,285 @@ TEST_F(QrApprovalTest, TheAccountPagesApprovalRowOpensTheApprovalPageThatLetsThe
   ASSERT_TRUE(waitFor([&] { return shows("Вход подтверждён"); }));
   EXPECT_EQ(qrStatus(other.code), "ok");
   appPorts().navigator = nullptr;
+}
+
+// The full account page (the account screen of the feedback dialog) at the
+// widths of a phone and a narrow window, with its avatar menu.
+class AccountScreenTest : public AccountPageTest {
+ protected:
+  AccountScreenTest() {
+    saved_ = imageFileChooser();
+    calls_.upload = [this](ApiClient& api, std::string bytes) -> kit::Task<void> {
+      uploaded_.push_back(std::move(bytes));
+      if (uploadFailure_ == "401") {
+        co_await api.logout();
+        throw ApiException("unauthorized");
+      }
+      if (!uploadFailure_.empty()) throw ApiException(uploadFailure_);
+      Json user = api.currentUser().value()->object;
+      user["avatar"] = "/pictures/a1.png";
+      api.setUser(user);
+    };
+    calls_.remove = [this](ApiClient&) -> kit::Task<void> {
+      ++removals_;
+      throw ApiException("network");
+      co_return;
+    };
+  }
+  ~AccountScreenTest() override { imageFileChooser() = saved_; }
+
+  // Signed in on two devices; the page at `width` as the first screen of a
+  // navigator, or pushed over a home screen.
+  void showScreen(kit::Size window, bool pushed = false) {
+    window_ = window;
+    if (!client_->token()) {
+      kit::block_on(signIn("Chrome on Android"));
+      kit::block_on(signIn("Linux"));
+    }
+    AccountScreenDeps deps;
+    deps.signOut.api = client_.get();
+    deps.signOut.settings = &settings_;
+    deps.signOut.syncNow = [this]() -> kit::Task<void> {
+      ++syncs_;
+      if (syncFails_) throw std::runtime_error("Нет соединения");
+      co_return;
+    };
+    deps.lastSyncTime = &lastSync_;
+    deps.avatar.calls = calls_;
+    deps.avatar.cropDir = crops_.path();
+    ThemeContext theme;
+    theme.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
+    theme.presetId = "obsidian_violet";
+    const kit::Color surface = kit::Color::fromARGB(theme.theme.colors.surface.argb);
+    root.setView(provideAppTheme(
+        theme, kit::navigator([this, deps, surface, pushed](kit::BuildContext& ctx) {
+          home_ = &ctx;
+          return kit::colored(surface, pushed ? kit::text("home") : accountPage(deps));
+        })));
+    frames(2);
+    if (pushed) {
+      kit::navigatorOf(*home_)->push(std::make_shared<kit::PageRoute>(
+          [deps](kit::BuildContext&) { return accountPage(deps); }));
+      frames(10);
+    }
+    ASSERT_TRUE(waitFor([&] { return shows("Chrome on Android"); }));
+    frames(10);
+  }
+  kit::Rect rectOf(const std::string& text) {
+    kit::RenderNode* n = findText(root.renderRoot(), text);
+    return n ? n->rectIn(nullptr) : kit::Rect{};
+  }
+  // A picture file the chooser hands over.
+  void chooserGives(const fs::path& file) {
+    imageFileChooser() = [file]() -> kit::Task<std::optional<fs::path>> { co_return file; };
+  }
+  fs::path picture() {
+    const fs::path file = crops_.path() / "in.png";
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 0.9, 0.3, 0.2);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(s, file.c_str());
+    cairo_surface_destroy(s);
+    return file;
+  }
+  std::optional<std::string> localAvatar() {
+    const auto& u = client_->currentUser().value();
+    if (!u) return std::nullopt;
+    auto it = u->object.find("avatar_local");
+    if (it == u->object.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+  }
+  void openMenu() {
+    frames(10);  // a dialog before it has left
+    ASSERT_NE(avatarNode(), nullptr);
+    tapNode(avatarNode());
+    ASSERT_TRUE(waitFor([&] { return shows("Выбрать фото"); }));
+    frames(10);
+  }
+  kit::RenderNode* avatarNode() { return findText(root.renderRoot(), "photo_camera"); }
+
+  AvatarCalls calls_;
+  std::vector<std::string> uploaded_;
+  std::string uploadFailure_;
+  int removals_ = 0;
+  ImageFileChooser saved_;
+  zevo::test::TempDir crops_;
+};
+
+TEST_F(AccountScreenTest, DrawnAtAPhonesWidthANarrowWindowAndAWideOneInBothLanguages) {
+  zevo::test::TempDir tmp;
+  zevo::test::PngCompareOptions o;
+  o.channel_tolerance = 24;
+  for (const char* language : {"ru", "en"}) {
+    i18n::uiLanguage().set(language);
+    for (double width : {390.0, 400.0, 700.0}) {
+      root.setView(kit::sizedBox(0, 0));
+      frames(1);
+      showScreen({width, 1000});
+      frames(20);
+      o.max_differing_pixels = std::size_t(width * 1000 * 0.004);
+      const std::string name =
+          "account_page_" + std::to_string(int(width)) + "_" + std::string(language);
+      EXPECT_TRUE(zevo::test::matches_golden(frames(1).get(), golden(name), tmp.path(), o)) << name;
+    }
+  }
+}
+
+TEST_F(AccountScreenTest, TheAvatarIsSmallUnder395AndTheSyncButtonTakesItsOwnLineUnder420) {
+  struct Case {
+    double width;
+    bool ownLine;
+  };
+  std::vector<double> nameOffsets;
+  for (const Case c : {Case{390, true}, Case{400, true}, Case{700, false}}) {
+    root.setView(kit::sizedBox(0, 0));
+    frames(1);
+    showScreen({c.width, 1000});
+    ASSERT_NE(avatarNode(), nullptr) << "the avatar is tappable: its camera badge";
+    const kit::Rect status = rectOf("Ещё не было");
+    const kit::Rect button = rectOf("Синхронизировать сейчас");
+    ASSERT_GT(button.width(), 0) << c.width;
+    EXPECT_EQ(button.top > status.top + status.height(), c.ownLine) << c.width;
+    // The avatar's size sets where the name starts, against the rows below.
+    nameOffsets.push_back(rectOf("@anna").left - rectOf("Telegram").left);
+  }
+  EXPECT_NEAR(nameOffsets[1] - nameOffsets[0], 2 * (28 - 22), 1.0) << "radius 22, then 28";
+  EXPECT_NEAR(nameOffsets[2], nameOffsets[1], 1.0);
+}
+
+TEST_F(AccountScreenTest, PickingAPictureShowsItAtOnceAndAFailedUploadPutsTheOldOneBack) {
+  showScreen({390, 1000});
+  // A user without a picture is offered only the pick; closing sends nothing.
+  openMenu();
+  EXPECT_FALSE(shows("Убрать фото"));
+  mouse_.wait(500);
+  mouse_.down({5, 5});
+  mouse_.wait(40);
+  mouse_.up();
+  ASSERT_TRUE(waitFor([&] { return !shows("Выбрать фото"); }));
+  frames(20);
+  EXPECT_TRUE(uploaded_.empty());
+
+  chooserGives(picture());
+  uploadFailure_ = "network";
+  openMenu();
+  tapText("Выбрать фото");
+  ASSERT_TRUE(waitFor([&] { return shows("Обрезать аватар"); }));
+  frames(20);
+  tapText("Сохранить");
+  ASSERT_TRUE(waitFor([&] { return shows("Не получилось — проверь интернет"); }));
+  ASSERT_EQ(uploaded_.size(), 1u);
+  EXPECT_EQ(uploaded_[0].substr(1, 3), "PNG") << "the crop's bytes";
+  EXPECT_FALSE(localAvatar()) << "the old (no) picture is back";
+
+  uploadFailure_.clear();
+  frames(10);
+  openMenu();
+  tapText("Выбрать фото");
+  ASSERT_TRUE(waitFor([&] { return shows("Обрезать аватар"); }));
+  frames(20);
+  tapText("Сохранить");
+  ASSERT_TRUE(waitFor([&] { return uploaded_.size() == 2; }));
+  frames(5);
+  ASSERT_TRUE(localAvatar());
+  EXPECT_TRUE(localAvatar()->starts_with("file://" + crops_.path().string())) << *localAvatar();
+  EXPECT_EQ(client_->currentUser().value()->object["avatar"], "/pictures/a1.png")
+      << "the service's answer, the local file still shown";
+}
+
+TEST_F(AccountScreenTest, RemovingThePictureOfflineBringsItBackAndSaysSo) {
+  showScreen({400, 1000});
+  Json user = client_->currentUser().value()->object;
+  user["avatar"] = "/pictures/old.png";
+  client_->setUser(user);
+  frames(4);
+  openMenu();
+  ASSERT_TRUE(shows("Убрать фото"));
+  tapText("Убрать фото");
+  ASSERT_TRUE(waitFor([&] { return shows("Убрать фото профиля?"); }));
+  frames(10);
+  tapText("Да");
+  ASSERT_TRUE(waitFor([&] { return shows("Не получилось — проверь интернет"); }));
+  EXPECT_EQ(removals_, 1);
+  EXPECT_EQ(client_->currentUser().value()->object["avatar"], "/pictures/old.png");
+}
+
+TEST_F(AccountScreenTest, TheAvatarMenuAsDrawnInBothLanguages) {
+  zevo::test::TempDir tmp;
+  zevo::test::PngCompareOptions o;
+  o.channel_tolerance = 24;
+  o.max_differing_pixels = std::size_t(390 * 1000 * 0.004);
+  for (const char* language : {"ru", "en"}) {
+    i18n::uiLanguage().set(language);
+    root.setView(kit::sizedBox(0, 0));
+    frames(1);
+    showScreen({390, 1000});
+    Json user = client_->currentUser().value()->object;
+    user["avatar"] = "/pictures/old.png";
+    client_->setUser(user);
+    frames(4);
+    frames(10);
+    ASSERT_NE(avatarNode(), nullptr);
+    tapNode(avatarNode());
+    frames(20);
+    EXPECT_TRUE(zevo::test::matches_golden(
+        frames(1).get(), golden(std::string("avatar_menu_") + language), tmp.path(), o))
+        << language;
+  }
+}
+
+TEST_F(AccountScreenTest, AnUploadAnsweredWith401SignsOutAndTheOldUserStaysGone) {
+  showScreen({700, 1000});
+  chooserGives(picture());
+  uploadFailure_ = "401";
+  openMenu();
+  tapText("Выбрать фото");
+  ASSERT_TRUE(waitFor([&] { return shows("Обрезать аватар"); }));
+  frames(20);
+  tapText("Сохранить");
+  ASSERT_TRUE(waitFor([&] { return uploaded_.size() == 1; }));
+  ASSERT_TRUE(waitFor([&] { return !client_->token(); }));
+  frames(10);
+  EXPECT_FALSE(client_->currentUser().value().has_value())
+      << "the restore does not bring the signed-out user back";
+}
+
+TEST_F(AccountScreenTest, DevicesSyncGoogleAndTheSignOutBackToTheFirstScreen) {
+  showScreen({400, 1000}, true);
+  EXPECT_TRUE(shows("Это устройство"));
+  EXPECT_EQ(count("Онлайн"), 1) << "the current device only";
+  EXPECT_TRUE(shows("Был(а) в сети 14.11.2023 · 127.0.0.1")) << "the other device, offline";
+  EXPECT_FALSE(shows("Не задан"));
+  EXPECT_TRUE(shows("Задан"));
+
+  // Google cannot be linked in this build and says so rather than ending
+  // silently: its button takes no tap.
+  const std::size_t before = fake_.requests().size();
+  std::vector<kit::RenderNode*> links;
+  findAll(root.renderRoot(), "Привязать", links);
+  ASSERT_EQ(links.size(), 2u) << "Telegram and Google";
+  tapNode(links.back());
+  frames(10);
+  EXPECT_EQ(fake_.requests().size(), before);
+
+  tapText("Синхронизировать сейчас");
+  ASSERT_TRUE(waitFor([&] { return shows("Готово"); }));
+  EXPECT_EQ(syncs_, 1);
+  syncFails_ = true;
+  frames(100);
+  tapText("Синхронизировать сейчас");
+  ASSERT_TRUE(waitFor([&] { return shows("Нет соединения"); })) << "the failure's own text";
+
+  tapText("Выйти из аккаунта");
+  ASSERT_TRUE(waitFor([&] { return shows("Выйти из аккаунта?"); }));
+  frames(10);
+  tapText("Выйти");
+  ASSERT_TRUE(waitFor([&] { return !client_->token(); }));
+  ASSERT_TRUE(waitFor([&] { return shows("home") && !shows("Аккаунт"); }))
+      << "back on the first screen";
+  EXPECT_EQ(fake_.requests_to("POST", "/api/auth/logout").size(), 1u);
 }
 
 }  // namespace

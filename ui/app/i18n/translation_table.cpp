@@ -123,6 +123,7 @@ constexpr TranslationEntry kEntries[] = {
     {"Это не похоже на картинку", "This doesn't look like an image"},
     {"Слишком большой файл", "File too large"},
     {"Вход через Google пока недоступен", "Google sign-in isn't available yet"},
+    {"Недоступно в этой версии", "Not available in this version"},
     {"привязан", "linked"},
     {"Войти через Google", "Sign in with Google"},
     {"Этот Google-аккаунт уже привязан к другому аккаунту", "This Google account is already linked to another account"},

@@ -10,6 +10,7 @@
 #include "toolkit/ui/widgets/focus.h"
 #include "toolkit/ui/widgets/text_area.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/account/account_page.h"
 #include "ui/account/account_views.h"
 #include "ui/account/login_page.h"
 #include "ui/app/i18n/translate.h"
@@ -125,6 +126,11 @@ class FeedbackState : public kit::State<FeedbackView> {
           kit::keyed(kit::Key("feedback_refresh"),
                      iconButton(p, "refresh", pick("Обновить", "Refresh"), !ticketsLoading_,
                                 act([](FeedbackState& s) { s.loadTickets(); }))));
+    if (signedIn() && view().options.openSignIn)
+      header.push_back(kit::keyed(
+          kit::Key("feedback_account"),
+          iconButton(p, "account_circle", pick("Аккаунт", "Account"), true,
+                     act([](FeedbackState& s) { s.view().options.openSignIn(s.context()); }))));
     if (view().options.asSheet)
       header.push_back(kit::keyed(
           kit::Key("feedback_close"),
@@ -668,7 +674,13 @@ class SignInPageState : public kit::State<SignInPageView> {
   }
   void dispose() override { sub_.cancel(); }
   ViewPtr build(kit::BuildContext& ctx) override {
-    if (!wasSignedOut_ && view().api->token()) return kit::sizedBox(0.0, 0.0);
+    // Opened while signed in, the account screen is the account page.
+    if (!wasSignedOut_ && view().api->token()) {
+      if (const auto& page = programAccountPage(); page) return page();
+      AccountScreenDeps deps;
+      deps.signOut.api = view().api;
+      return accountPage(std::move(deps));
+    }
     const SettingsPalette p = settingsPalette(themeContextOf(ctx));
     auto back = [&ctx] {
       if (kit::NavigatorState* n = kit::navigatorOf(ctx)) n->pop();

@@ -20,14 +20,17 @@ struct FeedbackDialogOptions {
   bool asSheet = false;      // shows the close button
   ApiClient* api = nullptr;  // the process's client when null
   std::function<void()> onClose;
-  // Opens the sign-in; may be empty (the button is then not shown).
+  // Opens the account screen: the sign-in, or for a signed-in user the
+  // account page (the header's account button); may be empty (neither
+  // button is then shown).
   std::function<void(kit::BuildContext&)> openSignIn;
 };
 
 kit::ViewPtr feedbackDialog(FeedbackDialogOptions options);
 
-// The sign-in as a page above the dialog, with "Назад"; it closes itself
-// once a user who was signed out has signed in.
+// The account screen as a page above the dialog: signed out, the sign-in
+// with "Назад", which closes itself once the user has signed in; signed
+// in, the account page.
 kit::ViewPtr feedbackSignInPage(ApiClient& api);
 
 // Opens the dialog over `ctx`: a 560 px dialog, or a sheet of at most

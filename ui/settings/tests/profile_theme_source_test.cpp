@@ -101,9 +101,9 @@ TEST(ThemeSourceRecords, TheChosenSessionNameAndLastSeen) {
   EXPECT_EQ(themeSessionIdOf(Json{{"user", {{"theme_session_id", nullptr}}}}), std::nullopt);
 
   i18n::uiLanguage().set("ru");
-  EXPECT_EQ(themeSourceDeviceName(Json{{"device", "  Pixel 8 "}}), "Pixel 8");
-  EXPECT_EQ(themeSourceDeviceName(Json{{"device", "   "}}), "Устройство");
-  EXPECT_EQ(themeSourceDeviceName(Json{{"name", "Firefox"}}), "Firefox");
+  EXPECT_EQ(sessionRowName(Json{{"device", "  Pixel 8 "}}), "Pixel 8");
+  EXPECT_EQ(sessionRowName(Json{{"device", "   "}}), "Устройство");
+  EXPECT_EQ(sessionRowName(Json{{"name", "Firefox"}}), "Firefox");
 
   const WallTime now = std::chrono::sys_days(std::chrono::year(2026) / 6 / 1);
   relativeTimeClock() = [now] { return now; };

@@ -379,6 +379,26 @@ TEST_F(FeedbackDialogTest, SignedOutTheFormAsksToSignInAndTheTicketsTabIsNotOffe
   EXPECT_TRUE(shows("Diagnostics copied"));
 }
 
+// Signed in, the header's account button opens the account page above the
+// dialog (the same page that is the sign-in while nobody is signed in).
+TEST_F(FeedbackDialogTest, SignedInTheAccountButtonOpensTheAccountPage) {
+  show({.openSignIn = [](kit::BuildContext&) {}});
+  EXPECT_FALSE(test::boundsOfKey(root, kit::Key("feedback_account"))) << "signed out: no button";
+  signIn();
+  FeedbackDialogOptions o;
+  ApiClient* api = client_.get();
+  o.openSignIn = [api](kit::BuildContext& c) {
+    kit::navigatorOf(c)->push(std::make_shared<kit::PageRoute>(
+        [api](kit::BuildContext&) { return feedbackSignInPage(*api); }));
+  };
+  show(o);
+  tapKey("feedback_account");
+  frames(5);
+  EXPECT_TRUE(waitFor([&] { return shows("Выйти из аккаунта"); }));
+  EXPECT_TRUE(shows("Вход по QR"));
+  EXPECT_FALSE(shows("Войти")) << "not the sign-in";
+}
+
 // The opener on a narrow window: the sheet of at most 540 × 740 with its
 // close button, compact (narrower margins, a smaller title) under 360 px.
 class FeedbackSheetTest : public testing::ServiceTest {
