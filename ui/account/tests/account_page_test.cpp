@@ -24,17 +24,22 @@
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/account/account_dialogs.h"
+#include "ui/account/account_form.h"
 #include "ui/account/api_error_texts.h"
+#include "ui/account/app_mark.h"
 #include "ui/account/avatar_menu.h"
+#include "ui/account/beta_tester_badge.h"
 #include "ui/account/desktop_account_page.h"
 #include "ui/account/qr_approve.h"
 #include "ui/account/sign_in_dialogs.h"
+#include "ui/account/user_views.h"
 #include "ui/app/app_ports.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/settings_store.h"
 #include "ui/app/tests/source_tree_fonts.h"
 #include "ui/common/dialogs/image_crop.h"
 #include "ui/common/theme_colors/app_theme.h"
+#include "ui/player_screens/tests/screen_harness.h"
 #include "ui/service/tests/service_fixture.h"
 #include "ui/shell/frame/app_theme_scope.h"
 
@@ -488,7 +493,7 @@ class AccountPromoTest : public AccountPageTest {
                                    return kit::colored(surface, desktopAccountPage(deps));
                                  })));
     frames(2);
-    ASSERT_TRUE(waitFor([&] { return shows("Аккаунт Zevo Music"); }));
+    ASSERT_TRUE(waitFor([&] { return shows(i18n::translate("Аккаунт Zevo Music")); }));
     frames(10);
   }
   void settle() {
@@ -1078,6 +1083,126 @@ TEST_F(AccountScreenTest, DevicesSyncGoogleAndTheSignOutBackToTheFirstScreen) {
   ASSERT_TRUE(waitFor([&] { return shows("home") && !shows("Аккаунт"); }))
       << "back on the first screen";
   EXPECT_EQ(fake_.requests_to("POST", "/api/auth/logout").size(), 1u);
+}
+
+// The dialogs of the account tab and of its promo, as drawn, in both
+// languages; a tap outside closes each before the next.
+class AccountDialogShots : public AccountPromoTest {
+ protected:
+  void shot(const std::string& name) {
+    frames(20);
+    zevo::test::PngCompareOptions o;
+    o.channel_tolerance = 24;
+    o.max_differing_pixels = std::size_t(window_.width * window_.height * 0.004);
+    EXPECT_TRUE(zevo::test::matches_golden(frames(1).get(), golden(name), tmp_.path(), o)) << name;
+  }
+  void dismiss() {
+    mouse_.wait(500);
+    mouse_.down({3, 3});
+    mouse_.wait(40);
+    mouse_.up();
+    frames(20);
+  }
+  void open(const char* russian, const std::function<bool()>& shown) {
+    tapText(i18n::translate(russian));
+    ASSERT_TRUE(waitFor(shown)) << russian;
+  }
+  std::string t(const char* russian) { return i18n::translate(russian); }
+  zevo::test::TempDir tmp_;
+};
+
+TEST_F(AccountDialogShots, ThePromoAndEveryDialogInBothLanguages) {
+  for (const char* language : {"ru", "en"}) {
+    const std::string lang = language;
+    i18n::uiLanguage().set(language);
+    window_ = kWindow;
+    root.setView(kit::sizedBox(0, 0));
+    frames(1);
+    showSignedOut();
+    shot("account_promo_" + lang);
+    window_ = {900, 1100};
+    frames(2);
+    open("Войти по логину", [&] { return fieldCount() >= 2; });
+    shot("dialog_login_" + lang);
+    dismiss();
+    open("Регистрация", [&] { return fieldCount() >= 3; });
+    shot("dialog_register_" + lang);
+    dismiss();
+    open("Войти через Telegram", [&] {
+      return shows(t("Подтвердите запрос в боте Telegram и сверьте код подтверждения:"));
+    });
+    shot("dialog_telegram_" + lang);
+    tapText("close");
+    frames(20);
+
+    root.setView(kit::sizedBox(0, 0));
+    frames(1);
+    show();
+    open("Изменить", [&] { return shows(t("Сменить пароль")); });
+    shot("dialog_password_" + lang);
+    dismiss();
+    open("Удалить", [&] { return fieldCount() >= 1; });
+    shot("dialog_delete_" + lang);
+    dismiss();
+    open("Вход по QR-коду", [&] { return count(t("Вход по QR-коду")) >= 2; });
+    shot("dialog_qr_link_" + lang);
+    dismiss();
+    open("Привязать", [&] {
+      return shows(t("Подтвердите запрос в боте Telegram и сверьте код подтверждения:"));
+    });
+    shot("dialog_telegram_link_" + lang);
+    tapText("close");
+    frames(20);
+    ASSERT_TRUE(client_->token());
+    kit::block_on(client_->logout());
+  }
+}
+
+// The app mark at three sizes and in a gradient, a tester's name with its
+// badge in both forms, and the badge's tooltip while hovered.
+TEST_F(AccountPageTest, TheAppMarkAndTheTesterBadgeAsDrawnInBothLanguages) {
+  zevo::test::TempDir tmp;
+  zevo::test::PngCompareOptions o;
+  o.channel_tolerance = 24;
+  window_ = {420, 220};
+  o.max_differing_pixels = std::size_t(window_.width * window_.height * 0.004);
+  for (const char* language : {"ru", "en"}) {
+    i18n::uiLanguage().set(language);
+    ThemeContext theme;
+    theme.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
+    theme.presetId = "obsidian_violet";
+    const kit::Color surface = kit::Color::fromARGB(theme.theme.colors.surface.argb);
+    kit::LinearGradient linear;
+    linear.colors = {kit::Color::fromARGB(0xFFFF6B6B), kit::Color::fromARGB(0xFF6BCBFF)};
+    const kit::Gradient rainbow = linear;
+    const SessionUser tester{Json{{"id", 7}, {"display_name", "Анна"}, {"tester", true}}};
+    root.setView(provideAppTheme(
+        theme, kit::navigator([=](kit::BuildContext&) {
+          return kit::colored(
+              surface,
+              kit::padding(
+                  16, kit::column(
+                          {kit::row({appMark(16), kit::sizedBox(16, 0), appMark(32),
+                                     kit::sizedBox(16, 0), appMark(64), kit::sizedBox(16, 0),
+                                     appMark(64, {.shader = rainbow})}),
+                           kit::sizedBox(0, 16),
+                           kit::row({userNameLabel(tester, accountText(18, 800, kit::kWhite)),
+                                     kit::sizedBox(24, 0),
+                                     kit::keyed(kit::Key("full_badge"), betaTesterBadge(false))})},
+                          {.crossAxisAlignment = kit::CrossAxisAlignment::start})));
+        })));
+    frames(10);
+    const auto badge = test::boundsOfKey(root, kit::Key("full_badge"));
+    ASSERT_TRUE(badge);
+    mouse_.hover(badge->center());
+    frames(40);
+    EXPECT_TRUE(shows(i18n::translate("Бета-тестер"))) << "the tooltip";
+    EXPECT_TRUE(zevo::test::matches_golden(frames(1).get(),
+                                           golden(std::string("marks_") + language), tmp.path(), o))
+        << language;
+    mouse_.hover({1, 1});
+    frames(20);
+  }
 }
 
 }  // namespace

@@ -244,6 +244,8 @@ TEST_F(LoginPageTest, TheUsernamesFlagButtonPutsTheChosenFlagInIt) {
 
 TEST_F(LoginPageTest, TheEmailCodeCountsDownAndSignsIn) {
   show();
+  // The service's methods may arrive late on a loaded machine.
+  ASSERT_TRUE(waitFor([&] { return shows("Почта"); }));
   tapText("Почта");
   typeInto(0, "anna@example.org");
   tapText("Получить код");
@@ -307,6 +309,52 @@ TEST_F(LoginPageTest, QrCodeApprovedOnTheOtherDeviceSignsIn) {
       EXPECT_FALSE(r.header("Authorization")) << r.target;
     }
   }
+}
+
+// A poll the service fails (404, 500, no body) is skipped; the next one,
+// two seconds on, still signs in.
+TEST_F(LoginPageTest, FailedQrPollsGoOnUntilTheApproval) {
+  show();
+  tapText("По QR");
+  ASSERT_TRUE(waitFor([&] { return shows("Обновить"); }));
+  const auto qr = *accounts_.last_qr();
+  accounts_.queue("GET", "/api/auth/qr/poll",
+                  {Reply::status_only(404), Reply::status_only(500), Reply::status_only(200)});
+  auto polls = [&] {
+    std::size_t n = 0;
+    for (const auto& r : fake_.requests()) n += r.path == "/api/auth/qr/poll";
+    return n;
+  };
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t before = polls();
+    frames(1, std::chrono::seconds(2));
+    ASSERT_TRUE(waitFor([&] { return polls() > before; })) << i;
+    settleNetwork(100);
+  }
+  EXPECT_FALSE(client_->token());
+  EXPECT_TRUE(shows("Обновить")) << "still waiting, no error";
+  ASSERT_TRUE(accounts_.qr_approve(qr.code, qr.confirm, 7));
+  frames(1, std::chrono::seconds(2));
+  ASSERT_TRUE(waitFor([&] { return client_->currentUserId() == 7; }));
+}
+
+// An approval whose session cannot start (the new account's local data
+// cannot be set up) installs nothing and says so, with a new code offered.
+TEST_F(LoginPageTest, AnApprovedQrWhoseSessionFailsShowsTheErrorAndANewCode) {
+  client_->sessionChangedHook = [](long long) -> kit::Task<void> {
+    throw std::runtime_error("disk full");
+    co_return;
+  };
+  show();
+  tapText("По QR");
+  ASSERT_TRUE(waitFor([&] { return shows("Обновить"); }));
+  const auto qr = *accounts_.last_qr();
+  ASSERT_TRUE(accounts_.qr_approve(qr.code, qr.confirm, 7));
+  frames(1, std::chrono::seconds(2));
+  ASSERT_TRUE(waitFor([&] { return shows("Новый код"); }));
+  EXPECT_FALSE(client_->token());
+  EXPECT_FALSE(client_->currentUser().value());
+  client_->sessionChangedHook = nullptr;
 }
 
 TEST_F(LoginPageTest, ClosingTheQrDialogMidPollInstallsNothing) {
@@ -391,27 +439,73 @@ TEST_F(LoginPageTest, DrawnAtBothSizesInBothLanguages) {
   }
 }
 
+// The other forms: registration, the e-mail code and the password reset
+// (the last two only where the service offers e-mail).
+TEST_F(LoginPageTest, EveryFormDrawnAtBothSizesInBothLanguages) {
+  struct Form {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> taps;  // Russian, English
+  };
+  const std::vector<Form> forms = {{"register", {{"Регистрация", "Sign up"}}},
+                                   {"email", {{"Почта", "Email"}}},
+                                   {"reset", {{"Забыли пароль?", "Forgot password?"}}}};
+  zevo::test::TempDir tmp;
+  for (const kit::Size size : {kWindow, kit::Size{1000, 460}}) {
+    for (const char* language : {"ru", "en"}) {
+      for (const auto& f : forms) {
+        const bool en = std::string(language) == "en";
+        accounts_.set_email_available(true);
+        i18n::uiLanguage().set(language);
+        root.setView(kit::sizedBox(0, 0));
+        frames(1);
+        show(size);
+        for (const auto& [ru, english] : f.taps) {
+          const std::string label = en ? english : ru;
+          ASSERT_TRUE(waitFor([&] { return shows(label); })) << label;
+          tapText(label);
+        }
+        frames(20);
+        zevo::test::PngCompareOptions o;
+        o.channel_tolerance = 24;
+        o.max_differing_pixels = std::size_t(size.width * size.height * 0.004);
+        const std::string name = std::string("login_") + f.name + "_" + language + "_" +
+                                 std::to_string(int(size.width)) + "x" +
+                                 std::to_string(int(size.height));
+        EXPECT_TRUE(zevo::test::matches_golden(frames(1).get(), golden(name), tmp.path(), o))
+            << name;
+      }
+    }
+  }
+}
+
 TEST_F(LoginPageTest, QrDialogStatesAsDrawn) {
   zevo::test::TempDir tmp;
   zevo::test::PngCompareOptions o;
   o.channel_tolerance = 24;
   o.max_differing_pixels = std::size_t(kWindow.width * kWindow.height * 0.004);
-  show();
-  tapText("По QR");
-  ASSERT_TRUE(waitFor([&] { return shows("02:00"); }));
-  frames(10);
-  EXPECT_TRUE(zevo::test::matches_golden(frames(1).get(), golden("qr_waiting_ru"), tmp.path(), o));
-  tapText("Закрыть");
-  frames(10);
+  for (const char* language : {"ru", "en"}) {
+    const bool en = std::string(language) == "en";
+    i18n::uiLanguage().set(language);
+    show();
+    tapText(en ? "With QR" : "По QR");
+    ASSERT_TRUE(waitFor([&] { return shows("02:00"); }));
+    frames(10);
+    EXPECT_TRUE(zevo::test::matches_golden(
+        frames(1).get(), golden(std::string("qr_waiting_") + language), tmp.path(), o));
+    tapText(en ? "Close" : "Закрыть");
+    frames(10);
 
-  i18n::uiLanguage().set("en");
-  show();
-  accounts_.queue("POST", "/api/auth/qr/start",
-                  {zevo::test::FakeService::error(429, "too_many_requests")});
-  tapText("With QR");
-  ASSERT_TRUE(waitFor([&] { return shows("New code"); }));
-  frames(10);
-  EXPECT_TRUE(zevo::test::matches_golden(frames(1).get(), golden("qr_failed_en"), tmp.path(), o));
+    show();
+    accounts_.queue("POST", "/api/auth/qr/start",
+                    {zevo::test::FakeService::error(429, "too_many_requests")});
+    tapText(en ? "With QR" : "По QR");
+    ASSERT_TRUE(waitFor([&] { return shows(en ? "New code" : "Новый код"); }));
+    frames(10);
+    EXPECT_TRUE(zevo::test::matches_golden(
+        frames(1).get(), golden(std::string("qr_failed_") + language), tmp.path(), o));
+    tapText(en ? "Close" : "Закрыть");
+    frames(10);
+  }
 }
 
 }  // namespace

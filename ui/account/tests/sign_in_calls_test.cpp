@@ -12,6 +12,7 @@
 #include "tests/support/temp_dir.h"
 #include "toolkit/async/clock.h"
 #include "toolkit/async/completer.h"
+#include "ui/account/account_calls.h"
 #include "ui/service/tests/service_fixture.h"
 
 namespace zevo::ui {
@@ -25,6 +26,17 @@ class SignInCallsTest : public ServiceTest {
   zevo::test::FakeUserData data_{fake_};
   zevo::test::FakeAccount accounts_{fake_, data_};
 };
+
+// An account change the service made but answered without the changed user
+// is still a success; the user is then asked for again.
+TEST_F(SignInCallsTest, AChangeAnsweredWithoutItsUserSucceedsAndTheUserIsFetched) {
+  run(loginWithPassword(*client_, "anna", "secret-pass"));
+  const std::size_t before = fake_.requests_to("GET", "/api/me").size();
+  accounts_.queue("DELETE", "/api/me/link/telegram", {zevo::test::Reply::json(R"({"ok":true})")});
+  EXPECT_NO_THROW(run(unlinkLoginMethod(*client_, "telegram")));
+  EXPECT_EQ(fake_.requests_to("GET", "/api/me").size(), before + 1);
+  EXPECT_EQ(client_->currentUserId(), 7);
+}
 
 TEST_F(SignInCallsTest, PasswordSignInSendsTheCleanedLoginAndStartsTheSession) {
   run(loginWithPassword(*client_, "  @anna\xEF\xB8\x8E ", "secret-pass"));
