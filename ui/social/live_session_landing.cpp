@@ -264,11 +264,13 @@ class LiveSessionLandingState : public kit::State<LiveSessionLanding> {
     kit::BoxDecoration enter;
     enter.color = c.tonal;
     enter.borderRadius = kit::BorderRadius::circular(10);
+    // The table's "Войти" is the sign-in's: entering a room is "Join".
     ViewPtr button = kit::constrained(
         {0, kit::kInfinity, 34, kit::kInfinity},
         kit::decorated(enter, kit::padding(kit::EdgeInsets{13, 0, 13, 0},
-                                           kit::center(kit::text(translate("Войти"),
-                                                                 style(12.5, 700, c.onTonal))))));
+                                           kit::center(kit::text(
+                                               std::string(i18n::pickByLanguage("Войти", "Join")),
+                                               style(12.5, 700, c.onTonal))))));
     button = busy ? kit::opacity(0.38, button) : tappable([this] { join(); }, button);
     kit::BoxDecoration d;
     d.color = c.low;

@@ -10,6 +10,15 @@
 
 #include "toolkit/ui/widgets/text_area.h"
 #include "toolkit/ui/widgets/text_field.h"
+#include "ui/app/app_ports.h"
+#include "ui/app/main_shell.h"
+#include "ui/app/root_app.h"
+#include "ui/app/settings_store.h"
+#include "ui/app/tests/shell_fixture.h"
+#include "ui/app/ui_preferences.h"
+#include "ui/shell/frame/shell_playback.h"
+#include "ui/shell/frame/shell_playlists.h"
+#include "ui/shell/frame/shell_slots.h"
 #include "ui/social/tests/social_view_fixture.h"
 
 namespace zevo::ui {
@@ -224,6 +233,56 @@ TEST_F(RoomPanelTest, TheSheetsChatBoxTakesLinesAndEnterSendsThem) {
   EXPECT_EQ(sent["text"], "Привет\nвсем");
   EXPECT_TRUE(waitFor([&] { return shows("Привет\nвсем"); })) << dumpTexts();
   session_->clear();
+}
+
+// Signed in as Анна, so the shell shows its pages.
+class SignedInSession : public SessionPort {
+ public:
+  kit::Task<bool> restore() override { co_return true; }
+  bool hasBearerToken() const override { return true; }
+  long long currentUserId() const override { return 7; }
+  std::optional<std::string> currentUsername() const override { return "anna"; }
+  void onAppResumed() override {}
+  kit::Task<Share> getShare(std::string) override { throw std::runtime_error("none"); }
+};
+
+TEST_F(RoomPanelTest, TheShellsTogetherTabInBothLanguages) {
+  const PlaylistBackend savedBackend = playlistBackend();
+  playlistBackend().myPlaylists = shell_fixture::twoPlaylists;
+  shell_fixture::StillPlayback playback;
+  installShellPlayback(&playback);
+  const ShellSlots savedSlots = shellSlots();
+  shellSlots().pageFor(DesktopNavTab::together) = [this](const ShellPageArgs&) {
+    return roomPanel(deps());
+  };
+  SignedInSession signedIn;
+  SessionPort* savedSession = appPorts().session;
+  appPorts().session = &signedIn;
+  UiPreferences prefs;
+  prefs.animationQuality.set(kit::AnimationQuality::off);
+  MemorySettings settings;
+  for (const char* language : {"ru", "en"}) {
+    i18n::uiLanguage().set(language);
+    const std::string lang = language;
+    root.setView(std::make_shared<RootApp>(prefs, settings));
+    ASSERT_TRUE(waitFor([] { return mountedShellNav() != nullptr; })) << "no shell";
+    mountedShellNav()->select(DesktopNavTab::together);
+    ASSERT_TRUE(waitFor([&] { return shows(i18n::translate("Создать комнату")); })) << dumpTexts();
+    frames(20);
+    EXPECT_TRUE(matchesGolden("room_shell_landing_" + lang)) << language;
+
+    enterRoom(12, 2);
+    ASSERT_TRUE(waitFor([&] { return shows("Вера"); })) << dumpTexts();
+    frames(20);
+    EXPECT_TRUE(matchesGolden("room_shell_queue_" + lang)) << language;
+    session_->clear();
+    root.setView(kit::sizedBox(0, 0));
+    frames(1);
+  }
+  appPorts().session = savedSession;
+  shellSlots() = savedSlots;
+  installShellPlayback(nullptr);
+  playlistBackend() = savedBackend;
 }
 
 TEST_F(RoomPanelTest, DrawnInBothLanguages) {
