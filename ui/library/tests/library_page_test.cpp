@@ -610,6 +610,33 @@ TEST_F(LibraryPageOnCore, ThePlaylistPageAtEachCoverSizeWithItsSearchAndSelectio
   }
 }
 
+// Three changes of the library 30 ms apart cost one reload, 90 ms after
+// the last of them.
+TEST_F(LibraryPageOnCore, ThePlaylistPageFoldsABurstOfChangesIntoOneReload) {
+  int loads = 0;
+  playlistBackend().myPlaylists = [&]() -> kit::Task<std::vector<core::Playlist>> {
+    ++loads;
+    co_return co_await native::myPlaylists();
+  };
+  const std::string id = playlistIdOf("Дорога домой");
+  showView(playlistPage(id), {1000, 700});
+  ASSERT_TRUE(showsText("Morning"));
+  const int before = loads;
+  for (int i = 0; i < 3; ++i) {
+    bump(libraryRevision());
+    clock_.advance(30ms);
+    kit::drain_main_context();
+  }
+  clock_.advance(59ms);  // 89 ms after the last
+  kit::drain_main_context();
+  EXPECT_EQ(loads, before);
+  clock_.advance(2ms);
+  ASSERT_TRUE(pumpUntil([&] { return loads == before + 1; }));
+  clock_.advance(500ms);
+  kit::drain_main_context();
+  EXPECT_EQ(loads, before + 1);
+}
+
 // A playlist the loaded list does not hold: a blank page, no hero, no
 // message, no header action but the select-all toggle (which takes no
 // room while nothing is selected). One deleted while shown goes blank too.
