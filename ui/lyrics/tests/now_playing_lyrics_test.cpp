@@ -9,6 +9,7 @@
 
 #include <set>
 
+#include "ui/app/i18n/translate.h"
 #include "ui/app/settings_store.h"
 #include "ui/app/ui_preferences.h"
 #include "ui/common/helpers/track_match_key.h"
@@ -144,6 +145,25 @@ TEST_F(NowPlayingLyricsTest, TheWideColumnSlidesInBesideTheShrunkArtworkAndNarro
   EXPECT_GT(column->top, art->bottom) << "under the track column";
   EXPECT_NEAR(column->height(), 288, 0.5) << "0.36 × 800";
   EXPECT_TRUE(golden("now_playing_lyrics_859"));
+}
+
+// Both layouts with the column open, in English in Studio Graphite, the
+// palest preset (the app has no light theme), over the low panel surface
+// the column fades its edges into (the shell's content panel), since over
+// the plain surface of this preset the fades would show as bands.
+TEST_F(NowPlayingLyricsTest, BothLayoutsInEnglishInStudioGraphite) {
+  i18n::uiLanguage().set("en");
+  const Track city = song("t0", "Midnight City");
+  play({city, song("t1", "Slow Song")});
+  const kit::Color page =
+      kit::Color::fromARGB(surfaceColor(ScreenHarness::theme("studio_graphite"), false).argb);
+  for (double width : {900.0, 859.0}) {
+    h_.show(kit::colored(page, nowPlayingPage(&nav_)), {width, 800}, "studio_graphite");
+    settle(1000);
+    ASSERT_TRUE(lyricsColumn(city)) << "the lyrics column is not shown at " << width;
+    EXPECT_TRUE(golden("now_playing_lyrics_" + std::to_string(int(width)) + "_en_graphite"));
+  }
+  i18n::uiLanguage().set("ru");
 }
 
 TEST_F(NowPlayingLyricsTest, ATrackChangeKeepsTheColumnWhileItsLyricsComeQuickly) {
