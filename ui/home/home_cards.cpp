@@ -147,21 +147,26 @@ ViewPtr quickAccessTile(const QuickAccessItem& item, const HomePalette& p) {
                                    1};
             kit::TextStyle t = homeText(13.5, 700, p.onSurface);
             t.height = 1.18;
-            ViewPtr body =
-                kit::row({kit::sizedBox(58, 58, item.visual), kit::sizedBox(12, std::nullopt),
-                          kit::expanded(kit::text(item.title, t, {.maxLines = 2})),
-                          kit::sizedBox(hovered ? 48 : 12, std::nullopt)});
+            // Only the picture is clipped, to the tile's left corners: a
+            // rounded clip over the whole tile costs a mask for everything
+            // drawn in it, and the fill takes the corners itself.
+            ViewPtr body = kit::row({kit::clipRRect(kit::BorderRadius::only(14, 0, 0, 14),
+                                                    kit::sizedBox(58, 58, item.visual)),
+                                     kit::sizedBox(12, std::nullopt),
+                                     kit::expanded(kit::text(item.title, t, {.maxLines = 2})),
+                                     kit::sizedBox(hovered ? 48 : 12, std::nullopt)});
             std::vector<ViewPtr> layers{
-                kit::fill(kit::animatedColor(hovered ? p.card : p.glass, nullptr,
-                                             {.duration = std::chrono::milliseconds(200)})),
+                kit::fill(kit::animatedValue<kit::Color>(
+                    hovered ? p.card : p.glass, {.duration = std::chrono::milliseconds(200)},
+                    [](kit::BuildContext&, const kit::Color& c) {
+                      return kit::decorated(homeBox(c, 14), nullptr);
+                    })),
                 body};
             if (hovered)
               layers.push_back(kit::positioned({.top = 11, .right = 11},
                                                roundPlayButton(36, false, item.onPlay, p)));
             ViewPtr tile = kit::sizedBox(
-                std::nullopt, 58,
-                kit::clipRRect(kit::BorderRadius::circular(14),
-                               kit::stack(std::move(layers), kit::Alignment::centerLeft())));
+                std::nullopt, 58, kit::stack(std::move(layers), kit::Alignment::centerLeft()));
             return homeTap(item.onOpen, kit::decorated(homeBox(std::nullopt, 14, border), tile));
           },
           "pointer")));

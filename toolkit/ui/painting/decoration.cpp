@@ -14,14 +14,14 @@
 namespace zevo::kit {
 namespace {
 
-// Gradient boxes and border rings rasterised once per look and size, then
-// copied: pixman computes a gradient pixel by pixel, cairo rasterises a
-// rounded ring over its whole bounding box with a large cost per row, and
-// a row of cards repeats the same box many times a frame. Kept to a byte
+// Gradient boxes, rounded boxes and border rings rasterised once per look
+// and size, then copied: pixman computes a gradient pixel by pixel, cairo
+// rasterises a rounded path over its whole bounding box with a large cost
+// per row, and a row of cards repeats the same box many times a frame. Kept to a byte
 // budget, least recently used out.
 struct ShapeRaster {
-  std::optional<Gradient> gradient;  // a gradient box; none: a ring mask
-  double ringWidth = 0;
+  std::optional<Gradient> gradient;  // a gradient box; none: a coverage mask
+  double ringWidth = 0;              // a mask of the ring this wide; 0: of the box
   RRect shape;  // at the origin
   double scale = 1;
   CairoSurface surface;
@@ -79,9 +79,10 @@ std::optional<PixelPlacement> placeOnPixels(cairo_t* cr, const RRect& shape, int
 }
 
 // Finds or rasterises (with `draw`, on a cleared surface scaled to device
-// pixels) the raster of a gradient box or ring mask and hands it to `use`.
+// pixels) the raster of a gradient box or coverage mask and hands it to
+// `use` with `cr` in device pixels.
 // False when it could not be made.
-bool withShapeRaster(const PixelPlacement& at, const std::optional<Gradient>& gradient,
+bool withShapeRaster(cairo_t* cr, const PixelPlacement& at, const std::optional<Gradient>& gradient,
                      double ringWidth, const std::function<void(cairo_t*)>& draw,
                      const std::function<void(cairo_surface_t*)>& use) {
   ShapeRasters& all = shapeRasters();
@@ -112,6 +113,9 @@ bool withShapeRaster(const PixelPlacement& at, const std::optional<Gradient>& gr
   } else if (it != all.entries.begin()) {
     all.entries.splice(all.entries.begin(), all.entries, it);
   }
+  CairoSave save(cr);
+  cairo_identity_matrix(cr);
+  cairo_scale(cr, 1 / at.ds, 1 / at.ds);
   use(it->surface.get());
   return true;
 }
@@ -122,7 +126,7 @@ bool paintGradientRaster(cairo_t* cr, const Gradient& g, const RRect& shape) {
   const auto at = placeOnPixels(cr, shape, 4);
   if (!at) return false;
   return withShapeRaster(
-      *at, g, 0,
+      cr, *at, g, 0,
       [&](cairo_t* sub) {
         // No colours: the raster stays clear.
         if (CairoPattern pattern{createGradientPattern(g, at->local.rect)}) {
@@ -132,35 +136,29 @@ bool paintGradientRaster(cairo_t* cr, const Gradient& g, const RRect& shape) {
         }
       },
       [&](cairo_surface_t* raster) {
-        CairoSave save(cr);
-        cairo_identity_matrix(cr);
-        cairo_scale(cr, 1 / at->ds, 1 / at->ds);
         cairo_set_source_surface(cr, raster, at->x, at->y);
         cairo_rectangle(cr, at->x, at->y, at->w, at->h);
         cairo_fill(cr);
       });
 }
 
-// The ring between the outline and the outline `width` in, through its
-// cached coverage mask, in the colour already set on `cr`; false when it
-// must be drawn.
-bool paintRingRaster(cairo_t* cr, const RRect& shape, double width) {
+// The rounded box, or with `ringWidth` > 0 the ring between its outline
+// and the outline that far in, through its cached coverage mask, in the
+// colour already set on `cr`; false when it must be drawn.
+bool paintShapeMask(cairo_t* cr, const RRect& shape, double ringWidth) {
   const auto at = placeOnPixels(cr, shape, 1);
   if (!at) return false;
   return withShapeRaster(
-      *at, std::nullopt, width,
+      cr, *at, std::nullopt, ringWidth,
       [&](cairo_t* sub) {
         addRRectPath(sub, at->local);
-        addRRectPath(sub, at->local.inflate(-width));
-        cairo_set_fill_rule(sub, CAIRO_FILL_RULE_EVEN_ODD);
+        if (ringWidth > 0) {
+          addRRectPath(sub, at->local.inflate(-ringWidth));
+          cairo_set_fill_rule(sub, CAIRO_FILL_RULE_EVEN_ODD);
+        }
         cairo_fill(sub);
       },
-      [&](cairo_surface_t* mask) {
-        CairoSave save(cr);
-        cairo_identity_matrix(cr);
-        cairo_scale(cr, 1 / at->ds, 1 / at->ds);
-        cairo_mask_surface(cr, mask, at->x, at->y);
-      });
+      [&](cairo_surface_t* mask) { cairo_mask_surface(cr, mask, at->x, at->y); });
 }
 
 }  // namespace
@@ -178,9 +176,12 @@ void paintDecoration(cairo_t* cr, const BoxDecoration& d, const Rect& rect, doub
   const RRect shape = d.outline(rect);
   for (const auto& s : d.boxShadow) paintBoxShadow(cr, shape, s, scale);
   if (d.color && !d.color->isTransparent()) {
-    addRRectPath(cr, shape);
     cairo_set_source_rgba(cr, d.color->r, d.color->g, d.color->b, d.color->a);
-    cairo_fill(cr);
+    // A plain rectangle is filled box by box anyway.
+    if (shape.radius.isZero() || !paintShapeMask(cr, shape, 0)) {
+      addRRectPath(cr, shape);
+      cairo_fill(cr);
+    }
   }
   // Filled, never clipped and painted: a clip to a rounded path costs a
   // mask surface per box, and cards paint hundreds of these a frame.
@@ -198,7 +199,7 @@ void paintDecoration(cairo_t* cr, const BoxDecoration& d, const Rect& rect, doub
     cairo_set_source_rgba(cr, b.color.r, b.color.g, b.color.b, b.color.a);
     const RRect inner = shape.inflate(-b.width);
     if (b.dashes.empty() && inner.rect.width() > 0 && inner.rect.height() > 0 &&
-        paintRingRaster(cr, shape, b.width)) {
+        paintShapeMask(cr, shape, b.width)) {
       // Copied from the cache.
     } else if (b.dashes.empty() && inner.rect.width() > 0 && inner.rect.height() > 0) {
       // The ring between the outline and the outline a width in: the same

@@ -66,24 +66,31 @@ TEST(Gradient, SweepRunsClockwiseFromTheStartAngle) {
   EXPECT_GT(justAboveRight.b, 230);
 }
 
-// A border ring copied from the cache covers each pixel as the ring filled
-// in place does, in each box's own colour, on whole pixels and between them.
-TEST(Border, CachedRingMatchesTheRingFilledInPlace) {
+// A rounded box or border ring copied through the cache covers each pixel
+// as the shape filled in place does, in each box's own colour, on whole
+// pixels and between them.
+TEST(Decoration, CachedShapesMatchTheShapesFilledInPlace) {
   struct Case {
     Offset at;
     Color color;
-    double width, radius;
+    double width, radius;  // width 0: the box filled
   } cases[] = {
       {{10, 10}, Color{1, 0, 0, 1}, 1, 20},
       {{10, 10}, Color{0, 0, 1, 0.5}, 1, 20},  // same shape, another colour
       {{3, 7}, Color{0, 1, 0, 1}, 2, 14},
       {{10.5, 10.25}, Color{1, 1, 1, 1}, 1, 20},  // off the pixel grid: filled in place
+      {{10, 10}, Color{1, 0.5, 0, 1}, 0, 14},
+      {{10, 10}, Color{0, 0.5, 1, 0.6}, 0, 14},
+      {{2.5, 4}, Color{1, 1, 1, 1}, 0, 9},
   };
   for (const auto& c : cases) {
     const Rect box = Rect::fromLTWH(c.at.x, c.at.y, 90, 60);
     BoxDecoration d;
     d.borderRadius = BorderRadius::circular(c.radius);
-    d.border = BorderSide{c.color, c.width};
+    if (c.width > 0)
+      d.border = BorderSide{c.color, c.width};
+    else
+      d.color = c.color;
     CairoSurface cached(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 110, 80));
     CairoSurface direct(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 110, 80));
     {
@@ -96,8 +103,10 @@ TEST(Border, CachedRingMatchesTheRingFilledInPlace) {
       for (int i = 0; i < 2; ++i) {
         const RRect outer = RRect::make(box, d.borderRadius);
         addRRectPath(cr.get(), outer);
-        addRRectPath(cr.get(), outer.inflate(-c.width));
-        cairo_set_fill_rule(cr.get(), CAIRO_FILL_RULE_EVEN_ODD);
+        if (c.width > 0) {
+          addRRectPath(cr.get(), outer.inflate(-c.width));
+          cairo_set_fill_rule(cr.get(), CAIRO_FILL_RULE_EVEN_ODD);
+        }
         cairo_set_source_rgba(cr.get(), c.color.r, c.color.g, c.color.b, c.color.a);
         cairo_fill(cr.get());
       }
@@ -113,8 +122,8 @@ TEST(Border, CachedRingMatchesTheRingFilledInPlace) {
         worst = std::max(worst, std::abs(int(a[y * stride + x]) - int(b[y * stride + x])));
         if (x % 4 == 3 && b[y * stride + x] > 0) ++painted;
       }
-    EXPECT_LE(worst, 2) << c.at.x << "," << c.at.y;
-    EXPECT_GT(painted, 250) << c.at.x << "," << c.at.y;  // the ring is there at all
+    EXPECT_LE(worst, 2) << c.at.x << "," << c.at.y << " width " << c.width;
+    EXPECT_GT(painted, 250) << c.at.x << "," << c.at.y;  // the shape is there at all
   }
 }
 
