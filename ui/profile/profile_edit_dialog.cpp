@@ -7,6 +7,7 @@
 #include "toolkit/async/listenable.h"
 #include "toolkit/ui/text/text_editing.h"
 #include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/text_area.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/account/account_calls.h"
 #include "ui/account/account_form.h"
@@ -37,6 +38,31 @@ kit::Task<void> saveProfileEdits(ProfileEditDeps deps, std::string displayName, 
   if (!nick.empty()) nickArg = nick;
   co_await updateAccount(*deps.api, name, nickArg);
   co_await deps.settings->set("profile_bio_v1", trimText(bio));
+}
+
+kit::ViewPtr profileBioField(const AccountColors& c,
+                             std::shared_ptr<kit::TextEditingController> controller,
+                             std::shared_ptr<kit::FocusNode> focus, std::string hint, int minLines,
+                             int maxLines) {
+  kit::TextAreaOptions o;
+  o.controller = std::move(controller);
+  o.focusNode = focus;
+  o.style = accountText(15, 500, c.onSurface);
+  o.hint = std::move(hint);
+  o.hintStyle = accountText(15, 400, c.onSurfaceVariant);
+  o.caretColor = c.primary;
+  o.selectionColor = c.primary.withOpacity(0.35);
+  o.maxLength = kProfileBioLimit;
+  o.minLines = minLines;
+  o.maxLines = maxLines;
+  const bool focused = focus && focus->hasFocus();
+  kit::BoxDecoration d;
+  d.color = c.surfaceContainerHigh.withOpacity(0.72);
+  d.borderRadius = kit::BorderRadius::circular(14);
+  d.border = kit::BorderSide{
+      focused ? c.primary : c.outlineVariant.withOpacity(0.7), focused ? 1.6 : 1.0, {}};
+  return kit::decorated(
+      d, kit::padding(kit::EdgeInsets::symmetric(16, 14), kit::textArea(std::move(o))));
 }
 
 namespace {
@@ -188,7 +214,7 @@ kit::ViewPtr editBody(kit::BuildContext& ctx, const std::shared_ptr<EditState>& 
       kit::sizedBox(std::nullopt, 12),
       field(s->handle, s->handleFocus, "Короткое имя (@handle)", 0),
       kit::sizedBox(std::nullopt, 12),
-      field(s->bio, s->bioFocus, "О себе", kProfileBioLimit),
+      profileBioField(c, s->bio, s->bioFocus, translate("О себе"), 3, 3),
   };
   if (s->error) {
     col.push_back(kit::sizedBox(std::nullopt, 10));

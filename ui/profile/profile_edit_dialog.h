@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,10 +16,16 @@
 #include "toolkit/ui/widgets/view.h"
 #include "ui/profile/profile_pictures.h"
 
+namespace zevo::kit {
+class FocusNode;
+class TextEditingController;
+}  // namespace zevo::kit
+
 namespace zevo::ui {
 
 class ApiClient;
 class SettingsStore;
+struct AccountColors;
 
 inline constexpr std::size_t kProfileBioLimit = 300;
 
@@ -34,6 +41,14 @@ struct ProfileEditDeps {
   // uploads (a private cache folder when empty).
   std::filesystem::path supportDir, cropDir;
 };
+
+// The bio's multi-line field of both editors: wraps, Enter breaks the
+// line, at most kProfileBioLimit characters; it is `minLines` to
+// `maxLines` lines high and scrolls past that.
+kit::ViewPtr profileBioField(const AccountColors& c,
+                             std::shared_ptr<kit::TextEditingController> controller,
+                             std::shared_ptr<kit::FocusNode> focus, std::string hint, int minLines,
+                             int maxLines);
 
 kit::Task<bool> showDesktopProfileEditDialog(kit::BuildContext& ctx, ProfileEditDeps deps,
                                              std::string bio);

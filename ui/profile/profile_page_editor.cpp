@@ -406,7 +406,7 @@ ViewPtr header(kit::BuildContext& ctx, const AccountColors& c,
 // The form's field, with an optional prefix text and trailing button.
 ViewPtr field(const AccountColors& c, std::shared_ptr<kit::TextEditingController> controller,
               std::shared_ptr<kit::FocusNode> focus, const std::string& hint, std::size_t limit,
-              const char* prefix = nullptr, ViewPtr suffix = nullptr, double height = 52) {
+              const char* prefix = nullptr, ViewPtr suffix = nullptr) {
   kit::TextFieldOptions o;
   o.controller = std::move(controller);
   o.focusNode = focus;
@@ -426,10 +426,10 @@ ViewPtr field(const AccountColors& c, std::shared_ptr<kit::TextEditingController
                              focused ? 1.6 : 1.0,
                              {}};
   return kit::decorated(
-      d, kit::sizedBox(std::nullopt, height,
-                       kit::padding(kit::EdgeInsets{16, 0, o.suffix ? 6.0 : 16.0, 0},
-                                    kit::align(kit::Alignment::centerLeft(),
-                                               kit::textField(std::move(o))))));
+      d, kit::sizedBox(
+             std::nullopt, 52,
+             kit::padding(kit::EdgeInsets{16, 0, o.suffix ? 6.0 : 16.0, 0},
+                          kit::align(kit::Alignment::centerLeft(), kit::textField(std::move(o))))));
 }
 
 ViewPtr labelled(const AccountColors& c, const char* label, ViewPtr child) {
@@ -470,8 +470,8 @@ ViewPtr body(kit::BuildContext& ctx, const std::shared_ptr<PageEditState>& s) {
                field(c, s->handle, s->handleFocus, "", 0, "@", textFieldSuffixButton(s->handle))),
       kit::sizedBox(std::nullopt, 12),
       labelled(c, "О себе",
-               field(c, s->bio, s->bioFocus, translate("Пара слов о себе и своей музыке"),
-                     kProfileBioLimit, nullptr, nullptr, 60)),
+               profileBioField(c, s->bio, s->bioFocus, translate("Пара слов о себе и своей музыке"),
+                               2, 4)),
   };
   if (s->error) {
     col.push_back(kit::sizedBox(std::nullopt, 10));

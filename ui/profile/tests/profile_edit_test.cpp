@@ -16,6 +16,7 @@
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/tests/pump.h"
+#include "toolkit/ui/widgets/text_area.h"
 #include "toolkit/ui/widgets/text_field.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
@@ -35,8 +36,10 @@ namespace {
 
 constexpr kit::Size kWindow{1280, 820};
 
-void collectEditables(kit::RenderNode* n, std::vector<kit::RenderEditable*>& out) {
-  if (auto* e = dynamic_cast<kit::RenderEditable*>(n)) out.push_back(e);
+// The text fields, one-line and multi-line, in paint order.
+void collectEditables(kit::RenderNode* n, std::vector<kit::RenderNode*>& out) {
+  if (dynamic_cast<kit::RenderEditable*>(n) || dynamic_cast<kit::RenderEditableArea*>(n))
+    out.push_back(n);
   for (auto& c : n->children()) collectEditables(c.get(), out);
 }
 
@@ -133,7 +136,7 @@ class ProfileEditTest : public testing::ServiceTest {
   }
   // Types into the i-th text field shown (tree order), at its caret.
   void typeInto(std::size_t i, const std::string& text) {
-    std::vector<kit::RenderEditable*> fields;
+    std::vector<kit::RenderNode*> fields;
     collectEditables(root.renderRoot(), fields);
     ASSERT_LT(i, fields.size());
     tap(fields[i]);
@@ -225,6 +228,27 @@ TEST_F(ProfileEditTest, ARefusedSaveShowsTheServicesTextAndStoresNoBio) {
   EXPECT_TRUE(shows("Это имя уже занято")) << "the service's text";
   EXPECT_FALSE(settings_.values.count("profile_bio_v1"));
   EXPECT_FALSE(shows("ApiException(username_taken)"));
+}
+
+TEST_F(ProfileEditTest, TheBioTakesLineBreaksAndAtMost300Characters) {
+  show();
+  openEditor();
+  typeInto(2, "Слушаю джаз");
+  key(kit::keys::kReturn);
+  auto* input = root.focusManager().textInput();
+  ASSERT_NE(input, nullptr);
+  input->commitText(std::string(400, 'x'));
+  frames(2);
+  std::vector<kit::RenderNode*> fields;
+  collectEditables(root.renderRoot(), fields);
+  ASSERT_EQ(fields.size(), 3u);
+  auto* bio = dynamic_cast<kit::RenderEditableArea*>(fields[2]);
+  ASSERT_NE(bio, nullptr) << "the bio is a multi-line field";
+  EXPECT_GE(bio->lineCount(), 3) << "the text wraps";
+  EXPECT_TRUE(shows("Сохранить")) << "Enter breaks the line and leaves the dialog open";
+  tapText("Сохранить");
+  ASSERT_TRUE(waitFor([&] { return !shows("Сохранить") && !shows("Сохранение..."); }));
+  EXPECT_EQ(settings_.values["profile_bio_v1"], "Слушаю джаз\n" + std::string(288, 'x'));
 }
 
 TEST_F(ProfileEditTest, TheSaveStepsAndTheirFailures) {

@@ -21,6 +21,7 @@
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/tests/pump.h"
+#include "toolkit/ui/widgets/text_area.h"
 #include "toolkit/ui/widgets/text_field.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
@@ -36,8 +37,8 @@
 #include "ui/profile/tests/profile_fixture.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/nav_scope.h"
-#include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_playback.h"
+#include "ui/shell/frame/shell_revisions.h"
 #include "ui/social/friends_dialog.h"
 #include "ui/social/profile_comments.h"
 #include "ui/social/room_session.h"
@@ -65,8 +66,10 @@ void collectPrefixed(kit::RenderNode* n, const std::string& prefix,
   for (auto& c : n->children()) collectPrefixed(c.get(), prefix, out);
 }
 
-void collectEditables(kit::RenderNode* n, std::vector<kit::RenderEditable*>& out) {
-  if (auto* e = dynamic_cast<kit::RenderEditable*>(n)) out.push_back(e);
+// The text fields, one-line and multi-line, in paint order.
+void collectEditables(kit::RenderNode* n, std::vector<kit::RenderNode*>& out) {
+  if (dynamic_cast<kit::RenderEditable*>(n) || dynamic_cast<kit::RenderEditableArea*>(n))
+    out.push_back(n);
   for (auto& c : n->children()) collectEditables(c.get(), out);
 }
 
@@ -974,7 +977,7 @@ class ProfileWallTest : public PrivacyDialogTest {
     profilePageActions().lastCommentsEvent = [this] { return lastEvent_; };
   }
   void typeComment(const std::string& text) {
-    std::vector<kit::RenderEditable*> fields;
+    std::vector<kit::RenderNode*> fields;
     collectEditables(root.renderRoot(), fields);
     ASSERT_EQ(fields.size(), 1u) << "one composer";
     const kit::Rect r = fields[0]->rectIn(nullptr);
@@ -1031,7 +1034,7 @@ TEST_F(ProfileWallTest, ACommentWrittenOnAnotherUsersWallReachesTheServiceAndSho
   // The page reloads quietly after the send.
   ASSERT_TRUE(waitFor([&] { return profileReads("lena") >= 2; }));
   frames(5);
-  std::vector<kit::RenderEditable*> fields;
+  std::vector<kit::RenderNode*> fields;
   collectEditables(root.renderRoot(), fields);
   ASSERT_EQ(fields.size(), 1u);
   EXPECT_TRUE(shows("Привет, Лена")) << "still shown until the service's copy arrives";
@@ -1046,7 +1049,7 @@ TEST_F(ProfileWallTest, AClosedWallShowsItsNoteAndACommentEventForAnotherProfile
   show("lena");
   ASSERT_TRUE(waitFor([&] { return shows("Комментарии закрыты"); }));
   frames(10);
-  std::vector<kit::RenderEditable*> fields;
+  std::vector<kit::RenderNode*> fields;
   collectEditables(root.renderRoot(), fields);
   EXPECT_TRUE(fields.empty()) << "no composer on a closed wall";
   const std::size_t before = profileReads("lena");
@@ -1111,7 +1114,7 @@ class ProfilePageEditorTest : public ProfilePageTest {
   }
   // The editor's fields are the last three: name, handle, bio.
   void typeInto(int field, const std::string& text, int erase = 0) {
-    std::vector<kit::RenderEditable*> fields;
+    std::vector<kit::RenderNode*> fields;
     collectEditables(root.renderRoot(), fields);
     ASSERT_GE(fields.size(), 3u);
     const kit::Rect r = fields[fields.size() - 3 + field]->rectIn(nullptr);
