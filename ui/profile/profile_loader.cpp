@@ -243,12 +243,14 @@ void ProfileLoader::restoreCached() {
     if (ApiClient* api = profileEnv().api) user = api->currentUser().value();
     const long long id = user ? user->id() : 0;
     const OwnProfileMemory& mem = ownProfilePageCache();
-    data_ = mem.data && mem.ownerId == id ? *mem.data : buildFromSession(user);
+    data_ = mem.data && mem.ownerId == id
+                ? mem.data
+                : std::make_shared<const ProfilePageData>(buildFromSession(user));
     loading_ = false;
     watchProfile(data_->profile.id);
     return;
   }
-  if (const ProfilePageData* hit = profilePageCache().get(lowerHandle(handle()))) {
+  if (const SharedPageData* hit = profilePageCache().get(lowerHandle(handle()))) {
     data_ = *hit;
     loading_ = false;
   } else {
@@ -259,6 +261,10 @@ void ProfileLoader::restoreCached() {
 }
 
 void ProfileLoader::show(ProfilePageData data) {
+  show(std::make_shared<const ProfilePageData>(std::move(data)));
+}
+
+void ProfileLoader::show(SharedPageData data) {
   ++request_;
   data_ = std::move(data);
   loading_ = false;
@@ -323,7 +329,7 @@ kit::Task<void> ProfileLoader::loadOther(int n, std::string h, bool force, bool 
     }
     if (body && current(n)) {
       try {
-        data_ = ProfilePageData::fromProfileJson(*body);
+        data_ = std::make_shared<const ProfilePageData>(ProfilePageData::fromProfileJson(*body));
         loading_ = false;
         changed();
       } catch (...) {
@@ -345,11 +351,12 @@ kit::Task<void> ProfileLoader::loadOther(int n, std::string h, bool force, bool 
     ProfilePageData d = ProfilePageData::fromProfileJson(answer);
     if (d.profile.id > 0 && d.profile.id == api->currentUserId())
       co_return co_await loadOwn(n, force);
-    putProfilePageCache(lowerHandle(h), d);
-    if (const std::string own = d.profile.handle(); !own.empty())
-      putProfilePageCache(lowerHandle(own), d);
-    watchProfile(d.profile.id);
-    data_ = std::move(d);
+    auto shared = std::make_shared<const ProfilePageData>(std::move(d));
+    putProfilePageCache(lowerHandle(h), shared);
+    if (const std::string own = shared->profile.handle(); !own.empty())
+      putProfilePageCache(lowerHandle(own), shared);
+    watchProfile(shared->profile.id);
+    data_ = std::move(shared);
     loading_ = false;
     error_.reset();
     ++answers_;
@@ -454,7 +461,7 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
       }
       if (answer) {
         try {
-          service = parseUserProfile(*answer);
+          service = parseUserProfile(std::move(*answer));
         } catch (...) {
         }
       }
@@ -486,14 +493,22 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
   const std::vector<std::string> pinned = parseKeyList(showcaseSetting);
   {
     // Only the pinned keys are looked up: favourites win over the history.
+    // Compared in place: no key is built for the thousands of others.
     std::map<std::string, core::Track> known;
     {
-      const std::set<std::string> wanted(pinned.begin(), pinned.end());
+      auto find = [&pinned](const core::Track& t) -> const std::string* {
+        for (const std::string& k : pinned)
+          if (k.size() == t.source.size() + 1 + t.id.size() &&
+              k.compare(t.source.size() + 1, std::string::npos, t.id) == 0 &&
+              k[t.source.size()] == ':' && k.compare(0, t.source.size(), t.source) == 0)
+            return &k;
+        return nullptr;
+      };
       for (const auto& t : favs)
-        if (std::string k = t.key(); wanted.count(k)) known[std::move(k)] = t;
+        if (const std::string* k = find(t)) known[*k] = t;
       if (history)
         for (const auto& t : *history)
-          if (std::string k = t.key(); wanted.count(k)) known.emplace(std::move(k), t);
+          if (const std::string* k = find(t)) known.emplace(*k, t);
     }
     std::map<std::string, ProfileTrack> stored;
     const auto meta = parseShowcaseMeta(metaSetting);
@@ -674,6 +689,7 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
   d.privacy = privacy;
   d.showcaseTracks = showcaseTracks;
   decltype(likedKeys_) liked;
+  liked.reserve(favs.size());
   for (const auto& t : favs) liked.insert(t.key());
   d.favourites = std::move(favs);
   d.playlists = std::move(sorted);
@@ -700,10 +716,11 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
   // An unreadable stored privacy is shown as the defaults but never published.
   if (!stale && !handle.empty() && signedIn && storedPrivacy)
     kit::spawn(ProfileService::publishOwnProfile(p, *storedPrivacy));
-  ownProfilePageCache() = {d, session.id()};
+  auto shared = std::make_shared<const ProfilePageData>(std::move(d));
+  ownProfilePageCache() = {shared, session.id()};
   if (!current(n)) co_return;
-  watchProfile(d.profile.id);
-  data_ = std::move(d);
+  watchProfile(shared->profile.id);
+  data_ = std::move(shared);
   loading_ = false;
   error_.reset();
   likedKeys_ = std::move(liked);

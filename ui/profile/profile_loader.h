@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "contract/records.h"
@@ -65,10 +66,11 @@ class ProfileLoader : public std::enable_shared_from_this<ProfileLoader> {
   bool isOwn() const;
   // Trimmed, one leading "@" removed.
   std::string handle() const;
-  const std::optional<ProfilePageData>& data() const { return data_; }
+  // Shared with the memories; replaced whole on every change.
+  const SharedPageData& data() const { return data_; }
   bool loading() const { return loading_; }
   const std::optional<std::string>& error() const { return error_; }
-  const std::set<std::string>& likedKeys() const { return likedKeys_; }
+  const std::unordered_set<std::string>& likedKeys() const { return likedKeys_; }
   int requestNumber() const { return request_; }
   // How many service answers for another user were shown (the page's
   // comments beyond the first page belong to the answer before).
@@ -88,6 +90,7 @@ class ProfileLoader : public std::enable_shared_from_this<ProfileLoader> {
   // Shows `data` at once (an action's expected result); a load started
   // before it is overtaken.
   void show(ProfilePageData data);
+  void show(SharedPageData data);
   // Follows the shown profile's realtime topic (none for an id under 1).
   void watchProfile(long long userId);
   const std::optional<std::string>& topic() const { return topic_; }
@@ -112,13 +115,13 @@ class ProfileLoader : public std::enable_shared_from_this<ProfileLoader> {
   kit::Task<void> loadOwn(int n, bool force);
 
   std::optional<std::string> requested_;
-  std::optional<ProfilePageData> data_;
+  SharedPageData data_;
   bool loading_ = true;
   std::optional<std::string> error_;
   int request_ = 0;
   int answers_ = 0;
   bool open_ = true;
-  std::set<std::string> likedKeys_;
+  std::unordered_set<std::string> likedKeys_;
   bool signedOutLoads_ = false;
   std::optional<std::string> topic_;
 };

@@ -29,6 +29,7 @@
 #include "ui/common/artwork/glow_backdrop.h"
 #include "ui/common/artwork/image_urls.h"
 #include "ui/common/artwork/network_artwork.h"
+#include "ui/common/controls/hover_scale.h"
 #include "ui/common/controls/ring_spinner.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/dialogs/layout_metrics.h"
@@ -323,6 +324,41 @@ std::string trimmedOrUnknown(const std::string& artist) {
 }
 
 using profile_pieces::tappable;
+
+// A tile's fill and border, which move to a new look over a set time.
+struct TileLook {
+  kit::Color fill, border;
+  double borderWidth = 1;
+  bool operator==(const TileLook&) const = default;
+};
+
+TileLook lerp(const TileLook& a, const TileLook& b, double t) {
+  return {kit::Color::lerp(a.fill, b.fill, t), kit::Color::lerp(a.border, b.border, t),
+          kit::lerp(a.borderWidth, b.borderWidth, t)};
+}
+
+ViewPtr fadingTile(TileLook look, double radius, kit::Duration duration, ViewPtr child) {
+  return kit::animatedValue<TileLook>(
+      look, {duration, nullptr},
+      [radius, child = std::move(child)](kit::BuildContext&, const TileLook& l) {
+        kit::BoxDecoration box;
+        box.color = l.fill;
+        box.borderRadius = kit::BorderRadius::circular(radius);
+        if (l.borderWidth > 0) box.border = kit::BorderSide{l.border, l.borderWidth, {}};
+        return kit::decorated(box, child);
+      });
+}
+
+// A tappable tile that keeps its own hovered flag: only the tile rebuilds
+// when the pointer comes and goes. A secondary click runs `more`.
+ViewPtr hoverTile(std::function<void()> onTap, std::function<void()> more,
+                  std::function<ViewPtr(bool hovered)> build) {
+  kit::Gestures g;
+  g.behavior = kit::HitBehavior::opaque;
+  g.onTap = std::move(onTap);
+  g.onSecondaryTap = std::move(more);
+  return kit::gestureDetector(std::move(g), hoverBuilder(std::move(build), "pointer"));
+}
 
 // A button as wide as its label: filled (accent) or tonal; dimmed and
 // inert while not enabled.
@@ -1129,10 +1165,13 @@ class ProfilePageState : public kit::State<ProfilePageView> {
         const double share = std::clamp(double(top[k].second) / double(maxPlays), 0.0, 1.0);
         std::optional<std::string> avatar;
         if (const auto* known = artistAvatarCache().get(name)) avatar = *known;
-        cells.push_back(kit::expanded(
-            kit::keyed(kit::Key("profile_artist_" + std::to_string(k)),
-                       hoverable("artist:" + name, [nav, name] { openArtistNamed(nav, name); },
-                                 artistTile(p, int(k) + 1, name, top[k].second, share, avatar)))));
+        const long long plays = top[k].second;
+        cells.push_back(kit::expanded(kit::keyed(
+            kit::Key("profile_artist_" + std::to_string(k)),
+            hoverTile([nav, name] { openArtistNamed(nav, name); }, {},
+                      [this, p, k, name, plays, share, avatar](bool hovered) {
+                        return artistTile(p, int(k) + 1, name, plays, share, avatar, hovered);
+                      }))));
       }
       if (i) rows.push_back(gap(0, 10));
       rows.push_back(
@@ -1146,7 +1185,7 @@ class ProfilePageState : public kit::State<ProfilePageView> {
   }
 
   ViewPtr artistTile(const PageColors& p, int rank, const std::string& name, long long plays,
-                     double share, const std::optional<std::string>& avatar) {
+                     double share, const std::optional<std::string>& avatar, bool hovered) {
     const bool first = rank == 1;
     const SettingsPalette sp = settingsPalette(themeContextOf(context()));
     std::optional<std::string> image = avatar;
@@ -1160,20 +1199,15 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     fill.color = first ? p.c.primary : p.c.primary.withOpacity(0.45);
     fill.borderRadius = kit::BorderRadius::circular(1.5);
     const double bar = std::clamp(share, 0.08, 1.0);
-    // Hovering lightens the tile towards #36343A and strengthens its border.
-    const bool hovered = hoveredTile_ == "artist:" + name;
-    kit::BoxDecoration box;
+    // Hovering lightens the tile towards #36343A and strengthens its border,
+    // both over 200 ms.
     kit::Color back = first ? p.c.primary.withOpacity(0.1) : p.fill;
     if (hovered)
       back = kit::Color::lerp(back, kit::Color::fromARGB(0xFF36343A).withOpacity(back.a), 0.35);
-    box.color = back;
-    box.borderRadius = kit::BorderRadius::circular(18);
-    box.border = kit::BorderSide{first ? p.c.primary.withOpacity(hovered ? 0.36 : 0.22)
-                                       : p.c.onSurface.withOpacity(hovered ? 0.10 : 0.05),
-                                 1,
-                                 {}};
-    return kit::decorated(
-        box,
+    const TileLook look{back, first ? p.c.primary.withOpacity(hovered ? 0.36 : 0.22)
+                                    : p.c.onSurface.withOpacity(hovered ? 0.10 : 0.05)};
+    return fadingTile(
+        look, 18, std::chrono::milliseconds(200),
         kit::padding(
             kit::EdgeInsets{12, 10, 12, 10},
             kit::column(
@@ -1283,12 +1317,12 @@ class ProfilePageState : public kit::State<ProfilePageView> {
   struct ShowcaseFlags {
     bool current = false, playing = false, liked = false, hovered = false;
   };
-  ShowcaseFlags showcaseFlags(const ProfileTrack& t, const std::string& hoverKey) const {
+  ShowcaseFlags showcaseFlags(const ProfileTrack& t, bool hovered) const {
     ShowcaseFlags f;
     f.current = currentKey_ == t.key();
     f.playing = f.current && playing_;
     f.liked = loader_->likedKeys().count(t.key()) > 0;
-    f.hovered = hoveredTile_ == hoverKey;
+    f.hovered = hovered;
     return f;
   }
 
@@ -1335,33 +1369,25 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     return tappable([nav, artist = t.artist] { openArtistNamed(nav, artist); }, name);
   }
 
-  // A press anywhere plays; a secondary click opens the track's menu.
-  ViewPtr showcaseTappable(const std::string& key, std::function<void()> play,
-                           std::function<void()> more, ViewPtr child) {
-    auto weak = weakThis<ProfilePageState>();
-    kit::HoverOptions hover;
-    hover.cursor = "pointer";
-    hover.onEnter = [weak, key](const kit::PointerEvent&) {
-      if (auto s = weak.lock(); s && s->mounted() && s->hoveredTile_ != key)
-        s->setState([&] { s->hoveredTile_ = key; });
-    };
-    hover.onExit = [weak, key](const kit::PointerEvent&) {
-      if (auto s = weak.lock(); s && s->mounted() && s->hoveredTile_ == key)
-        s->setState([&] { s->hoveredTile_.clear(); });
-    };
-    kit::Gestures g;
-    g.behavior = kit::HitBehavior::opaque;
-    g.onTap = std::move(play);
-    g.onSecondaryTap = std::move(more);
-    return kit::mouseRegion(std::move(hover), kit::gestureDetector(std::move(g), std::move(child)));
-  }
-
+  // A press anywhere on a showcase entry plays; a secondary click opens
+  // the track's menu.
   ViewPtr showcaseMainTile(const PageColors& p,
                            const std::shared_ptr<const std::vector<ProfileTrack>>& list,
                            bool single) {
     const ProfileTrack& t = list->front();
-    const std::string key = "showcase:" + t.key();
-    const ShowcaseFlags f = showcaseFlags(t, key);
+    return kit::keyed(kit::Key("showcase_row_0"),
+                      hoverTile([this, list] { kit::spawn(playShowcase(*list, 0, false)); },
+                                [this, t] { kit::spawn(openShowcaseTrackMenu(t)); },
+                                [this, p, list, single](bool hovered) {
+                                  return showcaseMainBody(p, list, single, hovered);
+                                }));
+  }
+
+  ViewPtr showcaseMainBody(const PageColors& p,
+                           const std::shared_ptr<const std::vector<ProfileTrack>>& list,
+                           bool single, bool hovered) {
+    const ProfileTrack& t = list->front();
+    const ShowcaseFlags f = showcaseFlags(t, hovered);
     kit::BoxDecoration badge;
     badge.color = f.current ? p.c.primary : p.c.primary.withOpacity(0.16);
     badge.borderRadius = kit::BorderRadius::circular(11);
@@ -1415,28 +1441,31 @@ class ProfilePageState : public kit::State<ProfilePageView> {
          gap(8, 0), showcaseLike(p, t, f, "showcase_like_0"),
          showcaseMore(p, t, 1.0, "showcase_more_0"), gap(4, 0), play},
         {.crossAxisAlignment = kit::CrossAxisAlignment::center});
-    kit::BoxDecoration frame;
-    frame.borderRadius = kit::BorderRadius::circular(22);
-    if (f.current) {
-      frame.color = kit::Color::lerp(p.fill, p.c.primary.withOpacity(p.fill.a), 0.10);
-      frame.border = kit::BorderSide{p.c.primary.withOpacity(0.65), 1.5, {}};
-    } else {
-      frame.color = p.fill;
-      frame.border = kit::BorderSide{p.c.onSurface.withOpacity(f.hovered ? 0.14 : 0.08), 1, {}};
-    }
-    return kit::keyed(kit::Key("showcase_row_0"),
-                      showcaseTappable(
-                          key, [this, list] { kit::spawn(playShowcase(*list, 0, false)); },
-                          [this, t] { kit::spawn(openShowcaseTrackMenu(t)); },
-                          kit::decorated(frame, kit::padding(12, body))));
+    // The frame changes over 160 ms.
+    const TileLook look =
+        f.current ? TileLook{kit::Color::lerp(p.fill, p.c.primary.withOpacity(p.fill.a), 0.10),
+                             p.c.primary.withOpacity(0.65), 1.5}
+                  : TileLook{p.fill, p.c.onSurface.withOpacity(f.hovered ? 0.14 : 0.08), 1};
+    return fadingTile(look, 22, std::chrono::milliseconds(160), kit::padding(12, body));
   }
 
   ViewPtr showcaseRow(const PageColors& p,
                       const std::shared_ptr<const std::vector<ProfileTrack>>& list,
                       std::size_t i) {
     const ProfileTrack& t = (*list)[i];
-    const std::string key = "showcase:" + t.key();
-    const ShowcaseFlags f = showcaseFlags(t, key);
+    return kit::keyed(kit::Key("showcase_row_" + std::to_string(i)),
+                      hoverTile([this, list, i] { kit::spawn(playShowcase(*list, i, false)); },
+                                [this, t] { kit::spawn(openShowcaseTrackMenu(t)); },
+                                [this, p, list, i](bool hovered) {
+                                  return showcaseRowBody(p, list, i, hovered);
+                                }));
+  }
+
+  ViewPtr showcaseRowBody(const PageColors& p,
+                          const std::shared_ptr<const std::vector<ProfileTrack>>& list,
+                          std::size_t i, bool hovered) {
+    const ProfileTrack& t = (*list)[i];
+    const ShowcaseFlags f = showcaseFlags(t, hovered);
     kit::TextStyle number = accountText(13, 700, p.muted);
     number.tabularFigures = true;
     ViewPtr lead = f.current   ? shellIcon(f.playing ? "equalizer" : "play_arrow", 18, p.c.primary)
@@ -1460,29 +1489,24 @@ class ProfilePageState : public kit::State<ProfilePageView> {
                                                         f.current ? p.c.primary : p.muted)))),
          gap(4, 0), showcaseMore(p, t, f.hovered ? 1.0 : 0.45, "showcase_more_" + suffix)},
         {.crossAxisAlignment = kit::CrossAxisAlignment::center});
-    kit::BoxDecoration frame;
-    frame.borderRadius = kit::BorderRadius::circular(16);
-    if (f.current) {
-      frame.color = p.c.primary.withOpacity(0.42 * 0.35);
-      frame.border = kit::BorderSide{p.c.primary.withOpacity(0.45), 1, {}};
-    } else if (f.hovered) {
-      frame.color = p.c.onSurface.withOpacity(0.08);
-    } else {
-      frame.color = p.fill.withOpacity(p.fill.a * 0.6);
-    }
-    return kit::keyed(
-        kit::Key("showcase_row_" + suffix),
-        showcaseTappable(key, [this, list, i] { kit::spawn(playShowcase(*list, i, false)); },
-                         [this, t] { kit::spawn(openShowcaseTrackMenu(t)); },
-                         kit::decorated(frame, kit::constrained(
-                                                   {0, kit::kInfinity, 58, kit::kInfinity},
-                                                   kit::padding(kit::EdgeInsets{8, 7, 8, 7},
-                                                                body)))));
+    // The background changes over 200 ms; only the current row has a border.
+    const TileLook look =
+        f.current ? TileLook{p.c.primary.withOpacity(0.42 * 0.35), p.c.primary.withOpacity(0.45), 1}
+        : f.hovered ? TileLook{p.c.onSurface.withOpacity(0.08), p.c.primary.withOpacity(0), 0}
+                    : TileLook{p.fill.withOpacity(p.fill.a * 0.6), p.c.primary.withOpacity(0), 0};
+    return fadingTile(look, 16, std::chrono::milliseconds(200),
+                      kit::constrained({0, kit::kInfinity, 58, kit::kInfinity},
+                                       kit::padding(kit::EdgeInsets{8, 7, 8, 7}, body)));
   }
 
   ViewPtr showcaseAddTile(const PageColors& p, std::size_t count) {
-    const std::string key = "showcase:add";
-    const bool hovered = hoveredTile_ == key;
+    return kit::keyed(
+        kit::Key("showcase_add"),
+        hoverTile([this] { kit::spawn(editShowcase()); }, {},
+                  [this, p, count](bool hovered) { return showcaseAddBody(p, count, hovered); }));
+  }
+
+  ViewPtr showcaseAddBody(const PageColors& p, std::size_t count, bool hovered) {
     const kit::Color line = hovered ? p.c.primary : p.c.onSurface.withOpacity(0.18);
     kit::BoxDecoration fill;
     fill.borderRadius = kit::BorderRadius::circular(16);
@@ -1496,17 +1520,14 @@ class ProfilePageState : public kit::State<ProfilePageView> {
                                           accountText(13.5, 700, p.c.onSurface))),
                   kit::text(std::to_string(count) + " / " + std::to_string(kShowcaseShown), digits)},
                  {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
-    return kit::keyed(
-        kit::Key("showcase_add"),
-        hoverable(key, [this] { kit::spawn(editShowcase()); },
-                  kit::decorated(
-                      fill, kit::sizedBox(
-                                std::nullopt, 44,
-                                kit::stack({kit::fill(kit::customPaint(
-                                                std::make_shared<DashedBorderPainter>(line, 16),
-                                                kit::Size{0, 0})),
-                                            row},
-                                           kit::Alignment::centerLeft(), kit::StackFit::expand)))));
+    return kit::decorated(
+        fill,
+        kit::sizedBox(
+            std::nullopt, 44,
+            kit::stack({kit::fill(kit::customPaint(std::make_shared<DashedBorderPainter>(line, 16),
+                                                   kit::Size{0, 0})),
+                        row},
+                       kit::Alignment::centerLeft(), kit::StackFit::expand)));
   }
 
   ViewPtr showcaseEmpty(const PageColors& p) {
@@ -1549,25 +1570,6 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     request.track = std::move(*track);
     request.nav = s->view().options.nav;
     showTrackMenu(s->context(), std::move(request));
-  }
-
-  // A tappable area that notes itself as the hovered one under `key`.
-  ViewPtr hoverable(const std::string& key, std::function<void()> onTap, ViewPtr child) {
-    auto weak = weakThis<ProfilePageState>();
-    kit::HoverOptions hover;
-    hover.cursor = "pointer";
-    hover.onEnter = [weak, key](const kit::PointerEvent&) {
-      if (auto s = weak.lock(); s && s->mounted() && s->hoveredTile_ != key)
-        s->setState([&] { s->hoveredTile_ = key; });
-    };
-    hover.onExit = [weak, key](const kit::PointerEvent&) {
-      if (auto s = weak.lock(); s && s->mounted() && s->hoveredTile_ == key)
-        s->setState([&] { s->hoveredTile_.clear(); });
-    };
-    kit::Gestures g;
-    g.behavior = kit::HitBehavior::opaque;
-    g.onTap = std::move(onTap);
-    return kit::mouseRegion(std::move(hover), kit::gestureDetector(std::move(g), std::move(child)));
   }
 
   // The heart of a showcase entry: shown at once, settled by the library's
@@ -1693,12 +1695,6 @@ class ProfilePageState : public kit::State<ProfilePageView> {
   ViewPtr statTile(const PageColors& p, const char* icon, std::string title, std::string value,
                    std::string caption, std::function<void()> tap = {},
                    std::optional<StatBars> bars = std::nullopt) {
-    const std::string key = std::string("stat:") + icon;
-    const bool hovered = tap && hoveredTile_ == key;
-    kit::BoxDecoration d;
-    d.color = hovered ? p.fill : p.card;
-    d.borderRadius = kit::BorderRadius::circular(24);
-    d.border = kit::BorderSide{p.border, 1, {}};
     kit::ParagraphOptions one;
     one.maxLines = 1;
     {
@@ -1715,13 +1711,19 @@ class ProfilePageState : public kit::State<ProfilePageView> {
       col.push_back(gap(0, 12));
       col.push_back(statBars(p, *bars));
     }
-    ViewPtr tile = kit::decorated(
-        d, kit::padding(16, kit::column(std::move(col),
-                                        {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                                         .mainAxisSize = kit::MainAxisSize::min})));
+    ViewPtr content = kit::padding(
+        16, kit::column(std::move(col), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                         .mainAxisSize = kit::MainAxisSize::min}));
+    auto tile = [p, content](bool hovered) {
+      kit::BoxDecoration d;
+      d.color = hovered ? p.fill : p.card;
+      d.borderRadius = kit::BorderRadius::circular(24);
+      d.border = kit::BorderSide{p.border, 1, {}};
+      return kit::decorated(d, content);
+    };
     // Only a tile that leads somewhere reacts to the pointer.
-    if (!tap) return tile;
-    return hoverable(key, std::move(tap), std::move(tile));
+    if (!tap) return tile(false);
+    return hoverTile(std::move(tap), {}, std::move(tile));
   }
 
   // The friends the profile lists, each opening that user's profile; none
@@ -2014,6 +2016,11 @@ class ProfilePageState : public kit::State<ProfilePageView> {
   }
 
   ViewPtr playlistTile(const PageColors& p, const PlaylistTile& t) {
+    return hoverTile(t.open, {},
+                     [this, p, t](bool hovered) { return playlistTileBody(p, t, hovered); });
+  }
+
+  ViewPtr playlistTileBody(const PageColors& p, const PlaylistTile& t, bool hovered) {
     kit::BoxDecoration frame;
     frame.color = kArtworkBack;
     frame.borderRadius = kit::BorderRadius::circular(20);
@@ -2023,53 +2030,33 @@ class ProfilePageState : public kit::State<ProfilePageView> {
       kit::BoxDecoration button;
       button.shape = kit::BoxShape::circle;
       button.color = p.c.primary;
-      const bool shown = hoveredTile_ == t.key;
       cover.push_back(kit::positioned(
           {.right = 8, .bottom = 8, .width = 40, .height = 40},
           kit::ignorePointer(
-              !shown,
+              !hovered,
               kit::animatedOpacity(
-                  shown ? 1.0 : 0.0,
+                  hovered ? 1.0 : 0.0,
                   kit::keyed(kit::Key("profile_playlist_play_" + t.key),
                              tappable(t.play, kit::decorated(button, kit::center(shellIcon(
                                                                          "play_arrow", 24,
                                                                          p.c.onPrimary, true))))),
                   {std::chrono::milliseconds(140), nullptr}))));
     }
-    auto weak = weakThis<ProfilePageState>();
-    const std::string key = t.key;
-    kit::HoverOptions hover;
-    hover.cursor = "pointer";
-    hover.onEnter = [weak, key](const kit::PointerEvent&) {
-      if (auto s = weak.lock(); s && s->mounted()) s->setState([&] { s->hoveredTile_ = key; });
-    };
-    hover.onExit = [weak, key](const kit::PointerEvent&) {
-      if (auto s = weak.lock(); s && s->mounted() && s->hoveredTile_ == key)
-        s->setState([&] { s->hoveredTile_.clear(); });
-    };
-    kit::Gestures g;
-    g.behavior = kit::HitBehavior::opaque;
-    g.onTap = t.open;
     // A hovered tile rises a little.
-    const double rise = hoveredTile_ == t.key ? -0.015 : 0.0;
-    return kit::mouseRegion(
-        std::move(hover),
-        kit::gestureDetector(
-            std::move(g),
-            kit::animatedSlide(
-                {0, rise},
-            kit::column({kit::expanded(kit::decorated(
-                             frame, kit::stack(std::move(cover), kit::Alignment::topLeft(),
-                                               kit::StackFit::expand))),
-                         gap(0, 8),
-                         kit::text(t.title, accountText(14, 700, p.c.onSurface), {.maxLines = 1}),
-                         gap(0, 1),
-                         kit::text(std::to_string(t.count) + " " +
-                                       std::string(i18n::plural(t.count, "трек", "трека", "треков",
-                                                                "track", "tracks")),
-                                   accountText(12, 400, p.muted), {.maxLines = 1})},
-                        {.crossAxisAlignment = kit::CrossAxisAlignment::stretch}),
-                {std::chrono::milliseconds(160), kit::curves::easeOutCubic()})));
+    return kit::animatedSlide(
+        {0, hovered ? -0.015 : 0.0},
+        kit::column(
+            {kit::expanded(kit::decorated(
+                 frame,
+                 kit::stack(std::move(cover), kit::Alignment::topLeft(), kit::StackFit::expand))),
+             gap(0, 8), kit::text(t.title, accountText(14, 700, p.c.onSurface), {.maxLines = 1}),
+             gap(0, 1),
+             kit::text(std::to_string(t.count) + " " +
+                           std::string(
+                               i18n::plural(t.count, "трек", "трека", "треков", "track", "tracks")),
+                       accountText(12, 400, p.muted), {.maxLines = 1})},
+            {.crossAxisAlignment = kit::CrossAxisAlignment::stretch}),
+        {std::chrono::milliseconds(160), kit::curves::easeOutCubic()});
   }
 
   void snack(const std::string& text) {
@@ -2131,9 +2118,10 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     for (const auto& t : *chosen) refs.push_back(profileTrackOf(t));
     d.profile.showcase = refs;
     d.showcaseTracks = *chosen;
-    ownProfilePageCache().data = d;
-    const UserProfile published = d.profile;
-    loader->show(std::move(d));
+    auto shared = std::make_shared<const ProfilePageData>(std::move(d));
+    ownProfilePageCache().data = shared;
+    const UserProfile published = shared->profile;
+    loader->show(std::move(shared));
     bump(profileRevision());
     if (profileEnv().startSync) profileEnv().startSync();
     if (ApiClient* api = profileEnv().api; api && api->token())
@@ -2298,7 +2286,6 @@ class ProfilePageState : public kit::State<ProfilePageView> {
   bool roomBusy_ = false;
   std::optional<std::string> roomCode_;
   bool friendBusy_ = false;
-  std::string hoveredTile_;
   std::optional<std::string> currentKey_;
   bool playing_ = false;
   std::shared_ptr<kit::TextEditingController> commentText_;

@@ -371,7 +371,12 @@ std::string UserProfile::handle() const {
 }
 
 UserProfile parseUserProfile(const Json& answer) {
-  Json j = normalizeImageUrls(answer);
+  return parseUserProfile(Json(answer));
+}
+
+UserProfile parseUserProfile(Json&& answer) {
+  Json j = std::move(answer);
+  normalizeImageUrlsInPlace(j);
   if (!j.is_object()) throw std::invalid_argument("the profile answer is not an object");
   if (auto it = j.find("joined_at"); it != j.end() && it->is_number_integer()) {
     const long long v = it->get<long long>();

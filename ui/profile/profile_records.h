@@ -142,5 +142,7 @@ struct UserProfile {
 // under 1e11 taken as seconds, then read. Throws for a non-object answer
 // and for a timestamp out of range.
 UserProfile parseUserProfile(const nlohmann::json& answer);
+// The same on an answer given away, read without a copy.
+UserProfile parseUserProfile(nlohmann::json&& answer);
 
 }  // namespace zevo::ui

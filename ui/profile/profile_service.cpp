@@ -247,12 +247,15 @@ OwnProfileMemory& ownProfilePageCache() {
   static auto* m = new OwnProfileMemory();
   return *m;
 }
-LruMap<ProfilePageData>& profilePageCache() {
-  static auto* m = new LruMap<ProfilePageData>(24);
+LruMap<SharedPageData>& profilePageCache() {
+  static auto* m = new LruMap<SharedPageData>(24);
   return *m;
 }
-void putProfilePageCache(const std::string& key, ProfilePageData data) {
+void putProfilePageCache(const std::string& key, SharedPageData data) {
   profilePageCache().put(key, std::move(data));
+}
+void putProfilePageCache(const std::string& key, ProfilePageData data) {
+  putProfilePageCache(key, std::make_shared<const ProfilePageData>(std::move(data)));
 }
 LruMap<UserProfile>& profileCache() {
   static auto* m = new LruMap<UserProfile>(24);

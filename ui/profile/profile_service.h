@@ -102,13 +102,17 @@ kit::Task<ProfilePrivacy> loadProfilePrivacy();
 std::string playlistShareSignature(const core::Playlist& playlist);
 
 // ---- memories ----
+// The memories share the page data with the pages that show it: a library
+// of thousands of tracks is not copied to be remembered.
+using SharedPageData = std::shared_ptr<const ProfilePageData>;
 struct OwnProfileMemory {
-  std::optional<ProfilePageData> data;
+  SharedPageData data;
   long long ownerId = 0;
 };
 OwnProfileMemory& ownProfilePageCache();
 // Lower-cased handle → another user's page; at most 24.
-LruMap<ProfilePageData>& profilePageCache();
+LruMap<SharedPageData>& profilePageCache();
+void putProfilePageCache(const std::string& key, SharedPageData data);
 void putProfilePageCache(const std::string& key, ProfilePageData data);
 // Handle → profile for the pushed user page's first paint; at most 24.
 LruMap<UserProfile>& profileCache();

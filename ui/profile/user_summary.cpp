@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <string_view>
@@ -59,7 +60,7 @@ bool hostMatches(const std::string& host, std::string_view entry) {
          host[host.size() - entry.size() - 1] == '.';
 }
 
-Json normalizeImageUrlsAt(const Json& value, int depth);
+void normalizeImageUrlsAt(Json& value, int depth);
 
 }  // namespace
 
@@ -149,38 +150,47 @@ constexpr int kMaxImageWalkDepth = 48;
 }  // namespace
 
 Json normalizeImageUrls(const Json& value) {
-  return normalizeImageUrlsAt(value, 0);
+  Json out = value;
+  normalizeImageUrlsAt(out, 0);
+  return out;
+}
+
+void normalizeImageUrlsInPlace(Json& value) {
+  normalizeImageUrlsAt(value, 0);
 }
 
 namespace {
-Json normalizeImageUrlsAt(const Json& value, int depth) {
-  if (depth > kMaxImageWalkDepth) return nullptr;
+void normalizeImageUrlsAt(Json& value, int depth) {
+  if (depth > kMaxImageWalkDepth) {
+    value = nullptr;
+    return;
+  }
   if (value.is_object()) {
-    Json out = Json::object();
     for (auto it = value.begin(); it != value.end(); ++it) {
       const std::string& key = it.key();
+      Json& v = it.value();
       if (key == "avatar" || key == "avatar_url" || key == "banner_url" || key == "artwork" ||
           key == "art") {
-        auto r = resolveImageUrl(it.value());
-        out[key] = r ? Json(*r) : Json(nullptr);
+        if (v.is_null()) continue;
+        auto r = resolveImageUrl(v);
+        v = r ? Json(std::move(*r)) : Json(nullptr);
       } else if (key == "artworks") {
-        Json list = Json::array();
-        if (it.value().is_array())
-          for (const auto& e : it.value())
-            if (resolveImageUrl(e)) list.push_back(e);
-        out[key] = std::move(list);
-      } else {
-        out[key] = normalizeImageUrlsAt(it.value(), depth + 1);
+        if (!v.is_array()) {
+          v = Json::array();
+          continue;
+        }
+        auto& list = v.get_ref<Json::array_t&>();
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [](const Json& e) { return !resolveImageUrl(e); }),
+                   list.end());
+      } else if (v.is_structured() || depth + 1 > kMaxImageWalkDepth) {
+        normalizeImageUrlsAt(v, depth + 1);
       }
     }
-    return out;
+  } else if (value.is_array()) {
+    for (Json& e : value)
+      if (e.is_structured() || depth + 1 > kMaxImageWalkDepth) normalizeImageUrlsAt(e, depth + 1);
   }
-  if (value.is_array()) {
-    Json out = Json::array();
-    for (const auto& e : value) out.push_back(normalizeImageUrlsAt(e, depth + 1));
-    return out;
-  }
-  return value;
 }
 }  // namespace
 

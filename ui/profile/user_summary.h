@@ -45,5 +45,7 @@ std::optional<std::string> resolveImageUrl(const nlohmann::json& value);
 // "artwork" and "art" value resolved (null when refused) and every
 // "artworks" list keeping its accepted entries as they were.
 nlohmann::json normalizeImageUrls(const nlohmann::json& value);
+// The same on the tree itself, which spares a copy of a large answer.
+void normalizeImageUrlsInPlace(nlohmann::json& value);
 
 }  // namespace zevo::ui

@@ -137,7 +137,7 @@ TEST_F(ProfileLoaderTest, ErrorsShowOnlyWhileNothingIsShown) {
     run(page->load(true));
     EXPECT_EQ(page->error(), c.error) << c.handle << " cached " << c.cachedFirst;
     EXPECT_FALSE(page->loading());
-    EXPECT_EQ(page->data().has_value(), c.cachedFirst) << c.handle;
+    EXPECT_EQ((page->data() != nullptr), c.cachedFirst) << c.handle;
     profiles_.clear_queued();
   }
 }

@@ -169,9 +169,9 @@ TEST_F(ProfileTest, StoredPrivacyReads) {
 
 TEST(ProfileCaches, TheTwentyFifthProfileEvictsTheLeastRecentlyUsed) {
   clearProfilePageCache();
-  for (int i = 0; i < 24; ++i) putProfilePageCache("u" + std::to_string(i), {});
+  for (int i = 0; i < 24; ++i) putProfilePageCache("u" + std::to_string(i), ProfilePageData{});
   ASSERT_NE(profilePageCache().get("u0"), nullptr);  // a read refreshes it
-  putProfilePageCache("u24", {});
+  putProfilePageCache("u24", ProfilePageData{});
   EXPECT_EQ(profilePageCache().size(), 24u);
   EXPECT_TRUE(profilePageCache().contains("u0"));
   EXPECT_FALSE(profilePageCache().contains("u1"));
