@@ -8,6 +8,8 @@
 #include <ctime>
 #include <map>
 
+#include "toolkit/async/clock.h"
+#include "toolkit/async/main_context.h"
 #include "toolkit/async/timer.h"
 #include "toolkit/ui/animation/curves.h"
 #include "toolkit/ui/rendering/render_node.h"
@@ -441,7 +443,13 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     commentText_->setMaxLength(500);
     commentFocus_ = std::make_shared<kit::FocusNode>();
     loader_->restoreCached();
-    kit::spawn(loader_->refreshFavouriteKeys());
+    // The own load reads the favourites itself. Another user's page marks
+    // its liked showcase entries from them after the first frame: reading
+    // a library of thousands is no part of painting what is stored.
+    if (!loader_->isOwn())
+      kit::post([weak] {
+        if (auto s = weak.lock(); s && s->mounted()) kit::spawn(s->loader_->refreshFavouriteKeys());
+      });
     kit::spawn(loader_->load(true));
   }
   void didUpdateView(const ProfilePageView& old) override {
@@ -556,9 +564,14 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     return kit::Color::fromARGB(themeContextOf(ctx).theme.colors.primaryContainer.argb);
   }
 
-  // Sections enter one after another by their place on the page.
-  static ViewPtr entering(int index, ViewPtr section) {
-    return staggeredEntrance({.index = index, .distance = 14, .factor = 1}, std::move(section));
+  // Sections enter one after another by their place on the page, within
+  // a second of the page's first data: one first built later (scrolled
+  // into view, or back into it) shows in place.
+  ViewPtr entering(int index, ViewPtr section) {
+    if (!entranceUntil_) entranceUntil_ = kit::clock().now() + std::chrono::seconds(1);
+    return staggeredEntrance(
+        {.index = index, .distance = 14, .factor = 1, .playUntil = entranceUntil_},
+        std::move(section));
   }
 
   ViewPtr body(kit::BuildContext& ctx, const PageColors& p, const ProfilePageData& d,
@@ -605,14 +618,16 @@ class ProfilePageState : public kit::State<ProfilePageView> {
                     kit::text(joinedLineText(*u.joinedAt), accountText(12.5, 400, p.muted))},
                    {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
     }
-    ViewPtr page = widthReport(
-        [this](double w) { widthChanged(w - 44); },
-        kit::scrollView(
-            kit::padding(kit::EdgeInsets{22, 8, 22, 32},
-                         kit::column(std::move(col),
-                                     {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                                      .mainAxisSize = kit::MainAxisSize::min})),
-            {.controller = scroll_}));
+    // One lazy list: only the items in view are built, laid out and drawn.
+    auto items = std::make_shared<const kit::Children>(std::move(col));
+    ViewPtr page =
+        widthReport([this](double w) { widthChanged(w - 44); },
+                    kit::measuredListView(
+                        int(items->size()),
+                        [items](kit::BuildContext&, int i) { return (*items)[std::size_t(i)]; },
+                        {.padding = kit::EdgeInsets{22, 8, 22, 32},
+                         .estimate = [](int, double) { return 240.0; }},
+                        {.controller = scroll_}));
     if (!themed) return page;
     // Over a themed background a soft glow sits behind everything.
     return kit::stack({kit::fill(kit::ignorePointer(true, glowBackdrop({.color = glowColor(ctx, d),
@@ -2288,6 +2303,7 @@ class ProfilePageState : public kit::State<ProfilePageView> {
   bool friendBusy_ = false;
   std::optional<std::string> currentKey_;
   bool playing_ = false;
+  std::optional<kit::Duration> entranceUntil_;
   std::shared_ptr<kit::TextEditingController> commentText_;
   std::shared_ptr<kit::FocusNode> commentFocus_;
   std::vector<ProfileComment> extraComments_;

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "tests/support/fake_comments.h"
 #include "tests/support/fake_pictures.h"
@@ -169,6 +171,49 @@ class ProfilePageTest : public testing::ProfileTest {
     return int(all.size());
   }
   bool shows(const std::string& text) { return count(text) > 0; }
+  // The page builds only what is in view: it is wheeled down from the top
+  // to its end, and each text's place on the whole page is noted where it
+  // first shows (its top plus how far the page had moved); a text never
+  // shown is absent. Wheels back to the top.
+  std::map<std::string, double> placesDownThePage(const std::vector<std::string>& texts) {
+    // Every text shown once, by its top in the window.
+    auto shownTops = [&] {
+      std::map<std::string, double> tops;
+      std::map<std::string, int> seen;
+      std::function<void(kit::RenderNode*)> visit = [&](kit::RenderNode* n) {
+        if (auto* p = dynamic_cast<kit::RenderParagraph*>(n)) {
+          const std::string& t = p->textLayout().text();
+          if (++seen[t] == 1) tops[t] = p->rectIn(nullptr).top;
+        }
+        for (auto& c : n->children()) visit(c.get());
+      };
+      if (root.renderRoot()) visit(root.renderRoot());
+      for (const auto& [t, n] : seen)
+        if (n > 1) tops.erase(t);
+      return tops;
+    };
+    std::map<std::string, double> out;
+    const kit::Offset at{size_.width / 2, size_.height * 0.6};
+    for (int i = 0; i < 40; ++i) mouse_.scroll(at, {0, -2000});
+    frames(10);
+    double moved = 0;
+    for (int step = 0; step < 60; ++step) {
+      const auto before = shownTops();
+      for (const auto& t : texts)
+        if (!out.count(t) && shows(t)) out[t] = rectOf(t).top + moved;
+      mouse_.scroll(at, {0, 300});
+      frames(6);
+      const auto after = shownTops();
+      for (const auto& [t, top] : before)
+        if (auto a = after.find(t); a != after.end()) {
+          moved += top - a->second;
+          break;
+        }
+    }
+    for (int i = 0; i < 40; ++i) mouse_.scroll(at, {0, -2000});
+    frames(10);
+    return out;
+  }
   // Taps the last `text` shown, or the one at `index` in tree order.
   void tapText(const std::string& text, std::optional<std::size_t> index = std::nullopt) {
     std::vector<kit::RenderNode*> all;
@@ -208,10 +253,21 @@ TEST_F(ProfilePageTest, AnotherUsersPageShowsItsSections) {
   show("vera");
   ASSERT_TRUE(waitFor([&] { return shows("Вера"); }));
   frames(10);
-  for (const char* text :
-       {"@vera", "Джаз и пост-рок", "1500", "Dawn", "4:02", "Витрина", "Статистика", "340", "Mono",
-        "Вечер", "Плейлисты", "В друзья", "В Zevo Music с сентября 2020"})
-    EXPECT_TRUE(shows(text)) << text;
+  const std::vector<std::string> texts{"@vera",
+                                       "Джаз и пост-рок",
+                                       "1500",
+                                       "Dawn",
+                                       "4:02",
+                                       "Витрина",
+                                       "Статистика",
+                                       "340",
+                                       "Mono",
+                                       "Вечер",
+                                       "Плейлисты",
+                                       "В друзья",
+                                       "В Zevo Music с сентября 2020"};
+  const auto seen = placesDownThePage(texts);
+  for (const auto& text : texts) EXPECT_TRUE(seen.count(text)) << text;
 }
 
 TEST_F(ProfilePageTest, TheOwnPageIsAssembledFromLocalData) {
@@ -573,12 +629,11 @@ TEST_F(ProfilePageTest, AnotherUsersThemeAndTileLayoutOnThePushedPage) {
   ASSERT_TRUE(waitFor([&] { return shows("Мира") && shows("Север"); }));
   frames(20);
   // The owner's order with its repeat dropped: playlists, statistics, showcase.
-  const double playlists = rectOf("Плейлисты").top, stats = rectOf("Статистика").top,
-               showcase = rectOf("Витрина").top;
-  EXPECT_LT(playlists, stats);
-  EXPECT_LT(stats, showcase);
+  auto places = placesDownThePage({"Плейлисты", "Статистика", "Витрина", "Лев"});
+  ASSERT_EQ(places.size(), 4u) << "the friends section too";
+  EXPECT_LT(places["Плейлисты"], places["Статистика"]);
+  EXPECT_LT(places["Статистика"], places["Витрина"]);
   EXPECT_EQ(count("Плейлисты"), 1);
-  EXPECT_TRUE(shows("Лев")) << "the friends section";
   zevo::test::TempDir tmp;
   zevo::test::PngCompareOptions o;
   o.channel_tolerance = 24;
