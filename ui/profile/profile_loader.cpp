@@ -285,8 +285,7 @@ kit::Task<void> ProfileLoader::refreshFavouriteKeys() {
   auto self = shared_from_this();
   auto favs = co_await tryRead(profileSources().favourites);
   if (!open_) co_return;
-  likedKeys_.clear();
-  for (const auto& t : favs.value_or(std::vector<core::Track>{})) likedKeys_.insert(t.key());
+  likedKeys_.assign(favs.value_or(std::vector<core::Track>{}));
   changed();
 }
 
@@ -688,9 +687,8 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
   d.isOwn = true;
   d.privacy = privacy;
   d.showcaseTracks = showcaseTracks;
-  decltype(likedKeys_) liked;
-  liked.reserve(favs.size());
-  for (const auto& t : favs) liked.insert(t.key());
+  TrackKeySet liked;
+  liked.assign(favs);
   d.favourites = std::move(favs);
   d.playlists = std::move(sorted);
   d.libraryTiles = tiles;
@@ -705,7 +703,8 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
   if (d.statsLayout.is_discarded()) d.statsLayout = nullptr;
   if (d.blockOrder.is_discarded()) d.blockOrder = nullptr;
 
-  if ((!stale || !cached) && env.settings) {
+  // The stored copy is written again only when it would read differently.
+  if ((!stale || !cached) && env.settings && !(cached && *cached == p)) {
     kit::spawn([](SettingsStore* s, std::string text) -> kit::Task<void> {
       try {
         co_await s->set("cached_own_profile_v1", std::move(text));

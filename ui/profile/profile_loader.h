@@ -12,12 +12,12 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "contract/records.h"
 #include "toolkit/async/task.h"
 #include "ui/profile/profile_service.h"
+#include "ui/profile/track_key_set.h"
 #include "ui/service/session_user.h"
 
 namespace zevo::ui {
@@ -70,7 +70,7 @@ class ProfileLoader : public std::enable_shared_from_this<ProfileLoader> {
   const SharedPageData& data() const { return data_; }
   bool loading() const { return loading_; }
   const std::optional<std::string>& error() const { return error_; }
-  const std::unordered_set<std::string>& likedKeys() const { return likedKeys_; }
+  const TrackKeySet& likedKeys() const { return likedKeys_; }
   int requestNumber() const { return request_; }
   // How many service answers for another user were shown (the page's
   // comments beyond the first page belong to the answer before).
@@ -121,7 +121,7 @@ class ProfileLoader : public std::enable_shared_from_this<ProfileLoader> {
   int request_ = 0;
   int answers_ = 0;
   bool open_ = true;
-  std::unordered_set<std::string> likedKeys_;
+  TrackKeySet likedKeys_;
   bool signedOutLoads_ = false;
   std::optional<std::string> topic_;
 };

@@ -83,6 +83,7 @@ struct ProfileComment {
   bool canDelete = false;
   long long likes = 0;
   bool liked = false;
+  bool operator==(const ProfileComment&) const = default;
   static ProfileComment fromJson(const nlohmann::json& j);
   OrderedJson toJson() const;
 };
@@ -130,6 +131,7 @@ struct UserProfile {
   std::optional<ProfileTrack> currentTrack;
   std::optional<double> currentTrackProgress;
   std::optional<std::vector<FollowedArtistRef>> followedArtists;
+  bool operator==(const UserProfile&) const = default;
 
   // Throws std::out_of_range for a timestamp outside the representable range.
   static UserProfile fromJson(const nlohmann::json& j);

@@ -21,6 +21,7 @@ struct UserSummary {
   std::optional<ProfileTheme> theme;
   bool online = false;
   bool tester = false;
+  bool operator==(const UserSummary&) const = default;
 
   static UserSummary fromJson(const nlohmann::json& j);
   // normalizeImageUrls first, for a card taken straight from an answer.

@@ -5,6 +5,7 @@
 
 #include "tests/support/main_loop.h"
 #include "ui/profile/tests/profile_fixture.h"
+#include "ui/profile/track_key_set.h"
 
 namespace zevo::ui {
 namespace {
@@ -285,6 +286,35 @@ TEST(ProfileLoaderRules, SessionPageAndDayParts) {
   EXPECT_EQ(withId.profile.joinedAt, 1600000000000LL);
   EXPECT_EQ(dayPartsOfHours({6, 7, 11}), (std::vector<double>{0, 1, 0, 0}));
   EXPECT_FALSE(dayPartsOfHours({}));
+}
+
+TEST(TrackKeySet, HoldsEachKeyOnceThroughGrowthAndRemovals) {
+  std::vector<core::Track> tracks(3000);
+  for (int i = 0; i < 3000; ++i) {
+    tracks[std::size_t(i)].source = i % 2 ? "youtube" : "soundcloud";
+    tracks[std::size_t(i)].id = "t" + std::to_string(i % 2000);  // 1000 repeats
+  }
+  TrackKeySet keys;
+  keys.assign(tracks);
+  EXPECT_EQ(keys.size(), 2000u);
+  EXPECT_EQ(keys.count("youtube:t1"), 1u);
+  EXPECT_EQ(keys.count("soundcloud:t0"), 1u);
+  EXPECT_EQ(keys.count("youtube:t0"), 0u) << "the source is part of the key";
+  EXPECT_EQ(keys.count("youtube:t"), 0u);
+  EXPECT_EQ(keys.count("youtube:t10"), 0u) << "even numbers are from soundcloud";
+  EXPECT_TRUE(keys.erase("youtube:t1"));
+  EXPECT_FALSE(keys.erase("youtube:t1"));
+  EXPECT_EQ(keys.count("youtube:t1"), 0u);
+  EXPECT_EQ(keys.count("youtube:t3"), 1u) << "a removal leaves the others found";
+  EXPECT_TRUE(keys.insert("youtube:t1"));
+  EXPECT_FALSE(keys.insert("youtube:t1"));
+  for (int i = 0; i < 5000; ++i) keys.insert("local:" + std::to_string(i));
+  EXPECT_EQ(keys.size(), 7000u);
+  EXPECT_EQ(keys.count("local:4999"), 1u);
+  EXPECT_EQ(keys.count("youtube:t1999"), 1u);
+  keys.assign({});
+  EXPECT_TRUE(keys.empty());
+  EXPECT_EQ(keys.count("youtube:t3"), 0u);
 }
 
 }  // namespace
