@@ -80,6 +80,7 @@ struct EditState {
   kit::Subscription userSub;
   std::optional<std::string> error;
   DialogHandle dialog;
+  kit::BuildContext* ctx = nullptr;  // the dialog's, while it is open
 };
 
 kit::Task<void> save(std::shared_ptr<EditState> s) {
@@ -114,8 +115,19 @@ kit::Task<void> changePicture(std::shared_ptr<EditState> s, ProfilePicture kind,
         // A failed removal shows nothing and leaves the user as it was.
       }
     } else {
-      const auto pick = s->deps.pickPicture ? s->deps.pickPicture : pickPicture;
-      if (std::optional<std::string> bytes = co_await pick(kind)) {
+      std::weak_ptr<EditState> weak = s;
+      std::optional<std::string> bytes;
+      if (s->deps.pickPicture) {
+        bytes = co_await s->deps.pickPicture(kind);
+      } else {
+        bytes = co_await pickAndCropPicture(
+            [weak]() -> kit::BuildContext* {
+              auto st = weak.lock();
+              return st && st->open ? st->ctx : nullptr;
+            },
+            kind);
+      }
+      if (bytes) {
         std::string body = std::move(*bytes);
         co_await uploadPicture(*s->deps.api, kind, std::move(body));
         bump(profileRevision());
@@ -183,6 +195,7 @@ kit::ViewPtr pictureRow(kit::BuildContext& ctx, const AccountColors& c,
 }
 
 kit::ViewPtr editBody(kit::BuildContext& ctx, const std::shared_ptr<EditState>& s) {
+  s->ctx = &ctx;
   const AccountColors c = accountColorsOf(ctx);
   std::weak_ptr<EditState> weak = s;
   auto field = [&](std::shared_ptr<kit::TextEditingController> ctl,
@@ -274,6 +287,7 @@ kit::Task<bool> showDesktopProfileEditDialog(kit::BuildContext& ctx, ProfileEdit
   });
   route->onComplete = [result, s](const std::any& r) mutable {
     s->open = false;
+    s->ctx = nullptr;
     s->userSub.cancel();
     const bool* saved = std::any_cast<bool>(&r);
     result.complete(saved && *saved);

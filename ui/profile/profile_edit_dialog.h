@@ -33,8 +33,8 @@ struct ProfileEditDeps {
   ApiClient* api = nullptr;
   SettingsStore* settings = nullptr;
   std::function<void()> afterSave;  // the sync push, outside tests
-  // The picture a button takes (the file chooser when unset); none when
-  // cancelled.
+  // The picture a button takes (the file chooser and the crop dialog when
+  // unset); none when cancelled.
   std::function<kit::Task<std::optional<std::string>>(ProfilePicture)> pickPicture;
   // Where the profile page's editor keeps the banner's local copy (the
   // application support folder when empty) and the avatar shown while it

@@ -148,8 +148,14 @@ kit::Task<void> save(std::shared_ptr<PageEditState> s) {
 
 kit::Task<std::optional<std::string>> pick(const std::shared_ptr<PageEditState>& s,
                                            ProfilePicture kind) {
-  const auto chooser = s->deps.pickPicture ? s->deps.pickPicture : pickPicture;
-  co_return co_await chooser(kind);
+  if (s->deps.pickPicture) co_return co_await s->deps.pickPicture(kind);
+  std::weak_ptr<PageEditState> weak = s;
+  co_return co_await pickAndCropPicture(
+      [weak]() -> kit::BuildContext* {
+        auto st = weak.lock();
+        return st && st->open ? st->ctx : nullptr;
+      },
+      kind);
 }
 
 kit::Task<void> changeAvatar(std::shared_ptr<PageEditState> s) {

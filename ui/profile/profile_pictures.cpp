@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "toolkit/json/bounded_json.h"
-#include "toolkit/plugins/file_picker.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/common/dialogs/image_crop.h"
 #include "ui/common/theme_colors/artwork_accent.h"
 #include "ui/service/api_client.h"
 #include "ui/service/api_exception.h"
@@ -158,16 +158,11 @@ kit::Task<void> deletePicture(ApiClient& api, ProfilePicture kind) {
     api.setUser(*u);
 }
 
-kit::Task<std::optional<std::string>> pickPicture(ProfilePicture kind) {
-  kit::FilePickerOptions o;
-  o.title = translate(kind == ProfilePicture::avatar ? "Сменить аватар" : "Баннер");
-  o.filters.push_back({translate("Изображения"),
-                       {"*.png", "*.jpg", "*.jpeg", "*.webp", "*.gif", "*.bmp", "*.PNG", "*.JPG",
-                        "*.JPEG", "*.WEBP"}});
-  std::optional<std::filesystem::path> path =
-      co_await kit::pick_file(kit::FilePickerMode::open, std::move(o));
-  if (!path) co_return std::nullopt;
-  co_return preparePicture(*path, kind);
+kit::Task<std::optional<std::string>> pickAndCropPicture(std::function<kit::BuildContext*()> where,
+                                                         ProfilePicture kind) {
+  if (kind == ProfilePicture::avatar)
+    co_return co_await pickAndCropImage(std::move(where), 512, 512, CropShape::circle);
+  co_return co_await pickAndCropImage(std::move(where), 1024, 1024, CropShape::rectangle, 3.0);
 }
 
 }  // namespace zevo::ui

@@ -7,12 +7,14 @@
 // kPictureAnswerLimit of the answer is read. Main thread only.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "toolkit/async/task.h"
 #include "toolkit/net/http_client.h"
+#include "toolkit/ui/widgets/view.h"
 
 namespace zevo::ui {
 
@@ -41,7 +43,10 @@ kit::Task<void> uploadPicture(ApiClient& api, ProfilePicture kind, std::string b
 // DELETE of the picture; the answer's "user" becomes the current user.
 kit::Task<void> deletePicture(ApiClient& api, ProfilePicture kind);
 
-// The file chooser for pictures, then preparePicture; none when cancelled.
-kit::Task<std::optional<std::string>> pickPicture(ProfilePicture kind);
+// The file chooser, then the crop dialog over `where` (the avatar under a
+// circle, 512 px; the banner under a 3:1 frame, 1024 × 341): the framed
+// picture, none when cancelled or the caller is gone.
+kit::Task<std::optional<std::string>> pickAndCropPicture(std::function<kit::BuildContext*()> where,
+                                                         ProfilePicture kind);
 
 }  // namespace zevo::ui
