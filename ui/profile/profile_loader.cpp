@@ -683,7 +683,7 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
   }
 
   ProfilePageData d;
-  d.profile = p;
+  d.profile = std::move(p);
   d.isOwn = true;
   d.privacy = privacy;
   d.showcaseTracks = showcaseTracks;
@@ -704,17 +704,17 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
   if (d.blockOrder.is_discarded()) d.blockOrder = nullptr;
 
   // The stored copy is written again only when it would read differently.
-  if ((!stale || !cached) && env.settings && !(cached && *cached == p)) {
+  if ((!stale || !cached) && env.settings && !(cached && *cached == d.profile)) {
     kit::spawn([](SettingsStore* s, std::string text) -> kit::Task<void> {
       try {
         co_await s->set("cached_own_profile_v1", std::move(text));
       } catch (...) {
       }
-    }(env.settings, p.toJson().dump()));
+    }(env.settings, d.profile.toJson().dump()));
   }
   // An unreadable stored privacy is shown as the defaults but never published.
   if (!stale && !handle.empty() && signedIn && storedPrivacy)
-    kit::spawn(ProfileService::publishOwnProfile(p, *storedPrivacy));
+    kit::spawn(ProfileService::publishOwnProfile(d.profile, *storedPrivacy));
   auto shared = std::make_shared<const ProfilePageData>(std::move(d));
   ownProfilePageCache() = {shared, session.id()};
   if (!current(n)) co_return;

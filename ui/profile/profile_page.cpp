@@ -618,24 +618,28 @@ class ProfilePageState : public kit::State<ProfilePageView> {
                     kit::text(joinedLineText(*u.joinedAt), accountText(12.5, 400, p.muted))},
                    {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
     }
-    // One lazy list: only the items in view are built, laid out and drawn.
+    // One lazy list: only the items in view are built, laid out and drawn,
+    // each into its own raster, so a scroll moves them without painting.
     auto items = std::make_shared<const kit::Children>(std::move(col));
     ViewPtr page =
         widthReport([this](double w) { widthChanged(w - 44); },
                     kit::measuredListView(
                         int(items->size()),
-                        [items](kit::BuildContext&, int i) { return (*items)[std::size_t(i)]; },
+                        [items](kit::BuildContext&, int i) {
+                          return kit::repaintBoundary((*items)[std::size_t(i)]);
+                        },
                         {.padding = kit::EdgeInsets{22, 8, 22, 32},
                          .estimate = [](int, double) { return 240.0; }},
                         {.controller = scroll_}));
     if (!themed) return page;
     // Over a themed background a soft glow sits behind everything.
-    return kit::stack({kit::fill(kit::ignorePointer(true, glowBackdrop({.color = glowColor(ctx, d),
-                                                                         .alignment = {-0.55, -0.78},
-                                                                         .radiusFactorX = 0.72,
-                                                                         .radiusFactorY = 0.48,
-                                                                         .opacity = 0.24}))),
-                       page},
+    // The glow keeps its own raster: a scroll does not fill it again.
+    ViewPtr glow = kit::repaintBoundary(glowBackdrop({.color = glowColor(ctx, d),
+                                                      .alignment = {-0.55, -0.78},
+                                                      .radiusFactorX = 0.72,
+                                                      .radiusFactorY = 0.48,
+                                                      .opacity = 0.24}));
+    return kit::stack({kit::fill(kit::ignorePointer(true, std::move(glow))), page},
                       kit::Alignment::topLeft(), kit::StackFit::expand);
   }
 
