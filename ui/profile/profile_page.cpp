@@ -623,14 +623,13 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     auto items = std::make_shared<const kit::Children>(std::move(col));
     ViewPtr page =
         widthReport([this](double w) { widthChanged(w - 44); },
-                    kit::measuredListView(
-                        int(items->size()),
-                        [items](kit::BuildContext&, int i) {
-                          return kit::repaintBoundary((*items)[std::size_t(i)]);
-                        },
-                        {.padding = kit::EdgeInsets{22, 8, 22, 32},
-                         .estimate = [](int, double) { return 240.0; }},
-                        {.controller = scroll_}));
+                    kit::measuredListView(int(items->size()),
+                                          [items](kit::BuildContext&, int i) {
+                                            return kit::repaintBoundary((*items)[std::size_t(i)]);
+                                          },
+                                          {.padding = kit::EdgeInsets{22, 8, 22, 32},
+                                           .estimate = [](int, double) { return 240.0; }},
+                                          {.controller = scroll_}));
     if (!themed) return page;
     // Over a themed background a soft glow sits behind everything.
     // The glow keeps its own raster: a scroll does not fill it again.
