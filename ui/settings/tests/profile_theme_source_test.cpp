@@ -263,6 +263,15 @@ TEST_F(ThemeSourceTest, NoChoiceMarksThisDeviceAndChoosingItStillSendsItsId) {
   EXPECT_EQ(puts(), 1u) << "the chosen source again sends nothing";
 }
 
+TEST_F(ThemeSourceTest, TheSheetInEnglish) {
+  i18n::uiLanguage().set("en");
+  show();
+  EXPECT_TRUE(shows("This device"));
+  EXPECT_TRUE(zevo::test::matches_golden(frames(12).get(), golden("theme_source_two_devices_en"),
+                                         dir_.path(), {24, 400, {}}));
+  i18n::uiLanguage().set("ru");
+}
+
 TEST_F(ThemeSourceTest, ChoosingAnotherDeviceSavesItAndOpenProfilesReload) {
   show();
   const int revision = profileRevision().value();

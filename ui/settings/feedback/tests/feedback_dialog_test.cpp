@@ -437,6 +437,23 @@ TEST_F(FeedbackSheetTest, ANarrowWindowGetsTheSheetWithItsCloseButton) {
   EXPECT_FALSE(test::boundsOfKey(h.root, kit::Key("feedback_dialog"))) << "closed";
 }
 
+// The opener the sidebar uses: signed in, its account button shows the
+// account page over the window.
+TEST_F(FeedbackSheetTest, SignedInTheAccountButtonOpensTheAccountPage) {
+  feedback_.set_token("t-1");
+  run(client_->setSession("t-1", Json{{"id", 7}, {"username", "anna"}}));
+  open({1000, 800});
+  h.tapKey(kit::Key("feedback_account"));
+  bool shown = false;
+  for (int i = 0; i < 300 && !shown; ++i) {
+    zevo::test::pump_until([] { return false; }, 10);
+    h.pump();
+    shown = h.shows("Выйти из аккаунта");
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(h.shows("@anna"));
+}
+
 TEST_F(FeedbackSheetTest, UnderThreeHundredSixtyPixelsTheSheetIsCompact) {
   open({340, 740});
   ASSERT_TRUE(test::boundsOfKey(h.root, kit::Key("feedback_close")));
