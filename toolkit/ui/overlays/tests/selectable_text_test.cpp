@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "toolkit/async/clock.h"
+#include "toolkit/ui/scrolling/scroll_controller.h"
+#include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/focus.h"
 #include "toolkit/ui/widgets/views.h"
@@ -314,6 +316,28 @@ TEST_F(SelectTest, HitsAndSelectionsNeverCutAGraphemeCluster) {
   drag(mouse, across(from, 0.4), across(kClusters.find(family), 0.6));
   EXPECT_EQ(selected(), kClusters.substr(from, to - from));
   EXPECT_TRUE(g_utf8_validate(selected().data(), gssize(selected().size()), nullptr));
+}
+
+// In a box of 120 px that scrolls (the feedback preview's logs), the wheel
+// over the text scrolls the box and a drag still selects.
+TEST_F(SelectTest, TheWheelOverTheTextScrollsItsBoxAndADragStillSelects) {
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += "line " + std::to_string(i) + "\n";
+  auto scroll = std::make_shared<ScrollController>();
+  root.setView(navigator([&](BuildContext&) {
+    return constrained(BoxConstraints{0, 400, 0, 120},
+                       scrollView(selectableText(many, style), {.controller = scroll}));
+  }));
+  frame();
+  FakePointer mouse(root, 1, PointerDeviceKind::mouse);
+  mouse.scroll({40, 60}, {0, 60});
+  settle();
+  EXPECT_GT(scroll->pixels(), 0.0);
+  const double scrolled = scroll->pixels();
+  const std::size_t shown = many.find("line 8");  // within the box once scrolled
+  drag(mouse, at(shown), at(shown + 6));
+  EXPECT_EQ(selected(), "line 8");
+  EXPECT_DOUBLE_EQ(scroll->pixels(), scrolled) << "a mouse drag selects, it does not scroll";
 }
 
 }  // namespace
