@@ -349,6 +349,32 @@ TEST_F(SidePanelView, SimilarGoldensInEnglishInStudioGraphite) {
   similarStates("studio_graphite", "en_graphite");
 }
 
+// The current item published again for the same track (a new duration, a
+// cover upgrade) starts no second request while the first runs, and none
+// once its answer is cached.
+TEST_F(SidePanelView, ARepublishedItemOfTheSameTrackAsksNothingMore) {
+  nav_.sideMode = DesktopSideMode::related;
+  show();
+  play(twelve(), 0);
+  ASSERT_EQ(related_.count("youtube:t0"), 1);
+  auto republish = [&] {
+    auto& item = c_.mediaSession().item;
+    const auto same = item.value();
+    item.set(std::nullopt);
+    item.set(same);
+    frame();
+  };
+  republish();
+  EXPECT_EQ(related_.count("youtube:t0"), 1) << "asked again while the request runs";
+  auto list = twelve();
+  list.resize(3);
+  related_.asked.back().second.complete(list);
+  frame();
+  republish();
+  EXPECT_EQ(related_.count("youtube:t0"), 1) << "asked again with the answer cached";
+  EXPECT_TRUE(shows(twelve()[1].title));
+}
+
 TEST_F(SidePanelView, ALateAnswerForAnEarlierTrackOnlyFillsTheCache) {
   nav_.sideMode = DesktopSideMode::related;
   play(twelve(), 0);
