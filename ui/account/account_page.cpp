@@ -636,21 +636,11 @@ class AccountPageState : public kit::State<AccountPage> {
   }
 
   void rename(long long id, std::string name) {
-    std::weak_ptr<AccountPageState> weak = weakThis<AccountPageState>();
-    DeviceRenameHost host;
-    host.context = shown();
-    host.renamed = [weak](long long session, const std::string& device) {
-      auto s = weak.lock();
-      if (!s || !s->mounted()) return;
-      s->setState([&] {
-        for (auto& entry : s->sessions_)
-          if (sessionId(entry) == session) entry["device"] = device;
-      });
-      s->reload();
-    };
-    host.report = [weak](const std::string& text) {
-      if (auto s = weak.lock(); s && s->mounted()) s->snack(text);
-    };
+    DeviceRenameHost host = listingRenameHost(
+        weakThis<AccountPageState>(), [this](long long session, const std::string& device) {
+          setState([&] { renameListedEntry(sessions_, session, device); });
+          reload();
+        });
     kit::spawn(renameListedDeviceSession(std::move(host), api(), id, std::move(name)));
   }
 

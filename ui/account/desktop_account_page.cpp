@@ -890,23 +890,10 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
   }
 
   void rename(long long id, std::string name) {
-    std::weak_ptr<AccountPageState> weak = weakThis<AccountPageState>();
-    DeviceRenameHost host;
-    host.context = [weak]() -> kit::BuildContext* {
-      auto s = weak.lock();
-      return s && s->mounted() ? &s->context() : nullptr;
-    };
-    host.renamed = [weak](long long session, const std::string& device) {
-      auto s = weak.lock();
-      if (!s || !s->mounted()) return;
-      s->setState([&] {
-        for (auto& entry : s->sessions_)
-          if (sessionId(entry) == session) entry["device"] = device;
-      });
-    };
-    host.report = [weak](const std::string& text) {
-      if (auto s = weak.lock(); s && s->mounted()) s->snack(text);
-    };
+    DeviceRenameHost host = listingRenameHost(
+        weakThis<AccountPageState>(), [this](long long session, const std::string& device) {
+          setState([&] { renameListedEntry(sessions_, session, device); });
+        });
     kit::spawn(renameListedDeviceSession(std::move(host), api(), id, std::move(name)));
   }
 

@@ -99,4 +99,25 @@ kit::Task<void> renameListedDeviceSession(DeviceRenameHost host, ApiClient& api,
   if (host.report) host.report(i18n::translate("Название устройства обновлено"));
 }
 
+DeviceRenameHost listingRenameHost(std::weak_ptr<kit::StateBase> view,
+                                   std::function<void(long long, const std::string&)> apply) {
+  DeviceRenameHost host;
+  host.context = [view]() -> kit::BuildContext* {
+    auto s = view.lock();
+    return s && s->mounted() ? &s->context() : nullptr;
+  };
+  host.renamed = [view, apply = std::move(apply)](long long session, const std::string& name) {
+    if (auto s = view.lock(); s && s->mounted()) apply(session, name);
+  };
+  host.report = [view](const std::string& text) {
+    if (auto s = view.lock(); s && s->mounted()) showAccountSnack(s->context(), text);
+  };
+  return host;
+}
+
+void renameListedEntry(std::vector<Json>& sessions, long long id, const std::string& name) {
+  for (auto& entry : sessions)
+    if (sessionId(entry) == id) entry["device"] = name;
+}
+
 }  // namespace zevo::ui

@@ -5,11 +5,14 @@
 // none. Main thread only.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "toolkit/async/task.h"
 #include "toolkit/ui/widgets/view.h"
+#include "ui/service/api_exception.h"
 
 namespace zevo::ui {
 
@@ -42,5 +45,13 @@ struct DeviceRenameHost {
 // обновлено", or the failure's text; nothing once the view is gone.
 kit::Task<void> renameListedDeviceSession(DeviceRenameHost host, ApiClient& api,
                                           long long sessionId, std::string current);
+
+// The host of such a view: its context while it is mounted, the new name
+// through `apply` (called only while mounted), the texts in its snack.
+DeviceRenameHost listingRenameHost(
+    std::weak_ptr<kit::StateBase> view,
+    std::function<void(long long sessionId, const std::string&)> apply);
+// The listed session of `sessionId` takes the new name.
+void renameListedEntry(std::vector<Json>& sessions, long long id, const std::string& name);
 
 }  // namespace zevo::ui

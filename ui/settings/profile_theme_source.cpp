@@ -192,23 +192,10 @@ class SheetState : public kit::State<SheetView> {
   }
 
   void renameSession(long long id, std::string name) {
-    std::weak_ptr<SheetState> weak = weakThis<SheetState>();
-    DeviceRenameHost host;
-    host.context = [weak]() -> kit::BuildContext* {
-      auto s = weak.lock();
-      return s && s->mounted() ? &s->context() : nullptr;
-    };
-    host.renamed = [weak](long long session, const std::string& device) {
-      auto s = weak.lock();
-      if (!s || !s->mounted()) return;
-      s->setState([&] {
-        for (auto& entry : s->sessions_)
-          if (sessionId(entry) == session) entry["device"] = device;
-      });
-    };
-    host.report = [weak](const std::string& text) {
-      if (auto s = weak.lock(); s && s->mounted()) showAccountSnack(s->context(), text);
-    };
+    DeviceRenameHost host = listingRenameHost(
+        weakThis<SheetState>(), [this](long long session, const std::string& device) {
+          setState([&] { renameListedEntry(sessions_, session, device); });
+        });
     scope_.spawn(renameListedDeviceSession(std::move(host), api(), id, std::move(name)));
   }
 

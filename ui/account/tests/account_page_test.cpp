@@ -865,7 +865,8 @@ class AccountScreenTest : public AccountPageTest {
           [deps](kit::BuildContext&) { return accountPage(deps); }));
       frames(10);
     }
-    ASSERT_TRUE(waitFor([&] { return shows("Chrome on Android"); }));
+    ASSERT_TRUE(
+        waitFor([&] { return shows("Chrome on Android") || shows("Chrome on Android 2"); }));
     frames(10);
   }
   kit::Rect rectOf(const std::string& text) {
@@ -1066,6 +1067,21 @@ TEST_F(AccountScreenTest, DevicesSyncGoogleAndTheSignOutBackToTheFirstScreen) {
   tapNode(links.back());
   frames(10);
   EXPECT_EQ(fake_.requests().size(), before);
+
+  // The other device's pencil (the profile's own comes first).
+  std::vector<kit::RenderNode*> pencils;
+  findAll(root.renderRoot(), "edit", pencils);
+  ASSERT_EQ(pencils.size(), 3u);
+  tapNode(pencils[1]);
+  ASSERT_TRUE(waitFor([&] { return shows("Переименовать устройство"); }));
+  frames(10);
+  ASSERT_NE(root.focusManager().textInput(), nullptr);
+  root.focusManager().textInput()->commitText(" 2");
+  frames(1);
+  tapText("Сохранить");
+  ASSERT_TRUE(waitFor([&] { return shows("Название устройства обновлено"); }));
+  EXPECT_TRUE(shows("Chrome on Android 2"));
+  frames(100);
 
   tapText("Синхронизировать сейчас");
   ASSERT_TRUE(waitFor([&] { return shows("Готово"); }));
