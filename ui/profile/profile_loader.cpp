@@ -468,12 +468,18 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
   }
   if (!current(n)) co_return;
 
-  std::optional<UserProfile> cached;
+  std::shared_ptr<const UserProfile> cached;
   if (cachedSetting && !cachedSetting->empty()) {
-    try {
-      const Json j = Json::parse(*cachedSetting);
-      if (j.is_object()) cached = UserProfile::fromJson(j);
-    } catch (...) {
+    StoredOwnProfile& stored = storedOwnProfile();
+    if (stored.text == *cachedSetting) {
+      cached = stored.profile;
+    } else {
+      try {
+        const Json j = Json::parse(*cachedSetting);
+        if (j.is_object()) cached = std::make_shared<const UserProfile>(UserProfile::fromJson(j));
+      } catch (...) {
+      }
+      stored = {*cachedSetting, cached};
     }
     if (cached && session.id() != 0 && cached->id != 0 && cached->id != session.id())
       cached.reset();
@@ -511,9 +517,10 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
     }
     std::map<std::string, ProfileTrack> stored;
     const auto meta = parseShowcaseMeta(metaSetting);
-    for (const std::optional<UserProfile>* copy : {&cached, &service})
-      if (*copy && (*copy)->showcase)
-        for (const auto& r : *(*copy)->showcase) stored[r.key()] = r;
+    const UserProfile* copies[] = {cached.get(), service ? &*service : nullptr};
+    for (const UserProfile* copy : copies)
+      if (copy && copy->showcase)
+        for (const auto& r : *copy->showcase) stored[r.key()] = r;
     for (const auto& [k, r] : meta) stored[k] = r;
     bool rewriteMeta = false;
     for (const std::string& key : pinned) {

@@ -257,6 +257,10 @@ void putProfilePageCache(const std::string& key, SharedPageData data) {
 void putProfilePageCache(const std::string& key, ProfilePageData data) {
   putProfilePageCache(key, std::make_shared<const ProfilePageData>(std::move(data)));
 }
+StoredOwnProfile& storedOwnProfile() {
+  static auto* m = new StoredOwnProfile();
+  return *m;
+}
 LruMap<UserProfile>& profileCache() {
   static auto* m = new LruMap<UserProfile>(24);
   return *m;
@@ -276,6 +280,7 @@ void clearProfilePageCache() {
 }
 void clearProfileCache() {
   profileCache().clear();
+  storedOwnProfile() = {};
   lastPublishedProfileJson().reset();
 }
 

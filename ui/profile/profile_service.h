@@ -114,6 +114,14 @@ OwnProfileMemory& ownProfilePageCache();
 LruMap<SharedPageData>& profilePageCache();
 void putProfilePageCache(const std::string& key, SharedPageData data);
 void putProfilePageCache(const std::string& key, ProfilePageData data);
+// The stored copy of the own profile ("cached_own_profile_v1") as last
+// read or written, so that a reload of the own page does not read the
+// same text again.
+struct StoredOwnProfile {
+  std::string text;
+  std::shared_ptr<const UserProfile> profile;
+};
+StoredOwnProfile& storedOwnProfile();
 // Handle → profile for the pushed user page's first paint; at most 24.
 LruMap<UserProfile>& profileCache();
 // Artist name → avatar (none: looked up and not found); at most 128.
