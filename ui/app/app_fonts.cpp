@@ -74,13 +74,15 @@ std::optional<fs::path> registerAppFonts(const FontSearch& search) {
 }
 
 std::vector<kit::PreparedTextStyle> firstFrameTextStyles() {
-  // In about the order the first frame meets them, most used first: the
-  // thread that loads them stops where the first text catches up with it.
+  // In the order the first frame of the home page meets them: the thread that
+  // loads them stops where the first text catches up with it, and every
+  // style it has not reached is matched on the main thread, which waits for
+  // fontconfig on a thread of Pango's each time.
   constexpr const char* kWords = "Главная Медиатека Ещё Aa 0123";
   constexpr const char* kIcons = "home search library_music person settings";
   std::vector<kit::PreparedTextStyle> out;
-  auto text = [&](double size, int weight) {
-    out.push_back({kit::TextStyle{.size = size, .weight = weight}, kWords});
+  auto text = [&](double size, int weight, const char* sample = nullptr) {
+    out.push_back({kit::TextStyle{.size = size, .weight = weight}, sample ? sample : kWords});
   };
   // Icons as kit::icon shapes them: unfilled, filled for selected entries.
   auto icon = [&](double size, bool filled) {
@@ -88,27 +90,32 @@ std::vector<kit::PreparedTextStyle> firstFrameTextStyles() {
     t.variations = filled ? "FILL=1,wght=400" : "FILL=0,wght=400";
     out.push_back({t, kIcons});
   };
-  text(14, 500);
-  icon(22, false);
-  text(14, 700);
-  icon(19, false);
-  text(13.8, 700);
-  text(11.8, 400);
-  icon(42, false);
   icon(20, false);
-  text(20, 800);
-  icon(18, false);
-  text(13.5, 700);
-  text(13.5, 400);
+  icon(22, false);
   icon(22, true);
-  text(11, 700);
-  icon(25, false);
-  icon(24, false);
-  text(34, 800);
-  text(17, 800);
-  text(15, 600);
+  text(14, 700);
+  // The search field's icon is drawn by its code point, without axes.
+  out.push_back(
+      {kit::TextStyle{.family = kit::kIconFontFamily, .size = 20, .weight = 400}, "\ue8b6"});
+  text(14, 500);
   text(14, 400);
+  icon(19, false);
+  icon(25, false);
+  text(17, 800);
+  text(11, 700);
   text(13, 700);
+  icon(18, false);
+  text(15, 600);
+  text(34, 800);
+  text(20, 800);
+  text(13.5, 700);
+  icon(24, false);
+  // The empty favourites hint shows a heart, which comes from the fallback.
+  text(13.5, 400, "Жми ♥ в плеере Aa 0123");
+  icon(42, false);
+  text(13.8, 700);
+  // Met after the first frame or in other states of it.
+  text(11.8, 400);
   icon(28, true);
   return out;
 }
