@@ -28,7 +28,10 @@ struct ShapeRaster {
   std::size_t bytes = 0;
 };
 
-constexpr std::size_t kShapeRasterBudget = 8u << 20;
+constexpr std::size_t kShapeRasterBudget = 6u << 20;
+// Masks are kept for card-sized boxes only: a mask of every panel and
+// window-sized box would fill the budget for little gain.
+constexpr std::size_t kLargestGradient = kShapeRasterBudget / 8, kLargestMask = 64u << 10;
 
 struct ShapeRasters {
   std::mutex lock;                 // guards `entries` and `bytes`
@@ -54,7 +57,8 @@ struct PixelPlacement {
   RRect local;  // the shape at the origin
 };
 
-std::optional<PixelPlacement> placeOnPixels(cairo_t* cr, const RRect& shape, int bytesPerPixel) {
+std::optional<PixelPlacement> placeOnPixels(cairo_t* cr, const RRect& shape, int bytesPerPixel,
+                                            std::size_t largest) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.xx != m.yy) return std::nullopt;
@@ -72,7 +76,7 @@ std::optional<PixelPlacement> placeOnPixels(cairo_t* cr, const RRect& shape, int
   p.h = int(std::ceil(shape.rect.height() * p.scale - 1e-6));
   const std::size_t bytes =
       std::size_t(std::max(p.w, 0)) * std::size_t(std::max(p.h, 0)) * std::size_t(bytesPerPixel);
-  if (p.w <= 0 || p.h <= 0 || bytes > kShapeRasterBudget / 8) return std::nullopt;
+  if (p.w <= 0 || p.h <= 0 || bytes > largest) return std::nullopt;
   p.local =
       RRect::make(Rect::fromLTWH(0, 0, shape.rect.width(), shape.rect.height()), shape.radius);
   return p;
@@ -123,7 +127,7 @@ bool withShapeRaster(cairo_t* cr, const PixelPlacement& at, const std::optional<
 // Copies the gradient box from the cache when the box lands on whole
 // device pixels under a plain scale; false when it must be drawn.
 bool paintGradientRaster(cairo_t* cr, const Gradient& g, const RRect& shape) {
-  const auto at = placeOnPixels(cr, shape, 4);
+  const auto at = placeOnPixels(cr, shape, 4, kLargestGradient);
   if (!at) return false;
   return withShapeRaster(
       cr, *at, g, 0,
@@ -146,7 +150,7 @@ bool paintGradientRaster(cairo_t* cr, const Gradient& g, const RRect& shape) {
 // and the outline that far in, through its cached coverage mask, in the
 // colour already set on `cr`; false when it must be drawn.
 bool paintShapeMask(cairo_t* cr, const RRect& shape, double ringWidth) {
-  const auto at = placeOnPixels(cr, shape, 1);
+  const auto at = placeOnPixels(cr, shape, 1, kLargestMask);
   if (!at) return false;
   return withShapeRaster(
       cr, *at, std::nullopt, ringWidth,
