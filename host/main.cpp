@@ -1,4 +1,6 @@
 // zevo_music: the desktop host executable.
+#include <malloc.h>
+
 #include <cstdlib>
 
 #include "host/app_icons.h"
@@ -8,6 +10,10 @@
 #include "toolkit/plugins/gtk_theme/gtk_theme.h"
 
 int main(int argc, char** argv) {
+  // glibc gives each of our ~40 threads an arena of its own (up to eight per
+  // core), each keeping what it freed: four arenas hold about 1.3 MB less at
+  // start-up, and small allocations still come from each thread's own cache.
+  mallopt(M_ARENA_MAX, 4);
   zevo::host::start_loading_window_icons(zevo::host::window_icon_file());
   MyApplication* app = my_application_new();
   zevo::host::start_font_setup();
