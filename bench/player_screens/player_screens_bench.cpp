@@ -3,6 +3,12 @@
 // layer with the car companion riding the line (1264 × 56), each with its
 // new progress and beat. Reference: copying a finished bar frame of the
 // same size (1264 × 130) in the same run. Goal: a tick under 0.5 ms.
+//
+// Also counted, on a virtual clock with frames driven the way the host
+// drives them: the frames the mounted bar asks for in the 5 s after its
+// beat has decayed with playback paused and the car companion on, in the
+// smooth quality (display frames) and the reduced one (periodic ticks).
+// Goal: 0 frames.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -13,11 +19,22 @@
 #include <utility>
 #include <vector>
 
+#include "toolkit/async/clock.h"
+#include "toolkit/async/main_context.h"
 #include "toolkit/ui/animation/animation_controller.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/scheduler/animation_clock.h"
 #include "toolkit/ui/scheduler/frame_scheduler.h"
+#include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
+#include "ui/app/settings_store.h"
+#include "ui/app/ui_preferences.h"
 #include "ui/common/painters/progress_companion_painter.h"
+#include "ui/common/theme_colors/app_theme.h"
+#include "ui/player/tests/player_test_support.h"
+#include "ui/player_screens/desktop_player_bar.h"
 #include "ui/player_screens/player_bar_rules.h"
+#include "ui/shell/frame/app_theme_scope.h"
 
 using namespace zevo::ui;
 namespace kit = zevo::kit;
@@ -85,6 +102,103 @@ void BM_BarTick_SplitFillLineCar(benchmark::State& state) {
 }
 BENCHMARK(BM_BarTick_SplitFillLineCar)->Unit(benchmark::kMicrosecond);
 
+// The bar over a real controller on the scripted engine, on a virtual
+// clock; frames come as the host gives them: one per 1/60 s while the root
+// needs one.
+struct PausedBar {
+  GMainContext* context = g_main_context_new();
+  kit::VirtualClock clock;
+  std::optional<kit::ClockOverride> use;
+  test::FakeAudioEngine engine;
+  test::FakeServices services;
+  std::optional<PlayerController> controller;
+  MemorySettings settings;
+  std::optional<DesktopNavState> nav;
+  kit::UiRoot root;
+  Surface target{int(kWidth), 130};
+  std::int64_t frameUs = 1'000'000;
+
+  explicit PausedBar(kit::AnimationQuality quality) {
+    kit::set_main_context(context);
+    use.emplace(clock);
+    controller.emplace(engine, services);
+    nav.emplace(settings);
+    auto& animations = kit::AnimationClock::instance();
+    animations.configure(quality);
+    animations.setScheduler(&root.scheduler());
+    uiPreferences().animationQuality.set(quality);
+    uiPreferences().progressBarCompanion.set(ProgressBarCompanion::car);
+    run(controller->init());
+    installPlayerController(&*controller);
+    ThemeContext theme;
+    theme.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
+    theme.presetId = "obsidian_violet";
+    root.setView(
+        provideAppTheme(theme, kit::colored(kit::Color::fromARGB(theme.theme.colors.surface.argb),
+                                            desktopPlayerBar({.nav = &*nav, .openRoom = [] {}}))));
+    step();
+  }
+  ~PausedBar() {
+    root.setView(kit::sizedBox(0.0, 0.0));
+    step();
+    installPlayerController(nullptr);
+    uiPreferences().progressBarCompanion.set(ProgressBarCompanion::none);
+    kit::AnimationClock::instance().setScheduler(nullptr);
+    controller.reset();
+    kit::drain_main_context();
+    use.reset();
+    kit::set_main_context(nullptr);
+    g_main_context_unref(context);
+  }
+  template <class T>
+  void run(kit::Task<T> task) {
+    auto f = kit::start(std::move(task));
+    for (int i = 0; i < 100000 && !f.ready(); ++i) {
+      clock.settle();
+      if (!f.ready()) clock.advance(1ms);
+    }
+  }
+  // 1/60 s of the clock; true when a frame was drawn.
+  bool step() {
+    clock.advance(std::chrono::microseconds(16'667));
+    clock.settle();
+    frameUs += 16'667;
+    if (!root.needsFrame()) return false;
+    root.beginFrame(kit::FrameTime(frameUs));
+    root.render(target.cr.get(), {kWidth, 130});
+    return true;
+  }
+};
+
+struct PausedFigures {
+  int framesPlaying = 0;  // in the last second of playing
+  double decayMs = -1;    // from the pause to the beat's ticker stopping
+  int framesAfter = -1;
+};
+
+PausedFigures pausedFrames(kit::AnimationQuality quality) {
+  PausedBar bar(quality);
+  bar.run(bar.controller->playQueue(test::tracks(2, 200), 0));
+  PausedFigures out;
+  for (int i = 0; i < 120; ++i) {  // two seconds of playing
+    const bool drawn = bar.step();
+    if (i >= 60 && drawn) ++out.framesPlaying;
+  }
+  bar.run(bar.controller->pause());
+  const auto& animations = kit::AnimationClock::instance();
+  for (int i = 1; i <= 600; ++i) {
+    bar.step();
+    if (!animations.timerInterval() && !animations.framePending() && !bar.root.needsFrame()) {
+      out.decayMs = i * 16.667;
+      break;
+    }
+  }
+  if (out.decayMs < 0) return out;
+  out.framesAfter = 0;
+  for (int i = 0; i < 300; ++i) out.framesAfter += bar.step() ? 1 : 0;
+  return out;
+}
+
 class Summary : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -103,6 +217,8 @@ class Summary : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const PausedFigures smooth = pausedFrames(kit::AnimationQuality::smooth);
+  const PausedFigures reduced = pausedFrames(kit::AnimationQuality::reduced);
   Summary summary;
   benchmark::RunSpecifiedBenchmarks(&summary);
   benchmark::Shutdown();
@@ -116,5 +232,15 @@ int main(int argc, char** argv) {
   std::printf("%-32s %10.3f %10s %8s\n", "copy of a finished bar frame", reference, "1.0", "-");
   std::printf("%-32s %10.3f %10.1f %8s\n", "tick: split fill, line, car", tick,
               reference > 0 ? tick / reference : 0.0, met ? "<0.5 ms" : "MISSED");
-  return met ? 0 : 1;
+  std::printf("\n%-44s %8s %10s %8s %8s\n", "paused, car companion", "playing", "decay ms",
+              "frames", "goal");
+  bool idle = true;
+  for (const auto& [name, f] : {std::pair{"smooth: frames in 5 s after the decay", smooth},
+                                std::pair{"reduced: frames in 5 s after the decay", reduced}}) {
+    const bool ok = f.framesAfter == 0;
+    idle = idle && ok;
+    std::printf("%-44s %8d %10.0f %8d %8s\n", name, f.framesPlaying, f.decayMs, f.framesAfter,
+                ok ? "0" : "MISSED");
+  }
+  return met && idle ? 0 : 1;
 }
