@@ -296,6 +296,39 @@ TEST_F(PlayerBarView, TheLineMarksTheBestMomentOfTheHeatmap) {
   trackHeatmapCache().setFetch({});
 }
 
+// Hovered without a heatmap: the line grows and the time pills show the
+// position, the duration and the time under the pointer.
+TEST_F(PlayerBarView, HoveredTheLineShowsTheTimePills) {
+  struct Case {
+    double width;
+    const char* language;
+    const char* preset;
+    const char* suffix;
+  } cases[] = {{1264, "ru", "obsidian_violet", "_1264"},
+               {984, "en", "studio_graphite", "_984_en_graphite"}};
+  for (const Case& k : cases) {
+    i18n::uiLanguage().set(k.language);
+    trackHeatmapCache().clear();
+    trackHeatmapCache().setFetch(
+        [](core::Track) -> kit::Task<std::optional<core::TrackHeatmap>> { co_return std::nullopt; });
+    show(k.width, k.preset);
+    playTwo();
+    run(c_.seek(std::chrono::seconds(30)));
+    settle();
+    {
+      kt::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+      m.hover({8 + (k.width - 16) * 0.75, 46});
+      settle(400);
+      EXPECT_TRUE(shows("2:30")) << "the time under the pointer";
+      EXPECT_TRUE(golden(std::string("bar_hovered_pills") + k.suffix)) << k.width;
+      m.hover({k.width / 2, 125});
+      settle(400);
+    }
+  }
+  trackHeatmapCache().setFetch({});
+  trackHeatmapCache().clear();
+}
+
 // "Слушать вместе" follows the installed room: no badge outside a room, a
 // primary dot in one, the unread count in an error pill ("9+" from 10); a
 // tap opens the room.

@@ -305,6 +305,42 @@ TEST_F(FullPlayerView, AHeldArtworkPlaysAtDoubleSpeedUntilReleasedOrClosed) {
   EXPECT_FALSE(c_.doubleSpeed.value()) << "closing the page ends a held press";
 }
 
+// The pulled page and the held artwork's "2×" again in English in Studio
+// Graphite, the palest preset.
+TEST_F(FullPlayerView, PulledAndDoubleSpeedInEnglishInStudioGraphite) {
+  play(12, 0);
+  i18n::uiLanguage().set("en");
+  show({600, 900}, presetContext("studio_graphite"));
+  open();
+  {
+    kit::testing::FakePointer f(root_, 1, kit::PointerDeviceKind::touch);
+    f.down({300, 30});
+    for (int i = 0; i < 6; ++i) {
+      f.wait(200);
+      f.moveTo({300, 30 + 10.0 * (i + 1)});
+    }
+    frame();
+    EXPECT_TRUE(golden("full_pulled_en_graphite"));
+    f.wait(200);
+    f.up();
+    frame();
+    frame();
+  }
+  show({1000, 700}, presetContext("studio_graphite"));
+  open();
+  kit::testing::FakePointer f(root_, 1, kit::PointerDeviceKind::touch);
+  f.down({22 + 170, 2 + 44 + 6 + 300});
+  advanceMs(600);
+  frame();
+  EXPECT_TRUE(shows("2×"));
+  EXPECT_TRUE(golden("full_double_speed_en_graphite"));
+  f.up();
+  advanceMs(50);
+  frame();
+  EXPECT_FALSE(c_.doubleSpeed.value());
+  i18n::uiLanguage().set("ru");
+}
+
 TEST_F(FullPlayerView, TheUpNextTabListsTheLoadedTracksAfterTheCurrentAndAJumpResumesPlayback) {
   play(45, 0);
   const auto loaded = c_.loadedWindow().size();

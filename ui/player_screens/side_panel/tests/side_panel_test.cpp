@@ -198,6 +198,7 @@ TEST_F(SidePanelView, QueueGoldensInBothLanguagesAndPresets) {
       {"queue_one_en_graphite", "en", "studio_graphite", 1, 0, false, ""},
       {"queue_twelve_en_graphite", "en", "studio_graphite", 12, 2, false, ""},
       {"queue_results_en_graphite", "en", "studio_graphite", 12, 2, false, "m83"},
+      {"queue_nothing_found_en_graphite", "en", "studio_graphite", 12, 2, false, "zzz"},
       {"queue_wave_next_en_graphite", "en", "studio_graphite", 1, 0, true, ""},
   };
   for (const auto& k : cases) {
@@ -276,6 +277,18 @@ TEST_F(SidePanelView, SearchCoversPlayedAndCurrentTracksButNeverPendingOnes) {
 
 TEST_F(SidePanelView, AHoveredRowShowsItsMenuButtonAndOutlivesNothing) {
   play(twelve(), 2);
+  i18n::uiLanguage().set("en");
+  show(presetContext("studio_graphite"));
+  {
+    kit::testing::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+    m.hover(itemCentre(4));
+    frame();
+    EXPECT_TRUE(golden("queue_hovered_en_graphite"));
+    m.hover({170, 690});
+  }
+  i18n::uiLanguage().set("ru");
+  root_.setView(kit::sizedBox(0, 0));
+  frame();
   show();
   kit::testing::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
   m.hover(itemCentre(4));
@@ -457,6 +470,24 @@ TEST_F(SidePanelView, TheResizerReportsADragEndOnlyAfterItsStart) {
   EXPECT_EQ(starts, before + 1);
   EXPECT_EQ(ends, starts) << "one end for each start";
   EXPECT_GT(moved, 0);
+
+  // The same pill in Studio Graphite, the palest preset.
+  show(presetContext("studio_graphite"), kit::center(kit::sizedBox(8, 200, columnResizer(model))));
+  m.hover({20, 100});
+  frame();
+  frame();
+  EXPECT_TRUE(golden("resizer_hovered_graphite"));
+  m.down({20, 100});
+  for (int i = 1; i <= 5; ++i) {
+    m.wait(16);
+    m.moveTo({20 + 6.0 * i, 100});
+  }
+  frame();
+  frame();
+  EXPECT_TRUE(golden("resizer_dragging_graphite"));
+  m.up();
+  frame();
+  EXPECT_EQ(ends, starts);
 }
 
 }  // namespace
