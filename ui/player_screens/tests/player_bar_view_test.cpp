@@ -309,8 +309,9 @@ TEST_F(PlayerBarView, HoveredTheLineShowsTheTimePills) {
   for (const Case& k : cases) {
     i18n::uiLanguage().set(k.language);
     trackHeatmapCache().clear();
-    trackHeatmapCache().setFetch(
-        [](core::Track) -> kit::Task<std::optional<core::TrackHeatmap>> { co_return std::nullopt; });
+    trackHeatmapCache().setFetch([](core::Track) -> kit::Task<std::optional<core::TrackHeatmap>> {
+      co_return std::nullopt;
+    });
     show(k.width, k.preset);
     playTwo();
     run(c_.seek(std::chrono::seconds(30)));
