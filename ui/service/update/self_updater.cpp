@@ -117,27 +117,34 @@ void SelfUpdater::logLine(const std::string& line) const {
 }
 
 void SelfUpdater::set(UpdateStage stage, std::optional<double> progress,
-                      std::optional<std::string> status) {
+                      std::optional<StatusText> status) {
   stage_ = stage;
   progress_ = progress;
   status_ = std::move(status);
   notify_listeners();
 }
 
-void SelfUpdater::fail(const std::string& text) {
-  error_ = text;
-  set(UpdateStage::error, std::nullopt, text);
+void SelfUpdater::fail(const std::string& russian) {
+  error_ = tr(russian);
+  set(UpdateStage::error, std::nullopt, StatusText{russian});
 }
 
-std::string SelfUpdater::percentText(int percent) const {
-  std::string s = tr("Скачиваю… {p}%");
-  if (auto at = s.find("{p}"); at != std::string::npos) s.replace(at, 3, std::to_string(percent));
-  return s;
+std::optional<std::string> SelfUpdater::status() const {
+  if (!status_) return std::nullopt;
+  std::string s = tr(status_->russian);
+  if (status_->value.empty()) return s;
+  for (const char* mark : {"{v}", "{p}"})
+    if (auto at = s.find(mark); at != std::string::npos) return s.replace(at, 3, status_->value);
+  return s + " " + status_->value;
 }
 
-std::string SelfUpdater::availableText(const UpdateInfo* u) const {
-  if (u && !u->versionName.empty()) return tr("Доступна версия") + " " + u->versionName;
-  return tr("Доступно обновление");
+SelfUpdater::StatusText SelfUpdater::percentText(int percent) const {
+  return {"Скачиваю… {p}%", std::to_string(percent)};
+}
+
+SelfUpdater::StatusText SelfUpdater::availableText(const UpdateInfo* u) const {
+  if (u && !u->versionName.empty()) return {"Доступна версия", u->versionName};
+  return {"Доступно обновление", {}};
 }
 
 fs::path SelfUpdater::updateDirectory() {
@@ -181,7 +188,7 @@ kit::Task<std::optional<UpdateInfo>> SelfUpdater::check(bool silent, bool autoDo
   if (deps_.testBinding && deps_.testBinding()) co_return std::nullopt;
   if (busy_) co_return available_;
   lastCheckFailed_ = false;
-  if (!silent) set(UpdateStage::checking, progress_, tr("Проверяю обновления…"));
+  if (!silent) set(UpdateStage::checking, progress_, StatusText{"Проверяю обновления…"});
   std::optional<UpdateInfo> found;
   bool failed = false;
   try {
@@ -212,7 +219,7 @@ kit::Task<std::optional<UpdateInfo>> SelfUpdater::check(bool silent, bool autoDo
     lastCheckFailed_ = true;
     if (!silent) {
       error_ = tr("Не удалось проверить обновления");
-      set(UpdateStage::error, std::nullopt, error_);
+      set(UpdateStage::error, std::nullopt, StatusText{"Не удалось проверить обновления"});
     }
     co_return available_;
   }
@@ -225,7 +232,7 @@ kit::Task<std::optional<UpdateInfo>> SelfUpdater::check(bool silent, bool autoDo
         downloadedPath_ = file->string();
         downloadedSha256_ = found->sha256;
         stage_ = UpdateStage::readyToInstall;
-        status_ = replaceVersion(tr("Обновление {v} загружено"), found->versionName);
+        status_ = StatusText{"Обновление {v} загружено", found->versionName};
       } else {
         stage_ = UpdateStage::idle;
         status_ = availableText(&*found);
@@ -245,7 +252,7 @@ kit::Task<std::optional<UpdateInfo>> SelfUpdater::check(bool silent, bool autoDo
   downloadedSha256_.reset();
   relaunchTarget_.reset();
   stage_ = UpdateStage::idle;
-  status_ = silent ? std::nullopt : std::optional(tr("Установлена актуальная версия"));
+  status_ = silent ? std::nullopt : std::optional(StatusText{"Установлена актуальная версия"});
   notify_listeners();
   clearDownloads();
   co_return std::nullopt;
@@ -260,7 +267,7 @@ kit::Task<bool> SelfUpdater::update(UpdateInfo u, bool background) {
   if (busy_) co_return false;
   const std::string base = deps_.api ? deps_.api->config().base_url : std::string();
   if (!safeServiceBase(base) || !resolveUpdateUrl(u.url, base) || !u.isSha256Hex()) {
-    if (!background) fail(tr("Не удалось скачать обновление"));
+    if (!background) fail("Не удалось скачать обновление");
     co_return false;
   }
   busy_ = true;
@@ -272,7 +279,7 @@ kit::Task<bool> SelfUpdater::update(UpdateInfo u, bool background) {
   try {
     auto file = findVerifiedDownload(u);
     if (!file) {
-      set(UpdateStage::downloading, 0.0, tr("Скачиваю…"));
+      set(UpdateStage::downloading, 0.0, StatusText{"Скачиваю…"});
       const bool withAuth = u.channel == "beta" && !hasQueryParameter(u.url, "t");
       const fs::path path = co_await download(u.url, updateFileName(u), withAuth);
       if (cancelled_) {
@@ -280,14 +287,14 @@ kit::Task<bool> SelfUpdater::update(UpdateInfo u, bool background) {
         busy_ = false;
         co_return false;
       }
-      set(UpdateStage::verifying, std::nullopt, tr("Проверяю файл…"));
+      set(UpdateStage::verifying, std::nullopt, StatusText{"Проверяю файл…"});
       if (sha256OfFile(path) != u.sha256) {
         deleteFileQuietly(path);
         logLine("[update] the downloaded package does not match its hash");
         if (background) {
           set(UpdateStage::idle, std::nullopt, std::nullopt);
         } else {
-          fail(tr("Файл повреждён при загрузке, попробуй ещё раз"));
+          fail("Файл повреждён при загрузке, попробуй ещё раз");
         }
         busy_ = false;
         co_return false;
@@ -309,7 +316,7 @@ kit::Task<bool> SelfUpdater::update(UpdateInfo u, bool background) {
       if (background) {
         set(UpdateStage::idle, std::nullopt, availableText(&u));
       } else {
-        fail(tr("Не удалось скачать обновление"));
+        fail("Не удалось скачать обновление");
       }
     }
     co_return false;
@@ -333,7 +340,7 @@ kit::Task<fs::path> SelfUpdater::download(std::string url, std::string fileName,
       if (cancelled_) throw StateError("cancelled");
       if (attempt >= 1) {
         progress_ = total ? static_cast<double>(received) / static_cast<double>(*total) : 0.0;
-        status_ = tr("Связь оборвалась, пробую ещё раз…");
+        status_ = StatusText{"Связь оборвалась, пробую ещё раз…"};
         notify_listeners();
         co_await kit::delay(deps_.retryUnit * attempt);
       }
@@ -531,7 +538,7 @@ bool SelfUpdater::finishDebInstall(const fs::path& staged, const fs::path& file,
   relaunchTarget_ = deps_.selfExe;
   if (background) {
     set(UpdateStage::readyToRestart, std::nullopt,
-        replaceVersion(tr("Обновление {v} готово — перезапустите приложение"), u.versionName));
+        StatusText{"Обновление {v} готово — перезапустите приложение", u.versionName});
     if (onUpdateReady) onUpdateReady(u, true);
   } else {
     relaunch();
@@ -554,7 +561,7 @@ kit::Task<bool> SelfUpdater::install(UpdateInfo u, fs::path file, bool backgroun
     }
     if (background) {
       set(UpdateStage::readyToRestart, std::nullopt,
-          replaceVersion(tr("Обновление {v} готово — перезапустите приложение"), u.versionName));
+          StatusText{"Обновление {v} готово — перезапустите приложение", u.versionName});
       if (onUpdateReady) onUpdateReady(u, swapped);
     } else {
       relaunch();
@@ -567,21 +574,22 @@ kit::Task<bool> SelfUpdater::install(UpdateInfo u, fs::path file, bool backgroun
     co_return finishDebInstall(*staged, file, u, true);
   if (staged) deleteFileQuietly(*staged);
   set(UpdateStage::readyToInstall, std::nullopt,
-      replaceVersion(tr("Обновление {v} загружено"), u.versionName));
+      StatusText{"Обновление {v} загружено", u.versionName});
   if (onUpdateReady) onUpdateReady(u, false);
   co_return true;
 }
 
 kit::Task<bool> SelfUpdater::installDebInteractive(UpdateInfo u, fs::path file) {
-  set(UpdateStage::installing, std::nullopt, tr("Устанавливаю…"));
+  set(UpdateStage::installing, std::nullopt, StatusText{"Устанавливаю…"});
   auto staged = stageDebPackage(u, file);
   if (!staged) {
-    fail(tr("Не удалось установить обновление"));
+    fail("Не удалось установить обновление");
     co_return false;
   }
   if (co_await sudoInstallNonInteractive(*staged))
     co_return finishDebInstall(*staged, file, u, false);
-  set(UpdateStage::installing, std::nullopt, tr("Устанавливаю… Подтвердите пароль администратора"));
+  set(UpdateStage::installing, std::nullopt,
+      StatusText{"Устанавливаю… Подтвердите пароль администратора"});
   int code = 127;
   try {
     kit::ProcessOptions o;
@@ -594,12 +602,12 @@ kit::Task<bool> SelfUpdater::installDebInteractive(UpdateInfo u, fs::path file) 
   if (code == 0) co_return finishDebInstall(*staged, file, u, false);
   if (code == 126) {
     deleteFileQuietly(*staged);
-    set(UpdateStage::readyToInstall, std::nullopt, tr("Установка отменена"));
+    set(UpdateStage::readyToInstall, std::nullopt, StatusText{"Установка отменена"});
     co_return false;
   }
   if (code != 127) {
     deleteFileQuietly(*staged);
-    fail(tr("Не удалось установить обновление"));
+    fail("Не удалось установить обновление");
     co_return false;
   }
   switch (co_await askPasswordAndSudoInstall(*staged)) {
@@ -607,12 +615,12 @@ kit::Task<bool> SelfUpdater::installDebInteractive(UpdateInfo u, fs::path file) 
       co_return finishDebInstall(*staged, file, u, false);
     case SudoOutcome::cancelled:
       deleteFileQuietly(*staged);
-      set(UpdateStage::readyToInstall, std::nullopt, tr("Установка отменена"));
+      set(UpdateStage::readyToInstall, std::nullopt, StatusText{"Установка отменена"});
       co_return false;
     case SudoOutcome::wrongPassword:
       deleteFileQuietly(*staged);
       set(UpdateStage::readyToInstall, std::nullopt,
-          tr("Неверный пароль или ошибка установки — попробуйте ещё раз"));
+          StatusText{"Неверный пароль или ошибка установки — попробуйте ещё раз"});
       co_return false;
     case SudoOutcome::unavailable:
       break;
@@ -624,10 +632,10 @@ kit::Task<bool> SelfUpdater::installDebInteractive(UpdateInfo u, fs::path file) 
     // No package installer either: the notification's link is what is left.
     deleteFileQuietly(*staged);
     set(UpdateStage::readyToInstall, std::nullopt,
-        replaceVersion(tr("Обновление {v} загружено"), u.versionName));
+        StatusText{"Обновление {v} загружено", u.versionName});
     co_return false;
   }
-  set(UpdateStage::readyToInstall, std::nullopt, tr("Открыт установщик пакета"));
+  set(UpdateStage::readyToInstall, std::nullopt, StatusText{"Открыт установщик пакета"});
   co_return true;
 }
 
@@ -679,9 +687,9 @@ kit::Task<SudoOutcome> SelfUpdater::askPasswordAndSudoInstall(fs::path staged) {
 
 void SelfUpdater::relaunch() {
   if (!relaunchTarget_ || relaunchTarget_->empty()) return;
-  set(UpdateStage::installing, std::nullopt, tr("Перезапускаю…"));
+  set(UpdateStage::installing, std::nullopt, StatusText{"Перезапускаю…"});
   if (!startAfterExit(*relaunchTarget_, deps_.waitForPid)) {
-    fail(tr("Не удалось запустить обновление"));
+    fail("Не удалось запустить обновление");
     return;
   }
   if (deps_.quit) deps_.quit();

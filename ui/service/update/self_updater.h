@@ -76,7 +76,8 @@ class SelfUpdater : public kit::ChangeNotifier {
   UpdateStage stage() const { return stage_; }
   const std::optional<UpdateInfo>& available() const { return available_; }
   std::optional<double> progress() const { return progress_; }
-  const std::optional<std::string>& status() const { return status_; }
+  // In the language shown now: a change of language retells a kept status.
+  std::optional<std::string> status() const;
   const std::optional<std::string>& error() const { return error_; }
   bool lastCheckFailed() const { return lastCheckFailed_; }
   const std::optional<std::string>& downloadedPath() const { return downloadedPath_; }
@@ -108,11 +109,17 @@ class SelfUpdater : public kit::ChangeNotifier {
   kit::Task<bool> sudoInstallNonInteractive(std::filesystem::path staged);
   bool finishDebInstall(const std::filesystem::path& staged, const std::filesystem::path& file,
                         const UpdateInfo& u, bool background);
-  void fail(const std::string& text);
-  void set(UpdateStage stage, std::optional<double> progress, std::optional<std::string> status);
+  // A status as said in Russian, with the version or percentage it names
+  // (in place of "{v}"/"{p}", else after the text).
+  struct StatusText {
+    std::string russian;
+    std::string value;
+  };
+  void fail(const std::string& russian);
+  void set(UpdateStage stage, std::optional<double> progress, std::optional<StatusText> status);
   std::string tr(const std::string& russian) const;
-  std::string availableText(const UpdateInfo* u) const;
-  std::string percentText(int percent) const;
+  StatusText availableText(const UpdateInfo* u) const;
+  StatusText percentText(int percent) const;
   void offerManualInstall(const UpdateInfo& u, const std::filesystem::path& file);
   void logLine(const std::string& line) const;
 
@@ -120,7 +127,8 @@ class SelfUpdater : public kit::ChangeNotifier {
   UpdateStage stage_ = UpdateStage::idle;
   std::optional<UpdateInfo> available_;
   std::optional<double> progress_;
-  std::optional<std::string> status_, error_;
+  std::optional<StatusText> status_;
+  std::optional<std::string> error_;
   bool lastCheckFailed_ = false;
   std::optional<std::string> downloadedPath_, downloadedSha256_, relaunchTarget_;
   bool cancelled_ = false;

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "toolkit/ui/tests/pump.h"
+#include "ui/app/i18n/translate.h"
 #include "ui/player_screens/tests/screen_harness.h"
 #include "ui/settings/tests/settings_golden.h"
 
@@ -65,7 +66,7 @@ TEST(ColorPickerRules, WheelSliderKnobAndHex) {
 class ColorPickerDialogTest : public ::testing::Test {
  protected:
   void open(std::uint32_t initial) {
-    h.show(kit::center(colorPickerDialog("Свой акцентный цвет", initial,
+    h.show(kit::center(colorPickerDialog(i18n::translate("Свой акцентный цвет"), initial,
                                          [this](std::optional<std::uint32_t> c) {
                                            closed = true;
                                            result = c;
@@ -97,6 +98,16 @@ TEST_F(ColorPickerDialogTest, ABlackStartLightsUpOnTheWheelAndApplyAnswersTheCol
   EXPECT_EQ((*result >> 16) & 0xFF, 0x14u) << std::hex << *result;
   EXPECT_LE((*result >> 8) & 0xFF, 1u);
   EXPECT_EQ(*result >> 24, 0xFFu) << "opaque";
+}
+
+TEST_F(ColorPickerDialogTest, InEnglish) {
+  i18n::uiLanguage().set("en");
+  open(0xFFE5484Du);
+  EXPECT_TRUE(h.shows("Custom accent colour"));
+  EXPECT_TRUE(h.shows("Apply"));
+  EXPECT_TRUE(h.shows("Cancel"));
+  EXPECT_TRUE(test::settingsGolden(h, "color_picker_red_en"));
+  i18n::uiLanguage().set("ru");
 }
 
 TEST_F(ColorPickerDialogTest, CancelAnswersNothingAfterChanges) {

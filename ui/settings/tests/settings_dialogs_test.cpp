@@ -180,6 +180,14 @@ TEST_F(SettingsDialogsTest, TheOutputDeviceIsChosenInThePickerAndStored) {
   EXPECT_TRUE(h.shows("Ошибка: device busy"));
   EXPECT_EQ(store.values["win_audio_device"], "");
   EXPECT_FALSE(h.shows("HDA Intel PCH")) << "the picker closes after a refusal too";
+
+  i18n::uiLanguage().set("en");
+  show(settingsPage(&nav, w), {1000, 1400});
+  h.tapKey(kit::Key("settings_output"));
+  settle();
+  ASSERT_TRUE(h.shows("USB Audio"));
+  EXPECT_TRUE(h.shows("System default"));
+  EXPECT_TRUE(test::settingsGolden(h, "settings_output_device_en"));
 }
 
 // With no devices reported only the system default is offered, and it is

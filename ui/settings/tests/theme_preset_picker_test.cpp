@@ -1,12 +1,13 @@
 // The theme preset picker laid out for the width it is given (three columns
 // from 620 px, else two), the selected tile, and a tap that hands the
-// preset on; goldens at 620, 619 and 200 px.
+// preset on; goldens at 620, 619 and 200 px in Russian and English.
 #include "ui/settings/theme_preset_picker.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
 
 #include "toolkit/ui/widgets/views.h"
+#include "ui/app/i18n/translate.h"
 #include "ui/player_screens/tests/screen_harness.h"
 #include "ui/settings/tests/settings_golden.h"
 
@@ -59,6 +60,17 @@ TEST_F(PresetPickerViewTest, TilesFlowInColumnsAndATapPicksItsPreset) {
 
   show(200, "amoled_mono", 860);
   EXPECT_TRUE(test::settingsGolden(h, "preset_picker_200"));
+}
+
+TEST_F(PresetPickerViewTest, TheNamesInEnglishAtEachWidth) {
+  i18n::uiLanguage().set("en");
+  for (const auto& [width, height] : {std::pair{620.0, 460.0}, {619.0, 460.0}, {200.0, 860.0}}) {
+    show(width, "obsidian_gold", height);
+    EXPECT_TRUE(h.shows("Gold")) << width;
+    EXPECT_FALSE(h.shows("Золото")) << width;
+    EXPECT_TRUE(test::settingsGolden(h, "preset_picker_" + std::to_string(int(width)) + "_en"));
+  }
+  i18n::uiLanguage().set("ru");
 }
 
 }  // namespace

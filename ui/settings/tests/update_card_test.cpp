@@ -14,6 +14,7 @@
 #include "tests/support/main_loop.h"
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "ui/app/desktop_nav_state.h"
+#include "ui/app/i18n/translate.h"
 #include "ui/app/settings_store.h"
 #include "ui/player_screens/tests/screen_harness.h"
 #include "ui/service/tests/service_fixture.h"
@@ -60,9 +61,13 @@ class UpdateCardTest : public testing::ServiceTest {
     d.retryUnit = std::chrono::milliseconds(1);
     d.autoUpdateEnabled = [] { return false; };
     d.waitForPid = deadPid();
+    d.translate = [](const std::string& russian) { return i18n::translate(russian); };
     updater_ = std::make_unique<SelfUpdater>(d);
   }
   void show() {
+    // A tab of its own: a kept one would keep the texts it was made with.
+    h.root.setView(kit::sizedBox(0.0, 0.0));
+    h.pump();
     StorageCalls c;
     c.audioCacheStats = []() -> kit::Task<core::FileTotals> {
       co_return core::FileTotals{2, 12.5};
@@ -87,6 +92,19 @@ class UpdateCardTest : public testing::ServiceTest {
       h.pump();
     }
   }
+  // The same stage in English (the tab made again, as the page does on a
+  // change of language): its text and its golden, then back to Russian.
+  ::testing::AssertionResult inEnglish(const std::string& shows, const std::string& name) {
+    i18n::uiLanguage().set("en");
+    show();
+    ::testing::AssertionResult r = h.shows(shows) ? test::settingsGolden(h, name)
+                                                  : ::testing::AssertionFailure()
+                                                        << "no \"" << shows << "\" in English";
+
+    i18n::uiLanguage().set("ru");
+    show();
+    return r;
+  }
   void versionAnswer(const std::string& sha) {
     data_.set_version(
         R"({"linux":{"version_code":2124,"version_name":"1.2.4","notes":"Быстрее запуск","deb_url":"/packages/p.deb")" +
@@ -108,6 +126,7 @@ TEST_F(UpdateCardTest, EachStageShowsItsTextAndControl) {
   EXPECT_TRUE(h.shows("Установлена актуальная версия"));
   EXPECT_TRUE(h.shows("Проверить обновления"));
   EXPECT_TRUE(test::settingsGolden(h, "update_card_current_ru"));
+  EXPECT_TRUE(inEnglish("You have the latest version", "update_card_current_en"));
 
   const std::string package = bytesOf(700);
   data_.package("p.deb", package);
@@ -120,6 +139,7 @@ TEST_F(UpdateCardTest, EachStageShowsItsTextAndControl) {
   EXPECT_TRUE(h.shows("Доступна версия 1.2.4"));
   EXPECT_TRUE(h.shows("Обновить"));
   EXPECT_TRUE(test::settingsGolden(h, "update_card_available_ru"));
+  EXPECT_TRUE(inEnglish("Version available 1.2.4", "update_card_available_en"));
 
   fake_.server().route("GET", "/api/app/version", Reply::status_only(500));
   EXPECT_TRUE(run(updater_->check(false))) << "the known offer stays";
@@ -127,6 +147,7 @@ TEST_F(UpdateCardTest, EachStageShowsItsTextAndControl) {
   EXPECT_TRUE(h.shows("Не удалось проверить обновления"));
   EXPECT_TRUE(h.shows("Обновить"));
   EXPECT_TRUE(test::settingsGolden(h, "update_card_failed_ru"));
+  EXPECT_TRUE(inEnglish("Couldn't check for updates", "update_card_failed_en"));
 
   EXPECT_TRUE(run(updater_->update(*offer, true)));
   settle();
@@ -134,6 +155,7 @@ TEST_F(UpdateCardTest, EachStageShowsItsTextAndControl) {
   EXPECT_TRUE(h.shows("Обновление 1.2.4 загружено"));
   EXPECT_TRUE(h.shows("Установить"));
   EXPECT_TRUE(test::settingsGolden(h, "update_card_downloaded_ru"));
+  EXPECT_TRUE(inEnglish("Update 1.2.4 downloaded", "update_card_downloaded_en"));
 }
 
 // The page checks once when its storage tab first shows: the card then

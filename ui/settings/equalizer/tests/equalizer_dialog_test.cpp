@@ -280,6 +280,11 @@ TEST_F(EqualizerDialogTest, Goldens) {
   i18n::uiLanguage().set("ru");
   open(true, {380, 700});
   EXPECT_TRUE(golden("eq_sheet_compact_ru"));
+  i18n::uiLanguage().set("en");
+  open(true, {380, 700});
+  EXPECT_TRUE(h_.shows("Rock"));
+  EXPECT_TRUE(golden("eq_sheet_compact_en"));
+  i18n::uiLanguage().set("ru");
 }
 
 }  // namespace

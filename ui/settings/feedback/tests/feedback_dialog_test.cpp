@@ -459,6 +459,10 @@ TEST_F(FeedbackSheetTest, UnderThreeHundredSixtyPixelsTheSheetIsCompact) {
   ASSERT_TRUE(test::boundsOfKey(h.root, kit::Key("feedback_close")));
   EXPECT_TRUE(h.shows("Войдите для отправки прямо из приложения"));
   EXPECT_TRUE(test::settingsGolden(h, "feedback_sheet_compact_ru"));
+  i18n::uiLanguage().set("en");
+  h.pump();
+  EXPECT_TRUE(h.shows("Sign in to submit directly inside the app"));
+  EXPECT_TRUE(test::settingsGolden(h, "feedback_sheet_compact_en"));
 }
 
 }  // namespace
