@@ -29,6 +29,12 @@ namespace {
 
 using kit::ViewPtr;
 
+// The shared table's "Все" is the privacy choice "Everyone"; the link to
+// every favourite says "All".
+std::string favouritesLinkText() {
+  return std::string(i18n::pickByLanguage("Все", "All"));
+}
+
 constexpr std::size_t kRowTracks = 12;
 constexpr double kPageCacheExtent = 1200, kRowCacheExtent = 720;
 
@@ -93,7 +99,7 @@ class HomePageState : public kit::State<HomePage> {
     if (m.favourites.empty()) {
       add(homeEmptySection(
               i18n::translate("Любимое"), i18n::translate("Жми ♥ в плеере — трек появится здесь."),
-              i18n::translate("Все"), [this] { selectFavourites(); }, p),
+              favouritesLinkText(), [this] { selectFavourites(); }, p),
           22, 100);
     } else {
       add(trackRow(i18n::translate("Любимое"), m.favourites, false, true, p), 22,
@@ -316,7 +322,7 @@ class HomePageState : public kit::State<HomePage> {
     auto all = std::make_shared<const std::vector<Track>>(list);
     a.itemCount = int(shown->size());
     if (favouritesLink) {
-      a.actionLabel = i18n::translate("Все");
+      a.actionLabel = favouritesLinkText();
       a.onAction = [this] { selectFavourites(); };
     }
     const auto url = model_->currentTrackUrl;

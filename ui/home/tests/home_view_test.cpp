@@ -358,10 +358,23 @@ TEST_F(HomeViewTest, TheFirstFrameBuildsWhatIsInViewAndTheRowsBelowComeTheFrameA
 
 TEST_F(HomeViewTest, NoFavouritesShowsTheHintAndItsLinkOpensFavourites) {
   core_.wave = named("wave", 4);
-  // Tall enough for the favourites block under the mixes and artists.
-  show(std::make_shared<HomePage>(&nav_, deps_), {1000, 1000});
-  settle();
-  EXPECT_TRUE(golden("home_empty_favourites_ru_1000"));
+  for (const char* lang : {"ru", "en"}) {
+    i18n::uiLanguage().set(lang);
+    // Tall enough for the favourites block under the mixes and artists.
+    for (kit::Size s : {kit::Size{1280, 1000}, kit::Size{1000, 1000}}) {
+      caches_ = HomeCaches{};
+      show(std::make_shared<HomePage>(&nav_, deps_), s);
+      settle();
+      const std::string name =
+          std::string("home_empty_favourites_") + lang + "_" + std::to_string(int(s.width));
+      EXPECT_TRUE(golden(name)) << name;
+      // The link to every favourite, not the privacy choice "Everyone".
+      auto texts = kt::textsOf(root_);
+      EXPECT_NE(std::find(texts.begin(), texts.end(), lang == std::string("en") ? "All" : "Все"),
+                texts.end())
+          << ::testing::PrintToString(texts);
+    }
+  }
   ASSERT_TRUE(tap("home_empty_action"));
   EXPECT_EQ(nav_.tab, DesktopNavTab::favorites);
 }
@@ -468,22 +481,29 @@ TEST_F(HomeViewTest, HeroCardStates) {
        [](MyWaveCardArgs& a) { a.playingNow = a.wavePlaying = a.hasWave = true; }},
       {"hero_chips", [](MyWaveCardArgs& a) { a.hasWave = true; }, 3, 2},
       {"hero_error",
-       [](MyWaveCardArgs& a) { a.errorText = "Не удалось собрать волну — проверь интернет"; }},
+       [](MyWaveCardArgs& a) {
+         a.errorText = i18n::translate("Не удалось собрать волну — проверь интернет");
+       }},
       {"hero_streak", [](MyWaveCardArgs& a) { a.hasWave = true; }, 0, 0, 7},
   };
-  for (const auto& c : cases) {
-    await(wave_->setWaveMood(c.mood));
-    await(wave_->setWaveCharacter(c.character));
-    await(wave_->setWaveShowStreak(c.streak > 0));
-    wave_->waveStreak.set({c.streak, 9});
-    MyWaveCardArgs a = heroArgs();
-    a.heroInView = &inView;
-    a.scrollOffset = &offset;
-    a.wave = wave_.get();
-    c.set(a);
-    const ThemeContext t = theme();
-    show(kit::padding(20, myWaveCard(a, homePalette(t))), {760, 200});
-    EXPECT_TRUE(golden(c.name)) << c.name;
+  for (const char* lang : {"ru", "en"}) {
+    i18n::uiLanguage().set(lang);
+    for (const auto& c : cases) {
+      await(wave_->setWaveMood(c.mood));
+      await(wave_->setWaveCharacter(c.character));
+      await(wave_->setWaveShowStreak(c.streak > 0));
+      wave_->waveStreak.set({c.streak, 9});
+      MyWaveCardArgs a = heroArgs();
+      a.heroInView = &inView;
+      a.scrollOffset = &offset;
+      a.wave = wave_.get();
+      c.set(a);
+      const ThemeContext t = theme();
+      show(kit::padding(20, myWaveCard(a, homePalette(t))), {760, 200});
+      // The Russian look keeps its first names.
+      const std::string name = std::string(c.name) + (lang == std::string("en") ? "_en" : "");
+      EXPECT_TRUE(golden(name)) << name;
+    }
   }
 }
 
@@ -595,12 +615,15 @@ TEST_F(HomeViewTest, WaveSettingsSheetLockedAndUnlocked) {
     EXPECT_TRUE(golden(std::string("wave_settings_unlocked_") + lang));
   }
   wave_->waveBans.set({{"band", "Band"}, {"kino", "Кино"}});
-  show(kit::builder([this](kit::BuildContext& c) {
-         return dialogFrame(dialogPalette(themeContextOf(c)), {440, 460}, {520, 520},
-                            hiddenArtistsDialog(wave_.get()));
-       }),
-       {520, 520});
-  EXPECT_TRUE(golden("wave_hidden_artists_ru"));
+  for (const char* lang : {"ru", "en"}) {
+    i18n::uiLanguage().set(lang);
+    show(kit::builder([this](kit::BuildContext& c) {
+           return dialogFrame(dialogPalette(themeContextOf(c)), {440, 460}, {520, 520},
+                              hiddenArtistsDialog(wave_.get()));
+         }),
+         {520, 520});
+    EXPECT_TRUE(golden(std::string("wave_hidden_artists_") + lang));
+  }
 }
 
 TEST_F(HomeViewTest, ClosingTheWaveSettingsRefillsOnlyAfterMoodCharacterOrFilterChanged) {
@@ -668,10 +691,13 @@ TEST_F(HomeViewTest, MixPageEitherSideOf580) {
   mix.note = "Обновляется каждый день";
   mix.icon = "auto_awesome";
   mix.tracks = named("m", 5, "Исполнитель");
-  for (double w : {1000.0, 560.0}) {
-    show(std::make_shared<MixPage>(&nav_, mix, mixDeps), {w, 700});
-    settle(500ms);
-    EXPECT_TRUE(golden("mix_page_ru_" + std::to_string(int(w))));
+  for (const char* lang : {"ru", "en"}) {
+    i18n::uiLanguage().set(lang);
+    for (double w : {1000.0, 560.0}) {
+      show(std::make_shared<MixPage>(&nav_, mix, mixDeps), {w, 700});
+      settle(500ms);
+      EXPECT_TRUE(golden(std::string("mix_page_") + lang + "_" + std::to_string(int(w))));
+    }
   }
 }
 
@@ -772,11 +798,16 @@ TEST_F(HomeViewTest, MixRoutePageCompactAndNarrowAndItsSaveSavesEachTime) {
     kit::Size size;
     const char* name;
   } cases[] = {{{1000, 520}, "mix_route_page_compact"}, {{340, 700}, "mix_route_page_narrow"}};
-  for (const auto& c : cases) {
-    show(std::make_shared<MixRoutePage>(mix, mixDeps), c.size);
-    settle(500ms);
-    EXPECT_TRUE(golden(c.name)) << c.name;
+  for (const char* lang : {"ru", "en"}) {
+    i18n::uiLanguage().set(lang);
+    for (const auto& c : cases) {
+      show(std::make_shared<MixRoutePage>(mix, mixDeps), c.size);
+      settle(500ms);
+      const std::string name = std::string(c.name) + (lang == std::string("en") ? "_en" : "");
+      EXPECT_TRUE(golden(name)) << name;
+    }
   }
+  i18n::uiLanguage().set("ru");
   // A second press saves one more playlist of the same name.
   ASSERT_TRUE(tap("mix_route_save"));
   settle(100ms);
