@@ -27,6 +27,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "tests/support/window_shot.h"
+#include "ui/home/tests/home_program_steps.h"
 #include "ui/shell/search/tests/saved_soundcloud.h"
 
 namespace zevo::ui::test {
@@ -39,10 +40,8 @@ using zevo::test::Reply;
 using zevo::test::run_tool;
 
 constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
-// In the 1280 × 820 window (side panel open): the hero's play button and
-// the player bar's "Не интересно" beside the heart.
-constexpr int kHeroPlayX = 870, kHeroPlayY = 180;
-constexpr int kHeroShuffleX = 813, kHeroShuffleY = 180;
+// In the 1280 × 820 window (side panel open): the player bar's "Не
+// интересно" beside the heart.
 constexpr int kNotInterestedX = 352, kNotInterestedY = 773;
 
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -103,7 +102,11 @@ TEST(WaveProgram, TheHeroPlaysTheServicesWaveAndNotInterestedSkipsAndTellsIt) {
   zevo::test::TempDir home;
   zevo::test::audio::AlsaCapture alsa(home.path());
   zevo::test::TestServer outside;
-  ASSERT_TRUE(serveSavedSoundCloud(outside, home.path()));
+  // Two minutes of sound: the first track still plays when "Не интересно"
+  // is pressed, however slowly the steps before it went.
+  const auto longTone = makeToneMp3(home.path(), "long.mp3", 120);
+  ASSERT_TRUE(longTone) << "no MP3 made";
+  ASSERT_TRUE(serveSavedSoundCloud(outside, home.path(), longTone));
   const std::string search =
       withBase(zevo::test::read_file(zevo::test::fixture("soundcloud/search_tracks.json")),
                outside.base_url());
@@ -154,13 +157,13 @@ TEST(WaveProgram, TheHeroPlaysTheServicesWaveAndNotInterestedSkipsAndTellsIt) {
         return zevo::test::mpris_player_property(session, kMprisName, "PlaybackStatus").has_value();
       },
       30s));
-  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(heroPlayShown(screen, window)) << [&] {
+    screen.grab(window).writePng(shotsDir() / "09_no_hero.png");
+    return "no hero play button";
+  }();
   screen.grab(window).writePng(shotsDir() / "10_home.png");
   auto clickAt = [&](int wx, int wy) {
-    return run_tool({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(wx),
-                     std::to_string(wy), "click", "1"},
-                    x.display())
-        .has_value();
+    return zevo::test::click_at_rest(x.display(), window, wx, wy);
   };
   ASSERT_TRUE(clickAt(kHeroPlayX, kHeroPlayY));
   ASSERT_TRUE(waitFor([&] { return posts(svc, "/api/music/wave") >= 1; }, 20s))
@@ -190,6 +193,7 @@ TEST(WaveProgram, TheHeroPlaysTheServicesWaveAndNotInterestedSkipsAndTellsIt) {
   screen.grab(window).writePng(shotsDir() / "20_playing.png");
 
   // "Не интересно": the next track plays, the service hears "dislike".
+  ASSERT_EQ(title(), "Night Drive") << "the first track ended before the skip";
   ASSERT_TRUE(clickAt(kNotInterestedX, kNotInterestedY));
   // The item rides the next request that carries feedback: the flush or
   // the refill the skip starts.
@@ -266,7 +270,7 @@ TEST(WaveProgram, SignedOutTheHeroPlaysTheCoresOwnWaveFromTheLocalFavourites) {
   // related tracks.
   ASSERT_TRUE(waitFor([&] { return requestsTo(outside, "/tracks/1001/related") >= 1; }, 30s))
       << "the core's wave was never built";
-  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(heroPlayShown(screen, app.window())) << "no hero play button";
   screen.grab(app.window()).writePng(shotsDir() / "40_signed_out_home.png");
   const std::size_t built = requestsTo(outside, "/tracks/1001/related");
   ASSERT_TRUE(app.clickAt(kHeroPlayX, kHeroPlayY));
@@ -368,7 +372,7 @@ TEST(WaveProgram, AHiddenArtistLeavesTheQueueAndItsBanComesBackAfterARestart) {
   {
     zevo::test::ProgramRun app(x.display(), home.path());
     ASSERT_TRUE(app.up()) << "no window or no MPRIS2 name";
-    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(heroPlayShown(screen, app.window())) << "no hero play button";
     ASSERT_TRUE(app.clickAt(kHeroPlayX, kHeroPlayY));
     ASSERT_TRUE(waitFor([&] { return app.title() == "Night Drive"; }, 30s)) << app.title();
     ASSERT_TRUE(app.clickAt(kBarMoreX, kBarMoreY));
@@ -429,7 +433,7 @@ TEST(WaveProgram, AHiddenArtistLeavesTheQueueAndItsBanComesBackAfterARestart) {
       << "the wave state was not asked for after the restart";
   ASSERT_TRUE(waitFor([&] { return posts(svc, "/api/music/wave") > batchesBefore; }, 30s))
       << "the home page asked for no batch after the restart";
-  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(heroPlayShown(screen, again.window())) << "no hero play button after the restart";
   ASSERT_TRUE(again.clickAt(kHeroShuffleX, kHeroShuffleY));
   ASSERT_TRUE(waitFor([&] { return again.status() == "Playing"; }, 30s)) << [&] {
     screen.grab(again.window()).writePng(shotsDir() / "59_restart_not_playing.png");

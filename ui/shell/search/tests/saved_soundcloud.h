@@ -26,6 +26,21 @@ inline std::string withBase(std::string text, const std::string& base) {
   return text;
 }
 
+// A stereo 440 Hz MP3 of `seconds` made by ffmpeg as `dir`/`name`; none
+// when it could not be made. Tests that act on the first track while it plays
+// stream a long one, so it cannot end before they get to it.
+inline std::optional<std::filesystem::path> makeToneMp3(const std::filesystem::path& dir,
+                                                        const std::string& name, int seconds) {
+  const std::filesystem::path mp3 = dir / name;
+  if (!zevo::test::audio::run_quiet(
+          fmt::format("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+                      "'sine=frequency=440:duration={}:sample_rate=44100' "
+                      "-ac 2 -c:a libmp3lame -b:a 128k '{}'",
+                      seconds, mp3.string())))
+    return std::nullopt;
+  return mp3;
+}
+
 // False when the MP3 could not be made. `audio`, when given, is streamed
 // for track 1001 instead of the made MP3. `pictures`, when given, names the
 // server (https, as SoundCloud's image host) that the answers' artwork and
@@ -58,13 +73,9 @@ inline bool serveSavedSoundCloud(zevo::test::TestServer& server, const std::file
     server.route("GET", "/cdn/1001.128.mp3", Reply::file(*audio));
     return true;
   }
-  const std::filesystem::path mp3 = dir / "night.mp3";
-  if (!zevo::test::audio::run_quiet(fmt::format("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
-                                                "'sine=frequency=440:duration=8:sample_rate=44100' "
-                                                "-ac 2 -c:a libmp3lame -b:a 128k '{}'",
-                                                mp3.string())))
-    return false;
-  server.route("GET", "/cdn/1001.128.mp3", Reply::file(mp3));
+  const auto mp3 = makeToneMp3(dir, "night.mp3", 8);
+  if (!mp3) return false;
+  server.route("GET", "/cdn/1001.128.mp3", Reply::file(*mp3));
   return true;
 }
 

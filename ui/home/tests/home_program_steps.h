@@ -1,0 +1,37 @@
+#pragma once
+// Where the home page's hero sits in the real program's 1280 × 820 window
+// (side panel open), and a wait until it can be clicked, for the program
+// tests of the home page and of My Wave.
+
+#include <chrono>
+#include <thread>
+
+#include "tests/support/window_shot.h"
+
+namespace zevo::ui::test {
+
+// The hero's round play button and its shuffle button beside it.
+constexpr int kHeroPlayX = 870, kHeroPlayY = 180;
+constexpr int kHeroShuffleX = 813, kHeroShuffleY = 180;
+
+// Pixels of the play button's accent fill in a 52 × 52 shot around it (the
+// fill is bright, the page behind it and the icon on it are dark).
+inline int heroPlayFill(const zevo::test::Shot& around) {
+  return around.empty() ? 0 : around.count(8, 8, 44, 44, 150, 255);
+}
+
+// Waits until the hero's play button is drawn and holds still (the page's
+// entrance has ended), so that a click there reaches it.
+inline bool heroPlayShown(zevo::test::Screen& screen, unsigned long window,
+                          std::chrono::milliseconds limit = std::chrono::seconds(40)) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    const zevo::test::Shot around =
+        zevo::test::settled_shot(screen, window, kHeroPlayX - 26, kHeroPlayY - 26, 52, 52);
+    if (heroPlayFill(around) >= 600) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return false;
+}
+
+}  // namespace zevo::ui::test
