@@ -12,7 +12,9 @@
 #include "tests/support/temp_dir.h"
 #include "toolkit/async/clock.h"
 #include "toolkit/async/completer.h"
+#include "toolkit/async/timer.h"
 #include "ui/account/account_calls.h"
+#include "ui/service/sync/serial_tasks.h"
 #include "ui/service/tests/service_fixture.h"
 
 namespace zevo::ui {
@@ -104,6 +106,69 @@ TEST_F(SignInCallsTest, AFailingSessionHookFailsTheSignInWithoutAToken) {
   EXPECT_FALSE(client_->currentUser().value());
   settle();
   EXPECT_FALSE(secrets_->values.count(kSessionTokenKey));
+}
+
+// Account work queued after a failing task (a sync pass the service
+// failed, a task that throws at once) still runs in its turn: the sign-in
+// waits for the pass to end, its owner check runs, and every caller gets
+// its own outcome.
+TEST_F(SignInCallsTest, ASignInQueuedBehindFailingAccountTasksWaitsAndThenSignsIn) {
+  kit::VirtualClock clock;
+  kit::ClockOverride override(clock);
+  std::vector<std::string> log;
+  // As the program wires it: the owner check is a task of the chain.
+  client_->sessionChangedHook = [&log](long long id) -> kit::Task<void> {
+    co_await runSerially([&log, id]() -> kit::Task<void> {
+      log.push_back("owner check " + std::to_string(id));
+      co_return;
+    });
+  };
+  auto failingPass = runSerially([&log]() -> kit::Task<int> {
+    log.push_back("pass");
+    co_await kit::delay(std::chrono::seconds(5));
+    log.push_back("pass failed");
+    throw ApiException("http_500");
+  });
+  auto throwsAtOnce = runSerially([&log]() -> kit::Task<int> {
+    log.push_back("broken");
+    throw std::runtime_error("broken at once");
+    co_return 0;
+  });
+  bool signedIn = false;
+  kit::spawn([](ApiClient& c, bool& done) -> kit::Task<void> {
+    co_await loginWithPassword(c, "anna", "secret-pass");
+    done = true;
+  }(*client_, signedIn));
+
+  // The sign-in has begun its session and now waits in the chain.
+  ASSERT_TRUE(zevo::test::pump_until([&] { return client_->generation() == 1; }, 20000));
+  for (int i = 0; i < 20; ++i) kit::drain_main_context();
+  EXPECT_EQ(log, std::vector<std::string>{"pass"});
+  EXPECT_FALSE(client_->token());
+  EXPECT_FALSE(client_->currentUser().value());
+
+  clock.advance(std::chrono::seconds(5));
+  ASSERT_TRUE(zevo::test::pump_until([&] { return signedIn; }, 20000));
+  EXPECT_EQ(log, (std::vector<std::string>{"pass", "pass failed", "broken", "owner check 7"}));
+  EXPECT_EQ(client_->currentUserId(), 7);
+  EXPECT_EQ(client_->token(), accounts_.tokens().back());
+
+  auto code = [this](kit::Future<int> f) {
+    return failureCode([](kit::Future<int> f) -> kit::Task<int> {
+      co_return co_await std::move(f);
+    }(std::move(f)));
+  };
+  EXPECT_EQ(code(std::move(failingPass)), "http_500");
+  EXPECT_THROW(run([](kit::Future<int> f) -> kit::Task<int> {
+                 co_return co_await std::move(f);
+               }(std::move(throwsAtOnce))),
+               std::runtime_error);
+  // A task queued after them all gets its own result.
+  EXPECT_EQ(run([]() -> kit::Task<int> {
+              co_return co_await runSerially([]() -> kit::Task<int> { co_return 42; });
+            }()),
+            42);
+  client_->sessionChangedHook = nullptr;
 }
 
 TEST_F(SignInCallsTest, TelegramPollsAreNeverAnsweredFromTheCache) {
