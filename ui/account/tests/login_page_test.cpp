@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <future>
 #include <typeinfo>
 
 #include "tests/support/fake_account.h"
@@ -67,6 +69,7 @@ class LoginPageTest : public testing::ServiceTest {
     shellSlots().signInPage = [this] { return loginPage(*client_); };
   }
   ~LoginPageTest() override {
+    if (held_) held_->release();
     root.setView(kit::sizedBox(0, 0));
     frames(1);
     shellSlots().signInPage = nullptr;
@@ -153,6 +156,34 @@ class LoginPageTest : public testing::ServiceTest {
     root.dispatchKey(e);
     frames(1);
   }
+  // A QR poll the service holds until the test lets it go, so that the
+  // dialog can be closed or renewed while it is surely in flight.
+  struct HeldPoll {
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    std::atomic<int> calls{0};
+    std::atomic<bool> answered{false};
+    void release() {
+      try {
+        gate.set_value();
+      } catch (const std::future_error&) {
+      }
+    }
+  };
+  // The next poll is held and then answered with `reply`; later ones are
+  // "pending".
+  std::shared_ptr<HeldPoll> holdNextQrPoll(Reply reply) {
+    held_ = std::make_shared<HeldPoll>();
+    fake_.server().route("GET", "/api/auth/qr/poll",
+                         [held = held_, reply](const zevo::test::RecordedRequest&) {
+                           if (held->calls++ > 0) return Reply::json(R"({"status":"pending"})");
+                           held->opened.wait_for(std::chrono::seconds(60));
+                           held->answered = true;
+                           return reply;
+                         });
+    return held_;
+  }
+
   fs::path golden(const std::string& name) {
     return fs::path(ZEVO_SOURCE_DIR) / "ui/account/tests/golden" / (name + ".png");
   }
@@ -168,6 +199,7 @@ class LoginPageTest : public testing::ServiceTest {
   kit::testing::FakePointer mouse_{root, 1, kit::PointerDeviceKind::mouse};
   kit::Size size_ = kWindow;
   std::int64_t nowUs_ = 1'000'000;
+  std::shared_ptr<HeldPoll> held_;
 };
 
 TEST_F(LoginPageTest, TypedLoginAndPasswordSignInAndTheShellReplacesThePage) {
@@ -363,13 +395,17 @@ TEST_F(LoginPageTest, ClosingTheQrDialogMidPollInstallsNothing) {
   ASSERT_TRUE(waitFor([&] { return shows("Обновить"); }));
   const auto qr = *accounts_.last_qr();
   ASSERT_TRUE(accounts_.qr_approve(qr.code, qr.confirm, 7));
-  accounts_.queue("GET", "/api/auth/qr/poll",
-                  {Reply::json(R"({"status":"ok","token":"late","user":{"id":7}})")
-                       .with_delay(std::chrono::milliseconds(300))});
-  frames(1, std::chrono::seconds(2));  // the poll is sent
+  auto held = holdNextQrPoll(Reply::json(R"({"status":"ok","token":"late","user":{"id":7}})"));
+  frames(1, std::chrono::seconds(2));
+  ASSERT_TRUE(waitFor([&] { return held->calls > 0; })) << "no poll reached the service";
   tapText("Закрыть");
-  settleNetwork(600);
+  frames(10);
+  EXPECT_FALSE(shows("Вход по QR с телефона"));
+  held->release();
+  ASSERT_TRUE(waitFor([&] { return held->answered.load(); }));
+  settleNetwork();
   EXPECT_FALSE(client_->token());
+  EXPECT_FALSE(client_->currentUser().value());
   EXPECT_TRUE(shows("Войти в Zevo Music"));
 }
 
@@ -378,14 +414,15 @@ TEST_F(LoginPageTest, RenewingTheQrCodeMidPollIgnoresTheOldAnswer) {
   tapText("По QR");
   ASSERT_TRUE(waitFor([&] { return shows("Обновить"); }));
   const auto first = *accounts_.last_qr();
-  accounts_.queue(
-      "GET", "/api/auth/qr/poll",
-      {Reply::json(R"({"status":"denied"})").with_delay(std::chrono::milliseconds(300))});
+  auto held = holdNextQrPoll(Reply::json(R"({"status":"denied"})"));
   frames(1, std::chrono::seconds(2));
+  ASSERT_TRUE(waitFor([&] { return held->calls > 0; })) << "no poll reached the service";
   tapText("Обновить");
-  settleNetwork(600);
   ASSERT_TRUE(waitFor(
       [&] { return accounts_.last_qr()->code != first.code && shows(accounts_.last_qr()->code); }));
+  held->release();
+  ASSERT_TRUE(waitFor([&] { return held->answered.load(); }));
+  settleNetwork();
   EXPECT_FALSE(shows("Вход отклонён"));
   // The countdown runs out with nothing but "pending".
   frames(120, std::chrono::seconds(1));
