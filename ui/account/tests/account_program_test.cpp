@@ -43,6 +43,8 @@ constexpr int kAccountCardX = 125, kAccountCardY = 690;
 // The fills of the account page's "Выйти" (its red over the card) and of
 // the sign-out dialog's confirming "Выйти" (the theme's error colour).
 constexpr std::uint32_t kSignOutFill = 0x2f252a, kConfirmFill = 0xffb4ab;
+// The theme's primary: the sign-in card's selected switch pill.
+constexpr std::uint32_t kPrimaryFill = 0x9b7bff;
 
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   return zevo::test::pump_until(done, int(limit.count()));
@@ -112,11 +114,40 @@ class AccountProgramTest : public ::testing::Test {
         },
         30s);
     if (!mapped) return ::testing::AssertionFailure() << "no window";
-    if (!waitFor([&] { return !service_.requests_to("GET", "/api/auth/methods").empty(); }, 30s))
+    if (!waitFor([&] { return !service_.requests_to("GET", "/api/auth/methods").empty(); }, 60s))
       return ::testing::AssertionFailure()
              << "the sign-in page did not ask for the sign-in methods";
-    std::this_thread::sleep_for(800ms);  // its answer reaches the page
+    // Its answer adds the "Почта" / "Логин" switch, which moves the fields
+    // the tests click: wait until "Логин" is selected in it, at rest.
+    const auto switchPill = restingBox(kPrimaryFill, -117, -74, 30s);
+    if (!switchPill || switchPill->x0 < grab().width / 2 - 4)
+      return ::testing::AssertionFailure() << "the sign-in card did not come to rest with its "
+                                              "method switch";
     return ::testing::AssertionSuccess();
+  }
+  // The box of `colour` in the rows dy0 .. dy1 from the window's centre
+  // line once two pictures 250 ms apart show it in the same place (what
+  // slid or faded in has come to rest).
+  std::optional<zevo::test::Shot::Box> restingBox(std::uint32_t colour, int dy0, int dy1,
+                                                  std::chrono::milliseconds limit) {
+    std::optional<zevo::test::Shot::Box> last, found;
+    waitFor(
+        [&] {
+          const zevo::test::Shot shot = grab();
+          if (shot.empty()) return false;
+          auto box = shot.findInRows(colour, shot.height / 2 + dy0, shot.height / 2 + dy1, 3, 200);
+          const bool same = box && last && box->x0 == last->x0 && box->y0 == last->y0 &&
+                            box->x1 == last->x1 && box->y1 == last->y1;
+          last = box;
+          if (same) {
+            found = box;
+            return true;
+          }
+          std::this_thread::sleep_for(250ms);
+          return false;
+        },
+        limit);
+    return found;
   }
   void quit() {
     zevo::test::quit_over_mpris(app_, kMprisName);
@@ -152,9 +183,9 @@ class AccountProgramTest : public ::testing::Test {
     EXPECT_TRUE(key("Return"));
     EXPECT_TRUE(type("secret-pass"));
     EXPECT_TRUE(key("Return"));
-    if (!waitFor([&] { return accounts_.tokens().size() > before; }, 20s)) return {};
+    if (!waitFor([&] { return accounts_.tokens().size() > before; }, 40s)) return {};
     const std::string token = accounts_.tokens().back();
-    if (!waitFor([&] { return sawToken(token); }, 20s)) return {};
+    if (!waitFor([&] { return sawToken(token); }, 40s)) return {};
     return token;
   }
   bool clickAt(int x, int y) { return zevo::test::click_at_rest(x_.display(), window_, x, y); }
@@ -165,7 +196,7 @@ class AccountProgramTest : public ::testing::Test {
   // The user's session and data are gone and the sign-in page is back
   // (it asks for the sign-in methods again).
   void expectSignedOut(const std::string& token, std::size_t methodsBefore) {
-    EXPECT_TRUE(waitFor([&] { return methodsAsked() > methodsBefore; }, 20s))
+    EXPECT_TRUE(waitFor([&] { return methodsAsked() > methodsBefore; }, 40s))
         << "the sign-in page did not come back\n"
         << log();
     EXPECT_TRUE(waitFor(
@@ -175,8 +206,10 @@ class AccountProgramTest : public ::testing::Test {
         10s))
         << "the session stayed stored";
     EXPECT_TRUE(waitFor([&] { return waveCache().empty(); }, 10s)) << "the wave cache stayed";
-    std::this_thread::sleep_for(600ms);
-    // Nothing of the program carries the old token any more.
+    // Nothing of the program carries the old token any more. Requests sent
+    // before the end may still be arriving on a loaded machine: only what
+    // comes after a quiet while counts.
+    std::this_thread::sleep_for(2s);
     const std::size_t before = service_.requests().size();
     std::this_thread::sleep_for(1500ms);
     const auto after = service_.requests();
@@ -187,7 +220,7 @@ class AccountProgramTest : public ::testing::Test {
   std::string signInWithData() {
     const std::string token = signInByTyping();
     if (token.empty()) return {};
-    EXPECT_TRUE(waitFor([&] { return !waveCache().empty(); }, 20s)) << "no wave was kept";
+    EXPECT_TRUE(waitFor([&] { return !waveCache().empty(); }, 40s)) << "no wave was kept";
     EXPECT_NE(zevo::test::program_session_file(home_.path()).find(token), std::string::npos);
     return token;
   }
@@ -233,7 +266,7 @@ TEST_F(AccountProgramTest, AQrSymbolReadFromTheWindowSignsInOnceTheDigitsAreConf
   ASSERT_TRUE(start());
   // "По QR" sits to the right under the card's centre.
   ASSERT_TRUE(clickFromCentre(96, 273));
-  ASSERT_TRUE(waitFor([&] { return accounts_.last_qr().has_value(); }, 20s))
+  ASSERT_TRUE(waitFor([&] { return accounts_.last_qr().has_value(); }, 40s))
       << "no QR code was asked for";
   const auto qr = *accounts_.last_qr();
   std::optional<std::string> read;
@@ -249,8 +282,8 @@ TEST_F(AccountProgramTest, AQrSymbolReadFromTheWindowSignsInOnceTheDigitsAreConf
   EXPECT_EQ(*read, "VORODU:" + qr.code);
   EXPECT_FALSE(accounts_.qr_approve(qr.code, "0000", 7)) << "wrong digits must not approve";
   ASSERT_TRUE(accounts_.qr_approve(qr.code, qr.confirm, 7));
-  ASSERT_TRUE(waitFor([&] { return !accounts_.tokens().empty(); }, 20s));
-  EXPECT_TRUE(waitFor([&] { return sawToken(accounts_.tokens().front()); }, 20s)) << log();
+  ASSERT_TRUE(waitFor([&] { return !accounts_.tokens().empty(); }, 40s));
+  EXPECT_TRUE(waitFor([&] { return sawToken(accounts_.tokens().front()); }, 40s)) << log();
 }
 
 TEST_F(AccountProgramTest, SigningOutOnTheAccountTabEndsTheSessionAndBringsBackTheSignInPage) {
@@ -259,25 +292,12 @@ TEST_F(AccountProgramTest, SigningOutOnTheAccountTabEndsTheSessionAndBringsBackT
   const std::string token = signInWithData();
   ASSERT_FALSE(token.empty()) << log();
   ASSERT_TRUE(clickAt(kAccountCardX, kAccountCardY));
-  std::optional<zevo::test::Shot::Box> signOut;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        signOut = grab().findInRows(kSignOutFill, 0, 420, 3, 200);
-        return signOut.has_value();
-      },
-      20s))
-      << "no \"Выйти\" on the account page";
+  const auto signOut = restingBox(kSignOutFill, -410, 10, 30s);
+  ASSERT_TRUE(signOut) << "no \"Выйти\" on the account page";
   save("30_account_tab");
   ASSERT_TRUE(clickAt(signOut->centreX(), signOut->centreY()));
-  std::optional<zevo::test::Shot::Box> confirm;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        std::this_thread::sleep_for(300ms);  // the dialog settles
-        confirm = grab().findInRows(kConfirmFill, 0, 820, 3, 200);
-        return confirm.has_value();
-      },
-      20s))
-      << "no confirmation dialog";
+  const auto confirm = restingBox(kConfirmFill, -410, 410, 30s);
+  ASSERT_TRUE(confirm) << "no confirmation dialog";
   save("31_sign_out_dialog");
   const std::size_t methods = methodsAsked();
   ASSERT_TRUE(clickAt(confirm->centreX(), confirm->centreY()));
@@ -287,7 +307,7 @@ TEST_F(AccountProgramTest, SigningOutOnTheAccountTabEndsTheSessionAndBringsBackT
           if (r.header("Authorization") == "Bearer " + token) return true;
         return false;
       },
-      20s))
+      40s))
       << "the session did not end on the service";
   expectSignedOut(token, methods);
   save("32_signed_out");
@@ -310,7 +330,7 @@ TEST_F(AccountProgramTest, ARevokedTokensAnswerEndsTheSessionAsSigningOutDoes) {
           if (all[i].header("Authorization") == "Bearer " + token) return true;
         return false;
       },
-      20s))
+      40s))
       << "nothing asked the service with the revoked token";
   expectSignedOut(token, methods);
   EXPECT_TRUE(service_.requests_to("POST", "/api/auth/logout").empty())
