@@ -1,14 +1,14 @@
 // The real zevo_music on an X server of its own, signed in against the
 // fake service, its core's SoundCloud on saved answers: with nothing
-// playing, the player bar's cover starts My Wave from the service's batch.
-// Its first track names a SoundCloud page that resolves to nothing: the
-// player does not sit on it but goes on to the next track, which reaches
-// the ALSA file PCM; the queue asks for more before it runs out, and the
-// bar's "Не интересно" skips the playing track and tells the service
-// "dislike". Signed out, the empty now-playing page's "Моя волна" plays
-// the core's own wave: first SoundCloud's charts, and once the playing
-// track is liked, a refill made from that favourite's related tracks; "Не
-// интересно" keeps a track out of the core's waves for good.
+// playing, the empty now-playing page's "Моя волна" starts My Wave from
+// the service's batch. Its first track names a SoundCloud page that
+// resolves to nothing: the player does not sit on it but goes on to the
+// next track, which reaches the ALSA file PCM; the queue asks for more
+// before it runs out, and the bar's "Не интересно" skips the playing track
+// and tells the service "dislike". Signed out, the same button plays the
+// core's own wave: first SoundCloud's charts, and once the playing track is
+// liked, a refill made from that favourite's related tracks; "Не интересно"
+// keeps a track out of the core's waves for good.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -42,8 +42,7 @@ using nlohmann::json;
 using zevo::test::Reply;
 using zevo::test::run_tool;
 
-// In the 1280 × 820 window: the player bar's cover and its "Не интересно".
-constexpr int kCoverX = 52, kCoverY = 772;
+// In the 1280 × 820 window: the player bar's "Не интересно".
 constexpr int kNotInterestedX = 352, kNotInterestedY = 773;
 // Its like button (left of "Не интересно"), its play, next and expand
 // buttons, and the empty now-playing page's "МОЯ ВОЛНА".
@@ -100,7 +99,41 @@ std::size_t posts(zevo::test::FakeService& svc, const std::string& path) {
   return svc.requests_to("POST", path).size();
 }
 
-TEST(PlayerWaveProgram, TheBarsWaveSkipsATrackWithoutAStreamAndNotInterestedSkipsAgain) {
+// "Развернуть" shows the now-playing page, empty: its "МОЯ ВОЛНА" comes up
+// and is pressed. `shot` names the picture of the page.
+::testing::AssertionResult myWaveFromNowPlaying(zevo::test::ProgramRun& program,
+                                                zevo::test::Screen& screen,
+                                                const std::string& shot) {
+  const unsigned long window = program.window();
+  const zevo::test::Shot before =
+      screen.grab(window, kWaveButtonX - 120, kWaveButtonY - 24, 240, 48);
+  if (!program.clickAt(kExpandX, kNotInterestedY))
+    return ::testing::AssertionFailure() << "no click on \"Развернуть\"";
+  if (zevo::test::changed_shot(screen, window, kWaveButtonX - 120, kWaveButtonY - 24, 240, 48,
+                               before)
+          .empty())
+    return ::testing::AssertionFailure() << "the now-playing page did not come up";
+  screen.grab(window).writePng(shotsDir() / shot);
+  if (!program.clickAt(kWaveButtonX, kWaveButtonY))
+    return ::testing::AssertionFailure() << "no click on \"МОЯ ВОЛНА\"";
+  return ::testing::AssertionSuccess();
+}
+
+// Escape returns to the shell and its bar: its like and "Не интересно"
+// show (they hold still while the line moves).
+::testing::AssertionResult backToTheBar(zevo::test::ProgramRun& program, zevo::test::Screen& screen,
+                                        const std::string& display) {
+  const unsigned long window = program.window();
+  const zevo::test::Shot pageFoot = screen.grab(window, kLikeX - 16, kNotInterestedY - 16, 64, 32);
+  if (!run_tool({"xdotool", "key", "Escape"}, display))
+    return ::testing::AssertionFailure() << "no Escape";
+  if (zevo::test::changed_shot(screen, window, kLikeX - 16, kNotInterestedY - 16, 64, 32, pageFoot)
+          .empty())
+    return ::testing::AssertionFailure() << "Escape did not bring the bar back";
+  return ::testing::AssertionSuccess();
+}
+
+TEST(PlayerWaveProgram, MyWaveFromNowPlayingSkipsATrackWithoutAStreamAndNotInterestedSkipsAgain) {
   if (!run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
     GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
   zevo::test::PrivateX x("1400x900x24");
@@ -148,12 +181,12 @@ TEST(PlayerWaveProgram, TheBarsWaveSkipsATrackWithoutAStreamAndNotInterestedSkip
   const unsigned long window = program.window();
   auto mpris = [&](const char* name) { return program.property(name); };
   auto clickAt = [&](int wx, int wy) { return program.clickAt(wx, wy); };
-  // The bar is drawn and still before its cover is clicked.
+  // The bar is drawn and still before the now-playing page is opened.
   zevo::test::settled_shot(screen, window, 0, kBarTop, kWindowWidth, kBarHeight);
   screen.grab(window).writePng(shotsDir() / "10_home.png");
-  ASSERT_TRUE(clickAt(kCoverX, kCoverY));
+  ASSERT_TRUE(myWaveFromNowPlaying(program, screen, "11_now_playing.png"));
   ASSERT_TRUE(waitFor([&] { return posts(svc, "/api/music/wave") >= 1; }, 20s))
-      << "the bar asked the service for no wave";
+      << "\"Моя волна\" asked the service for no wave";
   auto title = [&] { return mpris("Metadata").value_or(""); };
   // The lost track is tried, then left for the next one.
   EXPECT_TRUE(waitFor(
@@ -168,6 +201,7 @@ TEST(PlayerWaveProgram, TheBarsWaveSkipsATrackWithoutAStreamAndNotInterestedSkip
   EXPECT_TRUE(waitFor([&] { return posts(svc, "/api/music/wave") >= 2; }, 20s))
       << "no refill was asked for";
   screen.grab(window).writePng(shotsDir() / "30_playing.png");
+  ASSERT_TRUE(backToTheBar(program, screen, x.display()));
 
   ASSERT_TRUE(clickAt(kNotInterestedX, kNotInterestedY));
   EXPECT_TRUE(waitFor([&] { return title() == "Second Song"; }, 20s)) << title();
@@ -196,7 +230,7 @@ TEST(PlayerWaveProgram, TheBarsWaveSkipsATrackWithoutAStreamAndNotInterestedSkip
 // built from it (its related tracks are asked for) and plays on; "Не
 // интересно" skips a track and the core keeps it out for good. The wave
 // starts from the empty now-playing page's "Моя волна".
-TEST(PlayerWaveProgram, SignedOutTheBarsWaveIsTheCoresOwnAndFollowsALikedTrack) {
+TEST(PlayerWaveProgram, SignedOutMyWaveIsTheCoresOwnAndFollowsALikedTrack) {
   if (!run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
     GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
   zevo::test::PrivateX x("1400x900x24");
@@ -235,17 +269,7 @@ TEST(PlayerWaveProgram, SignedOutTheBarsWaveIsTheCoresOwnAndFollowsALikedTrack) 
   };
   auto title = [&] { return mpris("Metadata").value_or(""); };
 
-  // "Развернуть" shows the now-playing page, empty: its "МОЯ ВОЛНА".
-  auto waveButton = [&](const zevo::test::Shot& before) {
-    return zevo::test::changed_shot(screen, window, kWaveButtonX - 120, kWaveButtonY - 24, 240, 48,
-                                    before);
-  };
-  const zevo::test::Shot beforePage =
-      screen.grab(window, kWaveButtonX - 120, kWaveButtonY - 24, 240, 48);
-  ASSERT_TRUE(clickAt(kExpandX, kNotInterestedY));
-  EXPECT_FALSE(waveButton(beforePage).empty()) << "the now-playing page did not come up";
-  screen.grab(window).writePng(shotsDir() / "50_signed_out_now_playing.png");
-  ASSERT_TRUE(clickAt(kWaveButtonX, kWaveButtonY));
+  ASSERT_TRUE(myWaveFromNowPlaying(program, screen, "50_signed_out_now_playing.png"));
   ASSERT_TRUE(waitFor([&] { return asked("/charts") >= 1; }, 20s))
       << "the core was asked for no wave" << [&] {
            std::string paths;
@@ -257,15 +281,7 @@ TEST(PlayerWaveProgram, SignedOutTheBarsWaveIsTheCoresOwnAndFollowsALikedTrack) 
          }();
   ASSERT_TRUE(nightDrivePlaysAndSounds(program, screen, alsa, "51_signed_out_stuck.png"));
   EXPECT_EQ(asked("/tracks/1001/related"), 0u) << "a wave from favourites before any";
-  // Escape returns to the shell and its bar: its like and "Не интересно"
-  // show (they hold still while the line moves).
-  auto barButtons = [&](const zevo::test::Shot& before) {
-    return zevo::test::changed_shot(screen, window, kLikeX - 16, kNotInterestedY - 16, 64, 32,
-                                    before);
-  };
-  const zevo::test::Shot pageFoot = screen.grab(window, kLikeX - 16, kNotInterestedY - 16, 64, 32);
-  ASSERT_TRUE(run_tool({"xdotool", "key", "Escape"}, x.display()));
-  EXPECT_FALSE(barButtons(pageFoot).empty()) << "Escape did not bring the bar back";
+  ASSERT_TRUE(backToTheBar(program, screen, x.display()));
   screen.grab(window).writePng(shotsDir() / "52_signed_out_playing.png");
 
   // Liked, Night Drive seeds the next refill, which one of the next tracks
