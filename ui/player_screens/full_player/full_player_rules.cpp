@@ -43,6 +43,10 @@ bool settleCloses(double offset, double velocity) {
   return offset > kCloseOffset || velocity > kCloseVelocity;
 }
 
+bool artworkFlingCloses(double offset, double velocity) {
+  return offset <= 0 && velocity > kArtworkFling;
+}
+
 int artworkSwipeStep(double swipeOffset, double velocity) {
   if (velocity < -280 || swipeOffset < -72) return 1;
   if (velocity > 280 || swipeOffset > 72) return -1;

@@ -35,6 +35,10 @@ double dampedDragStep(double offset, double dy);
 double pulledScale(double offset, double screenHeight);
 double dragProgressOf(double offset);  // clamp(offset / 320, 0, 1)
 bool settleCloses(double offset, double velocity);
+// The artwork's vertical drag on release: a downward fling faster than
+// kArtworkFling from no offset at all closes the page at once; anything
+// else settles like the header's pull.
+bool artworkFlingCloses(double offset, double velocity);
 
 // The artwork's horizontal swipe: −1 skips to the previous, +1 to the next,
 // 0 stays. Offsets are clamped to ±160.

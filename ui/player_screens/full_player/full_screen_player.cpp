@@ -484,10 +484,10 @@ class FullPlayerState : public kit::State<FullScreenPlayer> {
     g.onVerticalDragUpdate = [this](const kit::DragUpdateDetails& u) { dragStep(u.delta.y); };
     g.onVerticalDragEnd = [this](const kit::DragEndDetails& d) {
       const double v = endVelocity(d);
-      if (dragOffset_ > 0 || v <= kArtworkFling) {
-        settleDrag(v);
-      } else {
+      if (artworkFlingCloses(dragOffset_, v)) {
         close();
+      } else {
+        settleDrag(v);
       }
     };
     g.onDragCancel = [this] {

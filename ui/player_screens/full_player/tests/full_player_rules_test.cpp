@@ -46,6 +46,12 @@ TEST(FullPlayerRules, PullDownClosesStrictlyAboveItsThresholds) {
   EXPECT_EQ(pulledScale(0.4, 800), 1);
   EXPECT_NEAR(pulledScale(50, 800), 0.9925, 1e-12);
   EXPECT_NEAR(pulledScale(700, 800), 0.93, 1e-12);
+  // The artwork's drag ending with no offset: a 400 px/s fling down
+  // closes, 300 px/s does not; with an offset the pull's rules decide.
+  EXPECT_TRUE(artworkFlingCloses(0, 400));
+  EXPECT_FALSE(artworkFlingCloses(0, 300));
+  EXPECT_FALSE(artworkFlingCloses(0, 320));
+  EXPECT_FALSE(artworkFlingCloses(20, 400));
   EXPECT_NEAR(dampedDragStep(520, 10), 5, 1e-12);
   EXPECT_EQ(dampedDragStep(520, -10), -10);
 }

@@ -525,6 +525,30 @@ TEST_F(FullPlayerView, CompactBarSeeksFromItsLineOpensThePlayerAndSkipsOnASwipe)
   swipe(-30);
   EXPECT_EQ(c_.currentIndex(), 1) << "a short slow swipe stays";
 
+  // A 500 px drag is held at 120: the panel follows by a quarter of that,
+  // 30 px, and the slow release still skips back.
+  const auto before = textBox("Title t1");
+  ASSERT_TRUE(before);
+  {
+    kit::testing::FakePointer s(root_, 2, kit::PointerDeviceKind::touch);
+    s.down(mid);
+    for (int i = 1; i <= 10; ++i) {
+      s.wait(120);
+      s.moveTo({mid.x + 50.0 * i, mid.y});
+      frame();
+    }
+    const auto dragged = textBox("Title t1");
+    ASSERT_TRUE(dragged);
+    EXPECT_NEAR(dragged->left - before->left, 30, 0.5);
+    s.wait(400);
+    s.up();
+    advanceMs(50);
+    frame();
+  }
+  EXPECT_EQ(c_.currentIndex(), 0);
+  run(c_.skipNext());
+  frame();
+
   // A tap opens the full-screen player on its up-next tab.
   kit::testing::FakePointer m(root_, 3, kit::PointerDeviceKind::mouse);
   m.tap(mid);
