@@ -390,7 +390,7 @@ class WaveSettingsState : public kit::State<WaveSettingsView> {
     WaveService* w = &waveOf(view().deps);
     const DialogPalette dp = dialogPalette(themeContextOf(context()));
     kit::DialogOptions o;
-    o.maxWidth = 440;
+    o.maxWidth = dialogFrameRouteWidth(440);
     kit::showDialog(
         context(),
         [w, dp](kit::BuildContext& inner) {
@@ -490,7 +490,7 @@ kit::Task<void> openWaveSettings(kit::BuildContext& ctx, WaveSettingsDeps deps,
   kit::Completer<bool> closed;
   kit::Future<bool> done = closed.future();
   kit::DialogOptions o;
-  o.maxWidth = 680;
+  o.maxWidth = dialogFrameRouteWidth(680);
   kit::RoutePtr route = kit::showDialog(
       ctx,
       [dp, deps](kit::BuildContext& inner) {

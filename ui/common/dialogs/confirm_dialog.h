@@ -30,6 +30,12 @@ kit::BoxDecoration dialogBorderShape(const DialogPalette& palette, double radius
 // its top and bottom.
 kit::ViewPtr dialogFrame(const DialogPalette& palette, kit::Size requested, kit::Size view,
                          kit::ViewPtr child);
+// The width a dialog route must allow for a frame of `width`: the frame's
+// side margins lie inside the route's box (with the bare width a 560 frame
+// came out 512 wide).
+constexpr double dialogFrameRouteWidth(double width) {
+  return width + 48;
+}
 
 // The dialog's card: badge and title, the trimmed message, and the cancel
 // ("Нет") and confirm buttons, which call `onClose` with false and true.

@@ -762,7 +762,7 @@ void showEqualizerDialog(kit::BuildContext& ctx) {
                   [c, player](kit::BuildContext& dialogCtx) {
                     return buildEqualizerDialog(dialogCtx, c, player);
                   },
-                  {.maxWidth = 560});
+                  {.maxWidth = dialogFrameRouteWidth(560)});
 }
 
 }  // namespace zevo::ui

@@ -743,7 +743,7 @@ void openFeedbackView(kit::BuildContext& ctx, std::optional<std::string> initial
   if (sheet) {
     kit::showBottomSheet(ctx, build, {.maxWidth = 540});
   } else {
-    kit::showDialog(ctx, build, {.maxWidth = 560});
+    kit::showDialog(ctx, build, {.maxWidth = dialogFrameRouteWidth(560)});
   }
 }
 
