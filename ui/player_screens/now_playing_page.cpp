@@ -392,13 +392,12 @@ class NowPlayingState : public kit::State<NowPlayingView> {
     // Made once per build; the motion's ticks only place it.
     ViewPtr lyricsView = lyricsPanel(t, true);
     if (!l.wide) {
-      const double art = shown ? std::clamp(std::min(0.34 * h, 0.62 * w), 180.0, 300.0) : l.art;
+      const double art = shown ? l.artWithLyrics : l.art;
       kit::Children col{trackColumn(theme, t, art, 0)};
       if (shown) {
         col.push_back(kit::sizedBox(std::nullopt, 22));
-        col.push_back(kit::constrained(
-            {0, 520, 0, kit::kInfinity},
-            kit::sizedBox(std::nullopt, std::clamp(0.36 * h, 220.0, 320.0), lyricsView)));
+        col.push_back(kit::constrained({0, 520, 0, kit::kInfinity},
+                                       kit::sizedBox(std::nullopt, l.lyricsHeight, lyricsView)));
       }
       return kit::scrollView(kit::padding(
           shown ? kit::EdgeInsets::only(20, 12, 20, 28) : kit::EdgeInsets::only(24, 16, 24, 24),
@@ -408,16 +407,9 @@ class NowPlayingState : public kit::State<NowPlayingView> {
                                       {.crossAxisAlignment = kit::CrossAxisAlignment::center,
                                        .mainAxisSize = kit::MainAxisSize::min})))));
     }
-    const double art = l.art, side = l.side;
-    const double gap = std::clamp(0.056 * w, 36.0, 88.0);
-    const double content = std::max(art, w - 2 * side);
-    const double lyricsHeight = std::clamp(h - 56, 300.0, 680.0);
-    const double columns = std::max(120.0, content - gap);
-    const double left = columns * 8 / 17, right = std::min(580.0, columns * 9 / 17);
-    const double artSmall =
-        std::clamp(std::min({std::clamp(h - 210, 190.0, 390.0), 0.31 * w, left}), 190.0, 390.0);
-    const double centreShift = std::max(0.0, (content - art) / 2);
-    const double sideShift = std::max(0.0, left - artSmall);
+    const double art = l.art, side = l.side, gap = l.gap, content = l.content;
+    const double lyricsHeight = l.lyricsHeight, left = l.left, right = l.right;
+    const double artSmall = l.artSmall, centreShift = l.centreShift, sideShift = l.sideShift;
     auto weak = weakThis<NowPlayingState>();
     auto placed = [weak, t, lyricsView, still, shown, art, artSmall, content, lyricsHeight, left,
                    right, gap, centreShift, sideShift](kit::BuildContext& c) -> ViewPtr {
@@ -479,8 +471,20 @@ NowPlayingLayout nowPlayingLayout(double w, double h) {
   if (l.wide) {
     l.art = std::clamp(std::min(std::clamp(h - 210, 190.0, 410.0), 0.36 * w), 190.0, 410.0);
     l.side = std::clamp(0.045 * w, 28.0, 76.0);
+    l.gap = std::clamp(0.056 * w, 36.0, 88.0);
+    l.content = std::max(l.art, w - 2 * l.side);
+    l.lyricsHeight = std::clamp(h - 56, 300.0, 680.0);
+    const double columns = std::max(120.0, l.content - l.gap);
+    l.left = columns * 8 / 17;
+    l.right = std::min(580.0, columns * 9 / 17);
+    l.artSmall =
+        std::clamp(std::min({std::clamp(h - 210, 190.0, 390.0), 0.31 * w, l.left}), 190.0, 390.0);
+    l.centreShift = std::max(0.0, (l.content - l.art) / 2);
+    l.sideShift = std::max(0.0, l.left - l.artSmall);
   } else {
     l.art = std::clamp(std::min(std::clamp(h - 210, 190.0, 410.0), 0.66 * w), 190.0, 410.0);
+    l.artWithLyrics = std::clamp(std::min(0.34 * h, 0.62 * w), 180.0, 300.0);
+    l.lyricsHeight = std::clamp(0.36 * h, 220.0, 320.0);
   }
   return l;
 }

@@ -20,12 +20,20 @@ class PlayerController;
 
 kit::ViewPtr nowPlayingPage(DesktopNavState* nav);
 
-// The page's layout of a w × h area: the artwork side and whether it is
-// the wide layout (w ≥ 860), both without the lyrics column.
+// The page's layout of a w × h area: whether it is the wide layout
+// (w ≥ 860), and the sizes and places of its columns without and with the
+// lyrics.
 struct NowPlayingLayout {
   bool wide = false;
-  double art = 0;
+  double art = 0;   // the artwork without lyrics
   double side = 0;  // the wide layout's inner space left and right
+  // Wide: the gap between the columns, the content box's width, the two
+  // columns' widths, the artwork beside the lyrics and the artwork's left
+  // edge in the content box without (centred) and with the lyrics.
+  double gap = 0, content = 0, left = 0, right = 0, artSmall = 0;
+  double centreShift = 0, sideShift = 0;
+  // The lyrics column's height; narrow: the artwork while lyrics show.
+  double lyricsHeight = 0, artWithLyrics = 0;
 };
 NowPlayingLayout nowPlayingLayout(double w, double h);
 // The empty state's picture side: clamp(min(0.42 h, 0.4 w), 180, 260).

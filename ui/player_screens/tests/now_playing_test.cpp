@@ -35,6 +35,24 @@ TEST(NowPlayingRules, LayoutsRadiiAndArtworkAddresses) {
     EXPECT_EQ(l.wide, c.wide) << c.w;
     EXPECT_NEAR(l.art, c.art, 1e-9) << c.w << "×" << c.h;
   }
+  // 900 × 800 with lyrics: the artwork shrinks from 324 to 279 and moves
+  // from 247.5 to 82.7 from the content's left while the lyrics come in at
+  // 412.1 (left + gap), 406.9 wide.
+  const NowPlayingLayout wide = nowPlayingLayout(900, 800);
+  EXPECT_NEAR(wide.gap, 50.4, 1e-9);
+  EXPECT_NEAR(wide.side, 40.5, 1e-9);
+  EXPECT_NEAR(wide.content, 819, 1e-9);
+  EXPECT_NEAR(wide.left, 361.7, 0.05);
+  EXPECT_NEAR(wide.right, 406.9, 0.05);
+  EXPECT_NEAR(wide.artSmall, 279, 1e-9);
+  EXPECT_NEAR(wide.centreShift, 247.5, 1e-9);
+  EXPECT_NEAR(wide.sideShift, 82.7, 0.05);
+  EXPECT_NEAR(wide.left + wide.gap, 412.1, 0.05);
+  EXPECT_NEAR(wide.lyricsHeight, 680, 1e-9);
+  // Narrow at 859 × 800: 272 with the lyrics under it, 288 high.
+  const NowPlayingLayout narrow = nowPlayingLayout(859, 800);
+  EXPECT_NEAR(narrow.artWithLyrics, 272, 1e-9);
+  EXPECT_NEAR(narrow.lyricsHeight, 288, 1e-9);
   EXPECT_EQ(emptyPictureSide(900, 800), 260);
   EXPECT_EQ(emptyPictureSide(300, 300), 180);
   EXPECT_EQ(nowPlayingArtworkRadius(200), 18);
