@@ -636,6 +636,50 @@ namespace {
 
 // "Не интересно" waits for the mark: a failed one reaches the page (which
 // then says "Не получилось"), and the dislike goes out either way.
+// "Не интересно" asks first: "Нет" leaves the queue as it is; "Да" waits
+// for the mark, says so (or "Не получилось" when it failed) and skips
+// either way.
+TEST_F(FullPlayerView, NotInterestedAsksThenReportsTheMarkAndSkips) {
+  play(4, 0);
+  show({1000, 700});
+  open();
+  auto tapText = [&](const std::string& text) {
+    const auto box = textBox(text);
+    ASSERT_TRUE(box) << "nothing shows " << text;
+    kit::testing::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+    m.tap(box->center());
+    frame();
+    frame();
+  };
+  tapText("block");
+  EXPECT_TRUE(shows("Скрыть трек из волны?"));
+  EXPECT_TRUE(shows("Трек «Title t0» больше не будет попадаться в «Моей волне»."));
+  tapText("Нет");
+  advanceMs(100);
+  frame();
+  EXPECT_EQ(c_.currentIndex(), 0);
+  EXPECT_TRUE(services_.marked.empty());
+
+  tapText("block");
+  tapText("Да");
+  advanceMs(100);
+  frame();
+  EXPECT_EQ(services_.marked, (std::vector<std::string>{"youtube:t0"}));
+  EXPECT_TRUE(shows("Понял, в волне больше не попадётся"));
+  EXPECT_EQ(c_.currentIndex(), 1);
+
+  advanceMs(4500);  // the notice goes
+  frame();
+  services_.failMark = true;
+  tapText("block");
+  tapText("Да");
+  advanceMs(100);
+  frame();
+  EXPECT_TRUE(shows("Не получилось"));
+  EXPECT_FALSE(shows("Понял, в волне больше не попадётся"));
+  EXPECT_EQ(c_.currentIndex(), 2) << "the skip comes although the mark failed";
+}
+
 TEST_F(FullPlayerView, HidingFromTheWaveReportsAFailedMarkAfterTheDislike) {
   play(3, 0);
   run(c_.hideFromWave(c_.loadedWindow()[0]));
