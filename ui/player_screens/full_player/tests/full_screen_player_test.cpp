@@ -680,6 +680,61 @@ TEST_F(FullPlayerView, NotInterestedAsksThenReportsTheMarkAndSkips) {
   EXPECT_EQ(c_.currentIndex(), 2) << "the skip comes although the mark failed";
 }
 
+// The seek track of a 4:00 track: a drag to a quarter shows 1:00 and seeks
+// there on release, a cancelled drag seeks nowhere, a tap seeks at once.
+TEST_F(FullPlayerView, TheSeekTrackSeeksOnReleaseAndACancelledDragNowhere) {
+  engine_.durations["/music/t0.mp3"] = 240;
+  run(c_.playQueue(tracks(2, 240), 0));
+  size_ = {400, 60};
+  root_.setView(provideAppTheme(
+      presetContext("obsidian_violet"),
+      kit::colored(kit::Color::fromARGB(0xFF202030),
+                   kit::align(kit::Alignment::topLeft(),
+                              kit::sizedBox(400, 56, fullPlayerSeekBar({.width = 400}))))));
+  frame();
+  auto seeks = [&] {
+    std::vector<std::string> out;
+    for (const auto& call : engine_.calls)
+      if (call.rfind("seek", 0) == 0) out.push_back(call);
+    return out;
+  };
+  const auto before = seeks().size();
+  auto dragTo = [&](kit::testing::FakePointer& f, double x) {
+    f.down({40, 15});
+    for (int i = 1; i <= 6; ++i) {
+      f.wait(16);
+      f.moveTo({40 + (x - 40) * i / 6, 15});
+    }
+    frame();
+  };
+  {
+    kit::testing::FakePointer f(root_, 1, kit::PointerDeviceKind::touch);
+    dragTo(f, 100);
+    EXPECT_TRUE(shows("1:00"));
+    EXPECT_TRUE(shows("-3:00"));
+    EXPECT_EQ(seeks().size(), before) << "nothing seeks while dragging";
+    f.up();
+    advanceMs(50);
+    frame();
+  }
+  ASSERT_EQ(seeks().size(), before + 1);
+  EXPECT_EQ(seeks().back(), "seek 0 60.0");
+  {
+    kit::testing::FakePointer f(root_, 2, kit::PointerDeviceKind::touch);
+    dragTo(f, 300);
+    f.cancel();
+    advanceMs(50);
+    frame();
+  }
+  EXPECT_EQ(seeks().size(), before + 1) << "a cancelled drag seeks nowhere";
+  kit::testing::FakePointer m(root_, 3, kit::PointerDeviceKind::mouse);
+  m.tap({200, 15});
+  advanceMs(50);
+  frame();
+  ASSERT_EQ(seeks().size(), before + 2);
+  EXPECT_EQ(seeks().back(), "seek 0 120.0");
+}
+
 TEST_F(FullPlayerView, HidingFromTheWaveReportsAFailedMarkAfterTheDislike) {
   play(3, 0);
   run(c_.hideFromWave(c_.loadedWindow()[0]));
