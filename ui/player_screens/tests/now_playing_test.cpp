@@ -269,6 +269,61 @@ TEST_F(NowPlaying, ArtworkClickPausesAndTheChipSeeksToTheBestMoment) {
   EXPECT_TRUE(seeked);
 }
 
+// The page's seek bar on a 4:00 track: a drag to a quarter seeks to 1:00
+// only on release, a cancelled drag seeks nowhere, and a track change
+// during a drag drops it.
+TEST_F(NowPlaying, TheSeekBarSeeksOnReleaseAndDropsACancelledOrStaleDrag) {
+  engine_.durations["/music/t0.mp3"] = 240;
+  playOne();
+  h_.show(nowPlayingPage(&nav_), {900, 800});
+  settle();
+  auto seeks = [&] {
+    std::vector<std::string> out;
+    for (const auto& call : engine_.calls)
+      if (call.rfind("seek", 0) == 0) out.push_back(call);
+    return out;
+  };
+  const auto bar = boundsOfKey(h_.root, "seek_bar_track");
+  ASSERT_TRUE(bar);
+  const double y = bar->center().y;
+  auto dragTo = [&](kit::testing::FakePointer& f, double fraction) {
+    f.down({bar->left + bar->width() * 0.1, y});
+    for (int i = 1; i <= 6; ++i) {
+      f.wait(16);
+      f.moveTo({bar->left + bar->width() * (0.1 + (fraction - 0.1) * i / 6), y});
+    }
+    h_.pump();
+  };
+  const auto before = seeks().size();
+  {
+    kit::testing::FakePointer f(h_.root, 1, kit::PointerDeviceKind::touch);
+    dragTo(f, 0.25);
+    EXPECT_TRUE(h_.shows("1:00"));
+    EXPECT_EQ(seeks().size(), before) << "nothing seeks while dragging";
+    f.up();
+    settle();
+  }
+  ASSERT_EQ(seeks().size(), before + 1);
+  EXPECT_EQ(seeks().back(), "seek 0 60.0");
+  {
+    kit::testing::FakePointer f(h_.root, 2, kit::PointerDeviceKind::touch);
+    dragTo(f, 0.75);
+    f.cancel();
+    settle();
+  }
+  EXPECT_EQ(seeks().size(), before + 1) << "a cancelled drag seeks nowhere";
+  {
+    kit::testing::FakePointer f(h_.root, 3, kit::PointerDeviceKind::touch);
+    dragTo(f, 0.75);
+    run(c_.skipNext());
+    settle();
+    const auto afterSkip = seeks().size();
+    f.up();
+    settle();
+    EXPECT_EQ(seeks().size(), afterSkip) << "the drag of the earlier track is dropped";
+  }
+}
+
 TEST_F(NowPlaying, ALateHeatmapOfAnEarlierTrackIsDropped) {
   playOne("slow");
   h_.show(nowPlayingPage(&nav_), {900, 800});
