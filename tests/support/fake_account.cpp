@@ -86,6 +86,11 @@ void FakeAccount::add_account(std::string username, std::string password, long l
   a.email = std::move(email);
 }
 
+void FakeAccount::set_user_members(long long id, Json members) {
+  std::lock_guard lock(mutex_);
+  accounts_[id].extra.update(members);
+}
+
 void FakeAccount::set_email_available(bool on) {
   std::lock_guard lock(mutex_);
   email_available_ = on;

@@ -51,6 +51,8 @@ class FakeAccount {
 
   void add_account(std::string username, std::string password, long long id,
                    std::string email = {});
+  // More members of an account's user object (such as "avatar").
+  void set_user_members(long long id, nlohmann::json members);
   // Whether /api/auth/methods offers e-mail codes (default true).
   void set_email_available(bool on);
   // The user object the service sends for an account.

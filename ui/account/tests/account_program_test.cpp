@@ -5,7 +5,9 @@
 // window capture as "VORODU:" and the fake's code, and confirming the
 // digits on the fake signs the program in. Signing out from the account
 // tab, or a revoked token's 401, ends the session: the stored session and
-// the user's local data go, the sign-in page comes back.
+// the user's local data go, the sign-in page comes back. The feedback
+// dialog's account button opens the account page of the signed-in user.
+#include <cairo.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <zbar.h>
@@ -40,6 +42,11 @@ using zevo::test::run_tool;
 constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
 // The sidebar's account card in the 1280 × 820 window.
 constexpr int kAccountCardX = 125, kAccountCardY = 690;
+// The sidebar's "Обратная связь" and the feedback dialog's account button.
+constexpr int kFeedbackX = 100, kFeedbackY = 491, kFeedbackAccountX = 822, kFeedbackAccountY = 217;
+// The fill of anna's picture (served by the fake), unlike anything the
+// theme paints.
+constexpr std::uint32_t kAvatarFill = 0x18d4a0;
 // The fills of the account page's "Выйти" (its red over the card) and of
 // the sign-out dialog's confirming "Выйти" (the theme's error colour).
 constexpr std::uint32_t kSignOutFill = 0x2f252a, kConfirmFill = 0xffb4ab;
@@ -230,6 +237,19 @@ class AccountProgramTest : public ::testing::Test {
       if (r.header("Authorization") == "Bearer " + token) return true;
     return false;
   }
+  // A picture of one colour at /covers/<name>.
+  void servePicture(const std::string& name, std::uint32_t colour) {
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 96, 96);
+    cairo_t* cr = cairo_create(img);
+    cairo_set_source_rgb(cr, (colour >> 16 & 0xFF) / 255.0, (colour >> 8 & 0xFF) / 255.0,
+                         (colour & 0xFF) / 255.0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    const fs::path file = home_.path() / name;
+    cairo_surface_write_to_png(img, file.c_str());
+    cairo_surface_destroy(img);
+    service_.cover(name, zevo::test::read_file(file));
+  }
   std::string log() {
     try {
       return zevo::test::read_file(home_.path() / "program.log");
@@ -336,6 +356,48 @@ TEST_F(AccountProgramTest, ARevokedTokensAnswerEndsTheSessionAsSigningOutDoes) {
   EXPECT_TRUE(service_.requests_to("POST", "/api/auth/logout").empty())
       << "a revoked session has nothing to end";
   save("40_signed_out_by_401");
+}
+
+// The account page at full window, as the feedback dialog's account
+// button opens it: it shows the signed-in user (her picture from the
+// service) and edits her name on the service.
+TEST_F(AccountProgramTest, TheFeedbackDialogsAccountButtonOpensTheUsersAccountPage) {
+  if (!tools()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  servePicture("anna.png", kAvatarFill);
+  accounts_.set_user_members(7, {{"avatar", "/covers/anna.png"}});
+  ASSERT_TRUE(start());
+  const std::string token = signInByTyping();
+  ASSERT_FALSE(token.empty()) << log();
+  ASSERT_TRUE(clickAt(kFeedbackX, kFeedbackY));
+  ASSERT_FALSE(zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s).empty());
+  save("50_feedback");
+  const std::size_t asked = service_.requests_to("GET", "/api/me").size();
+  ASSERT_TRUE(clickAt(kFeedbackAccountX, kFeedbackAccountY));
+  // The page asks for the user afresh and shows her picture, large.
+  ASSERT_TRUE(waitFor([&] { return service_.requests_to("GET", "/api/me").size() > asked; }, 40s))
+      << "the account page did not load the user";
+  const auto avatar = restingBox(kAvatarFill, -410, 410, 30s);
+  save("51_account_page");
+  ASSERT_TRUE(avatar) << "the page does not show the user's picture";
+  EXPECT_GE(avatar->x1 - avatar->x0, 48);
+
+  // "Редактировать профиль" at the card's end: the name goes to the service.
+  ASSERT_TRUE(clickAt(avatar->x0 + 600, avatar->centreY()));
+  const auto saveButton = restingBox(kPrimaryFill, -410, 410, 30s);
+  ASSERT_TRUE(saveButton) << "no name dialog";
+  save("52_name_dialog");
+  ASSERT_TRUE(clickAt(saveButton->x1 - 376 + 188, saveButton->y0 - 107));  // "Имя"
+  ASSERT_TRUE(type("Anna K"));
+  ASSERT_TRUE(clickAt(saveButton->centreX(), saveButton->centreY()));
+  ASSERT_TRUE(waitFor([&] { return !service_.requests_to("PATCH", "/api/me").empty(); }, 40s))
+      << "the name did not reach the service\n"
+      << log();
+  const auto patch = service_.requests_to("PATCH", "/api/me").back();
+  EXPECT_EQ(patch.header("Authorization"), "Bearer " + token);
+  EXPECT_EQ(accounts_.last_body("/api/me")["display_name"], "Anna K");
+  EXPECT_EQ(accounts_.user_json(7)["display_name"], "Anna K");
+  ASSERT_FALSE(zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s).empty());
+  save("53_renamed");
 }
 
 }  // namespace
