@@ -80,14 +80,10 @@ class RequestDialogState : public kit::State<V> {
   template <class S>
   static kit::Task<void> settle(std::weak_ptr<S> weak, kit::Task<void> call,
                                 std::function<void(S&)> done = {}) {
-    std::optional<std::string> error;
-    try {
-      co_await std::move(call);
-    } catch (...) {
-      error = failureText(std::current_exception());
-    }
-    auto s = weak.lock();
-    if (!s || !s->mounted()) co_return;
+    auto settled = co_await settleCall(std::move(weak), std::move(call));
+    if (!settled) co_return;
+    auto& s = settled.view;
+    const auto& error = settled.error;
     if (!error && !done) {
       closeDialog(*s->view().handle, true);
       co_return;
@@ -373,19 +369,15 @@ class TelegramLinkState : public RequestDialogState<TelegramLinkView> {
       api = s->view().api;
     }
     if (!api) co_return;
-    std::optional<TelegramAuthStart> start;
-    std::optional<std::string> error;
-    try {
-      start = co_await startTelegramAuth(*api, kSignInDevice, true);
-    } catch (...) {
-      error = failureText(std::current_exception());
-    }
-    auto s = weak.lock();
-    if (!s || !s->mounted()) co_return;
-    if (error) {
-      s->setState([&] { s->error_ = error; });
+    kit::Task<TelegramAuthStart> starting = startTelegramAuth(*api, kSignInDevice, true);
+    auto settled = co_await settleCall(weak, std::move(starting));
+    if (!settled) co_return;
+    auto& s = settled.view;
+    if (settled.error) {
+      s->setState([&] { s->error_ = settled.error; });
       co_return;
     }
+    const auto& start = settled.value;
     s->setState([&] { s->start_ = start; });
     (void)openExternalUrl(start->link);
     s->timer_.cancel();

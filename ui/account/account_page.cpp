@@ -511,21 +511,13 @@ class AccountPageState : public kit::State<AccountPage> {
 
   // Runs `call`; a service error goes to the snack, a success reloads.
   static kit::Task<void> settle(std::weak_ptr<AccountPageState> weak, kit::Task<void> call) {
-    std::optional<std::string> error;
-    try {
-      co_await std::move(call);
-    } catch (const ApiException& e) {
-      error = apiErrorMessage(e);
-    } catch (...) {
-      error = failureText(std::current_exception());
-    }
-    auto s = weak.lock();
-    if (!s || !s->mounted()) co_return;
-    if (error) {
-      s->snack(*error);
+    auto settled = co_await settleCall(std::move(weak), std::move(call));
+    if (!settled) co_return;
+    if (settled.error) {
+      settled.view->snack(*settled.error);
       co_return;
     }
-    s->reload();
+    settled.view->reload();
   }
 
   kit::Future<bool> confirm(std::string title, std::string message) {

@@ -7,8 +7,13 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
+#include "toolkit/async/task.h"
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/widgets/view.h"
 
@@ -29,6 +34,38 @@ bool openExternalUrl(const std::string& link);
 // apiErrorMessage of an ApiException, else "Что-то пошло не так — попробуй
 // ещё раз" (translated).
 std::string failureText(std::exception_ptr failure);
+
+// The user text of a failure (failureText, or a screen's own wording).
+using FailureText = std::string (*)(std::exception_ptr);
+
+// A service call made for a view, once it is over.
+template <class S, class T>
+struct Settled {
+  std::shared_ptr<S> view;  // empty when the view is gone: drop the outcome
+  std::optional<std::string> error;  // the failure's text
+  std::optional<std::conditional_t<std::is_void_v<T>, std::monostate, T>> value;  // on success
+  explicit operator bool() const { return view != nullptr; }
+};
+
+// Awaits `call`, turns its failure into text, and hands back the view
+// behind `weak` only while it is still mounted.
+template <class S, class T>
+kit::Task<Settled<S, T>> settleCall(std::weak_ptr<S> weak, kit::Task<T> call,
+                                    FailureText text = failureText) {
+  Settled<S, T> out;
+  try {
+    if constexpr (std::is_void_v<T>) {
+      co_await std::move(call);
+      out.value.emplace();
+    } else {
+      out.value = co_await std::move(call);
+    }
+  } catch (...) {
+    out.error = text(std::current_exception());
+  }
+  if (auto s = weak.lock(); s && s->mounted()) out.view = std::move(s);
+  co_return out;
+}
 
 // A dialog that was shown: closed only while it is still shown.
 struct DialogHandle {

@@ -803,17 +803,13 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
 
   static kit::Task<void> syncFlow(std::weak_ptr<AccountPageState> weak,
                                   std::function<kit::Task<void>()> sync) {
-    std::optional<std::string> error;
-    try {
-      co_await sync();
-    } catch (...) {
-      error = translate("Ошибка синхронизации") + ": " + failureWhat(std::current_exception());
-    }
-    auto s = weak.lock();
-    if (!s || !s->mounted()) co_return;
+    kit::Task<void> syncing = sync();
+    auto settled = co_await settleCall(weak, std::move(syncing), syncFailureText);
+    if (!settled) co_return;
+    auto& s = settled.view;
     s->setState([&] { s->syncing_ = false; });
-    if (error) {
-      s->snack(*error);
+    if (settled.error) {
+      s->snack(*settled.error);
       co_return;
     }
     s->reloadCounts();
@@ -821,14 +817,16 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
     s->snack(translate("Синхронизация завершена"));
   }
 
-  static std::string failureWhat(std::exception_ptr e) {
+  // "Ошибка синхронизации: " and what the failure says.
+  static std::string syncFailureText(std::exception_ptr e) {
+    std::string what = "?";
     try {
       std::rethrow_exception(e);
     } catch (const std::exception& x) {
-      return x.what();
+      what = x.what();
     } catch (...) {
     }
-    return "?";
+    return translate("Ошибка синхронизации") + ": " + what;
   }
 
   void signOut() { kit::spawn(signOutFlow(weakThis<AccountPageState>(), view().deps.signOut)); }
@@ -838,21 +836,16 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
     if (!s || !s->mounted()) co_return;
     kit::BuildContext& ctx = s->context();
     s.reset();
-    bool done = false;
-    std::optional<std::string> error;
     auto alive = [weak] {
       auto st = weak.lock();
       return st && st->mounted();
     };
-    try {
-      done = co_await confirmSignOut(ctx, deps, alive);
-    } catch (...) {
-      error = errorText(std::current_exception());
-    }
-    s = weak.lock();
-    if (!s || !s->mounted()) co_return;
-    if (error) s->snack(*error);
-    if (done) s->setState([&] { s->sessions_.clear(); });
+    kit::Task<bool> signingOut = confirmSignOut(ctx, deps, alive);
+    auto settled = co_await settleCall(weak, std::move(signingOut), errorText);
+    if (!settled) co_return;
+    s = std::move(settled.view);
+    if (settled.error) s->snack(*settled.error);
+    if (settled.value.value_or(false)) s->setState([&] { s->sessions_.clear(); });
   }
 
   void unlink(std::string provider) {
@@ -873,16 +866,12 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
     if (!co_await showConfirmDialog(ctx, dialogPalette(themeContextOf(ctx)), layoutMetricsOf(ctx),
                                     ask))
       co_return;
-    std::optional<std::string> error;
-    try {
-      co_await unlinkLoginMethod(*api, provider);
-    } catch (...) {
-      error = failureText(std::current_exception());
-    }
-    s = weak.lock();
-    if (!s || !s->mounted()) co_return;
-    if (error) {
-      s->snack(translate("Ошибка") + ": " + *error);
+    kit::Task<void> unlinking = unlinkLoginMethod(*api, provider);
+    auto settled = co_await settleCall(weak, std::move(unlinking), errorText);
+    if (!settled) co_return;
+    s = std::move(settled.view);
+    if (settled.error) {
+      s->snack(*settled.error);
       co_return;
     }
     s->loadSessions();
@@ -912,16 +901,12 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
     if (!co_await showConfirmDialog(ctx, dialogPalette(themeContextOf(ctx)), layoutMetricsOf(ctx),
                                     ask))
       co_return;
-    std::optional<std::string> error;
-    try {
-      co_await endDeviceSession(*api, id);
-    } catch (...) {
-      error = errorText(std::current_exception());
-    }
-    s = weak.lock();
-    if (!s || !s->mounted()) co_return;
-    if (error) {
-      s->snack(*error);
+    kit::Task<void> ending = endDeviceSession(*api, id);
+    auto settled = co_await settleCall(weak, std::move(ending), errorText);
+    if (!settled) co_return;
+    s = std::move(settled.view);
+    if (settled.error) {
+      s->snack(*settled.error);
       co_return;
     }
     s->loadSessions();

@@ -371,16 +371,11 @@ class LoginPageState : public kit::State<LoginPage> {
 
   static kit::Task<void> guarded(std::weak_ptr<LoginPageState> weak, bool LoginPageState::*busy,
                                  kit::Task<void> call, std::function<void(LoginPageState&)> done) {
-    std::optional<std::string> error;
-    try {
-      co_await std::move(call);
-    } catch (...) {
-      error = failureText(std::current_exception());
-    }
-    auto s = weak.lock();
-    if (!s || !s->mounted()) co_return;
+    auto settled = co_await settleCall(std::move(weak), std::move(call));
+    if (!settled) co_return;
+    auto& s = settled.view;
     s->setState([&] { s.get()->*busy = false; });
-    if (error) {
+    if (const auto& error = settled.error) {
       s->snack(*error);
     } else if (done) {
       done(*s);
@@ -487,15 +482,12 @@ class LoginPageState : public kit::State<LoginPage> {
   }
 
   static kit::Task<void> telegramFlow(std::weak_ptr<LoginPageState> weak, ApiClient* api) {
-    std::optional<TelegramAuthStart> start;
-    std::optional<std::string> error;
-    try {
-      start = co_await startTelegramAuth(*api, kSignInDevice, false);
-    } catch (...) {
-      error = failureText(std::current_exception());
-    }
-    auto s = weak.lock();
-    if (!s || !s->mounted()) co_return;
+    kit::Task<TelegramAuthStart> starting = startTelegramAuth(*api, kSignInDevice, false);
+    auto settled = co_await settleCall(std::move(weak), std::move(starting));
+    if (!settled) co_return;
+    auto& s = settled.view;
+    const auto& start = settled.value;
+    const auto& error = settled.error;
     if (start) {
       openExternalUrl(start->link);
       s->beginTelegramPoll(*start);

@@ -138,21 +138,16 @@ class QrCallState : public kit::State<V> {
       api = s->view().api;
     }
     if (!api) co_return;
-    Json answer;
-    std::exception_ptr failure;
-    try {
-      answer = co_await call(*api);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    auto s = weak.lock();
-    if (!s || !s->mounted()) co_return;
+    kit::Task<Json> pending = call(*api);
+    auto settled = co_await settleCall(std::move(weak), std::move(pending), callFailureText);
+    if (!settled) co_return;
+    auto& s = settled.view;
     s->setState([&] {
       s->busy_ = false;
-      if (failure)
-        s->error_ = callFailureText(failure);
+      if (settled.error)
+        s->error_ = settled.error;
       else
-        done(*s, answer);
+        done(*s, *settled.value);
     });
   }
   bool busy_ = false;
@@ -375,21 +370,17 @@ class QrApproveState : public QrCallState<QrLoginApprovePage> {
       s->error_.reset();
     });
     s.reset();
-    std::exception_ptr failure;
-    try {
-      co_await denyQrLogin(*api, code);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    s = weak.lock();
-    if (!s || !s->mounted()) co_return;
-    if (!failure) {
+    kit::Task<void> denial = denyQrLogin(*api, code);
+    auto settled = co_await settleCall(weak, std::move(denial), callFailureText);
+    if (!settled) co_return;
+    s = std::move(settled.view);
+    if (!settled.error) {
       s->leave();
       co_return;
     }
     s->setState([&] {
       s->busy_ = false;
-      s->error_ = callFailureText(failure);
+      s->error_ = settled.error;
     });
   }
 

@@ -382,15 +382,11 @@ class QrLoginState : public kit::State<QrLoginDialog> {
       ApiClient* api = s->view().api;
       Json u = *user;
       s.reset();
-      std::optional<std::string> failure;
-      try {
-        co_await api->setSession(*token, std::move(u));
-      } catch (...) {
-        failure = failureText(std::current_exception());
-      }
-      auto again = weak.lock();
-      if (!again || !again->open()) co_return;
-      if (failure) {
+      kit::Task<void> install = api->setSession(*token, std::move(u));
+      auto settled = co_await settleCall(weak, std::move(install));
+      if (!settled || !settled.view->open()) co_return;
+      auto& again = settled.view;
+      if (const auto& failure = settled.error) {
         // Nothing was installed: say so and offer a new code.
         again->setState([&] {
           again->done_ = false;

@@ -238,14 +238,10 @@ class LoginDialogState : public kit::State<LoginDialogView> {
 
   static kit::Task<void> settle(std::weak_ptr<LoginDialogState> weak, kit::Task<void> call,
                                 bool sendsCode) {
-    std::optional<std::string> error;
-    try {
-      co_await std::move(call);
-    } catch (...) {
-      error = ownFailureText(std::current_exception());
-    }
-    auto s = weak.lock();
-    if (!s || !s->mounted()) co_return;
+    auto settled = co_await settleCall(weak, std::move(call), ownFailureText);
+    if (!settled) co_return;
+    auto& s = settled.view;
+    const auto& error = settled.error;
     if (!error && !sendsCode) {
       closeDialog(*s->view().handle, true);
       co_return;
@@ -341,21 +337,17 @@ class TelegramLoginState : public kit::State<TelegramLoginView> {
       link = s->view().linkMode;
     }
     if (!api) co_return;
-    std::optional<TelegramAuthStart> start;
-    std::optional<std::string> error;
-    try {
-      start = co_await startTelegramAuth(*api, kSignInDevice, link);
-    } catch (...) {
-      error = ownFailureText(std::current_exception());
-    }
-    auto s = weak.lock();
-    if (!s || !s->mounted()) co_return;  // closed meanwhile: nothing opened, no timer
+    kit::Task<TelegramAuthStart> starting = startTelegramAuth(*api, kSignInDevice, link);
+    auto settled = co_await settleCall(weak, std::move(starting), ownFailureText);
+    if (!settled) co_return;  // closed meanwhile: nothing opened, no timer
+    auto& s = settled.view;
+    const auto& start = settled.value;
     s->setState([&] {
       s->busy_ = false;
-      s->error_ = error;
+      s->error_ = settled.error;
       s->start_ = start;
     });
-    if (error) co_return;
+    if (settled.error) co_return;
     if (!openExternalUrl(start->link)) {
       s->setState([&] { s->error_ = translate("Не удалось завершить вход через Telegram"); });
       co_return;
@@ -381,32 +373,29 @@ class TelegramLoginState : public kit::State<TelegramLoginView> {
 
   static kit::Task<void> pollOnce(std::weak_ptr<TelegramLoginState> weak, ApiClient* api,
                                   TelegramAuthStart start, bool link) {
-    std::optional<std::string> status, failure;
-    try {
-      // A sign-in the user no longer waits for (the dialog closed, or
-      // another sign-in came first) is not applied.
-      std::function<bool()> wanted = [weak, api, link] {
-        auto s = weak.lock();
-        return s && s->mounted() && (link || !api->token());
-      };
-      status = co_await pollTelegramAuth(*api, start, std::move(wanted));
-    } catch (...) {
-      failure = ownFailureText(std::current_exception());
-    }
-    auto s = weak.lock();
-    if (!s || !s->mounted()) co_return;
+    // A sign-in the user no longer waits for (the dialog closed, or
+    // another sign-in came first) is not applied.
+    std::function<bool()> wanted = [weak, api, link] {
+      auto s = weak.lock();
+      return s && s->mounted() && (link || !api->token());
+    };
+    kit::Task<std::string> polling = pollTelegramAuth(*api, start, std::move(wanted));
+    auto settled = co_await settleCall(weak, std::move(polling), ownFailureText);
+    if (!settled) co_return;
+    auto& s = settled.view;
     s->polling_ = false;
-    if (failure) {
-      s->setState([&] { s->error_ = failure; });  // polling goes on
+    if (settled.error) {
+      s->setState([&] { s->error_ = settled.error; });  // polling goes on
       co_return;
     }
-    if (*status == "pending") co_return;
+    const std::string& status = *settled.value;
+    if (status == "pending") co_return;
     s->timer_.cancel();
-    if (*status == "ok") {
+    if (status == "ok") {
       s->finish(true);
       co_return;
     }
-    s->setState([&] { s->error_ = telegramStatusText(*status); });
+    s->setState([&] { s->error_ = telegramStatusText(status); });
   }
 
   void finish(bool ok) {
