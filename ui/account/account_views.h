@@ -41,7 +41,7 @@ using FailureText = std::string (*)(std::exception_ptr);
 // A service call made for a view, once it is over.
 template <class S, class T>
 struct Settled {
-  std::shared_ptr<S> view;  // empty when the view is gone: drop the outcome
+  std::shared_ptr<S> view;           // empty when the view is gone: drop the outcome
   std::optional<std::string> error;  // the failure's text
   std::optional<std::conditional_t<std::is_void_v<T>, std::monostate, T>> value;  // on success
   explicit operator bool() const { return view != nullptr; }
