@@ -4,20 +4,13 @@
 // and paint, and one wheel-scroll frame, each timed on the wall clock
 // against copying a finished frame of the same size in the same run.
 // Goals: the first frame under 8 ms, a scroll frame under 4 ms.
-#include <cairo.h>
-#include <time.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/support/page_frames.h"
 #include "toolkit/async/clock.h"
-#include "toolkit/async/main_context.h"
-#include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/overlays/navigator.h"
-#include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "ui/app/desktop_nav_state.h"
@@ -29,11 +22,12 @@
 using namespace zevo::ui;
 namespace kit = zevo::kit;
 namespace core = zevo::core;
-using Clock = std::chrono::steady_clock;
+using namespace zevo::bench;
 
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 820;
+constexpr kit::Size kSize{kWidth, kHeight};
 
 Track track(const std::string& row, int i) {
   Track t;
@@ -87,33 +81,6 @@ HomeCaches fullData() {
   return c;
 }
 
-double ms(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// This thread's CPU time in ms: on a busy machine the wall figures carry
-// the waits for a core, the CPU figures do not.
-double cpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
-}
-
-struct Frame {
-  kit::CairoSurface surface{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight)};
-  kit::CairoContext cr{cairo_create(surface.get())};
-};
-
-void drain() {
-  for (int i = 0; i < 50 && kit::drain_main_context() > 0; ++i) {
-  }
-}
-
 template <class T>
 std::function<kit::Task<std::vector<T>>()> answer(std::vector<T> list) {
   return [list]() -> kit::Task<std::vector<T>> { co_return list; };
@@ -163,72 +130,26 @@ int main() {
     });
   };
 
-  // Reference: copying a finished frame.
-  std::vector<double> reference;
-  {
-    Frame finished, target;
-    cairo_set_source_rgba(finished.cr.get(), 0.1, 0.1, 0.14, 1);
-    cairo_paint(finished.cr.get());
-    for (int i = 0; i < 200; ++i) {
-      const auto t0 = Clock::now();
-      cairo_set_source_surface(target.cr.get(), finished.surface.get(), 0, 0);
-      cairo_paint(target.cr.get());
-      cairo_surface_flush(target.surface.get());
-      reference.push_back(ms(Clock::now() - t0));
-    }
-  }
+  const std::vector<double> reference = copyReference(kSize);
 
   // The first frame with everything known from before.
-  std::vector<double> first, firstCpu;
-  for (int round = 0; round < 30; ++round) {
-    caches = data;
-    Frame target;
-    kit::UiRoot root;
-    const auto t0 = Clock::now();
-    const double c0 = cpuMs();
-    root.setView(page());
-    root.render(target.cr.get(), {kWidth, kHeight});
-    cairo_surface_flush(target.surface.get());
-    first.push_back(ms(Clock::now() - t0));
-    firstCpu.push_back(cpuMs() - c0);
-    drain();
-    root.setView(nullptr);
-    drain();
-  }
+  const FrameTimes first = firstFrames(page, kSize, {.before = [&] { caches = data; }});
 
   // Wheel-scroll frames of the page once it is shown.
-  std::vector<double> scroll, scrollCpu;
+  FrameTimes scroll;
   {
     caches = data;
-    Frame target;
     kit::UiRoot root;
     root.setView(page());
-    for (int i = 0; i < 10; ++i) {
-      root.render(target.cr.get(), {kWidth, kHeight});
-      drain();
-      clock.advance(std::chrono::milliseconds(16));
-    }
-    kit::testing::FakePointer mouse(root, 1, kit::PointerDeviceKind::mouse);
-    for (int i = 0; i < 300; ++i) {
-      const double dy = (i / 20) % 2 == 0 ? 120 : -120;
-      mouse.scroll({kWidth / 2.0, kHeight * 0.5}, {0, dy});
-      clock.advance(std::chrono::milliseconds(16));
-      const auto t0 = Clock::now();
-      const double c0 = cpuMs();
-      root.render(target.cr.get(), {kWidth, kHeight});
-      cairo_surface_flush(target.surface.get());
-      scroll.push_back(ms(Clock::now() - t0));
-      scrollCpu.push_back(cpuMs() - c0);
-      drain();
-    }
+    scroll = wheelScrollFrames(root, clock, kSize, {.turnEvery = 20});
     root.setView(nullptr);
     drain();
   }
 
   const double ref = percentile(reference, 0.5);
-  const double firstMs = percentile(first, 0.5);
-  const double scrollMs = percentile(scroll, 0.5);
-  const double scrollP95 = percentile(scroll, 0.95);
+  const double firstMs = percentile(first.wall, 0.5);
+  const double scrollMs = percentile(scroll.wall, 0.5);
+  const double scrollP95 = percentile(scroll.wall, 0.95);
   std::printf(
       "home page, 6 mixes, 14 artists, 8 friends, three rows of 12 tracks, 6 tiles, %d×%d\n",
       kWidth, kHeight);
@@ -238,7 +159,7 @@ int main() {
   std::printf("scroll frame: median %.3f ms = %.1fx, p95 %.3f ms (goal < 4 ms)\n", scrollMs,
               ref > 0 ? scrollMs / ref : 0.0, scrollP95);
   std::printf("CPU time of this thread: first frame median %.3f ms, scroll frame median %.3f ms\n",
-              percentile(firstCpu, 0.5), percentile(scrollCpu, 0.5));
+              percentile(first.cpu, 0.5), percentile(scroll.cpu, 0.5));
   const bool ok = firstMs < 8 && scrollMs < 4;
   std::printf("goal: %s\n", ok ? "met" : "NOT met");
   TilesLayout::useStoreForTesting(nullptr);

@@ -3,19 +3,13 @@
 // wheel-scroll frame of its track list, each timed on the wall clock against
 // copying a finished frame of the same size in the same run. Goals: the
 // first frame under 8 ms, a scroll frame under 4 ms.
-#include <cairo.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/support/page_frames.h"
 #include "toolkit/async/clock.h"
-#include "toolkit/async/main_context.h"
-#include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/overlays/navigator.h"
-#include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "ui/app/desktop_nav_state.h"
@@ -30,11 +24,12 @@
 using namespace zevo::ui;
 namespace kit = zevo::kit;
 namespace core = zevo::core;
-using Clock = std::chrono::steady_clock;
+using namespace zevo::bench;
 
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 820;
+constexpr kit::Size kSize{kWidth, kHeight};
 
 core::Track track(int i) {
   core::Track t;
@@ -61,25 +56,6 @@ LibrarySnapshot snapshot() {
   return s;
 }
 
-double ms(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
-}
-
-struct Frame {
-  kit::CairoSurface surface{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight)};
-  kit::CairoContext cr{cairo_create(surface.get())};
-};
-
-void drain() {
-  for (int i = 0; i < 50 && kit::drain_main_context() > 0; ++i) {
-  }
-}
-
 }  // namespace
 
 int main() {
@@ -100,63 +76,24 @@ int main() {
   media.size = {kWidth, kHeight};
   media.disableAnimations = true;
 
-  // Reference: copying a finished frame.
-  std::vector<double> reference;
-  {
-    Frame finished, target;
-    cairo_set_source_rgba(finished.cr.get(), 0.1, 0.1, 0.14, 1);
-    cairo_paint(finished.cr.get());
-    for (int i = 0; i < 200; ++i) {
-      const auto t0 = Clock::now();
-      cairo_set_source_surface(target.cr.get(), finished.surface.get(), 0, 0);
-      cairo_paint(target.cr.get());
-      cairo_surface_flush(target.surface.get());
-      reference.push_back(ms(Clock::now() - t0));
-    }
-  }
+  auto page = [&] {
+    return kit::navigator([&](kit::BuildContext&) {
+      return kit::mediaScope(media, libraryPage(&nav, true, std::nullopt));
+    });
+  };
+  const std::vector<double> reference = copyReference(kSize);
 
   // The first frame of the favourites with the library known from before.
-  std::vector<double> first;
-  for (int round = 0; round < 30; ++round) {
-    libraryCache() = data;
-    Frame target;
-    kit::UiRoot root;
-    const auto t0 = Clock::now();
-    root.setView(kit::navigator([&](kit::BuildContext&) {
-      return kit::mediaScope(media, libraryPage(&nav, true, std::nullopt));
-    }));
-    root.render(target.cr.get(), {kWidth, kHeight});
-    cairo_surface_flush(target.surface.get());
-    first.push_back(ms(Clock::now() - t0));
-    drain();
-    root.setView(nullptr);
-  }
+  const std::vector<double> first =
+      firstFrames(page, kSize, {.before = [&] { libraryCache() = data; }}).wall;
 
   // Wheel-scroll frames of the favourites' list once it is shown.
   std::vector<double> scroll;
   {
     libraryCache() = data;
-    Frame target;
     kit::UiRoot root;
-    root.setView(kit::navigator([&](kit::BuildContext&) {
-      return kit::mediaScope(media, libraryPage(&nav, true, std::nullopt));
-    }));
-    for (int i = 0; i < 10; ++i) {
-      root.render(target.cr.get(), {kWidth, kHeight});
-      drain();
-      clock.advance(std::chrono::milliseconds(16));
-    }
-    kit::testing::FakePointer mouse(root, 1, kit::PointerDeviceKind::mouse);
-    for (int i = 0; i < 300; ++i) {
-      const double dy = (i / 100) % 2 == 0 ? 120 : -120;
-      mouse.scroll({kWidth / 2.0, kHeight * 0.7}, {0, dy});
-      clock.advance(std::chrono::milliseconds(16));
-      const auto t0 = Clock::now();
-      root.render(target.cr.get(), {kWidth, kHeight});
-      cairo_surface_flush(target.surface.get());
-      scroll.push_back(ms(Clock::now() - t0));
-      drain();
-    }
+    root.setView(page());
+    scroll = wheelScrollFrames(root, clock, kSize, {.pointerY = 0.7}).wall;
   }
 
   const double ref = percentile(reference, 0.5);

@@ -9,21 +9,16 @@
 //   first build and layout (and with its paint) and one wheel-scroll frame,
 //   against copying a finished frame (goals: under 8 ms and under 4 ms),
 //   and the first frame shown before any request.
-#include <cairo.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/support/page_frames.h"
 #include "toolkit/async/clock.h"
 #include "toolkit/async/main_context.h"
 #include "toolkit/async/task.h"
-#include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/rendering/render_paragraph.h"
-#include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "ui/app/desktop_nav_state.h"
@@ -40,23 +35,12 @@ using namespace zevo::ui;
 namespace kit = zevo::kit;
 namespace core = zevo::core;
 using Json = nlohmann::json;
-using Clock = std::chrono::steady_clock;
+using namespace zevo::bench;
 
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 820;
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
-}
+constexpr kit::Size kSize{kWidth, kHeight};
 
 void await(kit::Task<void> task) {
   auto f = kit::start(std::move(task));
@@ -120,11 +104,6 @@ Json profileAnswer(int comments, int friends) {
               {"can_comment", true},
               {"friend_state", "none"}};
 }
-
-struct Frame {
-  kit::CairoSurface surface{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight)};
-  kit::CairoContext cr{cairo_create(surface.get())};
-};
 
 bool showsText(kit::RenderNode* n, const std::string& text) {
   if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
@@ -205,8 +184,7 @@ int main() {
     await(loader->load(true));
     loads.push_back(ms(Clock::now() - t0));
     loader->close();
-    for (int i = 0; i < 20 && kit::drain_main_context() > 0; ++i) {
-    }
+    drain(20);
   }
 
   // ---- reading a profile answer ----
@@ -244,62 +222,25 @@ int main() {
                            }));
   };
 
-  std::vector<double> reference;
-  {
-    Frame finished, target;
-    cairo_set_source_rgba(finished.cr.get(), 0.1, 0.1, 0.14, 1);
-    cairo_paint(finished.cr.get());
-    for (int i = 0; i < 200; ++i) {
-      const auto t0 = Clock::now();
-      cairo_set_source_surface(target.cr.get(), finished.surface.get(), 0, 0);
-      cairo_paint(target.cr.get());
-      cairo_surface_flush(target.surface.get());
-      reference.push_back(ms(Clock::now() - t0));
-    }
-  }
-  std::vector<double> built, first;
+  const std::vector<double> reference = copyReference(kSize);
   bool paintedFromMemory = true;
-  for (int round = 0; round < 30; ++round) {
-    Frame target;
-    kit::UiRoot root;
-    const auto t0 = Clock::now();
-    root.setView(pageView());
-    root.layoutFrame({kWidth, kHeight});
-    built.push_back(ms(Clock::now() - t0));
-    root.render(target.cr.get(), {kWidth, kHeight});
-    cairo_surface_flush(target.surface.get());
-    first.push_back(ms(Clock::now() - t0));
-    paintedFromMemory = paintedFromMemory && root.renderRoot() && showsText(root.renderRoot(), "Вера");
-    for (int i = 0; i < 20 && kit::drain_main_context() > 0; ++i) {
-    }
-    root.setView(nullptr);
-  }
+  const FrameTimes first =
+      firstFrames(pageView, kSize, {.timeLayout = true, .after = [&](kit::UiRoot& root) {
+                                      paintedFromMemory = paintedFromMemory && root.renderRoot() &&
+                                                          showsText(root.renderRoot(), "Вера");
+                                    }});
   std::vector<double> scroll;
   {
-    Frame target;
     kit::UiRoot root;
     root.setView(pageView());
-    for (int i = 0; i < 10; ++i) {
-      root.render(target.cr.get(), {kWidth, kHeight});
-      clock.advance(std::chrono::milliseconds(16));
-    }
-    kit::testing::FakePointer mouse(root, 1, kit::PointerDeviceKind::mouse);
-    for (int i = 0; i < 300; ++i) {
-      const double dy = (i / 100) % 2 == 0 ? 120 : -120;
-      mouse.scroll({kWidth / 2.0, kHeight * 0.6}, {0, dy});
-      clock.advance(std::chrono::milliseconds(16));
-      const auto t0 = Clock::now();
-      root.render(target.cr.get(), {kWidth, kHeight});
-      cairo_surface_flush(target.surface.get());
-      scroll.push_back(ms(Clock::now() - t0));
-    }
+    scroll = wheelScrollFrames(root, clock, kSize, {.pointerY = 0.6, .drainEach = false}).wall;
     root.setView(nullptr);
   }
 
   const double readsMs = median(reads), loadMs = median(loads);
   const double bareMs = median(bare), readMs = median(read);
-  const double ref = median(reference), builtMs = median(built), firstMs = median(first),
-               scrollMs = median(scroll);
+  const double ref = median(reference), builtMs = median(first.laidOut),
+               firstMs = median(first.wall), scrollMs = median(scroll);
   std::printf("own profile load, 10,000 favourites, 200 playlists, 5,000 history, no service\n");
   std::printf("  reads alone: median %.3f ms; load: median %.3f ms = %.2fx (goal <= 1.5x)\n",
               readsMs, loadMs, readsMs > 0 ? loadMs / readsMs : 0.0);
