@@ -13,4 +13,14 @@ bool pump_until(const std::function<bool()>& done, int timeout_ms) {
   return true;
 }
 
+bool poll_until(const std::function<bool()>& done, std::chrono::milliseconds limit,
+                std::chrono::milliseconds every) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    pump_until([] { return false; }, int(every.count()));
+  }
+  return true;
+}
+
 }  // namespace zevo::test

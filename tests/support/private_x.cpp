@@ -31,6 +31,15 @@ PrivateX::~PrivateX() {
   g_object_unref(server_);
 }
 
+bool tools_present(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    gchar* found = g_find_program_in_path(name.c_str());
+    if (!found) return false;
+    g_free(found);
+  }
+  return true;
+}
+
 std::optional<std::string> run_tool(const std::vector<std::string>& argv,
                                     const std::string& display) {
   GSubprocessLauncher* l = g_subprocess_launcher_new(

@@ -30,6 +30,10 @@ class PrivateX {
   std::string display_;
 };
 
+// Whether every one of `names` is a program on PATH: a program test skips
+// without its tools.
+bool tools_present(const std::vector<std::string>& names);
+
 // Runs a tool to its end on `display` (none: the inherited one); its
 // standard output, or none when it could not start or failed.
 std::optional<std::string> run_tool(const std::vector<std::string>& argv,

@@ -1,6 +1,7 @@
 #include "tests/support/program_run.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -15,34 +16,22 @@ namespace zevo::test {
 namespace {
 constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
 
-// Asks `done` every `every` until it holds, for at most `limit`.
-bool poll_until(const std::function<bool()>& done, std::chrono::milliseconds limit,
-                std::chrono::milliseconds every = std::chrono::milliseconds(100)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    pump_until([] { return false; }, int(every.count()));
-  }
-  return true;
-}
-
 }  // namespace
 
-ProgramRun::ProgramRun(const std::string& display, const std::filesystem::path& home)
-    : display_(display), home_(home) {
-  app_ = spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {}, display, home, home / "program.log");
-  session_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-}
-
 ProgramRun::ProgramRun(const std::string& display, const std::filesystem::path& home,
-                       const std::string& bus_address)
+                       const Options& options)
     : display_(display), home_(home) {
-  app_ = spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {}, display, home, home / "program.log");
-  session_ = g_dbus_connection_new_for_address_sync(
-      bus_address.c_str(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, nullptr);
+  app_ = spawn_private_program(ZEVO_BIN_DIR "/zevo_music", options.args, display, home,
+                               home / "program.log");
+  if (options.bus_address.empty()) {
+    session_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  } else {
+    session_ = g_dbus_connection_new_for_address_sync(
+        options.bus_address.c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+  }
 }
 
 ProgramRun::~ProgramRun() {
@@ -156,6 +145,21 @@ bool ProgramRun::clickAt(int x, int y, int button) {
 
 bool ProgramRun::key(const std::string& name) {
   return run_tool({"xdotool", "key", name}, display_).has_value();
+}
+
+std::optional<WindowBox> ProgramRun::geometry() const {
+  const auto shell =
+      run_tool({"xdotool", "getwindowgeometry", "--shell", std::to_string(window_)}, display_);
+  if (!shell) return std::nullopt;
+  // Lines of KEY=value.
+  const std::string lines = "\n" + *shell;
+  auto field = [&](const std::string& key) {
+    const auto at = lines.find("\n" + key + "=");
+    return at == std::string::npos ? -1 : std::atoi(lines.c_str() + at + key.size() + 2);
+  };
+  WindowBox box{field("X"), field("Y"), field("WIDTH"), field("HEIGHT")};
+  if (box.width <= 0 || box.height <= 0) return std::nullopt;
+  return box;
 }
 
 std::string ProgramRun::log() const {

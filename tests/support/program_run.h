@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zevo::test {
 
@@ -17,13 +18,25 @@ class TestServer;
 // view under it is hovered when the button goes down.
 bool click_at_rest(const std::string& display, unsigned long window, int x, int y, int button = 1);
 
+// Where a window stands on its screen, and its size.
+struct WindowBox {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
 class ProgramRun {
  public:
-  ProgramRun(const std::string& display, const std::filesystem::path& home);
-  // The same on the session bus at `bus_address` (the program was started
-  // after that bus's DbusSession, so it owns its name there).
+  struct Options {
+    std::vector<std::string> args;  // the program's arguments, e.g. a link
+    // The session bus to ask (the program was started after that bus's
+    // DbusSession, so it owns its name there); empty: the inherited one.
+    std::string bus_address;
+  };
+  ProgramRun(const std::string& display, const std::filesystem::path& home, const Options& options);
+  ProgramRun(const std::string& display, const std::filesystem::path& home)
+      : ProgramRun(display, home, Options{}) {}
   ProgramRun(const std::string& display, const std::filesystem::path& home,
-             const std::string& bus_address);
+             const std::string& bus_address)
+      : ProgramRun(display, home, Options{.bus_address = bus_address}) {}
   ~ProgramRun();
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;
@@ -47,8 +60,12 @@ class ProgramRun {
   // `server` was asked for it, clicks the first quick result until the
   // player plays (the list may still be on its way); true when it plays.
   bool playFirstQuickResult(const TestServer& server, const std::string& query);
+  // The window's place and size; none when xdotool cannot tell.
+  std::optional<WindowBox> geometry() const;
   unsigned long window() const { return window_; }
   const std::string& display() const { return display_; }
+  // What the program wrote to its standard error (the file program.log in
+  // its home).
   std::string log() const;
 
  private:

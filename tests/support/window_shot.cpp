@@ -147,4 +147,26 @@ Shot settled_shot(Screen& screen, unsigned long window, int x, int y, int w, int
   return changed_shot(screen, window, x, y, w, h, Shot{}, limit, every);
 }
 
+TestShots::TestShots(Screen& screen, unsigned long window) : screen_(screen), window_(window) {
+  if (const char* dir = std::getenv("ZEVO_TEST_SHOTS"); dir && *dir) dir_ = dir;
+}
+
+Shot TestShots::take(const std::string& name) {
+  Shot s = screen_.grab(window_);
+  ++taken_;
+  if (on() && !s.empty()) s.writePng(dir_ / (std::to_string(taken_) + "_" + name + ".png"));
+  return s;
+}
+
+void TestShots::keep(const Shot& shot, const std::string& name) const {
+  if (on() && !shot.empty()) shot.writePng(dir_ / (name + ".png"));
+}
+
+void TestShots::keepFile(const std::filesystem::path& file) const {
+  std::error_code ec;
+  if (on())
+    std::filesystem::copy_file(file, dir_ / file.filename(),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+}
+
 }  // namespace zevo::test

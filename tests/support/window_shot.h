@@ -63,4 +63,24 @@ Shot changed_shot(Screen& screen, unsigned long window, int x, int y, int w, int
                   const Shot& before, std::chrono::milliseconds limit = std::chrono::seconds(10),
                   std::chrono::milliseconds every = std::chrono::milliseconds(250));
 
+// Pictures of a window for a person to look at, written to the folder that
+// ZEVO_TEST_SHOTS names (none when it is unset): `take` numbers them in the
+// order taken ("3_name.png"), `keep` writes one as it is named.
+class TestShots {
+ public:
+  TestShots(Screen& screen, unsigned long window);
+  // A picture of the whole window, written as the next number's.
+  Shot take(const std::string& name);
+  void keep(const Shot& shot, const std::string& name) const;
+  // Copies a file (such as the program's log) into the folder.
+  void keepFile(const std::filesystem::path& file) const;
+  bool on() const { return !dir_.empty(); }
+
+ private:
+  Screen& screen_;
+  unsigned long window_;
+  std::filesystem::path dir_;
+  int taken_ = 0;
+};
+
 }  // namespace zevo::test

@@ -9,26 +9,24 @@
 // and a favourite's row menu "В плейлист…" fills it; "Импорт" of a saved
 // Spotify playlist's link makes "Road Trip". Screenshots of each
 // step go to ZEVO_TEST_SHOTS when it is set.
-#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/components/audio/tests/audio_test_support.h"
-#include "tests/support/dbus_session.h"
 #include "tests/support/fake_service.h"
 #include "tests/support/fake_shared_playlists.h"
 #include "tests/support/fake_user_data.h"
+#include "tests/support/main_loop.h"
 #include "tests/support/private_x.h"
+#include "tests/support/program_run.h"
 #include "tests/support/program_session.h"
 #include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
@@ -43,7 +41,8 @@ namespace fs = std::filesystem;
 namespace audio = zevo::test::audio;
 using namespace std::chrono_literals;
 
-constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
+using zevo::test::poll_until;
+
 // Window points: the public page's save button, and "Слушать" on the
 // pushed playlist page.
 constexpr int kSaveX = 948, kSaveY = 213;
@@ -74,34 +73,16 @@ constexpr int kTransferX = 708, kTransferY = 601;
 constexpr int kOpenLibraryY = 518;
 constexpr std::uint32_t kAccent = 0x9B7BFF;
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
-
 TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
-  if (!zevo::test::run_tool(
-          {"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
+  if (!zevo::test::tools_present({"Xvfb", "xdotool", "ffmpeg"}))
     GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
-  zevo::test::PrivateX x;
-  ASSERT_FALSE(x.display().empty()) << "no private X server";
-  zevo::test::DbusSession bus;
-  zevo::test::TempDir home;
-  audio::AlsaCapture alsa(home.path());
-  zevo::test::TestServer server;
-  ASSERT_TRUE(serveSavedSoundCloud(server, home.path()));
-  auto providers = providersAt(server);
+  SoundCloudProgramBed bed;
+  ASSERT_TRUE(bed.serve());
   zevo::test::FakeService service;
   zevo::test::FakeUserData data{service};
   zevo::test::FakeSharedPlaylists shared{service};
   data.add_user("tok-7", 7, "seven");
-  zevo::test::write_program_session(home.path(), "tok-7", 7, "seven");
+  zevo::test::write_program_session(bed.home.path(), "tok-7", 7, "seven");
   shared.put("c0de", R"({"name":"Night walk","owner":"vera","tracks":[
       {"source":"soundcloud","id":"1001","title":"Night Drive","artist":"Neon Rider","duration":201},
       {"source":"soundcloud","id":"1002","title":"Low Sun","artist":"Neon Rider","duration":180}]})");
@@ -117,52 +98,21 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
   zevo::test::EnvGuard testCa("ZEVO_TEST_CA_FILE", spotify.ca_file().string());
   zevo::test::EnvGuard spotifyBase("ZEVO_SPOTIFY_WEB_BASE", spotify.url("/sp/"));
 
-  GSubprocess* app =
-      zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {"redadarur://p/c0de"},
-                                        x.display(), home.path(), home.path() / "app.log");
-  ASSERT_NE(app, nullptr);
-  const std::string pid = g_subprocess_get_identifier(app);
-  std::string window;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        auto found =
-            zevo::test::run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, x.display());
-        if (!found || found->empty()) return false;
-        window = found->substr(0, found->find('\n'));
-        return true;
-      },
-      20s))
-      << "no window";
-  GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  auto status = [&] {
-    return zevo::test::mpris_player_property(session, kMprisName, "PlaybackStatus");
-  };
-  ASSERT_TRUE(waitFor([&] { return status().has_value(); }, 20s));
-  // The pointer rests on the target before the click, so the hover it
-  // brings is drawn first.
-  auto clickAt = [&](int wx, int wy) {
-    if (!zevo::test::run_tool(
-            {"xdotool", "mousemove", "--window", window, std::to_string(wx), std::to_string(wy)},
-            x.display()))
-      return false;
-    std::this_thread::sleep_for(250ms);
-    return zevo::test::run_tool({"xdotool", "click", "1"}, x.display()).has_value();
-  };
-  zevo::test::Screen screen(x.display());
-  const char* shots = std::getenv("ZEVO_TEST_SHOTS");
-  int shotNo = 0;
-  auto shot = [&](const std::string& name) {
-    zevo::test::Shot s = screen.grab(std::strtoul(window.c_str(), nullptr, 10));
-    if (shots && !s.empty())
-      s.writePng(fs::path(shots) / (std::to_string(++shotNo) + "_" + name + ".png"));
-  };
+  zevo::test::ProgramRun program(bed.x.display(), bed.home.path(),
+                                 zevo::test::ProgramRun::Options{.args = {"redadarur://p/c0de"}});
+  ASSERT_TRUE(program.up()) << "no window or no MPRIS player";
+  const std::string window = std::to_string(program.window());
+  auto status = [&] { return program.status(); };
+  zevo::test::Screen screen(bed.x.display());
+  zevo::test::TestShots shots(screen, program.window());
+  auto shot = [&](const std::string& name) { shots.take(name); };
   // The core keeps its playlists as one stored document: a line per
   // playlist, its id, name and track lines apart by the record separator.
   // The lines of the playlists named `name`.
   auto playlistLines = [&](const std::string& name) {
     std::vector<std::string> found;
     const std::string doc =
-        zevo::test::program_setting(home.path(), "app_playlists_v1").value_or("");
+        zevo::test::program_setting(bed.home.path(), "app_playlists_v1").value_or("");
     std::size_t start = 0;
     while (start <= doc.size()) {
       const std::size_t end = std::min(doc.find('\n', start), doc.size());
@@ -181,8 +131,8 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
   };
 
   // The link's page asks the service for the playlist.
-  ASSERT_TRUE(
-      waitFor([&] { return !service.requests_to("GET", "/api/share/playlist/c0de").empty(); }, 20s))
+  ASSERT_TRUE(poll_until(
+      [&] { return !service.requests_to("GET", "/api/share/playlist/c0de").empty(); }, 20s))
       << "the shared playlist was not asked for";
   std::this_thread::sleep_for(2000ms);
   shot("public_page");
@@ -190,11 +140,11 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
 
   // "Сохранить себе": a playlist of the same name and track in the core.
   // An empty spot first: the window takes the focus.
-  ASSERT_TRUE(clickAt(640, 600));
+  ASSERT_TRUE(program.clickAt(640, 600));
   std::this_thread::sleep_for(300ms);
-  ASSERT_TRUE(clickAt(kSaveX, kSaveY));
+  ASSERT_TRUE(program.clickAt(kSaveX, kSaveY));
   // (made first, then filled: the copy counts once its tracks are in)
-  ASSERT_TRUE(waitFor(
+  ASSERT_TRUE(poll_until(
       [&] {
         const auto copies = savedCopies();
         return copies.size() == 1 && fields(copies[0]) == 4;
@@ -209,16 +159,16 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
   shot("saved");
 
   // "Сохранено" pushes the copy's page; its "Слушать" plays it.
-  ASSERT_TRUE(clickAt(kSaveX, kSaveY));
+  ASSERT_TRUE(program.clickAt(kSaveX, kSaveY));
   std::this_thread::sleep_for(1500ms);
   shot("playlist_page");
-  ASSERT_TRUE(clickAt(kListenX, kListenY));
-  EXPECT_TRUE(waitFor([&] { return status() == std::optional<std::string>("Playing"); }, 20s))
+  ASSERT_TRUE(program.clickAt(kListenX, kListenY));
+  EXPECT_TRUE(poll_until([&] { return status() == std::optional<std::string>("Playing"); }, 20s))
       << "the playlist page did not play";
-  EXPECT_EQ(zevo::test::mpris_player_property(session, kMprisName, "Metadata"),
-            std::optional<std::string>("Night Drive"));
+  EXPECT_EQ(program.title(), "Night Drive");
   EXPECT_TRUE(audio::wait_until(
-      [&] { return fs::exists(alsa.capture()) && fs::file_size(alsa.capture()) > 44100; }, 15s))
+      [&] { return fs::exists(bed.alsa.capture()) && fs::file_size(bed.alsa.capture()) > 44100; },
+      15s))
       << "no audio reached the PCM";
   shot("playing");
 
@@ -227,19 +177,19 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
   auto moveTo = [&](int wx, int wy) {
     return zevo::test::run_tool(
                {"xdotool", "mousemove", "--window", window, std::to_string(wx), std::to_string(wy)},
-               x.display())
+               bed.x.display())
         .has_value();
   };
   ASSERT_TRUE(moveTo(kHandleX, kSecondRowY));
   std::this_thread::sleep_for(250ms);
-  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "mousedown", "1"}, x.display()));
+  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "mousedown", "1"}, bed.x.display()));
   for (int y = kSecondRowY - 8; y >= kFirstRowY - 24; y -= 8) {
     ASSERT_TRUE(moveTo(kHandleX, y));
     std::this_thread::sleep_for(40ms);
   }
   std::this_thread::sleep_for(200ms);
-  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "mouseup", "1"}, x.display()));
-  EXPECT_TRUE(waitFor(
+  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "mouseup", "1"}, bed.x.display()));
+  EXPECT_TRUE(poll_until(
       [&] {
         const auto copies = savedCopies();
         return copies.size() == 1 && copies[0].find("1002") < copies[0].find("1001");
@@ -250,52 +200,47 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
   shot("reordered");
 
   // Back to the shell; "Медиатека" shows the copy as a tile.
-  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "key", "Escape"}, x.display()));
+  ASSERT_TRUE(program.key("Escape"));
   std::this_thread::sleep_for(800ms);
-  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "key", "Escape"}, x.display()));
+  ASSERT_TRUE(program.key("Escape"));
   std::this_thread::sleep_for(800ms);
   shot("shell");
-  ASSERT_TRUE(clickAt(100, 197));
+  ASSERT_TRUE(program.clickAt(100, 197));
   std::this_thread::sleep_for(1500ms);
   shot("library");
   // Paused from the bar; the tile opens the collection, whose "Играть"
   // plays it again.
-  ASSERT_TRUE(clickAt(kBarPlayX, kBarPlayY));
-  ASSERT_TRUE(waitFor([&] { return status() == std::optional<std::string>("Paused"); }, 10s));
-  ASSERT_TRUE(clickAt(kTileX, kTileY));
+  ASSERT_TRUE(program.clickAt(kBarPlayX, kBarPlayY));
+  ASSERT_TRUE(poll_until([&] { return status() == std::optional<std::string>("Paused"); }, 10s));
+  ASSERT_TRUE(program.clickAt(kTileX, kTileY));
   std::this_thread::sleep_for(1500ms);
   shot("collection");
   // Its first track now has no stream on the saved answers: the player
   // skips it and plays "Night Drive".
-  ASSERT_TRUE(clickAt(kPlayX, kPlayY));
-  EXPECT_TRUE(waitFor([&] { return status() == std::optional<std::string>("Playing"); }, 20s))
+  ASSERT_TRUE(program.clickAt(kPlayX, kPlayY));
+  EXPECT_TRUE(poll_until([&] { return status() == std::optional<std::string>("Playing"); }, 20s))
       << "the collection did not play";
-  EXPECT_TRUE(waitFor(
-      [&] {
-        return zevo::test::mpris_player_property(session, kMprisName, "Metadata") ==
-               std::optional<std::string>("Night Drive");
-      },
-      20s));
+  EXPECT_TRUE(poll_until([&] { return program.title() == "Night Drive"; }, 20s));
   shot("collection_playing");
 
   // Liked from the bar; "Новый плейлист" of the library's header asks a name
   // and makes an empty playlist.
-  ASSERT_TRUE(clickAt(kBarHeartX, kBarHeartY));
-  ASSERT_TRUE(waitFor(
+  ASSERT_TRUE(program.clickAt(kBarHeartX, kBarHeartY));
+  ASSERT_TRUE(poll_until(
       [&] {
-        return zevo::test::program_query(home.path(), "SELECT count(*) FROM favorites") ==
+        return zevo::test::program_query(bed.home.path(), "SELECT count(*) FROM favorites") ==
                std::optional<std::string>("1");
       },
       10s))
       << "the bar's heart did not like the track";
-  ASSERT_TRUE(clickAt(100, 197));
+  ASSERT_TRUE(program.clickAt(100, 197));
   std::this_thread::sleep_for(1200ms);
-  ASSERT_TRUE(clickAt(kNewPlaylistX, kNewPlaylistY));
+  ASSERT_TRUE(program.clickAt(kNewPlaylistX, kNewPlaylistY));
   std::this_thread::sleep_for(1000ms);
   shot("new_playlist_dialog");
-  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "type", "--delay", "50", "Road"}, x.display()));
-  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "key", "Return"}, x.display()));
-  ASSERT_TRUE(waitFor([&] { return playlistLines("Road").size() == 1; }, 10s))
+  ASSERT_TRUE(program.type("Road"));
+  ASSERT_TRUE(program.key("Return"));
+  ASSERT_TRUE(poll_until([&] { return playlistLines("Road").size() == 1; }, 10s))
       << "no new playlist";
   EXPECT_EQ(fields(playlistLines("Road").front()), 2u);
   std::this_thread::sleep_for(1200ms);
@@ -303,20 +248,20 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
 
   // The favourites tile, its row's menu, "В плейлист…", then "Road": the
   // liked track is added to it.
-  ASSERT_TRUE(clickAt(100, 197));
+  ASSERT_TRUE(program.clickAt(100, 197));
   std::this_thread::sleep_for(1200ms);
   shot("library_again");
-  ASSERT_TRUE(clickAt(kFavouritesX, kFavouritesY));
+  ASSERT_TRUE(program.clickAt(kFavouritesX, kFavouritesY));
   std::this_thread::sleep_for(1500ms);
   shot("favourites");
-  ASSERT_TRUE(clickAt(kRowMoreX, kRowMoreY));
+  ASSERT_TRUE(program.clickAt(kRowMoreX, kRowMoreY));
   std::this_thread::sleep_for(1000ms);
   shot("row_menu");
-  ASSERT_TRUE(clickAt(kMenuPlaylistX, kMenuPlaylistY));
+  ASSERT_TRUE(program.clickAt(kMenuPlaylistX, kMenuPlaylistY));
   std::this_thread::sleep_for(1200ms);
   shot("add_to_playlist");
-  ASSERT_TRUE(clickAt(kRoadEntryX, kRoadEntryY));
-  ASSERT_TRUE(waitFor(
+  ASSERT_TRUE(program.clickAt(kRoadEntryX, kRoadEntryY));
+  ASSERT_TRUE(poll_until(
       [&] {
         const auto road = playlistLines("Road");
         return road.size() == 1 && fields(road[0]) == 3 && road[0].find("1001") != std::string::npos;
@@ -328,37 +273,33 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
   shot("added");
 
   // "Импорт" with a Spotify playlist's link: read, then transferred.
-  ASSERT_TRUE(clickAt(100, 197));
+  ASSERT_TRUE(program.clickAt(100, 197));
   std::this_thread::sleep_for(1200ms);
-  ASSERT_TRUE(clickAt(kImportX, kImportY));
+  ASSERT_TRUE(program.clickAt(kImportX, kImportY));
   std::this_thread::sleep_for(1200ms);
   shot("import");
-  ASSERT_TRUE(zevo::test::run_tool(
-      {"xdotool", "type", "--delay", "20", "https://open.spotify.com/playlist/road"}, x.display()));
-  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "key", "Return"}, x.display()));
+  ASSERT_TRUE(program.type("https://open.spotify.com/playlist/road"));
+  ASSERT_TRUE(program.key("Return"));
   std::this_thread::sleep_for(2500ms);
   shot("import_read");
   // "Перенести": the core makes "Road Trip" and matches the tracks into it
   // (none of them is on the saved answers); at the end the wizard offers
   // "Открыть медиатеку" (the accent-coloured button across the dialog),
   // which shows the new tile.
-  ASSERT_TRUE(clickAt(kTransferX, kTransferY));
-  ASSERT_TRUE(waitFor([&] { return playlistLines("Road Trip").size() == 1; }, 60s))
+  ASSERT_TRUE(program.clickAt(kTransferX, kTransferY));
+  ASSERT_TRUE(poll_until([&] { return playlistLines("Road Trip").size() == 1; }, 60s))
       << "the import made no playlist";
-  const bool done = waitFor(
+  const bool done = poll_until(
       [&] {
-        const zevo::test::Shot s = screen.grab(std::strtoul(window.c_str(), nullptr, 10));
+        const zevo::test::Shot s = screen.grab(program.window());
         return s.findInRows(kAccent, kOpenLibraryY - 20, kOpenLibraryY + 20, 16, 5000).has_value();
       },
       60s);
   shot("import_done");
   ASSERT_TRUE(done) << "the transfer did not end";
-  ASSERT_TRUE(clickAt(640, kOpenLibraryY));
+  ASSERT_TRUE(program.clickAt(640, kOpenLibraryY));
   std::this_thread::sleep_for(1500ms);
   shot("library_imported");
-
-  zevo::test::quit_over_mpris(app, kMprisName);
-  g_object_unref(session);
 }
 
 }  // namespace

@@ -18,15 +18,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "tests/support/dbus_session.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/private_x.h"
 #include "tests/support/program_run.h"
@@ -41,6 +38,7 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using zevo::test::poll_until;
 using zevo::test::Reply;
 
 // In window coordinates of the 1280 × 820 window: the side panel's tabs
@@ -57,17 +55,6 @@ constexpr int kClearX = 1216, kClearY = 286;
 // The sidebar's selected "Главная" row (primary) while the shell shows.
 constexpr int kHomeRowX = 24, kHomeRowY = 110;
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
 // The 0xRRGGBB of a pixel of the root window.
 std::optional<unsigned> pixel(const std::string& display, int x, int y) {
   const std::string script =
@@ -81,36 +68,23 @@ std::optional<unsigned> pixel(const std::string& display, int x, int y) {
 }
 
 TEST(PlayerScreensProgram, SimilarAndQueueRowsPlayAndFOpensTheFullPlayer) {
-  if (!zevo::test::run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool"}, ""))
-    GTEST_SKIP() << "needs Xvfb and xdotool";
-  zevo::test::PrivateX x;
-  ASSERT_FALSE(x.display().empty()) << "no private X server";
-  zevo::test::DbusSession bus;
-  zevo::test::TempDir home;
-  zevo::test::audio::AlsaCapture alsa(home.path());
-  zevo::test::TestServer server;
-  ASSERT_TRUE(serveSavedSoundCloud(server, home.path()));
+  if (!zevo::test::tools_present({"Xvfb", "xdotool"})) GTEST_SKIP() << "needs Xvfb and xdotool";
+  SoundCloudProgramBed bed;
+  ASSERT_TRUE(bed.serve());
+  zevo::test::TestServer& server = *bed.server;
   serveRelated(server);
-  auto providers = providersAt(server);
 
-  zevo::test::ProgramRun program(x.display(), home.path());
+  zevo::test::ProgramRun program(bed.x.display(), bed.home.path());
   ASSERT_TRUE(program.up()) << "no window or no MPRIS player";
   const std::string window = std::to_string(program.window());
   auto mpris = [&](const char* name) { return program.property(name); };
   auto clickAt = [&](int wx, int wy) { return program.clickAt(wx, wy); };
-  auto key = [&](const char* k) {
-    return zevo::test::run_tool({"xdotool", "key", k}, x.display()).has_value();
-  };
-  const auto geometry =
-      zevo::test::run_tool({"xdotool", "getwindowgeometry", "--shell", window}, x.display());
+  auto key = [&](const char* k) { return program.key(k); };
+  const auto geometry = program.geometry();
   ASSERT_TRUE(geometry);
-  auto field = [&](const std::string& k) {
-    const auto at = geometry->find(k + "=");
-    return at == std::string::npos ? 0 : std::atoi(geometry->c_str() + at + k.size() + 1);
-  };
-  const int wx = field("X"), wy = field("Y");
+  const int wx = geometry->x, wy = geometry->y;
 
-  zevo::test::Screen screen(x.display());
+  zevo::test::Screen screen(bed.x.display());
   ASSERT_TRUE(screen.ok());
   const unsigned long xid = program.window();
   // The side panel's list under its tabs and search field: what a tab or a
@@ -127,7 +101,7 @@ TEST(PlayerScreensProgram, SimilarAndQueueRowsPlayAndFOpensTheFullPlayer) {
   // "Похожие" asks the core, which asks SoundCloud for the related tracks.
   zevo::test::Shot before = panel();
   ASSERT_TRUE(clickAt(kSimilarTabX, kTabsY));
-  ASSERT_TRUE(waitFor(
+  ASSERT_TRUE(poll_until(
       [&] {
         for (const auto& r : server.requests())
           if (r.path == "/tracks/1001/related") return true;
@@ -140,7 +114,7 @@ TEST(PlayerScreensProgram, SimilarAndQueueRowsPlayAndFOpensTheFullPlayer) {
   // out); its tap plays the list from there.
   const int similarTop = kTabsY + 20 + 6 + 4;
   ASSERT_TRUE(clickAt(kPanelX, similarTop + kItem + kItem / 2));
-  EXPECT_TRUE(waitFor([&] { return mpris("Metadata") == "Related 1"; }, 20s))
+  EXPECT_TRUE(poll_until([&] { return mpris("Metadata") == "Related 1"; }, 20s))
       << "the similar row did not play";
 
   // "Далее": caption, current (Related 1), header, then Related 2, 3, 4.
@@ -148,16 +122,14 @@ TEST(PlayerScreensProgram, SimilarAndQueueRowsPlayAndFOpensTheFullPlayer) {
   ASSERT_TRUE(clickAt(kNextTabX, kTabsY));
   ASSERT_TRUE(panelChanged(before)) << "the queue did not show";
   ASSERT_TRUE(clickAt(kPanelX, kListTop + 5 * kItem + kItem / 2));
-  EXPECT_TRUE(waitFor([&] { return mpris("Metadata") == "Related 4"; }, 20s))
+  EXPECT_TRUE(poll_until([&] { return mpris("Metadata") == "Related 4"; }, 20s))
       << "the third upcoming row did not play";
 
   // A similar row's menu: "Включить следующим" makes Night Drive (the
   // first similar row of Related 4) the next track, which the bar's next
   // button then plays.
-  auto shoot = [&](const std::string& name) {
-    if (const char* dir = std::getenv("ZEVO_TEST_SHOTS"))
-      screen.grab(xid).writePng(std::filesystem::path(dir) / (name + ".png"));
-  };
+  zevo::test::TestShots shots(screen, xid);
+  auto shoot = [&](const std::string& name) { shots.keep(screen.grab(xid), name); };
   before = panel();
   ASSERT_TRUE(clickAt(kSimilarTabX, kTabsY));
   ASSERT_TRUE(panelChanged(before)) << "the similar list did not show again";
@@ -171,14 +143,14 @@ TEST(PlayerScreensProgram, SimilarAndQueueRowsPlayAndFOpensTheFullPlayer) {
   ASSERT_TRUE(
       zevo::test::run_tool({"xdotool", "mousemove", "--window", window, std::to_string(kPanelX),
                             std::to_string(similarTop + kItem + kItem / 2), "click", "3"},
-                           x.display()));
+                           bed.x.display()));
   const zevo::test::Shot rowMenu = menuArea(noMenu);
   ASSERT_FALSE(rowMenu.empty()) << "the row's menu did not open";
   shoot("row_menu");
   ASSERT_TRUE(clickAt(kMenuEntryX, kPlayNextY));
   ASSERT_FALSE(menuArea(rowMenu).empty()) << "the menu did not close";
   ASSERT_TRUE(clickAt(kBarNextX, kBarY));
-  EXPECT_TRUE(waitFor([&] { return mpris("Metadata") == "Night Drive"; }, 20s))
+  EXPECT_TRUE(poll_until([&] { return mpris("Metadata") == "Night Drive"; }, 20s))
       << "play-next did not make the row the next track";
 
   // "Очистить" on "Далее" empties what comes next: the rows under the
@@ -196,7 +168,7 @@ TEST(PlayerScreensProgram, SimilarAndQueueRowsPlayAndFOpensTheFullPlayer) {
   const int upcoming = upcomingInk();
   ASSERT_GT(upcoming, 200) << "no upcoming rows where the test looks";
   ASSERT_TRUE(clickAt(kClearX, kClearY));
-  EXPECT_TRUE(waitFor([&] { return upcomingInk() < upcoming / 4; }, 5s))
+  EXPECT_TRUE(poll_until([&] { return upcomingInk() < upcoming / 4; }, 5s))
       << "\"Очистить\" left upcoming rows";
   shoot("cleared");
 
@@ -206,7 +178,7 @@ TEST(PlayerScreensProgram, SimilarAndQueueRowsPlayAndFOpensTheFullPlayer) {
     int hits = 0;
     for (auto [px, py] : {std::pair{kHomeRowX, kHomeRowY}, std::pair{200, kHomeRowY - 8},
                           std::pair{210, kHomeRowY + 8}}) {
-      auto p = pixel(x.display(), wx + px, wy + py);
+      auto p = pixel(bed.x.display(), wx + px, wy + py);
       hits += p && *p == 0x9B7BFF;
     }
     return hits >= 2;
@@ -214,16 +186,16 @@ TEST(PlayerScreensProgram, SimilarAndQueueRowsPlayAndFOpensTheFullPlayer) {
   // An empty spot of the sidebar, below its lists: no text field keeps the
   // focus, and nothing opens (the home page has tiles everywhere).
   ASSERT_TRUE(clickAt(130, 640));
-  ASSERT_TRUE(waitFor(homeRowShows, 5s)) << "the shell's home row is not where the test looks";
+  ASSERT_TRUE(poll_until(homeRowShows, 5s)) << "the shell's home row is not where the test looks";
   ASSERT_TRUE(key("f"));
-  EXPECT_TRUE(waitFor([&] { return !homeRowShows(); }, 5s))
+  EXPECT_TRUE(poll_until([&] { return !homeRowShows(); }, 5s))
       << "F did not open the full-screen player";
   ASSERT_TRUE(key("Escape"));
-  EXPECT_TRUE(waitFor(homeRowShows, 5s)) << "Escape did not close it";
+  EXPECT_TRUE(poll_until(homeRowShows, 5s)) << "Escape did not close it";
   ASSERT_TRUE(key("f"));
-  EXPECT_TRUE(waitFor([&] { return !homeRowShows(); }, 5s));
+  EXPECT_TRUE(poll_until([&] { return !homeRowShows(); }, 5s));
   ASSERT_TRUE(key("f"));
-  EXPECT_TRUE(waitFor(homeRowShows, 5s)) << "F did not close it";
+  EXPECT_TRUE(poll_until(homeRowShows, 5s)) << "F did not close it";
 }
 
 // Where the full-screen player's seek line shows the best moment, as
@@ -297,22 +269,17 @@ std::optional<LineStretch> bestStretchIn(const zevo::test::Shot& shot, double pl
 }
 
 TEST(PlayerScreensProgram, TheFullPlayersBestMomentLiesWhereTheSavedCommentsCrowd) {
-  if (!zevo::test::run_tool(
-          {"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
+  if (!zevo::test::tools_present({"Xvfb", "xdotool", "ffmpeg"}))
     GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
-  zevo::test::PrivateX x;
-  ASSERT_FALSE(x.display().empty()) << "no private X server";
-  zevo::test::DbusSession bus;
-  zevo::test::TempDir home;
-  zevo::test::audio::AlsaCapture alsa(home.path());
-  zevo::test::TestServer server;
+  SoundCloudProgramBed bed;
+  zevo::test::TestServer& server = *bed.server;
   // As long as the saved answer says (201.5 s).
-  const std::filesystem::path mp3 = home.path() / "night201.mp3";
+  const std::filesystem::path mp3 = bed.home.path() / "night201.mp3";
   ASSERT_TRUE(zevo::test::audio::run_quiet(
       "ffmpeg -nostdin -loglevel error -y -f lavfi -i "
       "'sine=frequency=440:duration=201.5:sample_rate=44100' -ac 1 -c:a libmp3lame -b:a 32k '" +
       mp3.string() + "'"));
-  ASSERT_TRUE(serveSavedSoundCloud(server, home.path(), mp3));
+  ASSERT_TRUE(bed.serve(mp3));
   // Thirty comments between 2:09 and 2:11, all in bucket 64 of 100: the
   // smoothed heatmap peaks there (2:10) and is zero outside buckets 59 to
   // 69, so the best 30 s (15 buckets) are the first window holding them
@@ -323,17 +290,16 @@ TEST(PlayerScreensProgram, TheFullPlayersBestMomentLiesWhereTheSavedCommentsCrow
   server.route(
       "GET", "/tracks/1001/comments",
       Reply::json(nlohmann::json{{"collection", comments}, {"next_href", nullptr}}.dump()));
-  auto providers = providersAt(server);
 
-  zevo::test::ProgramRun program(x.display(), home.path());
+  zevo::test::ProgramRun program(bed.x.display(), bed.home.path());
   ASSERT_TRUE(program.up()) << "no window or no MPRIS player";
   ASSERT_TRUE(program.playFirstQuickResult(server, "night")) << "the player did not start";
   const auto started = std::chrono::steady_clock::now();
   // The click on an empty spot of the sidebar takes the focus from the
   // search field before the key, which queues behind it.
   ASSERT_TRUE(program.clickAt(130, 640));
-  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "key", "f"}, x.display()));
-  ASSERT_TRUE(waitFor(
+  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "key", "f"}, bed.x.display()));
+  ASSERT_TRUE(poll_until(
       [&] {
         for (const auto& r : server.requests())
           if (r.path == "/tracks/1001/comments") return true;
@@ -341,7 +307,7 @@ TEST(PlayerScreensProgram, TheFullPlayersBestMomentLiesWhereTheSavedCommentsCrow
       },
       10s))
       << "nobody asked SoundCloud for the comments";
-  zevo::test::Screen screen(x.display());
+  zevo::test::Screen screen(bed.x.display());
   ASSERT_TRUE(screen.ok());
   const unsigned long xid = program.window();
   // Played: the time since the start, give or take the start-up latency.
@@ -349,7 +315,7 @@ TEST(PlayerScreensProgram, TheFullPlayersBestMomentLiesWhereTheSavedCommentsCrow
   // line on one does not count.
   std::optional<LineStretch> stretch, before;
   zevo::test::Shot shot;
-  ASSERT_TRUE(waitFor(
+  ASSERT_TRUE(poll_until(
       [&] {
         shot = screen.grab(xid);
         const double played =
@@ -367,8 +333,7 @@ TEST(PlayerScreensProgram, TheFullPlayersBestMomentLiesWhereTheSavedCommentsCrow
            shot.writePng(dir / "no_best_moment.png");
            return "no best moment on the full player's line";
          }();
-  if (const char* dir = std::getenv("ZEVO_TEST_SHOTS"))
-    shot.writePng(std::filesystem::path(dir) / "best_moment.png");
+  zevo::test::TestShots(screen, xid).keep(shot, "best_moment");
   const double peak = 130.0 / 201.5;
   EXPECT_LT(stretch->start, peak);
   EXPECT_GT(stretch->end, peak);
@@ -405,33 +370,24 @@ std::optional<std::pair<int, int>> footBox(const zevo::test::Shot& shot, int fro
 // full-screen player, whose track menu's "Эквалайзер" brings up the sheet,
 // 560 wide on the window's foot, and its "Готово" takes it away again.
 TEST(PlayerScreensProgram, OverAPushedPageTheFullPlayersEqualiserIsABottomSheet) {
-  if (!zevo::test::run_tool(
-          {"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
+  if (!zevo::test::tools_present({"Xvfb", "xdotool", "ffmpeg"}))
     GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
-  zevo::test::PrivateX x;
-  ASSERT_FALSE(x.display().empty()) << "no private X server";
-  zevo::test::DbusSession bus;
-  zevo::test::TempDir home;
-  zevo::test::audio::AlsaCapture alsa(home.path());
-  zevo::test::TestServer server;
+  SoundCloudProgramBed bed;
+  zevo::test::TestServer& server = *bed.server;
   // Long enough to play on through the whole test.
   const fs::path tone =
-      zevo::test::audio::make_chirp(home.path(), "long.mp3", 240, "-c:a libmp3lame -b:a 64k");
-  ASSERT_TRUE(serveSavedSoundCloud(server, home.path(), tone));
-  auto providers = providersAt(server);
+      zevo::test::audio::make_chirp(bed.home.path(), "long.mp3", 240, "-c:a libmp3lame -b:a 64k");
+  ASSERT_TRUE(bed.serve(tone));
 
-  zevo::test::ProgramRun program(x.display(), home.path());
+  zevo::test::ProgramRun program(bed.x.display(), bed.home.path());
   ASSERT_TRUE(program.up()) << "no window or no MPRIS player";
   ASSERT_TRUE(program.playFirstQuickResult(server, "night")) << "the player did not start";
-  zevo::test::Screen screen(x.display());
+  zevo::test::Screen screen(bed.x.display());
   ASSERT_TRUE(screen.ok());
   const unsigned long xid = program.window();
-  const fs::path shots = [] {
-    const char* dir = std::getenv("ZEVO_TEST_SHOTS");
-    return dir ? fs::path(dir) : fs::path();
-  }();
+  const zevo::test::TestShots shots(screen, xid);
   auto shoot = [&](const zevo::test::Shot& shot, const std::string& name) {
-    if (!shots.empty()) shot.writePng(shots / (name + ".png"));
+    shots.keep(shot, name);
   };
   const zevo::test::Shot shell = screen.grab(xid);
   ASSERT_FALSE(shell.empty());
@@ -444,7 +400,7 @@ TEST(PlayerScreensProgram, OverAPushedPageTheFullPlayersEqualiserIsABottomSheet)
   };
   const zevo::test::Shot foot = screen.grab(xid, 70, h - 62, 290, 44);
   GSubprocess* second = zevo::test::spawn_private_program(
-      ZEVO_BIN_DIR "/zevo_music", {"redadarur://p/eqsheet"}, x.display(), home.path());
+      ZEVO_BIN_DIR "/zevo_music", {"redadarur://p/eqsheet"}, bed.x.display(), bed.home.path());
   ASSERT_NE(second, nullptr);
   g_subprocess_wait(second, nullptr, nullptr);
   g_object_unref(second);

@@ -5,15 +5,18 @@
 // (YouTube, Bandcamp and the local music API get 404s from the same server).
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/components/audio/tests/audio_test_support.h"
+#include "tests/support/dbus_session.h"
+#include "tests/support/private_x.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 
@@ -97,5 +100,29 @@ inline std::vector<std::unique_ptr<zevo::test::EnvGuard>> providersAt(
   set("ZEVO_BANDCAMP_URL", server.url("/bc"));
   return env;
 }
+
+// What a program test of playback runs the real program on: an X server, a
+// session bus and a home of its own, an ALSA file PCM that keeps what
+// plays, and a loopback server for the saved SoundCloud answers that the
+// core's providers are pointed at. The program's run is declared after it,
+// so it ends first.
+struct SoundCloudProgramBed {
+  zevo::test::PrivateX x;
+  zevo::test::DbusSession bus;
+  zevo::test::TempDir home;
+  zevo::test::audio::AlsaCapture alsa{home.path()};
+  std::unique_ptr<zevo::test::TestServer> server = std::make_unique<zevo::test::TestServer>();
+  std::vector<std::unique_ptr<zevo::test::EnvGuard>> providers = providersAt(*server);
+
+  // The X server is up and the answers are served (`audio` as for
+  // serveSavedSoundCloud).
+  ::testing::AssertionResult serve(
+      const std::optional<std::filesystem::path>& audio = std::nullopt) {
+    if (x.display().empty()) return ::testing::AssertionFailure() << "no private X server";
+    if (!serveSavedSoundCloud(*server, home.path(), audio))
+      return ::testing::AssertionFailure() << "no MP3 for the saved answers";
+    return ::testing::AssertionSuccess();
+  }
+};
 
 }  // namespace zevo::ui::test
