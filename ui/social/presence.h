@@ -47,6 +47,8 @@ class PresenceReporter {
   void start();
   // One report attempt.
   void publish();
+  // No report on its way or waiting to go.
+  bool idle() const { return !sending_ && !pending_; }
 
  private:
   kit::Task<void> sendPending();

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/dbus_session.h"
@@ -33,9 +32,11 @@ using namespace std::chrono_literals;
 using zevo::test::run_tool;
 
 constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
+// The sidebar's rows "Главная" to "Настройки" in the shell.
+constexpr int kSidebarX = 16, kSidebarY = 95, kSidebarW = 220, kSidebarH = 205;
 
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  return zevo::test::pump_until(done, int(limit.count()));
+  return zevo::test::poll_until(done, limit);
 }
 
 fs::path shotsDir() {
@@ -85,7 +86,10 @@ class ProfileProgramTest : public ::testing::Test {
     if (!mapped) return ::testing::AssertionFailure() << "no window";
     if (!waitFor([&] { return !service_.requests_to("GET", "/api/auth/methods").empty(); }, 30s))
       return ::testing::AssertionFailure() << "the sign-in page did not show";
-    std::this_thread::sleep_for(800ms);
+    // The sign-in card drawn and still (the waves behind it move on): a
+    // click now lands on its field.
+    if (zevo::test::settled_shot(screen_, window_, 430, 120, 420, 610, 30s).empty())
+      return ::testing::AssertionFailure() << "the sign-in card never held still";
     return ::testing::AssertionSuccess();
   }
   bool click(int x, int y) {
@@ -101,19 +105,39 @@ class ProfileProgramTest : public ::testing::Test {
     return run_tool({"xdotool", "type", "--delay", "40", text}, x_.display()).has_value();
   }
   zevo::test::Shot grab() { return screen_.grab(window_); }
+  // The window once two pictures in a row are alike (but for the snow).
+  zevo::test::Shot settled() { return zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s); }
+  // Clicks (x, y) until the box x0, y0, w × h shows something new that
+  // holds still (a page or dialog came), up to three times on a loaded
+  // machine; that picture, empty when nothing came.
+  zevo::test::Shot clickUntilChanged(int x, int y, int x0, int y0, int w, int h) {
+    const zevo::test::Shot before = screen_.grab(window_, x0, y0, w, h);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!click(x, y)) return {};
+      zevo::test::Shot now = zevo::test::changed_shot(screen_, window_, x0, y0, w, h, before, 10s);
+      if (!now.empty()) return now;
+    }
+    return {};
+  }
   ::testing::AssertionResult signIn() {
     const zevo::test::Shot shot = grab();
     if (shot.empty()) return ::testing::AssertionFailure() << "no picture";
+    const zevo::test::Shot noSidebar =
+        screen_.grab(window_, kSidebarX, kSidebarY, kSidebarW, kSidebarH);
+    // The keys queue behind the click, so the field has the focus when they
+    // are handled.
     click(shot.width / 2, shot.height / 2 + 32);
-    std::this_thread::sleep_for(300ms);
     type("anna");
     key("Return");
     type("secret-pass");
     key("Return");
     if (!waitFor([&] { return !accounts_.tokens().empty(); }, 20s))
       return ::testing::AssertionFailure() << "no sign-in";
-    // The shell is up once it asks for the user with the new token.
-    std::this_thread::sleep_for(2s);
+    // The shell's sidebar has come in place of the sign-in page.
+    if (zevo::test::changed_shot(screen_, window_, kSidebarX, kSidebarY, kSidebarW, kSidebarH,
+                                 noSidebar, 30s)
+            .empty())
+      return ::testing::AssertionFailure() << "the shell did not come";
     return ::testing::AssertionSuccess();
   }
   std::string log() {
@@ -158,20 +182,30 @@ TEST_F(ProfileProgramTest, TheSidebarOpensTheOwnProfileWhichIsPublishedAndALinkO
   EXPECT_EQ(published["public"]["name"], "anna");
   EXPECT_EQ(published["public"]["username"], "anna");
   EXPECT_EQ(published["rules"]["comments"], "everyone");
-  std::this_thread::sleep_for(1s);
-  const zevo::test::Shot own = grab();
-  own.writePng(shotsDir() / "10_own_profile.png");
   // The header card's name and buttons: bright text in the page area.
-  EXPECT_GT(own.count(300, 80, 900, 260, 200, 255), 300);
+  zevo::test::Shot own;
+  EXPECT_TRUE(waitFor(
+      [&] {
+        own = grab();
+        return !own.empty() && own.count(300, 80, 900, 260, 200, 255) > 300;
+      },
+      20s))
+      << "no header card";
+  own.writePng(shotsDir() / "10_own_profile.png");
 
   // "Приватность": the statistics for nobody, saved; the publication that
   // follows leaves them out for everyone, and the sync carries the choice.
   const int before = profiles_.publications();
-  ASSERT_TRUE(click(401, 259));  // the lock ("Приватность") under the compact header card's identity
-  std::this_thread::sleep_for(1500ms);
+  // The lock ("Приватность") under the compact header card's identity
+  // opens the dialog over the middle of the window.
+  constexpr int kDialogX = 360, kDialogY = 90, kDialogW = 560, kDialogH = 640;
+  const zevo::test::Shot dialog =
+      clickUntilChanged(401, 259, kDialogX, kDialogY, kDialogW, kDialogH);
+  ASSERT_FALSE(dialog.empty()) << "the privacy dialog did not open\n" << log();
   grab().writePng(shotsDir() / "15_privacy.png");
-  ASSERT_TRUE(click(538, 283));  // "Никто" of "Статистика"
-  std::this_thread::sleep_for(400ms);
+  // "Никто" of "Статистика": the row's selection moves.
+  ASSERT_FALSE(clickUntilChanged(538, 283, 382, 265, 516, 37).empty())
+      << "\"Никто\" was not chosen";
   ASSERT_TRUE(click(840, 688));  // "Сохранить"
   ASSERT_TRUE(waitFor(
       [&] {
@@ -194,13 +228,13 @@ TEST_F(ProfileProgramTest, TheSidebarOpensTheOwnProfileWhichIsPublishedAndALinkO
       << log();
 
   // The settings page's accent swatch: the new accent goes out with the
-  // profile theme.
-  // On a loaded machine the closing dialog may take the first click.
-  std::this_thread::sleep_for(1s);
-  ASSERT_TRUE(click(98, 281));
-  std::this_thread::sleep_for(1500ms);
-  ASSERT_TRUE(click(98, 281));
-  std::this_thread::sleep_for(1500ms);
+  // profile theme. The dialog has gone first, so it cannot take the click.
+  ASSERT_FALSE(zevo::test::changed_shot(screen_, window_, kDialogX, kDialogY, kDialogW, kDialogH,
+                                        dialog, 20s)
+                   .empty())
+      << "the privacy dialog did not close";
+  ASSERT_FALSE(clickUntilChanged(98, 281, 252, 100, 672, 620).empty())
+      << "the settings page did not open";
   grab().writePng(shotsDir() / "16_settings.png");
   auto themeAccents = [&] {
     std::vector<std::string> accents;
@@ -212,15 +246,17 @@ TEST_F(ProfileProgramTest, TheSidebarOpensTheOwnProfileWhichIsPublishedAndALinkO
     return accents;
   };
   const std::size_t sent = themeAccents().size();
-  ASSERT_TRUE(click(638, 504));  // the red swatch
-  ASSERT_TRUE(waitFor(
-      [&] {
-        const auto accents = themeAccents();
-        return accents.size() > sent && accents.back() != "#8b6cff";
-      },
-      20s))
-      << "the new accent did not reach the service\n"
-      << log();
+  auto newAccent = [&] {
+    const auto accents = themeAccents();
+    return accents.size() > sent && accents.back() != "#8b6cff";
+  };
+  // A second click on the same preset changes nothing more.
+  bool accented = false;
+  for (int attempt = 0; attempt < 3 && !accented; ++attempt) {
+    ASSERT_TRUE(click(638, 504));  // the gold preset's card
+    accented = waitFor(newAccent, 10s);
+  }
+  ASSERT_TRUE(accented) << "the new accent did not reach the service\n" << log();
 
   // Another user's link, handed to a second start, opens that user's page.
   GSubprocess* second = spawn({"redadarur://u/vera"});
@@ -230,8 +266,7 @@ TEST_F(ProfileProgramTest, TheSidebarOpensTheOwnProfileWhichIsPublishedAndALinkO
   ASSERT_TRUE(waitFor([&] { return !service_.requests_to("GET", "/api/u/vera").empty(); }, 20s))
       << "the link did not open the profile\n"
       << log();
-  std::this_thread::sleep_for(1500ms);
-  grab().writePng(shotsDir() / "20_other_profile.png");
+  settled().writePng(shotsDir() / "20_other_profile.png");
 }
 
 }  // namespace

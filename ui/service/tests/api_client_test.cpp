@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "tests/support/main_loop.h"
 #include "toolkit/async/combinators.h"
 #include "ui/service/client_id.h"
 #include "ui/service/service_log.h"
@@ -195,12 +196,17 @@ TEST_F(ApiClientTest, PostIsNeverSentTwiceAfterResetOrTimeout) {
   EXPECT_EQ((*body)["detail"], "reset");
   EXPECT_EQ(fake_.requests_to("POST", "/api/pay").size(), 1u);
 
-  fake_.answer("POST", "/api/slow", Reply::json("{}").with_delay(400ms));
+  // The answer comes long after the time-out, and the time-out leaves the
+  // request ample time to arrive on a loaded machine: it was sent, and a
+  // second attempt would have had as long to arrive before the failure.
+  fake_.answer("POST", "/api/slow", Reply::json("{}").with_delay(60s));
   EXPECT_EQ(
-      failureCode(client_->request("POST", "/api/slow", {.body = Json::object(), .timeout = 100ms}),
+      failureCode(client_->request("POST", "/api/slow", {.body = Json::object(), .timeout = 2s}),
                   &body),
       "network");
   EXPECT_EQ((*body)["detail"], "timeout");
+  EXPECT_TRUE(zevo::test::pump_until(
+      [&] { return !fake_.requests_to("POST", "/api/slow").empty(); }, 10000));
   EXPECT_EQ(fake_.requests_to("POST", "/api/slow").size(), 1u);
 }
 

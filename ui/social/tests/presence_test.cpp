@@ -71,11 +71,15 @@ class PresenceReporting : public testing::ServiceTest {
     d.hiddenToTray = &hidden_;
     auto r = std::make_unique<PresenceReporter>(std::move(d));
     r->start();
+    current_ = r.get();
     return r;
   }
-  // The bodies posted so far, once the posts under way have arrived.
+  // The bodies posted so far, once the newest reporter's posts under way
+  // have been answered (the virtual clock stands still meanwhile, so no
+  // time-out of theirs runs out).
   std::vector<Json> reports() {
-    zevo::test::pump_until([] { return false; }, 150);
+    EXPECT_TRUE(zevo::test::pump_until([this] { return !current_ || current_->idle(); }, 30000))
+        << "a report is still on its way";
     std::vector<Json> out;
     for (const auto& r : fake_.requests())
       if (r.method == "POST" && r.path == "/api/presence") out.push_back(Json::parse(r.body));
@@ -96,6 +100,7 @@ class PresenceReporting : public testing::ServiceTest {
   PlayerController player_{engine_, services_};
   kit::ValueNotifier<bool> hidden_{false};
   bool incognito_ = false;
+  PresenceReporter* current_ = nullptr;  // the newest reporter()
 };
 
 TEST_F(PresenceReporting, OnScreenTheTrackWhilePlayingNullWhenPausedAndEveryNinetySeconds) {
