@@ -6,8 +6,9 @@
 //   shown again after the restart;
 // - signed in against the fake service, a bug report typed into the
 //   feedback view opened from the sidebar reaches the service with its
-//   diagnostics and without the token or the home folder, and the user's
-//   tickets are asked for from the success view;
+//   diagnostics and without the token or the home folder, the success
+//   view names the ticket the service answered, and the user's tickets
+//   are asked for from it;
 // - a newer version announced by the service reaches the desktop
 //   notification service of the bus, and a tap on it opens the settings
 //   page's storage tab scrolled to the about card. (Before, a page made for
@@ -19,31 +20,24 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "tests/support/dbus_session.h"
 #include "tests/support/fake_feedback.h"
 #include "tests/support/fake_service.h"
 #include "tests/support/fake_user_data.h"
-#include "tests/support/main_loop.h"
-#include "tests/support/private_x.h"
-#include "tests/support/program_run.h"
 #include "tests/support/program_session.h"
-#include "tests/support/program_store.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/window_shot.h"
 #include "toolkit/plugins/tests/fake_service.h"
+#include "ui/settings/tests/settings_program_fixture.h"
 
 namespace zevo::ui {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::differing;
 
 // The 1280 × 820 window: the sidebar, the settings page's tab strip and
 // snow switch, the storage tab's limit and cache rows, the feedback view.
@@ -55,33 +49,10 @@ constexpr int kLimit512X = 410, kLimitY = 404;
 constexpr int kClearCacheX = 828, kClearCacheY = 466;
 constexpr int kReportX = 640, kReportY = 350;
 constexpr int kMyTicketsTabX = 640, kFeedbackTabY = 270;
-constexpr int kRestX = 1262, kRestY = 400;
 // The accent of the default preset (the selected sidebar row, filled
 // buttons) and the confirming button of a destructive question.
 constexpr std::uint32_t kAccent = 0x9b7bff, kConfirmFill = 0xffb4ab;
 constexpr std::uintmax_t kMiB = 1024 * 1024;
-
-fs::path shotsDir() {
-  const fs::path dir = fs::path(ZEVO_BIN_DIR).parent_path() / "test-shots" / "settings_services";
-  fs::create_directories(dir);
-  return dir;
-}
-
-// Pixels whose channels differ by more than 24.
-int differing(const zevo::test::Shot& a, const zevo::test::Shot& b) {
-  if (a.width != b.width || a.height != b.height) return a.width * a.height;
-  int n = 0;
-  for (std::size_t i = 0; i < a.rgb.size(); ++i) {
-    for (int shift : {0, 8, 16}) {
-      const int d = int(a.rgb[i] >> shift & 0xFF) - int(b.rgb[i] >> shift & 0xFF);
-      if (d > 24 || d < -24) {
-        ++n;
-        break;
-      }
-    }
-  }
-  return n;
-}
 
 // A sparse cache file of `mb` MiB, its time `age` in the past.
 void cacheFile(const fs::path& dir, const std::string& name, std::uintmax_t mb,
@@ -128,40 +99,9 @@ std::optional<zevo::test::Shot::Box> wideBand(const zevo::test::Shot& shot, std:
   return band;
 }
 
-class SettingsServicesProgramTest : public ::testing::Test {
+class SettingsServicesProgramTest : public test::SettingsProgramTest {
  protected:
-  bool tools() {
-    return zevo::test::run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool"}, "")
-        .has_value();
-  }
-  // The window once two pictures 300 ms apart agree: the page stopped
-  // moving.
-  zevo::test::Shot settled(zevo::test::ProgramRun& app, const std::string& name = {}) {
-    zevo::test::run_tool({"xdotool", "mousemove", "--window", std::to_string(app.window()),
-                          std::to_string(kRestX), std::to_string(kRestY)},
-                         x_.display());
-    zevo::test::Shot last = screen_.grab(app.window()), now;
-    zevo::test::pump_until(
-        [&] {
-          std::this_thread::sleep_for(300ms);
-          now = screen_.grab(app.window());
-          const bool same = !now.empty() && differing(now, last) == 0;
-          last = now;
-          return same;
-        },
-        15000);
-    if (!name.empty()) last.writePng(shotsDir() / (name + ".png"));
-    return last;
-  }
-  bool click(zevo::test::ProgramRun& app, int x, int y, const std::string& name = {}) {
-    const bool ok = app.clickAt(x, y);
-    settled(app, name);
-    return ok;
-  }
-  bool stored(const std::string& key, const std::string& want) {
-    return zevo::test::pump_until(
-        [&] { return zevo::test::program_setting(home_.path(), key) == want; }, 10000);
-  }
+  SettingsServicesProgramTest() : SettingsProgramTest("settings_services") {}
   // The page column above the player bar (no snack bar, no side panel).
   zevo::test::Shot page(zevo::test::ProgramRun& app) {
     return screen_.grab(app.window(), 252, 100, 672, 600);
@@ -181,17 +121,28 @@ class SettingsServicesProgramTest : public ::testing::Test {
   }
   fs::path cacheDir() { return zevo::test::program_support_dir(home_.path()) / "cache"; }
   fs::path offlineDir() { return zevo::test::program_support_dir(home_.path()) / "offline"; }
-
-  zevo::test::PrivateX x_;
-  zevo::test::DbusSession bus_;
-  zevo::test::TempDir home_;
-  zevo::test::Screen screen_{x_.display()};
+  // The feedback dialog's middle, clear of the sidebar and snack bars.
+  zevo::test::Shot dialog(zevo::test::ProgramRun& app) {
+    return screen_.grab(app.window(), 360, 40, 560, 700);
+  }
+  // From the sidebar's "Обратная связь": a bug report of `text` sent; the
+  // form as it was before sending.
+  zevo::test::Shot report(zevo::test::ProgramRun& app, const std::string& text,
+                          const std::string& shot) {
+    EXPECT_TRUE(click(app, kSidebarX, kFeedbackY, shot + "_feedback"));
+    EXPECT_TRUE(click(app, kReportX, kReportY));
+    EXPECT_TRUE(app.type(text));
+    const zevo::test::Shot form = settled(app, shot + "_typed");
+    const auto send = wideBand(form, kAccent, 400, 880, 300);
+    EXPECT_TRUE(send) << "no send button (see test-shots)";
+    if (send) {
+      EXPECT_TRUE(app.clickAt(640, send->centreY()));
+    }
+    return form;
+  }
 };
 
 TEST_F(SettingsServicesProgramTest, TheCacheLimitActsOnTheCoreAndAgainAfterARestart) {
-  if (!tools()) GTEST_SKIP() << "needs Xvfb and xdotool";
-  ASSERT_FALSE(x_.display().empty()) << "no private X server";
-  ASSERT_TRUE(screen_.ok());
   // 600 MiB of cache, the oldest file first to go; one downloaded track.
   for (int i = 0; i < 3; ++i)
     cacheFile(cacheDir(), "soundcloud_" + std::to_string(i) + ".audio", 200,
@@ -247,9 +198,6 @@ TEST_F(SettingsServicesProgramTest, TheCacheLimitActsOnTheCoreAndAgainAfterARest
 }
 
 TEST_F(SettingsServicesProgramTest, ABugReportFromTheSidebarReachesTheServiceWithItsDiagnostics) {
-  if (!tools()) GTEST_SKIP() << "needs Xvfb and xdotool";
-  ASSERT_FALSE(x_.display().empty()) << "no private X server";
-  ASSERT_TRUE(screen_.ok());
   zevo::test::FakeService svc;
   zevo::test::FakeUserData data(svc);
   data.add_user("tok-fb", 7, "liza");
@@ -261,13 +209,7 @@ TEST_F(SettingsServicesProgramTest, ABugReportFromTheSidebarReachesTheServiceWit
   zevo::test::ProgramRun app(x_.display(), home_.path());
   ASSERT_TRUE(app.up()) << "no window or no MPRIS2 name";
   snowOff(app);
-  ASSERT_TRUE(click(app, kSidebarX, kFeedbackY, "10_feedback"));
-  ASSERT_TRUE(click(app, kReportX, kReportY));
-  ASSERT_TRUE(app.type("the player stops after a seek"));
-  const zevo::test::Shot form = settled(app, "11_typed");
-  const auto send = wideBand(form, kAccent, 400, 880, 300);
-  ASSERT_TRUE(send) << "no send button (see test-shots)";
-  ASSERT_TRUE(click(app, 640, send->centreY()));
+  const zevo::test::Shot form = report(app, "the player stops after a seek", "10");
   ASSERT_TRUE(zevo::test::pump_until([&] { return feedback.submitted().size() == 1; }, 15000))
       << "the report did not reach the service";
   const nlohmann::json body = feedback.submitted().front();
@@ -282,11 +224,28 @@ TEST_F(SettingsServicesProgramTest, ABugReportFromTheSidebarReachesTheServiceWit
   // The success view, then the user's tickets from its tab.
   const zevo::test::Shot sent = settled(app, "12_sent");
   EXPECT_GT(differing(sent, form), 5000) << "no success view";
+  const zevo::test::Shot firstTicket = dialog(app);
   const auto asked = svc.requests_to("GET", "/api/feedback/my").size();
   ASSERT_TRUE(click(app, kMyTicketsTabX, kFeedbackTabY, "13_tickets"));
   EXPECT_TRUE(zevo::test::pump_until(
       [&] { return svc.requests_to("GET", "/api/feedback/my").size() > asked; }, 10000))
       << "the tickets were not asked for";
+
+  // The success view names the ticket the service answered: a second
+  // report, answered with another number, differs from the first only in
+  // the one line of the ticket chip.
+  ASSERT_TRUE(app.key("Escape"));
+  settled(app);
+  feedback.set_submit_answer(R"({"ticket_id":987654321})");
+  report(app, "the player stops after a seek", "14");
+  ASSERT_TRUE(zevo::test::pump_until([&] { return feedback.submitted().size() == 2; }, 15000))
+      << "the second report did not reach the service";
+  settled(app, "15_sent_again");
+  const auto changed = test::differingBox(firstTicket, dialog(app));
+  ASSERT_TRUE(changed) << "the success view shows nothing of the ticket's number";
+  EXPECT_LE(changed->y1 - changed->y0, 30) << "more than the chip's line changed";
+  EXPECT_GE(changed->x1 - changed->x0, 40) << "the number did not grow by eight digits";
+  EXPECT_NEAR(changed->centreX(), 280, 20) << "the chip is centred";
 }
 
 constexpr const char* kNotificationsXml = R"(<node><interface name="org.freedesktop.Notifications">
@@ -301,9 +260,6 @@ constexpr const char* kNotificationsXml = R"(<node><interface name="org.freedesk
 </interface></node>)";
 
 TEST_F(SettingsServicesProgramTest, ATapOnTheUpdateNotificationOpensTheStorageTab) {
-  if (!tools()) GTEST_SKIP() << "needs Xvfb and xdotool";
-  ASSERT_FALSE(x_.display().empty()) << "no private X server";
-  ASSERT_TRUE(screen_.ok());
   std::mutex mutex;
   std::vector<std::string> summaries;
   kit::test::FakeService notifications(
