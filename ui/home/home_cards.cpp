@@ -34,9 +34,12 @@ kit::Color over(kit::Color top, kit::Color under) {
   return {ch(top.r, under.r), ch(top.g, under.g), ch(top.b, under.b), a};
 }
 
-ViewPtr artwork(const std::string& url, double size) {
+// A picture that cannot be loaded (offline, gone) shows `placeholder`, the
+// same one the card shows without an address.
+ViewPtr artwork(const std::string& url, double size, ViewPtr placeholder) {
   NetworkArtworkOptions o;
   o.size = size;
+  o.errorView = std::move(placeholder);
   return networkArtwork(url, o);
 }
 
@@ -98,24 +101,31 @@ std::vector<std::string> mixCoverUrls(const Mix& mix, const std::vector<Track>& 
 ViewPtr mixCover(const Mix& mix, const std::vector<Track>& tracks, double size, double radius,
                  const HomePalette& p) {
   const std::vector<std::string> urls = mixCoverUrls(mix, tracks);
+  auto gradient = [&](double corners) {
+    kit::BoxDecoration d;
+    d.gradient = diagonal(p.surfaceVariant, over(p.primary.withOpacity(0.24), p.surfaceHighest));
+    if (corners > 0) d.borderRadius = kit::BorderRadius::circular(corners);
+    return d;
+  };
+  const double iconSize = std::clamp(0.28 * size, 20.0, 42.0);
+  auto iconOnGradient = [&](double corners) {
+    return kit::decorated(
+        gradient(corners),
+        kit::center(kit::icon(mix.icon, {.size = iconSize, .color = p.onSurfaceVariant})));
+  };
   ViewPtr content;
   if (urls.empty()) {
     // The gradient takes the corners itself: a rounded clip would cost a
     // mask for every card of the row on every paint.
-    kit::BoxDecoration d;
-    d.gradient = diagonal(p.surfaceVariant, over(p.primary.withOpacity(0.24), p.surfaceHighest));
-    d.borderRadius = kit::BorderRadius::circular(radius);
-    const double iconSize = std::clamp(0.28 * size, 20.0, 42.0);
-    return kit::sizedBox(
-        size, size,
-        kit::decorated(d, kit::center(kit::icon(
-                              mix.icon, {.size = iconSize, .color = p.onSurfaceVariant}))));
+    return kit::sizedBox(size, size, iconOnGradient(radius));
   }
   if (urls.size() < 4) {
-    content = artwork(urls[0], size);
+    content = artwork(urls[0], size, iconOnGradient(0));
   } else {
     const double half = size / 2;
-    auto cell = [&](int i) { return kit::expanded(artwork(urls[std::size_t(i)], half)); };
+    auto cell = [&](int i) {
+      return kit::expanded(artwork(urls[std::size_t(i)], half, kit::decorated(gradient(0))));
+    };
     kit::FlexOptions r{.spacing = 1.5};
     kit::FlexOptions c{.direction = kit::Axis::vertical, .spacing = 1.5};
     content = kit::column({kit::expanded(kit::row({cell(0), cell(1)}, r)),
@@ -128,11 +138,12 @@ ViewPtr mixCover(const Mix& mix, const std::vector<Track>& tracks, double size, 
 }
 
 ViewPtr playlistTileVisual(const std::optional<std::string>& url, const HomePalette& p) {
-  if (url) return artwork(*url, 58);
   kit::BoxDecoration d;
   d.gradient = diagonal(p.surfaceVariant, over(p.primary.withOpacity(0.24), p.surfaceHighest));
-  return kit::decorated(
+  ViewPtr placeholder = kit::decorated(
       d, kit::center(kit::icon("queue_music", {.size = 24, .color = p.onSurfaceVariant})));
+  if (url) return artwork(*url, 58, placeholder);
+  return placeholder;
 }
 
 ViewPtr quickAccessTile(const QuickAccessItem& item, const HomePalette& p) {
@@ -178,16 +189,19 @@ ViewPtr homeTrackCard(const HomeTrackCardArgs& a, const HomePalette& p) {
       cardRaster(hoverBuilder(
           [a, p](bool hovered) -> ViewPtr {
             const bool hasArt = a.track.artwork && !a.track.artwork->empty();
+            auto placeholder = [&](double corners) {
+              return kit::decorated(
+                  homeBox(p.surfaceVariant, corners),
+                  kit::center(kit::icon("music_note", {.size = 40, .color = p.onSurfaceVariant})));
+            };
             // Only a picture needs the rounded clip; the placeholder's box
             // takes the corners itself.
             ViewPtr cover =
-                hasArt ? kit::clipRRect(kit::BorderRadius::circular(20),
-                                        kit::decorated(homeBox(kDarkGround, 0),
-                                                       artwork(*a.track.artwork, 158)))
-                       : kit::decorated(homeBox(p.surfaceVariant, 20),
-                                        kit::center(kit::icon("music_note",
-                                                              {.size = 40,
-                                                               .color = p.onSurfaceVariant})));
+                hasArt
+                    ? kit::clipRRect(kit::BorderRadius::circular(20),
+                                     kit::decorated(homeBox(kDarkGround, 0),
+                                                    artwork(*a.track.artwork, 158, placeholder(0))))
+                    : placeholder(20);
             kit::BorderSide border = a.isCurrent ? kit::BorderSide{p.primary, 2}
                                      : hovered   ? kit::BorderSide{p.primary.withOpacity(0.45), 1}
                                                : kit::BorderSide{kit::kWhite.withOpacity(0.08), 1};
@@ -252,18 +266,16 @@ ViewPtr homeArtistCard(const ArtistPick& pick, const std::optional<std::string>&
       {.pressedScale = 0.97, .hoverScale = 1, .hoverLift = -2},
       cardRaster(hoverBuilder(
           [pick, avatarUrl, onOpen, onPlay, p](bool hovered) -> ViewPtr {
-            ViewPtr face;
+            kit::BoxDecoration d;
+            d.shape = kit::BoxShape::circle;
+            d.gradient =
+                diagonal(p.surfaceVariant, over(p.primary.withOpacity(0.22), p.surfaceHighest));
+            ViewPtr face = kit::decorated(
+                d, kit::center(kit::text(firstLetter(pick.name), homeText(38, 800, p.onSurface))));
             if (isLoadableImageUrl(avatarUrl)) {
               face = kit::clipRRect(
                   kit::BorderRadius::circular(62),
-                  kit::decorated(homeBox(kDarkGround, 0), artwork(*avatarUrl, 124)));
-            } else {
-              kit::BoxDecoration d;
-              d.shape = kit::BoxShape::circle;
-              d.gradient =
-                  diagonal(p.surfaceVariant, over(p.primary.withOpacity(0.22), p.surfaceHighest));
-              face = kit::decorated(d, kit::center(kit::text(firstLetter(pick.name),
-                                                             homeText(38, 800, p.onSurface))));
+                  kit::decorated(homeBox(kDarkGround, 0), artwork(*avatarUrl, 124, face)));
             }
             kit::BoxDecoration ring;
             ring.shape = kit::BoxShape::circle;
@@ -356,17 +368,15 @@ ViewPtr sharedWaveFriendCard(const UserSummary& friendCard, HomeAction onTap,
       {.pressedScale = 0.97, .hoverScale = 1, .hoverLift = -1.5},
       cardRaster(hoverBuilder(
           [friendCard, onTap, p](bool hovered) -> ViewPtr {
-            ViewPtr face;
+            kit::BoxDecoration disc;
+            disc.shape = kit::BoxShape::circle;
+            disc.color = p.primaryContainer;
+            ViewPtr face = kit::decorated(
+                disc, kit::center(kit::text(firstLetter(friendCard.name),
+                                            homeText(24, 800, p.onPrimaryContainer))));
             if (isLoadableImageUrl(friendCard.avatarUrl)) {
               face = kit::clipRRect(kit::BorderRadius::circular(37),
-                                    artwork(*friendCard.avatarUrl, 74));
-            } else {
-              kit::BoxDecoration disc;
-              disc.shape = kit::BoxShape::circle;
-              disc.color = p.primaryContainer;
-              face = kit::decorated(disc, kit::center(kit::text(
-                                              firstLetter(friendCard.name),
-                                              homeText(24, 800, p.onPrimaryContainer))));
+                                    artwork(*friendCard.avatarUrl, 74, face));
             }
             kit::BoxDecoration rim;
             rim.shape = kit::BoxShape::circle;

@@ -97,16 +97,16 @@ ViewPtr mixTrackRow(MixTrackRowArgs a, const HomePalette& p) {
             leading = kit::icon("equalizer", {.size = 18, .color = p.primary});
             break;
         }
-        ViewPtr cover;
+        kit::BoxDecoration d;
+        d.color = p.surfaceHigh;
+        ViewPtr cover = kit::decorated(
+            d, kit::center(kit::icon("music_note", {.size = 20, .color = p.onSurfaceVariant})));
         if (isLoadableImageUrl(a.track.artwork)) {
+          // A picture that cannot be loaded shows the note as well.
           NetworkArtworkOptions o;
           o.size = 42;
+          o.errorView = cover;
           cover = networkArtwork(*a.track.artwork, o);
-        } else {
-          kit::BoxDecoration d;
-          d.color = p.surfaceHigh;
-          cover = kit::decorated(
-              d, kit::center(kit::icon("music_note", {.size = 20, .color = p.onSurfaceVariant})));
         }
         kit::TextStyle title =
             a.isCurrent ? homeText(14.5, 800, p.primary) : homeText(14.5, 600, p.onSurface);

@@ -9,8 +9,10 @@
 #include "tests/support/png_compare.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/images/image_cache.h"
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/rendering/render_paragraph.h"
+#include "toolkit/ui/tests/golden.h"
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
@@ -18,6 +20,8 @@
 #include "ui/app/i18n/translate.h"
 #include "ui/app/settings_store.h"
 #include "ui/app/tests/source_tree_fonts.h"
+#include "ui/common/artwork/sized_artwork_image.h"
+#include "ui/common/artwork/tests/artwork_fixture.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/helpers/header_scroll_state.h"
 #include "ui/common/theme_colors/theme_colors.h"
@@ -25,6 +29,7 @@
 #include "ui/home/home_page.h"
 #include "ui/home/mix_page.h"
 #include "ui/home/mix_route_page.h"
+#include "ui/home/mix_track_row.h"
 #include "ui/home/my_wave_card.h"
 #include "ui/home/scroll_fade_header.h"
 #include "ui/home/wave_settings_sheet.h"
@@ -415,6 +420,14 @@ TEST_F(HomeViewTest, APullDownAtTheTopReloadsEveryRow) {
 
 TEST_F(HomeViewTest, ArtistCardsWithoutAnAvatarLookOneUpOnce) {
   fill();
+  kit::ImageCache memory{50, 16u << 20};
+  FakeCovers covers;
+  covers.files["file:///nowhere/moderat.png"] = fixturePng(64, 64);
+  ArtworkImages images(memory, covers.source());
+  ArtworkImages::setShared(&images);
+  struct Restore {
+    ~Restore() { ArtworkImages::setShared(nullptr); }
+  } restore;
   std::vector<std::string> asked;
   deps_->resolveArtistAvatar = [&asked](std::string name)
       -> kit::Task<std::optional<std::string>> {
@@ -744,6 +757,105 @@ TEST(MixCoverChoice, TracksFirstThenTheMixsCoversUsableAddressesOnly) {
     mix.coverUrls = t.covers;
     EXPECT_EQ(mixCoverUrls(mix, t.given), t.expected) << t.name;
   }
+}
+
+// Offline, or with a picture gone, each card shows the placeholder it shows
+// without an address instead of an empty box.
+TEST_F(HomeViewTest, PicturesThatCannotBeLoadedShowTheCardsOwnPlaceholder) {
+  kit::ImageCache memory{50, 16u << 20};
+  FakeCovers none;  // every address fails like an unreachable one
+  ArtworkImages offline(memory, none.source());
+  ArtworkImages::setShared(&offline);
+  struct Restore {
+    ~Restore() { ArtworkImages::setShared(nullptr); }
+  } restore;
+  const HomePalette p = homePalette(theme());
+  auto art = [](const std::string& id, std::optional<std::string> url) {
+    Track t = waveTrack(id, "Исполнитель");
+    t.title = "Трек " + id;
+    t.artwork = std::move(url);
+    return t;
+  };
+  Mix mix;
+  mix.key = "daily";
+  mix.title = "Плейлист дня";
+  mix.icon = "auto_awesome";
+  Mix noCovers = mix;
+  mix.tracks = {art("1", "https://img.invalid/1.jpg")};
+  HomeTrackCardArgs card;
+  card.track = art("1", "https://img.invalid/1.jpg");
+  card.onTap = card.onPlayPause = card.onMenu = [] {};
+  HomeTrackCardArgs plainCard = card;
+  plainCard.track.artwork.reset();
+  const std::string avatar = "https://img.invalid/kino.jpg";
+  const ArtistPick pick{"Кино", "Твой топ", std::nullopt, std::nullopt};
+  MixTrackRowArgs row;
+  row.track = art("1", "https://img.invalid/1.jpg");
+  MixTrackRowArgs plainRow = row;
+  plainRow.track.artwork.reset();
+  const struct {
+    const char* name;
+    kit::ViewPtr failing, plain;
+    kit::Size size;
+  } cases[] = {
+      {"mix cover", mixCover(mix, {}, 180, 20, p), mixCover(noCovers, {}, 180, 20, p), {180, 180}},
+      {"playlist tile",
+       playlistTileVisual(std::string("https://img.invalid/p.jpg"), p),
+       playlistTileVisual(std::nullopt, p),
+       {58, 58}},
+      {"track card", homeTrackCard(card, p), homeTrackCard(plainCard, p), {158, 226}},
+      {"artist card",
+       homeArtistCard(
+           pick, avatar, [] {}, [] {}, p),
+       homeArtistCard(
+           pick, std::nullopt, [] {}, [] {}, p),
+       {132, 196}},
+      {"mix track row", mixTrackRow(row, p), mixTrackRow(plainRow, p), {600, 64}},
+  };
+  auto shot = [&](kit::ViewPtr v, kit::Size s) {
+    show(kit::align(kit::Alignment::topLeft(), kit::sizedBox(s.width, s.height, std::move(v))), s);
+    settle(300ms);
+    kit::CairoSurface img(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(s.width), int(s.height)));
+    kit::CairoContext cr(cairo_create(img.get()));
+    root_.render(cr.get(), s);
+    return img;
+  };
+  for (const auto& c : cases) {
+    const kit::CairoSurface expected = shot(c.plain, c.size);
+    kit::CairoSurface actual = shot(c.failing, c.size);
+    // The failure comes from the loader's task: give it its turns.
+    ASSERT_TRUE(pump(
+        [&] {
+          actual = shot(c.failing, c.size);
+          return bool(zevo::test::compare_surfaces(expected.get(), actual.get(), {24, 40, {}}));
+        },
+        5000))
+        << c.name << ": "
+        << zevo::test::compare_surfaces(expected.get(), actual.get(), {24, 40, {}}).message;
+  }
+  // Four pictures make the grid: each cell that fails shows the gradient.
+  for (int i = 2; i <= 4; ++i)
+    mix.tracks.push_back(
+        art(std::to_string(i), "https://img.invalid/" + std::to_string(i) + ".jpg"));
+  const kit::CairoSurface gradient = shot(mixCover(noCovers, {}, 180, 20, p), {180, 180});
+  kit::CairoSurface grid = shot(mixCover(mix, {}, 180, 20, p), {180, 180});
+  auto cellsFilled = [&] {
+    for (auto [x, y] : {std::pair{45, 45}, {135, 45}, {45, 135}, {135, 135}}) {
+      const auto want = kit::testing::pixelAt(gradient.get(), x, y);
+      const auto got = kit::testing::pixelAt(grid.get(), x, y);
+      if (std::abs(want.r - got.r) > 24 || std::abs(want.b - got.b) > 24 || got.a != 255)
+        return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(pump(
+      [&] {
+        grid = shot(mixCover(mix, {}, 180, 20, p), {180, 180});
+        return cellsFilled();
+      },
+      5000))
+      << "a failed cell of the grid stayed empty";
 }
 
 TEST_F(HomeViewTest, HomeCardColorFollowsTheAppBackground) {
