@@ -1,6 +1,7 @@
 #include "tests/support/program_run.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -65,16 +66,23 @@ bool ProgramRun::mpris(const char* method) {
 bool ProgramRun::up() {
   if (!app_) return false;
   const std::string pid = g_subprocess_get_identifier(app_);
-  return pump_until(
-             [&] {
-               auto found =
-                   run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, display_);
-               if (!found || found->empty()) return false;
-               window_ = std::stoul(found->substr(0, found->find('\n')));
-               return true;
-             },
-             30000) &&
-         pump_until([&] { return status().has_value(); }, 30000);
+  const bool mapped = pump_until(
+      [&] {
+        auto found = run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, display_);
+        if (!found || found->empty()) return false;
+        window_ = std::stoul(found->substr(0, found->find('\n')));
+        return true;
+      },
+      30000);
+  if (mapped && pump_until([&] { return status().has_value(); }, 30000)) return true;
+  // A program that does not come up is rare and only seen on loaded runs: say
+  // what was missing and what the program wrote, so the failure can be read.
+  const std::string text = log();
+  std::fprintf(stderr, "program %s %s (%s); the end of its log:\n%s\n", pid.c_str(),
+               mapped ? "showed no MPRIS2 player" : "mapped no window",
+               g_subprocess_get_identifier(app_) ? "still running" : "it has exited",
+               text.substr(text.size() > 4000 ? text.size() - 4000 : 0).c_str());
+  return false;
 }
 
 std::optional<std::string> ProgramRun::status() {
