@@ -9,15 +9,11 @@
 #include <vector>
 
 #include "bench/support/page_frames.h"
-#include "toolkit/async/clock.h"
+#include "bench/support/shell_page.h"
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/ui_root.h"
-#include "ui/app/desktop_nav_state.h"
-#include "ui/app/settings_store.h"
-#include "ui/app/tests/source_tree_fonts.h"
 #include "ui/home/home_page.h"
-#include "ui/library/tiles_layout.h"
 
 using namespace zevo::ui;
 namespace kit = zevo::kit;
@@ -89,12 +85,9 @@ std::function<kit::Task<std::vector<T>>()> answer(std::vector<T> list) {
 }  // namespace
 
 int main() {
-  registerSourceTreeFonts();
-  kit::VirtualClock clock;
-  kit::ClockOverride use(clock);
-  MemorySettings settings;
-  TilesLayout::useStoreForTesting(&settings);
-  DesktopNavState nav(settings);
+  ShellPageBench shell(kSize);
+  DesktopNavState& nav = shell.nav;
+  const kit::MediaData& media = shell.media;
   const HomeCaches data = fullData();
 
   // Signed out, the loaders answer from memory what the caches hold.
@@ -121,9 +114,6 @@ int main() {
   deps->model.player = [] { return nullptr; };
   deps->localHour = [] { return 13; };
   std::shared_ptr<const HomePageDeps> shared = deps;
-  kit::MediaData media;
-  media.size = {kWidth, kHeight};
-  media.disableAnimations = true;
   auto page = [&] {
     return kit::navigator([&](kit::BuildContext&) {
       return kit::mediaScope(media, std::make_shared<HomePage>(&nav, shared));
@@ -141,7 +131,7 @@ int main() {
     caches = data;
     kit::UiRoot root;
     root.setView(page());
-    scroll = wheelScrollFrames(root, clock, kSize, {.turnEvery = 20});
+    scroll = wheelScrollFrames(root, shell.clock, kSize, {.turnEvery = 20});
     root.setView(nullptr);
     drain();
   }
@@ -162,6 +152,5 @@ int main() {
               percentile(first.cpu, 0.5), percentile(scroll.cpu, 0.5));
   const bool ok = firstMs < 8 && scrollMs < 4;
   std::printf("goal: %s\n", ok ? "met" : "NOT met");
-  TilesLayout::useStoreForTesting(nullptr);
   return 0;
 }

@@ -8,17 +8,13 @@
 #include <vector>
 
 #include "bench/support/page_frames.h"
-#include "toolkit/async/clock.h"
+#include "bench/support/shell_page.h"
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/ui_root.h"
-#include "ui/app/desktop_nav_state.h"
-#include "ui/app/settings_store.h"
-#include "ui/app/tests/source_tree_fonts.h"
 #include "ui/library/library_backend.h"
 #include "ui/library/library_data.h"
 #include "ui/library/library_page.h"
-#include "ui/library/tiles_layout.h"
 #include "ui/shell/frame/shell_playlists.h"
 
 using namespace zevo::ui;
@@ -59,12 +55,9 @@ LibrarySnapshot snapshot() {
 }  // namespace
 
 int main() {
-  registerSourceTreeFonts();
-  kit::VirtualClock clock;
-  kit::ClockOverride use(clock);
-  MemorySettings settings;
-  TilesLayout::useStoreForTesting(&settings);
-  DesktopNavState nav(settings);
+  ShellPageBench shell(kSize);
+  DesktopNavState& nav = shell.nav;
+  const kit::MediaData& media = shell.media;
   const LibrarySnapshot data = snapshot();
   libraryBackend().favoriteTracks = [&data]() -> kit::Task<std::vector<core::Track>> {
     co_return data.favourites;
@@ -72,9 +65,6 @@ int main() {
   playlistBackend().myPlaylists = [&data]() -> kit::Task<std::vector<core::Playlist>> {
     co_return data.playlists;
   };
-  kit::MediaData media;
-  media.size = {kWidth, kHeight};
-  media.disableAnimations = true;
 
   auto page = [&] {
     return kit::navigator([&](kit::BuildContext&) {
@@ -93,7 +83,7 @@ int main() {
     libraryCache() = data;
     kit::UiRoot root;
     root.setView(page());
-    scroll = wheelScrollFrames(root, clock, kSize, {.pointerY = 0.7}).wall;
+    scroll = wheelScrollFrames(root, shell.clock, kSize, {.pointerY = 0.7}).wall;
   }
 
   const double ref = percentile(reference, 0.5);
@@ -108,6 +98,5 @@ int main() {
               scrollMs, ref > 0 ? scrollMs / ref : 0.0, scrollP95);
   const bool ok = firstMs < 8 && scrollMs < 4;
   std::printf("goal: %s\n", ok ? "met" : "NOT met");
-  TilesLayout::useStoreForTesting(nullptr);
   return 0;
 }

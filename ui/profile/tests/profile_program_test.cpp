@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "tests/support/fake_user_data.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/private_x.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_shot.h"
 
@@ -29,9 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using zevo::test::run_tool;
 
-constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
 // The sidebar's rows "Главная" to "Настройки" in the shell.
 constexpr int kSidebarX = 16, kSidebarY = 95, kSidebarW = 220, kSidebarH = 205;
 
@@ -58,32 +58,11 @@ class ProfileProgramTest : public ::testing::Test {
       "showcase":[{"source":"youtube","id":"v1","title":"Dawn","artist":"Mono","duration_sec":200}],
       "playlists":[{"id":"p1","name":"Вечер","track_count":3,"artworks":[]}]})");
   }
-  ~ProfileProgramTest() override {
-    zevo::test::quit_over_mpris(app_, kMprisName);
-    app_ = nullptr;
-  }
-
-  bool tools() {
-    return run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool"}, "").has_value();
-  }
-  GSubprocess* spawn(const std::vector<std::string>& args) {
-    return zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", args, x_.display(),
-                                             home_.path(), home_.path() / "program.log");
-  }
   ::testing::AssertionResult start() {
     if (x_.display().empty()) return ::testing::AssertionFailure() << "no private X server";
-    app_ = spawn({});
-    if (!app_) return ::testing::AssertionFailure() << "the program did not start";
-    const std::string pid = g_subprocess_get_identifier(app_);
-    const bool mapped = waitFor(
-        [&] {
-          auto found = run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, x_.display());
-          if (!found || found->empty()) return false;
-          window_ = std::stoul(found->substr(0, found->find('\n')));
-          return true;
-        },
-        30s);
-    if (!mapped) return ::testing::AssertionFailure() << "no window";
+    run_.emplace(x_.display(), home_.path());
+    if (!run_->up()) return ::testing::AssertionFailure() << "no window or no MPRIS player";
+    window_ = run_->window();
     if (!waitFor([&] { return !service_.requests_to("GET", "/api/auth/methods").empty(); }, 30s))
       return ::testing::AssertionFailure() << "the sign-in page did not show";
     // The sign-in card drawn and still (the waves behind it move on): a
@@ -92,18 +71,7 @@ class ProfileProgramTest : public ::testing::Test {
       return ::testing::AssertionFailure() << "the sign-in card never held still";
     return ::testing::AssertionSuccess();
   }
-  bool click(int x, int y) {
-    return run_tool({"xdotool", "mousemove", "--window", std::to_string(window_), std::to_string(x),
-                     std::to_string(y), "click", "1"},
-                    x_.display())
-        .has_value();
-  }
-  bool key(const std::string& name) {
-    return run_tool({"xdotool", "key", name}, x_.display()).has_value();
-  }
-  bool type(const std::string& text) {
-    return run_tool({"xdotool", "type", "--delay", "40", text}, x_.display()).has_value();
-  }
+  bool click(int x, int y) { return run_->clickAt(x, y); }
   zevo::test::Shot grab() { return screen_.grab(window_); }
   // The window once two pictures in a row are alike (but for the snow).
   zevo::test::Shot settled() { return zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s); }
@@ -127,10 +95,10 @@ class ProfileProgramTest : public ::testing::Test {
     // The keys queue behind the click, so the field has the focus when they
     // are handled.
     click(shot.width / 2, shot.height / 2 + 32);
-    type("anna");
-    key("Return");
-    type("secret-pass");
-    key("Return");
+    run_->type("anna");
+    run_->key("Return");
+    run_->type("secret-pass");
+    run_->key("Return");
     if (!waitFor([&] { return !accounts_.tokens().empty(); }, 20s))
       return ::testing::AssertionFailure() << "no sign-in";
     // The shell's sidebar has come in place of the sign-in page.
@@ -140,13 +108,7 @@ class ProfileProgramTest : public ::testing::Test {
       return ::testing::AssertionFailure() << "the shell did not come";
     return ::testing::AssertionSuccess();
   }
-  std::string log() {
-    try {
-      return zevo::test::read_file(home_.path() / "program.log");
-    } catch (...) {
-      return {};
-    }
-  }
+  std::string log() { return run_ ? run_->log() : std::string(); }
 
   zevo::test::FakeService service_;
   zevo::test::FakeUserData data_{service_};
@@ -157,12 +119,12 @@ class ProfileProgramTest : public ::testing::Test {
   zevo::test::Screen screen_{x_.display()};
   zevo::test::DbusSession bus_;
   zevo::test::TempDir home_;
-  GSubprocess* app_ = nullptr;
+  std::optional<zevo::test::ProgramRun> run_;  // last: the program ends first
   unsigned long window_ = 0;
 };
 
 TEST_F(ProfileProgramTest, TheSidebarOpensTheOwnProfileWhichIsPublishedAndALinkOpensAnother) {
-  if (!tools()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  if (!zevo::test::tools_present({"Xvfb", "xdotool"})) GTEST_SKIP() << "needs Xvfb and xdotool";
   ASSERT_TRUE(start());
   ASSERT_TRUE(signIn()) << log();
   EXPECT_TRUE(service_.requests_to("GET", "/api/u/anna").empty())
@@ -259,7 +221,8 @@ TEST_F(ProfileProgramTest, TheSidebarOpensTheOwnProfileWhichIsPublishedAndALinkO
   ASSERT_TRUE(accented) << "the new accent did not reach the service\n" << log();
 
   // Another user's link, handed to a second start, opens that user's page.
-  GSubprocess* second = spawn({"redadarur://u/vera"});
+  GSubprocess* second = zevo::test::spawn_private_program(
+      ZEVO_BIN_DIR "/zevo_music", {"redadarur://u/vera"}, x_.display(), home_.path());
   ASSERT_NE(second, nullptr);
   g_subprocess_wait(second, nullptr, nullptr);
   g_object_unref(second);
