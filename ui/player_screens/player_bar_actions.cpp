@@ -21,9 +21,18 @@ kit::Task<void> quietly(kit::Task<void> task) {
   }
 }
 
+std::function<kit::Task<void>()>& myWaveStartOverride() {
+  static auto* start = new std::function<kit::Task<void>()>();
+  return *start;
+}
+
 kit::Task<void> startWaveQuietly() {
   try {
-    co_await waveBuilder().startWave();
+    if (const auto& start = myWaveStartOverride()) {
+      co_await start();
+    } else {
+      co_await waveBuilder().startWave();
+    }
   } catch (...) {
   }
 }

@@ -24,6 +24,9 @@ class PlayerController;
 kit::Task<void> quietly(kit::Task<void> task);
 // My Wave without options through the wave builder; quiet on failure.
 kit::Task<void> startWaveQuietly();
+// What startWaveQuietly runs instead of the wave builder while set (tests
+// that count and hold the starts); empty: the wave builder.
+std::function<kit::Task<void>()>& myWaveStartOverride();
 // A wave seeded with the track (the track first); quiet on failure.
 kit::Task<void> startWaveFromTrack(core::Track track);
 // Starts it and runs `done` once it has ended (also on failure) while

@@ -13,6 +13,7 @@
 #include "ui/player_screens/desktop_player_bar.h"
 #include "ui/player_screens/now_playing_menu.h"
 #include "ui/player_screens/now_playing_page.h"
+#include "ui/player_screens/player_bar_actions.h"
 #include "ui/player_screens/seek_bar.h"
 #include "ui/player_screens/tests/screen_harness.h"
 #include "ui/player_screens/track_heatmap_cache.h"
@@ -203,6 +204,31 @@ TEST_F(NowPlaying, EmptyStateOffersMyWave) {
   EXPECT_TRUE(h_.shows("Ничего не играет"));
   EXPECT_TRUE(h_.shows("Включите любой трек или запустите свою волну"));
   EXPECT_TRUE(h_.golden("now_playing_empty"));
+}
+
+// "Моя волна" of the empty page, pressed twice quickly, starts one wave;
+// once the start has ended the button works again.
+TEST_F(NowPlaying, MyWaveStartsOnceWhilePressedTwice) {
+  int starts = 0;
+  std::optional<kit::Completer<void>> pending;
+  myWaveStartOverride() = [&]() -> kit::Task<void> {
+    ++starts;
+    pending.emplace();
+    co_await pending->future();
+  };
+  h_.show(nowPlayingPage(&nav_), {900, 800});
+  settle();
+  h_.tapKey("np_my_wave");
+  h_.tapKey("np_my_wave");
+  EXPECT_EQ(starts, 1);
+  pending->complete();
+  settle();
+  h_.tapKey("np_my_wave");
+  EXPECT_EQ(starts, 2) << "idle again once the start ended";
+  pending->complete();
+  settle();
+
+  myWaveStartOverride() = {};
 }
 
 TEST_F(NowPlaying, WideAndNarrowLayoutsWithTheBestMoment) {

@@ -20,10 +20,11 @@
 #include "ui/app/settings_store.h"
 #include "ui/app/tests/source_tree_fonts.h"
 #include "ui/app/ui_preferences.h"
-#include "ui/player/tests/player_test_support.h"
 #include "ui/common/artwork/tests/artwork_fixture.h"
+#include "ui/player/tests/player_test_support.h"
 #include "ui/player_screens/cover_tint.h"
 #include "ui/player_screens/desktop_player_bar.h"
+#include "ui/player_screens/player_bar_actions.h"
 #include "ui/player_screens/track_heatmap_cache.h"
 #include "ui/shell/ambient/profile_theme.h"
 #include "ui/shell/frame/app_theme_scope.h"
@@ -550,6 +551,38 @@ TEST_F(PlayerBarView, TheWheelOverTheVolumeUnmutesInSteps) {
   m.tap({slider->left + slider->width() / 2, slider->top + slider->height() / 2});
   settle();
   EXPECT_NEAR(c_.volume.value(), 0.5, 0.02);
+}
+
+// With nothing playing the cover, the title and the play button start My
+// Wave; a second click while it starts does nothing.
+TEST_F(PlayerBarView, NothingPlayingTheCoverTitleAndPlayStartOneWave) {
+  int starts = 0;
+  std::optional<kit::Completer<void>> pending;
+  myWaveStartOverride() = [&]() -> kit::Task<void> {
+    ++starts;
+    pending.emplace();
+    co_await pending->future();
+  };
+  show(1264);
+  const auto box = boundsOfKey(root_, "desktop_player_bar_container");
+  const auto play = boundsOfKey(root_, "desktop_player_play");
+  ASSERT_TRUE(box && play);
+  const double y = box->center().y;
+  const kit::Offset places[] = {{box->left + 18 + 26, y},            // the cover
+                                {box->left + 18 + 52 + 12 + 20, y},  // the title
+                                play->center()};
+  kt::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
+  int expected = 0;
+  for (const kit::Offset& at : places) {
+    m.tap(at);
+    settle();
+    m.tap(at);
+    settle();
+    EXPECT_EQ(starts, ++expected) << "one start for two clicks at " << at.x;
+    pending->complete();
+    settle();
+  }
+  myWaveStartOverride() = {};
 }
 
 TEST_F(PlayerBarView, TransportFollowsTheController) {
