@@ -669,7 +669,7 @@ ViewPtr libraryPill(const ShellColors& c, std::string text, std::optional<std::s
 }
 
 ViewPtr libraryActionButton(const ShellColors& c, std::string icon, std::string label, bool primary,
-                            bool enabled, std::function<void()> onTap) {
+                            bool enabled, std::function<void()> onTap, bool compact) {
   kit::BoxDecoration d;
   d.borderRadius = kit::BorderRadius::circular(22);
   d.color = primary ? argb(c.primary) : argb(c.surfaceContainerHighest);
@@ -678,11 +678,13 @@ ViewPtr libraryActionButton(const ShellColors& c, std::string icon, std::string 
   g.behavior = kit::HitBehavior::opaque;
   if (enabled) g.onTap = std::move(onTap);
   ViewPtr body = kit::decorated(
-      d, kit::padding(kit::EdgeInsets::symmetric(18, 10),
-                      kit::row({shellIcon(icon, 20, fg, true), kit::sizedBox(8, std::nullopt),
-                                libraryLine(std::move(label), libraryText(14, 700, fg))},
-                               {.crossAxisAlignment = kit::CrossAxisAlignment::center,
-                                .mainAxisSize = kit::MainAxisSize::min})));
+      d, kit::padding(
+             compact ? kit::EdgeInsets::symmetric(14, 8) : kit::EdgeInsets::symmetric(18, 10),
+             kit::row({shellIcon(icon, compact ? 18 : 20, fg, true),
+                       kit::sizedBox(compact ? 6 : 8, std::nullopt),
+                       libraryLine(std::move(label), libraryText(compact ? 13 : 14, 700, fg))},
+                      {.crossAxisAlignment = kit::CrossAxisAlignment::center,
+                       .mainAxisSize = kit::MainAxisSize::min})));
   return kit::opacity(enabled ? 1.0 : 0.4,
                       kit::mouseRegion({.cursor = enabled ? "pointer" : ""},
                                        kit::gestureDetector(std::move(g), body)));
@@ -698,33 +700,43 @@ ViewPtr libraryProgress() {
 kit::ViewPtr playlistSearchField(const ShellColors& c,
                                  std::shared_ptr<kit::TextEditingController> controller,
                                  std::string hint, kit::EdgeInsets outer,
-                                 std::function<void()> onClose) {
+                                 std::function<void()> onClose, PlaylistSearchFieldLook look) {
+  const double glyph = look.compact ? 18 : 20;
   kit::TextFieldOptions field;
   field.controller = std::move(controller);
   field.autofocus = true;
   field.hint = std::move(hint);
-  field.style.size = 15;
+  field.style.size = look.compact ? 14 : 15;
   field.style.color = argb(c.onSurface);
   field.caretColor = argb(c.primary);
   kit::BoxDecoration box;
   box.color = argb(c.surfaceContainerHighest);
-  box.borderRadius = kit::BorderRadius::circular(14);
+  box.borderRadius = kit::BorderRadius::circular(look.compact ? 12 : 14);
   kit::ViewPtr input = kit::textField(field);
-  if (onClose) {
-    kit::Gestures tap;
-    tap.behavior = kit::HitBehavior::opaque;
-    tap.onTap = std::move(onClose);
-    input = kit::row(
-        {kit::expanded(input), kit::sizedBox(8, std::nullopt),
-         kit::tooltip(i18n::translate("Закрыть поиск"),
-                      kit::mouseRegion(
-                          {.cursor = "pointer"},
-                          kit::gestureDetector(std::move(tap),
-                                               shellIcon("close", 20, argb(c.onSurfaceVariant)))))},
-        {.crossAxisAlignment = kit::CrossAxisAlignment::center});
+  if (look.magnifier || onClose) {
+    kit::Children line;
+    if (look.magnifier) {
+      line.push_back(shellIcon("search", glyph, argb(c.onSurfaceVariant)));
+      line.push_back(kit::sizedBox(look.compact ? 8 : 10, std::nullopt));
+    }
+    line.push_back(kit::expanded(input));
+    if (onClose) {
+      kit::Gestures tap;
+      tap.behavior = kit::HitBehavior::opaque;
+      tap.onTap = std::move(onClose);
+      line.push_back(kit::sizedBox(8, std::nullopt));
+      line.push_back(kit::tooltip(
+          i18n::translate("Закрыть поиск"),
+          kit::mouseRegion(
+              {.cursor = "pointer"},
+              kit::gestureDetector(std::move(tap),
+                                   shellIcon("close", glyph, argb(c.onSurfaceVariant))))));
+    }
+    input = kit::row(std::move(line), {.crossAxisAlignment = kit::CrossAxisAlignment::center});
   }
-  return kit::padding(outer, kit::decorated(box, kit::padding(kit::EdgeInsets::symmetric(14, 12),
-                                                              std::move(input))));
+  const kit::EdgeInsets inner =
+      look.compact ? kit::EdgeInsets::symmetric(12, 8) : kit::EdgeInsets::symmetric(14, 12);
+  return kit::padding(outer, kit::decorated(box, kit::padding(inner, std::move(input))));
 }
 
 kit::MenuOptions libraryMenuOptions(const ShellColors& c, double radius) {

@@ -5,6 +5,7 @@
 #include "toolkit/async/timer.h"
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/scrolling/scroll_controller.h"
+#include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/text/text_editing.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/media.h"
@@ -147,15 +148,19 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
         shownTracks.push_back(playlist->tracks[i]);
       }
     }
-    kit::Children column{headerBar(c, *playlist, selection)};
-    if (searchOpen_) column.push_back(searchField(c));
-    if (!filtering) column.push_back(hero(c, *playlist, window));
+    const PlaylistPageLayout layout = playlistPageLayout(window.width, window.height);
+    kit::Children column{headerBar(c, *playlist, selection, layout.compactHeader)};
+    if (searchOpen_) column.push_back(searchField(c, layout.compactSearch));
+    // The hero scrolls away with the rows (a short window keeps room for
+    // them); it is not shown while a query filters the list.
+    ViewPtr heroView = filtering ? nullptr : hero(c, *playlist, layout);
     auto weak = weakThis<PlaylistPageState>();
     TrackListOptions o;
     o.tracks = shownTracks;
     o.selection = selection;
     o.lazy = true;
     o.scrollController = scroll_;
+    o.leading = heroView;
     o.onTap = [weak, shown](int i) {
       if (auto s = weak.lock(); s && s->mounted()) s->play(false, shown[std::size_t(i)]);
     };
@@ -171,8 +176,16 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     }
     ViewPtr list;
     if (playlist->tracks.empty()) {
-      list = kit::center(libraryLine(translate("Пусто. Добавляй треки через ⋮ → «В плейлист…»"),
-                                     libraryText(15, 600, argb(c.onSurfaceVariant))));
+      list = kit::scrollView(
+          kit::column(
+              {heroView ? heroView : kit::sizedBox(0, 0),
+               kit::padding(kit::EdgeInsets::symmetric(24, 20),
+                            kit::text(translate("Пусто. Добавляй треки через ⋮ → «В плейлист…»"),
+                                      libraryText(15, 600, argb(c.onSurfaceVariant)),
+                                      {.align = kit::TextAlign::center}))},
+              {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+               .mainAxisSize = kit::MainAxisSize::min}),
+          {.controller = scroll_});
     } else if (shownTracks.empty()) {
       list = kit::center(libraryLine(translate("Ничего не найдено"),
                                      libraryText(15, 600, argb(c.onSurfaceVariant))));
@@ -309,7 +322,7 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
   }
 
   ViewPtr headerBar(const ShellColors& c, const core::Playlist& p,
-                    const std::shared_ptr<TrackSelection>& selection) {
+                    const std::shared_ptr<TrackSelection>& selection, bool compact) {
     auto weak = weakThis<PlaylistPageState>();
     auto with = [weak](std::function<void(PlaylistPageState&)> fn) {
       return [weak, fn = std::move(fn)] {
@@ -318,25 +331,27 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     };
     const bool pinned = TilesLayout::shared().isPinned(view().playlistId);
     (void)c;
+    auto button = [compact](std::string tip, const char* icon, bool selected,
+                            std::function<void()> tap, bool filled = false) {
+      return shellToolbarButton(std::move(tip), icon, selected, std::move(tap), 0, filled, compact);
+    };
     return kit::padding(
-        kit::EdgeInsets::only(12, 8, 12, 0),
-        kit::row({kit::spacer(),
-                  shellToolbarButton(translate("Поиск в плейлисте"), "search", searchOpen_,
-                                     with([](PlaylistPageState& s) { s.toggleSearch(); })),
-                  selectAllButton(selection),
-                  shellToolbarButton(translate("Сменить обложку"), "photo_camera", false,
-                                     with([p](PlaylistPageState& s) { s.changeCover(p); })),
-                  shellToolbarButton(
-                      translate(pinned ? "Открепить" : "Закрепить"), "push_pin", pinned,
-                      with([](PlaylistPageState& s) { s.scope_.spawn(s.togglePin()); }), 0, pinned),
-                  playlistSharingAvailable()
-                      ? shellToolbarButton(translate("Поделиться"), "share", false,
-                                           with([](PlaylistPageState& s) { s.share(); }))
-                      : kit::sizedBox(0, 0),
-                  shellToolbarButton(translate("Удалить плейлист"), "delete", false,
-                                     with([](PlaylistPageState& s) {
-                                       s.scope_.spawn(quietly(s.deletePlaylist()));
-                                     }))}));
+        compact ? kit::EdgeInsets::only(6, 4, 6, 0) : kit::EdgeInsets::only(12, 8, 12, 0),
+        kit::row(
+            {kit::spacer(),
+             button(translate("Поиск в плейлисте"), "search", searchOpen_,
+                    with([](PlaylistPageState& s) { s.toggleSearch(); })),
+             selectAllButton(selection),
+             button(translate("Сменить обложку"), "photo_camera", false,
+                    with([p](PlaylistPageState& s) { s.changeCover(p); })),
+             button(translate(pinned ? "Открепить" : "Закрепить"), "push_pin", pinned,
+                    with([](PlaylistPageState& s) { s.scope_.spawn(s.togglePin()); }), pinned),
+             playlistSharingAvailable() ? button(translate("Поделиться"), "share", false,
+                                                 with([](PlaylistPageState& s) { s.share(); }))
+                                        : kit::sizedBox(0, 0),
+             button(translate("Удалить плейлист"), "delete", false, with([](PlaylistPageState& s) {
+                      s.scope_.spawn(quietly(s.deletePlaylist()));
+                    }))}));
   }
 
   ShownContext shownContext() {
@@ -405,15 +420,18 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     });
   }
 
-  ViewPtr searchField(const ShellColors& c) {
+  ViewPtr searchField(const ShellColors& c, bool compact) {
     auto weak = weakThis<PlaylistPageState>();
-    return playlistSearchField(c, search_, translate("Поиск в плейлисте…"),
-                               kit::EdgeInsets::symmetric(20, 8), [weak] {
-                                 auto s = weak.lock();
-                                 if (!s || !s->mounted()) return;
-                                 if (!s->searchOpen_ && s->query_.empty()) return;
-                                 s->toggleSearchOff();
-                               });
+    return playlistSearchField(
+        c, search_, translate("Поиск в плейлисте…"),
+        compact ? kit::EdgeInsets::symmetric(16, 4) : kit::EdgeInsets::symmetric(20, 8),
+        [weak] {
+          auto s = weak.lock();
+          if (!s || !s->mounted()) return;
+          if (!s->searchOpen_ && s->query_.empty()) return;
+          s->toggleSearchOff();
+        },
+        {.magnifier = true, .compact = compact});
   }
 
   // The playlist's own cover or artwork, else the glyph on a tinted square.
@@ -426,8 +444,20 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
         kit::center(shellIcon("queue_music", side * 0.36, argb(c.onSurfaceVariant))));
   }
 
-  ViewPtr hero(const ShellColors& c, const core::Playlist& p, kit::Size window) {
-    const double side = playlistCoverSize(window.width, window.height);
+  // The small camera in the cover's lower right corner: a tap changes it.
+  static ViewPtr cameraBadge(const ShellColors& c, double side) {
+    const double d = std::clamp(side * 0.17, 24.0, 34.0);
+    kit::BoxDecoration b;
+    b.color = argb(c.primary);
+    b.borderRadius = kit::BorderRadius::circular(d / 2);
+    b.boxShadow.push_back({kit::Color{0, 0, 0, 0.35}, {0, 2}, 6, 0});
+    return kit::sizedBox(
+        d, d,
+        kit::decorated(b, kit::center(shellIcon("photo_camera", d * 0.55, argb(c.onPrimary)))));
+  }
+
+  ViewPtr hero(const ShellColors& c, const core::Playlist& p, const PlaylistPageLayout& layout) {
+    const double side = layout.coverSize;
     auto weak = weakThis<PlaylistPageState>();
     auto with = [weak](std::function<void(PlaylistPageState&)> fn) {
       return [weak, fn = std::move(fn)] {
@@ -442,10 +472,15 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
             translate("Сменить обложку"),
             kit::mouseRegion(
                 {.cursor = "pointer"},
-                kit::gestureDetector(std::move(coverTap),
-                                     kit::sizedBox(side, side,
-                                                   kit::clipRRect(kit::BorderRadius::circular(22),
-                                                                  heroCover(c, p, side)))))),
+                kit::gestureDetector(
+                    std::move(coverTap),
+                    kit::sizedBox(
+                        side, side,
+                        kit::stack(
+                            {kit::fill(kit::clipRRect(kit::BorderRadius::circular(22),
+                                                      heroCover(c, p, side))),
+                             kit::positioned({.right = 8, .bottom = 8}, cameraBadge(c, side))},
+                            kit::Alignment::topLeft(), kit::StackFit::expand))))),
         kit::sizedBox(std::nullopt, 14),
         kit::text(p.name, libraryText(24, 800, argb(c.onSurface)),
                   {.align = kit::TextAlign::center, .maxLines = 2}),
@@ -455,17 +490,19 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     if (!p.tracks.empty()) {
       kit::Children buttons{
           libraryActionButton(c, "play_arrow", translate("Слушать"), true, true,
-                              with([](PlaylistPageState& s) { s.play(false, 0); })),
-          kit::sizedBox(10, std::nullopt),
+                              with([](PlaylistPageState& s) { s.play(false, 0); }),
+                              layout.compactButtons),
+          kit::sizedBox(layout.compactButtons ? 8 : 10, std::nullopt),
           libraryActionButton(c, "shuffle", translate("Перемешать"), false, true,
-                              with([](PlaylistPageState& s) { s.play(true, 0); }))};
+                              with([](PlaylistPageState& s) { s.play(true, 0); }),
+                              layout.compactButtons)};
       // The whole playlist for offline play, when any of it can be downloaded.
       const bool downloadable = std::any_of(p.tracks.begin(), p.tracks.end(),
                                             [](const core::Track& t) { return t.source != "local"; });
       if (downloadable && libraryDownloadsHooks().offlineButton) {
-        buttons.push_back(kit::sizedBox(10, std::nullopt));
+        buttons.push_back(kit::sizedBox(layout.compactButtons ? 8 : 10, std::nullopt));
         buttons.push_back(libraryDownloadsHooks().offlineButton(p.id, p.name, p.tracks,
-                                                                window.width < 380 ? 36 : 44));
+                                                                layout.compactButtons ? 36 : 44));
       }
       children.push_back(kit::sizedBox(std::nullopt, 14));
       children.push_back(kit::row(std::move(buttons),
@@ -505,6 +542,13 @@ double playlistCoverSize(double width, double height) {
   if (height < 500) return 112;
   if (height >= 640 && width >= 340) return 200;
   return 152;
+}
+
+PlaylistPageLayout playlistPageLayout(double width, double height) {
+  return {.coverSize = playlistCoverSize(width, height),
+          .compactButtons = width < 380,
+          .compactHeader = width < 360,
+          .compactSearch = height < 460};
 }
 
 }  // namespace zevo::ui

@@ -26,4 +26,16 @@ kit::ViewPtr playlistPage(std::string playlistId);
 // 640 px of height and 340 px of width, else 152.
 double playlistCoverSize(double width, double height);
 
+// The page's size rules for a window: the cover side, smaller hero buttons
+// below 380 px of width, denser header buttons below 360 px of width and a
+// lower search field below 460 px of height.
+struct PlaylistPageLayout {
+  double coverSize = 200;
+  bool compactButtons = false;
+  bool compactHeader = false;
+  bool compactSearch = false;
+  bool operator==(const PlaylistPageLayout&) const = default;
+};
+PlaylistPageLayout playlistPageLayout(double width, double height);
+
 }  // namespace zevo::ui

@@ -149,6 +149,21 @@ class TrackListState : public kit::State<TrackListViewImpl> {
       kit::ScrollOptions o;
       o.controller = s.scrollController ? s.scrollController : ownScroll_;
       auto weak = weakThis<TrackListState>();
+      if (s.leading) {
+        // Item 0 is the leading view; rows follow, measured as they come.
+        kit::MeasuredListOptions m;
+        m.estimate = [extent, first = s.leadingEstimate](int i, double) {
+          return i == 0 ? first : extent + 3;
+        };
+        return kit::measuredListView(
+            n + 1,
+            [weak](kit::BuildContext&, int i) -> kit::ViewPtr {
+              auto self = weak.lock();
+              if (!self) return kit::sizedBox(std::nullopt, std::nullopt);
+              return i == 0 ? self->view().opts.leading : self->rowWithGap(i - 1);
+            },
+            std::move(m), o);
+      }
       return kit::listView(n, extent + 3, [weak](kit::BuildContext&, int i) -> kit::ViewPtr {
         auto self = weak.lock();
         if (!self) return kit::sizedBox(std::nullopt, std::nullopt);

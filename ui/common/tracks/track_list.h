@@ -42,6 +42,10 @@ struct TrackListOptions {
   // built), scrolled by this controller (made by the list when null).
   bool lazy = false;
   std::shared_ptr<kit::ScrollController> scrollController;
+  // Lazy lists: a view above the first row that scrolls with the rows (a
+  // page's hero), about `leadingEstimate` px high before it is measured.
+  kit::ViewPtr leading;
+  double leadingEstimate = 320;
   // Every row passes through it when given.
   std::function<kit::ViewPtr(int index, kit::ViewPtr row)> rowWrapper;
   // Replaces the track menu of the menu button and the long press.

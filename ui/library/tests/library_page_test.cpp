@@ -610,6 +610,94 @@ TEST_F(LibraryPageOnCore, ThePlaylistPageAtEachCoverSizeWithItsSearchAndSelectio
   }
 }
 
+// The size rules at their edges: denser header buttons below 360 px of
+// width (34 px instead of 40), smaller hero buttons below 380 px, a lower
+// search field below 460 px of height; drawn on either side of each edge.
+TEST_F(LibraryPageOnCore, ThePlaylistPageTightensItsHeaderAndSearchInSmallWindows) {
+  struct Rule {
+    double w, h;
+    PlaylistPageLayout layout;
+  };
+  const Rule rules[] = {
+      {1000, 700, {200, false, false, false}}, {380, 700, {200, false, false, false}},
+      {379, 700, {200, true, false, false}},   {360, 700, {200, true, false, false}},
+      {359, 700, {200, true, true, false}},    {339, 700, {152, true, true, false}},
+      {1000, 460, {112, false, false, false}}, {1000, 459, {112, false, false, true}},
+  };
+  for (const Rule& r : rules)
+    EXPECT_EQ(playlistPageLayout(r.w, r.h), r.layout) << r.w << " x " << r.h;
+
+  installMenusModule();
+  const std::string id = playlistIdOf("Дорога домой");
+  ASSERT_FALSE(id.empty());
+  struct Shot {
+    const char* name;
+    const char* lang;
+    kit::Size size;
+    bool search;
+    double button;  // the header's button side
+  };
+  const Shot shots[] = {
+      {"playlist_page_narrow_ru_359", "ru", {359, 700}, false, 34},
+      {"playlist_page_narrow_ru_360", "ru", {360, 700}, false, 40},
+      {"playlist_page_narrow_en_359", "en", {359, 700}, false, 34},
+      {"playlist_page_narrow_en_360", "en", {360, 700}, false, 40},
+      {"playlist_page_low_search_ru_459", "ru", {1000, 459}, true, 40},
+      {"playlist_page_low_search_ru_460", "ru", {1000, 460}, true, 40},
+      {"playlist_page_low_search_en_459", "en", {1000, 459}, true, 40},
+      {"playlist_page_low_search_en_460", "en", {1000, 460}, true, 40},
+  };
+  for (const Shot& s : shots) {
+    SCOPED_TRACE(s.name);
+    i18n::uiLanguage().set(s.lang);
+    showView(playlistPage(id), s.size);
+    ASSERT_TRUE(showsText("Morning"));
+    if (s.search) {
+      tapText("search");
+      settleFrames();
+      ASSERT_NE(root_.focusManager().textInput(), nullptr) << "the field takes the focus";
+      // The pointer leaves the toggle: no tooltip over the field.
+      kit::testing::FakePointer mouse(root_, 1, kit::PointerDeviceKind::mouse);
+      mouse.hover({4, s.size.height - 4});
+      clock_.advance(600ms);
+    }
+    settleFrames();
+    std::vector<kit::Offset> buttons;
+    boxesOfSize(root_.renderRoot(), {s.button, s.button}, {0, 0}, &buttons);
+    EXPECT_GE(buttons.size(), 3u) << "search, cover and delete at " << s.button << " px";
+    EXPECT_TRUE(golden(s.name));
+  }
+}
+
+// The hero scrolls with the rows: in a low window a drag up moves
+// "Слушать" up with the list.
+TEST_F(LibraryPageOnCore, ThePlaylistPagesHeroScrollsAwayWithTheRows) {
+  const core::Playlist list = await(native::createPlaylist("Длинный"));
+  for (int i = 0; i < 12; ++i)
+    await(native::addTrackToPlaylist(
+        list.id, track(std::to_string(60 + i), "Row " + std::to_string(i), "R", 100)));
+  showView(playlistPage(list.id), {1000, 480});
+  ASSERT_TRUE(showsText("Row 0"));
+  settleFrames();
+  kit::Offset before{0, 0}, after{0, 0};
+  ASSERT_TRUE(centreOf(root_.renderRoot(), "Слушать", {0, 0}, &before));
+  EXPECT_FALSE(hasText("Row 11"));
+  kit::testing::FakePointer finger(root_, 3, kit::PointerDeviceKind::touch);
+  finger.down({700, 420});
+  for (int y = 400; y >= 120; y -= 20) {
+    clock_.advance(16ms);
+    finger.moveTo({700, double(y)});
+    frame();
+  }
+  finger.up();
+  settleFrames();
+  if (centreOf(root_.renderRoot(), "Слушать", {0, 0}, &after)) {
+    EXPECT_LT(after.y, before.y - 150);
+  }
+  EXPECT_TRUE(showsText("Row 6"));
+  await(native::deletePlaylist(list.id));
+}
+
 // Three changes of the library 30 ms apart cost one reload, 90 ms after
 // the last of them.
 TEST_F(LibraryPageOnCore, ThePlaylistPageFoldsABurstOfChangesIntoOneReload) {

@@ -46,10 +46,10 @@ class ToolbarButtonState : public kit::State<ShellToolbarButton> {
                                 : hovered_ ? c.onSurface
                                            : c.onSurfaceVariant;
     kit::BoxDecoration d;
-    d.borderRadius = kit::BorderRadius::circular(12);
+    d.borderRadius = kit::BorderRadius::circular(v.dense ? 10 : 12);
     if (hovered_) d.color = withAlpha(c.onSurface, 0.06);
-    kit::Children layers{
-        kit::fill(kit::decorated(d, kit::center(shellIcon(v.icon, 22, argb(glyph), v.filled))))};
+    kit::Children layers{kit::fill(kit::decorated(
+        d, kit::center(shellIcon(v.icon, v.dense ? 20 : 22, argb(glyph), v.filled))))};
     if (const std::string badge = badgeText(v.badgeCount); !badge.empty()) {
       kit::BoxDecoration b;
       b.color = argb(c.error);
@@ -77,8 +77,10 @@ class ToolbarButtonState : public kit::State<ShellToolbarButton> {
     hover.cursor = "pointer";
     hover.onEnter = [this](const kit::PointerEvent&) { setHovered(true); };
     hover.onExit = [this](const kit::PointerEvent&) { setHovered(false); };
+    const double side = v.dense ? 34 : 40;
     ViewPtr body = kit::sizedBox(
-        40, 40, kit::stack(std::move(layers), kit::Alignment::topLeft(), kit::StackFit::expand));
+        side, side,
+        kit::stack(std::move(layers), kit::Alignment::topLeft(), kit::StackFit::expand));
     if (pressed_) body = kit::transform(kit::Transform2D::scaling(0.92, 0.92), body);
     return kit::tooltip(
         v.tooltip, kit::mouseRegion(std::move(hover), kit::gestureDetector(std::move(g), body)));
@@ -102,7 +104,7 @@ std::unique_ptr<kit::StateBase> ShellToolbarButton::createState() const {
 }
 
 ViewPtr shellToolbarButton(std::string tooltip, std::string icon, bool selected,
-                           std::function<void()> onTap, int badgeCount, bool filled) {
+                           std::function<void()> onTap, int badgeCount, bool filled, bool dense) {
   auto b = std::make_shared<ShellToolbarButton>();
   b->tooltip = std::move(tooltip);
   b->icon = std::move(icon);
@@ -110,6 +112,7 @@ ViewPtr shellToolbarButton(std::string tooltip, std::string icon, bool selected,
   b->onTap = std::move(onTap);
   b->badgeCount = badgeCount;
   b->filled = filled;
+  b->dense = dense;
   return b;
 }
 

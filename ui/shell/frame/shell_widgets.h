@@ -35,7 +35,8 @@ std::string badgeText(int count);
 // glyph in the primary colour when selected (on-surface while hovered,
 // on-surface-variant otherwise), a badge in the error colour 3 px in from
 // the top-right corner while badgeCount > 0, the hand cursor, 0.92 scale
-// while pressed and the tooltip.
+// while pressed and the tooltip. Dense: 34 × 34 with a 20 px glyph, for
+// narrow windows.
 class ShellToolbarButton : public kit::StatefulView {
  public:
   std::string tooltip;  // already translated
@@ -44,12 +45,13 @@ class ShellToolbarButton : public kit::StatefulView {
   bool selected = false;
   std::function<void()> onTap;
   int badgeCount = 0;
+  bool dense = false;
   std::unique_ptr<kit::StateBase> createState() const override;
 };
 
 kit::ViewPtr shellToolbarButton(std::string tooltip, std::string icon, bool selected,
                                 std::function<void()> onTap, int badgeCount = 0,
-                                bool filled = false);
+                                bool filled = false, bool dense = false);
 
 // The 8 px strip between a column and the centre column: a horizontal drag
 // reports its start, each movement (dx) and its end (also on cancel, and
