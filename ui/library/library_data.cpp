@@ -9,8 +9,18 @@
 
 namespace zevo::ui {
 
-LibrarySnapshot& libraryCache() {
-  static LibrarySnapshot cache;
+LibraryCache& LibraryCache::operator=(LibrarySnapshot snapshot) {
+  auto keys = std::make_shared<std::set<std::string>>();
+  for (const auto& t : snapshot.favourites) keys->insert(t.key());
+  snapshot_ = std::make_shared<const LibrarySnapshot>(std::move(snapshot));
+  keys_ = std::move(keys);
+  return *this;
+}
+
+void LibraryCache::clear() { *this = LibrarySnapshot{}; }
+
+LibraryCache& libraryCache() {
+  static LibraryCache cache;
   return cache;
 }
 

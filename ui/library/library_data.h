@@ -5,6 +5,7 @@
 // marks. Main thread only.
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -22,7 +23,21 @@ struct LibrarySnapshot {
   std::vector<core::Playlist> playlists;  // in the core's order
   std::vector<core::Track> favourites;    // in the core's order
 };
-LibrarySnapshot& libraryCache();
+// The library as last read, shared by the pages that open on it (none
+// copies it) with the keys of its favourites, worked out when it is stored.
+class LibraryCache {
+ public:
+  LibraryCache& operator=(LibrarySnapshot snapshot);
+  void clear();
+  const std::shared_ptr<const LibrarySnapshot>& snapshot() const { return snapshot_; }
+  const std::shared_ptr<const std::set<std::string>>& favouriteKeys() const { return keys_; }
+
+ private:
+  std::shared_ptr<const LibrarySnapshot> snapshot_ = std::make_shared<const LibrarySnapshot>();
+  std::shared_ptr<const std::set<std::string>> keys_ =
+      std::make_shared<const std::set<std::string>>();
+};
+LibraryCache& libraryCache();
 
 // Trimmed and lower-cased (Unicode).
 std::string libraryQuery(std::string_view query);

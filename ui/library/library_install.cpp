@@ -85,7 +85,7 @@ void installLibraryPages(ShellSlots& slots) {
   wireTilesLayoutSync(syncService());
 
   addUserStateReset([]() -> kit::Task<void> {
-    libraryCache() = {};
+    libraryCache().clear();
     TilesLayout::shared().reset();
     co_return;
   });

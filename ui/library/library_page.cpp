@@ -50,12 +50,6 @@ constexpr double kPageInset = 22;
 using SharedTracks = std::shared_ptr<const std::vector<core::Track>>;
 constexpr double kHeaderActiveOffset = 300;
 
-std::set<std::string> keysOf(const std::vector<core::Track>& tracks) {
-  std::set<std::string> out;
-  for (const auto& t : tracks) out.insert(t.key());
-  return out;
-}
-
 kit::Task<void> ignoringFailure(kit::Task<void> t) {
   try {
     co_await std::move(t);
@@ -66,9 +60,12 @@ kit::Task<void> ignoringFailure(kit::Task<void> t) {
 class LibraryPageState : public kit::State<LibraryPage> {
  public:
   void initState() override {
-    data_ = std::make_shared<const LibrarySnapshot>(libraryCache());
+    // The cached library and its favourite keys are shared, not copied:
+    // 2,000 favourites cost the first frame a few milliseconds otherwise.
+    data_ = libraryCache().snapshot();
     sharedLists_.clear();
-    favouriteKeys_ = keysOf(data_->favourites);
+    favouriteKeys_ = libraryCache().favouriteKeys();
+    likedNow_.clear();
     loaded_ = !data_->favourites.empty() || !data_->playlists.empty();
     scroll_ = std::make_shared<kit::ScrollController>();
     scrollSub_ = scroll_->listen([this] { updateScrollFlag(); });
@@ -194,12 +191,13 @@ class LibraryPageState : public kit::State<LibraryPage> {
     try {
       LibrarySnapshot fresh = co_await loadLibrarySnapshot();
       std::vector<std::string> order = layout.updateCounts(libraryCounts(fresh));
-      libraryCache() = fresh;
+      libraryCache() = std::move(fresh);
       if (!mounted()) co_return;
       setState([&] {
-        data_ = std::make_shared<const LibrarySnapshot>(std::move(fresh));
+        data_ = libraryCache().snapshot();
         sharedLists_.clear();
-        favouriteKeys_ = keysOf(data_->favourites);
+        favouriteKeys_ = libraryCache().favouriteKeys();
+        likedNow_.clear();
         tileOrder_ = std::move(order);
         loaded_ = true;
       });
@@ -226,7 +224,7 @@ class LibraryPageState : public kit::State<LibraryPage> {
 
   kit::Task<void> toggleLike(core::Track track) {
     const std::string key = track.key();
-    const bool wasLiked = favouriteKeys_.count(key) > 0;
+    const bool wasLiked = isLiked(key);
     setState([&] { setLiked(key, !wasLiked); });
     try {
       const bool liked = co_await libraryBackend().toggleFavourite(track);
@@ -237,12 +235,11 @@ class LibraryPageState : public kit::State<LibraryPage> {
     }
   }
 
-  void setLiked(const std::string& key, bool liked) {
-    if (liked) {
-      favouriteKeys_.insert(key);
-    } else {
-      favouriteKeys_.erase(key);
-    }
+  // A like changed here holds over the loaded keys until the next reload.
+  void setLiked(const std::string& key, bool liked) { likedNow_[key] = liked; }
+  bool isLiked(const std::string& key) const {
+    if (auto it = likedNow_.find(key); it != likedNow_.end()) return it->second;
+    return favouriteKeys_->contains(key);
   }
 
   void widthChanged(double w) {
@@ -501,7 +498,7 @@ class LibraryPageState : public kit::State<LibraryPage> {
     r.at = at;
     r.playlistId = playlistId;
     r.inFavourites = inFavourites;
-    r.liked = favouriteKeys_.contains(track.key());
+    r.liked = isLiked(track.key());
     r.downloadedKeys = downloaded_;
     auto weak = weakThis<LibraryPageState>();
     r.toggleLike = [weak, track] {
@@ -532,7 +529,7 @@ class LibraryPageState : public kit::State<LibraryPage> {
     m.track = t;
     m.current = currentUrl_ && !t.url.empty() && *currentUrl_ == t.url;
     m.playing = m.current && playing_;
-    m.favourite = favouriteKeys_.count(t.key()) > 0;
+    m.favourite = isLiked(t.key());
     m.downloaded = downloaded_.count(t.key()) > 0;
     auto weak = weakThis<LibraryPageState>();
     auto with = [weak](std::function<void(LibraryPageState&)> fn) {
@@ -834,18 +831,19 @@ class LibraryPageState : public kit::State<LibraryPage> {
     auto weak = weakThis<LibraryPageState>();
     const bool any = !tracks.empty();
     const int first = shown.empty() ? 0 : shown.front();
-    auto list = tracks;
+    // The buttons share the collection's list; it is copied only when played.
+    SharedTracks list = sharedTracksOf(id);
     kit::Children buttons{
         libraryActionButton(c, "play_arrow", translate("Играть"), true, any,
                             [weak, list, first] {
                               if (auto s = weak.lock(); s && s->mounted())
-                                s->playTracks(list, first);
+                                s->playTracks(*list, first);
                             }),
         kit::sizedBox(10, std::nullopt),
         libraryActionButton(c, "shuffle", translate("Перемешать"), false, any,
                             [list] {
-                              if (ShellPlayback* p = playerControllerOrNull(); p && !list.empty())
-                                kit::spawn(ignoringFailure(p->playQueueShuffled(list)));
+                              if (ShellPlayback* p = playerControllerOrNull(); p && !list->empty())
+                                kit::spawn(ignoringFailure(p->playQueueShuffled(*list)));
                             }),
         kit::sizedBox(6, std::nullopt)};
     if (const auto& offline = libraryDownloadsHooks().offlineButton; offline && !id.empty()) {
@@ -883,7 +881,9 @@ class LibraryPageState : public kit::State<LibraryPage> {
   std::shared_ptr<const LibrarySnapshot> data_ = std::make_shared<const LibrarySnapshot>();
   std::map<std::string, SharedTracks> sharedLists_;  // into data_
   std::vector<std::string> tileOrder_;
-  std::set<std::string> favouriteKeys_, offline_, downloaded_;
+  std::shared_ptr<const std::set<std::string>> favouriteKeys_;
+  std::map<std::string, bool> likedNow_;
+  std::set<std::string> offline_, downloaded_;
   bool loaded_ = false, reloading_ = false, reloadPending_ = false;
   bool headerActive_ = true;
   std::string lastQuery_;

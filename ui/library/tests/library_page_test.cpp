@@ -174,7 +174,7 @@ class LibraryPageOnCore : public ::testing::Test {
     i18n::uiLanguage().set("ru");
     // Outside the year in review: no year banner in the pictures.
     statsWallClock() = [] { return localDateMs(2026, 3, 11) + 12 * 3600 * 1000; };
-    libraryCache() = {};
+    libraryCache().clear();
     TilesLayout::useStoreForTesting(&settings_);
     saved_ = playlistBackend();
     savedLibrary_ = libraryBackend();
