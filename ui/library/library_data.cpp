@@ -17,7 +17,9 @@ LibraryCache& LibraryCache::operator=(LibrarySnapshot snapshot) {
   return *this;
 }
 
-void LibraryCache::clear() { *this = LibrarySnapshot{}; }
+void LibraryCache::clear() {
+  *this = LibrarySnapshot{};
+}
 
 LibraryCache& libraryCache() {
   static LibraryCache cache;
