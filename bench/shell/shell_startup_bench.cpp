@@ -13,11 +13,16 @@
 // Memory: Rss and Pss summed over the program's process tree from
 // /proc/<pid>/smaps_rollup, 5 s after exec.
 //
-// Usage: bench_shell_startup [--runs N] [--maps] [--also LABEL=PATH ...]
+// Usage: bench_shell_startup [--runs N] [--maps] [--sign-in] [--also LABEL=PATH ...]
 //                            [zevo|strawberry|rhythmbox ...]
 // --also adds another build of zevo_music to the same turns (a before/after).
-// Goals: ours first frame < 180 ms and <= 0.35x Strawberry's time to its
-// window; ours RSS <= 80 MB. Exit status 2 when a goal is missed.
+// --sign-in gives our builds a configured service (the fake maker's service
+// on 127.0.0.1) and no stored session, so their first frame is the sign-in
+// page; the run checks that the page asked the service for its sign-in
+// methods.
+// Goals: ours first frame < 180 ms (with --sign-in: <= 250 ms) and <= 0.35x
+// Strawberry's time to its window; ours RSS <= 80 MB. Exit status 2 when a
+// goal is missed.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -32,6 +37,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -39,6 +45,9 @@
 
 #include "bench/shell/process_memory.h"
 #include "bench/shell/x_watch.h"
+#include "tests/support/fake_account.h"
+#include "tests/support/fake_service.h"
+#include "tests/support/fake_user_data.h"
 
 namespace {
 
@@ -46,7 +55,7 @@ namespace fs = std::filesystem;
 using zevo::bench::XWatch;
 using Clock = std::chrono::steady_clock;
 constexpr auto kSample = std::chrono::seconds(5);
-constexpr double kFrameGoalMs = 180;
+constexpr double kFrameGoalMs = 180, kSignInFrameGoalMs = 250;
 
 double msBetween(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
@@ -56,6 +65,7 @@ struct Program {
   std::string key;
   std::string path;
   fs::path home;  // private HOME, kept across this program's runs
+  std::vector<std::string> env;  // more of its environment
 };
 
 struct Run {
@@ -201,6 +211,7 @@ std::vector<std::string> programEnv(const Program& p, const Session& s, const fs
       "GDK_BACKEND=x11",
       "QT_QPA_PLATFORM=xcb",
   };
+  env.insert(env.end(), p.env.begin(), p.env.end());
   return env;
 }
 
@@ -329,7 +340,7 @@ std::string cell(double v, const char* fmt = "%.0f") {
 
 int main(int argc, char** argv) {
   int runs = 5;
-  bool maps = false;
+  bool maps = false, signIn = false;
   std::vector<std::string> wanted;
   std::vector<std::pair<std::string, std::string>> also;
   for (int i = 1; i < argc; ++i) {
@@ -345,6 +356,8 @@ int main(int argc, char** argv) {
       runs = std::max(1, std::atoi(argv[++i]));
     } else if (!std::strcmp(argv[i], "--maps")) {
       maps = true;
+    } else if (!std::strcmp(argv[i], "--sign-in")) {
+      signIn = true;
     } else {
       wanted.push_back(argv[i]);
     }
@@ -356,6 +369,21 @@ int main(int argc, char** argv) {
   const fs::path dir(tmpl);
   const fs::path alsa = dir / "asound.conf";
   std::ofstream(alsa) << "pcm.!default { type null }\n";
+
+  // The sign-in page's service: accounts, but no session for our builds.
+  std::unique_ptr<zevo::test::FakeService> service;
+  std::unique_ptr<zevo::test::FakeUserData> userData;
+  std::unique_ptr<zevo::test::FakeAccount> accounts;
+  std::vector<std::string> ourEnv;
+  if (signIn) {
+    service = std::make_unique<zevo::test::FakeService>();
+    userData = std::make_unique<zevo::test::FakeUserData>(*service);
+    accounts = std::make_unique<zevo::test::FakeAccount>(*service, *userData);
+    accounts->add_account("anna", "secret-pass", 7, "anna@example.org");
+    ourEnv.push_back("ZEVO_SERVICE_URL=" + service->base_url());
+    std::printf("zevo builds: service %s, no session (first frame: the sign-in page)\n",
+                service->base_url().c_str());
+  }
 
   std::vector<std::pair<std::string, std::string>> candidates = {
       {"zevo", ZEVO_BIN_DIR "/zevo_music"},
@@ -369,7 +397,7 @@ int main(int argc, char** argv) {
       std::printf("%-11s not installed (scripts/install-deps --bench)\n", key.c_str());
       continue;
     }
-    Program p{key, *path, dir / key};
+    Program p{key, *path, dir / key, key == "zevo" ? ourEnv : std::vector<std::string>{}};
     makeHome(p.home);
     programs.push_back(p);
   }
@@ -379,7 +407,7 @@ int main(int argc, char** argv) {
       std::printf("%-11s not found at %s\n", key.c_str(), name.c_str());
       continue;
     }
-    Program p{key, *path, dir / key};
+    Program p{key, *path, dir / key, ourEnv};
     makeHome(p.home);
     programs.push_back(p);
   }
@@ -422,10 +450,13 @@ int main(int argc, char** argv) {
   }
   bool ok = true;
   if (ours) {
-    const bool fast = ours->frame_ms >= 0 && ours->frame_ms < kFrameGoalMs;
+    const double goal = signIn ? kSignInFrameGoalMs : kFrameGoalMs;
+    const bool fast =
+        ours->frame_ms >= 0 && (signIn ? ours->frame_ms <= goal : ours->frame_ms < goal);
     const bool small = ours->rss_mb >= 0 && ours->rss_mb <= 80;
-    std::printf("\nzevo first frame on screen: %s ms (goal < %.0f ms): %s\n",
-                cell(ours->frame_ms).c_str(), kFrameGoalMs, fast ? "met" : "MISSED");
+    std::printf("\nzevo first frame on screen%s: %s ms (goal %s %.0f ms): %s\n",
+                signIn ? " (sign-in page)" : "", cell(ours->frame_ms).c_str(), signIn ? "<=" : "<",
+                goal, fast ? "met" : "MISSED");
     std::printf("zevo RSS: %s MB (goal <= 80 MB): %s\n", cell(ours->rss_mb, "%.1f").c_str(),
                 small ? "met" : "MISSED");
     ok = fast && small;
@@ -435,6 +466,12 @@ int main(int argc, char** argv) {
                   ratio <= 0.35 ? "met" : "MISSED");
       ok = ok && ratio <= 0.35;
     }
+  }
+  if (signIn) {
+    // Every measured and warming launch of ours builds the sign-in page.
+    const std::size_t asked = service->requests_to("GET", "/api/auth/methods").size();
+    std::printf("sign-in page asked for its methods: %zu times\n", asked);
+    ok = ok && asked > 0;
   }
   std::error_code ec;
   fs::remove_all(dir, ec);
