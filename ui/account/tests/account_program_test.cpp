@@ -42,8 +42,8 @@ using zevo::test::run_tool;
 constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
 // The sidebar's account card in the 1280 × 820 window.
 constexpr int kAccountCardX = 125, kAccountCardY = 690;
-// The sidebar's "Обратная связь" and the feedback dialog's account button.
-constexpr int kFeedbackX = 100, kFeedbackY = 491, kFeedbackAccountX = 822, kFeedbackAccountY = 217;
+// The sidebar's "Обратная связь".
+constexpr int kFeedbackX = 100, kFeedbackY = 491;
 // The fill of anna's picture (served by the fake), unlike anything the
 // theme paints.
 constexpr std::uint32_t kAvatarFill = 0x18d4a0;
@@ -369,10 +369,13 @@ TEST_F(AccountProgramTest, TheFeedbackDialogsAccountButtonOpensTheUsersAccountPa
   const std::string token = signInByTyping();
   ASSERT_FALSE(token.empty()) << log();
   ASSERT_TRUE(clickAt(kFeedbackX, kFeedbackY));
-  ASSERT_FALSE(zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s).empty());
+  // The dialog's send button spans its width; the account button sits in
+  // the header above its end.
+  const auto send = restingBox(kPrimaryFill, 150, 230, 30s);
   save("50_feedback");
+  ASSERT_TRUE(send) << "no feedback dialog";
   const std::size_t asked = service_.requests_to("GET", "/api/me").size();
-  ASSERT_TRUE(clickAt(kFeedbackAccountX, kFeedbackAccountY));
+  ASSERT_TRUE(clickAt(send->x1 - 54, send->y0 - 360));
   // The page asks for the user afresh and shows her picture, large.
   ASSERT_TRUE(waitFor([&] { return service_.requests_to("GET", "/api/me").size() > asked; }, 40s))
       << "the account page did not load the user";
