@@ -91,7 +91,9 @@ kit::Task<void> Startup::run(StartupSteps steps) {
     try {
       if (!s->settings || !self->player_) co_return;
       auto stored = co_await s->settings->get("audio_fade");
-      self->player_->setCrossfadeSeconds(parseCrossfadeSeconds(stored));
+      const int seconds = parseCrossfadeSeconds(stored);
+      self->player_->setCrossfadeSeconds(seconds);
+      fmt::print(stderr, "[app] crossfade {} s\n", seconds);
     } catch (...) {
     }
   };

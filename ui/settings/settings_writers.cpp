@@ -151,7 +151,10 @@ void setStreamQuality(const SettingsWriters& w, std::string requested) {
 
 void setCrossfade(const SettingsWriters& w, int seconds) {
   seconds = std::max(0, seconds);
-  if (PlayerController* p = playerOf(w)) p->setCrossfadeSeconds(seconds);
+  if (PlayerController* p = playerOf(w)) {
+    p->setCrossfadeSeconds(seconds);
+    fmt::print(stderr, "[settings] crossfade {} s\n", p->crossfadeSeconds());
+  }
   kit::spawn(storeOnly(w.store, "audio_fade", std::to_string(seconds)));
 }
 

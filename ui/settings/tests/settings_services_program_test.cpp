@@ -2,8 +2,9 @@
 // - the storage tab's "512 MB" reaches the core at once (the audio cache
 //   folder is cut down to it), "Очистить" empties that folder and leaves
 //   the downloads, and after a restart the stored limit acts on the core
-//   again before anything is clicked; a crossfade of 3 s is stored and
-//   shown again after the restart;
+//   again before anything is clicked; a crossfade of 3 s reaches the
+//   player at once and from the store after the restart, and is shown
+//   again;
 // - signed in against the fake service, a bug report typed into the
 //   feedback view opened from the sidebar reaches the service with its
 //   diagnostics and without the token or the home folder, the success
@@ -172,6 +173,9 @@ TEST_F(SettingsServicesProgramTest, TheCacheLimitActsOnTheCoreAndAgainAfterARest
     ASSERT_TRUE(click(app, kPlaybackTabX, kTabY));
     ASSERT_TRUE(click(app, kFade3X, kFadeY));
     EXPECT_TRUE(stored("audio_fade", "3"));
+    EXPECT_TRUE(zevo::test::pump_until(
+        [&] { return app.log().find("[settings] crossfade 3 s") != std::string::npos; }, 10000))
+        << "the player's crossfade did not change";
     settled(app, "05_crossfade_3");
     playbackBefore = page(app);
   }
@@ -186,6 +190,9 @@ TEST_F(SettingsServicesProgramTest, TheCacheLimitActsOnTheCoreAndAgainAfterARest
     EXPECT_TRUE(zevo::test::pump_until([&] { return audioBytes(cacheDir()) <= 512 * kMiB; }, 20000))
         << "after the restart the core kept " << audioBytes(cacheDir()) / kMiB << " MiB";
     EXPECT_TRUE(fs::exists(offlineDir() / "soundcloud_9.audio"));
+    EXPECT_TRUE(zevo::test::pump_until(
+        [&] { return app.log().find("[app] crossfade 3 s") != std::string::npos; }, 10000))
+        << "the player started without the stored crossfade";
     // The playback tab reads the crossfade back.
     ASSERT_TRUE(app.clickAt(kSidebarX, kSettingsY));
     ASSERT_TRUE(zevo::test::pump_until([&] { return sidebarSelected(app, kSettingsY); }, 10000));
