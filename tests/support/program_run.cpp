@@ -19,6 +19,13 @@ constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
 
 }  // namespace
 
+std::filesystem::path test_shots_dir(const std::string& name) {
+  const std::filesystem::path dir =
+      std::filesystem::path(ZEVO_BIN_DIR).parent_path() / "test-shots" / name;
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
 ProgramRun::ProgramRun(const std::string& display, const std::filesystem::path& home,
                        const Options& options)
     : display_(display), home_(home) {
@@ -151,8 +158,24 @@ bool ProgramRun::clickAt(int x, int y, int button) {
   return click_at_rest(display_, window_, x, y, button);
 }
 
+bool ProgramRun::moveTo(int x, int y) {
+  return run_tool({"xdotool", "mousemove", "--window", std::to_string(window_), std::to_string(x),
+                   std::to_string(y)},
+                  display_)
+      .has_value();
+}
+
 bool ProgramRun::key(const std::string& name) {
   return run_tool({"xdotool", "key", name}, display_).has_value();
+}
+
+bool ProgramRun::handOver(const std::vector<std::string>& args) {
+  GSubprocess* second =
+      spawn_private_program(ZEVO_BIN_DIR "/zevo_music", args, display_, home_, std::nullopt);
+  if (!second) return false;
+  const bool ended = g_subprocess_wait(second, nullptr, nullptr);
+  g_object_unref(second);
+  return ended;
 }
 
 std::optional<WindowBox> ProgramRun::geometry() const {

@@ -23,6 +23,10 @@ struct WindowBox {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
+// The folder build/test-shots/`name` (made when missing), where a program
+// test keeps the pictures it always takes.
+std::filesystem::path test_shots_dir(const std::string& name);
+
 class ProgramRun {
  public:
   struct Options {
@@ -49,6 +53,8 @@ class ProgramRun {
   // title; none when the player does not answer.
   std::optional<std::string> property(const char* name);
   bool clickAt(int x, int y, int button = 1);
+  // Moves the pointer to a point of the window (off a hovered view).
+  bool moveTo(int x, int y);
   bool key(const std::string& name);
   bool type(const std::string& text);
   // Raises the window over the other programs' windows on the display and
@@ -60,6 +66,9 @@ class ProgramRun {
   // `server` was asked for it, clicks the first quick result until the
   // player plays (the list may still be on its way); true when it plays.
   bool playFirstQuickResult(const TestServer& server, const std::string& query);
+  // A second start with `args`: it hands them to the running program and
+  // ends; true when it ran to its end.
+  bool handOver(const std::vector<std::string>& args);
   // The window's place and size; none when xdotool cannot tell.
   std::optional<WindowBox> geometry() const;
   unsigned long window() const { return window_; }

@@ -10,22 +10,21 @@
 // also in the full-screen player's "Текст" tab and the now-playing page's
 // lyrics column. Signed in, a lyric line typed
 // in the search finds its song through the service and its card plays it.
-#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/support/dbus_session.h"
 #include "tests/support/fake_lyrics.h"
 #include "tests/support/fake_service.h"
 #include "tests/support/fake_user_data.h"
+#include "tests/support/main_loop.h"
 #include "tests/support/private_x.h"
+#include "tests/support/program_run.h"
 #include "tests/support/program_session.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
@@ -36,13 +35,12 @@ namespace zevo::ui::test {
 namespace {
 
 using namespace std::chrono_literals;
+using zevo::test::poll_until;
 using zevo::test::Reply;
 
-constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
-// In window coordinates of the 1280 × 820 window: the search field, the
-// first quick result and the side panel's "Текст" tab.
+// In window coordinates of the 1280 × 820 window: the search field and the
+// side panel's "Текст" tab.
 constexpr int kFieldX = 540, kFieldY = 68;
-constexpr int kFirstResultY = 102 + 8 + 2 * 48 + 9 + 30;
 constexpr int kLyricsTabX = 1097, kTabsY = 66;
 // The side panel's lyrics options button and its menu's "Позже на 0,5 с".
 constexpr int kOptionsX = 1239, kOptionsY = 699;
@@ -71,17 +69,6 @@ constexpr double kLead = 0.22;
 // How far the time played may be from the time since the start was seen.
 constexpr double kSlack = 0.7;
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
 // Every outside lyrics source on `server`, under its own path.
 std::vector<std::unique_ptr<zevo::test::EnvGuard>> lyricsHostsAt(
     const zevo::test::TestServer& server) {
@@ -93,34 +80,8 @@ std::vector<std::unique_ptr<zevo::test::EnvGuard>> lyricsHostsAt(
   return hosts;
 }
 
-// The program's visible window once it shows; 0 when none does in 20 s.
-unsigned long programWindow(GSubprocess* app, const std::string& display) {
-  const std::string pid = g_subprocess_get_identifier(app);
-  unsigned long window = 0;
-  waitFor(
-      [&] {
-        auto found =
-            zevo::test::run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, display);
-        if (!found || found->empty()) return false;
-        window = std::stoul(found->substr(0, found->find('\n')));
-        return true;
-      },
-      20s);
-  return window;
-}
-
-bool clickIn(unsigned long window, const std::string& display, int x, int y) {
-  return zevo::test::run_tool({"xdotool", "mousemove", "--window", std::to_string(window),
-                               std::to_string(x), std::to_string(y), "click", "1"},
-                              display)
-      .has_value();
-}
-
 std::filesystem::path shotsDir() {
-  const std::filesystem::path dir =
-      std::filesystem::path(ZEVO_BIN_DIR).parent_path() / "test-shots" / "lyrics_program";
-  std::filesystem::create_directories(dir);
-  return dir;
+  return zevo::test::test_shots_dir("lyrics_program");
 }
 
 // The line the panel should light at `position` with the track's lyrics
@@ -178,63 +139,34 @@ int brightBand(const std::vector<Band>& bands) {
 }
 
 TEST(LyricsProgram, TheLyricsTabLightsTheLineAtThePlayersPositionAndAClickSeeks) {
-  if (!zevo::test::run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool"}, ""))
-    GTEST_SKIP() << "needs Xvfb and xdotool";
-  zevo::test::PrivateX x;
-  ASSERT_FALSE(x.display().empty()) << "no private X server";
-  zevo::test::DbusSession bus;
-  zevo::test::TempDir home;
-  zevo::test::audio::AlsaCapture alsa(home.path());
-  zevo::test::TestServer server;
-  const std::filesystem::path mp3 = home.path() / "night40.mp3";
-  ASSERT_TRUE(zevo::test::audio::run_quiet(
-      "ffmpeg -nostdin -loglevel error -y -f lavfi -i "
-      "'sine=frequency=440:duration=40:sample_rate=44100' -ac 2 -c:a libmp3lame -b:a 64k '" +
-      mp3.string() + "'"));
-  ASSERT_TRUE(serveSavedSoundCloud(server, home.path(), mp3));
+  if (!zevo::test::tools_present({"Xvfb", "xdotool"})) GTEST_SKIP() << "needs Xvfb and xdotool";
+  SoundCloudProgramBed bed;
+  const auto mp3 = makeToneMp3(bed.home.path(), "night40.mp3", 40);
+  ASSERT_TRUE(mp3);
+  ASSERT_TRUE(bed.serve(*mp3));
+  zevo::test::TestServer& server = *bed.server;
   const std::string lrclib =
       zevo::test::read_file(zevo::test::fixture("lyrics/lrclib_night_drive.json"));
   server.route("GET", "/lrclib/api/get", Reply::json(lrclib));
   server.route("GET", "/lrclib/api/search", Reply::json("[" + lrclib + "]"));
-  auto providers = providersAt(server);
   // Every outside lyrics source on the same server: only LRCLIB answers.
   auto lyricsHosts = lyricsHostsAt(server);
 
-  GSubprocess* app =
-      zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {}, x.display(), home.path());
-  ASSERT_NE(app, nullptr);
-  const unsigned long window = programWindow(app, x.display());
-  ASSERT_NE(window, 0u) << "no window";
-  GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  auto mpris = [&](const char* name) {
-    return zevo::test::mpris_player_property(session, kMprisName, name);
-  };
-  ASSERT_TRUE(waitFor([&] { return mpris("PlaybackStatus").has_value(); }, 20s));
-  auto clickAt = [&](int wx, int wy) { return clickIn(window, x.display(), wx, wy); };
-  zevo::test::Screen screen(x.display());
+  zevo::test::ProgramRun program(bed.x.display(), bed.home.path());
+  ASSERT_TRUE(program.up()) << "no window or no MPRIS player";
+  const unsigned long window = program.window();
+  auto clickAt = [&](int wx, int wy) { return program.clickAt(wx, wy); };
+  zevo::test::Screen screen(bed.x.display());
   ASSERT_TRUE(screen.ok());
 
   // "Night Drive" from the quick results.
-  ASSERT_TRUE(clickAt(kFieldX, kFieldY));
-  std::this_thread::sleep_for(300ms);
-  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "type", "--delay", "50", "night"}, x.display()));
-  ASSERT_TRUE(waitFor(
-      [&] {
-        for (const auto& r : server.requests())
-          if (r.path == "/search/tracks" && r.query_param("q") == "night") return true;
-        return false;
-      },
-      10s));
-  std::this_thread::sleep_for(1500ms);
-  ASSERT_TRUE(clickAt(kFieldX, kFirstResultY));
-  ASSERT_TRUE(waitFor([&] { return mpris("PlaybackStatus") == "Playing"; }, 20s))
-      << "the player did not start";
+  ASSERT_TRUE(program.playFirstQuickResult(server, "night")) << "the player did not start";
   const auto playing = std::chrono::steady_clock::now();
-  ASSERT_EQ(mpris("Metadata"), "Night Drive");
+  ASSERT_EQ(program.title(), "Night Drive");
 
   // "Текст": the lyrics come from the saved LRCLIB answer.
   ASSERT_TRUE(clickAt(kLyricsTabX, kTabsY));
-  ASSERT_TRUE(waitFor(
+  ASSERT_TRUE(poll_until(
       [&] {
         for (const auto& r : server.requests())
           if (r.path.rfind("/lrclib/api/", 0) == 0) return true;
@@ -264,156 +196,130 @@ TEST(LyricsProgram, TheLyricsTabLightsTheLineAtThePlayersPositionAndAClickSeeks)
     *expected = a;
     const auto bands = bandsOf(shot, strip);
     if (bands.size() != kLineTimes.size()) {
-      shot.writePng(home.path() / "lyrics-panel.png");
+      shot.writePng(bed.home.path() / "lyrics-panel.png");
       return -3;
     }
     return brightBand(bands);
   };
+  // Pictures until `count` lines were lit in turn, each the one at the time
+  // played (`from` seconds at `since`); `seen` lists them.
   std::vector<int> seen;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        int expected = -1;
-        const int lit = litLine(playing, 0, &expected);
-        if (lit < -1 || expected < 0) return false;
-        EXPECT_EQ(lit, expected) << "at the engine's position";
-        if (seen.empty() || seen.back() != lit) seen.push_back(lit);
-        return seen.size() >= 2;
-      },
-      20s))
+  auto followed = [&](std::chrono::steady_clock::time_point since, double from, std::size_t count,
+                      const char* when, std::chrono::milliseconds limit) {
+    seen.clear();
+    return poll_until(
+        [&] {
+          int expected = -1;
+          const int lit = litLine(since, from, &expected);
+          if (lit < -1 || expected < 0) return false;
+          EXPECT_EQ(lit, expected) << when;
+          if (seen.empty() || seen.back() != lit) seen.push_back(lit);
+          return seen.size() >= count;
+        },
+        limit, 20ms);
+  };
+  // A click in the middle of the panel's line `index`, then the pointer off
+  // the panel (a hovered line is drawn bright too); the time of the click.
+  std::optional<std::chrono::steady_clock::time_point> clicked;
+  auto clickLine = [&](std::size_t index) -> ::testing::AssertionResult {
+    clicked.reset();
+    const auto bands = bandsOf(screen.grab(window));
+    if (bands.size() != kLineTimes.size())
+      return ::testing::AssertionFailure() << bands.size() << " lines in the panel";
+    if (!clickAt((kPanelStrip.x0 + kPanelStrip.x1) / 2, (bands[index].y0 + bands[index].y1) / 2))
+      return ::testing::AssertionFailure() << "no click";
+    clicked = std::chrono::steady_clock::now();
+    return ::testing::AssertionSuccess();
+  };
+  // The panel's options menu `times` over, each time its entry at `firstY`
+  // the first time and at `laterY` after (the menu grows by a reset row);
+  // the second menu's picture is kept as `picture`.
+  auto chooseOption = [&](int times, int firstY, int laterY,
+                          const std::string& picture) -> ::testing::AssertionResult {
+    for (int i = 0; i < times; ++i) {
+      if (!clickAt(kOptionsX, kOptionsY)) return ::testing::AssertionFailure() << "no click";
+      std::this_thread::sleep_for(500ms);
+      if (i == 1) screen.grab(window).writePng(shotsDir() / picture);
+      if (!clickAt(kLaterX, i == 0 ? firstY : laterY))
+        return ::testing::AssertionFailure() << "no click";
+      std::this_thread::sleep_for(300ms);
+    }
+    return ::testing::AssertionSuccess();
+  };
+  ASSERT_TRUE(followed(playing, 0, 2, "at the engine's position", 20s))
       << "the lit line did not follow the position";
 
   // A click on the fifth line seeks there (17 s): it lights at once, stays
   // lit (the player plays from there), and the sixth follows at 21 s.
-  const zevo::test::Shot shot = screen.grab(window);
-  const auto bands = bandsOf(shot);
-  ASSERT_EQ(bands.size(), kLineTimes.size());
-  ASSERT_TRUE(clickAt((kPanelStrip.x0 + kPanelStrip.x1) / 2, (bands[4].y0 + bands[4].y1) / 2));
-  const auto clicked = std::chrono::steady_clock::now();
-  // Off the panel: a hovered line is drawn bright too.
-  ASSERT_TRUE(zevo::test::run_tool(
-      {"xdotool", "mousemove", "--window", std::to_string(window), "600", "40"}, x.display()));
-  seen.clear();
-  EXPECT_TRUE(waitFor(
-      [&] {
-        int expected = -1;
-        const int lit = litLine(clicked, 17.0, &expected);
-        if (lit < -1) return false;
-        EXPECT_EQ(lit, expected) << "after the seek";
-        if (seen.empty() || seen.back() != lit) seen.push_back(lit);
-        return seen.size() >= 2;
-      },
-      10s))
+  ASSERT_TRUE(clickLine(4));
+  ASSERT_TRUE(program.moveTo(600, 40));
+  EXPECT_TRUE(followed(*clicked, 17.0, 2, "after the seek", 10s))
       << "the click did not seek to the line";
   EXPECT_EQ(seen, (std::vector<int>{4, 5}));
 
   // Back to the first line, then "Позже на 0,5 с" four times from the
-  // panel's options menu: every line lights 2 s later from then on.
-  const auto lines = bandsOf(screen.grab(window));
-  ASSERT_EQ(lines.size(), kLineTimes.size());
-  ASSERT_TRUE(clickAt((kPanelStrip.x0 + kPanelStrip.x1) / 2, (lines[0].y0 + lines[0].y1) / 2));
-  auto restarted = std::chrono::steady_clock::now();
-  for (int i = 0; i < 4; ++i) {
-    ASSERT_TRUE(clickAt(kOptionsX, kOptionsY));
-    std::this_thread::sleep_for(500ms);
-    if (i == 1) screen.grab(window).writePng(shotsDir() / "lyrics-options.png");
-    // With an offset set the menu also offers its reset, above the tempo.
-    ASSERT_TRUE(clickAt(kLaterX, i == 0 ? kLaterY : kLaterWithResetY));
-    std::this_thread::sleep_for(300ms);
-  }
-  ASSERT_TRUE(zevo::test::run_tool(
-      {"xdotool", "mousemove", "--window", std::to_string(window), "600", "40"}, x.display()));
+  // panel's options menu: every line lights 2 s later from then on. With an
+  // offset set the menu also offers its reset, above the tempo.
+  ASSERT_TRUE(clickLine(0));
+  auto restarted = *clicked;
+  ASSERT_TRUE(chooseOption(4, kLaterY, kLaterWithResetY, "lyrics-options.png"));
+  ASSERT_TRUE(program.moveTo(600, 40));
   lyricsOffset = 2.0;
-  seen.clear();
-  EXPECT_TRUE(waitFor(
-      [&] {
-        int expected = -1;
-        const int lit = litLine(restarted, 1.0, &expected);
-        if (lit < -1 || expected < 0) return false;
-        EXPECT_EQ(lit, expected) << "with the offset";
-        if (seen.empty() || seen.back() != lit) seen.push_back(lit);
-        return seen.size() >= 2;
-      },
-      12s))
+  EXPECT_TRUE(followed(restarted, 1.0, 2, "with the offset", 12s))
       << "the offset did not move the lit line";
 
   // Six "Темп текста быстрее": the lyric clock runs 1.3 times as fast. A
   // tap on the first line then seeks to 1 ÷ 1.3 + 2 s, and the lit line
   // moves on at (position + lead − offset) × 1.3: the third line already
   // at 8.7 s, where a clock at 1.0 would still show the second until 10.8 s.
-  for (int i = 0; i < 6; ++i) {
-    ASSERT_TRUE(clickAt(kOptionsX, kOptionsY));
-    std::this_thread::sleep_for(500ms);
-    if (i == 1) screen.grab(window).writePng(shotsDir() / "lyrics-tempo.png");
-    ASSERT_TRUE(clickAt(kLaterX, i == 0 ? kFasterY : kFasterWithResetY));
-    std::this_thread::sleep_for(300ms);
-  }
+  ASSERT_TRUE(chooseOption(6, kFasterY, kFasterWithResetY, "lyrics-tempo.png"));
   lyricsTempo = 1.3;
-  const auto tempoLines = bandsOf(screen.grab(window));
-  ASSERT_EQ(tempoLines.size(), kLineTimes.size());
-  ASSERT_TRUE(
-      clickAt((kPanelStrip.x0 + kPanelStrip.x1) / 2, (tempoLines[0].y0 + tempoLines[0].y1) / 2));
-  restarted = std::chrono::steady_clock::now();
+  ASSERT_TRUE(clickLine(0));
+  restarted = *clicked;
   const double restartedAt = 1.0 / lyricsTempo + lyricsOffset;
-  ASSERT_TRUE(zevo::test::run_tool(
-      {"xdotool", "mousemove", "--window", std::to_string(window), "600", "40"}, x.display()));
-  seen.clear();
-  EXPECT_TRUE(waitFor(
-      [&] {
-        int expected = -1;
-        const int lit = litLine(restarted, restartedAt, &expected);
-        if (lit < -1 || expected < 0) return false;
-        EXPECT_EQ(lit, expected) << "with the tempo";
-        if (seen.empty() || seen.back() != lit) seen.push_back(lit);
-        return seen.size() >= 3;
-      },
-      15s))
+  ASSERT_TRUE(program.moveTo(600, 40));
+  EXPECT_TRUE(followed(restarted, restartedAt, 3, "with the tempo", 15s))
       << "the tempo did not move the lit line";
   EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
+
+  // The lit line of `strip` is the one at the position (the last seen and
+  // the one expected in `lastLit`, `lastExpected`).
+  int lastLit = -9, lastExpected = -9;
+  auto litAtPosition = [&](const Strip& strip) {
+    lastLit = lastExpected = -9;
+    return poll_until(
+        [&] {
+          int expected = -1;
+          const int lit = litLine(restarted, restartedAt, &expected, strip);
+          if (lit < -1) return false;
+          lastLit = lit;
+          lastExpected = expected;
+          return lit == expected;
+        },
+        6s, 20ms);
+  };
 
   // "F" opens the full-screen player; its "Текст" tab shows the same lines,
   // the one at the position lit.
   ASSERT_TRUE(clickAt(130, 640));
   std::this_thread::sleep_for(300ms);
-  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "key", "f"}, x.display()));
+  ASSERT_TRUE(program.key("f"));
   std::this_thread::sleep_for(800ms);
   ASSERT_TRUE(clickAt(kFullLyricsTabX, kFullTabsY));
-  ASSERT_TRUE(zevo::test::run_tool(
-      {"xdotool", "mousemove", "--window", std::to_string(window), "200", "720"}, x.display()));
+  ASSERT_TRUE(program.moveTo(200, 720));
   // Past the tab's cross-fade, the lit line is the one at the position.
   std::this_thread::sleep_for(600ms);
-  int lastLit = -9, lastExpected = -9;
-  EXPECT_TRUE(waitFor(
-      [&] {
-        int expected = -1;
-        const int lit = litLine(restarted, restartedAt, &expected, kFullStrip);
-        if (lit < -1) return false;
-        lastLit = lit;
-        lastExpected = expected;
-        return lit == expected;
-      },
-      6s))
+  EXPECT_TRUE(litAtPosition(kFullStrip))
       << "the full player's lyrics tab lit line " << lastLit << ", not " << lastExpected;
 
   // Escape closes it; the bar's cover opens the now-playing page, whose
   // lyrics column beside the artwork lights the same line.
-  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "key", "Escape"}, x.display()));
+  ASSERT_TRUE(program.key("Escape"));
   std::this_thread::sleep_for(800ms);
   ASSERT_TRUE(clickAt(8 + 18 + 26, 820 - 48));
   std::this_thread::sleep_for(1000ms);
-  lastLit = lastExpected = -9;
-  EXPECT_TRUE(waitFor(
-      [&] {
-        int expected = -1;
-        const int lit = litLine(restarted, restartedAt, &expected, kNowPlayingStrip);
-        if (lit < -1) return false;
-        lastLit = lit;
-        lastExpected = expected;
-        return lit == expected;
-      },
-      6s))
+  EXPECT_TRUE(litAtPosition(kNowPlayingStrip))
       << "the now-playing page's lyrics column lit line " << lastLit << ", not " << lastExpected;
-  zevo::test::quit_over_mpris(app, kMprisName);
-  g_object_unref(session);
 }
 
 // Signed in: a remembered line typed into the search field finds its song
@@ -421,17 +327,10 @@ TEST(LyricsProgram, TheLyricsTabLightsTheLineAtThePlayersPositionAndAClickSeeks)
 // lyrics here), the search page shows the hit with the matched line, and
 // its "Слушать" plays the track.
 TEST(LyricsProgram, ALyricLineTypedInTheSearchFindsItsSongAndItsCardPlaysIt) {
-  if (!zevo::test::run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool"}, ""))
-    GTEST_SKIP() << "needs Xvfb and xdotool";
-  zevo::test::PrivateX x;
-  ASSERT_FALSE(x.display().empty()) << "no private X server";
-  zevo::test::DbusSession bus;
-  zevo::test::TempDir home;
-  zevo::test::audio::AlsaCapture alsa(home.path());
-  zevo::test::TestServer server;
-  ASSERT_TRUE(serveSavedSoundCloud(server, home.path()));
-  auto providers = providersAt(server);
-  auto lyricsHosts = lyricsHostsAt(server);
+  if (!zevo::test::tools_present({"Xvfb", "xdotool"})) GTEST_SKIP() << "needs Xvfb and xdotool";
+  SoundCloudProgramBed bed;
+  ASSERT_TRUE(bed.serve());
+  auto lyricsHosts = lyricsHostsAt(*bed.server);
 
   zevo::test::FakeService svc;
   zevo::test::FakeUserData data(svc);
@@ -444,46 +343,31 @@ TEST(LyricsProgram, ALyricLineTypedInTheSearchFindsItsSongAndItsCardPlaysIt) {
                                                     {"artist", "Neon Rider"},
                                                     {"duration_sec", 8}});
   zevo::test::EnvGuard service("ZEVO_SERVICE_URL", svc.base_url());
-  zevo::test::write_program_session(home.path(), "tok-l", 7, "seven");
+  zevo::test::write_program_session(bed.home.path(), "tok-l", 7, "seven");
 
-  GSubprocess* app = zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {}, x.display(),
-                                                       home.path(), home.path() / "program.log");
-  ASSERT_NE(app, nullptr);
-  struct Quit {
-    GSubprocess* app;
-    ~Quit() { zevo::test::quit_over_mpris(app, kMprisName); }
-  } quit{app};
-  const unsigned long window = programWindow(app, x.display());
-  ASSERT_NE(window, 0u) << "no window";
-  GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  auto mpris = [&](const char* name) {
-    return zevo::test::mpris_player_property(session, kMprisName, name);
-  };
-  ASSERT_TRUE(waitFor([&] { return mpris("PlaybackStatus").has_value(); }, 20s));
-  auto clickAt = [&](int wx, int wy) { return clickIn(window, x.display(), wx, wy); };
-  zevo::test::Screen screen(x.display());
+  zevo::test::ProgramRun program(bed.x.display(), bed.home.path());
+  ASSERT_TRUE(program.up()) << "no window or no MPRIS player";
+  zevo::test::Screen screen(bed.x.display());
   ASSERT_TRUE(screen.ok());
 
   // A line, not a title: typed and sent with Enter.
-  ASSERT_TRUE(clickAt(kFieldX, kFieldY));
+  ASSERT_TRUE(program.clickAt(kFieldX, kFieldY));
   std::this_thread::sleep_for(300ms);
-  ASSERT_TRUE(zevo::test::run_tool(
-      {"xdotool", "type", "--delay", "40", "waiting for a ride in the"}, x.display()));
-  ASSERT_TRUE(zevo::test::run_tool({"xdotool", "key", "Return"}, x.display()));
-  ASSERT_TRUE(waitFor([&] { return !lyrics.queries().empty(); }, 20s))
+  ASSERT_TRUE(program.type("waiting for a ride in the"));
+  ASSERT_TRUE(program.key("Return"));
+  ASSERT_TRUE(poll_until([&] { return !lyrics.queries().empty(); }, 20s))
       << "the service was not asked for the line";
   EXPECT_EQ(lyrics.queries().front(), "waiting for a ride in the");
 
   // The hit's card: the title, the matched line and the artist, and its
   // "Слушать" under them.
   std::this_thread::sleep_for(1500ms);
-  const zevo::test::Shot shot = screen.grab(window);
+  const zevo::test::Shot shot = screen.grab(program.window());
   shot.writePng(shotsDir() / "lyric-hit.png");
-  ASSERT_TRUE(clickAt(kHitPlayX, kHitPlayY));
-  ASSERT_TRUE(waitFor([&] { return mpris("PlaybackStatus") == "Playing"; }, 20s))
+  ASSERT_TRUE(program.clickAt(kHitPlayX, kHitPlayY));
+  ASSERT_TRUE(poll_until([&] { return program.status() == "Playing"; }, 20s))
       << "the hit did not play";
-  EXPECT_EQ(mpris("Metadata"), "Night Drive");
-  g_object_unref(session);
+  EXPECT_EQ(program.title(), "Night Drive");
 }
 
 }  // namespace
