@@ -267,6 +267,8 @@ class AppUi {
     // Decorative animations (snow, fades) tick on this root's frames.
     kit::AnimationClock::instance().setScheduler(&root_.scheduler());
     root_.setPixelRatio(std::max(1, view_.scale_factor()));
+    // Before the window maps, the size it opens with.
+    root_.setExpectedSize({double(view_.width()), double(view_.height())});
     root_.setView(std::move(view));
     // Installs itself as the view's delegate in place of the background.
     if (!binding_) binding_ = std::make_unique<kit::ViewBinding>(root_, view_);

@@ -29,6 +29,12 @@ class UiRoot {
 
   // The app's view; it sees a media scope with the frame's size.
   void setView(ViewPtr app);
+  // The size the first frame will have, for a view set before it: the tree
+  // is then built once at that size instead of at none and again at the
+  // first frame. Frames still lay out at the size they are given.
+  void setExpectedSize(Size size) {
+    if (!root_) size_ = size;
+  }
   // Device pixels per logical pixel, and the animations switch the media
   // scope reports.
   void setPixelRatio(double ratio);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "toolkit/async/clock.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
@@ -47,7 +48,7 @@ TEST(OpenQueueForWideWindow, ByWidthSideSettingAndOpenPanel) {
 class ShellLifecycleTest : public ::testing::Test {
  protected:
   ShellLifecycleTest() : override_(clock_) {}
-  void frame(kit::Size size) {
+  kit::CairoSurface frame(kit::Size size) {
     clock_.advance(std::chrono::milliseconds(50));
     now_ += 50'000;
     root.beginFrame(kit::FrameTime(now_));
@@ -56,6 +57,8 @@ class ShellLifecycleTest : public ::testing::Test {
     kit::CairoContext cr(cairo_create(img.get()));
     root.render(cr.get(), size);
     clock_.settle();
+    cairo_surface_flush(img.get());
+    return img;
   }
   kit::VirtualClock clock_;
   kit::ClockOverride override_;
@@ -85,6 +88,34 @@ TEST_F(ShellLifecycleTest, A1240PxWindowOpensTheQueueOnceAndA1239PxOneNever) {
   frame({1300, 800});
   frame({1240, 800});
   EXPECT_EQ(mountedShellNav()->sideMode, DesktopSideMode::none) << "closed stays closed";
+}
+
+// The program mounts its root before the first frame, knowing the size the
+// window opens with: that frame already shows the queue at rest, where a
+// root mounted at no size built the narrow shell first and then slid the
+// panel in over the frames after it.
+TEST_F(ShellLifecycleTest, AWideWindowsFirstFrameShowsTheQueueAtRest) {
+  const kit::Size size{1280, 820};
+  root.setExpectedSize(size);
+  root.setView(std::make_shared<RootApp>(prefs, settings));
+  kit::CairoSurface first = frame(size);
+  ASSERT_NE(mountedShellNav(), nullptr);
+  EXPECT_EQ(mountedShellNav()->sideMode, DesktopSideMode::queue);
+  kit::CairoSurface settled;
+  for (int i = 0; i < 12; ++i) settled = frame(size);
+  // The panel's column (its edge and title), right of the page area and
+  // above the player bar.
+  const int stride = cairo_image_surface_get_stride(first.get());
+  const unsigned char* a = cairo_image_surface_get_data(first.get());
+  const unsigned char* b = cairo_image_surface_get_data(settled.get());
+  int differing = 0;
+  for (int y = 40; y < 720; ++y) {
+    for (int x = 900; x < 1276; ++x) {
+      const int at = y * stride + x * 4;
+      if (std::memcmp(a + at, b + at, 4) != 0) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST_F(ShellLifecycleTest, AShellThatGoesReleasesItsGlobalListeners) {

@@ -9,6 +9,7 @@
 #include "toolkit/async/listenable.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/rendering/render_flex.h"
+#include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
 
@@ -91,6 +92,32 @@ TEST(Elements, KeyedChildrenKeepTheirStateWhenReordered) {
   EXPECT_EQ(log.events.size(), 3u);
   EXPECT_NE(std::find(log.events.begin(), log.events.end(), "update ccc:ccc->ccc"), log.events.end());
   EXPECT_EQ(columnHeights(root), (std::vector<double>{30, 10, 20}));
+}
+
+TEST(Elements, AViewSetBeforeItsFirstFrameIsBuiltAtTheSizeExpected) {
+  struct Case {
+    bool expected;
+    std::vector<double> widthsBuilt;
+  } cases[] = {
+      {true, {800}}, {false, {0, 800}},  // mounted at no size, built again at the first frame
+  };
+  for (const Case& c : cases) {
+    std::vector<double> widths;
+    UiRoot root;
+    if (c.expected) root.setExpectedSize({800, 600});
+    root.setView(builder([&](BuildContext& ctx) {
+      widths.push_back(mediaOf(ctx).size.width);
+      return sizedBox(10, 10);
+    }));
+    pump(root, {800, 600});
+    pump(root, {800, 600});
+    EXPECT_EQ(widths, c.widthsBuilt) << c.expected;
+    // Frames lay out at their own size whatever was expected.
+    root.setExpectedSize({100, 100});
+    pump(root, {640, 480});
+    EXPECT_EQ(widths.back(), 640) << c.expected;
+    EXPECT_EQ(root.size().width, 640) << c.expected;
+  }
 }
 
 TEST(Elements, RemovedAndRetypedChildrenAreDisposed) {
