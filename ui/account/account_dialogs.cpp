@@ -102,10 +102,12 @@ class RequestDialogState : public kit::State<V> {
 
 class PasswordDialogView : public kit::StatefulView {
  public:
-  PasswordDialogView(ApiClient* api, bool hasPassword, std::shared_ptr<DialogHandle> handle)
-      : api(api), hasPassword(hasPassword), handle(std::move(handle)) {}
+  PasswordDialogView(ApiClient* api, bool hasPassword, PasswordForm form,
+                     std::shared_ptr<DialogHandle> handle)
+      : api(api), hasPassword(hasPassword), form(form), handle(std::move(handle)) {}
   ApiClient* api;
   bool hasPassword;
+  PasswordForm form;
   std::shared_ptr<DialogHandle> handle;
   std::unique_ptr<kit::StateBase> createState() const override;
 };
@@ -115,18 +117,25 @@ class PasswordDialogState : public RequestDialogState<PasswordDialogView> {
   ViewPtr build(kit::BuildContext& ctx) override {
     const AccountColors c = accountColorsOf(ctx);
     const bool has = view().hasPassword;
+    const bool repeated = view().form == PasswordForm::repeated;
     std::vector<ViewPtr> body{kit::text(translate(has ? "Сменить пароль" : "Задать пароль"),
                                         accountText(18, 800, c.onSurface)),
                               kit::sizedBox(std::nullopt, 16)};
     if (has) {
-      body.push_back(hiddenField(c, current_, translate("Текущий пароль"), [this] {
-        setState([&] { current_.hidden = !current_.hidden; });
-      }));
+      body.push_back(
+          hiddenField(c, current_, translate(repeated ? "Старый пароль" : "Текущий пароль"),
+                      [this] { setState([&] { current_.hidden = !current_.hidden; }); }));
       body.push_back(kit::sizedBox(std::nullopt, 12));
     }
     body.push_back(hiddenField(
         c, next_, translate("Новый пароль"),
         [this] { setState([&] { next_.hidden = !next_.hidden; }); }, [this] { submit(); }));
+    if (repeated) {
+      body.push_back(kit::sizedBox(std::nullopt, 12));
+      body.push_back(hiddenField(
+          c, repeat_, translate("Повторить пароль"),
+          [this] { setState([&] { repeat_.hidden = !repeat_.hidden; }); }, [this] { submit(); }));
+    }
     body.push_back(errorLine(error_));
     body.push_back(kit::sizedBox(std::nullopt, 16));
     body.push_back(buttonRow(
@@ -141,6 +150,16 @@ class PasswordDialogState : public RequestDialogState<PasswordDialogView> {
  private:
   void submit() {
     if (busy_) return;
+    if (view().form == PasswordForm::repeated) {
+      // As typed, not trimmed: a space is part of a password.
+      const std::string& next = next_.text->text();
+      const std::string& repeat = repeat_.text->text();
+      if (next.empty() || repeat.empty()) return;
+      if (next != repeat) {
+        setState([&] { error_ = translate("Пароли не совпадают"); });
+        return;
+      }
+    }
     if (characters(next_.text->text()) < kMinPasswordLength) {
       setState([&] { error_ = translate("Минимум 8 символов"); });
       return;
@@ -154,7 +173,7 @@ class PasswordDialogState : public RequestDialogState<PasswordDialogView> {
     kit::spawn(settle(weakThis<PasswordDialogState>(),
                       changePassword(*view().api, std::move(old), next_.text->text())));
   }
-  Field current_, next_;
+  Field current_, next_, repeat_;
 };
 
 std::unique_ptr<kit::StateBase> PasswordDialogView::createState() const {
@@ -451,10 +470,11 @@ DeletionProof deletionProofFor(const SessionUser& user) {
   return DeletionProof::none;
 }
 
-kit::Task<bool> showPasswordDialog(kit::BuildContext& ctx, ApiClient& api, bool hasPassword) {
+kit::Task<bool> showPasswordDialog(kit::BuildContext& ctx, ApiClient& api, bool hasPassword,
+                                   PasswordForm form) {
   ApiClient* client = &api;
-  auto make = [client, hasPassword](std::shared_ptr<DialogHandle> h) -> ViewPtr {
-    return std::make_shared<PasswordDialogView>(client, hasPassword, std::move(h));
+  auto make = [client, hasPassword, form](std::shared_ptr<DialogHandle> h) -> ViewPtr {
+    return std::make_shared<PasswordDialogView>(client, hasPassword, form, std::move(h));
   };
   co_return co_await showWithResult(ctx, 420, std::move(make));
 }

@@ -23,7 +23,13 @@ namespace zevo::ui {
 
 inline constexpr std::size_t kMinPasswordLength = 8;
 
-kit::Task<bool> showPasswordDialog(kit::BuildContext& ctx, ApiClient& api, bool hasPassword);
+// The account page's form asks for the new password twice ("Старый
+// пароль", "Новый пароль", "Повторить пароль"): with either new field
+// empty "Сохранить" does nothing, and two that differ are refused with
+// "Пароли не совпадают" before anything is sent.
+enum class PasswordForm { single, repeated };
+kit::Task<bool> showPasswordDialog(kit::BuildContext& ctx, ApiClient& api, bool hasPassword,
+                                   PasswordForm form = PasswordForm::single);
 
 // "Редактировать профиль": "Имя" and "Имя пользователя" (with the flag
 // button) edit the caller's controllers; true for "Сохранить", which checks

@@ -593,7 +593,7 @@ class AccountPageState : public kit::State<AccountPage> {
           if (!s || !s->mounted()) co_return;
           kit::BuildContext& ctx = s->context();
           s.reset();
-          const bool changed = co_await showPasswordDialog(ctx, *api, has);
+          const bool changed = co_await showPasswordDialog(ctx, *api, has, PasswordForm::repeated);
           s = weak.lock();
           if (changed && s && s->mounted()) s->reload();
         }(weakThis<AccountPageState>(), &api(), has));

@@ -912,6 +912,37 @@ class AccountScreenTest : public AccountPageTest {
   zevo::test::TempDir crops_;
 };
 
+// The account page asks for the new password twice: with the repetition
+// empty "Сохранить" does nothing, two that differ are refused without a
+// request, and two alike are sent with the old one.
+TEST_F(AccountScreenTest, TheNewPasswordIsTypedTwiceAndTwoThatDifferAreRefused) {
+  showScreen({700, 1000});
+  tapText("Сменить");
+  ASSERT_TRUE(waitFor([&] { return shows("Сменить пароль"); }));
+  frames(10);
+  std::vector<kit::RenderEditable*> fields;
+  collectEditables(root.renderRoot(), fields);
+  EXPECT_EQ(fields.size(), 3u) << "the old password, the new one and its repetition";
+  typeInto(0, "secret-pass");
+  typeInto(1, "a-longer-one");
+  tapText("Сохранить");
+  zevo::test::pump_until([] { return false; }, 100);
+  frames(2);
+  EXPECT_FALSE(shows("Пароли не совпадают"));
+  EXPECT_FALSE(shows("Минимум 8 символов"));
+  typeInto(2, "a-longer-on");
+  tapText("Сохранить");
+  ASSERT_TRUE(waitFor([&] { return shows("Пароли не совпадают"); }));
+  zevo::test::pump_until([] { return false; }, 100);
+  frames(2);
+  EXPECT_TRUE(fake_.requests_to("POST", "/api/me/password").empty());
+  typeInto(2, "e");  // now alike
+  tapText("Сохранить");
+  ASSERT_TRUE(waitFor([&] { return !shows("Сменить пароль"); })) << "the dialog closed";
+  EXPECT_EQ(accounts_.last_body("/api/me/password")["old_password"], "secret-pass");
+  EXPECT_EQ(accounts_.last_body("/api/me/password")["new_password"], "a-longer-one");
+}
+
 TEST_F(AccountScreenTest, DrawnAtAPhonesWidthANarrowWindowAndAWideOneInBothLanguages) {
   zevo::test::TempDir tmp;
   zevo::test::PngCompareOptions o;
