@@ -153,14 +153,33 @@ class HoverBuilder : public kit::StatefulView {
    public:
     kit::ViewPtr build(kit::BuildContext&) override {
       kit::HoverOptions o;
-      o.onEnter = [this](const kit::PointerEvent&) { setState([this] { hovered_ = true; }); };
-      o.onExit = [this](const kit::PointerEvent&) { setState([this] { hovered_ = false; }); };
+      // What a wheel glide brings under a resting pointer is not hovered;
+      // the pointer's next move over it is.
+      o.onEnter = [this](const kit::PointerEvent& e) {
+        if (kit::wheelScrollActive().value()) {
+          enteredDuringWheel_ = e.position;
+          return;
+        }
+        setState([this] { hovered_ = true; });
+      };
+      o.onHover = [this](const kit::PointerEvent& e) {
+        if (hovered_ || !enteredDuringWheel_ || kit::wheelScrollActive().value() ||
+            e.position == *enteredDuringWheel_)
+          return;
+        enteredDuringWheel_.reset();
+        setState([this] { hovered_ = true; });
+      };
+      o.onExit = [this](const kit::PointerEvent&) {
+        enteredDuringWheel_.reset();
+        if (hovered_) setState([this] { hovered_ = false; });
+      };
       o.cursor = view().cursor;
       return kit::mouseRegion(std::move(o), view().build(hovered_));
     }
 
    private:
     bool hovered_ = false;
+    std::optional<kit::Offset> enteredDuringWheel_;
   };
   std::unique_ptr<kit::StateBase> createState() const override { return std::make_unique<S>(); }
 };

@@ -12,6 +12,7 @@
 #include "toolkit/ui/images/image_cache.h"
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/rendering/render_paragraph.h"
+#include "toolkit/ui/scrolling/smooth_wheel.h"
 #include "toolkit/ui/tests/golden.h"
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/ui_root.h"
@@ -580,6 +581,36 @@ TEST_F(HomeViewTest, ATrackCardsDotsOpenTheMenuSheetAndASecondaryClickThePopUp) 
   frame();
   EXPECT_EQ(popUps, 1);
   EXPECT_EQ(taps, 0);
+}
+
+// A card that a wheel glide brings under the resting pointer stays plain;
+// the pointer's next move over it hovers it.
+TEST_F(HomeViewTest, ACardTheWheelBringsUnderThePointerIsHoveredOnlyOnceThePointerMoves) {
+  HomeTrackCardArgs a;
+  a.track = named("t", 1).front();
+  a.onTap = a.onPlayPause = a.onMenu = [] {};
+  show(kit::padding(20, kit::sizedBox(158, 226, homeTrackCard(a, homePalette(theme())))),
+       {200, 270});
+  kit::testing::FakePointer mouse(root_, 1, kit::PointerDeviceKind::mouse);
+  mouse.hover({5, 5});
+  frame();
+  kit::wheelScrollActive().set(true);
+  mouse.hover({99, 99});
+  settle(300ms);
+  EXPECT_FALSE(findKey(root_, kit::Key("home_card_more"))) << "hovered during the glide";
+  kit::wheelScrollActive().set(false);
+  frame();
+  EXPECT_FALSE(findKey(root_, kit::Key("home_card_more"))) << "hovered without a move";
+  mouse.hover({101, 99});
+  settle(300ms);
+  EXPECT_TRUE(findKey(root_, kit::Key("home_card_more"))) << "the move did not hover it";
+  // Leaving and coming back with no glide hovers at once.
+  mouse.hover({5, 5});
+  settle(300ms);
+  EXPECT_FALSE(findKey(root_, kit::Key("home_card_more")));
+  mouse.hover({99, 99});
+  settle(300ms);
+  EXPECT_TRUE(findKey(root_, kit::Key("home_card_more")));
 }
 
 TEST_F(HomeViewTest, SharedWaveFriendCardsHoveredAndNot) {
