@@ -326,7 +326,10 @@ TEST(WaveProgram, AHiddenArtistLeavesTheQueueAndItsBanComesBackAfterARestart) {
   zevo::test::TempDir home;
   zevo::test::audio::AlsaCapture alsa(home.path());
   zevo::test::TestServer outside;
-  ASSERT_TRUE(serveSavedSoundCloud(outside, home.path()));
+  // Two minutes of sound: Night Drive still plays while its menus open.
+  const auto longTone = makeToneMp3(home.path(), "long.mp3", 120);
+  ASSERT_TRUE(longTone) << "no MP3 made";
+  ASSERT_TRUE(serveSavedSoundCloud(outside, home.path(), longTone));
   const std::string search =
       withBase(zevo::test::read_file(zevo::test::fixture("soundcloud/search_tracks.json")),
                outside.base_url());
@@ -375,11 +378,19 @@ TEST(WaveProgram, AHiddenArtistLeavesTheQueueAndItsBanComesBackAfterARestart) {
     ASSERT_TRUE(heroPlayShown(screen, app.window())) << "no hero play button";
     ASSERT_TRUE(app.clickAt(kHeroPlayX, kHeroPlayY));
     ASSERT_TRUE(waitFor([&] { return app.title() == "Night Drive"; }, 30s)) << app.title();
+    // Each click waits for what the last one opened to be there and hold
+    // still: the menu over the queue, then the sheet over the player bar.
+    const auto underMenu = screen.grab(app.window(), 960, 494, 240, 40);
     ASSERT_TRUE(app.clickAt(kBarMoreX, kBarMoreY));
-    std::this_thread::sleep_for(1s);
+    ASSERT_FALSE(
+        zevo::test::changed_shot(screen, app.window(), 960, 494, 240, 40, underMenu, 20s).empty())
+        << "the bar's menu did not open";
     screen.grab(app.window()).writePng(shotsDir() / "50_bar_menu.png");
+    const auto underSheet = screen.grab(app.window(), 380, 764, 500, 40);
     ASSERT_TRUE(app.clickAt(kAllActionsX, kAllActionsY));
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_FALSE(
+        zevo::test::changed_shot(screen, app.window(), 380, 764, 500, 40, underSheet, 20s).empty())
+        << "the track sheet did not open";
     screen.grab(app.window()).writePng(shotsDir() / "51_track_sheet.png");
     ASSERT_TRUE(app.clickAt(kHideArtistX, kHideArtistY));
     // The question's "Да" is the one fill of the theme's error colour.
@@ -407,8 +418,10 @@ TEST(WaveProgram, AHiddenArtistLeavesTheQueueAndItsBanComesBackAfterARestart) {
     const std::size_t batches = posts(svc, "/api/music/wave");
     std::vector<std::string> played;
     for (int i = 0; i < 4; ++i) {
+      const std::string before = app.title();
       ASSERT_TRUE(mprisNext());
-      std::this_thread::sleep_for(1500ms);
+      // The next track may repeat a title: a wait, not a condition.
+      waitFor([&] { return app.title() != before; }, 10s);
       played.push_back(app.title());
     }
     screen.grab(app.window()).writePng(shotsDir() / "53_after_ban.png");
