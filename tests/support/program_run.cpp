@@ -193,6 +193,27 @@ std::optional<WindowBox> ProgramRun::geometry() const {
   return box;
 }
 
+Screen& ProgramRun::screen() {
+  if (!screen_) screen_ = std::make_unique<Screen>(display_);
+  return *screen_;
+}
+
+Shot ProgramRun::settled(std::chrono::milliseconds limit) {
+  return settled_shot(screen(), window_, 0, 0, 0, 0, limit);
+}
+
+Shot ProgramRun::clickAndSettle(int x, int y, std::chrono::milliseconds limit) {
+  const Shot before = screen().grab(window_);
+  if (!clickAt(x, y)) return {};
+  return changed_shot(screen(), window_, 0, 0, 0, 0, before, limit);
+}
+
+Shot ProgramRun::keyAndSettle(const std::string& name, std::chrono::milliseconds limit) {
+  const Shot before = screen().grab(window_);
+  if (!key(name)) return {};
+  return changed_shot(screen(), window_, 0, 0, 0, 0, before, limit);
+}
+
 std::string ProgramRun::log() const {
   try {
     return read_file(home_ / "program.log");

@@ -5,10 +5,14 @@
 
 #include <gio/gio.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/window_shot.h"
 
 namespace zevo::test {
 
@@ -56,6 +60,15 @@ class ProgramRun {
   // Moves the pointer to a point of the window (off a hovered view).
   bool moveTo(int x, int y);
   bool key(const std::string& name);
+  // The window once two pictures in a row are alike (but for the snow);
+  // empty when it never held still within `limit`.
+  Shot settled(std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // A click (or a key) and then the window once it shows something new and
+  // holds still: what it brought up has come. Empty when nothing changed
+  // within `limit`.
+  Shot clickAndSettle(int x, int y, std::chrono::milliseconds limit = std::chrono::seconds(10));
+  Shot keyAndSettle(const std::string& name,
+                    std::chrono::milliseconds limit = std::chrono::seconds(10));
   bool type(const std::string& text);
   // Raises the window over the other programs' windows on the display and
   // gives it the keyboard.
@@ -83,6 +96,9 @@ class ProgramRun {
   GSubprocess* app_ = nullptr;
   GDBusConnection* session_ = nullptr;
   unsigned long window_ = 0;
+  std::unique_ptr<Screen> screen_;  // made when first asked for a picture
+
+  Screen& screen();
 };
 
 }  // namespace zevo::test

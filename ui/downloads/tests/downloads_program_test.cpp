@@ -77,13 +77,17 @@ TEST(DownloadsProgram, DownloadPlayOfflineExportAndDeleteAll) {
 
   // Play the track from the quick results.
   ASSERT_TRUE(program.playFirstQuickResult(*bed.server, "night")) << "the player did not start";
-  std::this_thread::sleep_for(1000ms);
+  program.settled();
   shot("playing");
 
   // Liked in the bar (the library's copy knows where it plays), then the
   // bar's download button, right of play/pause.
+  auto favourites = [&] {
+    return zevo::test::program_query(bed.home.path(), "SELECT count(*) FROM favorites");
+  };
   ASSERT_TRUE(clickAt(322, h - 47));
-  std::this_thread::sleep_for(600ms);
+  ASSERT_TRUE(poll_until([&] { return favourites() == std::optional<std::string>("1"); }, 10s))
+      << "the bar's heart did not like the track";
   ASSERT_TRUE(clickAt(w / 2 + 8, h - 47));
   std::optional<fs::path> offline;
   ASSERT_TRUE(poll_until(
@@ -94,12 +98,9 @@ TEST(DownloadsProgram, DownloadPlayOfflineExportAndDeleteAll) {
       20s))
       << "the track was not downloaded";
   EXPECT_EQ(zevo::test::read_file(*offline), zevo::test::read_file(bed.home.path() / "night.mp3"));
-  std::this_thread::sleep_for(800ms);
+  program.settled();
   shot("downloaded");
   // Unliked again: "Скачанное" must know the address by itself.
-  auto favourites = [&] {
-    return zevo::test::program_query(bed.home.path(), "SELECT count(*) FROM favorites");
-  };
   ASSERT_EQ(favourites(), std::optional<std::string>("1"));
   ASSERT_TRUE(clickAt(322, h - 47));
   ASSERT_TRUE(poll_until([&] { return favourites() == std::optional<std::string>("0"); }, 10s))
@@ -108,11 +109,9 @@ TEST(DownloadsProgram, DownloadPlayOfflineExportAndDeleteAll) {
             std::optional<std::string>("0"));
 
   // "Медиатека", then its "Скачанное".
-  ASSERT_TRUE(clickAt(100, 197));
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_FALSE(program.clickAndSettle(100, 197).empty()) << "no library page";
   shot("library");
-  ASSERT_TRUE(clickAt(802, 131));
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_FALSE(program.clickAndSettle(802, 131).empty()) << "no downloads page";
   shot("downloads");
 
   // The answers server goes away; paused, then "Слушать" plays the
@@ -152,14 +151,13 @@ TEST(DownloadsProgram, DownloadPlayOfflineExportAndDeleteAll) {
 
   // "Удалить всё", confirmed: the download and its copy go, the user's
   // file stays.
-  ASSERT_TRUE(clickAt(345, 261));
-  std::this_thread::sleep_for(1200ms);
+  ASSERT_FALSE(program.clickAndSettle(345, 261).empty()) << "no confirmation";
   shot("delete_all");
   ASSERT_TRUE(clickAt(1174, 470));
   ASSERT_TRUE(poll_until([&] { return !fs::exists(*offline) && !fs::exists(exported); }, 20s))
       << "the download or its copy is still there";
   EXPECT_EQ(zevo::test::read_file(usersFile), "the user's own recording");
-  std::this_thread::sleep_for(800ms);
+  program.settled();
   shot("deleted");
 }
 

@@ -134,7 +134,7 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
   ASSERT_TRUE(poll_until(
       [&] { return !service.requests_to("GET", "/api/share/playlist/c0de").empty(); }, 20s))
       << "the shared playlist was not asked for";
-  std::this_thread::sleep_for(2000ms);
+  program.settled();
   shot("public_page");
   ASSERT_TRUE(savedCopies().empty());
 
@@ -155,12 +155,11 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
   const std::string copy = savedCopies().front();
   EXPECT_EQ(fields(copy), 4u) << copy;
   EXPECT_LT(copy.find("1001"), copy.find("1002")) << copy;
-  std::this_thread::sleep_for(800ms);
+  program.settled();
   shot("saved");
 
   // "Сохранено" pushes the copy's page; its "Слушать" plays it.
-  ASSERT_TRUE(program.clickAt(kSaveX, kSaveY));
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_FALSE(program.clickAndSettle(kSaveX, kSaveY).empty()) << "no playlist page";
   shot("playlist_page");
   ASSERT_TRUE(program.clickAt(kListenX, kListenY));
   EXPECT_TRUE(poll_until([&] { return status() == std::optional<std::string>("Playing"); }, 20s))
@@ -196,24 +195,20 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
       },
       10s))
       << "the order was not kept: " << (savedCopies().empty() ? "" : savedCopies()[0]);
-  std::this_thread::sleep_for(800ms);
+  program.settled();
   shot("reordered");
 
   // Back to the shell; "Медиатека" shows the copy as a tile.
-  ASSERT_TRUE(program.key("Escape"));
-  std::this_thread::sleep_for(800ms);
-  ASSERT_TRUE(program.key("Escape"));
-  std::this_thread::sleep_for(800ms);
+  ASSERT_FALSE(program.keyAndSettle("Escape").empty());
+  ASSERT_FALSE(program.keyAndSettle("Escape").empty());
   shot("shell");
-  ASSERT_TRUE(program.clickAt(100, 197));
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_FALSE(program.clickAndSettle(100, 197).empty()) << "no library page";
   shot("library");
   // Paused from the bar; the tile opens the collection, whose "Играть"
   // plays it again.
   ASSERT_TRUE(program.clickAt(kBarPlayX, kBarPlayY));
   ASSERT_TRUE(poll_until([&] { return status() == std::optional<std::string>("Paused"); }, 10s));
-  ASSERT_TRUE(program.clickAt(kTileX, kTileY));
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_FALSE(program.clickAndSettle(kTileX, kTileY).empty()) << "the tile opened nothing";
   shot("collection");
   // Its first track now has no stream on the saved answers: the player
   // skips it and plays "Night Drive".
@@ -233,32 +228,29 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
       },
       10s))
       << "the bar's heart did not like the track";
-  ASSERT_TRUE(program.clickAt(100, 197));
-  std::this_thread::sleep_for(1200ms);
-  ASSERT_TRUE(program.clickAt(kNewPlaylistX, kNewPlaylistY));
-  std::this_thread::sleep_for(1000ms);
+  ASSERT_FALSE(program.clickAndSettle(100, 197).empty()) << "no library page";
+  ASSERT_FALSE(program.clickAndSettle(kNewPlaylistX, kNewPlaylistY).empty()) << "no name dialog";
   shot("new_playlist_dialog");
   ASSERT_TRUE(program.type("Road"));
   ASSERT_TRUE(program.key("Return"));
   ASSERT_TRUE(poll_until([&] { return playlistLines("Road").size() == 1; }, 10s))
       << "no new playlist";
   EXPECT_EQ(fields(playlistLines("Road").front()), 2u);
-  std::this_thread::sleep_for(1200ms);
+  program.settled();
   shot("new_playlist");
 
   // The favourites tile, its row's menu, "В плейлист…", then "Road": the
   // liked track is added to it.
-  ASSERT_TRUE(program.clickAt(100, 197));
-  std::this_thread::sleep_for(1200ms);
+  // (the library may be showing already: then nothing changes)
+  program.clickAndSettle(100, 197);
+  program.settled();
   shot("library_again");
-  ASSERT_TRUE(program.clickAt(kFavouritesX, kFavouritesY));
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_FALSE(program.clickAndSettle(kFavouritesX, kFavouritesY).empty()) << "no favourites";
   shot("favourites");
-  ASSERT_TRUE(program.clickAt(kRowMoreX, kRowMoreY));
-  std::this_thread::sleep_for(1000ms);
+  ASSERT_FALSE(program.clickAndSettle(kRowMoreX, kRowMoreY).empty()) << "no row menu";
   shot("row_menu");
-  ASSERT_TRUE(program.clickAt(kMenuPlaylistX, kMenuPlaylistY));
-  std::this_thread::sleep_for(1200ms);
+  ASSERT_FALSE(program.clickAndSettle(kMenuPlaylistX, kMenuPlaylistY).empty())
+      << "no add-to-playlist dialog";
   shot("add_to_playlist");
   ASSERT_TRUE(program.clickAt(kRoadEntryX, kRoadEntryY));
   ASSERT_TRUE(poll_until(
@@ -269,18 +261,23 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
       10s))
       << "the liked track was not added: "
       << (playlistLines("Road").empty() ? "" : playlistLines("Road")[0]);
-  std::this_thread::sleep_for(1000ms);
+  program.settled();
   shot("added");
 
   // "Импорт" with a Spotify playlist's link: read, then transferred.
-  ASSERT_TRUE(program.clickAt(100, 197));
-  std::this_thread::sleep_for(1200ms);
-  ASSERT_TRUE(program.clickAt(kImportX, kImportY));
-  std::this_thread::sleep_for(1200ms);
+  ASSERT_FALSE(program.clickAndSettle(100, 197).empty()) << "no library page";
+  ASSERT_FALSE(program.clickAndSettle(kImportX, kImportY).empty()) << "no import wizard";
   shot("import");
   ASSERT_TRUE(program.type("https://open.spotify.com/playlist/road"));
   ASSERT_TRUE(program.key("Return"));
-  std::this_thread::sleep_for(2500ms);
+  // Read once the wizard shows "Перенести" (in the accent colour).
+  ASSERT_TRUE(poll_until(
+      [&] {
+        const zevo::test::Shot s = screen.grab(program.window());
+        return s.findInRows(kAccent, kTransferY - 20, kTransferY + 20, 16, 5000).has_value();
+      },
+      30s))
+      << "the link was not read";
   shot("import_read");
   // "Перенести": the core makes "Road Trip" and matches the tracks into it
   // (none of them is on the saved answers); at the end the wizard offers
@@ -297,8 +294,7 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
       60s);
   shot("import_done");
   ASSERT_TRUE(done) << "the transfer did not end";
-  ASSERT_TRUE(program.clickAt(640, kOpenLibraryY));
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_FALSE(program.clickAndSettle(640, kOpenLibraryY).empty()) << "the library did not open";
   shot("library_imported");
 }
 
