@@ -147,17 +147,23 @@ class PlayerTabsState : public kit::State<PlayerTabsView> {
  public:
   void initState() override {
     tab_ = clampedPlayerTab(view().options.initialTab);
-    if (PlayerController* c = playerController())
-      sub_ = c->mediaSession().item.listen([this] {
+    // The queue too: emptying it loses the current track without a new item.
+    if (PlayerController* c = playerController()) {
+      auto rebuild = [this] {
         if (mounted()) setState();
-      });
+      };
+      subs_.push_back(c->mediaSession().item.listen(rebuild));
+      subs_.push_back(c->mediaSession().queue.listen(rebuild));
+    }
   }
   void didUpdateView(const PlayerTabsView& old) override {
     if (old.options.initialTab == view().options.initialTab) return;
     tab_ = clampedPlayerTab(view().options.initialTab);
     if (tab_ != 1) emptyOverlay();
   }
-  void dispose() override { sub_.cancel(); }
+  void dispose() override {
+    for (auto& sub : subs_) sub.cancel();
+  }
 
   ViewPtr build(kit::BuildContext& ctx) override {
     const ControlPalette cp = controlPalette(themeContextOf(ctx));
@@ -202,7 +208,7 @@ class PlayerTabsState : public kit::State<PlayerTabsView> {
     if (OverlaySlot* s = view().options.overlay) s->clear();
   }
   int tab_ = 0;
-  kit::Subscription sub_;
+  std::vector<kit::Subscription> subs_;
 };
 
 std::unique_ptr<kit::StateBase> PlayerTabsView::createState() const {

@@ -440,6 +440,14 @@ TEST_F(FullPlayerView, TheLyricsTabsCornerViewGoesWithAnotherTab) {
   choose("Далее");
   EXPECT_FALSE(bounds("test_lyrics_corner"));
   EXPECT_GE(built, 2);
+  // On the lyrics tab, losing the current track takes the corner view too.
+  choose("Текст");
+  ASSERT_TRUE(bounds("test_lyrics_corner"));
+  run(c_.playQueue({}, 0));
+  frame();
+  frame();
+  ASSERT_FALSE(c_.currentTrack());
+  EXPECT_FALSE(bounds("test_lyrics_corner")) << "the corner view outlived the track";
   root_.setView(kit::sizedBox(0, 0));
   frame();
   setPlayerLyricsBuilder({});
