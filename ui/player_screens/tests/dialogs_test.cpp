@@ -182,6 +182,8 @@ TEST(SleepTimerRules, MinutesStatusModesAndCustomInput) {
   EXPECT_EQ(sleepMinutesLeft(minutes(13) + seconds(10)), 14);
   EXPECT_EQ(sleepMinutesLeft(seconds(40)), 1);
   EXPECT_EQ(sleepMinutesLeft(minutes(720)), 721);
+  // Right after a custom 720 minutes were set.
+  EXPECT_EQ(sleepMinutesLeft(minutes(720) - std::chrono::milliseconds(5)), 720);
   EXPECT_EQ(sleepMinutesLeft(-seconds(5)), 1);
   EXPECT_EQ(sleepMinutesLeft(minutes(5000)), 999);
 
