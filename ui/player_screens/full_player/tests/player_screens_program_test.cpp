@@ -1,13 +1,12 @@
 // The real zevo_music on a private X server and session bus, its SoundCloud
-// provider on saved answers: a track played from the quick results; the
-// side panel's "Похожие" lists the core's related tracks (the saved related
-// answer) and a row plays that list; "Далее" lists the loaded window in
-// order and its third upcoming row plays; a similar row's "Включить
-// следующим" makes it the next track; "Очистить" empties what comes next;
-// "F" opens the full-screen player over the shell, Escape closes it, "F"
-// opens and closes it again. ZEVO_TEST_SHOTS names a folder for pictures.
-// With SoundCloud's comments crowding one spot of a 201.5 s track, the
-// full-screen player's best-moment stretch lies over that spot.
+// provider on saved answers: a track played from the quick results; "Очередь
+// и текст" closes and opens the side panel, whose "Похожие" lists the
+// core's related tracks (the saved related answer) and a row plays that list; "Далее" lists the
+// loaded window in order and its third upcoming row plays; a similar row's "Включить следующим"
+// makes it the next track; "Очистить" empties what comes next; "F" opens the full-screen player
+// over the shell, Escape closes it, "F" opens and closes it again. ZEVO_TEST_SHOTS names a folder
+// for pictures. With SoundCloud's comments crowding one spot of a 201.5 s track, the full-screen
+// player's best-moment stretch lies over that spot.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -52,6 +51,9 @@ constexpr int kItem = 56;
 constexpr int kMenuEntryX = 640, kPlayNextY = 500;
 constexpr int kBarNextX = 691, kBarY = 773;
 constexpr int kClearX = 1216, kClearY = 286;
+// The top bar's "Очередь и текст" while the side panel is open, and at the
+// window's right end while it is closed.
+constexpr int kSidePanelToggleX = 888, kClosedSidePanelToggleX = 1236, kSidePanelToggleY = 70;
 // The sidebar's selected "Главная" row (primary) while the shell shows.
 constexpr int kHomeRowX = 24, kHomeRowY = 110;
 
@@ -97,6 +99,18 @@ TEST(PlayerScreensProgram, SimilarAndQueueRowsPlayAndFOpensTheFullPlayer) {
   // A track from the quick results.
   ASSERT_TRUE(program.playFirstQuickResult(server, "night")) << "the player did not start";
   EXPECT_EQ(mpris("Metadata"), "Night Drive");
+
+  // "Очередь и текст" in the top bar closes the side panel (its tabs go)
+  // and opens it again.
+  auto tabs = [&] { return screen.grab(xid, 940, kTabsY - 20, 324, 40); };
+  const zevo::test::Shot open = tabs();
+  ASSERT_TRUE(clickAt(kSidePanelToggleX, kSidePanelToggleY));
+  const zevo::test::Shot closed =
+      zevo::test::changed_shot(screen, xid, 940, kTabsY - 20, 324, 40, open);
+  ASSERT_FALSE(closed.empty()) << "\"Очередь и текст\" did not close the side panel";
+  ASSERT_TRUE(clickAt(kClosedSidePanelToggleX, kSidePanelToggleY));
+  ASSERT_FALSE(zevo::test::changed_shot(screen, xid, 940, kTabsY - 20, 324, 40, closed).empty())
+      << "\"Очередь и текст\" did not open the side panel again";
 
   // "Похожие" asks the core, which asks SoundCloud for the related tracks.
   zevo::test::Shot before = panel();
