@@ -379,6 +379,32 @@ TEST_F(FeedbackDialogTest, SignedOutTheFormAsksToSignInAndTheTicketsTabIsNotOffe
   EXPECT_TRUE(shows("Diagnostics copied"));
 }
 
+// Signing out on the tickets tab goes to the bug report (signed in again,
+// the form is the bug report's); on the idea tab the idea stays.
+TEST_F(FeedbackDialogTest, SigningOutLeavesTheTicketsTabButKeepsTheIdea) {
+  signIn();
+  show({.initialTab = "tickets"});
+  EXPECT_TRUE(shows("Мои обращения"));
+  EXPECT_FALSE(shows("Отправить баг-репорт")) << "the tickets tab, not the form";
+  run(client_->logout());
+  frames(2);
+  EXPECT_TRUE(shows("Войдите для отправки прямо из приложения"));
+  EXPECT_FALSE(shows("Мои обращения")) << "no tickets tab while signed out";
+  signIn();
+  frames(2);
+  EXPECT_TRUE(shows("Отправить баг-репорт"));
+
+  show({.initialTab = "idea"});
+  EXPECT_TRUE(shows("Отправить идею"));
+  run(client_->logout());
+  frames(2);
+  EXPECT_TRUE(shows("Войдите для отправки прямо из приложения"));
+  signIn();
+  frames(2);
+  EXPECT_TRUE(shows("Отправить идею")) << "the idea tab stayed";
+  EXPECT_FALSE(shows("Отправить баг-репорт"));
+}
+
 // Signed in, the header's account button opens the account page above the
 // dialog (the same page that is the sign-in while nobody is signed in).
 TEST_F(FeedbackDialogTest, SignedInTheAccountButtonOpensTheAccountPage) {
