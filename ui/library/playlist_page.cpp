@@ -13,6 +13,8 @@
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/native/core_api.h"
+#include "ui/common/artwork/image_urls.h"
+#include "ui/common/artwork/network_artwork.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/dialogs/dialog_palette.h"
 #include "ui/common/dialogs/layout_metrics.h"
@@ -434,14 +436,17 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
         {.magnifier = true, .compact = compact});
   }
 
-  // The playlist's own cover or artwork, else the glyph on a tinted square.
+  // The playlist's own cover, else its first track's artwork (one
+  // picture, not the library tile's collage), else the glyph on a tint.
   static ViewPtr heroCover(const ShellColors& c, const core::Playlist& p, double side) {
     const TilesLayout& layout = TilesLayout::shared();
-    if (layout.coverFor(p.id) || !distinctArtworkUrls(p.tracks, 1).empty())
-      return playlistCover(layout, p, side * 0.36);
-    return kit::colored(
+    ViewPtr glyph = kit::colored(
         withAlpha(c.primary, 0.14),
         kit::center(shellIcon("queue_music", side * 0.36, argb(c.onSurfaceVariant))));
+    if (layout.coverFor(p.id)) return playlistCover(layout, p, side * 0.36);
+    if (!p.tracks.empty() && isUsableImageUrl(p.tracks.front().artwork))
+      return networkArtwork(*p.tracks.front().artwork, {.size = side, .errorView = glyph});
+    return glyph;
   }
 
   // The small camera in the cover's lower right corner: a tap changes it.
