@@ -115,9 +115,8 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
         if (p.id == s->view().playlistId) return s->shownTracks(p);
       return {};
     };
-    host.onRemove = [weak](std::vector<core::Track> tracks) -> kit::Task<void> {
-      return removeSelected(weak, std::move(tracks));
-    };
+    // The page puts the bar below its list, so it never covers the last rows.
+    host.showBar = false;
     return selectablePage(std::move(host));
   }
 
@@ -195,6 +194,10 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
       list = trackListView(o, trackListPalette(themeContextOf(ctx)));
     }
     column.push_back(kit::expanded(list));
+    if (ViewPtr bar = selectionBarFor(selection, [weak](std::vector<core::Track> tracks) {
+          return removeSelected(weak, std::move(tracks));
+        }))
+      column.push_back(bar);
     ViewPtr page =
         kit::column(std::move(column), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch});
     if (window.width >= 680) page = kit::center(kit::sizedBox(680, std::nullopt, page));

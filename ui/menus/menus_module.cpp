@@ -12,7 +12,12 @@ namespace zevo::ui {
 void installMenusModule() {
   installTrackMenu();
   installQuickTrackMenus();
-  selectionHostViews() = {.host = pageShellHooks, .selectAllToggle = selectAllToggle};
+  selectionHostViews() = {
+      .host = pageShellHooks,
+      .selectAllToggle = selectAllToggle,
+      .selectionBar = [](std::shared_ptr<TrackSelection> selection, RemoveTracks onRemove) {
+        return trackSelectionBar({.selection = std::move(selection), .onRemove = std::move(onRemove)});
+      }};
   // Every heart, menu and page toggle tells My Wave "like" or "unlike".
   favouriteToggledHook() = [](const core::Track& t, bool liked) {
     auto& d = trackActionDeps();

@@ -24,4 +24,10 @@ kit::ViewPtr selectAllButton(std::shared_ptr<TrackSelection> selection) {
   return toggle(std::move(selection));
 }
 
+kit::ViewPtr selectionBarFor(std::shared_ptr<TrackSelection> selection, RemoveTracks onRemove) {
+  const auto& bar = selectionHostViews().selectionBar;
+  if (!bar || !selection || !selection->hasSelection()) return nullptr;
+  return bar(std::move(selection), std::move(onRemove));
+}
+
 }  // namespace zevo::ui

@@ -32,6 +32,7 @@ struct PageShellHooksOptions {
 struct SelectionHostViews {
   std::function<kit::ViewPtr(PageShellHooksOptions)> host;
   std::function<kit::ViewPtr(std::shared_ptr<TrackSelection>)> selectAllToggle;
+  std::function<kit::ViewPtr(std::shared_ptr<TrackSelection>, RemoveTracks)> selectionBar;
 };
 // Filled once by the menus.
 SelectionHostViews& selectionHostViews();
@@ -40,5 +41,9 @@ SelectionHostViews& selectionHostViews();
 kit::ViewPtr selectablePage(PageShellHooksOptions options);
 // The installed select-all toggle; nothing without a host or selection.
 kit::ViewPtr selectAllButton(std::shared_ptr<TrackSelection> selection);
+// The installed selection bar, for a page that places it itself (showBar
+// off) below its list rather than over it; nothing without a host, a
+// selection or a selected track.
+kit::ViewPtr selectionBarFor(std::shared_ptr<TrackSelection> selection, RemoveTracks onRemove);
 
 }  // namespace zevo::ui

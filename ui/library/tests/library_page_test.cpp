@@ -698,6 +698,43 @@ TEST_F(LibraryPageOnCore, ThePlaylistPagesHeroScrollsAwayWithTheRows) {
   await(native::deletePlaylist(list.id));
 }
 
+// The selection bar stands below the list, not over it: the last row,
+// scrolled to the end and selected, stays above the bar.
+TEST_F(LibraryPageOnCore, ThePlaylistPagesSelectionBarLeavesTheLastRowInView) {
+  installMenusModule();
+  const core::Playlist list = await(native::createPlaylist("Нижний"));
+  for (int i = 0; i < 12; ++i)
+    await(native::addTrackToPlaylist(
+        list.id, track(std::to_string(80 + i), "Low " + std::to_string(i), "L", 100)));
+  showView(playlistPage(list.id), {1000, 600});
+  ASSERT_TRUE(showsText("Low 0"));
+  kit::testing::FakePointer finger(root_, 4, kit::PointerDeviceKind::touch);
+  for (int pass = 0; pass < 3; ++pass) {
+    finger.down({300, 520});
+    for (int y = 500; y >= 80; y -= 20) {
+      clock_.advance(16ms);
+      finger.moveTo({300, double(y)});
+      frame();
+    }
+    finger.up();
+    settleFrames();
+  }
+  ASSERT_TRUE(showsText("Low 11"));
+  longPressText("Low 11");
+  ASSERT_TRUE(showsText("Выбрано: 1"));
+  // The list is now shorter by the bar: the wheel takes it to its end again.
+  kit::testing::FakePointer mouse(root_, 1, kit::PointerDeviceKind::mouse);
+  for (int i = 0; i < 10; ++i) {
+    mouse.scroll({300, 300}, {0, 400});
+    settleFrames();
+  }
+  kit::Offset last{0, 0}, bar{0, 0};
+  ASSERT_TRUE(centreOf(root_.renderRoot(), "Low 11", {0, 0}, &last));
+  ASSERT_TRUE(centreOf(root_.renderRoot(), "Выбрано: 1", {0, 0}, &bar));
+  EXPECT_LT(last.y + 30, bar.y - 12) << "the last row sits above the bar";
+  await(native::deletePlaylist(list.id));
+}
+
 // Three changes of the library 30 ms apart cost one reload, 90 ms after
 // the last of them.
 TEST_F(LibraryPageOnCore, ThePlaylistPageFoldsABurstOfChangesIntoOneReload) {
