@@ -443,9 +443,9 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
   // picture, not the library tile's collage), else the glyph on a tint.
   static ViewPtr heroCover(const ShellColors& c, const core::Playlist& p, double side) {
     const TilesLayout& layout = TilesLayout::shared();
-    ViewPtr glyph = kit::colored(
-        withAlpha(c.primary, 0.14),
-        kit::center(shellIcon("queue_music", side * 0.36, argb(c.onSurfaceVariant))));
+    ViewPtr glyph =
+        kit::colored(withAlpha(c.primary, 0.14),
+                     kit::center(shellIcon("queue_music", side * 0.36, argb(c.onSurfaceVariant))));
     if (layout.coverFor(p.id)) return playlistCover(layout, p, side * 0.36);
     if (!p.tracks.empty() && isUsableImageUrl(p.tracks.front().artwork))
       return networkArtwork(*p.tracks.front().artwork, {.size = side, .errorView = glyph});

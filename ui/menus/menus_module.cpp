@@ -16,7 +16,8 @@ void installMenusModule() {
       .host = pageShellHooks,
       .selectAllToggle = selectAllToggle,
       .selectionBar = [](std::shared_ptr<TrackSelection> selection, RemoveTracks onRemove) {
-        return trackSelectionBar({.selection = std::move(selection), .onRemove = std::move(onRemove)});
+        return trackSelectionBar(
+            {.selection = std::move(selection), .onRemove = std::move(onRemove)});
       }};
   // Every heart, menu and page toggle tells My Wave "like" or "unlike".
   favouriteToggledHook() = [](const core::Track& t, bool liked) {
