@@ -1,10 +1,10 @@
 #pragma once
-// The saved answers the catalogue program tests serve on one loopback
-// server: SoundCloud (its site, track 1001 "Night Drive" with its audio,
-// the artist "Neon Rider" with his tracks), iTunes (the artist's releases,
-// the single's song search and lookup) and an empty Deezer.
+// The saved answers the catalogue program tests serve on the SoundCloud
+// program bed's server, beside its SoundCloud answers (track 1001 "Night
+// Drive" with its audio): the artist "Neon Rider" with his tracks, iTunes
+// (the artist's releases, the single's song search and lookup) and an
+// empty Deezer.
 
-#include <filesystem>
 #include <string>
 
 #include "tests/support/test_server.h"
@@ -12,12 +12,10 @@
 
 namespace zevo::ui::test {
 
-// False when the audio could not be made.
-inline bool serveSavedCatalogue(zevo::test::TestServer& server, const std::filesystem::path& dir) {
+inline void serveCatalogueAnswers(zevo::test::TestServer& server) {
   using zevo::test::fixture;
   using zevo::test::read_file;
   using zevo::test::Reply;
-  if (!serveSavedSoundCloud(server, dir)) return false;
   const std::string base = server.base_url();
   server.route("GET", "/search/users",
                Reply::json(read_file(fixture("soundcloud/users_search.json"))));
@@ -34,7 +32,6 @@ inline bool serveSavedCatalogue(zevo::test::TestServer& server, const std::files
   server.route("GET", "/itunes/lookup",
                Reply::json(read_file(fixture("catalogue/night_drive_itunes_lookup.json"))));
   server.route_prefix("GET", "/deezer/", Reply::json(R"({"data":[]})"));
-  return true;
 }
 
 }  // namespace zevo::ui::test
