@@ -12,6 +12,9 @@ namespace zevo::test {
 // millisecond instead of spinning, so work posted from other threads still
 // lands within about a millisecond.
 bool pump_until(const std::function<bool()>& done, int timeout_ms = 5000);
+inline bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  return pump_until(done, int(limit.count()));
+}
 
 // Asks `done` every `every`, dispatching the default main context in
 // between, until it answers true (true) or `limit` passed (false): for

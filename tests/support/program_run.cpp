@@ -158,6 +158,13 @@ bool ProgramRun::clickAt(int x, int y, int button) {
   return click_at_rest(display_, window_, x, y, button);
 }
 
+bool ProgramRun::clickNow(int x, int y) {
+  return run_tool({"xdotool", "mousemove", "--window", std::to_string(window_), std::to_string(x),
+                   std::to_string(y), "click", "1"},
+                  display_)
+      .has_value();
+}
+
 bool ProgramRun::moveTo(int x, int y) {
   return run_tool({"xdotool", "mousemove", "--window", std::to_string(window_), std::to_string(x),
                    std::to_string(y)},

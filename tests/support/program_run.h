@@ -57,6 +57,9 @@ class ProgramRun {
   // title; none when the player does not answer.
   std::optional<std::string> property(const char* name);
   bool clickAt(int x, int y, int button = 1);
+  // A click at once, the pointer not resting first: for a test that
+  // catches what the click sets moving.
+  bool clickNow(int x, int y);
   // Moves the pointer to a point of the window (off a hovered view).
   bool moveTo(int x, int y);
   bool key(const std::string& name);

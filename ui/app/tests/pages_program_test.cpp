@@ -6,7 +6,6 @@
 // its page over the shell and Escape closes it; with a service configured
 // and no session it shows the sign-in page. Screenshots of every step go
 // to build/test-shots/pages_program.
-#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "tests/support/fake_service.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/private_x.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "tests/support/window_shot.h"
@@ -33,14 +33,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using zevo::test::run_tool;
+using zevo::test::pump_until;
 
-constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
 constexpr std::uint32_t kPrimary = 0x9B7BFF;  // the selected sidebar row
-
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  return zevo::test::pump_until(done, int(limit.count()));
-}
 
 using zevo::test::Screen;
 using zevo::test::Shot;
@@ -53,80 +48,8 @@ bool rowSelected(const Shot& s, int y) {
          2;
 }
 
-// zevo_music with private folders on the test's X server and bus.
-class Program {
- public:
-  Program(const std::string& display, const fs::path& home) : display_(display), home_(home) {}
-  ~Program() { quit(); }
-
-  GSubprocess* spawn(const std::vector<std::string>& args) {
-    return zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", args, display_, home_);
-  }
-  // Starts it and waits for its window and its MPRIS2 name (the UI is up).
-  bool start() {
-    app_ = spawn({});
-    if (!app_) return false;
-    const std::string pid = g_subprocess_get_identifier(app_);
-    const bool mapped = waitFor(
-        [&] {
-          auto found = run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, display_);
-          if (!found || found->empty()) return false;
-          window_ = std::stoul(found->substr(0, found->find('\n')));
-          return true;
-        },
-        30s);
-    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    return mapped && waitFor([&] { return hasMpris(); }, 30s);
-  }
-  bool hasMpris() {
-    GVariant* r = g_dbus_connection_call_sync(
-        bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "NameHasOwner", g_variant_new("(s)", kMprisName), G_VARIANT_TYPE("(b)"),
-        G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
-    if (!r) return false;
-    gboolean has = FALSE;
-    g_variant_get(r, "(b)", &has);
-    g_variant_unref(r);
-    return has;
-  }
-  unsigned long window() const { return window_; }
-  bool click(int x, int y) {
-    return run_tool({"xdotool", "mousemove", "--window", std::to_string(window_), std::to_string(x),
-                     std::to_string(y), "click", "1"},
-                    display_)
-        .has_value();
-  }
-  bool key(const std::string& name) {
-    return run_tool({"xdotool", "key", "--window", std::to_string(window_), name}, display_)
-        .has_value();
-  }
-  // A second start with `args`: it hands them to the running one and ends.
-  bool handOver(const std::vector<std::string>& args) {
-    GSubprocess* p = spawn(args);
-    if (!p) return false;
-    const bool ok = g_subprocess_wait(p, nullptr, nullptr);
-    g_object_unref(p);
-    return ok;
-  }
-  void quit() {
-    zevo::test::quit_over_mpris(app_, kMprisName);
-    app_ = nullptr;
-    if (bus_) g_object_unref(bus_);
-    bus_ = nullptr;
-  }
-
- private:
-  std::string display_;
-  fs::path home_;
-  GSubprocess* app_ = nullptr;
-  GDBusConnection* bus_ = nullptr;
-  unsigned long window_ = 0;
-};
-
 fs::path shotsDir() {
-  const fs::path dir = fs::path(ZEVO_BIN_DIR).parent_path() / "test-shots" / "pages_program";
-  fs::create_directories(dir);
-  return dir;
+  return zevo::test::test_shots_dir("pages_program");
 }
 
 // Where the pages show their titles (the home page: its greeting and the
@@ -145,27 +68,27 @@ constexpr TitleBox kWeekEmptyTitleBox{470, 410, 710, 445};
 
 // One run of the program on its own X server, bus, folders and providers,
 // with ZEVO_SERVICE_URL set to `serviceUrl` or unset.
-struct ProgramRun {
-  explicit ProgramRun(std::optional<std::string> serviceUrl)
+struct PagesRun {
+  explicit PagesRun(std::optional<std::string> serviceUrl)
       : providers(ui::test::providersAt(server)),
         service("ZEVO_SERVICE_URL", std::move(serviceUrl)),
-        screen(x.display()),
-        app(x.display(), home.path()) {}
+        screen(x.display()) {}
   // The X server is up and the program shows its window and its MPRIS2
-  // name.
+  // player.
   ::testing::AssertionResult started() {
     if (x.display().empty()) return ::testing::AssertionFailure() << "no private X server";
     if (!screen.ok()) return ::testing::AssertionFailure() << "cannot open the display";
-    if (!app.start()) return ::testing::AssertionFailure() << "no window or no MPRIS2 name";
+    program = std::make_unique<zevo::test::ProgramRun>(x.display(), home.path());
+    if (!program->up()) return ::testing::AssertionFailure() << "no window or no MPRIS2 name";
     return ::testing::AssertionSuccess();
   }
   // The first picture of the window that `shows` accepts, within `limit`.
   std::optional<Shot> waitForShot(const std::function<bool(const Shot&)>& shows,
                                   std::chrono::milliseconds limit) {
     std::optional<Shot> found;
-    waitFor(
+    pump_until(
         [&] {
-          Shot s = screen.grab(app.window());
+          Shot s = screen.grab(program->window());
           if (s.empty() || !shows(s)) return false;
           found = std::move(s);
           return true;
@@ -180,19 +103,19 @@ struct ProgramRun {
   std::vector<std::unique_ptr<zevo::test::EnvGuard>> providers;
   zevo::test::EnvGuard service;
   Screen screen;
-  Program app;
+  std::unique_ptr<zevo::test::ProgramRun> program;
 };
 
 bool tools() {
-  return run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool"}, "").has_value();
+  return zevo::test::tools_present({"Xvfb", "xdotool"});
 }
 
 TEST(PagesProgram, EverySidebarEntryOpensItsPageThroughTheSwitchAndAPlaylistLinkPushesItsPage) {
   if (!tools()) GTEST_SKIP() << "needs Xvfb and xdotool";
-  ProgramRun run(std::nullopt);
+  PagesRun run(std::nullopt);
   ASSERT_TRUE(run.started());
   Screen& screen = run.screen;
-  Program& app = run.app;
+  zevo::test::ProgramRun& app = *run.program;
 
   // No service: the signed-out shell with the home row selected.
   std::optional<Shot> home =
@@ -243,13 +166,13 @@ TEST(PagesProgram, EverySidebarEntryOpensItsPageThroughTheSwitchAndAPlaylistLink
     Shot after;
     for (int attempt = 0; attempt < 4 && !mid; ++attempt) {
       if (attempt > 0) {
-        ASSERT_TRUE(app.click(100, e.y == 113 ? 155 : 113));
+        ASSERT_TRUE(app.clickNow(100, e.y == 113 ? 155 : 113));
         std::this_thread::sleep_for(600ms);
       }
       std::vector<Shot> candidates;
       // The click runs beside the capture: the switch may be over before
       // xdotool has even ended.
-      std::thread clicking([&] { app.click(100, e.y); });
+      std::thread clicking([&] { app.clickNow(100, e.y); });
       const auto end = std::chrono::steady_clock::now() + 600ms;
       while (std::chrono::steady_clock::now() < end && candidates.size() < 6) {
         const Shot box =
@@ -303,14 +226,14 @@ TEST(PagesProgram, EverySidebarEntryOpensItsPageThroughTheSwitchAndAPlaylistLink
   shot.writePng(dir / "20_shared_playlist.png");
   EXPECT_FALSE(rowSelected(shot, 113));
   ASSERT_TRUE(app.key("Escape"));
-  EXPECT_TRUE(waitFor([&] { return rowSelected(screen.grab(app.window()), 113); }, 5s))
+  EXPECT_TRUE(pump_until([&] { return rowSelected(screen.grab(app.window()), 113); }, 5s))
       << "Escape did not bring the shell back";
 }
 
 TEST(PagesProgram, AConfiguredServiceWithoutASessionShowsTheSignInScreen) {
   if (!tools()) GTEST_SKIP() << "needs Xvfb and xdotool";
   zevo::test::FakeService service;
-  ProgramRun run(service.base_url());
+  PagesRun run(service.base_url());
   ASSERT_TRUE(run.started());
   // The sign-in page: no sidebar, the card's title "Zevo Music" above the
   // window's middle.
@@ -322,7 +245,7 @@ TEST(PagesProgram, AConfiguredServiceWithoutASessionShowsTheSignInScreen) {
       run.waitForShot([&](const Shot& s) { return !rowSelected(s, 113) && title(s) > 150; }, 20s))
       << "no sign-in screen";
   std::this_thread::sleep_for(1s);
-  const Shot shot = run.screen.grab(run.app.window());
+  const Shot shot = run.screen.grab(run.program->window());
   shot.writePng(shotsDir() / "30_sign_in.png");
   EXPECT_FALSE(rowSelected(shot, 113)) << "the shell replaced the sign-in screen";
   EXPECT_GT(title(shot), 150);
