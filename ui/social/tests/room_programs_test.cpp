@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,8 +49,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
+using zevo::test::pump_until;
 using zevo::test::Reply;
-using zevo::test::run_tool;
 
 // In the 1280 × 820 window: the sidebar's "Слушать вместе", and in its
 // dialog's landing "Создать комнату"; in the room it shows, the first
@@ -81,14 +80,8 @@ constexpr double kSlope = 6.0, kFirstBase = 300.0, kSecondBase = 1500.0;
 constexpr int kTrackSeconds = 120;
 constexpr double kRate = 44100.0;
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  return zevo::test::pump_until(done, int(limit.count()));
-}
-
 fs::path shotsDir() {
-  const fs::path dir = fs::path(ZEVO_BIN_DIR).parent_path() / "test-shots" / "room_programs";
-  fs::create_directories(dir);
-  return dir;
+  return zevo::test::test_shots_dir("room_programs");
 }
 
 bool makeChirp(const fs::path& mp3, double base) {
@@ -198,7 +191,7 @@ std::size_t actions(zevo::test::FakeSocial& social, const std::string& code,
 }
 
 TEST(RoomPrograms, TheHostsTrackPositionAndPauseReachTheMembersPlayer) {
-  if (!run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
+  if (!zevo::test::tools_present({"Xvfb", "xdotool", "ffmpeg"}))
     GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
   zevo::test::PrivateX x;
   ASSERT_FALSE(x.display().empty()) << "no private X server";
@@ -262,7 +255,7 @@ TEST(RoomPrograms, TheHostsTrackPositionAndPauseReachTheMembersPlayer) {
       if (r.path == "/api/notifications" && r.header("Authorization") == "Bearer " + token) ++n;
     return n;
   };
-  ASSERT_TRUE(waitFor([&] { return polls("tok-b") >= 1 && data.ws_connections() >= 2; }, 30s))
+  ASSERT_TRUE(pump_until([&] { return polls("tok-b") >= 1 && data.ws_connections() >= 2; }, 30s))
       << "Борис's program took no first poll or no realtime socket";
 
   // Анна: "Настройки", the privacy tab, "Друзья и заявки"; "@boris" typed
@@ -275,53 +268,54 @@ TEST(RoomPrograms, TheHostsTrackPositionAndPauseReachTheMembersPlayer) {
   const std::size_t listReads = svc.requests_to("GET", "/api/friends").size();
   ASSERT_TRUE(anna.click(kFriendsRowX, kFriendsRowY));
   ASSERT_TRUE(
-      waitFor([&] { return svc.requests_to("GET", "/api/friends").size() > listReads; }, 20s))
+      pump_until([&] { return svc.requests_to("GET", "/api/friends").size() > listReads; }, 20s))
       << "\"Друзья и заявки\" did not open";
   std::this_thread::sleep_for(800ms);
   shot(anna, "02_anna_friends_dialog");
   ASSERT_TRUE(anna.run->type("@boris"));
-  ASSERT_TRUE(waitFor([&] { return asked("/api/users/search") > 0; }, 20s))
+  ASSERT_TRUE(pump_until([&] { return asked("/api/users/search") > 0; }, 20s))
       << "the typed handle searched nothing";
   std::this_thread::sleep_for(1s);
   shot(anna, "03_anna_search");
   const std::size_t bPolls = polls("tok-b");
   ASSERT_TRUE(anna.click(kAddX, kAddY));
-  ASSERT_TRUE(waitFor([&] { return social.requested(7, 8); }, 20s))
+  ASSERT_TRUE(pump_until([&] { return social.requested(7, 8); }, 20s))
       << "\"Добавить\" sent no friend request";
 
   // Борис: within one poll his desktop shows it, and so does his page.
-  ASSERT_TRUE(waitFor(
+  ASSERT_TRUE(pump_until(
       [&] { return boris.desktop->find("Анна хочет добавить тебя в друзья").has_value(); }, 30s))
       << "the friend request reached no desktop notification";
   EXPECT_LE(polls("tok-b"), bPolls + 2) << "the request took more than one poll";
   ASSERT_TRUE(anna.click(kDialogCloseX, kDialogCloseY));
   ASSERT_TRUE(boris.click(kBellX, kBellY));
   ASSERT_TRUE(
-      waitFor([&] { return !svc.requests_to("POST", "/api/notifications/read").empty(); }, 20s))
+      pump_until([&] { return !svc.requests_to("POST", "/api/notifications/read").empty(); }, 20s))
       << "Борис's notifications page did not load";
   std::this_thread::sleep_for(1500ms);  // the rows enter
   shot(boris, "03_boris_notifications");
   ASSERT_TRUE(boris.click(kAcceptX, kAcceptY));
-  ASSERT_TRUE(waitFor([&] { return social.friends(7, 8); }, 20s)) << "\"Принять\" made no friends";
+  ASSERT_TRUE(pump_until([&] { return social.friends(7, 8); }, 20s))
+      << "\"Принять\" made no friends";
 
   // Анна: "Слушать вместе", "Создать комнату", "Позвать" at Борис.
   ASSERT_TRUE(anna.click(kTogetherX, kTogetherY));
   std::this_thread::sleep_for(1500ms);
   shot(anna, "04_anna_landing");
   ASSERT_TRUE(anna.click(kCreateX, kCreateY));
-  ASSERT_TRUE(waitFor([&] { return !social.room_codes().empty(); }, 20s)) << "no room was made";
+  ASSERT_TRUE(pump_until([&] { return !social.room_codes().empty(); }, 20s)) << "no room was made";
   const std::string code = social.room_codes().front();
   EXPECT_EQ(social.room(code)->host, 7);
   std::this_thread::sleep_for(1500ms);
   shot(anna, "05_anna_room");
   ASSERT_TRUE(anna.click(kInviteX, kInviteY));
   ASSERT_TRUE(
-      waitFor([&] { return boris.desktop->find("Анна зовёт слушать вместе").has_value(); }, 30s))
+      pump_until([&] { return boris.desktop->find("Анна зовёт слушать вместе").has_value(); }, 30s))
       << "the invitation reached no desktop notification";
 
   // Борис clicks the desktop's invitation: it routes "r:<code>", he joins.
   boris.desktop->click(boris.desktop->find("Анна зовёт слушать вместе")->id);
-  ASSERT_TRUE(waitFor(
+  ASSERT_TRUE(pump_until(
       [&] {
         auto r = social.room(code);
         return r && r->members.size() == 2;
@@ -339,9 +333,9 @@ TEST(RoomPrograms, TheHostsTrackPositionAndPauseReachTheMembersPlayer) {
   auto playing = [](Member& m, const std::string& title) {
     return m.run->title() == title && m.run->status() == "Playing";
   };
-  ASSERT_TRUE(waitFor([&] { return playing(anna, "Night Drive"); }, 30s))
+  ASSERT_TRUE(pump_until([&] { return playing(anna, "Night Drive"); }, 30s))
       << "Анна's player: " << anna.run->title() << " " << anna.run->status().value_or("?");
-  ASSERT_TRUE(waitFor([&] { return playing(boris, "Night Drive"); }, 30s))
+  ASSERT_TRUE(pump_until([&] { return playing(boris, "Night Drive"); }, 30s))
       << "Борис's player: " << boris.run->title() << " " << boris.run->status().value_or("?");
   // Both PCMs sound the chirp at one position: within 1.5 s, or after a
   // seek within the room's own step (a member 2 s off counts as in step;
@@ -364,20 +358,20 @@ TEST(RoomPrograms, TheHostsTrackPositionAndPauseReachTheMembersPlayer) {
     return "Анна at " + (a ? std::to_string(*a) : std::string("silence")) + " s, Борис at " +
            (b ? std::to_string(*b) : std::string("silence")) + " s" + room;
   };
-  EXPECT_TRUE(waitFor([&] { return together(kFirstBase); }, 10s)) << positions(kFirstBase);
+  EXPECT_TRUE(pump_until([&] { return together(kFirstBase); }, 10s)) << positions(kFirstBase);
   std::printf("after the start: %s\n", positions(kFirstBase).c_str());
 
   // Анна's Next: the room jumps, Борис's player takes the second track.
   ASSERT_TRUE(anna.run->mpris("Next"));
-  ASSERT_TRUE(waitFor([&] { return playing(anna, "Second Song"); }, 20s)) << anna.run->title();
+  ASSERT_TRUE(pump_until([&] { return playing(anna, "Second Song"); }, 20s)) << anna.run->title();
   const auto annaMoved = std::chrono::steady_clock::now();
-  ASSERT_TRUE(waitFor([&] { return playing(boris, "Second Song"); }, 20s)) << boris.run->title();
+  ASSERT_TRUE(pump_until([&] { return playing(boris, "Second Song"); }, 20s)) << boris.run->title();
   const auto lag = std::chrono::steady_clock::now() - annaMoved;
   EXPECT_LE(lag, 1500ms) << "Борис took the next track "
                          << std::chrono::duration_cast<std::chrono::milliseconds>(lag).count()
                          << " ms after Анна";
   EXPECT_GE(actions(social, code, "jump"), 1u);
-  EXPECT_TRUE(waitFor([&] { return together(kSecondBase); }, 10s)) << positions(kSecondBase);
+  EXPECT_TRUE(pump_until([&] { return together(kSecondBase); }, 10s)) << positions(kSecondBase);
   std::printf("after the jump (%lld ms behind): %s\n",
               (long long)std::chrono::duration_cast<std::chrono::milliseconds>(lag).count(),
               positions(kSecondBase).c_str());
@@ -391,32 +385,32 @@ TEST(RoomPrograms, TheHostsTrackPositionAndPauseReachTheMembersPlayer) {
     ASSERT_TRUE(anna.run->key("Right"));
     std::this_thread::sleep_for(150ms);
   }
-  ASSERT_TRUE(waitFor([&] { return actions(social, code, "seek") >= 1; }, 10s))
+  ASSERT_TRUE(pump_until([&] { return actions(social, code, "seek") >= 1; }, 10s))
       << "Анна's arrow key sent no seek";
-  ASSERT_TRUE(waitFor(
+  ASSERT_TRUE(pump_until(
       [&] {
         const auto a = anna.position(kSecondBase);
         return a && *a > *before + 8;
       },
       10s))
       << "Анна's player did not seek: " << positions(kSecondBase);
-  EXPECT_TRUE(waitFor([&] { return together(kSecondBase, 2.0); }, 1500ms))
+  EXPECT_TRUE(pump_until([&] { return together(kSecondBase, 2.0); }, 1500ms))
       << positions(kSecondBase);
   std::printf("after the seek from %.1f s: %s\n", *before, positions(kSecondBase).c_str());
 
   // Анна pauses: so does Борис, where she stopped.
   ASSERT_TRUE(anna.run->mpris("Pause"));
-  ASSERT_TRUE(waitFor([&] { return anna.run->status() == "Paused"; }, 10s));
-  EXPECT_TRUE(waitFor([&] { return boris.run->status() == "Paused"; }, 1500ms))
+  ASSERT_TRUE(pump_until([&] { return anna.run->status() == "Paused"; }, 10s));
+  EXPECT_TRUE(pump_until([&] { return boris.run->status() == "Paused"; }, 1500ms))
       << boris.run->status().value_or("?");
   shot(boris, "08_boris_paused");
 
   // Анна plays on: Борис plays on with her, from where they stopped.
   ASSERT_TRUE(anna.run->mpris("Play"));
-  ASSERT_TRUE(waitFor([&] { return anna.run->status() == "Playing"; }, 10s));
-  EXPECT_TRUE(waitFor([&] { return boris.run->status() == "Playing"; }, 1500ms))
+  ASSERT_TRUE(pump_until([&] { return anna.run->status() == "Playing"; }, 10s));
+  EXPECT_TRUE(pump_until([&] { return boris.run->status() == "Playing"; }, 1500ms))
       << boris.run->status().value_or("?");
-  EXPECT_TRUE(waitFor([&] { return together(kSecondBase); }, 10s)) << positions(kSecondBase);
+  EXPECT_TRUE(pump_until([&] { return together(kSecondBase); }, 10s)) << positions(kSecondBase);
   std::printf("after playing on: %s\n", positions(kSecondBase).c_str());
 
   // Анна closes the room from its dialog; Борис is told "Комната закрыта".
@@ -433,8 +427,8 @@ TEST(RoomPrograms, TheHostsTrackPositionAndPauseReachTheMembersPlayer) {
   const auto confirm = question.find(kConfirmFill, 3, 200);
   ASSERT_TRUE(confirm) << "no confirming button in the question";
   ASSERT_TRUE(anna.click(confirm->centreX(), confirm->centreY()));
-  ASSERT_TRUE(waitFor([&] { return !social.room(code); }, 20s)) << "the room was not closed";
-  ASSERT_TRUE(waitFor([&] { return boris.logged("[app] notice: Комната закрыта"); }, 20s))
+  ASSERT_TRUE(pump_until([&] { return !social.room(code); }, 20s)) << "the room was not closed";
+  ASSERT_TRUE(pump_until([&] { return boris.logged("[app] notice: Комната закрыта"); }, 20s))
       << "Борис was not told the room closed";
   shot(boris, "11_boris_room_closed");
 }

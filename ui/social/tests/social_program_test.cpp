@@ -8,14 +8,12 @@
 // run shows the desktop side: a friend request and a listen-together
 // invitation reach the desktop's notification server within one poll, and
 // clicking the invitation joins its room.
-#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -28,6 +26,8 @@
 #include "tests/support/fake_user_data.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/private_x.h"
+#include "tests/support/program_run.h"
+#include "tests/support/program_session.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_shot.h"
 
@@ -36,10 +36,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using zevo::test::run_tool;
+using zevo::test::pump_until;
 using Json = nlohmann::json;
 
-constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
 // The top bar's bell and the first row's "Принять" in the 1280 × 820 window.
 constexpr int kBellX = 848, kBellY = 69, kAcceptX = 820, kAcceptY = 244;
 // The sidebar's "Поиск" and the name on the first tile of the friends strip.
@@ -47,18 +46,12 @@ constexpr int kSearchX = 83, kSearchY = 155, kFriendNameX = 321, kFriendNameY = 
 // The sidebar's "Слушать вместе" and the room dialog's "Создать комнату".
 constexpr int kTogetherX = 117, kTogetherY = 449, kCreateX = 640, kCreateY = 564;
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  return zevo::test::pump_until(done, int(limit.count()));
-}
-
 fs::path shotsDir() {
-  const fs::path dir = fs::path(ZEVO_BIN_DIR).parent_path() / "test-shots" / "social_program";
-  fs::create_directories(dir);
-  return dir;
+  return zevo::test::test_shots_dir("social_program");
 }
 
 bool tools() {
-  return run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool"}, "").has_value();
+  return zevo::test::tools_present({"Xvfb", "xdotool"});
 }
 
 class SocialProgramTest : public ::testing::Test {
@@ -68,33 +61,13 @@ class SocialProgramTest : public ::testing::Test {
     social_.add_user("tok-b", 8, "boris", "Борис");
     social_.add_user("tok-a", 7, "anna", "Анна");
     // A session as a keyring-less desktop keeps it: in the fallback file.
-    const fs::path support = home_.path() / "XDG_DATA_HOME" / "com.quorvan.zevo_music";
-    fs::create_directories(support);
-    std::ofstream(support / "zevo_session_fallback.json")
-        << R"({"zevo_session_v1":"tok-b","zevo_session_v1.user":"{\"id\":8,\"username\":\"boris\"}"})";
-    fs::permissions(support / "zevo_session_fallback.json",
-                    fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
-  }
-  ~SocialProgramTest() override {
-    zevo::test::quit_over_mpris(app_, kMprisName);
-    app_ = nullptr;
+    zevo::test::write_program_session(home_.path(), "tok-b", 8, "boris");
   }
 
   ::testing::AssertionResult start() {
     if (x_.display().empty()) return ::testing::AssertionFailure() << "no private X server";
-    app_ = zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {}, x_.display(),
-                                             home_.path(), home_.path() / "program.log");
-    if (!app_) return ::testing::AssertionFailure() << "the program did not start";
-    const std::string pid = g_subprocess_get_identifier(app_);
-    const bool mapped = waitFor(
-        [&] {
-          auto found = run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, x_.display());
-          if (!found || found->empty()) return false;
-          window_ = std::stoul(found->substr(0, found->find('\n')));
-          return true;
-        },
-        30s);
-    if (!mapped) return ::testing::AssertionFailure() << "no window";
+    program_ = std::make_unique<zevo::test::ProgramRun>(x_.display(), home_.path());
+    if (!program_->up()) return ::testing::AssertionFailure() << "no window or no MPRIS player";
     return ::testing::AssertionSuccess();
   }
   std::size_t polls() const {
@@ -103,13 +76,8 @@ class SocialProgramTest : public ::testing::Test {
       if (r.path == "/api/notifications") ++n;
     return n;
   }
-  bool click(int x, int y) {
-    return run_tool({"xdotool", "mousemove", "--window", std::to_string(window_), std::to_string(x),
-                     std::to_string(y), "click", "1"},
-                    x_.display())
-        .has_value();
-  }
-  zevo::test::Shot grab() { return screen_.grab(window_); }
+  bool click(int x, int y) { return program_->clickAt(x, y); }
+  zevo::test::Shot grab() { return screen_.grab(program_->window()); }
 
   zevo::test::FakeService service_;
   zevo::test::FakeUserData data_{service_};
@@ -119,8 +87,7 @@ class SocialProgramTest : public ::testing::Test {
   zevo::test::PrivateX x_;
   zevo::test::DbusSession bus_;
   zevo::test::Screen screen_{x_.display()};
-  GSubprocess* app_ = nullptr;
-  unsigned long window_ = 0;
+  std::unique_ptr<zevo::test::ProgramRun> program_;  // last: it ends first
 };
 
 TEST_F(SocialProgramTest, TheBellOpensTheNotificationsWhereARequestIsAccepted) {
@@ -129,16 +96,16 @@ TEST_F(SocialProgramTest, TheBellOpensTheNotificationsWhereARequestIsAccepted) {
   social_.notify(8, "friend_request", 7);
   ASSERT_TRUE(start());
   // The poll at start: a first run, which asks from 0 and stores the mark.
-  ASSERT_TRUE(waitFor([&] { return polls() >= 1; }, 30s)) << "no notification poll";
-  ASSERT_TRUE(waitFor([&] { return data_.ws_connections() > 0; }, 30s)) << "no realtime socket";
+  ASSERT_TRUE(pump_until([&] { return polls() >= 1; }, 30s)) << "no notification poll";
+  ASSERT_TRUE(pump_until([&] { return data_.ws_connections() > 0; }, 30s)) << "no realtime socket";
   const std::size_t before = polls();
   data_.ws_send(8, R"({"type":"notify","kind":"friend_request"})");
-  ASSERT_TRUE(waitFor([&] { return polls() > before; }, 20s)) << "\"notify\" ran no poll";
+  ASSERT_TRUE(pump_until([&] { return polls() > before; }, 20s)) << "\"notify\" ran no poll";
   std::this_thread::sleep_for(1s);
   grab().writePng(shotsDir() / "01_shell.png");
 
   ASSERT_TRUE(click(kBellX, kBellY));
-  ASSERT_TRUE(waitFor(
+  ASSERT_TRUE(pump_until(
       [&] { return !service_.requests_to("POST", "/api/notifications/read").empty(); }, 20s))
       << "the notifications page did not load";
   EXPECT_EQ(social_.seen_id(8), 1);
@@ -147,7 +114,7 @@ TEST_F(SocialProgramTest, TheBellOpensTheNotificationsWhereARequestIsAccepted) {
   page.writePng(shotsDir() / "02_notifications.png");
 
   ASSERT_TRUE(click(kAcceptX, kAcceptY));
-  ASSERT_TRUE(waitFor([&] { return social_.friends(7, 8); }, 20s))
+  ASSERT_TRUE(pump_until([&] { return social_.friends(7, 8); }, 20s))
       << "the request was not accepted";
   std::this_thread::sleep_for(800ms);
   grab().writePng(shotsDir() / "03_accepted.png");
@@ -161,14 +128,14 @@ TEST_F(SocialProgramTest, TheBellOpensTheNotificationsWhereARequestIsAccepted) {
             {{"source", "youtube"}, {"id", "x1"}, {"title", "Песня Анны"}, {"artist", "Кто-то"}}}});
   const std::size_t friendReads = service_.requests_to("GET", "/api/friends").size();
   ASSERT_TRUE(click(kSearchX, kSearchY));
-  ASSERT_TRUE(waitFor(
+  ASSERT_TRUE(pump_until(
       [&] { return service_.requests_to("GET", "/api/friends").size() > friendReads; }, 20s))
       << "the search page did not ask for the friends";
   std::this_thread::sleep_for(1500ms);
   grab().writePng(shotsDir() / "04_search_friends.png");
   const std::size_t profileReads = service_.requests_to("GET", "/api/u/anna").size();
   ASSERT_TRUE(click(kFriendNameX, kFriendNameY));
-  ASSERT_TRUE(waitFor(
+  ASSERT_TRUE(pump_until(
       [&] { return service_.requests_to("GET", "/api/u/anna").size() > profileReads; }, 20s))
       << "the friend's tile did not open her profile";
 
@@ -177,7 +144,8 @@ TEST_F(SocialProgramTest, TheBellOpensTheNotificationsWhereARequestIsAccepted) {
   std::this_thread::sleep_for(1500ms);
   grab().writePng(shotsDir() / "05_landing.png");
   ASSERT_TRUE(click(kCreateX, kCreateY));
-  ASSERT_TRUE(waitFor([&] { return !social_.room_codes().empty(); }, 20s)) << "no room was created";
+  ASSERT_TRUE(pump_until([&] { return !social_.room_codes().empty(); }, 20s))
+      << "no room was created";
   EXPECT_EQ(social_.room(social_.room_codes()[0])->host, 8);
   std::this_thread::sleep_for(1500ms);
   grab().writePng(shotsDir() / "06_room.png");
@@ -187,15 +155,15 @@ TEST_F(SocialProgramTest, ARequestAndAnInvitationReachTheDesktopAndTheInvitation
   if (!tools()) GTEST_SKIP() << "needs Xvfb and xdotool";
   zevo::test::FakeNotifications desktop(bus_.address());
   ASSERT_TRUE(start());
-  ASSERT_TRUE(waitFor([&] { return polls() >= 1; }, 30s)) << "no notification poll";
-  ASSERT_TRUE(waitFor([&] { return data_.ws_connections() > 0; }, 30s)) << "no realtime socket";
+  ASSERT_TRUE(pump_until([&] { return polls() >= 1; }, 30s)) << "no notification poll";
+  ASSERT_TRUE(pump_until([&] { return data_.ws_connections() > 0; }, 30s)) << "no realtime socket";
 
   // Анна asks to be friends: within one poll the desktop shows it.
   social_.request(7, 8);
   social_.notify(8, "friend_request", 7);
   data_.ws_send(8, R"({"type":"notify","kind":"friend_request"})");
-  ASSERT_TRUE(
-      waitFor([&] { return desktop.find("Анна хочет добавить тебя в друзья").has_value(); }, 20s))
+  ASSERT_TRUE(pump_until(
+      [&] { return desktop.find("Анна хочет добавить тебя в друзья").has_value(); }, 20s))
       << "the friend request reached no desktop notification";
   EXPECT_EQ(desktop.find("Анна хочет добавить тебя в друзья")->body,
             "Открой профиль, чтобы принять");
@@ -204,12 +172,13 @@ TEST_F(SocialProgramTest, ARequestAndAnInvitationReachTheDesktopAndTheInvitation
   const std::string code = social_.create_room(7, Json::array(), 0, false);
   social_.notify(8, "listen_invite", 7, code);
   data_.ws_send(8, R"({"type":"notify","kind":"listen_invite"})");
-  ASSERT_TRUE(waitFor([&] { return desktop.find("Анна зовёт слушать вместе").has_value(); }, 20s))
+  ASSERT_TRUE(
+      pump_until([&] { return desktop.find("Анна зовёт слушать вместе").has_value(); }, 20s))
       << "the invitation reached no desktop notification";
   const auto invite = desktop.find("Анна зовёт слушать вместе");
   EXPECT_EQ(invite->body, "Нажми, чтобы присоединиться");
   desktop.click(invite->id);
-  ASSERT_TRUE(waitFor(
+  ASSERT_TRUE(pump_until(
       [&] {
         auto r = social_.room(code);
         return r && std::find(r->members.begin(), r->members.end(), 8) != r->members.end();
