@@ -20,6 +20,8 @@
 #include "tests/support/dbus_session.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/private_x.h"
+#include "tests/support/program_run.h"
+#include "tests/support/program_session.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_shot.h"
 
@@ -35,15 +37,10 @@ constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
 // The fill of "Отложить и начать с пустой" on the first-start theme.
 constexpr std::uint32_t kMoveAsideFill = 0xFFB4AB;
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  return zevo::test::pump_until(done, int(limit.count()));
-}
+using zevo::test::pump_until;
 
 fs::path shotsDir() {
-  const fs::path dir =
-      fs::path(ZEVO_BIN_DIR).parent_path() / "test-shots" / "library_error_program";
-  fs::create_directories(dir);
-  return dir;
+  return zevo::test::test_shots_dir("library_error_program");
 }
 
 bool hasMpris(GDBusConnection* bus) {
@@ -61,8 +58,7 @@ bool hasMpris(GDBusConnection* bus) {
 class LibraryErrorProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool"}, ""))
-      GTEST_SKIP() << "needs Xvfb and xdotool";
+    if (!zevo::test::tools_present({"Xvfb", "xdotool"})) GTEST_SKIP() << "needs Xvfb and xdotool";
     ASSERT_FALSE(x_.display().empty()) << "no private X server";
     ASSERT_TRUE(screen_.ok());
     fs::create_directories(data());
@@ -72,7 +68,7 @@ class LibraryErrorProgram : public ::testing::Test {
     if (bus_) g_object_unref(bus_);
   }
 
-  fs::path data() const { return home_ / "XDG_DATA_HOME" / "com.quorvan.zevo_music"; }
+  fs::path data() const { return zevo::test::program_support_dir(home_.path()); }
   fs::path library() const { return data() / "player.db"; }
 
   // Starts the program (through `wrapper`, when given, e.g. to run it as
@@ -88,7 +84,7 @@ class LibraryErrorProgram : public ::testing::Test {
     if (!app_) return std::nullopt;
     bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     const std::string pid = g_subprocess_get_identifier(app_);
-    if (!waitFor(
+    if (!pump_until(
             [&] {
               auto found =
                   run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, x_.display());
@@ -99,7 +95,7 @@ class LibraryErrorProgram : public ::testing::Test {
             30s))
       return std::nullopt;
     std::optional<Shot::Box> button;
-    waitFor(
+    pump_until(
         [&] {
           Shot s = screen_.grab(window_);
           if (s.empty()) return false;
@@ -125,7 +121,7 @@ class LibraryErrorProgram : public ::testing::Test {
     g_subprocess_wait_async(
         app_, nullptr,
         [](GObject*, GAsyncResult*, gpointer flag) { *static_cast<bool*>(flag) = true; }, &exited);
-    ASSERT_TRUE(waitFor([&] { return exited; }, 15s)) << "the program did not quit\n" << log();
+    ASSERT_TRUE(pump_until([&] { return exited; }, 15s)) << "the program did not quit\n" << log();
     EXPECT_TRUE(g_subprocess_get_if_exited(app_));
     EXPECT_EQ(g_subprocess_get_exit_status(app_), 0);
     g_object_unref(app_);
@@ -162,10 +158,10 @@ TEST_F(LibraryErrorProgram, SettingTheLibraryAsideKeepsItAndTheProgramGoesOnWith
     ASSERT_TRUE(button) << "no start-up error view\n" << log();
     EXPECT_FALSE(hasMpris(bus_)) << "the app went on with no library";
     ASSERT_TRUE(click(button->centreX(), button->centreY()));
-    ASSERT_TRUE(waitFor([&] { return hasMpris(bus_); }, 30s)) << "start-up did not go on\n"
-                                                              << log();
+    ASSERT_TRUE(pump_until([&] { return hasMpris(bus_); }, 30s)) << "start-up did not go on\n"
+                                                                 << log();
     EXPECT_TRUE(
-        waitFor([&] { return log().find("[app] startup: core") != std::string::npos; }, 10s))
+        pump_until([&] { return log().find("[app] startup: core") != std::string::npos; }, 10s))
         << log();
     fs::path aside;
     for (const auto& e : fs::directory_iterator(data()))
@@ -204,7 +200,7 @@ constexpr uid_t kNobody = 65534;
 class LibraryErrorAsNobody : public LibraryErrorProgram {
  protected:
   void SetUp() override {
-    if (::geteuid() != 0 || !run_tool({"sh", "-c", "command -v setpriv"}, ""))
+    if (::geteuid() != 0 || !zevo::test::tools_present({"setpriv"}))
       GTEST_SKIP() << "needs root and setpriv to run the program as another user";
     LibraryErrorProgram::SetUp();
   }
@@ -247,7 +243,8 @@ TEST_F(LibraryErrorAsNobody, ALibraryTheUserMayNotReadIsSetAsideAndTheProgramGoe
   ASSERT_TRUE(button) << "no start-up error view\n" << log();
   EXPECT_NE(log().find("нет доступа к файлу библиотеки"), std::string::npos) << log();
   ASSERT_TRUE(click(button->centreX(), button->centreY()));
-  ASSERT_TRUE(waitFor([&] { return log().find("[app] startup: core") != std::string::npos; }, 30s))
+  ASSERT_TRUE(
+      pump_until([&] { return log().find("[app] startup: core") != std::string::npos; }, 30s))
       << "start-up did not go on\n"
       << log();
   fs::path aside;
@@ -263,7 +260,7 @@ TEST_F(LibraryErrorAsNobody, ALibraryTheUserMayNotReadIsSetAsideAndTheProgramGoe
   EXPECT_EQ(st.st_uid, kNobody);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   // The error view gives way to the program's window.
-  EXPECT_TRUE(waitFor(
+  EXPECT_TRUE(pump_until(
       [&] {
         Shot s = screen_.grab(window_);
         return !s.empty() && !s.find(kMoveAsideFill, 2, 2000);

@@ -11,17 +11,15 @@
 // the menu and dialogs.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/components/audio/tests/audio_test_support.h"
-#include "tests/support/dbus_session.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/private_x.h"
 #include "tests/support/program_run.h"
@@ -48,29 +46,19 @@ constexpr int kDeviceDialogHeight = 268;
 constexpr int kSecondDeviceRowY = 209;
 constexpr int kSleepFieldY = 499;
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  return zevo::test::pump_until(done, int(limit.count()));
-}
+using zevo::test::pump_until;
 
 // Asks `done` every 300 ms (each answer reads a file) for at most `limit`.
 bool pollFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    zevo::test::pump_until([] { return false; }, 300);
-  }
-  return true;
+  return zevo::test::poll_until(done, limit, 300ms);
 }
 
 TEST(PlayerBarProgram, SeekFromTheLineThenTheCoverOpensTheNowPlayingPage) {
-  if (!zevo::test::run_tool(
-          {"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
+  if (!zevo::test::tools_present({"Xvfb", "xdotool", "ffmpeg"}))
     GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
-  zevo::test::PrivateX x;
-  ASSERT_FALSE(x.display().empty()) << "no private X server";
-  zevo::test::DbusSession bus;
-  zevo::test::TempDir home;
-  audio::AlsaCapture alsa(home.path());
+  SoundCloudProgramBed bed;
+  zevo::test::TempDir& home = bed.home;
+  audio::AlsaCapture& alsa = bed.alsa;
   const fs::path chirp =
       audio::make_chirp(home.path(), "chirp.mp3", kChirpSeconds, "-c:a libmp3lame -b:a 192k");
   ASSERT_TRUE(fs::exists(chirp));
@@ -87,32 +75,26 @@ TEST(PlayerBarProgram, SeekFromTheLineThenTheCoverOpensTheNowPlayingPage) {
   pictures.route_prefix("GET", "/artworks-", zevo::test::Reply::file(cover));
   zevo::test::EnvGuard trust("ZEVO_TEST_CA_FILE", pictures.ca_file().string());
   zevo::test::EnvGuard imageHost("ZEVO_SC_IMAGE_URL", pictures.base_url());
-  zevo::test::TestServer server;
-  ASSERT_TRUE(serveSavedSoundCloud(server, home.path(), chirp, &pictures));
-  auto providers = providersAt(server);
+  ASSERT_TRUE(bed.serve(chirp, &pictures));
+  zevo::test::TestServer& server = *bed.server;
   // A sleep timer minute lasts 2 s in this run.
   zevo::test::EnvGuard minute("ZEVO_TEST_MINUTE_MS", std::string("2000"));
 
-  zevo::test::ProgramRun program(x.display(), home.path());
+  zevo::test::ProgramRun program(bed.x.display(), home.path());
   ASSERT_TRUE(program.up()) << "no window or no MPRIS player";
   const unsigned long xid = program.window();
-  zevo::test::Screen screen(x.display());
+  zevo::test::Screen screen(bed.x.display());
   ASSERT_TRUE(screen.ok());
+  zevo::test::TestShots shots(screen, xid);
   auto clickAt = [&](int wx, int wy) { return program.clickAt(wx, wy); };
   auto key = [&](const char* k) { return program.key(k); };
   auto status = [&] { return program.status().value_or("?"); };
   auto shoot = [&](const std::string& name) {
-    if (const char* dir = std::getenv("ZEVO_TEST_SHOTS"))
-      screen.grab(xid).writePng(fs::path(dir) / (name + ".png"));
+    if (shots.on()) shots.keep(screen.grab(xid), name);
   };
-  const auto geometry = zevo::test::run_tool(
-      {"xdotool", "getwindowgeometry", "--shell", std::to_string(xid)}, x.display());
+  const auto geometry = program.geometry();
   ASSERT_TRUE(geometry);
-  auto field = [&](const std::string& k) {
-    const auto at = geometry->find(k + "=");
-    return at == std::string::npos ? 0 : std::atoi(geometry->c_str() + at + k.size() + 1);
-  };
-  const int w = field("WIDTH"), h = field("HEIGHT");
+  const int w = geometry->width, h = geometry->height;
   ASSERT_GT(w, 400);
 
   // The bar's geometry in the window: 130 high, 2 above the bottom, 8 in
@@ -180,7 +162,7 @@ TEST(PlayerBarProgram, SeekFromTheLineThenTheCoverOpensTheNowPlayingPage) {
       if (r.path.starts_with("/artworks-000111")) return true;
     return false;
   };
-  EXPECT_TRUE(waitFor(coverAsked, 15s)) << "the bar did not ask for the track's artwork";
+  EXPECT_TRUE(pump_until(coverAsked, 15s)) << "the bar did not ask for the track's artwork";
   auto coverShown = [&] {
     const Shot s = screen.grab(xid, 8 + 18 + 26 - 12, h - 48 - 12, 24, 24);
     if (s.empty()) return false;
@@ -311,10 +293,10 @@ TEST(PlayerBarProgram, SeekFromTheLineThenTheCoverOpensTheNowPlayingPage) {
   ASSERT_TRUE(key("Return"));
   // The choice sets the timer and closes the dialog in one step: the timer
   // runs by the time the dialog is seen closing.
-  ASSERT_TRUE(waitFor(headGone, 5s)) << "the sleep dialog did not close on Return";
+  ASSERT_TRUE(pump_until(headGone, 5s)) << "the sleep dialog did not close on Return";
   const auto closing = std::chrono::steady_clock::now();
   shoot("sleep_set");
-  ASSERT_TRUE(waitFor([&] { return status() != "Playing"; }, 6s))
+  ASSERT_TRUE(pump_until([&] { return status() != "Playing"; }, 6s))
       << "the sleep timer did not pause playback";
   const auto paused = std::chrono::steady_clock::now();
   auto seconds = [](auto d) { return std::chrono::duration<double>(d).count(); };

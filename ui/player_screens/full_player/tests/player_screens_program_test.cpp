@@ -340,13 +340,11 @@ TEST(PlayerScreensProgram, TheFullPlayersBestMomentLiesWhereTheSavedCommentsCrow
                std::abs(stretch->end - before->end) < 0.005;
       },
       15s))
-      << [&] {
-           const std::filesystem::path dir = std::filesystem::path(ZEVO_BIN_DIR).parent_path() /
-                                             "test-shots" / "player_screens_program";
-           std::filesystem::create_directories(dir);
-           shot.writePng(dir / "no_best_moment.png");
-           return "no best moment on the full player's line";
-         }();
+      <<
+      [&] {
+        shot.writePng(zevo::test::test_shots_dir("player_screens_program") / "no_best_moment.png");
+        return "no best moment on the full player's line";
+      }();
   zevo::test::TestShots(screen, xid).keep(shot, "best_moment");
   const double peak = 130.0 / 201.5;
   EXPECT_LT(stretch->start, peak);
@@ -413,11 +411,7 @@ TEST(PlayerScreensProgram, OverAPushedPageTheFullPlayersEqualiserIsABottomSheet)
     return zevo::test::changed_shot(screen, xid, 70, h - 62, 290, 44, before);
   };
   const zevo::test::Shot foot = screen.grab(xid, 70, h - 62, 290, 44);
-  GSubprocess* second = zevo::test::spawn_private_program(
-      ZEVO_BIN_DIR "/zevo_music", {"redadarur://p/eqsheet"}, bed.x.display(), bed.home.path());
-  ASSERT_NE(second, nullptr);
-  g_subprocess_wait(second, nullptr, nullptr);
-  g_object_unref(second);
+  ASSERT_TRUE(program.handOver({"redadarur://p/eqsheet"}));
   ASSERT_FALSE(barTexts(foot).empty()) << "the playlist page did not come up";
   shoot(screen.grab(xid), "eq_10_pushed_page");
 

@@ -9,7 +9,6 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdint>
@@ -26,7 +25,9 @@
 #include "tests/support/fake_user_data.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/private_x.h"
+#include "tests/support/program_run.h"
 #include "tests/support/program_session.h"
+#include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "tests/support/window_shot.h"
@@ -50,50 +51,21 @@ constexpr int kAccountCardX = 125, kAccountCardY = 690;
 // the sign-out dialog's confirming "Выйти" (the theme's error colour).
 constexpr std::uint32_t kSignOutFill = 0x2f252a, kConfirmFill = 0xffb4ab;
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  return zevo::test::pump_until(done, int(limit.count()));
-}
+using zevo::test::program_query;
+using zevo::test::pump_until;
 
 fs::path shotsDir() {
-  const fs::path dir = fs::path(ZEVO_BIN_DIR).parent_path() / "test-shots" / "two_devices";
-  fs::create_directories(dir);
-  return dir;
-}
-
-// One statement's first column on the device's library file, opened read
-// only; none when it cannot be read (yet).
-std::optional<std::string> query(const fs::path& home, const std::string& sql) {
-  sqlite3* db = nullptr;
-  const std::string path = (zevo::test::program_support_dir(home) / "player.db").string();
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    sqlite3_close(db);
-    return std::nullopt;
-  }
-  sqlite3_busy_timeout(db, 2000);
-  sqlite3_stmt* st = nullptr;
-  std::optional<std::string> out;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-    const int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) {
-      const auto* text = sqlite3_column_text(st, 0);
-      out = text ? reinterpret_cast<const char*>(text) : "";
-    } else if (rc == SQLITE_DONE) {
-      out = "";
-    }
-  }
-  sqlite3_finalize(st);
-  sqlite3_close(db);
-  return out;
+  return zevo::test::test_shots_dir("two_devices");
 }
 
 // Favourites with the SoundCloud id 1001 in the device's library.
 int favourites(const fs::path& home) {
-  auto n = query(home, "SELECT count(*) FROM favorites WHERE external_id = '1001'");
+  auto n = program_query(home, "SELECT count(*) FROM favorites WHERE external_id = '1001'");
   return n && !n->empty() ? std::stoi(*n) : -1;
 }
 
 std::optional<std::string> dirtyFlag(const fs::path& home) {
-  return query(home, "SELECT value FROM settings WHERE key = 'sync_dirty_v1'");
+  return program_query(home, "SELECT value FROM settings WHERE key = 'sync_dirty_v1'");
 }
 
 struct Device {
@@ -110,7 +82,7 @@ struct Device {
                                             home / "program.log");
     if (!app) return ::testing::AssertionFailure() << "the program did not start";
     const std::string pid = g_subprocess_get_identifier(app);
-    if (!waitFor(
+    if (!pump_until(
             [&] {
               auto found = run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, display);
               if (!found || found->empty()) return false;
@@ -177,8 +149,8 @@ struct Device {
     g_subprocess_wait_async(
         app, nullptr,
         [](GObject*, GAsyncResult*, gpointer done) { *static_cast<bool*>(done) = true; }, &exited);
-    if (!waitFor([&] { return exited; }, 15s)) g_subprocess_force_exit(app);
-    waitFor([&] { return exited; }, 5s);
+    if (!pump_until([&] { return exited; }, 15s)) g_subprocess_force_exit(app);
+    pump_until([&] { return exited; }, 5s);
     g_object_unref(app);
     app = nullptr;
     bus.reset();
@@ -199,7 +171,7 @@ std::size_t passes(zevo::test::FakeService& svc, const std::string& token) {
 }
 
 TEST(TwoDevices, AFavouriteTravelsSurvivesAKillAndASignOutStaysLocal) {
-  if (!run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
+  if (!zevo::test::tools_present({"Xvfb", "xdotool", "ffmpeg"}))
     GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
   zevo::test::PrivateX x;
   ASSERT_FALSE(x.display().empty()) << "no private X server";
@@ -229,8 +201,9 @@ TEST(TwoDevices, AFavouriteTravelsSurvivesAKillAndASignOutStaysLocal) {
   // Both devices come up signed in: a socket each and a first pass each.
   ASSERT_TRUE(a.start());
   ASSERT_TRUE(b.start());
-  ASSERT_TRUE(waitFor([&] { return data.ws_connections() == 2; }, 60s)) << "no realtime sockets";
-  ASSERT_TRUE(waitFor([&] { return passes(svc, "tok-a") >= 1 && passes(svc, "tok-b") >= 1; }, 30s))
+  ASSERT_TRUE(pump_until([&] { return data.ws_connections() == 2; }, 60s)) << "no realtime sockets";
+  ASSERT_TRUE(
+      pump_until([&] { return passes(svc, "tok-a") >= 1 && passes(svc, "tok-b") >= 1; }, 30s))
       << "no start-up passes";
   for (const auto& r : svc.requests()) {
     if (!r.websocket) continue;
@@ -241,7 +214,7 @@ TEST(TwoDevices, AFavouriteTravelsSurvivesAKillAndASignOutStaysLocal) {
   ASSERT_TRUE(a.clickAt(kFieldX, kFieldY));
   std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(a.type("night"));
-  ASSERT_TRUE(waitFor(
+  ASSERT_TRUE(pump_until(
       [&] {
         for (const auto& r : outside.requests())
           if (r.path == "/search/tracks" && r.query_param("q") == "night") return true;
@@ -251,7 +224,7 @@ TEST(TwoDevices, AFavouriteTravelsSurvivesAKillAndASignOutStaysLocal) {
   std::this_thread::sleep_for(1500ms);
   shot(a, "09_a_results");
   ASSERT_TRUE(a.clickAt(kFieldX, kFirstResultY));
-  ASSERT_TRUE(waitFor([&] { return a.mpris("PlaybackStatus") == "Playing"; }, 30s))
+  ASSERT_TRUE(pump_until([&] { return a.mpris("PlaybackStatus") == "Playing"; }, 30s))
       << "device A did not play" << [&] {
            shot(a, "09_a_not_playing");
            return "";
@@ -264,10 +237,11 @@ TEST(TwoDevices, AFavouriteTravelsSurvivesAKillAndASignOutStaysLocal) {
   data.slow_down(8000ms);
   const std::size_t before = passes(svc, "tok-a");
   ASSERT_TRUE(a.clickAt(kHeartX, kHeartY));
-  ASSERT_TRUE(waitFor([&] { return favourites(a.home) == 1; }, 15s)) << "the heart added nothing";
+  ASSERT_TRUE(pump_until([&] { return favourites(a.home) == 1; }, 15s))
+      << "the heart added nothing";
   shot(a, "11_a_liked");
-  EXPECT_TRUE(waitFor([&] { return dirtyFlag(a.home) == "1"; }, 15s));
-  ASSERT_TRUE(waitFor([&] { return passes(svc, "tok-a") > before; }, 30s)) << "no pass";
+  EXPECT_TRUE(pump_until([&] { return dirtyFlag(a.home) == "1"; }, 15s));
+  ASSERT_TRUE(pump_until([&] { return passes(svc, "tok-a") > before; }, 30s)) << "no pass";
   a.kill();
   data.slow_down(0ms);
   auto doc = data.doc(7, "favorites");
@@ -278,22 +252,22 @@ TEST(TwoDevices, AFavouriteTravelsSurvivesAKillAndASignOutStaysLocal) {
 
   // Restarted, A pushes the change; the relay makes B pull it.
   ASSERT_TRUE(a.start());
-  ASSERT_TRUE(waitFor(
+  ASSERT_TRUE(pump_until(
       [&] {
         auto d = data.doc(7, "favorites");
         return d && d->value.find("1001") != std::string::npos;
       },
       60s))
       << "device A never pushed its favourite";
-  EXPECT_TRUE(waitFor([&] { return favourites(b.home) == 1; }, 30s))
+  EXPECT_TRUE(pump_until([&] { return favourites(b.home) == 1; }, 30s))
       << "device B did not take the favourite";
-  EXPECT_TRUE(waitFor([&] { return dirtyFlag(a.home) == "0"; }, 30s));
+  EXPECT_TRUE(pump_until([&] { return dirtyFlag(a.home) == "0"; }, 30s));
 
   // B signs out from its account page: only B's local data goes.
-  ASSERT_TRUE(waitFor([&] { return data.ws_connections() == 2; }, 30s));
+  ASSERT_TRUE(pump_until([&] { return data.ws_connections() == 2; }, 30s));
   ASSERT_TRUE(b.clickAt(kAccountCardX, kAccountCardY));
   std::optional<zevo::test::Shot::Box> signOut;
-  ASSERT_TRUE(waitFor(
+  ASSERT_TRUE(pump_until(
       [&] {
         b.raise();
         signOut = screen.grab(b.window).findInRows(kSignOutFill, 0, 420, 3, 200);
@@ -305,7 +279,7 @@ TEST(TwoDevices, AFavouriteTravelsSurvivesAKillAndASignOutStaysLocal) {
   ASSERT_TRUE(b.clickAt(signOut->centreX(), signOut->centreY()));
   // The dialog's confirming "Выйти" is the one fill of its colour.
   std::optional<zevo::test::Shot::Box> confirm;
-  ASSERT_TRUE(waitFor(
+  ASSERT_TRUE(pump_until(
       [&] {
         std::this_thread::sleep_for(300ms);  // the dialog settles
         confirm = screen.grab(b.window).findInRows(kConfirmFill, 0, 820, 3, 200);
@@ -315,7 +289,7 @@ TEST(TwoDevices, AFavouriteTravelsSurvivesAKillAndASignOutStaysLocal) {
       << "no confirmation dialog";
   shot(b, "21_b_confirm");
   ASSERT_TRUE(b.clickAt(confirm->centreX(), confirm->centreY()));
-  EXPECT_TRUE(waitFor(
+  EXPECT_TRUE(pump_until(
       [&] {
         for (const auto& r : svc.requests_to("POST", "/api/auth/logout"))
           if (r.header("Authorization") == "Bearer tok-b") return true;
@@ -323,8 +297,8 @@ TEST(TwoDevices, AFavouriteTravelsSurvivesAKillAndASignOutStaysLocal) {
       },
       30s))
       << "B did not end its session on the service";
-  EXPECT_TRUE(waitFor([&] { return favourites(b.home) == 0; }, 30s)) << "B kept the data";
-  EXPECT_TRUE(waitFor([&] { return data.ws_connections() == 1; }, 30s)) << "B's socket stayed";
+  EXPECT_TRUE(pump_until([&] { return favourites(b.home) == 0; }, 30s)) << "B kept the data";
+  EXPECT_TRUE(pump_until([&] { return data.ws_connections() == 1; }, 30s)) << "B's socket stayed";
   EXPECT_EQ(favourites(a.home), 1);
   doc = data.doc(7, "favorites");
   ASSERT_TRUE(doc);

@@ -114,12 +114,12 @@ struct SoundCloudProgramBed {
   std::unique_ptr<zevo::test::TestServer> server = std::make_unique<zevo::test::TestServer>();
   std::vector<std::unique_ptr<zevo::test::EnvGuard>> providers = providersAt(*server);
 
-  // The X server is up and the answers are served (`audio` as for
-  // serveSavedSoundCloud).
-  ::testing::AssertionResult serve(
-      const std::optional<std::filesystem::path>& audio = std::nullopt) {
+  // The X server is up and the answers are served (`audio` and `pictures`
+  // as for serveSavedSoundCloud).
+  ::testing::AssertionResult serve(const std::optional<std::filesystem::path>& audio = std::nullopt,
+                                   const zevo::test::TestServer* pictures = nullptr) {
     if (x.display().empty()) return ::testing::AssertionFailure() << "no private X server";
-    if (!serveSavedSoundCloud(*server, home.path(), audio))
+    if (!serveSavedSoundCloud(*server, home.path(), audio, pictures))
       return ::testing::AssertionFailure() << "no MP3 for the saved answers";
     return ::testing::AssertionSuccess();
   }
