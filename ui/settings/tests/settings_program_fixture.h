@@ -72,12 +72,7 @@ class SettingsProgramTest : public ::testing::Test {
     ASSERT_FALSE(x_.display().empty()) << "no private X server";
     ASSERT_TRUE(screen_.ok());
   }
-  std::filesystem::path shotsDir() const {
-    const std::filesystem::path dir =
-        std::filesystem::path(ZEVO_BIN_DIR).parent_path() / "test-shots" / shots_;
-    std::filesystem::create_directories(dir);
-    return dir;
-  }
+  std::filesystem::path shotsDir() const { return zevo::test::test_shots_dir(shots_); }
   // The window with the pointer off every control, once two pictures
   // 300 ms apart agree (kept as `name`.png when named).
   zevo::test::Shot settled(zevo::test::ProgramRun& app, const std::string& name = {}) {
