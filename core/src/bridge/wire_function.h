@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/src/api/bodies.h"
+#include "core/src/api/call_order.h"
 #include "core/src/bridge/result_encoding.h"
 #include "toolkit/bridge/bridge_handler.h"
 #include "toolkit/bridge/post.h"
@@ -75,8 +76,11 @@ class ArgumentBuffer {
 template <int Id>
 class ApiJob final : public kit::bridge::Job {
  public:
-  ApiJob(int64_t port, ArgTuple<Id>&& args) : port_(port), args_(std::move(args)) {}
+  // Made by the dispatcher, so the call's order number is the UI's order.
+  ApiJob(int64_t port, ArgTuple<Id>&& args)
+      : port_(port), order_(api::take_call_order()), args_(std::move(args)) {}
   void run() noexcept override {
+    api::CallOrderScope order(order_);
     try {
       wire::HeapWriter out;
       run_body<Id>(std::move(args_), out);
@@ -88,6 +92,7 @@ class ApiJob final : public kit::bridge::Job {
 
  private:
   int64_t port_;
+  std::uint64_t order_;
   ArgTuple<Id> args_;
 };
 

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "contract/records.h"
+#include "core/src/api/call_order.h"
 
 namespace zevo::core::audio {
 
@@ -61,11 +62,26 @@ class DeckParams {
   std::array<DeckParamValues, 2> values_{};  // guarded by mu_[deck]
 };
 
-// Each load and each stop of a deck adds one; work that carries another
-// generation than the present one is out of date.
+// A deck's generation is the call order of its latest load or stop (see
+// api::call_order): work that carries another generation than the present
+// one is out of date. Two loads dispatched one after the other may start in
+// either order on the bridge's threads; the later-dispatched one wins.
 struct LoadGenerations {
   std::array<std::atomic<uint64_t>, 2> value{};
-  uint64_t next(int deck) { return value[deck].fetch_add(1) + 1; }
+  // Makes `order` the deck's generation unless a later one already is;
+  // false when the work of that order is out of date before it starts.
+  bool claim(int deck, uint64_t order) {
+    uint64_t now = value[deck].load();
+    while (now < order)
+      if (value[deck].compare_exchange_weak(now, order)) return true;
+    return false;
+  }
+  // A generation later than any so far: all present work goes out of date.
+  uint64_t next(int deck) {
+    const uint64_t order = api::take_call_order();
+    claim(deck, order);
+    return order;
+  }
   uint64_t current(int deck) const { return value[deck].load(); }
 };
 

@@ -343,7 +343,9 @@ Result<double> AudioEngine::load_track(int32_t handle, const std::string& locati
                                        double start_sec) {
   const int deck = deck_index(handle);
   const double start = std::isfinite(start_sec) && start_sec >= 0 ? start_sec : 0.0;
-  const uint64_t gen = generations_.next(deck);
+  // A load dispatched after this one that has already started wins.
+  const uint64_t gen = api::call_order();
+  if (!generations_.claim(deck, gen)) return fail("load superseded");
   notify_generation_change();
   auto current = [&] { return generations_.current(deck) == gen; };
   board_.update(deck, [&](PlayerStatus& s) {

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/src/api/bodies.h"
+#include "core/src/api/call_order.h"
 #include "core/src/win_audio_imp/audio_engine.h"
 
 namespace zevo::core::api {
@@ -105,10 +106,14 @@ Result<void> win_audio_set_volume(int32_t handle, double volume) {
 Result<void> win_audio_stop(int32_t handle) {
   const int deck = deck_index(handle);
   auto& engine = global_audio_engine();
+  // A load of the deck dispatched after the stop that has already started
+  // is not stopped by it.
+  const uint64_t order = call_order();
+  if (!engine.generations().claim(deck, order)) return {};
   AudioCommand c;
   c.kind = AudioCommand::Kind::Stop;
   c.deck = deck;
-  c.generation = engine.generations().next(deck);
+  c.generation = order;
   engine.notify_generation_change();
   return engine.send_status(std::move(c));
 }
