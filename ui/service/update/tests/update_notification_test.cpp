@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <mutex>
 
 #include "tests/support/dbus_session.h"
+#include "tests/support/fake_notifications.h"
 #include "tests/support/fake_user_data.h"
 #include "tests/support/main_loop.h"
 #include "toolkit/plugins/desktop_notifier.h"
-#include "toolkit/plugins/tests/fake_service.h"
 #include "ui/app/notification_center.h"
 #include "ui/service/tests/service_fixture.h"
 #include "ui/service/update/self_updater.h"
@@ -20,40 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kXml = R"(<node><interface name="org.freedesktop.Notifications">
-  <method name="GetCapabilities"><arg type="as" direction="out"/></method>
-  <method name="Notify"><arg type="s"/><arg type="u"/><arg type="s"/><arg type="s"/><arg type="s"/>
-    <arg type="as"/><arg type="a{sv}"/><arg type="i"/><arg type="u" direction="out"/></method>
-  <method name="CloseNotification"><arg type="u"/></method>
-  <method name="GetServerInformation"><arg type="s" direction="out"/><arg type="s" direction="out"/>
-    <arg type="s" direction="out"/><arg type="s" direction="out"/></method>
-  <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
-  <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
-</interface></node>)";
-
 TEST(UpdateNotification, AReadyBackgroundUpdateIsAnnouncedOnTheSessionBus) {
   // GSettings in memory: the dconf module would hold a session bus
   // connection of its own, and GLib ends the process when that bus closes.
   zevo::test::EnvGuard settings("GSETTINGS_BACKEND", "memory");
   zevo::test::DbusSession bus;
-  std::mutex mutex;
-  std::vector<std::string> summaries;
-  kit::test::FakeService server(bus.address(), "org.freedesktop.Notifications",
-                                "/org/freedesktop/Notifications", kXml,
-                                [&](const std::string& method, GVariant* params) -> GVariant* {
-                                  if (method == "GetCapabilities")
-                                    return g_variant_new("(as)", nullptr);
-                                  if (method == "GetServerInformation")
-                                    return g_variant_new("(ssss)", "fake", "zevo", "1", "1.2");
-                                  if (method == "Notify") {
-                                    const gchar* summary = nullptr;
-                                    g_variant_get_child(params, 3, "&s", &summary);
-                                    std::lock_guard lock(mutex);
-                                    summaries.push_back(summary ? summary : "");
-                                    return g_variant_new("(u)", 1u);
-                                  }
-                                  return g_variant_new("()");
-                                });
+  zevo::test::FakeNotifications desktop(bus.address());
+  desktop.set_caps({});
 
   kit::DesktopNotifier notifier("Zevo Music");
   NotificationCenter::Deps deps;
@@ -93,12 +65,9 @@ TEST(UpdateNotification, AReadyBackgroundUpdateIsAnnouncedOnTheSessionBus) {
   u.kind = UpdateArtifactKind::linuxAppImage;
   EXPECT_TRUE(kit::block_on(updater.update(u, true)));
   EXPECT_EQ(updater.stage(), UpdateStage::readyToRestart);
-  ASSERT_TRUE(zevo::test::pump_until([&] {
-    std::lock_guard lock(mutex);
-    return !summaries.empty();
-  }));
-  std::lock_guard lock(mutex);
-  EXPECT_NE(summaries[0].find("1.2.4"), std::string::npos) << summaries[0];
+  ASSERT_TRUE(zevo::test::pump_until([&] { return !desktop.shown().empty(); }));
+  const std::string summary = desktop.shown()[0].summary;
+  EXPECT_NE(summary.find("1.2.4"), std::string::npos) << summary;
   NotificationCenter::install(nullptr);
 }
 
