@@ -49,6 +49,24 @@ constexpr int kSaveX = 527, kSaveY = 658;
 constexpr int kYearX = 640, kYearY = 131;  // "Итоги года 2026" on the week page
 constexpr std::uint32_t kReviewBackground = 0x090B14, kGold = 0xFFE082;
 
+// A click on the track row at `y` of the page shown plays "Night Drive";
+// `row` names it.
+::testing::AssertionResult rowPlays(zevo::test::ProgramRun& app, int y, const std::string& row) {
+  if (!app.clickAt(kRowX, y)) return ::testing::AssertionFailure() << "no click";
+  if (!pump_until([&] { return app.status() == "Playing"; }, 20s))
+    return ::testing::AssertionFailure() << row << " did not play";
+  EXPECT_EQ(app.title(), "Night Drive");
+  return ::testing::AssertionSuccess();
+}
+
+// The bar's play button pauses.
+::testing::AssertionResult pausedFromTheBar(zevo::test::ProgramRun& app) {
+  if (!app.clickAt(kPlayPauseX, kPlayPauseY)) return ::testing::AssertionFailure() << "no click";
+  if (!pump_until([&] { return app.status() == "Paused"; }, 10s))
+    return ::testing::AssertionFailure() << "the bar did not pause";
+  return ::testing::AssertionSuccess();
+}
+
 fs::path shotsDir() {
   return zevo::test::test_shots_dir("stats_program");
 }
@@ -118,12 +136,8 @@ TEST(StatsProgram, APlayedTrackShowsInMyWeekAndHistoryAfterARestart) {
   week.writePng(shots / "week.png");
   // "Топ недели" lists the track: its row plays it.
   ASSERT_NE(app.status(), "Playing");
-  ASSERT_TRUE(app.clickAt(kRowX, kWeekTopRowY));
-  ASSERT_TRUE(pump_until([&] { return app.status() == "Playing"; }, 20s))
-      << "the week's top row did not play";
-  EXPECT_EQ(app.title(), "Night Drive");
-  ASSERT_TRUE(app.clickAt(kPlayPauseX, kPlayPauseY));
-  ASSERT_TRUE(pump_until([&] { return app.status() == "Paused"; }, 10s));
+  ASSERT_TRUE(rowPlays(app, kWeekTopRowY, "the week's top row"));
+  ASSERT_TRUE(pausedFromTheBar(app));
 
   // "Поделиться" → "Сохранить PNG" twice: two new files in Downloads.
   ASSERT_TRUE(app.clickAt(kShareX, kShareY));
@@ -162,12 +176,8 @@ TEST(StatsProgram, APlayedTrackShowsInMyWeekAndHistoryAfterARestart) {
   std::this_thread::sleep_for(1500ms);
   zevo::test::Shot history = screen.grab(app.window());
   history.writePng(shots / "history.png");
-  ASSERT_TRUE(app.clickAt(kRowX, kHistoryFirstRowY));
-  ASSERT_TRUE(pump_until([&] { return app.status() == "Playing"; }, 20s))
-      << "the history row did not play";
-  EXPECT_EQ(app.title(), "Night Drive");
-  ASSERT_TRUE(app.clickAt(kPlayPauseX, kPlayPauseY));
-  ASSERT_TRUE(pump_until([&] { return app.status() == "Paused"; }, 10s));
+  ASSERT_TRUE(rowPlays(app, kHistoryFirstRowY, "the history row"));
+  ASSERT_TRUE(pausedFromTheBar(app));
 
   // The year in review from "Моя неделя": the page covers the window; six
   // steps reach the year card, whose gold "Поделиться" saves it.
@@ -270,10 +280,7 @@ TEST(StatsProgram, SignedInTheListensOfAnotherDeviceShowAndALocalOneGoesBackMerg
   screen.grab(app.window()).writePng(shots / "signed_in_week.png");
   // The week's top row is the other device's track.
   ASSERT_NE(app.status(), "Playing");
-  ASSERT_TRUE(app.clickAt(kRowX, kWeekTopRowY));
-  ASSERT_TRUE(pump_until([&] { return app.status() == "Playing"; }, 20s))
-      << "the week's top row did not play";
-  EXPECT_EQ(app.title(), "Night Drive");
+  ASSERT_TRUE(rowPlays(app, kWeekTopRowY, "the week's top row"));
   // Counted here at 4 s; the statistics go out 2 s later, merged.
   auto pushedLog = [&] {
     const auto doc = data.doc(7, "settings");
@@ -289,17 +296,13 @@ TEST(StatsProgram, SignedInTheListensOfAnotherDeviceShowAndALocalOneGoesBackMerg
     EXPECT_NE(std::find(ats.begin(), ats.end(), at), ats.end())
         << "a listen of the other device was lost";
   EXPECT_GT(ats.back(), now) << "the newest listen is this device's";
-  ASSERT_TRUE(app.clickAt(kPlayPauseX, kPlayPauseY));
-  ASSERT_TRUE(pump_until([&] { return app.status() == "Paused"; }, 10s));
+  ASSERT_TRUE(pausedFromTheBar(app));
 
   // "История" shows the track under "Сегодня"; its row plays it.
   ASSERT_TRUE(app.clickAt(kSidebarX, kHistoryRowY));
   std::this_thread::sleep_for(1500ms);
   screen.grab(app.window()).writePng(shots / "signed_in_history.png");
-  ASSERT_TRUE(app.clickAt(kRowX, kHistoryFirstRowY));
-  ASSERT_TRUE(pump_until([&] { return app.status() == "Playing"; }, 20s))
-      << "the history row did not play";
-  EXPECT_EQ(app.title(), "Night Drive");
+  ASSERT_TRUE(rowPlays(app, kHistoryFirstRowY, "the history row"));
 }
 
 }  // namespace
