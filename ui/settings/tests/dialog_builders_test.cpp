@@ -18,6 +18,7 @@
 #include "ui/player_screens/sleep_timer_sheet.h"
 #include "ui/player_screens/tests/screen_harness.h"
 #include "ui/settings/equalizer/equalizer_dialog.h"
+#include "ui/settings/tests/paragraphs.h"
 
 namespace zevo::ui {
 namespace {
@@ -55,17 +56,10 @@ class DialogBuildersTest : public ::testing::Test {
       h.pump();
     }
   }
-  kit::RenderNode* paragraph(const std::string& text, kit::RenderNode* n) {
-    if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
-      return n;
-    for (auto& c : n->children())
-      if (auto* hit = paragraph(text, c.get())) return hit;
-    return nullptr;
-  }
   // What the dialog's route lays out: the outermost box around its title
   // that is smaller than the window (the route and its barrier fill it).
   std::optional<kit::Size> dialogAround(const std::string& title) {
-    kit::RenderNode* n = paragraph(title, h.root.renderRoot());
+    kit::RenderNode* n = test::paragraphShowing(h.root.renderRoot(), title);
     if (!n) return std::nullopt;
     kit::Size box = n->size();
     for (kit::RenderNode* up = n->parent(); up; up = up->parent()) {
@@ -76,7 +70,7 @@ class DialogBuildersTest : public ::testing::Test {
     return box;
   }
   void tapText(const std::string& text) {
-    kit::RenderNode* n = paragraph(text, h.root.renderRoot());
+    kit::RenderNode* n = test::paragraphShowing(h.root.renderRoot(), text);
     ASSERT_NE(n, nullptr) << text;
     kit::testing::FakePointer m(h.root, 1, kit::PointerDeviceKind::mouse);
     m.tap(n->rectIn(nullptr).center());

@@ -30,6 +30,7 @@
 #include "ui/player/tests/player_test_support.h"
 #include "ui/player_screens/player_bar_menu.h"
 #include "ui/player_screens/tests/screen_harness.h"
+#include "ui/settings/tests/paragraphs.h"
 #include "ui/shell/frame/app_theme_scope.h"
 
 namespace zevo::ui {
@@ -86,15 +87,8 @@ class SettingsPageTest : public ::testing::Test {
     m.tap({at->left + at->width() * fraction, at->center().y});
     pump();
   }
-  kit::RenderNode* find(const std::string& text, kit::RenderNode* n) {
-    if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
-      return n;
-    for (auto& c : n->children())
-      if (auto* hit = find(text, c.get())) return hit;
-    return nullptr;
-  }
   void tapText(const std::string& text) {
-    kit::RenderNode* n = find(text, root.renderRoot());
+    kit::RenderNode* n = test::paragraphShowing(root.renderRoot(), text);
     ASSERT_NE(n, nullptr) << text;
     kit::testing::FakePointer m(root, 1, kit::PointerDeviceKind::mouse);
     m.tap(n->rectIn(nullptr).center());
@@ -105,14 +99,7 @@ class SettingsPageTest : public ::testing::Test {
   void tapTextIn(const std::string& key, const std::string& text) {
     auto box = boundsOfKey(root, kit::Key(key));
     ASSERT_TRUE(box) << key;
-    std::vector<kit::RenderNode*> all;
-    std::function<void(kit::RenderNode*)> walk = [&](kit::RenderNode* n) {
-      if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
-        all.push_back(n);
-      for (auto& c : n->children()) walk(c.get());
-    };
-    walk(root.renderRoot());
-    for (kit::RenderNode* n : all) {
+    for (kit::RenderNode* n : test::paragraphsShowing(root.renderRoot(), text)) {
       const kit::Offset c = n->rectIn(nullptr).center();
       if (c.x >= box->left && c.x <= box->right && c.y >= box->top && c.y <= box->bottom) {
         kit::testing::FakePointer m(root, 1, kit::PointerDeviceKind::mouse);

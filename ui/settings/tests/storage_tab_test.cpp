@@ -15,6 +15,7 @@
 #include "ui/player_screens/tests/screen_harness.h"
 #include "ui/service/api_exception.h"
 #include "ui/settings/settings_page.h"
+#include "ui/settings/tests/paragraphs.h"
 #include "ui/settings/tests/settings_golden.h"
 
 namespace zevo::ui {
@@ -91,16 +92,9 @@ class StorageTabTest : public ::testing::Test {
     h.tapKey(kit::Key(key));
     settle();
   }
-  kit::RenderNode* find(const std::string& text, kit::RenderNode* n) {
-    if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
-      return n;
-    for (auto& c : n->children())
-      if (auto* hit = find(text, c.get())) return hit;
-    return nullptr;
-  }
   // The last paragraph of `text` (a dialog's button lies above the page).
   void tapText(const std::string& text) {
-    kit::RenderNode* n = find(text, h.root.renderRoot());
+    kit::RenderNode* n = test::paragraphShowing(h.root.renderRoot(), text);
     ASSERT_NE(n, nullptr) << text;
     kit::testing::FakePointer m(h.root, 1, kit::PointerDeviceKind::mouse);
     m.tap(n->rectIn(nullptr).center());
@@ -108,13 +102,7 @@ class StorageTabTest : public ::testing::Test {
   }
   void answer(const std::string& label) {
     // The dialog's buttons are the last texts of that label.
-    std::vector<kit::RenderNode*> all;
-    std::function<void(kit::RenderNode*)> walk = [&](kit::RenderNode* n) {
-      if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == label)
-        all.push_back(n);
-      for (auto& c : n->children()) walk(c.get());
-    };
-    walk(h.root.renderRoot());
+    const std::vector<kit::RenderNode*> all = test::paragraphsShowing(h.root.renderRoot(), label);
     ASSERT_FALSE(all.empty()) << label;
     kit::testing::FakePointer m(h.root, 1, kit::PointerDeviceKind::mouse);
     m.tap(all.back()->rectIn(nullptr).center());

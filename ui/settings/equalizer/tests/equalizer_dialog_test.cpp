@@ -12,6 +12,7 @@
 #include "ui/player/tests/player_test_support.h"
 #include "ui/player_screens/tests/screen_harness.h"
 #include "ui/settings/equalizer/eq_rules.h"
+#include "ui/settings/tests/paragraphs.h"
 
 namespace zevo::ui::test {
 namespace {
@@ -53,15 +54,8 @@ class EqualizerDialogTest : public PlayerTest {
     h_.tapKey(kit::Key(key));
     settle();
   }
-  kit::RenderNode* find(const std::string& text, kit::RenderNode* n) {
-    if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
-      return n;
-    for (auto& c : n->children())
-      if (auto* hit = find(text, c.get())) return hit;
-    return nullptr;
-  }
   void tapText(const std::string& text) {
-    kit::RenderNode* n = find(text, h_.root.renderRoot());
+    kit::RenderNode* n = test::paragraphShowing(h_.root.renderRoot(), text);
     ASSERT_NE(n, nullptr) << text;
     kit::testing::FakePointer m(h_.root, 1, kit::PointerDeviceKind::mouse);
     m.tap(n->rectIn(nullptr).center());
