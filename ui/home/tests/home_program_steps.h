@@ -1,11 +1,15 @@
 #pragma once
 // Where the home page's hero sits in the real program's 1280 × 820 window
-// (side panel open), and a wait until it can be clicked, for the program
-// tests of the home page and of My Wave.
+// (side panel open), a wait until it can be clicked, and the saved answers
+// both the home page's and My Wave's program tests build on.
 
 #include <chrono>
+#include <cstddef>
+#include <nlohmann/json.hpp>
+#include <string>
 #include <thread>
 
+#include "tests/support/test_server.h"
 #include "tests/support/window_shot.h"
 
 namespace zevo::ui::test {
@@ -32,6 +36,25 @@ inline bool heroPlayShown(zevo::test::Screen& screen, unsigned long window,
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   return false;
+}
+
+// Track 1001's saved answer under another id, title and artist, streaming
+// the same audio.
+inline std::string otherTrack(const std::string& search, int id, const std::string& title,
+                              const std::string& artist) {
+  nlohmann::json t = nlohmann::json::parse(search)["collection"][0];
+  t["id"] = id;
+  t["title"] = title;
+  t["publisher_metadata"]["artist"] = artist;
+  t["user"]["username"] = artist;
+  return t.dump();
+}
+
+inline std::size_t requestsTo(const zevo::test::TestServer& server, const std::string& path) {
+  std::size_t n = 0;
+  for (const auto& r : server.requests())
+    if (r.path == path) ++n;
+  return n;
 }
 
 }  // namespace zevo::ui::test

@@ -44,40 +44,15 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nlohmann::json;
 using zevo::test::Reply;
-using zevo::test::run_tool;
-
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  return zevo::test::pump_until(done, int(limit.count()));
-}
 
 fs::path shotsDir() {
-  const fs::path dir = fs::path(ZEVO_BIN_DIR).parent_path() / "test-shots" / "home_program";
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string otherTrack(const std::string& search, int id, const std::string& title,
-                       const std::string& artist) {
-  json t = json::parse(search)["collection"][0];
-  t["id"] = id;
-  t["title"] = title;
-  t["publisher_metadata"]["artist"] = artist;
-  t["user"]["username"] = artist;
-  return t.dump();
-}
-
-std::size_t requestsTo(const zevo::test::TestServer& server, const std::string& path) {
-  std::size_t n = 0;
-  for (const auto& r : server.requests())
-    if (r.path == path) ++n;
-  return n;
+  return zevo::test::test_shots_dir("home_program");
 }
 
 constexpr const char* kSeedPage = "https://soundcloud.com/neon-rider/night-drive";
 
 bool programToolsHere() {
-  return run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, "")
-      .has_value();
+  return zevo::test::tools_present({"Xvfb", "xdotool", "ffmpeg"});
 }
 
 // What each program test runs in: its own X server, session bus, home
@@ -217,7 +192,7 @@ TEST(HomeProgram, SignedInTheHomeRowsComeFromTheServiceAndAFriendsCardPlaysTheSh
   zevo::test::ProgramRun app(x.display(), home.path());
   ASSERT_TRUE(app.up()) << "no window or no MPRIS2 name";
   for (const char* path : {"/api/music/wave", "/api/music/wave/hub", "/api/friends"}) {
-    EXPECT_TRUE(waitFor(
+    EXPECT_TRUE(zevo::test::pump_until(
         [&] {
           for (const auto& r : svc.requests())
             if (r.path == path) return r.header("Authorization") == "Bearer tok-h";
@@ -235,20 +210,22 @@ TEST(HomeProgram, SignedInTheHomeRowsComeFromTheServiceAndAFriendsCardPlaysTheSh
       .writePng(shotsDir() / "20_scrolled.png");
   // Anna's card, the row's only one.
   ASSERT_TRUE(app.clickAt(kFriendCardX, kFriendCardY));
-  ASSERT_TRUE(waitFor([&] { return !svc.requests_to("GET", "/api/u/anna/taste").empty(); }, 20s))
+  ASSERT_TRUE(zevo::test::pump_until(
+      [&] { return !svc.requests_to("GET", "/api/u/anna/taste").empty(); }, 20s))
       << "the friend's card asked for no taste";
   EXPECT_EQ(svc.requests_to("GET", "/api/u/anna/taste").front().header("Authorization"),
             std::optional<std::string>("Bearer tok-h"));
-  ASSERT_TRUE(waitFor([&] { return app.status() == "Playing"; }, 30s))
+  ASSERT_TRUE(zevo::test::pump_until([&] { return app.status() == "Playing"; }, 30s))
       << "the shared wave did not play" << [&] {
            screen.grab(app.window()).writePng(shotsDir() / "29_not_playing.png");
            return app.log();
          }();
   EXPECT_GE(requestsTo(outside, "/tracks/1001/related"), 1u);
   // The seed's related tracks without the seed itself.
-  EXPECT_TRUE(waitFor([&] { return app.title().rfind("Sunset Loop ", 0) == 0; }, 10s))
+  EXPECT_TRUE(
+      zevo::test::pump_until([&] { return app.title().rfind("Sunset Loop ", 0) == 0; }, 10s))
       << app.title();
-  EXPECT_TRUE(waitFor(
+  EXPECT_TRUE(zevo::test::pump_until(
       [&] {
         return zevo::test::audio::first_sound(zevo::test::audio::read_s16(alsa.capture()), 256) >=
                0;
@@ -302,13 +279,13 @@ TEST(HomeProgram, SignedOutTheListenLogsMixOpensItsPageWhichPlaysItAndBackReturn
   ASSERT_FALSE(mixShot.empty()) << "nothing changed after the tile's click";
   EXPECT_FALSE(heroShown(mixShot)) << "the mix page did not open";
   ASSERT_TRUE(app.clickAt(kMixPlayX, kMixPlayY));
-  ASSERT_TRUE(waitFor([&] { return app.status() == "Playing"; }, 30s))
+  ASSERT_TRUE(zevo::test::pump_until([&] { return app.status() == "Playing"; }, 30s))
       << "the mix did not play" << [&] {
            screen.grab(app.window()).writePng(shotsDir() / "59_not_playing.png");
            return app.log();
          }();
   EXPECT_EQ(app.title(), "Night Drive");
-  EXPECT_TRUE(waitFor(
+  EXPECT_TRUE(zevo::test::pump_until(
       [&] {
         return zevo::test::audio::first_sound(zevo::test::audio::read_s16(alsa.capture()), 256) >=
                0;
@@ -319,7 +296,7 @@ TEST(HomeProgram, SignedOutTheListenLogsMixOpensItsPageWhichPlaysItAndBackReturn
   ASSERT_TRUE(app.clickAt(kMixBackX, kMixBackY));
   // The mix plays as a wave-mode queue, so the hero's strip now moves and
   // the window never holds still: plain pictures until the hero is back.
-  EXPECT_TRUE(waitFor([&] { return heroShown(screen.grab(app.window())); }, 20s))
+  EXPECT_TRUE(zevo::test::pump_until([&] { return heroShown(screen.grab(app.window())); }, 20s))
       << "Back did not return to the home page";
   screen.grab(app.window()).writePng(shotsDir() / "53_back_home.png");
   EXPECT_EQ(app.status(), "Playing") << "going back stopped the mix";
@@ -349,19 +326,20 @@ TEST(HomeProgram, TheHerosPlayStartsTheWaveWhichAsksForMoreAsItRunsOut) {
   zevo::test::ProgramRun app(x.display(), home.path());
   ASSERT_TRUE(app.up()) << "no window or no MPRIS2 name";
   auto waveAsks = [&] { return svc.requests_to("POST", "/api/music/wave").size(); };
-  ASSERT_TRUE(waitFor([&] { return waveAsks() >= 1; }, 30s)) << "no wave preview asked for";
+  ASSERT_TRUE(zevo::test::pump_until([&] { return waveAsks() >= 1; }, 30s))
+      << "no wave preview asked for";
   ASSERT_TRUE(heroPlayShown(screen, app.window())) << "no hero play button";
   screen.grab(app.window()).writePng(shotsDir() / "60_signed_in_home.png");
   EXPECT_NE(app.status(), std::optional<std::string>("Playing"));
   const std::size_t before = waveAsks();
   ASSERT_TRUE(app.clickAt(kHeroPlayX, kHeroPlayY));
-  ASSERT_TRUE(waitFor([&] { return app.status() == "Playing"; }, 30s))
+  ASSERT_TRUE(zevo::test::pump_until([&] { return app.status() == "Playing"; }, 30s))
       << "the hero did not start the wave" << [&] {
            screen.grab(app.window()).writePng(shotsDir() / "69_not_playing.png");
            return app.log();
          }();
   EXPECT_EQ(app.title(), "Night Drive");
-  EXPECT_TRUE(waitFor(
+  EXPECT_TRUE(zevo::test::pump_until(
       [&] {
         return zevo::test::audio::first_sound(zevo::test::audio::read_s16(alsa.capture()), 256) >=
                0;
@@ -369,7 +347,7 @@ TEST(HomeProgram, TheHerosPlayStartsTheWaveWhichAsksForMoreAsItRunsOut) {
       20s))
       << "no sound reached the ALSA file PCM";
   screen.grab(app.window()).writePng(shotsDir() / "61_wave_playing.png");
-  EXPECT_TRUE(waitFor([&] { return waveAsks() > before; }, 40s))
+  EXPECT_TRUE(zevo::test::pump_until([&] { return waveAsks() > before; }, 40s))
       << "the playing wave never asked for its next batch";
   for (const auto& r : svc.requests_to("POST", "/api/music/wave"))
     EXPECT_EQ(r.header("Authorization"), std::optional<std::string>("Bearer tok-h"));
@@ -422,13 +400,15 @@ TEST(HomeProgram, SignedOutTheHomePageShowsTheLibrarysFavouritesPlaylistsOnRepea
 
   zevo::test::ProgramRun app(x.display(), home.path());
   ASSERT_TRUE(app.up()) << "no window or no MPRIS2 name";
-  ASSERT_TRUE(waitFor([&] { return requestsTo(outside, "/tracks/1001/related") >= 1; }, 30s))
+  ASSERT_TRUE(
+      zevo::test::pump_until([&] { return requestsTo(outside, "/tracks/1001/related") >= 1; }, 30s))
       << "the core's wave was never built";
   ASSERT_TRUE(heroPlayShown(screen, app.window())) << "no hero play button";
   zevo::test::settled_shot(screen, app.window(), 0, 0, 0, 0)
       .writePng(shotsDir() / "70_local_home.png");
   auto plays = [&](const std::function<bool(const std::string&)>& title, const char* shot) {
-    const bool ok = waitFor([&] { return app.status() == "Playing" && title(app.title()); }, 30s);
+    const bool ok = zevo::test::pump_until(
+        [&] { return app.status() == "Playing" && title(app.title()); }, 30s);
     // A plain picture: a mix plays as a wave-mode queue, whose strip moves.
     screen.grab(app.window()).writePng(shotsDir() / shot);
     return ok;
@@ -454,7 +434,7 @@ TEST(HomeProgram, SignedOutTheHomePageShowsTheLibrarysFavouritesPlaylistsOnRepea
       .writePng(shotsDir() / "75_favourites.png");
   ASSERT_TRUE(app.clickAt(kFirstCardX, kFavouriteCardY));
   EXPECT_TRUE(plays(is("Second Favourite"), "76_favourite_card.png")) << app.title();
-  EXPECT_TRUE(waitFor(
+  EXPECT_TRUE(zevo::test::pump_until(
       [&] {
         return zevo::test::audio::first_sound(zevo::test::audio::read_s16(alsa.capture()), 256) >=
                0;

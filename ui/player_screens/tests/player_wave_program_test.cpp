@@ -42,6 +42,10 @@ using nlohmann::json;
 using zevo::test::Reply;
 using zevo::test::run_tool;
 
+fs::path shotsDir() {
+  return zevo::test::test_shots_dir("player_wave_program");
+}
+
 // In the 1280 × 820 window: the player bar's "Не интересно".
 constexpr int kNotInterestedX = 352, kNotInterestedY = 773;
 // Its like button (left of "Не интересно"), its play, next and expand
@@ -55,16 +59,6 @@ constexpr const char* kLostPage = "https://soundcloud.com/nobody/gone-song";
 constexpr const char* kFirstPage = "https://soundcloud.com/neon-rider/night-drive";
 constexpr const char* kSecondPage = "https://soundcloud.com/other-one/second-song";
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  return zevo::test::pump_until(done, int(limit.count()));
-}
-
-fs::path shotsDir() {
-  const fs::path dir = fs::path(ZEVO_BIN_DIR).parent_path() / "test-shots" / "player_wave_program";
-  fs::create_directories(dir);
-  return dir;
-}
-
 // Night Drive plays and its sound reaches the ALSA file PCM; `stuck` names
 // the picture kept when it does not play.
 ::testing::AssertionResult nightDrivePlaysAndSounds(zevo::test::ProgramRun& program,
@@ -73,11 +67,12 @@ fs::path shotsDir() {
                                                     const std::string& stuck) {
   auto status = [&] { return program.status().value_or("?"); };
   auto title = [&] { return program.title(); };
-  if (!waitFor([&] { return title() == "Night Drive" && status() == "Playing"; }, 30s)) {
+  if (!zevo::test::pump_until([&] { return title() == "Night Drive" && status() == "Playing"; },
+                              30s)) {
     screen.grab(program.window()).writePng(shotsDir() / stuck);
     return ::testing::AssertionFailure() << "stuck on " << title() << " (" << status() << ")";
   }
-  const bool heard = waitFor(
+  const bool heard = zevo::test::pump_until(
       [&] {
         return zevo::test::audio::first_sound(zevo::test::audio::read_s16(alsa.capture()), 256) >=
                0;
@@ -134,7 +129,7 @@ std::size_t posts(zevo::test::FakeService& svc, const std::string& path) {
 }
 
 TEST(PlayerWaveProgram, MyWaveFromNowPlayingSkipsATrackWithoutAStreamAndNotInterestedSkipsAgain) {
-  if (!run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
+  if (!zevo::test::tools_present({"Xvfb", "xdotool", "ffmpeg"}))
     GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
   zevo::test::PrivateX x("1400x900x24");
   ASSERT_FALSE(x.display().empty()) << "no private X server";
@@ -185,11 +180,11 @@ TEST(PlayerWaveProgram, MyWaveFromNowPlayingSkipsATrackWithoutAStreamAndNotInter
   zevo::test::settled_shot(screen, window, 0, kBarTop, kWindowWidth, kBarHeight);
   screen.grab(window).writePng(shotsDir() / "10_home.png");
   ASSERT_TRUE(myWaveFromNowPlaying(program, screen, "11_now_playing.png"));
-  ASSERT_TRUE(waitFor([&] { return posts(svc, "/api/music/wave") >= 1; }, 20s))
+  ASSERT_TRUE(zevo::test::pump_until([&] { return posts(svc, "/api/music/wave") >= 1; }, 20s))
       << "\"Моя волна\" asked the service for no wave";
   auto title = [&] { return mpris("Metadata").value_or(""); };
   // The lost track is tried, then left for the next one.
-  EXPECT_TRUE(waitFor(
+  EXPECT_TRUE(zevo::test::pump_until(
       [&] {
         for (const auto& r : outside.requests())
           if (r.path == "/resolve" && r.query_param("url") == kLostPage) return true;
@@ -198,14 +193,14 @@ TEST(PlayerWaveProgram, MyWaveFromNowPlayingSkipsATrackWithoutAStreamAndNotInter
       20s))
       << "the lost page was never asked for";
   ASSERT_TRUE(nightDrivePlaysAndSounds(program, screen, alsa, "29_stuck.png"));
-  EXPECT_TRUE(waitFor([&] { return posts(svc, "/api/music/wave") >= 2; }, 20s))
+  EXPECT_TRUE(zevo::test::pump_until([&] { return posts(svc, "/api/music/wave") >= 2; }, 20s))
       << "no refill was asked for";
   screen.grab(window).writePng(shotsDir() / "30_playing.png");
   ASSERT_TRUE(backToTheBar(program, screen, x.display()));
 
   ASSERT_TRUE(clickAt(kNotInterestedX, kNotInterestedY));
-  EXPECT_TRUE(waitFor([&] { return title() == "Second Song"; }, 20s)) << title();
-  EXPECT_TRUE(waitFor(
+  EXPECT_TRUE(zevo::test::pump_until([&] { return title() == "Second Song"; }, 20s)) << title();
+  EXPECT_TRUE(zevo::test::pump_until(
       [&] {
         for (const auto& r : svc.requests()) {
           if (r.method != "POST" ||
@@ -231,7 +226,7 @@ TEST(PlayerWaveProgram, MyWaveFromNowPlayingSkipsATrackWithoutAStreamAndNotInter
 // интересно" skips a track and the core keeps it out for good. The wave
 // starts from the empty now-playing page's "Моя волна".
 TEST(PlayerWaveProgram, SignedOutMyWaveIsTheCoresOwnAndFollowsALikedTrack) {
-  if (!run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
+  if (!zevo::test::tools_present({"Xvfb", "xdotool", "ffmpeg"}))
     GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
   zevo::test::PrivateX x("1400x900x24");
   ASSERT_FALSE(x.display().empty()) << "no private X server";
@@ -270,7 +265,7 @@ TEST(PlayerWaveProgram, SignedOutMyWaveIsTheCoresOwnAndFollowsALikedTrack) {
   auto title = [&] { return mpris("Metadata").value_or(""); };
 
   ASSERT_TRUE(myWaveFromNowPlaying(program, screen, "50_signed_out_now_playing.png"));
-  ASSERT_TRUE(waitFor([&] { return asked("/charts") >= 1; }, 20s))
+  ASSERT_TRUE(zevo::test::pump_until([&] { return asked("/charts") >= 1; }, 20s))
       << "the core was asked for no wave" << [&] {
            std::string paths;
            for (const auto& r : outside.requests()) paths += " " + r.path;
@@ -287,7 +282,7 @@ TEST(PlayerWaveProgram, SignedOutMyWaveIsTheCoresOwnAndFollowsALikedTrack) {
   // Liked, Night Drive seeds the next refill, which one of the next tracks
   // brings about.
   ASSERT_TRUE(clickAt(kLikeX, kNotInterestedY));
-  EXPECT_TRUE(waitFor(
+  EXPECT_TRUE(zevo::test::pump_until(
       [&] {
         return zevo::test::program_query(
                    home.path(), "SELECT count(*) FROM favorites WHERE title = 'Night Drive'") ==
@@ -298,7 +293,7 @@ TEST(PlayerWaveProgram, SignedOutMyWaveIsTheCoresOwnAndFollowsALikedTrack) {
   screen.grab(window).writePng(shotsDir() / "53_signed_out_liked.png");
   for (int i = 0; i < 6 && asked("/tracks/1001/related") == 0; ++i) {
     ASSERT_TRUE(clickAt(kNextX, kNotInterestedY));
-    waitFor([&] { return asked("/tracks/1001/related") > 0; }, 3s);
+    zevo::test::pump_until([&] { return asked("/tracks/1001/related") > 0; }, 3s);
   }
   EXPECT_GE(asked("/tracks/1001/related"), 1u) << "the refill was not made from the liked track";
   // Related 3 to 5 come only with that refill (the charts hold Related 1
@@ -309,7 +304,7 @@ TEST(PlayerWaveProgram, SignedOutMyWaveIsTheCoresOwnAndFollowsALikedTrack) {
   };
   for (int i = 0; i < 10 && !fromRefill(); ++i) {
     ASSERT_TRUE(clickAt(kNextX, kNotInterestedY));
-    waitFor(fromRefill, 3s);
+    zevo::test::pump_until(fromRefill, 3s);
   }
   // Three tracks without a stream in a row come before them (the searches
   // the charts were filled up with): the player may stop on the third skip
@@ -320,12 +315,12 @@ TEST(PlayerWaveProgram, SignedOutMyWaveIsTheCoresOwnAndFollowsALikedTrack) {
   auto status = [&] { return mpris("PlaybackStatus").value_or("?"); };
   auto refillPlays = [&] { return fromRefill() && status() == "Playing"; };
   for (int i = 0; i < 4 && !refillPlays(); ++i) {
-    if (waitFor(refillPlays, 4s)) break;
+    if (zevo::test::pump_until(refillPlays, 4s)) break;
     if (fromRefill() && status() == "Paused") {
       ASSERT_TRUE(clickAt(kPlayX, kNotInterestedY));
     }
   }
-  EXPECT_TRUE(waitFor(refillPlays, 5s))
+  EXPECT_TRUE(zevo::test::pump_until(refillPlays, 5s))
       << "the refill's tracks did not play: " << title() << " (" << status() << ")";
   screen.grab(window).writePng(shotsDir() / "54_signed_out_refilled.png");
 
@@ -333,9 +328,10 @@ TEST(PlayerWaveProgram, SignedOutMyWaveIsTheCoresOwnAndFollowsALikedTrack) {
   // good: in the library file's list of tracks not to bring again.
   const std::string skipped = title();
   ASSERT_TRUE(clickAt(kNotInterestedX, kNotInterestedY));
-  EXPECT_TRUE(waitFor([&] { return title() != skipped; }, 10s)) << "still on " << skipped;
+  EXPECT_TRUE(zevo::test::pump_until([&] { return title() != skipped; }, 10s))
+      << "still on " << skipped;
   const std::string id = "soundcloud:300" + skipped.substr(skipped.size() - 1);
-  EXPECT_TRUE(waitFor(
+  EXPECT_TRUE(zevo::test::pump_until(
       [&] {
         const auto kept = zevo::test::program_setting(home.path(), "app_not_interested_v1");
         return kept && kept->find(id) != std::string::npos;

@@ -39,32 +39,14 @@ using nlohmann::json;
 using zevo::test::Reply;
 using zevo::test::run_tool;
 
+fs::path shotsDir() {
+  return zevo::test::test_shots_dir("wave_program");
+}
+
 constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
 // In the 1280 × 820 window (side panel open): the player bar's "Не
 // интересно" beside the heart.
 constexpr int kNotInterestedX = 352, kNotInterestedY = 773;
-
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  return zevo::test::pump_until(done, int(limit.count()));
-}
-
-fs::path shotsDir() {
-  const fs::path dir = fs::path(ZEVO_BIN_DIR).parent_path() / "test-shots" / "wave_program";
-  fs::create_directories(dir);
-  return dir;
-}
-
-// Track 1001's saved answer under another id, title and artist, streaming
-// the same audio.
-std::string otherTrack(const std::string& search, int id, const std::string& title,
-                       const std::string& artist) {
-  json t = json::parse(search)["collection"][0];
-  t["id"] = id;
-  t["title"] = title;
-  t["publisher_metadata"]["artist"] = artist;
-  t["user"]["username"] = artist;
-  return t.dump();
-}
 
 constexpr const char* kFirstPage = "https://soundcloud.com/neon-rider/night-drive";
 constexpr const char* kSecondPage = "https://soundcloud.com/other-one/second-song";
@@ -85,15 +67,8 @@ std::size_t posts(zevo::test::FakeService& svc, const std::string& path) {
   return svc.requests_to("POST", path).size();
 }
 
-std::size_t requestsTo(const zevo::test::TestServer& server, const std::string& path) {
-  std::size_t n = 0;
-  for (const auto& r : server.requests())
-    if (r.path == path) ++n;
-  return n;
-}
-
 TEST(WaveProgram, TheHeroPlaysTheServicesWaveAndNotInterestedSkipsAndTellsIt) {
-  if (!run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
+  if (!zevo::test::tools_present({"Xvfb", "xdotool", "ffmpeg"}))
     GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
   zevo::test::PrivateX x("1400x900x24");
   ASSERT_FALSE(x.display().empty()) << "no private X server";
@@ -142,7 +117,7 @@ TEST(WaveProgram, TheHeroPlaysTheServicesWaveAndNotInterestedSkipsAndTellsIt) {
   } quit{app};
   const std::string pid = g_subprocess_get_identifier(app);
   unsigned long window = 0;
-  ASSERT_TRUE(waitFor(
+  ASSERT_TRUE(zevo::test::pump_until(
       [&] {
         auto found = run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, x.display());
         if (!found || found->empty()) return false;
@@ -152,7 +127,7 @@ TEST(WaveProgram, TheHeroPlaysTheServicesWaveAndNotInterestedSkipsAndTellsIt) {
       30s))
       << "no window";
   GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  ASSERT_TRUE(waitFor(
+  ASSERT_TRUE(zevo::test::pump_until(
       [&] {
         return zevo::test::mpris_player_property(session, kMprisName, "PlaybackStatus").has_value();
       },
@@ -166,9 +141,9 @@ TEST(WaveProgram, TheHeroPlaysTheServicesWaveAndNotInterestedSkipsAndTellsIt) {
     return zevo::test::click_at_rest(x.display(), window, wx, wy);
   };
   ASSERT_TRUE(clickAt(kHeroPlayX, kHeroPlayY));
-  ASSERT_TRUE(waitFor([&] { return posts(svc, "/api/music/wave") >= 1; }, 20s))
+  ASSERT_TRUE(zevo::test::pump_until([&] { return posts(svc, "/api/music/wave") >= 1; }, 20s))
       << "the hero asked the service for no wave";
-  ASSERT_TRUE(waitFor(
+  ASSERT_TRUE(zevo::test::pump_until(
       [&] {
         return zevo::test::mpris_player_property(session, kMprisName, "PlaybackStatus") ==
                "Playing";
@@ -183,12 +158,12 @@ TEST(WaveProgram, TheHeroPlaysTheServicesWaveAndNotInterestedSkipsAndTellsIt) {
   auto title = [&] {
     return zevo::test::mpris_player_property(session, kMprisName, "Metadata").value_or("");
   };
-  EXPECT_TRUE(waitFor([&] { return title() == "Night Drive"; }, 10s)) << title();
-  ASSERT_TRUE(
-      waitFor([&] { return zevo::test::audio::first_sound(alsa_samples(alsa), 256) >= 0; }, 20s))
+  EXPECT_TRUE(zevo::test::pump_until([&] { return title() == "Night Drive"; }, 10s)) << title();
+  ASSERT_TRUE(zevo::test::pump_until(
+      [&] { return zevo::test::audio::first_sound(alsa_samples(alsa), 256) >= 0; }, 20s))
       << "no sound reached the ALSA file PCM";
   // Two tracks left: the queue asks for more before it runs out.
-  EXPECT_TRUE(waitFor([&] { return posts(svc, "/api/music/wave") >= 2; }, 20s))
+  EXPECT_TRUE(zevo::test::pump_until([&] { return posts(svc, "/api/music/wave") >= 2; }, 20s))
       << "no refill was asked for";
   screen.grab(window).writePng(shotsDir() / "20_playing.png");
 
@@ -197,7 +172,7 @@ TEST(WaveProgram, TheHeroPlaysTheServicesWaveAndNotInterestedSkipsAndTellsIt) {
   ASSERT_TRUE(clickAt(kNotInterestedX, kNotInterestedY));
   // The item rides the next request that carries feedback: the flush or
   // the refill the skip starts.
-  ASSERT_TRUE(waitFor(
+  ASSERT_TRUE(zevo::test::pump_until(
       [&] {
         for (const auto& r : svc.requests()) {
           if (r.method != "POST" ||
@@ -215,7 +190,7 @@ TEST(WaveProgram, TheHeroPlaysTheServicesWaveAndNotInterestedSkipsAndTellsIt) {
       },
       20s))
       << "no dislike reached the service";
-  EXPECT_TRUE(waitFor([&] { return title() == "Second Song"; }, 20s)) << title();
+  EXPECT_TRUE(zevo::test::pump_until([&] { return title() == "Second Song"; }, 20s)) << title();
   // The service's next batches still offer it; the queue takes it no more.
   EXPECT_NE(json::parse(svc.requests_to("POST", "/api/music/wave").back().body, nullptr, false)
                 .value("skipped_artists", json::array())
@@ -227,7 +202,7 @@ TEST(WaveProgram, TheHeroPlaysTheServicesWaveAndNotInterestedSkipsAndTellsIt) {
 }
 
 TEST(WaveProgram, SignedOutTheHeroPlaysTheCoresOwnWaveFromTheLocalFavourites) {
-  if (!run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
+  if (!zevo::test::tools_present({"Xvfb", "xdotool", "ffmpeg"}))
     GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
   zevo::test::PrivateX x("1400x900x24");
   ASSERT_FALSE(x.display().empty()) << "no private X server";
@@ -268,13 +243,15 @@ TEST(WaveProgram, SignedOutTheHeroPlaysTheCoresOwnWaveFromTheLocalFavourites) {
   ASSERT_TRUE(app.up()) << "no window or no MPRIS2 name";
   // The home page's preview is the core's wave, asked of the favourite's
   // related tracks.
-  ASSERT_TRUE(waitFor([&] { return requestsTo(outside, "/tracks/1001/related") >= 1; }, 30s))
+  ASSERT_TRUE(
+      zevo::test::pump_until([&] { return requestsTo(outside, "/tracks/1001/related") >= 1; }, 30s))
       << "the core's wave was never built";
   ASSERT_TRUE(heroPlayShown(screen, app.window())) << "no hero play button";
   screen.grab(app.window()).writePng(shotsDir() / "40_signed_out_home.png");
   const std::size_t built = requestsTo(outside, "/tracks/1001/related");
   ASSERT_TRUE(app.clickAt(kHeroPlayX, kHeroPlayY));
-  ASSERT_TRUE(waitFor([&] { return app.status() == "Playing"; }, 30s)) << "the wave did not play" <<
+  ASSERT_TRUE(zevo::test::pump_until([&] { return app.status() == "Playing"; }, 30s))
+      << "the wave did not play" <<
       [&] {
         screen.grab(app.window()).writePng(shotsDir() / "49_not_playing.png");
         std::string out = app.log() + "\nwave_cache_v1: " +
@@ -283,11 +260,12 @@ TEST(WaveProgram, SignedOutTheHeroPlaysTheCoresOwnWaveFromTheLocalFavourites) {
         return out;
       }();
   EXPECT_EQ(app.title().rfind("Sunset Loop ", 0), 0u) << app.title();
-  ASSERT_TRUE(
-      waitFor([&] { return zevo::test::audio::first_sound(alsa_samples(alsa), 256) >= 0; }, 20s))
+  ASSERT_TRUE(zevo::test::pump_until(
+      [&] { return zevo::test::audio::first_sound(alsa_samples(alsa), 256) >= 0; }, 20s))
       << "no sound reached the ALSA file PCM";
   // Five tracks in the queue: the next batch is the core's wave again.
-  EXPECT_TRUE(waitFor([&] { return requestsTo(outside, "/tracks/1001/related") > built; }, 30s))
+  EXPECT_TRUE(zevo::test::pump_until(
+      [&] { return requestsTo(outside, "/tracks/1001/related") > built; }, 30s))
       << "no refill was built";
   EXPECT_NE(app.title(), "Night Drive") << "the favourite came back in its own wave";
   screen.grab(app.window()).writePng(shotsDir() / "41_signed_out_playing.png");
@@ -317,7 +295,7 @@ bool mprisNext() {
 }
 
 TEST(WaveProgram, AHiddenArtistLeavesTheQueueAndItsBanComesBackAfterARestart) {
-  if (!run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v ffmpeg"}, ""))
+  if (!zevo::test::tools_present({"Xvfb", "xdotool", "ffmpeg"}))
     GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
   zevo::test::PrivateX x("1400x900x24");
   ASSERT_FALSE(x.display().empty()) << "no private X server";
@@ -377,7 +355,8 @@ TEST(WaveProgram, AHiddenArtistLeavesTheQueueAndItsBanComesBackAfterARestart) {
     ASSERT_TRUE(app.up()) << "no window or no MPRIS2 name";
     ASSERT_TRUE(heroPlayShown(screen, app.window())) << "no hero play button";
     ASSERT_TRUE(app.clickAt(kHeroPlayX, kHeroPlayY));
-    ASSERT_TRUE(waitFor([&] { return app.title() == "Night Drive"; }, 30s)) << app.title();
+    ASSERT_TRUE(zevo::test::pump_until([&] { return app.title() == "Night Drive"; }, 30s))
+        << app.title();
     // Each click waits for what the last one opened to be there and hold
     // still: the menu over the queue, then the sheet over the player bar.
     const auto underMenu = screen.grab(app.window(), 960, 494, 240, 40);
@@ -395,7 +374,7 @@ TEST(WaveProgram, AHiddenArtistLeavesTheQueueAndItsBanComesBackAfterARestart) {
     ASSERT_TRUE(app.clickAt(kHideArtistX, kHideArtistY));
     // The question's "Да" is the one fill of the theme's error colour.
     std::optional<zevo::test::Shot::Box> yes;
-    ASSERT_TRUE(waitFor(
+    ASSERT_TRUE(zevo::test::pump_until(
         [&] {
           std::this_thread::sleep_for(300ms);
           yes = screen.grab(app.window()).findInRows(kConfirmFill, 0, 720, 3, 200);
@@ -407,21 +386,22 @@ TEST(WaveProgram, AHiddenArtistLeavesTheQueueAndItsBanComesBackAfterARestart) {
     // From now on the service knows the ban.
     svc.answer("GET", "/api/music/wave/state", Reply::json(bans));
     ASSERT_TRUE(app.clickAt(yes->centreX(), yes->centreY()));
-    ASSERT_TRUE(waitFor([&] { return posts(svc, "/api/music/wave/ban") == 1; }, 20s))
+    ASSERT_TRUE(zevo::test::pump_until([&] { return posts(svc, "/api/music/wave/ban") == 1; }, 20s))
         << "the ban never reached the service";
     const auto ban = svc.requests_to("POST", "/api/music/wave/ban").front();
     EXPECT_EQ(json::parse(ban.body, nullptr, false),
               (json{{"artist", "Neon Rider"}, {"unban", false}}));
     EXPECT_EQ(ban.header("Authorization"), std::optional<std::string>("Bearer tok-w"));
     // The playing track of the artist is skipped, its pending one dropped.
-    EXPECT_TRUE(waitFor([&] { return app.title() == "Second Song"; }, 20s)) << app.title();
+    EXPECT_TRUE(zevo::test::pump_until([&] { return app.title() == "Second Song"; }, 20s))
+        << app.title();
     const std::size_t batches = posts(svc, "/api/music/wave");
     std::vector<std::string> played;
     for (int i = 0; i < 4; ++i) {
       const std::string before = app.title();
       ASSERT_TRUE(mprisNext());
       // The next track may repeat a title: a wait, not a condition.
-      waitFor([&] { return app.title() != before; }, 10s);
+      zevo::test::pump_until([&] { return app.title() != before; }, 10s);
       played.push_back(app.title());
     }
     screen.grab(app.window()).writePng(shotsDir() / "53_after_ban.png");
@@ -441,14 +421,15 @@ TEST(WaveProgram, AHiddenArtistLeavesTheQueueAndItsBanComesBackAfterARestart) {
   const std::size_t batchesBefore = posts(svc, "/api/music/wave");
   zevo::test::ProgramRun again(x.display(), home.path());
   ASSERT_TRUE(again.up()) << "no window or no MPRIS2 name after the restart";
-  ASSERT_TRUE(
-      waitFor([&] { return svc.requests_to("GET", "/api/music/wave/state").size() > states; }, 30s))
+  ASSERT_TRUE(zevo::test::pump_until(
+      [&] { return svc.requests_to("GET", "/api/music/wave/state").size() > states; }, 30s))
       << "the wave state was not asked for after the restart";
-  ASSERT_TRUE(waitFor([&] { return posts(svc, "/api/music/wave") > batchesBefore; }, 30s))
+  ASSERT_TRUE(
+      zevo::test::pump_until([&] { return posts(svc, "/api/music/wave") > batchesBefore; }, 30s))
       << "the home page asked for no batch after the restart";
   ASSERT_TRUE(heroPlayShown(screen, again.window())) << "no hero play button after the restart";
   ASSERT_TRUE(again.clickAt(kHeroShuffleX, kHeroShuffleY));
-  ASSERT_TRUE(waitFor([&] { return again.status() == "Playing"; }, 30s)) << [&] {
+  ASSERT_TRUE(zevo::test::pump_until([&] { return again.status() == "Playing"; }, 30s)) << [&] {
     screen.grab(again.window()).writePng(shotsDir() / "59_restart_not_playing.png");
     return again.title() + "\n" + again.log();
   }();
