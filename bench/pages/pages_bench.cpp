@@ -70,6 +70,10 @@ class Shell {
   std::int64_t now_ = 1'000'000;
 };
 
+// The first frame of a switch, on its own so a profiler can collect just it
+// (valgrind --tool=callgrind --toggle-collect='*firstSwitchFrame*').
+[[gnu::noinline]] double firstSwitchFrame(Shell& shell) { return shell.frame(); }
+
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -101,7 +105,7 @@ int main() {
       // The switch plays until nothing more is scheduled (115 ms at most
       // in the smooth quality; a safety cap of 60 frames).
       do {
-        const double ms = shell.frame();
+        const double ms = n == 0 ? firstSwitchFrame(shell) : shell.frame();
         (n == 0 ? firstFrames : switchFrames).push_back(ms);
         if (n == 0) firstByTab[ti].push_back(ms);
         ++n;
@@ -124,8 +128,12 @@ int main() {
               reference.size());
   std::printf("page switch: %d switches, up to %d frames each\n", switches, framesPerSwitch);
   std::printf("  first frame (new page built) median %.3f ms = %.2fx\n", first, first / ref);
+  // Each page's first frame is a frame of its own: the worst page's median
+  // is the one held to the goal.
+  double firstWorst = 0;
   for (std::size_t ti = 0; ti < std::size(tabs); ++ti) {
     const double m = percentile(firstByTab[ti], 0.5);
+    firstWorst = std::max(firstWorst, m);
     std::printf("    to %s: %.3f ms = %.2fx\n", names[ti], m, m / ref);
   }
   std::printf("  later frames median %.3f ms = %.2fx\n", moving, moving / ref);
@@ -133,8 +141,10 @@ int main() {
               worst / ref);
   std::printf("  switches still scheduling frames 50 ms after they played out: %d\n",
               scheduledAfter);
-  const bool ok = p95 <= 1.2 * ref && worst < 8 && scheduledAfter == 0;
-  std::printf("goal (each frame <= 1.2x reference and < 8 ms, idle after): %s\n",
-              ok ? "met" : "NOT met");
+  const bool ok = firstWorst <= 1.2 * ref && p95 <= 1.2 * ref && worst < 8 && scheduledAfter == 0;
+  std::printf(
+      "goal (each page's first frame and the p95 of all frames <= 1.2x reference, every frame < 8 "
+      "ms, idle after): %s (slowest first frame %.2fx)\n",
+      ok ? "met" : "NOT met", firstWorst / ref);
   return 0;
 }
