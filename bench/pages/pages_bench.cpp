@@ -71,8 +71,10 @@ class Shell {
 };
 
 // The first frame of a switch, on its own so a profiler can collect just it
-// (valgrind --tool=callgrind --toggle-collect='*firstSwitchFrame*').
+// (valgrind --tool=callgrind --toggle-collect='*firstSwitchFrame*', or
+// '*referenceFrame*' for the resting repaint).
 [[gnu::noinline]] double firstSwitchFrame(Shell& shell) { return shell.frame(); }
+[[gnu::noinline]] double referenceFrame(Shell& shell) { return shell.fullRepaint(); }
 
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
@@ -97,7 +99,7 @@ int main() {
   std::vector<std::vector<double>> firstByTab(std::size(tabs));
   int framesPerSwitch = 0, scheduledAfter = 0, switches = 0;
   for (int round = 0; round < 8; ++round) {
-    for (int i = 0; i < 10; ++i) reference.push_back(shell.fullRepaint());
+    for (int i = 0; i < 10; ++i) reference.push_back(referenceFrame(shell));
     for (std::size_t ti = 0; ti < std::size(tabs); ++ti) {
       shell.nav().select(tabs[ti]);
       ++switches;

@@ -18,6 +18,34 @@ struct LayerCacheBudget {
   std::list<RenderNode::LayerCache*> recent;
   std::size_t used = 0;
   std::size_t limit = std::numeric_limits<std::size_t>::max();
+  // The surface of the last layer let go, kept warm for the next layer of
+  // its size: a page switch drops the page it left as the next one opens,
+  // so the new page paints into memory already mapped instead of a fresh,
+  // zeroed allocation. Counted in `used`; the first thing room is made from.
+  CairoSurface spare;
+  std::size_t spareBytes = 0;
+  bool evicting = false;  // surfaces dropped for room are not kept
+  void keepSpare(CairoSurface s, std::size_t bytes) {
+    dropSpare();
+    if (evicting || !s || bytes > limit || used > limit - bytes) return;
+    spare = std::move(s);
+    spareBytes = bytes;
+    used += bytes;
+  }
+  void dropSpare() {
+    used -= spareBytes;
+    spareBytes = 0;
+    spare = CairoSurface();
+  }
+  // The spare when it is `w`×`h` (its bytes leave the count), else null.
+  CairoSurface takeSpare(int w, int h) {
+    if (!spare || cairo_image_surface_get_width(spare.get()) != w ||
+        cairo_image_surface_get_height(spare.get()) != h)
+      return CairoSurface();
+    used -= spareBytes;
+    spareBytes = 0;
+    return std::move(spare);
+  }
   // Drops the least recently drawn surfaces (never one being painted into)
   // until `extra` more bytes fit; false when they cannot.
   bool makeRoom(std::size_t extra);
@@ -30,7 +58,12 @@ static LayerCacheBudget& layerBudget() {
 
 struct RenderNode::LayerCache {
   explicit LayerCache(RenderNode& n) : owner(n) {}
-  ~LayerCache() { setSurface(CairoSurface(), 0); }
+  ~LayerCache() {
+    const std::size_t n = bytes;
+    CairoSurface s = std::move(surface);
+    setSurface(CairoSurface(), 0);
+    layerBudget().keepSpare(std::move(s), n);
+  }
   LayerCache(const LayerCache&) = delete;
   LayerCache& operator=(const LayerCache&) = delete;
 
@@ -65,6 +98,8 @@ struct RenderNode::LayerCache {
 
 bool LayerCacheBudget::makeRoom(std::size_t extra) {
   if (extra > limit) return false;
+  if (used > limit - extra) dropSpare();
+  evicting = true;
   auto it = recent.end();
   while (used > limit - extra && it != recent.begin()) {
     auto victim = std::prev(it);
@@ -74,12 +109,14 @@ bool LayerCacheBudget::makeRoom(std::size_t extra) {
     }
     (*victim)->owner.cache_.reset();  // unlinks `victim`; `it` stays valid
   }
+  evicting = false;
   return used <= limit - extra;
 }
 
 void setLayerCacheLimit(std::size_t bytes) {
   auto& b = layerBudget();
   b.limit = bytes;
+  b.dropSpare();
   b.makeRoom(0);
 }
 std::size_t layerCacheLimit() {
@@ -284,12 +321,15 @@ bool RenderNode::updateLayer(double scale, int w, int h) {
       cairo_image_surface_get_height(cache_->surface.get()) != h) {
     cache_->setSurface(CairoSurface(), 0);
     const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    CairoSurface reused = layerBudget().takeSpare(w, h);
     if (!layerBudget().makeRoom(bytes)) {
       cache_.reset();
       return false;
     }
-    cache_->setSurface(CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)), bytes);
-    fresh = true;
+    fresh = !reused;
+    cache_->setSurface(reused ? std::move(reused)
+                              : CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)),
+                       bytes);
   }
   LayerCache& cache = *cache_;
   CairoContext sub(cairo_create(cache.surface.get()));

@@ -21,6 +21,7 @@ constexpr std::size_t kOne = 50 * 50 * 4;  // one 50 × 50 boundary at ratio 1
 class LayerCacheBudgetTest : public ::testing::Test {
  protected:
   LayerCacheBudgetTest() {
+    setLayerCacheLimit(std::numeric_limits<std::size_t>::max());  // no spare left from before
     auto root = makeNode<RenderFlex>();
     const Color colors[3] = {Color{1, 0, 0, 1}, Color{0, 1, 0, 1}, Color{0, 0, 1, 1}};
     for (int i = 0; i < 3; ++i) {
@@ -82,9 +83,27 @@ TEST_F(LayerCacheBudgetTest, SurfacesStayWithinTheLimitAndTheLeastRecentGoFirst)
   EXPECT_EQ(paints(), p);
   EXPECT_EQ(layerCacheBytes() - before, 3 * kOne);
 
-  // A node that goes takes its surface out of the budget.
+  // A node that goes takes its surface out of the budget, but for the last
+  // one let go: it stays, counted, as the spare for the next layer its size.
   owner_.setRoot(nullptr);
   for (auto& t : tiles_) t.reset();
+  EXPECT_EQ(layerCacheBytes(), before + kOne);
+
+  // The next 50 × 50 boundary paints into the spare, cleared: this one
+  // draws nothing, so none of the old blue may show through.
+  auto empty = makeNode<RenderConstrained>(BoxConstraints::tightFor(50, 50));
+  empty->setRepaintBoundary(true);
+  PipelineOwner other;
+  other.setRoot(empty);
+  other.flushLayout({50, 50});
+  CairoSurface img = paintToImage(other, {50, 50});
+  EXPECT_EQ(pixelAt(img.get(), 25, 25).a, 0);
+  EXPECT_EQ(layerCacheBytes(), before + kOne);  // the spare became its surface
+  other.setRoot(nullptr);
+  empty.reset();
+
+  // Room made for a layer takes the spare first.
+  setLayerCacheLimit(before + kOne);
   EXPECT_EQ(layerCacheBytes(), before);
 }
 
