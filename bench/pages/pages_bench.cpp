@@ -73,8 +73,12 @@ class Shell {
 // The first frame of a switch, on its own so a profiler can collect just it
 // (valgrind --tool=callgrind --toggle-collect='*firstSwitchFrame*', or
 // '*referenceFrame*' for the resting repaint).
-[[gnu::noinline]] double firstSwitchFrame(Shell& shell) { return shell.frame(); }
-[[gnu::noinline]] double referenceFrame(Shell& shell) { return shell.fullRepaint(); }
+[[gnu::noinline]] double firstSwitchFrame(Shell& shell) {
+  return shell.frame();
+}
+[[gnu::noinline]] double referenceFrame(Shell& shell) {
+  return shell.fullRepaint();
+}
 
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
