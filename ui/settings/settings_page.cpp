@@ -47,6 +47,7 @@
 #include "ui/shell/frame/feedback_opener.h"
 #include "ui/shell/frame/shell_slots.h"
 #include "ui/social/social_modules.h"
+#include "ui/wave/wave_service.h"
 
 namespace zevo::ui {
 namespace {
@@ -432,6 +433,12 @@ class SettingsPageState : public kit::State<SettingsPageView> {
 
   void onTabShown(int index) {
     if (index == int(SettingsTab::playback)) loadPlaybackPrefs();
+    // The wave state is asked for once per page: switching tabs rebuilds
+    // the wave tab, a reopened page asks again.
+    if (index == int(SettingsTab::wave) && !waveRequested_) {
+      waveRequested_ = true;
+      if (WaveService& w = waveService(); w.signedIn()) scope_.spawn(w.fetchWaveState());
+    }
     // The storage tab's first showing checks for updates once per page,
     // downloading in the background when automatic updates are on.
     if (index == int(SettingsTab::storage) && !updateCheckStarted_) {
@@ -863,6 +870,7 @@ class SettingsPageState : public kit::State<SettingsPageView> {
   bool lastRightSide_ = true;
   bool highlightAbout_ = false;
   bool updateCheckStarted_ = false, scrolledToAbout_ = false;
+  bool waveRequested_ = false;
   std::shared_ptr<kit::ScrollController> scroll_ = std::make_shared<kit::ScrollController>();
   kit::Timer highlightTimer_, scrollTimer_, retryTimer_;
   kit::TaskScope scope_;

@@ -68,8 +68,6 @@ class WaveTabState : public kit::State<WaveTabView> {
     sub_ = merged_->listen([weak] {
       if (auto s = weak.lock()) s->setState();
     });
-    // The wave state is asked for once, when the tab is first shown.
-    if (w.signedIn()) scope_.spawn(w.fetchWaveState());
   }
   void dispose() override {
     sub_.cancel();

@@ -30,8 +30,10 @@
 #include "ui/player/tests/player_test_support.h"
 #include "ui/player_screens/player_bar_menu.h"
 #include "ui/player_screens/tests/screen_harness.h"
+#include "ui/service/tests/service_fixture.h"
 #include "ui/settings/tests/paragraphs.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/wave/wave_service.h"
 
 namespace zevo::ui {
 namespace {
@@ -195,6 +197,70 @@ TEST_F(SettingsPageTest, ThePlaybackLoaderRetriesAfterAFailureAndThenReadsNoMore
   tap("settings_tab_2");
   EXPECT_TRUE(shows("USB DAC")) << "once loaded, the page reads no more";
   EXPECT_FALSE(shows("HDMI"));
+}
+
+// The process's wave service signed in against the fake service.
+class SettingsPageWaveTest : public SettingsPageTest {
+ protected:
+  SettingsPageWaveTest() {
+    ApiClient::Options o;
+    o.config = ServiceConfig::parse(fake_.base_url());
+    o.etagDirectory = tmp.path() / "zevo_json_cache";
+    o.sessionFallbackFile = tmp.path() / "support" / kSessionFallbackName;
+    o.secrets = std::make_shared<testing::MemorySecrets>();
+    o.status = &monitor_;
+    o.proxy = &proxy_;
+    client_ = std::make_unique<ApiClient>(std::move(o));
+    fake_.require_token("tok");
+    kit::block_on(client_->setSession("tok", Json{{"id", 7}}));
+    WaveService::Deps d;
+    d.api = client_.get();
+    d.player = [] { return nullptr; };
+    waveService().configure(std::move(d));
+  }
+  ~SettingsPageWaveTest() override {
+    root.setView(kit::sizedBox(0.0, 0.0));
+    pump();
+    waveService().configure({});
+    waveService().waveListenedCount.set(0);
+  }
+  std::size_t stateRequests() { return fake_.requests_to("GET", "/api/music/wave/state").size(); }
+  bool waitFor(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      pump();
+    }
+    return done();
+  }
+
+  zevo::test::FakeService fake_;
+  ServiceStatusMonitor monitor_{ServiceStatusMonitor::Options{.under_test_harness = true}};
+  SystemProxy proxy_{testing::directProxyOptions()};
+  std::unique_ptr<ApiClient> client_;
+};
+
+// The wave tab's state is asked for once per page: going back to the tab
+// asks no more, a page made anew (settings reopened) asks again.
+TEST_F(SettingsPageWaveTest, TheWaveStateIsFetchedOncePerPage) {
+  fake_.resource("/api/music/wave/state", R"({"listened_count":12})");
+  show({1000, 1100});
+  EXPECT_EQ(stateRequests(), 0u) << "not before the tab is shown";
+  tap("settings_tab_1");
+  ASSERT_TRUE(waitFor([&] { return shows("12 / 30 прослушиваний до разблокировки характеров"); }));
+  tap("settings_tab_0");
+  tap("settings_tab_1");
+  tap("settings_tab_2");
+  tap("settings_tab_1");
+  EXPECT_TRUE(shows("12 / 30 прослушиваний до разблокировки характеров"));
+
+  fake_.resource("/api/music/wave/state", R"({"listened_count":20})");
+  root.setView(kit::sizedBox(0.0, 0.0));
+  pump();
+  show({1000, 1100});  // opens on the wave tab it was left on
+  ASSERT_TRUE(waitFor([&] { return shows("20 / 30 прослушиваний до разблокировки характеров"); }));
+  pump();
+  EXPECT_EQ(stateRequests(), 2u);
 }
 
 TEST_F(SettingsPageTest, TapsActAtOnceAndAreStored) {
