@@ -87,6 +87,91 @@ class ListenableBuilderView : public StatefulView {
   std::unique_ptr<StateBase> createState() const override { return std::make_unique<S>(); }
 };
 
+// Asks its element for the child before laying it out.
+class RenderLayoutBuilder : public RenderProxy {
+ public:
+  std::function<void(const BoxConstraints&)> onLayout;
+
+ protected:
+  void performLayout() override {
+    if (onLayout) onLayout(constraints());
+    RenderProxy::performLayout();
+  }
+};
+
+class LayoutBuilderView : public RenderView {
+ public:
+  explicit LayoutBuilderView(std::function<ViewPtr(BuildContext&, const BoxConstraints&)> b)
+      : build(std::move(b)) {}
+  std::function<ViewPtr(BuildContext&, const BoxConstraints&)> build;
+  std::unique_ptr<Element> createElement() const override;
+  RenderNodePtr createRenderNode(BuildContext& ctx) const override;
+};
+
+class LayoutBuilderElement : public RenderElement {
+ public:
+  using RenderElement::RenderElement;
+  void visitChildren(const std::function<void(Element&)>& fn) override {
+    if (child_) fn(*child_);
+  }
+  std::unique_ptr<Element> forgetChild(Element& c) override {
+    if (child_.get() != &c) return nullptr;
+    return std::move(child_);
+  }
+  void unmount() override {
+    if (child_) {
+      child_->unmount();
+      child_.reset();
+    }
+    // The node may outlive this element in its render parent.
+    if (node_) static_cast<RenderLayoutBuilder&>(*node_).onLayout = nullptr;
+    RenderElement::unmount();
+  }
+
+  void layoutWith(const BoxConstraints& c) {
+    if (!mounted() || (!stale_ && built_ && *built_ == c)) return;
+    stale_ = false;
+    built_ = c;
+    building_ = true;
+    child_ = updateChild(std::move(child_),
+                         static_cast<const LayoutBuilderView&>(view()).build(*this, c));
+    building_ = false;
+    syncRenderChildren();
+    owner()->finalizeTree();
+  }
+
+ protected:
+  // A new view or a changed dependency: built again at the next layout.
+  void updateChildren() override { restale(); }
+  void performRebuild() override { restale(); }
+  void syncRenderChildren() override {
+    if (!node_ || building_) return;
+    node_->setChild(child_ ? childNode(*child_) : nullptr);
+  }
+
+ private:
+  void restale() {
+    stale_ = true;
+    if (node_) node_->markNeedsLayout();
+  }
+  std::unique_ptr<Element> child_;
+  std::optional<BoxConstraints> built_;
+  bool stale_ = false;
+  bool building_ = false;
+};
+
+std::unique_ptr<Element> LayoutBuilderView::createElement() const {
+  return std::make_unique<LayoutBuilderElement>(nullptr);
+}
+
+RenderNodePtr LayoutBuilderView::createRenderNode(BuildContext& ctx) const {
+  auto n = makeNode<RenderLayoutBuilder>();
+  n->onLayout = [e = &static_cast<LayoutBuilderElement&>(ctx)](const BoxConstraints& c) {
+    e->layoutWith(c);
+  };
+  return n;
+}
+
 }  // namespace
 
 ViewPtr text(std::string s, TextStyle style, ParagraphOptions options) {
@@ -281,6 +366,10 @@ ViewPtr builder(std::function<ViewPtr(BuildContext&)> build) { return std::make_
 
 ViewPtr listenableBuilder(const Listenable& source, std::function<ViewPtr(BuildContext&)> build) {
   return std::make_shared<ListenableBuilderView>(source, std::move(build));
+}
+
+ViewPtr layoutBuilder(std::function<ViewPtr(BuildContext&, const BoxConstraints&)> build) {
+  return std::make_shared<LayoutBuilderView>(std::move(build));
 }
 
 }  // namespace zevo::kit

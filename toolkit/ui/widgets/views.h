@@ -97,6 +97,10 @@ ViewPtr keyed(Key key, ViewPtr child);
 ViewPtr builder(std::function<ViewPtr(BuildContext&)> build);
 // Rebuilds its subtree whenever `source` notifies.
 ViewPtr listenableBuilder(const Listenable& source, std::function<ViewPtr(BuildContext&)> build);
+// Builds its child during layout from the constraints it is laid out with:
+// the room its parent really gives, not the window's. Built again when the
+// constraints, the view or a dependency change; sized as its child.
+ViewPtr layoutBuilder(std::function<ViewPtr(BuildContext&, const BoxConstraints&)> build);
 
 // ---- selector: rebuild only when the selected value changes ----
 

@@ -119,13 +119,16 @@ class CardState : public kit::State<CardView> {
         button("support_bug", pick("Сообщить о баге", "Report a bug"), "bug_report", true, "bug");
     ViewPtr idea = button("support_idea", pick("Предложить идею", "Suggest an idea"), "lightbulb",
                           false, "idea");
-    const double room = m.width() - 2 * m.pagePadding() - 2 * kCardPadding;
-    ViewPtr buttons =
-        room >= kSideBySide
-            ? kit::row({kit::expanded(bug), kit::sizedBox(10, std::nullopt), kit::expanded(idea)})
-            : kit::column({bug, kit::sizedBox(std::nullopt, 8.0), idea},
-                          {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                           .mainAxisSize = kit::MainAxisSize::min});
+    // The room the card really gives them: beside the sidebar the window's
+    // width says too much.
+    ViewPtr buttons = kit::layoutBuilder([bug, idea](kit::BuildContext&,
+                                                     const kit::BoxConstraints& c) -> ViewPtr {
+      if (c.maxWidth >= kSideBySide)
+        return kit::row({kit::expanded(bug), kit::sizedBox(10, std::nullopt), kit::expanded(idea)});
+      return kit::column({bug, kit::sizedBox(std::nullopt, 8.0), idea},
+                         {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                          .mainAxisSize = kit::MainAxisSize::min});
+    });
     kit::Children body{
         kit::row(std::move(header), {.crossAxisAlignment = kit::CrossAxisAlignment::center}),
         kit::sizedBox(std::nullopt, 14.0), buttons};

@@ -414,5 +414,37 @@ TEST(Elements, MeasuresADescendantInAnAncestorsCoordinates) {
   EXPECT_EQ(k.currentElement()->boundsIn(), Rect::fromLTWH(5, 27, 30, 40));
 }
 
+// A layout builder builds from the width its parent gives it (the row's
+// rest, not the window), again only when that width, its view or a
+// dependency changes; its child's state is kept across those builds.
+TEST(Elements, ALayoutBuilderBuildsFromTheWidthItIsLaidOutWith) {
+  Log log;
+  std::vector<double> widths;
+  UiRoot root;
+  auto show = [&](int scale) {
+    root.setView(provide(
+        scale, row({sizedBox(100, 10),
+                    expanded(layoutBuilder([&](BuildContext& ctx, const BoxConstraints& c) {
+                      widths.push_back(c.maxWidth * *watch<int>(ctx));
+                      return column({tag(c.maxWidth >= 312 ? "wide" : "n", log, "t")}, kTop);
+                    }))})));
+  };
+  show(1);
+  pump(root, {411, 100});
+  EXPECT_EQ(widths, (std::vector<double>{311}));
+  RenderNode* built = root.renderRoot()->child()->children()[1].get();
+  EXPECT_EQ(built->size().height, 10) << "sized as its child";
+  pump(root, {411, 100});
+  EXPECT_EQ(widths.size(), 1u) << "the same width builds nothing";
+  pump(root, {412, 100});
+  EXPECT_EQ(widths.back(), 312);
+  EXPECT_EQ(root.renderRoot()->child()->children()[1]->size().height, 40);
+  show(2);  // a new view and a changed dependency
+  pump(root, {412, 100});
+  EXPECT_EQ(widths.back(), 624);
+  EXPECT_EQ(log.events,
+            (std::vector<std::string>{"init n", "update n:n->wide", "update n:wide->wide"}));
+}
+
 }  // namespace
 }  // namespace zevo::kit

@@ -71,5 +71,34 @@ TEST_F(SupportCardTest, ACompactWindowStacksTheButtonsAndPutsTheTicketsUnderThem
   EXPECT_TRUE(test::settingsGolden(h, "support_card_compact_ru"));
 }
 
+// The buttons follow the room inside the card, not the window: beside the
+// sidebar a wide window holds a narrow page. The card's insets are 18 px.
+TEST_F(SupportCardTest, TheButtonsStandSideBySideFromThreeHundredTwelvePxInsideTheCard) {
+  struct Case {
+    double inside;
+    bool sideBySide;
+  };
+  for (const Case c : {Case{311, false}, Case{312, true}}) {
+    SupportCardOptions o;
+    o.api = client_.get();
+    h.root.setView(kit::sizedBox(0.0, 0.0));
+    h.pump();
+    h.show(kit::align(kit::Alignment::topLeft(),
+                      kit::sizedBox(c.inside + 2 * 18, std::nullopt, supportCard(o))),
+           {1000, 400});
+    auto bug = test::boundsOfKey(h.root, kit::Key("support_bug"));
+    auto idea = test::boundsOfKey(h.root, kit::Key("support_idea"));
+    ASSERT_TRUE(bug && idea) << c.inside;
+    if (c.sideBySide) {
+      EXPECT_NEAR(idea->left - bug->right, 10, 0.5) << c.inside;
+      EXPECT_NEAR(bug->width(), idea->width(), 0.5) << c.inside;
+      EXPECT_EQ(bug->top, idea->top) << c.inside;
+    } else {
+      EXPECT_NEAR(idea->top - bug->bottom, 8, 0.5) << c.inside;
+      EXPECT_NEAR(bug->width(), c.inside, 0.5) << c.inside;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zevo::ui
