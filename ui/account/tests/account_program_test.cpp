@@ -368,10 +368,15 @@ TEST_F(AccountProgramTest, TheFeedbackDialogsAccountButtonOpensTheUsersAccountPa
   ASSERT_TRUE(start());
   const std::string token = signInByTyping();
   ASSERT_FALSE(token.empty()) << log();
-  ASSERT_TRUE(clickAt(kFeedbackX, kFeedbackY));
   // The dialog's send button spans its width; the account button sits in
-  // the header above its end.
-  const auto send = restingBox(kPrimaryFill, 150, 230, 30s);
+  // the header above its end. A click that lands while the signed-in shell
+  // is still coming in opens nothing: it is given again, only while no
+  // dialog is there (a click beside an open dialog would close it).
+  std::optional<zevo::test::Shot::Box> send;
+  for (int attempt = 0; attempt < 3 && !send; ++attempt) {
+    ASSERT_TRUE(clickAt(kFeedbackX, kFeedbackY));
+    send = restingBox(kPrimaryFill, 150, 230, 15s);
+  }
   save("50_feedback");
   ASSERT_TRUE(send) << "no feedback dialog";
   const std::size_t asked = service_.requests_to("GET", "/api/me").size();

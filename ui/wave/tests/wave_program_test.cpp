@@ -192,11 +192,17 @@ TEST(WaveProgram, TheHeroPlaysTheServicesWaveAndNotInterestedSkipsAndTellsIt) {
       << "no dislike reached the service";
   EXPECT_TRUE(zevo::test::pump_until([&] { return title() == "Second Song"; }, 20s)) << title();
   // The service's next batches still offer it; the queue takes it no more.
-  EXPECT_NE(json::parse(svc.requests_to("POST", "/api/music/wave").back().body, nullptr, false)
-                .value("skipped_artists", json::array())
-                .dump()
-                .find("Neon Rider"),
-            std::string::npos);
+  // (The refill the skip starts may still be on its way.)
+  EXPECT_TRUE(zevo::test::pump_until(
+      [&] {
+        const auto asked = svc.requests_to("POST", "/api/music/wave");
+        return json::parse(asked.back().body, nullptr, false)
+                   .value("skipped_artists", json::array())
+                   .dump()
+                   .find("Neon Rider") != std::string::npos;
+      },
+      20s))
+      << "the next batch was asked for without the skipped artist";
   screen.grab(window).writePng(shotsDir() / "30_not_interested.png");
   g_object_unref(session);
 }
