@@ -50,6 +50,21 @@ inline std::string otherTrack(const std::string& search, int id, const std::stri
   return t.dump();
 }
 
+// A seed's related-tracks answer: track 1001 itself and five more, "Sunset
+// Loop 1" to "Sunset Loop 5" by Looper (ids 3001 to 3005, the same audio),
+// each also served under its own page. Five, because the core looks further
+// than a list of fewer.
+inline std::string serveSunsetLoops(zevo::test::TestServer& server, const std::string& search) {
+  nlohmann::json related = {{"collection", {nlohmann::json::parse(search)["collection"][0]}}};
+  for (int i = 1; i <= 5; ++i) {
+    const std::string other =
+        otherTrack(search, 3000 + i, "Sunset Loop " + std::to_string(i), "Looper");
+    related["collection"].push_back(nlohmann::json::parse(other));
+    server.route("GET", "/tracks/" + std::to_string(3000 + i), zevo::test::Reply::json(other));
+  }
+  return related.dump();
+}
+
 inline std::size_t requestsTo(const zevo::test::TestServer& server, const std::string& path) {
   std::size_t n = 0;
   for (const auto& r : server.requests())

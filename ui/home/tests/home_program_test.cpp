@@ -156,17 +156,10 @@ TEST(HomeProgram, SignedInTheHomeRowsComeFromTheServiceAndAFriendsCardPlaysTheSh
   ASSERT_TRUE(serveSavedSoundCloud(outside, home.path()));
   const std::string search = savedSearch(outside);
   const std::string seed = json::parse(search)["collection"][0].dump();
-  // The friend's seed's related tracks: the seed itself and five more (the
-  // core looks further than a list of fewer).
-  json related = {{"collection", {json::parse(seed)}}};
-  for (int i = 1; i <= 5; ++i) {
-    const std::string other =
-        otherTrack(search, 3000 + i, "Sunset Loop " + std::to_string(i), "Looper");
-    related["collection"].push_back(json::parse(other));
-    outside.route("GET", "/tracks/" + std::to_string(3000 + i), Reply::json(other));
-  }
+  // The friend's seed's related tracks: the seed itself and five more.
+  const std::string related = serveSunsetLoops(outside, search);
   resolveSeedPage(outside, seed);
-  outside.route("GET", "/tracks/1001/related", Reply::json(related.dump()));
+  outside.route("GET", "/tracks/1001/related", Reply::json(related));
   auto providers = providersAt(outside);
 
   zevo::test::FakeService svc;
@@ -370,15 +363,9 @@ TEST(HomeProgram, SignedOutTheHomePageShowsTheLibrarysFavouritesPlaylistsOnRepea
   // The favourites' related tracks, the core's wave: Night Drive itself and
   // five more (both favourites give the same, so the wave's order does not
   // hang on which it asks first).
-  json related = {{"collection", {json::parse(search)["collection"][0]}}};
-  for (int i = 1; i <= 5; ++i) {
-    const std::string other =
-        otherTrack(search, 3000 + i, "Sunset Loop " + std::to_string(i), "Looper");
-    related["collection"].push_back(json::parse(other));
-    outside.route("GET", "/tracks/" + std::to_string(3000 + i), Reply::json(other));
-  }
+  const std::string related = serveSunsetLoops(outside, search);
   for (const char* seed : {"/tracks/1001/related", "/tracks/4001/related"})
-    outside.route("GET", seed, Reply::json(related.dump()));
+    outside.route("GET", seed, Reply::json(related));
   const std::vector<std::pair<int, std::string>> others = {
       {4001, "Second Favourite"}, {5001, "Road One"}, {5002, "Road Two"}};
   for (const auto& [id, title] : others)

@@ -222,16 +222,8 @@ TEST(WaveProgram, SignedOutTheHeroPlaysTheCoresOwnWaveFromTheLocalFavourites) {
       withBase(zevo::test::read_file(zevo::test::fixture("soundcloud/search_tracks.json")),
                outside.base_url());
   // The favourite's related tracks: the favourite itself (never played
-  // again by the wave) and five others streaming the same audio (the core
-  // looks further than a list of fewer).
-  json related = {{"collection", {json::parse(search)["collection"][0]}}};
-  for (int i = 1; i <= 5; ++i) {
-    const std::string other =
-        otherTrack(search, 3000 + i, "Sunset Loop " + std::to_string(i), "Looper");
-    related["collection"].push_back(json::parse(other));
-    outside.route("GET", "/tracks/" + std::to_string(3000 + i), Reply::json(other));
-  }
-  outside.route("GET", "/tracks/1001/related", Reply::json(related.dump()));
+  // again by the wave) and five others streaming the same audio.
+  outside.route("GET", "/tracks/1001/related", Reply::json(serveSunsetLoops(outside, search)));
   auto providers = providersAt(outside);
   zevo::test::EnvGuard noService("ZEVO_SERVICE_URL", std::nullopt);
 
