@@ -53,18 +53,19 @@ void RenderOpacity::performPaint(PaintContext& ctx, Offset offset) {
   for (auto& c : children()) ctx.paintChildWithAlpha(*c, offset + c->parentData().offset, opacity_);
 }
 
-void RenderPaintAhead::setAhead(bool ahead) {
+void RenderPaintAhead::setAhead(Ahead ahead) {
   if (ahead == ahead_) return;
   ahead_ = ahead;
   markNeedsPaint();
 }
 
 void RenderPaintAhead::performPaint(PaintContext& ctx, Offset offset) {
-  if (!ahead_) {
+  if (ahead_ == Ahead::no) {
     for (auto& c : children())
       ctx.paintChildWithAlpha(*c, offset + c->parentData().offset, ctx.alpha());
     return;
   }
+  if (ahead_ == Ahead::layOut) return;
   RenderNode* n = child();
   while (n && !n->isRepaintBoundary() && n->children().size() == 1) n = n->child();
   if (n) n->paintLayer(ctx);

@@ -49,25 +49,34 @@ class RenderOpacity : public RenderNode {
   double opacity_;
 };
 
-// While `ahead`: lays its child out and keeps the first repaint boundary
-// down its single-child line painted into its layer, but neither draws nor
-// hit-tests it. Content about to appear paints a frame early, so its first
-// visible frame only composites the layer.
+// How content about to appear is held back, so its costs fall on frames
+// of their own before it shows: the first lays it out, the next paints the
+// first repaint boundary down its single-child line into its layer, and its
+// first visible frame only composites that layer. Held back, it neither
+// draws nor hit-tests.
+enum class Ahead {
+  no,      // shown as usual
+  layOut,  // laid out only
+  paint,   // laid out and its layer painted
+};
+
 class RenderPaintAhead : public RenderNode {
  public:
-  explicit RenderPaintAhead(bool ahead = false) : ahead_(ahead) {}
-  void setAhead(bool ahead);
-  bool ahead() const { return ahead_; }
-  bool hitTest(HitTestResult& r, Offset p) override { return !ahead_ && RenderNode::hitTest(r, p); }
+  explicit RenderPaintAhead(Ahead ahead = Ahead::no) : ahead_(ahead) {}
+  void setAhead(Ahead ahead);
+  Ahead ahead() const { return ahead_; }
+  bool hitTest(HitTestResult& r, Offset p) override {
+    return ahead_ == Ahead::no && RenderNode::hitTest(r, p);
+  }
   bool paintsWithAlpha() const override {
-    return !ahead_ && children().size() == 1 && children().front()->paintsWithAlpha();
+    return ahead_ == Ahead::no && children().size() == 1 && children().front()->paintsWithAlpha();
   }
 
  protected:
   void performPaint(PaintContext& ctx, Offset offset) override;
 
  private:
-  bool ahead_;
+  Ahead ahead_;
 };
 
 // Applies `transform` around `origin` (an alignment inside the box) to the

@@ -315,13 +315,25 @@ void InheritedElement::unmount() {
   ComponentElement::unmount();
 }
 
+namespace {
+// What a parent-data view sets; the offset is the parent's own.
+bool samePlacement(const ParentData& a, const ParentData& b) {
+  return a.flex == b.flex && a.fit == b.fit && a.index == b.index && a.left == b.left &&
+         a.top == b.top && a.right == b.right && a.bottom == b.bottom && a.width == b.width &&
+         a.height == b.height;
+}
+}  // namespace
+
 void ParentDataElement::update(ViewPtr next) {
   Element::update(std::move(next));
   dirty_ = true;
   rebuild();
   if (RenderNode* n = renderNode()) {
+    const ParentData before = n->parentData();
     applyTo(*n);
-    if (n->parent()) n->parent()->markNeedsLayout();
+    // Only a change moves the child: every `expanded` of a rebuilt row would
+    // otherwise lay its parent out again and repaint the layer around it.
+    if (n->parent() && !samePlacement(before, n->parentData())) n->parent()->markNeedsLayout();
   }
 }
 

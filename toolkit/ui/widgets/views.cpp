@@ -267,7 +267,7 @@ ViewPtr opacity(double o, ViewPtr child) {
   return single<RenderOpacity>(std::move(child), maker<RenderOpacity>(), [o](RenderOpacity& n) { n.setOpacity(o); });
 }
 
-ViewPtr paintAhead(bool ahead, ViewPtr child) {
+ViewPtr paintAhead(Ahead ahead, ViewPtr child) {
   return single<RenderPaintAhead>(std::move(child), maker<RenderPaintAhead>(),
                                   [ahead](RenderPaintAhead& n) { n.setAhead(ahead); });
 }

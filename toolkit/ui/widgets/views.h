@@ -69,9 +69,10 @@ ViewPtr fill(ViewPtr child);  // positioned on all four edges
 ViewPtr decorated(BoxDecoration d, ViewPtr child = nullptr);
 ViewPtr colored(Color c, ViewPtr child = nullptr);
 ViewPtr opacity(double o, ViewPtr child);
-// While `ahead`, the child is laid out and its repaint boundary painted into
-// its layer, but not shown nor hit (see RenderPaintAhead).
-ViewPtr paintAhead(bool ahead, ViewPtr child);
+// Holds the child back while `ahead` is not Ahead::no: laid out and, at
+// Ahead::paint, its repaint boundary painted into its layer, but not shown
+// nor hit (see RenderPaintAhead).
+ViewPtr paintAhead(Ahead ahead, ViewPtr child);
 ViewPtr transform(Transform2D t, ViewPtr child, Alignment origin = Alignment::center());
 ViewPtr fractionalTranslation(Offset fraction, ViewPtr child);
 ViewPtr clipRect(ViewPtr child);

@@ -51,32 +51,32 @@ class PageSwitchState : public kit::State<PageSwitchTransition> {
     scheduler_ = &kit::schedulerOf(context());
     switch_.init(*this, view().options.duration);
   }
-  void didChangeDependencies() override { switch_.dependenciesChanged(context()); }
+  void didChangeDependencies() override {
+    switch_.dependenciesChanged(context());
+    // A gate closed while a page is held back shows it at once.
+    if (!switch_.gate().allowed()) ahead_ = kit::Ahead::no;
+  }
   void didUpdateView(const PageSwitchTransition& old) override {
     const PageSwitchOptions& o = view().options;
     if (o.pageKey == old.options.pageKey) return;
     const bool rapid = PageSwitchTiming::recordSwitch();
     direction_ = o.pageIndex < old.options.pageIndex ? -1 : 1;
     plan_ = pageSwitchPlan(switch_.gate(), rapid, o.duration);
-    switch_.play(plan_.animate ? plan_.duration : kit::Duration{0});
-    // The fade's clock starts on the next frame; until then the new page
-    // builds, lays out and paints into its layer while the page on screen
-    // stays, so neither frame both paints a whole page and composites it.
     if (!plan_.animate) {
+      switch_.play(kit::Duration{0});
       dropLeaving();
       return;
     }
+    // The page on screen stays while the new one is built and laid out on
+    // one frame and painted into its layer on the next; the fade's clock
+    // starts after that, so no frame both builds a page and paints it, nor
+    // paints a whole page and composites it.
     if (!leaving_) {
       leaving_ = old.page;
       leavingKey_ = old.options.pageKey;
     }
-    if (!aheadCallback_) {
-      aheadCallback_ = scheduler_->scheduleFrameCallback([this](kit::FrameTime) {
-        aheadCallback_ = 0;
-        if (leaving_ && mounted()) setState();
-        dropLeaving();
-      });
-    }
+    ahead_ = kit::Ahead::layOut;
+    if (!aheadCallback_) scheduleAhead();
   }
   void dispose() override {
     if (aheadCallback_) scheduler_->cancelFrameCallback(aheadCallback_);
@@ -86,12 +86,16 @@ class PageSwitchState : public kit::State<PageSwitchTransition> {
   kit::ViewPtr build(kit::BuildContext&) override {
     const PageSwitchOptions& o = view().options;
     kit::Children pages;
+    // Let go here, not in the frame callback: a switch that comes in the
+    // same frame still finds the page on screen, and the page it replaces,
+    // never shown, goes with no frame of it at full opacity.
+    if (leaving_ && ahead_ == kit::Ahead::no) dropLeaving();
     if (leaving_ && leavingKey_ != o.pageKey) {
-      pages.push_back(slot(leavingKey_, leaving_, shown_, false));
-      pages.push_back(slot(o.pageKey, view().page, {}, true));
+      pages.push_back(slot(leavingKey_, leaving_, shown_, kit::Ahead::no));
+      pages.push_back(slot(o.pageKey, view().page, {}, ahead_));
     } else {
       shown_ = pageSwitchFrame(plan_, switch_.gate().quality, direction_, switch_.value());
-      pages.push_back(slot(o.pageKey, view().page, shown_, false));
+      pages.push_back(slot(o.pageKey, view().page, shown_, kit::Ahead::no));
     }
     return kit::stack(std::move(pages), kit::Alignment::topLeft(), kit::StackFit::passthrough);
   }
@@ -100,23 +104,40 @@ class PageSwitchState : public kit::State<PageSwitchTransition> {
   // One structure for every page, at rest, in motion and ahead, so a page
   // never loses its state (nor its painted layer) between them.
   static kit::ViewPtr slot(const std::string& key, kit::ViewPtr page, PageSwitchFrame f,
-                           bool ahead) {
+                           kit::Ahead ahead) {
     return kit::keyed(
         kit::Key(key),
         kit::paintAhead(
             ahead, kit::opacity(f.opacity, kit::transform(kit::Transform2D::translation(0, f.dy),
                                                           kit::repaintBoundary(std::move(page))))));
   }
+  // Each frame moves the page ahead one stage: laid out, painted, shown.
+  void scheduleAhead() {
+    aheadCallback_ = scheduler_->scheduleFrameCallback([this](kit::FrameTime) {
+      aheadCallback_ = 0;
+      if (!mounted() || !leaving_ || ahead_ == kit::Ahead::no) return;
+      if (ahead_ == kit::Ahead::layOut) {
+        ahead_ = kit::Ahead::paint;
+        switch_.play(plan_.duration);
+        scheduleAhead();
+      } else {
+        ahead_ = kit::Ahead::no;  // shown from this frame's build on
+      }
+      setState();
+    });
+  }
   void dropLeaving() {
     leaving_.reset();
     leavingKey_.clear();
+    ahead_ = kit::Ahead::no;
   }
 
   ContentSwitch switch_;
   PageSwitchPlan plan_;
   int direction_ = 1;
   PageSwitchFrame shown_;  // how the page on screen was last shown
-  kit::ViewPtr leaving_;   // the page kept on screen while the new one paints ahead
+  kit::ViewPtr leaving_;   // the page kept on screen while the new one is held back
+  kit::Ahead ahead_ = kit::Ahead::no;  // how far the new page has come
   std::string leavingKey_;
   kit::FrameScheduler* scheduler_ = nullptr;
   kit::FrameScheduler::CallbackId aheadCallback_ = 0;

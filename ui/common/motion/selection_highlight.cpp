@@ -70,11 +70,13 @@ class SelectionHighlightState : public kit::State<SelectionHighlight> {
     in.colour = view().options.colour;
     in.radius = view().options.radius;
     in.repaint = repaint_.get();
+    // The items sit in a layer of their own, so a glide frame paints the
+    // pill and copies the items instead of drawing every label again; the
+    // pill itself is a small fill and needs none.
     kit::ViewPtr pill = kit::fill(kit::ignorePointer(
-        true, kit::repaintBoundary(
-                  kit::customPaint(std::make_shared<SlidingHighlightPainter>(std::move(in)), {}))));
-    kit::ViewPtr group =
-        kit::keyed(stack_, kit::stack({pill, view().child}, kit::Alignment::topLeft()));
+        true, kit::customPaint(std::make_shared<SlidingHighlightPainter>(std::move(in)), {})));
+    kit::ViewPtr group = kit::keyed(
+        stack_, kit::stack({pill, kit::repaintBoundary(view().child)}, kit::Alignment::topLeft()));
     auto weak = weakThis<SelectionHighlightState>();
     return sizeReport(
         [weak] {

@@ -344,7 +344,11 @@ ViewPtr shellSidebar(SidebarModel m) {
     };
     kit::Children list;
     auto entry = [&](const SidebarEntry& e, std::function<void()> tap) {
-      ViewPtr row = entryRow(c, e, isTab(e.tab), m.compact, std::move(tap), quality);
+      // Each entry in a layer of its own: the selected one's icon pop and a
+      // pressed one's scale repaint that entry alone, and the list copies
+      // the others.
+      ViewPtr row = kit::repaintBoundary(
+          entryRow(c, e, isTab(e.tab), m.compact, std::move(tap), quality));
       list.push_back(e.tab ? kit::keyed(m.tabKeys[std::size_t(*e.tab)], row) : row);
     };
     for (const auto& e : sidebarMainEntries()) {

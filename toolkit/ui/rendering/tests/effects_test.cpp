@@ -370,12 +370,12 @@ TEST(Golden, SceneOfLayerEffects) {
   EXPECT_TRUE(testing::matchesGolden(img2.get(), "primitives_effects_2x"));
 }
 
-// Content painted ahead fills its layer without showing; once shown, the
-// frame only composites that layer.
-TEST(PaintAhead, PaintsTheLayerWithoutShowingItThenShowsItFromTheLayer) {
+// Content held back is laid out on one frame and fills its layer on the
+// next without showing; once shown, the frame only composites that layer.
+TEST(PaintAhead, LaysOutThenPaintsTheLayerWithoutShowingItThenShowsItFromTheLayer) {
   auto layer = box(Color{0, 0, 1, 1}, 40, 30);
   layer->setRepaintBoundary(true);
-  auto ahead = makeNode<RenderPaintAhead>(true);
+  auto ahead = makeNode<RenderPaintAhead>(Ahead::layOut);
   auto opacity = makeNode<RenderOpacity>(0.5);
   opacity->appendChild(layer);
   ahead->appendChild(opacity);
@@ -383,20 +383,29 @@ TEST(PaintAhead, PaintsTheLayerWithoutShowingItThenShowsItFromTheLayer) {
   owner.setRoot(ahead);
   owner.flushLayout({40, 30});
   CairoSurface img = paintToImage(owner, {40, 30});
-  EXPECT_EQ(layer->debugPaintCount(), 1);
-  EXPECT_EQ(pixelAt(img.get(), 20, 15).a, 0) << "nothing shows while ahead";
-  EXPECT_FALSE(layer->needsPaint());
+  EXPECT_EQ(layer->size(), (Size{40, 30})) << "laid out";
+  EXPECT_EQ(layer->debugPaintCount(), 0) << "not painted while only laid out";
+  EXPECT_EQ(pixelAt(img.get(), 20, 15).a, 0);
   HitTestResult miss;
   EXPECT_FALSE(ahead->hitTest(miss, {20, 15}));
 
-  ahead->setAhead(false);
+  ahead->setAhead(Ahead::paint);
+  img = paintToImage(owner, {40, 30});
+  EXPECT_EQ(layer->debugPaintCount(), 1);
+  EXPECT_EQ(pixelAt(img.get(), 20, 15).a, 0) << "nothing shows while ahead";
+  EXPECT_FALSE(layer->needsPaint());
+  EXPECT_FALSE(ahead->hitTest(miss, {20, 15}));
+
+  ahead->setAhead(Ahead::no);
   img = paintToImage(owner, {40, 30});
   EXPECT_EQ(layer->debugPaintCount(), 1) << "shown from the layer painted ahead";
   EXPECT_NEAR(pixelAt(img.get(), 20, 15).a, 128, 2);
   EXPECT_GE(pixelAt(img.get(), 20, 15).b, 250);
+  HitTestResult hit;
+  EXPECT_TRUE(ahead->hitTest(hit, {20, 15}));
 
   // A change while ahead repaints the layer once more, still unseen.
-  ahead->setAhead(true);
+  ahead->setAhead(Ahead::paint);
   layer->markNeedsPaint();
   img = paintToImage(owner, {40, 30});
   EXPECT_EQ(layer->debugPaintCount(), 2);

@@ -406,6 +406,33 @@ TEST(Elements, ParentDataFollowsTheView) {
   EXPECT_EQ(r->children()[1]->rectIn(r).left, 75);
 }
 
+// A rebuild that leaves the placement as it was neither lays the parent out
+// again nor repaints the layer around it.
+TEST(Elements, AnUnchangedParentDataLeavesTheParentsLayoutAndLayerAlone) {
+  UiRoot root;
+  auto build = [](int a) {
+    return repaintBoundary(row({expanded(sizedBox({}, 10), a), expanded(sizedBox({}, 10), 1)}));
+  };
+  root.setView(build(1));
+  CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 20));
+  CairoContext cr(cairo_create(img.get()));
+  root.render(cr.get(), {100, 20});
+  RenderNode* layer = root.renderRoot();
+  while (layer && !layer->isRepaintBoundary()) layer = layer->child();
+  ASSERT_TRUE(layer);
+  RenderNode* r = layer->child();
+  const int layouts = r->debugLayoutCount(), paints = layer->debugPaintCount();
+  root.setView(build(1));
+  root.render(cr.get(), {100, 20});
+  EXPECT_EQ(r->debugLayoutCount(), layouts);
+  EXPECT_EQ(layer->debugPaintCount(), paints);
+  root.setView(build(3));
+  root.render(cr.get(), {100, 20});
+  EXPECT_EQ(r->debugLayoutCount(), layouts + 1) << "a new flex factor lays the row out";
+  EXPECT_EQ(layer->debugPaintCount(), paints + 1);
+  EXPECT_EQ(r->children()[0]->size().width, 75);
+}
+
 TEST(Elements, MeasuresADescendantInAnAncestorsCoordinates) {
   GlobalKey k;
   UiRoot root;

@@ -16,6 +16,7 @@ using kit::AnimationQuality;
 using motion_testing::bandedPage;
 using motion_testing::findNode;
 using motion_testing::MotionHarness;
+using motion_testing::switchTo;
 using std::chrono::milliseconds;
 
 const kit::Color kTeal = kit::Color::fromARGB(0xFF2E9C9C);
@@ -163,10 +164,10 @@ TEST(StaggeredEntrance, RapidSwitchesSkipEntrancesFor360Ms) {
   MotionHarness h;
   h.show(pageWith("a", 0, 1));
   h.frame(1000);
-  h.show(pageWith("b", 1, 1));
+  switchTo(h, pageWith("b", 1, 1));
   EXPECT_NEAR(newest(h), 0.18, 1e-9) << "one switch: the entrance plays";
   h.frame(200);
-  h.show(pageWith("c", 2, 1));
+  switchTo(h, pageWith("c", 2, 1));
   EXPECT_EQ(newest(h), 1) << "rapid: shown at once";
   h.frame(359);
   h.show(pageWith("c", 2, 2));
@@ -175,7 +176,7 @@ TEST(StaggeredEntrance, RapidSwitchesSkipEntrancesFor360Ms) {
   h.show(pageWith("c", 2, 3));
   EXPECT_NEAR(newest(h), 0.18, 1e-9) << "built 360 ms after: plays";
   h.frame(100);
-  h.show(pageWith("d", 3, 1));
+  switchTo(h, pageWith("d", 3, 1));
   EXPECT_NEAR(newest(h), 0.18, 1e-9) << "an ordinary switch ends the burst";
 }
 

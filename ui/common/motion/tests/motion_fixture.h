@@ -96,6 +96,14 @@ class MotionHarness {
   kit::FrameTime now_{1000000};
 };
 
+// Shows a page under a new key and runs to the frame its fade starts on:
+// `show` builds at once and its frame paints the page ahead, so one more
+// frame shows it.
+inline void switchTo(MotionHarness& h, kit::ViewPtr page) {
+  h.show(std::move(page));
+  h.frame(0);
+}
+
 // Frames laid left to right with a 4 px gap on a neutral ground.
 class ContactSheet {
  public:

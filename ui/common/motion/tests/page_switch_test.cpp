@@ -15,6 +15,7 @@ using kit::AnimationQuality;
 using motion_testing::bandedPage;
 using motion_testing::findNode;
 using motion_testing::MotionHarness;
+using motion_testing::switchTo;
 using std::chrono::milliseconds;
 
 const kit::Color kBlue = kit::Color::fromARGB(0xFF4A78D0);
@@ -133,7 +134,7 @@ TEST(PageSwitchTransition, SmoothSwitchFadesAndSlidesThenRests) {
   h.show(page("a", 2));
   h.frame(16);
   EXPECT_FALSE(h.needsFrame()) << "at rest nothing is scheduled";
-  h.show(page("b", 3));
+  switchTo(h, page("b", 3));
   EXPECT_NEAR(shown(h).opacity, 0.28, 1e-9);
   EXPECT_NEAR(shown(h).dy, 6, 1e-9) << "a higher index enters from below";
   h.frame(40);
@@ -147,7 +148,7 @@ TEST(PageSwitchTransition, SmoothSwitchFadesAndSlidesThenRests) {
   EXPECT_FALSE(h.needsFrame());
 
   h.frame(1000);
-  h.show(page("c", 0));
+  switchTo(h, page("c", 0));
   EXPECT_NEAR(shown(h).dy, -6, 1e-9) << "a lower index enters from above";
 }
 
@@ -156,7 +157,7 @@ TEST(PageSwitchTransition, RapidSwitchIsShorterAndSubtler) {
   h.show(page("a", 0));
   h.show(page("b", 1));
   h.frame(200);
-  h.show(page("c", 2));
+  switchTo(h, page("c", 2));
   EXPECT_NEAR(shown(h).opacity, 0.62, 1e-9);
   EXPECT_NEAR(shown(h).dy, 3, 1e-9);
   h.frame(69);
@@ -169,7 +170,7 @@ TEST(PageSwitchTransition, ReducedFadesOnlyAndOffJumps) {
   MotionHarness h;
   h.quality = AnimationQuality::reduced;
   h.show(page("a", 0));
-  h.show(page("b", 1));
+  switchTo(h, page("b", 1));
   EXPECT_NEAR(shown(h).opacity, 0.28, 1e-9);
   EXPECT_EQ(shown(h).dy, 0);
   h.frame(64);
@@ -216,7 +217,7 @@ TEST(PageSwitchTransition, APageKeepsItsStateWhileItMovesAndANewKeyStartsAfresh)
 }
 
 kit::RenderPaintAhead* aheadNode(kit::RenderNode* n) {
-  if (auto* a = dynamic_cast<kit::RenderPaintAhead*>(n); a && a->ahead()) return a;
+  if (auto* a = dynamic_cast<kit::RenderPaintAhead*>(n); a && a->ahead() != kit::Ahead::no) return a;
   for (auto& c : n->children())
     if (auto* a = aheadNode(c.get())) return a;
   return nullptr;
@@ -228,10 +229,11 @@ kit::RenderNode* pageLayer(kit::RenderNode* n) {
 }
 
 // A switch made between frames (as the shell's navigation does): its frame
-// builds the new page and paints it into its layer while the old page stays
-// on screen; the next frame starts the fade from that layer, and the curve
-// runs as it does from the first visible frame of any switch.
-TEST(PageSwitchTransition, TheNewPagePaintsAheadAndTheFadeStartsOnTheNextFrame) {
+// builds and lays out the new page, the next paints it into its layer, and
+// the page on screen stays for both; the frame after starts the fade from
+// that layer, and the curve runs as it does from the first visible frame of
+// any switch.
+TEST(PageSwitchTransition, TheNewPageIsLaidOutThenPaintedAheadAndTheFadeStartsAfter) {
   MotionHarness h;
   kit::ValueNotifier<int> index(0);
   h.show(kit::listenableBuilder(index, [&index](kit::BuildContext&) {
@@ -248,10 +250,19 @@ TEST(PageSwitchTransition, TheNewPagePaintsAheadAndTheFadeStartsOnTheNextFrame) 
   h.frame(8);
   kit::RenderPaintAhead* ahead = aheadNode(h.renderRoot());
   ASSERT_TRUE(ahead);
+  EXPECT_EQ(ahead->ahead(), kit::Ahead::layOut);
   kit::RenderNode* layer = pageLayer(ahead);
   ASSERT_TRUE(layer);
+  EXPECT_EQ(layer->size(), (kit::Size{200, 120})) << "built and laid out";
+  EXPECT_EQ(layer->debugPaintCount(), 0) << "not painted on the frame that built it";
+  EXPECT_EQ(centre().b, 0xD0) << "page a stays on screen";
+  EXPECT_TRUE(h.needsFrame());
+
+  h.frame(8);
+  ASSERT_EQ(aheadNode(h.renderRoot()), ahead);
+  EXPECT_EQ(ahead->ahead(), kit::Ahead::paint);
   EXPECT_EQ(layer->debugPaintCount(), 1) << "painted into its layer";
-  EXPECT_EQ(centre().b, 0xD0) << "page a stays on screen for that frame";
+  EXPECT_EQ(centre().b, 0xD0) << "page a stays on screen for that frame too";
   EXPECT_TRUE(h.needsFrame());
 
   h.frame(8);
@@ -266,6 +277,37 @@ TEST(PageSwitchTransition, TheNewPagePaintsAheadAndTheFadeStartsOnTheNextFrame) 
   EXPECT_EQ(shown(h).opacity, 1);
   EXPECT_EQ(shown(h).dy, 0);
   h.frame(16);
+  EXPECT_FALSE(h.needsFrame());
+}
+
+// A second switch while the first page is still held back starts the
+// stages again for the newest page; the page on screen stays throughout.
+TEST(PageSwitchTransition, ASwitchWhileAPageIsHeldBackHoldsBackTheNewestInstead) {
+  MotionHarness h;
+  kit::ValueNotifier<int> index(0);
+  int created = 0;
+  h.show(kit::listenableBuilder(index, [&](kit::BuildContext&) {
+    return page(std::string(1, char('a' + index.value())), index.value(), &created);
+  }));
+  h.frame(1000);
+  index.set(1);
+  h.frame(8);
+  h.frame(8);
+  ASSERT_EQ(aheadNode(h.renderRoot())->ahead(), kit::Ahead::paint);
+  index.set(2);
+  h.frame(8);
+  kit::RenderPaintAhead* ahead = aheadNode(h.renderRoot());
+  ASSERT_TRUE(ahead);
+  EXPECT_EQ(ahead->ahead(), kit::Ahead::layOut) << "the newest page starts from the first stage";
+  EXPECT_EQ(created, 3);
+  kit::CairoSurface img = h.render();
+  EXPECT_EQ(kit::testing::pixelAt(img.get(), 100, 80).b, 0xD0) << "page a is still shown";
+  h.frame(8);
+  h.frame(8);
+  EXPECT_FALSE(aheadNode(h.renderRoot()));
+  EXPECT_NEAR(shown(h).opacity, 0.62, 1e-9) << "a rapid switch's fade";
+  h.run(200);
+  EXPECT_EQ(shown(h).opacity, 1);
   EXPECT_FALSE(h.needsFrame());
 }
 
