@@ -133,7 +133,7 @@ int main() {
   std::printf("reference: full repaint of the resting shell, median %.3f ms (%zu frames)\n", ref,
               reference.size());
   std::printf("page switch: %d switches, up to %d frames each\n", switches, framesPerSwitch);
-  std::printf("  first frame (new page built) median %.3f ms = %.2fx\n", first, first / ref);
+  std::printf("  first frame (the shell rebuilt for the new tab) median %.3f ms = %.2fx\n", first, first / ref);
   // Each page's first frame is a frame of its own: the worst page's median
   // is the one held to the goal.
   double firstWorst = 0;

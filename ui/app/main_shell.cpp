@@ -503,7 +503,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
             kit::BorderRadius::circular(20),
             kit::decorated(
                 panel,
-                kit::column({kit::sizedBox(std::nullopt, kTopBarHeight, topBar()),
+                kit::column({kit::sizedBox(std::nullopt, kTopBarHeight, kit::repaintBoundary(topBar())),
                              kit::expanded(kit::stack(std::move(page), kit::Alignment::topLeft(),
                                                       kit::StackFit::expand))},
                             {.crossAxisAlignment = kit::CrossAxisAlignment::stretch}))));

@@ -54,7 +54,7 @@ class PageSwitchState : public kit::State<PageSwitchTransition> {
   void didChangeDependencies() override {
     switch_.dependenciesChanged(context());
     // A gate closed while a page is held back shows it at once.
-    if (!switch_.gate().allowed()) ahead_ = kit::Ahead::no;
+    if (!switch_.gate().allowed()) held_ = Held::no;
   }
   void didUpdateView(const PageSwitchTransition& old) override {
     const PageSwitchOptions& o = view().options;
@@ -67,15 +67,16 @@ class PageSwitchState : public kit::State<PageSwitchTransition> {
       dropLeaving();
       return;
     }
-    // The page on screen stays while the new one is built and laid out on
-    // one frame and painted into its layer on the next; the fade's clock
-    // starts after that, so no frame both builds a page and paints it, nor
-    // paints a whole page and composites it.
+    // The page on screen stays while the switch's own frame rebuilds the
+    // shell around it, the next builds and lays out the new page and the
+    // one after paints it into its layer; the fade's clock starts after
+    // that. Each frame so costs about a repaint of the resting window, and
+    // none builds a page, paints it and composites it at once.
     if (!leaving_) {
       leaving_ = old.page;
       leavingKey_ = old.options.pageKey;
     }
-    ahead_ = kit::Ahead::layOut;
+    held_ = Held::wait;
     if (!aheadCallback_) scheduleAhead();
   }
   void dispose() override {
@@ -89,10 +90,13 @@ class PageSwitchState : public kit::State<PageSwitchTransition> {
     // Let go here, not in the frame callback: a switch that comes in the
     // same frame still finds the page on screen, and the page it replaces,
     // never shown, goes with no frame of it at full opacity.
-    if (leaving_ && ahead_ == kit::Ahead::no) dropLeaving();
+    if (leaving_ && held_ == Held::no) dropLeaving();
     if (leaving_ && leavingKey_ != o.pageKey) {
       pages.push_back(slot(leavingKey_, leaving_, shown_, kit::Ahead::no));
-      pages.push_back(slot(o.pageKey, view().page, {}, ahead_));
+      if (held_ != Held::wait) {
+        pages.push_back(slot(o.pageKey, view().page, {},
+                             held_ == Held::layOut ? kit::Ahead::layOut : kit::Ahead::paint));
+      }
     } else {
       shown_ = pageSwitchFrame(plan_, switch_.gate().quality, direction_, switch_.value());
       pages.push_back(slot(o.pageKey, view().page, shown_, kit::Ahead::no));
@@ -111,17 +115,21 @@ class PageSwitchState : public kit::State<PageSwitchTransition> {
             ahead, kit::opacity(f.opacity, kit::transform(kit::Transform2D::translation(0, f.dy),
                                                           kit::repaintBoundary(std::move(page))))));
   }
-  // Each frame moves the page ahead one stage: laid out, painted, shown.
+  // Each frame moves the page held back one stage: built and laid out,
+  // painted, shown.
   void scheduleAhead() {
     aheadCallback_ = scheduler_->scheduleFrameCallback([this](kit::FrameTime) {
       aheadCallback_ = 0;
-      if (!mounted() || !leaving_ || ahead_ == kit::Ahead::no) return;
-      if (ahead_ == kit::Ahead::layOut) {
-        ahead_ = kit::Ahead::paint;
+      if (!mounted() || !leaving_ || held_ == Held::no) return;
+      if (held_ == Held::wait) {
+        held_ = Held::layOut;
+        scheduleAhead();
+      } else if (held_ == Held::layOut) {
+        held_ = Held::paint;
         switch_.play(plan_.duration);
         scheduleAhead();
       } else {
-        ahead_ = kit::Ahead::no;  // shown from this frame's build on
+        held_ = Held::no;  // shown from this frame's build on
       }
       setState();
     });
@@ -129,7 +137,7 @@ class PageSwitchState : public kit::State<PageSwitchTransition> {
   void dropLeaving() {
     leaving_.reset();
     leavingKey_.clear();
-    ahead_ = kit::Ahead::no;
+    held_ = Held::no;
   }
 
   ContentSwitch switch_;
@@ -137,7 +145,10 @@ class PageSwitchState : public kit::State<PageSwitchTransition> {
   int direction_ = 1;
   PageSwitchFrame shown_;  // how the page on screen was last shown
   kit::ViewPtr leaving_;   // the page kept on screen while the new one is held back
-  kit::Ahead ahead_ = kit::Ahead::no;  // how far the new page has come
+  // How far the new page has come: the frame it waits on, then the frames
+  // that lay it out and paint it.
+  enum class Held { no, wait, layOut, paint };
+  Held held_ = Held::no;
   std::string leavingKey_;
   kit::FrameScheduler* scheduler_ = nullptr;
   kit::FrameScheduler::CallbackId aheadCallback_ = 0;

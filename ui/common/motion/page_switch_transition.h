@@ -7,9 +7,10 @@
 // recorded as a page switch (PageSwitchTiming), whatever the quality; an
 // equal key touches nothing. Each page sits under its own key, in its own
 // repaint boundary, so it keeps its state and is cached while it fades.
-// When it animates, the page on screen stays for two frames while the new
-// one is built and laid out, then painted into its layer; the fade starts
-// on the frame after, from that layer.
+// When it animates, the page on screen stays for three frames: the
+// switch's own, one that builds and lays out the new page and one that
+// paints it into its layer; the fade starts on the frame after, from that
+// layer.
 
 #include <chrono>
 #include <memory>

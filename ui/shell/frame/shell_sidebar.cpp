@@ -414,9 +414,9 @@ ViewPtr shellSidebar(SidebarModel m) {
     return kit::decorated(
         panel,
         kit::padding(
-            8, kit::column({header(c, m), kit::sizedBox(std::nullopt, 10),
+            8, kit::column({kit::repaintBoundary(header(c, m)), kit::sizedBox(std::nullopt, 10),
                             kit::expanded(kit::scrollView(entries)), kit::sizedBox(std::nullopt, 8),
-                            accountCard(c, m, accountSelected)},
+                            kit::repaintBoundary(accountCard(c, m, accountSelected))},
                            {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
   });
 }

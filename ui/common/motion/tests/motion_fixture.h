@@ -97,10 +97,11 @@ class MotionHarness {
 };
 
 // Shows a page under a new key and runs to the frame its fade starts on:
-// `show` builds at once and its frame paints the page ahead, so one more
-// frame shows it.
+// `show` builds at once and its frame builds the page held back, the next
+// paints it ahead and the one after shows it.
 inline void switchTo(MotionHarness& h, kit::ViewPtr page) {
   h.show(std::move(page));
+  h.frame(0);
   h.frame(0);
 }
 

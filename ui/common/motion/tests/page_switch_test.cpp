@@ -191,7 +191,7 @@ TEST(PageSwitchTransition, ClosingTheGateMidSwitchEndsIt) {
   for (int way = 0; way < 3; ++way) {
     MotionHarness h;
     h.show(page("a", 0));
-    h.show(page("b", 1));
+    switchTo(h, page("b", 1));
     h.frame(30);
     ASSERT_LT(shown(h).opacity, 1);
     if (way == 0) h.quality = AnimationQuality::off;
@@ -228,16 +228,18 @@ kit::RenderNode* pageLayer(kit::RenderNode* n) {
   return n;
 }
 
-// A switch made between frames (as the shell's navigation does): its frame
-// builds and lays out the new page, the next paints it into its layer, and
-// the page on screen stays for both; the frame after starts the fade from
-// that layer, and the curve runs as it does from the first visible frame of
+// A switch made between frames (as the shell's navigation does): its own
+// frame leaves the page area as it is, the next builds and lays out the
+// new page, the one after paints it into its layer, and the page on
+// screen stays for all three; the frame after starts the fade from that
+// layer, and the curve runs as it does from the first visible frame of
 // any switch.
 TEST(PageSwitchTransition, TheNewPageIsLaidOutThenPaintedAheadAndTheFadeStartsAfter) {
   MotionHarness h;
   kit::ValueNotifier<int> index(0);
-  h.show(kit::listenableBuilder(index, [&index](kit::BuildContext&) {
-    return page(index.value() ? "b" : "a", index.value());
+  int created = 0;
+  h.show(kit::listenableBuilder(index, [&](kit::BuildContext&) {
+    return page(index.value() ? "b" : "a", index.value(), &created);
   }));
   h.frame(1000);
   auto centre = [&h] {
@@ -248,6 +250,13 @@ TEST(PageSwitchTransition, TheNewPageIsLaidOutThenPaintedAheadAndTheFadeStartsAf
 
   index.set(1);
   h.frame(8);
+  EXPECT_FALSE(aheadNode(h.renderRoot()));
+  EXPECT_EQ(created, 1) << "not built on the switch's own frame";
+  EXPECT_EQ(centre().b, 0xD0);
+  EXPECT_TRUE(h.needsFrame());
+
+  h.frame(8);
+  EXPECT_EQ(created, 2);
   kit::RenderPaintAhead* ahead = aheadNode(h.renderRoot());
   ASSERT_TRUE(ahead);
   EXPECT_EQ(ahead->ahead(), kit::Ahead::layOut);
@@ -256,7 +265,6 @@ TEST(PageSwitchTransition, TheNewPageIsLaidOutThenPaintedAheadAndTheFadeStartsAf
   EXPECT_EQ(layer->size(), (kit::Size{200, 120})) << "built and laid out";
   EXPECT_EQ(layer->debugPaintCount(), 0) << "not painted on the frame that built it";
   EXPECT_EQ(centre().b, 0xD0) << "page a stays on screen";
-  EXPECT_TRUE(h.needsFrame());
 
   h.frame(8);
   ASSERT_EQ(aheadNode(h.renderRoot()), ahead);
@@ -281,7 +289,8 @@ TEST(PageSwitchTransition, TheNewPageIsLaidOutThenPaintedAheadAndTheFadeStartsAf
 }
 
 // A second switch while the first page is still held back starts the
-// stages again for the newest page; the page on screen stays throughout.
+// stages again for the newest page; the page on screen stays throughout,
+// and the page it replaces never shows.
 TEST(PageSwitchTransition, ASwitchWhileAPageIsHeldBackHoldsBackTheNewestInstead) {
   MotionHarness h;
   kit::ValueNotifier<int> index(0);
@@ -293,14 +302,19 @@ TEST(PageSwitchTransition, ASwitchWhileAPageIsHeldBackHoldsBackTheNewestInstead)
   index.set(1);
   h.frame(8);
   h.frame(8);
+  h.frame(8);
   ASSERT_EQ(aheadNode(h.renderRoot())->ahead(), kit::Ahead::paint);
   index.set(2);
   h.frame(8);
+  EXPECT_FALSE(aheadNode(h.renderRoot())) << "the newest page waits a frame like any other";
+  kit::CairoSurface img = h.render();
+  EXPECT_EQ(kit::testing::pixelAt(img.get(), 100, 80).b, 0xD0) << "page a is still shown";
+  h.frame(8);
   kit::RenderPaintAhead* ahead = aheadNode(h.renderRoot());
   ASSERT_TRUE(ahead);
-  EXPECT_EQ(ahead->ahead(), kit::Ahead::layOut) << "the newest page starts from the first stage";
+  EXPECT_EQ(ahead->ahead(), kit::Ahead::layOut);
   EXPECT_EQ(created, 3);
-  kit::CairoSurface img = h.render();
+  img = h.render();
   EXPECT_EQ(kit::testing::pixelAt(img.get(), 100, 80).b, 0xD0) << "page a is still shown";
   h.frame(8);
   h.frame(8);
@@ -318,7 +332,7 @@ TEST(PageSwitchTransition, GoldenFramesSmoothReducedOff) {
     MotionHarness h;
     h.quality = q;
     h.show(page("a", 0));
-    h.show(page("b", 1));
+    switchTo(h, page("b", 1));
     EXPECT_TRUE(motion_testing::framesMatchGolden(h, times,
                                                   std::string("page_switch_") + kit::toString(q)));
   }
