@@ -228,6 +228,30 @@ kit::RenderNode* pageLayer(kit::RenderNode* n) {
   return n;
 }
 
+// A gate that closes while the new page is still held back (laid out, or
+// painted ahead) shows it at once, and nothing is left scheduled.
+TEST(PageSwitchTransition, ClosingTheGateWhileAPageIsHeldBackShowsItAtOnce) {
+  for (int stage = 0; stage < 2; ++stage) {
+    for (int way = 0; way < 3; ++way) {
+      MotionHarness h;
+      h.show(page("a", 0));
+      h.show(page("b", 1));
+      for (int i = 0; i < stage; ++i) h.frame(0);
+      ASSERT_TRUE(aheadNode(h.renderRoot())) << stage;
+      if (way == 0) h.quality = AnimationQuality::off;
+      if (way == 1) h.tickers = false;
+      if (way == 2) h.setPlatformDisabled(true);
+      h.rescope();
+      EXPECT_FALSE(aheadNode(h.renderRoot())) << stage << way;
+      EXPECT_EQ(shown(h).opacity, 1) << stage << way;
+      kit::CairoSurface img = h.render();
+      EXPECT_EQ(kit::testing::pixelAt(img.get(), 100, 80).b, 0x3C) << "page b shows" << stage << way;
+      h.frame(8);
+      EXPECT_FALSE(h.needsFrame()) << stage << way;
+    }
+  }
+}
+
 // A switch made between frames (as the shell's navigation does): its own
 // frame leaves the page area as it is, the next builds and lays out the
 // new page, the one after paints it into its layer, and the page on
