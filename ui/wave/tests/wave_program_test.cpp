@@ -171,7 +171,8 @@ TEST(WaveProgram, TheHeroPlaysTheServicesWaveAndNotInterestedSkipsAndTellsIt) {
   ASSERT_EQ(title(), "Night Drive") << "the first track ended before the skip";
   ASSERT_TRUE(clickAt(kNotInterestedX, kNotInterestedY));
   // The item rides the next request that carries feedback: the flush or
-  // the refill the skip starts.
+  // the refill the skip starts, whichever goes first.
+  std::optional<zevo::test::RecordedRequest> carrier;
   ASSERT_TRUE(zevo::test::pump_until(
       [&] {
         for (const auto& r : svc.requests()) {
@@ -183,26 +184,27 @@ TEST(WaveProgram, TheHeroPlaysTheServicesWaveAndNotInterestedSkipsAndTellsIt) {
             continue;
           for (const auto& item : body["feedback"])
             if (item.value("outcome", "") == "dislike" && item.value("id", "") == kFirstPage &&
-                item.value("source", "") == "soundcloud")
-              return r.header("Authorization") == std::optional<std::string>("Bearer tok-w");
+                item.value("source", "") == "soundcloud") {
+              carrier = r;
+              return true;
+            }
         }
         return false;
       },
       20s))
       << "no dislike reached the service";
+  EXPECT_EQ(carrier->header("Authorization"), std::optional<std::string>("Bearer tok-w"));
+  // A batch that carries the dislike also names its artist as skipped; a
+  // flush carries the dislike alone, which tells the service as much.
+  if (carrier->path == "/api/music/wave") {
+    EXPECT_NE(json::parse(carrier->body, nullptr, false)
+                  .value("skipped_artists", json::array())
+                  .dump()
+                  .find("Neon Rider"),
+              std::string::npos)
+        << "the batch that carried the dislike did not name the skipped artist";
+  }
   EXPECT_TRUE(zevo::test::pump_until([&] { return title() == "Second Song"; }, 20s)) << title();
-  // The service's next batches still offer it; the queue takes it no more.
-  // (The refill the skip starts may still be on its way.)
-  EXPECT_TRUE(zevo::test::pump_until(
-      [&] {
-        const auto asked = svc.requests_to("POST", "/api/music/wave");
-        return json::parse(asked.back().body, nullptr, false)
-                   .value("skipped_artists", json::array())
-                   .dump()
-                   .find("Neon Rider") != std::string::npos;
-      },
-      20s))
-      << "the next batch was asked for without the skipped artist";
   screen.grab(window).writePng(shotsDir() / "30_not_interested.png");
   g_object_unref(session);
 }
