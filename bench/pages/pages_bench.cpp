@@ -7,9 +7,11 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "toolkit/async/clock.h"
@@ -80,6 +82,12 @@ class Shell {
   return shell.fullRepaint();
 }
 
+std::string fmt2(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  return buf;
+}
+
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -100,7 +108,12 @@ int main() {
                                 DesktopNavTab::home};
   const char* const names[] = {"search", "library", "profile", "settings", "home"};
   std::vector<double> reference, switchFrames, firstFrames;
-  std::vector<std::vector<double>> firstByTab(std::size(tabs));
+  // A switch's first frames each do a step of their own: the shell rebuilt
+  // for the new tab, the new page built and laid out, painted into its
+  // layer, first shown. Each page's median of each is held to the goal.
+  constexpr int kSteps = 4;
+  const char* const steps[kSteps] = {"shell", "build", "paint", "shown"};
+  std::vector<std::array<std::vector<double>, kSteps>> byStep(std::size(tabs));
   int framesPerSwitch = 0, scheduledAfter = 0, switches = 0;
   for (int round = 0; round < 8; ++round) {
     for (int i = 0; i < 10; ++i) reference.push_back(referenceFrame(shell));
@@ -113,7 +126,7 @@ int main() {
       do {
         const double ms = n == 0 ? firstSwitchFrame(shell) : shell.frame();
         (n == 0 ? firstFrames : switchFrames).push_back(ms);
-        if (n == 0) firstByTab[ti].push_back(ms);
+        if (n < kSteps) byStep[ti][std::size_t(n)].push_back(ms);
         ++n;
       } while (shell.needsFrame() && n < 60);
       framesPerSwitch = std::max(framesPerSwitch, n);
@@ -134,23 +147,27 @@ int main() {
               reference.size());
   std::printf("page switch: %d switches, up to %d frames each\n", switches, framesPerSwitch);
   std::printf("  first frame (the shell rebuilt for the new tab) median %.3f ms = %.2fx\n", first, first / ref);
-  // Each page's first frame is a frame of its own: the worst page's median
-  // is the one held to the goal.
-  double firstWorst = 0;
+  double stepWorst = 0;
   for (std::size_t ti = 0; ti < std::size(tabs); ++ti) {
-    const double m = percentile(firstByTab[ti], 0.5);
-    firstWorst = std::max(firstWorst, m);
-    std::printf("    to %s: %.3f ms = %.2fx\n", names[ti], m, m / ref);
+    std::string line;
+    double pageWorst = 0;
+    for (int k = 0; k < kSteps; ++k) {
+      const double m = percentile(byStep[ti][std::size_t(k)], 0.5);
+      pageWorst = std::max(pageWorst, m);
+      line += std::string(k ? ", " : "") + steps[k] + " " + fmt2(m / ref) + "x";
+    }
+    stepWorst = std::max(stepWorst, pageWorst);
+    std::printf("    to %s: %s\n", names[ti], line.c_str());
   }
   std::printf("  later frames median %.3f ms = %.2fx\n", moving, moving / ref);
   std::printf("  all frames p95 %.3f ms = %.2fx, worst %.3f ms = %.2fx\n", p95, p95 / ref, worst,
               worst / ref);
   std::printf("  switches still scheduling frames 50 ms after they played out: %d\n",
               scheduledAfter);
-  const bool ok = firstWorst <= 1.2 * ref && p95 <= 1.2 * ref && worst < 8 && scheduledAfter == 0;
+  const bool ok = stepWorst <= 1.2 * ref && p95 <= 1.2 * ref && worst < 8 && scheduledAfter == 0;
   std::printf(
-      "goal (each page's first frame and the p95 of all frames <= 1.2x reference, every frame < 8 "
-      "ms, idle after): %s (slowest first frame %.2fx)\n",
-      ok ? "met" : "NOT met", firstWorst / ref);
+      "goal (each page's median of each first step and the p95 of all frames <= 1.2x reference, "
+      "every frame < 8 ms, idle after): %s (slowest step %.2fx)\n",
+      ok ? "met" : "NOT met", stepWorst / ref);
   return 0;
 }

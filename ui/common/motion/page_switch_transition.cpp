@@ -62,7 +62,9 @@ class PageSwitchState : public kit::State<PageSwitchTransition> {
     const bool rapid = PageSwitchTiming::recordSwitch();
     direction_ = o.pageIndex < old.options.pageIndex ? -1 : 1;
     plan_ = pageSwitchPlan(switch_.gate(), rapid, o.duration);
-    if (!plan_.animate) {
+    // Back to the page still on screen before the new one showed: that page
+    // stays, at rest, and the one held back goes unseen.
+    if (!plan_.animate || (leaving_ && o.pageKey == leavingKey_)) {
       switch_.play(kit::Duration{0});
       dropLeaving();
       return;

@@ -228,6 +228,34 @@ kit::RenderNode* pageLayer(kit::RenderNode* n) {
   return n;
 }
 
+// A gate that closes on the switch's own frame, before the new page is
+// built, shows the new page at once.
+TEST(PageSwitchTransition, ClosingTheGateOnTheSwitchsOwnFrameShowsTheNewPage) {
+  for (int way = 0; way < 3; ++way) {
+    MotionHarness h;
+    kit::ValueNotifier<int> index(0);
+    int created = 0;
+    h.show(kit::listenableBuilder(index, [&](kit::BuildContext&) {
+      return page(index.value() ? "b" : "a", index.value(), &created);
+    }));
+    h.frame(1000);
+    index.set(1);
+    h.frame(16);
+    ASSERT_EQ(created, 1);
+    if (way == 0) h.quality = AnimationQuality::off;
+    if (way == 1) h.tickers = false;
+    if (way == 2) h.setPlatformDisabled(true);
+    h.rescope();
+    kit::CairoSurface img = h.render();
+    EXPECT_EQ(kit::testing::pixelAt(img.get(), 100, 80).b, 0x3C) << way;
+    EXPECT_EQ(shown(h).opacity, 1) << way;
+    h.frame(16);
+    h.frame(16);
+    EXPECT_FALSE(h.needsFrame()) << way;
+    EXPECT_EQ(created, 2) << way;
+  }
+}
+
 // A gate that closes while the new page is still held back (laid out, or
 // painted ahead) shows it at once, and nothing is left scheduled.
 TEST(PageSwitchTransition, ClosingTheGateWhileAPageIsHeldBackShowsItAtOnce) {
@@ -310,6 +338,34 @@ TEST(PageSwitchTransition, TheNewPageIsLaidOutThenPaintedAheadAndTheFadeStartsAf
   EXPECT_EQ(shown(h).dy, 0);
   h.frame(16);
   EXPECT_FALSE(h.needsFrame());
+}
+
+// Going back to the page on screen while the new one is still held back
+// leaves that page as it is: no fade, whatever stage the other had reached.
+TEST(PageSwitchTransition, ReturningToThePageOnScreenWhileTheNewOneIsHeldLeavesItAlone) {
+  for (int stage = 0; stage < 3; ++stage) {
+    MotionHarness h;
+    kit::ValueNotifier<int> index(0);
+    int created = 0;
+    h.show(kit::listenableBuilder(index, [&](kit::BuildContext&) {
+      return page(index.value() ? "b" : "a", index.value(), &created);
+    }));
+    h.frame(1000);
+    index.set(1);
+    for (int i = 0; i <= stage; ++i) h.frame(16);
+    index.set(0);
+    double lowest = 1;
+    for (int i = 0; i < 20; ++i) {
+      h.frame(16);
+      lowest = std::min(lowest, shown(h).opacity);
+      EXPECT_FALSE(aheadNode(h.renderRoot())) << stage;
+    }
+    EXPECT_EQ(lowest, 1) << "stage " << stage;
+    EXPECT_EQ(created, stage == 0 ? 1 : 2) << "page a kept its state";
+    kit::CairoSurface img = h.render();
+    EXPECT_EQ(kit::testing::pixelAt(img.get(), 100, 80).b, 0xD0) << stage;
+    EXPECT_FALSE(h.needsFrame()) << stage;
+  }
 }
 
 // A second switch while the first page is still held back starts the
