@@ -33,12 +33,4 @@ bool isInRapidSwitchBurst();
 void setFirstFramePending(bool pending);
 bool firstFramePending();
 
-// Provided over each page of a page switch: true while the page is built
-// and painted ahead of being shown, so what plays when a page appears (an
-// entrance) starts when it shows, not before.
-struct PageHeldBack {
-  bool held = false;
-  bool operator==(const PageHeldBack&) const = default;
-};
-
 }  // namespace zevo::ui

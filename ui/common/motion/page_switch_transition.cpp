@@ -114,11 +114,8 @@ class PageSwitchState : public kit::State<PageSwitchTransition> {
     return kit::keyed(
         kit::Key(key),
         kit::paintAhead(
-            ahead, kit::opacity(
-                       f.opacity,
-                       kit::transform(kit::Transform2D::translation(0, f.dy),
-                                      kit::repaintBoundary(kit::provide(
-                                          PageHeldBack{ahead != kit::Ahead::no}, std::move(page)))))));
+            ahead, kit::opacity(f.opacity, kit::transform(kit::Transform2D::translation(0, f.dy),
+                                                          kit::repaintBoundary(std::move(page))))));
   }
   // Each frame moves the page held back one stage: built and laid out,
   // painted, shown.

@@ -67,9 +67,6 @@ class StaggeredEntranceState : public kit::State<StaggeredEntrance> {
                                              isInRapidSwitchBurst() || firstFramePending());
     const bool completed = controller_->status() == kit::AnimationStatus::completed;
     if (!started_) {
-      // A page held back to be painted ahead shows its sections at their
-      // first pose; they start when it shows.
-      if (const PageHeldBack* held = kit::watch<PageHeldBack>(context()); held && held->held) return;
       started_ = true;
       const auto& until = view().options.playUntil;
       if (skip || (until && kit::clock().now() > *until)) {

@@ -4,8 +4,7 @@
 // (up to 7), of which the first 18 ms per step are a wait. Plays only in the
 // smooth quality with the gate open and not during a burst of rapid page
 // switches; otherwise, and when the quality leaves smooth mid-way, the
-// section shows in place at once. On a page held back by a page switch it
-// waits, at its first pose, until the page shows.
+// section shows in place at once.
 
 #include <chrono>
 #include <memory>

@@ -195,46 +195,6 @@ TEST(StaggeredEntrance, SectionsOfTheProgramsFirstFrameStartAtRest) {
   later.show(section(2));
   EXPECT_NEAR(opacityOf(later), 0.18, 1e-9);
 }
-// A section of a page held back by a page switch waits at its first pose
-// while the page is built and painted ahead, and starts when the page
-// shows: that frame only composites the layer painted ahead, and the
-// whole entrance is seen.
-TEST(StaggeredEntrance, OnAPageHeldBackItStartsWhenThePageShows) {
-  MotionHarness h;
-  kit::ValueNotifier<int> index(0);
-  h.show(kit::listenableBuilder(index, [&index](kit::BuildContext&) {
-    kit::ViewPtr body = bandedPage(kTeal, {200, 120});
-    if (index.value()) body = staggeredEntrance({}, body);
-    return pageSwitchTransition({index.value() ? "b" : "a", index.value()}, body);
-  }));
-  h.frame(1000);
-  index.set(1);
-  h.frame(16);  // the switch's own frame
-  h.frame(16);  // built and laid out
-  h.frame(16);  // painted ahead
-  // The held page's paint-ahead node is the stack's last child.
-  auto* stack = findNode<kit::RenderStack>(h.renderRoot());
-  ASSERT_TRUE(stack);
-  auto* ahead = dynamic_cast<kit::RenderPaintAhead*>(stack->children().back().get());
-  ASSERT_TRUE(ahead && ahead->ahead() == kit::Ahead::paint);
-  kit::RenderNode* layer = ahead;
-  while (layer && !layer->isRepaintBoundary()) layer = layer->child();
-  ASSERT_TRUE(layer);
-  EXPECT_EQ(layer->debugPaintCount(), 1) << "painted ahead";
-  h.frame(16);  // first shown
-  EXPECT_EQ(layer->debugPaintCount(), 1) << "the first shown frame composites the layer";
-  auto* entrance = findNode<kit::RenderOpacity>(layer);
-  ASSERT_TRUE(entrance);
-  EXPECT_NEAR(entrance->opacity(), 0.18, 1e-9) << "at its first pose when the page shows";
-  // Its clock starts on the next frame, as any entrance's does.
-  h.frame(16);
-  h.frame(16);
-  EXPECT_GT(entrance->opacity(), 0.18) << "and playing from then on";
-  h.run(400);
-  EXPECT_EQ(entrance->opacity(), 1);
-  EXPECT_FALSE(h.needsFrame());
-}
-
 // ---- AnimatedTile ----
 
 TEST(AnimatedTile, DurationAndFramesByQuality) {
