@@ -228,17 +228,26 @@ kit::RenderNode* pageLayer(kit::RenderNode* n) {
   return n;
 }
 
+// Page a or b by `index`, each switch made between frames as the shell's
+// navigation makes it; `created` counts the pages' states.
+struct IndexedPages {
+  IndexedPages() {
+    h.show(kit::listenableBuilder(index, [this](kit::BuildContext&) {
+      return page(index.value() ? "b" : "a", index.value(), &created);
+    }));
+    h.frame(1000);
+  }
+  MotionHarness h;
+  kit::ValueNotifier<int> index{0};
+  int created = 0;
+};
+
 // A gate that closes on the switch's own frame, before the new page is
 // built, shows the new page at once.
 TEST(PageSwitchTransition, ClosingTheGateOnTheSwitchsOwnFrameShowsTheNewPage) {
   for (int way = 0; way < 3; ++way) {
-    MotionHarness h;
-    kit::ValueNotifier<int> index(0);
-    int created = 0;
-    h.show(kit::listenableBuilder(index, [&](kit::BuildContext&) {
-      return page(index.value() ? "b" : "a", index.value(), &created);
-    }));
-    h.frame(1000);
+    IndexedPages p;
+    auto& [h, index, created] = p;
     index.set(1);
     h.frame(16);
     ASSERT_EQ(created, 1);
@@ -287,13 +296,8 @@ TEST(PageSwitchTransition, ClosingTheGateWhileAPageIsHeldBackShowsItAtOnce) {
 // layer, and the curve runs as it does from the first visible frame of
 // any switch.
 TEST(PageSwitchTransition, TheNewPageIsLaidOutThenPaintedAheadAndTheFadeStartsAfter) {
-  MotionHarness h;
-  kit::ValueNotifier<int> index(0);
-  int created = 0;
-  h.show(kit::listenableBuilder(index, [&](kit::BuildContext&) {
-    return page(index.value() ? "b" : "a", index.value(), &created);
-  }));
-  h.frame(1000);
+  IndexedPages p;
+  auto& [h, index, created] = p;
   auto centre = [&h] {
     kit::CairoSurface img = h.render();
     return kit::testing::pixelAt(img.get(), 100, 80);
@@ -344,13 +348,8 @@ TEST(PageSwitchTransition, TheNewPageIsLaidOutThenPaintedAheadAndTheFadeStartsAf
 // leaves that page as it is: no fade, whatever stage the other had reached.
 TEST(PageSwitchTransition, ReturningToThePageOnScreenWhileTheNewOneIsHeldLeavesItAlone) {
   for (int stage = 0; stage < 3; ++stage) {
-    MotionHarness h;
-    kit::ValueNotifier<int> index(0);
-    int created = 0;
-    h.show(kit::listenableBuilder(index, [&](kit::BuildContext&) {
-      return page(index.value() ? "b" : "a", index.value(), &created);
-    }));
-    h.frame(1000);
+    IndexedPages p;
+    auto& [h, index, created] = p;
     index.set(1);
     for (int i = 0; i <= stage; ++i) h.frame(16);
     index.set(0);
