@@ -311,6 +311,25 @@ class LibraryPageOnCore : public ::testing::Test {
       frame();
     }
   }
+  // A new playlist of twelve rows titled `prefix` 0 to 11, their ids from
+  // `firstId` on.
+  core::Playlist twelveRowPlaylist(const std::string& name, const std::string& prefix,
+                                   int firstId) {
+    const core::Playlist list = await(native::createPlaylist(name));
+    for (int i = 0; i < 12; ++i)
+      await(native::addTrackToPlaylist(list.id, track(std::to_string(firstId + i),
+                                                      prefix + " " + std::to_string(i),
+                                                      prefix.substr(0, 1), 100)));
+    return list;
+  }
+  // A finger already down, moved up from `fromY` to `toY` 20 px a frame at `x`.
+  void dragUp(kit::testing::FakePointer& finger, double x, int fromY, int toY) {
+    for (int y = fromY; y >= toY; y -= 20) {
+      clock_.advance(16ms);
+      finger.moveTo({x, double(y)});
+      frame();
+    }
+  }
   ::testing::AssertionResult golden(const std::string& name) {
     auto path = fs::path(ZEVO_SOURCE_DIR) / "ui/library/tests/golden" / (name + ".png");
     return zevo::test::matches_golden(img_.get(), path, tmp_.path(), {24, 400, {}});
@@ -672,10 +691,7 @@ TEST_F(LibraryPageOnCore, ThePlaylistPageTightensItsHeaderAndSearchInSmallWindow
 // The hero scrolls with the rows: in a low window a drag up moves
 // "Слушать" up with the list.
 TEST_F(LibraryPageOnCore, ThePlaylistPagesHeroScrollsAwayWithTheRows) {
-  const core::Playlist list = await(native::createPlaylist("Длинный"));
-  for (int i = 0; i < 12; ++i)
-    await(native::addTrackToPlaylist(
-        list.id, track(std::to_string(60 + i), "Row " + std::to_string(i), "R", 100)));
+  const core::Playlist list = twelveRowPlaylist("Длинный", "Row", 60);
   showView(playlistPage(list.id), {1000, 480});
   ASSERT_TRUE(showsText("Row 0"));
   settleFrames();
@@ -684,11 +700,7 @@ TEST_F(LibraryPageOnCore, ThePlaylistPagesHeroScrollsAwayWithTheRows) {
   EXPECT_FALSE(hasText("Row 11"));
   kit::testing::FakePointer finger(root_, 3, kit::PointerDeviceKind::touch);
   finger.down({700, 420});
-  for (int y = 400; y >= 120; y -= 20) {
-    clock_.advance(16ms);
-    finger.moveTo({700, double(y)});
-    frame();
-  }
+  dragUp(finger, 700, 400, 120);
   finger.up();
   settleFrames();
   if (centreOf(root_.renderRoot(), "Слушать", {0, 0}, &after)) {
@@ -702,20 +714,13 @@ TEST_F(LibraryPageOnCore, ThePlaylistPagesHeroScrollsAwayWithTheRows) {
 // scrolled to the end and selected, stays above the bar.
 TEST_F(LibraryPageOnCore, ThePlaylistPagesSelectionBarLeavesTheLastRowInView) {
   installMenusModule();
-  const core::Playlist list = await(native::createPlaylist("Нижний"));
-  for (int i = 0; i < 12; ++i)
-    await(native::addTrackToPlaylist(
-        list.id, track(std::to_string(80 + i), "Low " + std::to_string(i), "L", 100)));
+  const core::Playlist list = twelveRowPlaylist("Нижний", "Low", 80);
   showView(playlistPage(list.id), {1000, 600});
   ASSERT_TRUE(showsText("Low 0"));
   kit::testing::FakePointer finger(root_, 4, kit::PointerDeviceKind::touch);
   for (int pass = 0; pass < 3; ++pass) {
     finger.down({300, 520});
-    for (int y = 500; y >= 80; y -= 20) {
-      clock_.advance(16ms);
-      finger.moveTo({300, double(y)});
-      frame();
-    }
+    dragUp(finger, 300, 500, 80);
     finger.up();
     settleFrames();
   }
