@@ -93,7 +93,7 @@ class PageSwitchState : public kit::State<PageSwitchTransition> {
     // same frame still finds the page on screen, and the page it replaces,
     // never shown, goes with no frame of it at full opacity.
     if (leaving_ && held_ == Held::no) dropLeaving();
-    if (leaving_ && leavingKey_ != o.pageKey) {
+    if (leaving_) {
       pages.push_back(slot(leavingKey_, leaving_, shown_, kit::Ahead::no));
       if (held_ != Held::wait) {
         pages.push_back(slot(o.pageKey, view().page, {},
