@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/support/rounds.h"
 #include "toolkit/async/clock.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/foundation/geometry.h"
@@ -24,8 +25,7 @@ double ms(Clock::duration d);
 // This thread's CPU time: on a busy machine the wall figures carry the
 // waits for a core, the CPU figures do not.
 double cpuMs();
-// The value at fraction p (0..1) of the sorted figures; median is p = 0.5.
-double percentile(std::vector<double> v, double p);
+// Median by nearest rank (percentile is in rounds.h).
 inline double median(std::vector<double> v) {
   return percentile(std::move(v), 0.5);
 }
