@@ -130,14 +130,21 @@ std::string encode_playlists(const std::vector<Playlist>& lists) {
   return out;
 }
 
-std::vector<Playlist> decode_playlists(std::string_view text) {
+bool is_whole_track_line(std::string_view line) {
+  auto f = split(line, kUnit);
+  return f.size() >= 6 && parse_real(f[5]).has_value();
+}
+
+std::vector<Playlist> decode_playlists(std::string_view text, TrackParts keep) {
   std::vector<Playlist> out;
   for (std::string_view line : split_lines(text)) {
     if (line.find(kRecord) == std::string_view::npos) continue;
     auto parts = split(line, kRecord);
     Playlist p{std::string(parts[0]), std::string(parts[1]), {}};
-    for (size_t i = 2; i < parts.size(); ++i)
+    for (size_t i = 2; i < parts.size(); ++i) {
+      if (keep == TrackParts::whole && !is_whole_track_line(parts[i])) continue;
       if (auto t = decode_track_line(parts[i])) p.tracks.push_back(std::move(*t));
+    }
     out.push_back(std::move(p));
   }
   return out;

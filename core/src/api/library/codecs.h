@@ -39,8 +39,17 @@ std::string encode_track_line(const Track& t);
 // No track for fewer than six fields; fields past the sixth are ignored.
 std::optional<Track> decode_track_line(std::string_view line);
 
+// A track line as encode_track_line writes it: six fields or more and a
+// duration that reads as a number. A line cut inside its last field loses
+// the duration's digits, so the number is what shows a complete line.
+bool is_whole_track_line(std::string_view line);
+
 std::string encode_playlists(const std::vector<Playlist>& lists);
-std::vector<Playlist> decode_playlists(std::string_view text);
+// Which track parts of a playlist line the reader keeps: every part that
+// gives a track (the stored form's reading) or only whole track lines.
+enum class TrackParts { readable, whole };
+std::vector<Playlist> decode_playlists(std::string_view text,
+                                       TrackParts keep = TrackParts::readable);
 
 db::FavoriteRow track_to_favorite_row(const Track& t);
 Track favorite_row_to_track(const db::FavoriteRow& row);

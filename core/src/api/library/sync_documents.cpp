@@ -24,7 +24,75 @@ std::optional<std::string_view> value_key(std::string_view kind) {
   return std::nullopt;
 }
 
-BoxedError unknown_kind(std::string_view kind) { return error_from_string("unknown sync key " + std::string(kind)); }
+BoxedError unknown_kind(std::string_view kind) {
+  return error_from_string("unknown sync key " + std::string(kind));
+}
+
+// The most the stored-as-text kinds can need: 15 queries, and lists that
+// grow one short line per artist.
+std::optional<size_t> size_cap(std::string_view kind) {
+  if (kind == "history") return kHistoryDocumentCap;
+  if (kind == "followed" || kind == "stats") return kListDocumentCap;
+  return std::nullopt;
+}
+
+bool playlist_line_decodes(std::string_view line) {
+  if (line.find(kRecord) == std::string_view::npos) return false;
+  auto parts = split(line, kRecord);
+  return std::all_of(parts.begin() + 2, parts.end(), is_whole_track_line);
+}
+
+// Whether a line of a document of `kind` decodes as the kind's format.
+// Empty lines carry nothing and pass. "stats" lines depend on their place.
+bool line_decodes(std::string_view kind, std::string_view line) {
+  if (line.empty()) return true;
+  if (kind == "favorites") return is_whole_track_line(line);
+  if (kind == "playlists") return playlist_line_decodes(line);
+  if (kind == "followed") return line.find(kUnit) != std::string_view::npos;
+  if (kind == "nope") return line.find(':') != std::string_view::npos;
+  return true;
+}
+
+bool artist_count_decodes(std::string_view line) {
+  const size_t tab = line.rfind('\t');
+  return tab != std::string_view::npos && parse_u32(line.substr(tab + 1)).has_value();
+}
+
+std::string stats_line_fault(const std::vector<std::string_view>& lines) {
+  if (!parse_u32(lines[0])) return "line 1 is not a number of listens";
+  if (lines.size() < 2 || !parse_real(lines[1])) return "line 2 is not a number of seconds";
+  for (size_t i = 2; i < lines.size(); ++i)
+    if (!lines[i].empty() && !artist_count_decodes(lines[i]))
+      return "line " + std::to_string(i + 1) + " is not an artist and a count";
+  return {};
+}
+
+const char* line_name(std::string_view kind) {
+  if (kind == "favorites") return "a track line";
+  if (kind == "playlists") return "a playlist line";
+  if (kind == "followed") return "an artist line";
+  return "a track key";
+}
+
+}  // namespace
+
+std::optional<std::string> document_fault(std::string_view kind, std::string_view document) {
+  const std::string name = "sync document \"" + std::string(kind) + "\"";
+  if (auto cap = size_cap(kind); cap && document.size() > *cap)
+    return name + " is larger than " + std::to_string(*cap / 1024) + " KB";
+  const auto lines = split_lines(document);
+  if (kind == "stats") {
+    if (lines.empty()) return std::nullopt;
+    if (auto fault = stats_line_fault(lines); !fault.empty()) return name + ": " + fault;
+    return std::nullopt;
+  }
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (!line_decodes(kind, lines[i]))
+      return name + ": line " + std::to_string(i + 1) + " is not " + line_name(kind);
+  return std::nullopt;
+}
+
+namespace {
 
 Result<std::string> export_favorites() {
   auto lib = db::lock_library();
@@ -38,16 +106,8 @@ Result<std::string> export_favorites() {
 
 Status import_favorites(std::string_view document) {
   std::vector<Track> incoming;
-  bool had_content = false;
-  for (auto line : split_lines(document)) {
-    if (line.empty()) continue;
-    had_content = true;
+  for (auto line : split_lines(document))
     if (auto t = decode_track_line(line)) incoming.push_back(std::move(*t));
-  }
-  // A document with text but no readable track line did not come from a
-  // favourites export (a failed or garbled fetch); applying it would delete
-  // every favourite.
-  if (had_content && incoming.empty()) return fail("sync document \"favorites\" has no readable track line");
   auto lib = db::lock_library();
   if (!lib) return std::unexpected(std::move(lib.error()));
   auto& database = lib->db();
@@ -72,28 +132,56 @@ Status import_favorites(std::string_view document) {
   });
 }
 
+// Whether `line` still fits a merged document of `kind` that holds `used`
+// bytes, so a merge never makes a document that its import would refuse.
+bool fits(std::string_view kind, size_t used, std::string_view line) {
+  auto cap = size_cap(kind);
+  return !cap || used + (used ? 1 : 0) + line.size() <= *cap;
+}
+
+// A line that does not decode (a cut or garbled copy) never takes the place
+// of the other side's line with the same key, and never travels on.
 std::string merge_lines(std::string_view kind, std::string_view local, std::string_view remote) {
   std::set<std::string> seen;
   std::vector<std::string> kept;
+  size_t used = 0;
   for (std::string_view doc : {remote, local})
-    for (auto line : split_lines(doc))
-      if (keep_first_sync_line(kind, seen, line)) kept.emplace_back(line);
-  return join(kept, "\n");
-}
-
-std::string merge_history(std::string_view local, std::string_view remote) {
-  std::vector<std::string> kept;
-  for (std::string_view doc : {local, remote})
     for (auto line : split_lines(doc)) {
-      if (line.empty() || kept.size() >= kHistoryLimit) continue;
-      if (std::any_of(kept.begin(), kept.end(), [&](const std::string& k) { return ascii_iequals(k, line); })) continue;
+      if (!line_decodes(kind, line) || !fits(kind, used, line)) continue;
+      if (!keep_first_sync_line(kind, seen, line)) continue;
+      used += (kept.empty() ? 0 : 1) + line.size();
       kept.emplace_back(line);
     }
   return join(kept, "\n");
 }
 
+std::string merge_history(std::string_view local, std::string_view remote) {
+  std::vector<std::string> kept;
+  size_t used = 0;
+  for (std::string_view doc : {local, remote})
+    for (auto line : split_lines(doc)) {
+      if (line.empty() || kept.size() >= kHistoryLimit || !fits("history", used, line)) continue;
+      if (std::any_of(kept.begin(), kept.end(),
+                      [&](const std::string& k) { return ascii_iequals(k, line); }))
+        continue;
+      used += (kept.empty() ? 0 : 1) + line.size();
+      kept.emplace_back(line);
+    }
+  return join(kept, "\n");
+}
+
+// The listens text without its artist lines that do not decode: a count
+// garbled to 0 would otherwise stand as a real entry.
+Listens decodable_listens(std::string_view text) {
+  std::vector<std::string> kept;
+  const auto lines = split_lines(text);
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (i < 2 || artist_count_decodes(lines[i])) kept.emplace_back(lines[i]);
+  return parse_listens_text(join(kept, "\n"));
+}
+
 std::string merge_stats(std::string_view local, std::string_view remote) {
-  Listens a = parse_listens_text(local), b = parse_listens_text(remote);
+  Listens a = decodable_listens(local), b = decodable_listens(remote);
   Listens m;
   m.listens = std::max(a.listens, b.listens);
   if (std::isnan(a.seconds))
@@ -104,7 +192,8 @@ std::string merge_stats(std::string_view local, std::string_view remote) {
     m.seconds = std::max(a.seconds, b.seconds);
   m.artists = merged_artists(a);
   for (const auto& [name, plays] : merged_artists(b)) {
-    auto it = std::find_if(m.artists.begin(), m.artists.end(), [&](const auto& e) { return e.first == name; });
+    auto it = std::find_if(m.artists.begin(), m.artists.end(),
+                           [&](const auto& e) { return e.first == name; });
     if (it == m.artists.end())
       m.artists.emplace_back(name, plays);
     else
@@ -114,9 +203,10 @@ std::string merge_stats(std::string_view local, std::string_view remote) {
 }
 
 std::string merge_playlists(std::string_view local, std::string_view remote) {
-  std::vector<Playlist> result = decode_playlists(remote);
-  for (auto& lp : decode_playlists(local)) {
-    auto it = std::find_if(result.begin(), result.end(), [&](const Playlist& p) { return p.id == lp.id; });
+  std::vector<Playlist> result = decode_playlists(remote, TrackParts::whole);
+  for (auto& lp : decode_playlists(local, TrackParts::whole)) {
+    auto it = std::find_if(result.begin(), result.end(),
+                           [&](const Playlist& p) { return p.id == lp.id; });
     if (it == result.end()) {
       result.push_back(std::move(lp));
       continue;
@@ -144,13 +234,15 @@ Result<std::string> sync_export(std::string_view kind) {
 }
 
 Status sync_import(std::string_view kind, std::string_view document) {
+  if (!value_key(kind) && kind != "playlists" && kind != "favorites")
+    return std::unexpected(unknown_kind(kind));
+  if (auto lib = db::lock_library(); !lib) return std::unexpected(std::move(lib.error()));
+  // A cut or garbled document replaces the whole store: applying what of it
+  // decodes would delete every entry it lost. Refused whole, nothing changes.
+  if (auto fault = document_fault(kind, document)) return fail(*fault);
   if (auto key = value_key(kind)) return db::settings_set(*key, document);
   if (kind == "playlists") {
     auto incoming = decode_playlists(document);
-    // As with favourites: text without a single playlist line is a failed
-    // or garbled fetch, and applying it would delete every playlist.
-    if (incoming.empty() && std::ranges::any_of(split_lines(document), [](auto l) { return !l.empty(); }))
-      return fail("sync document \"playlists\" has no readable playlist line");
     std::erase_if(incoming, [](const Playlist& p) { return p.id == kImportedId; });
     auto r = edit_playlists([&](std::vector<Playlist>& lists) -> Status {
       for (auto& p : lists)
@@ -160,12 +252,12 @@ Status sync_import(std::string_view kind, std::string_view document) {
     });
     return r;
   }
-  if (kind == "favorites") return import_favorites(document);
-  return std::unexpected(unknown_kind(kind));
+  return import_favorites(document);
 }
 
 std::string sync_merge(std::string_view kind, std::string_view local, std::string_view remote) {
-  if (kind == "favorites" || kind == "followed" || kind == "nope") return merge_lines(kind, local, remote);
+  if (kind == "favorites" || kind == "followed" || kind == "nope")
+    return merge_lines(kind, local, remote);
   if (kind == "history") return merge_history(local, remote);
   if (kind == "stats") return merge_stats(local, remote);
   if (kind == "playlists") return merge_playlists(local, remote);

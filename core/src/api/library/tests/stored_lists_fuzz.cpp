@@ -1,6 +1,6 @@
 // Every reader of stored list texts and sync documents on arbitrary bytes:
-// none may crash, and what the writers make of their answer reads back the
-// same.
+// none may crash, what the writers make of their answer reads back the
+// same, and a merge never makes a document its import refuses.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -31,9 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)lists::format_listens_text(listens);
   (void)lists::decode_wave_cache(text, {});
 
-  // Merges are pure: split the input in two as local and remote.
+  // Merges are pure: split the input in two as local and remote. What a
+  // merge makes always imports.
   const std::string_view local = text.substr(0, size / 2), remote = text.substr(size / 2);
   for (const char* kind : {"favorites", "followed", "nope", "history", "stats", "playlists", "banner"})
-    (void)lists::sync_merge(kind, local, remote);
+    if (lists::document_fault(kind, lists::sync_merge(kind, local, remote))) std::abort();
   return 0;
 }

@@ -26,10 +26,13 @@ TEST_F(Sync, UnknownKind) {
 }
 
 TEST_F(Sync, ValueKindsRoundTripUnchanged) {
-  for (std::string kind : {"followed", "history", "nope", "stats", "banner"}) {
+  const std::pair<std::string, std::string> docs[] = {
+      {"followed", "yt\x1f" "Doc\x1f\n"}, {"history", "doc of history\n"}, {"nope", "youtube:doc\n"},
+      {"stats", "3\n100\ndoc\t2\n"},    {"banner", "doc of banner\n"}};
+  for (const auto& [kind, doc] : docs) {
     EXPECT_EQ(*sync_export(kind), "") << kind;
-    ASSERT_TRUE(sync_import(kind, "doc of " + kind + "\n"));
-    EXPECT_EQ(*sync_export(kind), "doc of " + kind + "\n");
+    ASSERT_TRUE(sync_import(kind, doc)) << kind;
+    EXPECT_EQ(*sync_export(kind), doc);
   }
   EXPECT_EQ(stored("profile_banner_v1"), std::optional<std::string>("doc of banner\n"));
 }
@@ -40,7 +43,7 @@ TEST_F(Sync, FavouritesExportAndReplace) {
   ASSERT_TRUE(like_tracks({track("b")}));
   EXPECT_EQ(*sync_export("favorites"), line("b") + "\n" + line("a", "Stored title"));
   // b is dropped, a keeps its stored data, c is added.
-  ASSERT_TRUE(sync_import("favorites", line("a", "Other title") + "\r\n" + line("c") + "\n" + line("c") + "\nshort\n"));
+  ASSERT_TRUE(sync_import("favorites", line("a", "Other title") + "\r\n" + line("c") + "\n" + line("c") + "\n"));
   auto favs = *favorite_tracks();
   ASSERT_EQ(favs.size(), 2u);
   EXPECT_EQ(favs[0].key(), "youtube:c");
@@ -87,7 +90,7 @@ TEST_F(Sync, PlaylistsDocumentWithoutPlaylistLinesIsRefused) {
   for (const char* doc : {"<html>error</html>", "null\n", "{\"error\":1}"}) {
     auto r = sync_import("playlists", doc);
     ASSERT_FALSE(r) << doc;
-    EXPECT_EQ(r.error().report(), "sync document \"playlists\" has no readable playlist line");
+    EXPECT_EQ(r.error().report(), "sync document \"playlists\": line 1 is not a playlist line");
     EXPECT_EQ(stored("app_playlists_v1"), std::optional<std::string>(kept)) << doc;
   }
   // Blank lines alone are still the empty document.
