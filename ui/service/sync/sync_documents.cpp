@@ -4,8 +4,10 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <climits>
 #include <set>
 
+#include "toolkit/json/bounded_json.h"
 #include "ui/app/settings_store.h"
 #include "ui/service/api_client.h"
 #include "ui/service/client_id.h"
@@ -19,9 +21,13 @@ namespace {
 
 constexpr int kMaxFollowPosts = 50;
 
+// A revision is a signed 64-bit integer, as it is stored and sent back; a
+// larger number or a real is no revision.
 std::optional<long long> integerOf(const Json& j) {
-  if (j.is_number_integer()) return j.get<long long>();
-  if (j.is_number_unsigned()) return static_cast<long long>(j.get<unsigned long long>());
+  if (j.is_number_integer() && !j.is_number_unsigned()) return j.get<long long>();
+  if (j.is_number_unsigned() &&
+      j.get<unsigned long long>() <= static_cast<unsigned long long>(LLONG_MAX))
+    return static_cast<long long>(j.get<unsigned long long>());
   return std::nullopt;
 }
 
@@ -35,36 +41,79 @@ long long parseRev(const std::string& text) {
   }
 }
 
-// "value" as text, none when absent or null; "rev", 0 when absent.
+// "value" as text, none when absent or null; "rev", 0 when absent or null.
 struct Remote {
   std::optional<std::string> value;
   long long rev = 0;
 };
-Remote remoteOf(const Json& entry) {
+// A value that is not text, or a revision that is not one, makes the
+// service's copy of `doc` unreadable: taken as "nothing there" or as 0 it
+// would push over it or re-import it at every pass.
+Remote remoteOf(const std::string& doc, const Json& entry) {
   Remote r;
   if (!entry.is_object()) return r;
-  if (auto v = entry.find("value"); v != entry.end() && v->is_string())
+  if (auto v = entry.find("value"); v != entry.end() && !v->is_null()) {
+    if (!v->is_string()) throw std::runtime_error("sync document " + doc + ": value is not text");
     r.value = v->get<std::string>();
-  if (auto v = entry.find("rev"); v != entry.end()) r.rev = integerOf(*v).value_or(0);
+  }
+  if (auto v = entry.find("rev"); v != entry.end() && !v->is_null()) {
+    auto rev = integerOf(*v);
+    if (!rev) throw std::runtime_error("sync document " + doc + ": rev is not a revision");
+    r.rev = *rev;
+  }
   return r;
 }
 
-// A conflict's body: the service's current value and revision.
+// A refused write: the service's current value and revision when it is a
+// readable "conflict"; otherwise `error` is what to pass on.
 struct Conflict {
   bool is = false;
   Remote remote;
+  std::exception_ptr error;
 };
-Conflict conflictOf(std::exception_ptr e) {
+Conflict conflictOf(std::exception_ptr e, const std::string& doc) {
   try {
     std::rethrow_exception(e);
   } catch (const ApiException& x) {
-    if (x.code() != "conflict") return {};
-    Conflict c{true, {}};
-    if (x.body()) c.remote = remoteOf(*x.body());
-    return c;
+    if (x.code() != "conflict") return {false, {}, e};
+    try {
+      return {true, x.body() ? remoteOf(doc, *x.body()) : Remote{}, nullptr};
+    } catch (...) {
+      return {false, {}, std::current_exception()};
+    }
   } catch (...) {
-    return {};
+    return {false, {}, e};
   }
+}
+
+// The service's copy of a document that the UI keeps as JSON text, checked
+// before it is applied: cut or garbled text would be stored as it stands and
+// read back as nothing. `shape` says what the document is.
+enum class JsonDoc { object, textList, stats };
+void checkJsonDoc(const std::string& doc, const std::string& text, JsonDoc shape) {
+  auto fail = [&](const std::string& why) {
+    throw std::runtime_error("sync document " + doc + ": " + why);
+  };
+  auto parsed = kit::parse_bounded_json(text);
+  if (!parsed) fail(parsed.error());
+  const Json& j = *parsed;
+  if (shape == JsonDoc::textList) {
+    if (!j.is_array()) fail("not a JSON list");
+    for (const auto& item : j)
+      if (!item.is_string()) fail("an entry is not text");
+    return;
+  }
+  if (!j.is_object()) fail("not a JSON object");
+  if (shape != JsonDoc::stats) return;
+  for (const char* list : {"log", "hist"})
+    if (auto it = j.find(list); it != j.end()) {
+      if (!it->is_array()) fail(std::string("\"") + list + "\" is not a list");
+      for (const auto& item : *it)
+        if (!item.is_object()) fail(std::string("an entry of \"") + list + "\" is not an object");
+    }
+  for (const char* map : {"buckets", "year"})
+    if (auto it = j.find(map); it != j.end() && !it->is_object())
+      fail(std::string("\"") + map + "\" is not an object");
 }
 
 std::string trim(const std::string& s) {
@@ -107,7 +156,7 @@ kit::Task<DocSyncResult> SyncService::syncCoreDoc(std::string doc, Json entry, C
   const long long baseRev = parseRev(co_await getKey("sync_rev_" + doc));
   std::string local = co_await core_.exportDoc(doc);
   if (!cur()) co_return DocSyncResult{};
-  Remote remote = remoteOf(entry);
+  Remote remote = remoteOf(doc, entry);
   bool localChanged = local != base;
   bool applied = false;
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -152,7 +201,9 @@ kit::Task<DocSyncResult> SyncService::syncCoreDoc(std::string doc, Json entry, C
     std::exception_ptr failure;
     long long newRev = 0;
     try {
-      newRev = co_await putDoc(doc, target, remote.value ? remote.rev : 0);
+      // What the core stored of the target, in its own form: a merge may
+      // hold what the core would not keep, and that never travels on.
+      newRev = co_await putDoc(doc, local, remote.value ? remote.rev : 0);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -162,8 +213,8 @@ kit::Task<DocSyncResult> SyncService::syncCoreDoc(std::string doc, Json entry, C
       co_await saveBase(doc, local, newRev);
       co_return DocSyncResult{applied, true};
     }
-    Conflict c = conflictOf(failure);
-    if (!c.is) std::rethrow_exception(failure);
+    Conflict c = conflictOf(failure, doc);
+    if (!c.is) std::rethrow_exception(c.error);
     remote.value = c.remote.value.value_or("");
     remote.rev = c.remote.rev;
     localChanged = true;
@@ -178,10 +229,12 @@ kit::Task<DocSyncResult> SyncService::syncPrefDoc(std::string doc, std::string k
   const std::string base = co_await getKey("sync_base_" + doc);
   const long long baseRev = parseRev(co_await getKey("sync_rev_" + doc));
   if (!cur()) co_return DocSyncResult{};
-  Remote remote = remoteOf(entry);
+  Remote remote = remoteOf(doc, entry);
   const bool localChanged = local != base;
   if (remote.value && baseRev != remote.rev && !localChanged) {
     if (*remote.value != local) {
+      checkJsonDoc(doc, *remote.value,
+                   doc == "profile_showcase" ? JsonDoc::textList : JsonDoc::object);
       co_await runWithoutSync(setKey(key, *remote.value));
       co_await saveBase(doc, *remote.value, remote.rev);
       co_return DocSyncResult{true, true};
@@ -206,8 +259,8 @@ kit::Task<DocSyncResult> SyncService::syncPrefDoc(std::string doc, std::string k
         co_await saveBase(doc, local, newRev);
         co_return DocSyncResult{false, true};
       }
-      Conflict c = conflictOf(failure);
-      if (!c.is) std::rethrow_exception(failure);
+      Conflict c = conflictOf(failure, doc);
+      if (!c.is) std::rethrow_exception(c.error);
       rev = c.remote.rev;
     }
     co_return DocSyncResult{false, false};
@@ -222,7 +275,7 @@ kit::Task<DocSyncResult> SyncService::syncStatsDoc(Json entry, Current cur) {
   const long long baseRev = parseRev(co_await getKey("sync_rev_settings"));
   const std::string local = co_await buildStatsDoc(settings_);
   if (!cur()) co_return DocSyncResult{};
-  Remote remote = remoteOf(entry);
+  Remote remote = remoteOf("settings", entry);
   const bool localChanged = local != base;
   if (local.empty() && (!remote.value || remote.value->empty()))
     co_return DocSyncResult{false, true};
@@ -234,6 +287,7 @@ kit::Task<DocSyncResult> SyncService::syncStatsDoc(Json entry, Current cur) {
     if (!remoteText.empty()) {
       if (baseRev == remote.rev && !localChanged) co_return DocSyncResult{applied, true};
       if (baseRev != remote.rev && !localChanged) {
+        checkJsonDoc("settings", remoteText, JsonDoc::stats);
         target = remoteText;
       } else if (baseRev == remote.rev) {
         target = local;
@@ -265,7 +319,7 @@ kit::Task<DocSyncResult> SyncService::syncStatsDoc(Json entry, Current cur) {
       co_await saveBase("settings", target, newRev);
       co_return DocSyncResult{applied, true};
     }
-    Conflict c = conflictOf(failure);
+    Conflict c = conflictOf(failure, "settings");
     if (!c.is) co_return DocSyncResult{applied, false};
     remote = c.remote;
   }
@@ -287,7 +341,7 @@ kit::Task<bool> SyncService::syncDownloadsDoc(Json docs, Current cur, int genera
   const std::string local = co_await core_.downloadsIndex();
   if (!cur()) co_return false;
   const Json entry = docs.contains(doc) ? docs[doc] : Json();
-  const Remote remote = remoteOf(entry);
+  const Remote remote = remoteOf(doc, entry);
   if ((!entry.is_null() || !local.empty()) && (!remote.value || *remote.value != local)) {
     long long rev = remote.rev;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -302,8 +356,8 @@ kit::Task<bool> SyncService::syncDownloadsDoc(Json docs, Current cur, int genera
         lastDownloadsPush_ = {generation, revision};
         co_return true;
       }
-      Conflict c = conflictOf(failure);
-      if (!c.is) std::rethrow_exception(failure);
+      Conflict c = conflictOf(failure, doc);
+      if (!c.is) std::rethrow_exception(c.error);
       rev = c.remote.rev;
     }
     co_return false;
@@ -399,7 +453,7 @@ kit::Task<DocSyncResult> SyncService::syncFollowsWithService(Current cur, std::s
     co_await runWithoutSync(core_.importDoc("followed", text));
     if (!cur()) co_return DocSyncResult{true, false};
     long long rev = parseRev(co_await getKey("sync_rev_followed"));
-    if (rev == 0) rev = remoteOf(entry).rev;
+    if (rev == 0) rev = remoteOf("followed", entry).rev;
     for (int attempt = 0; attempt < 2; ++attempt) {
       if (!cur()) co_return DocSyncResult{true, false};
       std::exception_ptr failure;
@@ -414,7 +468,7 @@ kit::Task<DocSyncResult> SyncService::syncFollowsWithService(Current cur, std::s
         co_await saveBase("followed", text, newRev);
         break;
       }
-      Conflict c = conflictOf(failure);
+      Conflict c = conflictOf(failure, "followed");
       if (!c.is) break;
       rev = c.remote.rev;
     }

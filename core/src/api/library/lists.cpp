@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "core/components/shared/text_helpers.h"
 #include "core/components/tracks/normalize_track.h"
@@ -260,13 +261,16 @@ std::string format_listens_text(const Listens& l) {
 }
 
 std::vector<std::pair<std::string, uint32_t>> merged_artists(const Listens& l) {
+  // Indexed by name: a listens text from another device can hold a great
+  // many artist lines, and a scan per line would take quadratic time.
   std::vector<std::pair<std::string, uint32_t>> out;
+  std::unordered_map<std::string_view, size_t> at;
   for (const auto& [name, plays] : l.artists) {
-    auto it = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == name; });
-    if (it == out.end())
+    auto [it, added] = at.emplace(name, out.size());
+    if (added)
       out.emplace_back(name, plays);
     else
-      it->second = plays;
+      out[it->second].second = plays;
   }
   return out;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "core/components/db/library.h"
 #include "core/components/shared/text_helpers.h"
@@ -191,14 +192,24 @@ std::string merge_stats(std::string_view local, std::string_view remote) {
   else
     m.seconds = std::max(a.seconds, b.seconds);
   m.artists = merged_artists(a);
-  for (const auto& [name, plays] : merged_artists(b)) {
-    auto it = std::find_if(m.artists.begin(), m.artists.end(),
-                           [&](const auto& e) { return e.first == name; });
-    if (it == m.artists.end())
-      m.artists.emplace_back(name, plays);
+  std::unordered_map<std::string, size_t> at;
+  for (size_t i = 0; i < m.artists.size(); ++i) at.emplace(m.artists[i].first, i);
+  for (auto& [name, plays] : merged_artists(b)) {
+    auto [it, added] = at.emplace(name, m.artists.size());
+    if (added)
+      m.artists.emplace_back(std::move(name), plays);
     else
-      it->second = std::max(it->second, plays);
+      m.artists[it->second].second = std::max(m.artists[it->second].second, plays);
   }
+  // Artists past the size a listens document can need are left out, local
+  // ones first kept, so the merge still imports.
+  size_t used = format_listens_text(Listens{m.listens, m.seconds, {}}).size();
+  std::erase_if(m.artists, [&](const auto& a) {
+    const size_t more = 2 + a.first.size() + std::to_string(a.second).size();
+    if (used + more > kListDocumentCap) return true;
+    used += more;
+    return false;
+  });
   return format_listens_text(m);
 }
 
