@@ -90,10 +90,22 @@ Conflict conflictOf(std::exception_ptr e, const std::string& doc) {
 // before it is applied: cut or garbled text would be stored as it stands and
 // read back as nothing. `shape` says what the document is.
 enum class JsonDoc { object, textList, stats };
+
+// Sizes past which a document cannot be one of its kind: a dozen privacy
+// switches, a showcase of five track keys, a layout of the library's tiles,
+// 1200 listens with 300 history entries and the year totals.
+std::size_t jsonDocCap(const std::string& doc) {
+  if (doc == "tiles_layout") return 1u << 20;
+  if (doc == "settings") return 4u << 20;
+  return 64u << 10;
+}
+
 void checkJsonDoc(const std::string& doc, const std::string& text, JsonDoc shape) {
   auto fail = [&](const std::string& why) {
     throw std::runtime_error("sync document " + doc + ": " + why);
   };
+  if (text.size() > jsonDocCap(doc))
+    fail("larger than " + std::to_string(jsonDocCap(doc) >> 10) + " KB");
   auto parsed = kit::parse_bounded_json(text);
   if (!parsed) fail(parsed.error());
   const Json& j = *parsed;

@@ -10,6 +10,8 @@
 namespace zevo::ui::testing {
 namespace {
 
+using namespace std::chrono_literals;
+using zevo::test::pump_until;
 using zevo::test::Reply;
 
 const std::string kJunk = "<html><body>502 Bad Gateway</body></html>\n\xef\xbf\xbd garbled";
@@ -38,6 +40,9 @@ struct KindCase {
 
 std::vector<KindCase> cases() {
   const std::string big(1024 * 1024, 'x');
+  std::string junkLines;
+  while (junkLines.size() < 2500 * 1024)
+    junkLines += "<div class=\"error\">upstream timed out</div>\n";
   const std::string fav = line("a") + "\n" + line("b") + "\n" + line("c");
   const std::string pls =
       playlist("p1", "a", "b") + "\n" + playlist("p2", "c", "d") + "\n" + playlist("p3", "e", "f");
@@ -49,6 +54,7 @@ std::vector<KindCase> cases() {
        line("b"),
        {{"cut", line("a") + "\n" + line("b").substr(0, 14)},
         {"mixed", kJunk + "\n" + line("a") + "\n" + kJunk},
+        {"5 MB of junk lines around a whole one", junkLines + line("a") + "\n" + junkLines},
         {"junk", kJunk}}},
       {"playlists",
        pls,
@@ -142,8 +148,15 @@ TEST_F(HostileDocuments, FaultyServiceCopiesChangeNothingAndWholeOnesAreTaken) {
       EXPECT_NE(error.find("sync document \"" + c.kind + "\""), std::string::npos) << error;
       EXPECT_EQ(exportDoc(c.kind), before);
       EXPECT_EQ(key("sync_rev_" + c.kind), "1");
-      // The next pass tries again, and refuses again.
-      EXPECT_NE(failedPass(), "");
+      // The next pass, asked for as a change of the service asks for it,
+      // tries again, refuses again and says why.
+      log_.clear();
+      const int started = sync_->passesStarted();
+      sync_->scheduleSync(0ms, false);
+      ASSERT_TRUE(pump_until(
+          [&] { return sync_->passesStarted() > started && !sync_->passRunning(); }, 20000));
+      ASSERT_EQ(log_.size(), 1u);
+      EXPECT_EQ(log_[0], "[sync] syncNow error: " + error);
       EXPECT_EQ(exportDoc(c.kind), before);
       EXPECT_TRUE(putValues(c.kind).empty());
       // A local edit merges with the service's copy: only what decodes of
@@ -179,6 +192,8 @@ TEST_F(HostileDocuments, AFaultyJsonDocumentIsNotStored) {
       {"settings", "listen_log_v1", R"([{"t":1}])", R"({"v":1,"log":[{"t":1},{"t":2)"},
       {"settings", "listen_log_v1", R"([{"t":1}])", R"({"v":1,"log":"garbage"})"},
       {"settings", "listen_log_v1", R"([{"t":1}])", kJunk},
+      {"profile_privacy", "profile_privacy_v1", R"({"hideStats":true})",
+       R"({"hideStats":false,"pad":")" + std::string(70 * 1024, ' ') + R"("})"},
   };
   for (const auto& c : table) {
     SCOPED_TRACE(c.doc + " " + c.faulty);
