@@ -233,7 +233,14 @@ std::string merge_playlists(std::string_view local, std::string_view remote) {
 }  // namespace
 
 Result<std::string> sync_export(std::string_view kind) {
-  if (auto key = value_key(kind)) return db::settings_get(*key).value_or("");
+  if (auto key = value_key(kind)) {
+    std::string stored = db::settings_get(*key).value_or("");
+    // A value stored before imports were checked can hold what no document
+    // of its kind does (a 5 MB query, junk lines): only what of it decodes
+    // leaves the device. Every other value goes out as it is stored.
+    if (document_fault(kind, stored)) return sync_merge(kind, stored, "");
+    return stored;
+  }
   if (kind == "playlists") {
     auto lists = load_playlists();
     if (!lists) return std::unexpected(std::move(lists.error()));

@@ -211,6 +211,28 @@ TEST_F(HostileDocuments, AFaultyJsonDocumentIsNotStored) {
   }
 }
 
+// What an older version stored of the service's junk stays out of the
+// next push: only what of it decodes goes back.
+TEST_F(HostileDocuments, JunkStoredByAnOlderVersionIsNotPushed) {
+  struct Case {
+    std::string doc, key, stored, sent;
+  } const table[] = {
+      {"history", "app_search_history_v1", std::string(5 << 20, 'q') + "\nkept", "kept"},
+      {"followed", "followed_artists_v1", kJunk + "\nyoutube\x1fKept\x1f\n", "youtube\x1fKept\x1f"},
+      {"nope", "app_not_interested_v1", kJunk + "\nyoutube:kept", "youtube:kept"},
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.doc);
+    freshUser();
+    setKey(c.key, c.stored);
+    EXPECT_EQ(failedPass(), "");
+    const auto sent = putValues(c.doc);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], c.sent);
+    EXPECT_EQ(key("sync_base_" + c.doc), c.sent);
+  }
+}
+
 // A revision outside what a revision can be (a signed 64-bit integer), or a
 // value that is not text, makes that document unreadable; read as 0 or as
 // "nothing there" it would be pushed over or imported at every pass.

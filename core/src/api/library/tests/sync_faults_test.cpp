@@ -150,6 +150,24 @@ TEST_F(SyncFaults, FaultyDocumentsAreRefusedWholeAndWholeOnesApplied) {
   }
 }
 
+// Values stored before imports were checked (an old version took the
+// service's junk as it stood): the export leaves out what does not decode.
+TEST_F(SyncFaults, StoresFilledBeforeImportsWereCheckedExportWhatDecodes) {
+  struct Case {
+    std::string key, kind, stored, exported;
+  } const table[] = {
+      {"followed_artists_v1", "followed", kJunk + "\nyoutube\x1fKept\x1f\n", "youtube\x1fKept\x1f"},
+      {"app_not_interested_v1", "nope", "youtube:a\n" + kJunk, "youtube:a"},
+      {"app_search_history_v1", "history", std::string(300 * 1024, 'q') + "\nkept", "kept"},
+      {"app_listens_v1", "stats", "4\n100\nOne\t2\n" + kJunk, "4\n100\nOne\t2"},
+  };
+  for (const auto& c : table) {
+    store(c.key, c.stored);
+    EXPECT_EQ(exported(c.kind), c.exported) << c.kind;
+    EXPECT_EQ(stored(c.key), std::optional<std::string>(c.stored)) << c.kind;
+  }
+}
+
 TEST(SyncFaultsMerge, UndecodableLinesNeverReplaceOrJoinWholeOnes) {
   struct Case {
     std::string kind, local, remote, merged;
