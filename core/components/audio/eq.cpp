@@ -1,5 +1,7 @@
 #include "core/components/audio/eq.h"
 
+#include <emmintrin.h>  // SSE2: part of every x86-64
+
 #include <algorithm>
 #include <cmath>
 
@@ -73,58 +75,75 @@ void EqBand::process_block(float* s, size_t n, uint32_t channels, uint32_t c0, f
 
 namespace {
 
+// One frame of CH channels in the low lanes, the others zero.
+template <int CH>
+__m128 load_frame(const float* p) {
+  if constexpr (CH == 1)
+    return _mm_load_ss(p);
+  else
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+template <int CH>
+void store_frame(float* p, __m128 v) {
+  if constexpr (CH == 1)
+    _mm_store_ss(p, v);
+  else
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(v));
+}
+
+// The channels of a frame go through a band side by side, one SSE lane
+// each, with the operations of process() in its order: the same samples,
+// where a band's feedback (not the arithmetic) bounds the speed.
 template <int N, int CH>
-void chain_kernel(EqBand* const* b, float* s, size_t frames, float (*co)[5], float (*st)[4][2]) {
-  (void)b;
-  // Local copies so that coefficients and states live in registers.
-  float c0[N], c1[N], c2[N], c3[N], c4[N];
-  float x1[N][CH], x2[N][CH], y1[N][CH], y2[N][CH];
+void chain_kernel(float* s, size_t frames, float (*co)[5], float (*st)[4][2]) {
+  __m128 c0[N], c1[N], c2[N], c3[N], c4[N];
+  __m128 x1[N], x2[N], y1[N], y2[N];
+  auto lanes = [](const float* v) {
+    return CH == 1 ? _mm_set_ss(v[0]) : _mm_setr_ps(v[0], v[1], 0.0f, 0.0f);
+  };
   for (int k = 0; k < N; ++k) {
-    c0[k] = co[k][0];
-    c1[k] = co[k][1];
-    c2[k] = co[k][2];
-    c3[k] = co[k][3];
-    c4[k] = co[k][4];
-    for (int c = 0; c < CH; ++c) {
-      x1[k][c] = st[k][0][c];
-      x2[k][c] = st[k][1][c];
-      y1[k][c] = st[k][2][c];
-      y2[k][c] = st[k][3][c];
-    }
+    c0[k] = _mm_set1_ps(co[k][0]);
+    c1[k] = _mm_set1_ps(co[k][1]);
+    c2[k] = _mm_set1_ps(co[k][2]);
+    c3[k] = _mm_set1_ps(co[k][3]);
+    c4[k] = _mm_set1_ps(co[k][4]);
+    x1[k] = lanes(st[k][0]);
+    x2[k] = lanes(st[k][1]);
+    y1[k] = lanes(st[k][2]);
+    y2[k] = lanes(st[k][3]);
   }
   for (size_t f = 0; f < frames; ++f) {
-#pragma GCC unroll 2
-    for (int c = 0; c < CH; ++c) {
-      float x = s[f * CH + c];
+    __m128 x = load_frame<CH>(s + f * CH);
 #pragma GCC unroll 3
-      for (int k = 0; k < N; ++k) {
-        float y = c0[k] * x + (c1[k] * x1[k][c] - c3[k] * y1[k][c]) +
-                  (c2[k] * x2[k][c] - c4[k] * y2[k][c]);
-        x2[k][c] = x1[k][c];
-        x1[k][c] = x;
-        y2[k][c] = y1[k][c];
-        y1[k][c] = y;
-        x = y;
-      }
-      s[f * CH + c] = x;
+    for (int k = 0; k < N; ++k) {
+      __m128 fb1 = _mm_sub_ps(_mm_mul_ps(c1[k], x1[k]), _mm_mul_ps(c3[k], y1[k]));
+      __m128 fb2 = _mm_sub_ps(_mm_mul_ps(c2[k], x2[k]), _mm_mul_ps(c4[k], y2[k]));
+      __m128 y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0[k], x), fb1), fb2);
+      x2[k] = x1[k];
+      x1[k] = x;
+      y2[k] = y1[k];
+      y1[k] = y;
+      x = y;
     }
+    store_frame<CH>(s + f * CH, x);
   }
-  for (int k = 0; k < N; ++k)
-    for (int c = 0; c < CH; ++c) {
-      st[k][0][c] = x1[k][c];
-      st[k][1][c] = x2[k][c];
-      st[k][2][c] = y1[k][c];
-      st[k][3][c] = y2[k][c];
-    }
+  for (int k = 0; k < N; ++k) {
+    alignas(16) float v[4][4];
+    _mm_store_ps(v[0], x1[k]);
+    _mm_store_ps(v[1], x2[k]);
+    _mm_store_ps(v[2], y1[k]);
+    _mm_store_ps(v[3], y2[k]);
+    for (int h = 0; h < 4; ++h)
+      for (int c = 0; c < CH; ++c) st[k][h][c] = v[h][c];
+  }
 }
 
 template <int N>
-void chain_dispatch(EqBand* const* b, float* s, size_t frames, uint32_t ch, float (*co)[5],
-                    float (*st)[4][2]) {
+void chain_dispatch(float* s, size_t frames, uint32_t ch, float (*co)[5], float (*st)[4][2]) {
   if (ch == 1)
-    chain_kernel<N, 1>(b, s, frames, co, st);
+    chain_kernel<N, 1>(s, frames, co, st);
   else
-    chain_kernel<N, 2>(b, s, frames, co, st);
+    chain_kernel<N, 2>(s, frames, co, st);
 }
 
 }  // namespace
@@ -180,13 +199,13 @@ void EqBand::process_chain(EqBand* const* bands, const float* gains, int count, 
   }
   switch (n) {
     case 1:
-      chain_dispatch<1>(active, s, frames, ch, co, st);
+      chain_dispatch<1>(s, frames, ch, co, st);
       break;
     case 2:
-      chain_dispatch<2>(active, s, frames, ch, co, st);
+      chain_dispatch<2>(s, frames, ch, co, st);
       break;
     default:
-      chain_dispatch<3>(active, s, frames, ch, co, st);
+      chain_dispatch<3>(s, frames, ch, co, st);
       break;
   }
   for (int k = 0; k < n; ++k) {

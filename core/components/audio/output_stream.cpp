@@ -1,8 +1,8 @@
 #include "core/components/audio/output_stream.h"
 
 #include <pthread.h>
-#if defined(__SSE__)
-#include <xmmintrin.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 #include <algorithm>
@@ -18,6 +18,25 @@ constexpr size_t kPeriodFrames = 1024;
 int16_t to_s16(float x) {
   float v = std::nearbyint(x * 32768.0f);
   return static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+}
+
+// The mix as S16, eight samples at a time where SSE2 is there: clamping
+// before the conversion and rounding in the current (nearest) mode give
+// to_s16's values; the scalar form called libm's nearbyintf per sample, the
+// most costly step of the whole output thread.
+void to_s16_block(const float* in, int16_t* out, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128 scale = _mm_set1_ps(32768.0f);
+  const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+  for (; i + 8 <= n; i += 8) {
+    __m128 a = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(in + i), scale), lo), hi);
+    __m128 b = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(in + i + 4), scale), lo), hi);
+    __m128i packed = _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+  }
+#endif
+  for (; i < n; ++i) out[i] = to_s16(in[i]);
 }
 }  // namespace
 
@@ -67,7 +86,7 @@ bool OutputStream::any_active_locked() const {
 
 void OutputStream::run() {
   pthread_setname_np(pthread_self(), "zevo-audio-out");
-#if defined(__SSE__)
+#if defined(__SSE2__)
   // Decaying filter states must not fall into slow subnormal arithmetic.
   _mm_setcsr(_mm_getcsr() | 0x8040);  // flush to zero, denormals are zero
 #endif
@@ -113,7 +132,7 @@ void OutputStream::run() {
       s->position.store(s->position.load() + static_cast<double>(n) / rate);
     }
     active.clear();
-    for (size_t i = 0; i < mix.size(); ++i) out[i] = to_s16(mix[i]);
+    to_s16_block(mix.data(), out.data(), mix.size());
     PcmWrite w = device_->write(out.data(), kPeriodFrames);
     if (w.outcome != PcmWrite::Outcome::Ok) {
       lost_.store(true);

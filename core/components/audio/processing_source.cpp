@@ -1,6 +1,7 @@
 #include "core/components/audio/processing_source.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/components/audio/limiter.h"
 
@@ -40,11 +41,20 @@ size_t ProcessingSource::read(float* out, size_t max) {
     bands_[1].process_block(out, n, ch, channel_pos_, mid);
     bands_[2].process_block(out, n, ch, channel_pos_, high);
   }
+  // The limiter leaves samples up to the knee as they are: one pass that
+  // the compiler vectorises finds whether any is past it (or not a number),
+  // and only such a block takes the per-sample shoulder.
+  int loud = 0;
   if (vol == 1.0f) {
-    for (size_t i = 0; i < n; ++i) out[i] = soft_limit(out[i]);
+    for (size_t i = 0; i < n; ++i) loud |= !(std::fabs(out[i]) <= kLimiterKnee);
   } else {
-    for (size_t i = 0; i < n; ++i) out[i] = soft_limit(vol * out[i]);
+    for (size_t i = 0; i < n; ++i) {
+      out[i] *= vol;
+      loud |= !(std::fabs(out[i]) <= kLimiterKnee);
+    }
   }
+  if (loud)
+    for (size_t i = 0; i < n; ++i) out[i] = soft_limit(out[i]);
   const uint32_t c = static_cast<uint32_t>((channel_pos_ + n) % ch);
   channel_pos_ = c;
   return n;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <thread>
@@ -64,6 +65,25 @@ class StuckSource final : public FloatSource {
   bool entered = false, released = false;
 };
 
+// Hands out a fixed list of samples once.
+class ListSource final : public FloatSource {
+ public:
+  explicit ListSource(std::vector<float> s) : s_(std::move(s)) {}
+  uint32_t sample_rate() const override { return 44100; }
+  uint32_t channels() const override { return 2; }
+  size_t read(float* out, size_t max) override {
+    size_t n = std::min(max, s_.size() - pos_);
+    std::copy_n(s_.begin() + static_cast<std::ptrdiff_t>(pos_), n, out);
+    pos_ += n;
+    return n;
+  }
+  Status seek(double) override { return {}; }
+
+ private:
+  std::vector<float> s_;
+  size_t pos_ = 0;
+};
+
 std::shared_ptr<FakeDeviceState> state() {
   auto s = std::make_shared<FakeDeviceState>();
   s->name = "fake";
@@ -100,6 +120,47 @@ TEST(OutputStream, TwoSinksAreMixedOnOneClock) {
   for (size_t i = 0; i < 44100 * 2; ++i) peak = std::max(peak, std::fabs(out[i] / 32768.0));
   EXPECT_NEAR(peak, 0.5, 0.01);
   EXPECT_NEAR((*a)->position(), 1.0, 0.03);
+}
+
+TEST(OutputStream, MixBecomesS16RoundedToNearestEvenAndClampedAtFullScale) {
+  constexpr float lsb = 1.0f / 32768;
+  struct Case {
+    float in;
+    int16_t out;
+  } cases[] = {
+      {0.0f, 0},
+      {0.5f * lsb, 0},
+      {1.5f * lsb, 2},
+      {2.5f * lsb, 2},
+      {-0.5f * lsb, 0},
+      {-1.5f * lsb, -2},
+      {-2.5f * lsb, -2},
+      {1000.4f * lsb, 1000},
+      {1000.6f * lsb, 1001},
+      {-1000.6f * lsb, -1001},
+      {32766.5f * lsb, 32766},
+      {32767.5f * lsb, 32767},
+      {1.0f, 32767},
+      {1.75f, 32767},
+      {-1.0f, -32768},
+      {-1.0f - 3 * lsb, -32768},
+      {-2.5f, -32768},
+      {0.25f, 8192},
+  };
+  // Past the first period too, so every sample goes through the same path.
+  std::vector<float> in;
+  for (int rep = 0; rep < 300; ++rep)
+    for (const Case& c : cases) in.push_back(c.in);
+  auto st = state();
+  auto stream = OutputStream::start(std::make_unique<FakeDevice>(st), Pacing::Free);
+  auto s = stream->create_sink(std::make_unique<ListSource>(in));
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(wait_until([&] { return (*s)->queued() == 0; }, 3s));
+  auto out = written(*st);
+  ASSERT_GE(out.size(), in.size());
+  const size_t n = std::size(cases);
+  for (size_t i = 0; i < in.size(); ++i)
+    ASSERT_EQ(out[i], cases[i % n].out) << "sample " << i << " from " << in[i] * 32768 << " LSB";
 }
 
 TEST(OutputStream, OtherRatesAreConvertedToTheDeviceRate) {

@@ -111,6 +111,27 @@ TEST(Limiter, LoudTrackAtVolumeFourStaysInsideFullScale) {
   for (float v : run(ps, sine.size())) ASSERT_LE(std::fabs(v), 1.0f);
 }
 
+TEST(Limiter, OnlySamplesPastTheKneeTakeTheShoulderAtEveryVolume) {
+  // Quiet blocks with a lone sample past the knee here and there, one of
+  // them at the very end of a block, and samples exactly at the knee.
+  const auto knee = static_cast<int16_t>(std::lround(kLimiterKnee * 32768));
+  std::vector<int16_t> s(8192);
+  for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>((i * 977) % 4000 - 2000);
+  for (size_t at : {5u, 1023u, 2048u, 4095u}) s[at] = 31000;
+  for (size_t at : {300u, 3000u}) s[at] = -32768;
+  s[6000] = knee;
+  s[6001] = static_cast<int16_t>(-knee);
+  for (float vol : {1.0f, 0.8f, 1.2f, 4.0f}) {
+    ProcessingSource ps(std::make_unique<VectorSource>(s, 2), std::make_shared<EqGains>(),
+                        std::make_shared<std::atomic<float>>(vol));
+    auto out = run(ps, s.size());
+    ASSERT_EQ(out.size(), s.size());
+    for (size_t i = 0; i < s.size(); ++i)
+      ASSERT_EQ(out[i], soft_limit(vol * (s[i] * 3.0517578125e-05f)))
+          << "volume " << vol << ", sample " << i;
+  }
+}
+
 TEST(Equaliser, NearestBandKeepsTheLowerOnATie) {
   EXPECT_EQ(nearest_eq_band(550), 0);
   EXPECT_EQ(nearest_eq_band(4500), 1);
@@ -144,22 +165,23 @@ TEST(Equaliser, BlockChainComputesWhatSampleBySampleBandsCompute) {
   std::vector<int16_t> s(44100);
   for (size_t i = 0; i < s.size(); ++i)
     s[i] = static_cast<int16_t>(9000 * std::sin(i * 0.05) + 3000 * std::sin(i * 0.9));
-  for (float mid : {0.0f, 5.0f}) {
-    auto gains = std::make_shared<EqGains>();
-    gains->low.store(-4);
-    gains->mid.store(mid);
-    gains->high.store(0);
-    ProcessingSource ps(std::make_unique<VectorSource>(s, 2), gains,
-                        std::make_shared<std::atomic<float>>(1.0f));
-    auto out = run(ps, s.size());
-    EqBand b[3] = {EqBand(44100, 2, 100), EqBand(44100, 2, 1000), EqBand(44100, 2, 8000)};
-    const float g[3] = {-4, mid, 0};
-    for (size_t i = 0; i < s.size(); ++i) {
-      float x = s[i] * 3.0517578125e-05f;
-      for (int k = 0; k < 3; ++k) x = b[k].process(static_cast<uint32_t>(i % 2), g[k], x);
-      ASSERT_EQ(out[i], soft_limit(x)) << i;
+  for (uint32_t ch : {1u, 2u})
+    for (float mid : {0.0f, 5.0f}) {
+      auto gains = std::make_shared<EqGains>();
+      gains->low.store(-4);
+      gains->mid.store(mid);
+      gains->high.store(0);
+      ProcessingSource ps(std::make_unique<VectorSource>(s, ch), gains,
+                          std::make_shared<std::atomic<float>>(1.0f));
+      auto out = run(ps, s.size());
+      EqBand b[3] = {EqBand(44100, ch, 100), EqBand(44100, ch, 1000), EqBand(44100, ch, 8000)};
+      const float g[3] = {-4, mid, 0};
+      for (size_t i = 0; i < s.size(); ++i) {
+        float x = s[i] * 3.0517578125e-05f;
+        for (int k = 0; k < 3; ++k) x = b[k].process(static_cast<uint32_t>(i % ch), g[k], x);
+        ASSERT_EQ(out[i], soft_limit(x)) << ch << " channels, sample " << i;
+      }
     }
-  }
 }
 
 TEST(Equaliser, SeekStartsTheFiltersFromSilence) {
