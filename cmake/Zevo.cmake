@@ -2,8 +2,8 @@
 #
 #   zevo_module(name DELIVERABLE core|ui|host|none SOURCES ... [LIBS ...])
 #     A position-independent static library, linked whole into its deliverable.
-#   zevo_test(name LABEL area SOURCES ... [LIBS ...] [DISPLAY] [TIMEOUT s])
-#     A GoogleTest binary; every test case becomes a ctest entry with the label.
+#   zevo_test(name LABEL area [issue-label ...] SOURCES ... [LIBS ...] [DISPLAY] [TIMEOUT s])
+#     A GoogleTest binary; every test case becomes a ctest entry with the labels.
 
 set(ZEVO_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
@@ -71,7 +71,7 @@ function(zevo_module name)
 endfunction()
 
 function(zevo_test name)
-  cmake_parse_arguments(T "DISPLAY" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY" "TIMEOUT" "LABEL;SOURCES;LIBS" ${ARGN})
   if(NOT ZEVO_TESTS)
     return()
   endif()
@@ -96,7 +96,16 @@ function(zevo_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT})
+    PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # The labels are set by a script of their own, run after discovery: a list
+  # among the discovery's PROPERTIES is flattened, so a test would keep only
+  # its first label (and lose the properties after it).
+  set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${label_script}
+    "foreach(t IN LISTS ${name}_TESTS)\n"
+    "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${labels}\")\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
 endfunction()
 
 # A libFuzzer target (clang only, -DZEVO_FUZZ=ON); in ordinary builds the same

@@ -90,7 +90,7 @@ std::string figureText(double v) {
 }
 
 void printSpread(std::FILE* out, std::string_view label, std::string_view figure, const Spread& s) {
-  fmt::print(out, "{:<40} {:<10} {:>10} {:>10} {:>10}\n", label, figure, figureText(s.min),
+  fmt::print(out, "{:<50} {:<10} {:>10} {:>10} {:>10}\n", label, figure, figureText(s.min),
              figureText(s.median), figureText(s.max));
 }
 
@@ -99,7 +99,7 @@ void printSpread(std::FILE* out, std::string_view label, std::string_view figure
 void Rounds::print(std::FILE* out) const {
   fmt::print(out, "{} rounds interleaved; before: {}; after: {}\n", rounds_, loadBefore_,
              loadAfter_);
-  fmt::print(out, "{:<40} {:<10} {:>10} {:>10} {:>10}\n", "", "", "min", "median", "max");
+  fmt::print(out, "{:<50} {:<10} {:>10} {:>10} {:>10}\n", "", "", "min", "median", "max");
   std::string_view last;
   for (const Series& s : series_) {
     printSpread(out, s.command == last ? "" : s.command, s.figure, spreadOf(s.values));

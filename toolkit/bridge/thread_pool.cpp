@@ -12,6 +12,8 @@ namespace {
 
 constexpr auto kSpinBeforeSleep = std::chrono::microseconds(100);
 constexpr int kMaxSpinners = 4;
+// A clock read costs more than a pause: spinners look at it now and then.
+constexpr int kPausesPerClockRead = 32;
 
 inline void spin_pause() {
 #if defined(__x86_64__)
@@ -37,32 +39,55 @@ ThreadPool::~ThreadPool() {
   for (auto& t : workers) t.join();
 }
 
-void ThreadPool::start_worker_locked() { workers_.emplace_back([this] { work(); }); }
+void ThreadPool::start_worker_locked() {
+  workers_.emplace_back([this] { work(); });
+  started_.store(workers_.size(), std::memory_order_relaxed);
+}
 
 bool ThreadPool::execute(std::unique_ptr<Job> job) {
-  std::unique_lock lock(mutex_);
-  if (closed_) return false;
-  jobs_.push_back(std::move(job));
-  queued_.fetch_add(1, std::memory_order_release);  // after the push: a claim finds its job
-  const std::size_t unclaimed = queued_.load(std::memory_order_relaxed);
-  const auto spinning =
-      static_cast<std::size_t>(std::max(0, spinning_.load(std::memory_order_acquire)));
+  // close() waits for the calls past this check, so no job slips in after
+  // the workers have left.
+  executing_.fetch_add(1);
+  if (closed_.load()) {
+    executing_.fetch_sub(1);
+    return false;
+  }
+  Job* raw = job.get();
+  if (ring_.push(raw)) {
+    job.release();
+  } else {
+    std::lock_guard lock(mutex_);
+    overflow_.push_back(std::move(job));
+    overflowed_.fetch_add(1);
+  }
+  const std::size_t unclaimed = queued_.fetch_add(1) + 1;  // after the push: a claim finds its job
+  executing_.fetch_sub(1);
+  const auto spinning = static_cast<std::size_t>(std::max(0, spinning_.load()));
+  const std::size_t sleeping = sleeping_.load();
   // Grow only when the unclaimed jobs outnumber the workers free to take
   // them (asleep or spinning).
-  if (unclaimed > idle_ + spinning && workers_.size() < max_threads_) start_worker_locked();
-  // Spinning workers claim jobs themselves (and re-check under the lock
-  // before they sleep), so a sleeper is woken only for the jobs beyond them.
-  const bool wake = idle_ > 0 && unclaimed > spinning;
-  lock.unlock();
-  if (wake) wake_.notify_one();
+  if (unclaimed > sleeping + spinning && started_.load(std::memory_order_relaxed) < max_threads_) {
+    std::lock_guard lock(mutex_);
+    if (workers_.size() < max_threads_ && !closed_.load()) start_worker_locked();
+  }
+  // A spinning worker claims the job itself, and the worker that claims one
+  // wakes a sleeper for the jobs beyond the spinners: the futex call is
+  // made here only when nobody is looking for work.
+  if (spinning == 0 && sleeping > 0) wake_one();
   return true;
 }
 
+void ThreadPool::wake_one() {
+  // Taking the lock orders the wake-up after a sleeper's last look at the
+  // count: it is waiting by the time the lock is ours.
+  { std::lock_guard lock(mutex_); }
+  wake_.notify_one();
+}
+
 void ThreadPool::close() {
-  {
-    std::lock_guard lock(mutex_);
-    closed_ = true;
-  }
+  closed_.store(true);
+  while (executing_.load() != 0) std::this_thread::yield();
+  { std::lock_guard lock(mutex_); }
   wake_.notify_all();
 }
 
@@ -72,39 +97,66 @@ std::size_t ThreadPool::threads() const {
 }
 
 bool ThreadPool::try_claim() {
-  std::size_t n = queued_.load(std::memory_order_acquire);
+  std::size_t n = queued_.load();
   while (n > 0)
-    if (queued_.compare_exchange_weak(n, n - 1, std::memory_order_acq_rel)) return true;
+    if (queued_.compare_exchange_weak(n, n - 1)) return true;
   return false;
+}
+
+Job* ThreadPool::take_claimed() {
+  for (int tries = 1;; ++tries) {
+    if (overflowed_.load() > 0) {
+      std::lock_guard lock(mutex_);
+      if (!overflow_.empty()) {
+        Job* job = overflow_.front().release();
+        overflow_.pop_front();
+        overflowed_.fetch_sub(1);
+        return job;
+      }
+    }
+    if (auto job = ring_.pop()) return *job;
+    // An earlier push has taken its slot and not filled it yet.
+    if (tries % 64 == 0)
+      std::this_thread::yield();
+    else
+      spin_pause();
+  }
 }
 
 void ThreadPool::work() {
   for (;;) {
     bool claimed = try_claim();
-    if (!claimed && spinning_.fetch_add(1, std::memory_order_acq_rel) < kMaxSpinners) {
-      // Calls come in bursts: a few workers look for the next job for a
-      // short while before sleeping, so a call right after this one needs
-      // no futex wake-up. Only the atomic count is read while spinning.
-      const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleep;
-      while (!(claimed = try_claim()) && std::chrono::steady_clock::now() < until) spin_pause();
-      spinning_.fetch_sub(1, std::memory_order_acq_rel);
-    } else if (!claimed) {
-      spinning_.fetch_sub(1, std::memory_order_acq_rel);
+    if (!claimed) {
+      if (spinning_.fetch_add(1) < kMaxSpinners) {
+        // Calls come in bursts: a few workers look for the next job for a
+        // short while before sleeping, so a call right after this one needs
+        // no futex wake-up. Only the atomic count is read while spinning.
+        const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+        for (int i = 1; !(claimed = try_claim()); ++i) {
+          spin_pause();
+          if (i % kPausesPerClockRead == 0 && std::chrono::steady_clock::now() >= until) break;
+        }
+      }
+      spinning_.fetch_sub(1);
     }
-    std::unique_lock lock(mutex_);
-    if (!claimed) claimed = try_claim();  // under the lock: no push can slip by
-    while (!claimed) {
-      if (closed_ && queued_.load(std::memory_order_acquire) == 0) return;  // nothing unclaimed
-      ++idle_;
-      wake_.wait(lock);
-      --idle_;
-      claimed = try_claim();
+    if (!claimed) {
+      std::unique_lock lock(mutex_);
+      sleeping_.fetch_add(1);
+      while (!(claimed = try_claim())) {  // under the lock: no wake-up can slip by
+        if (closed_.load() && executing_.load() == 0 && queued_.load() == 0) {
+          sleeping_.fetch_sub(1);
+          return;  // nothing unclaimed, and nothing more can come
+        }
+        wake_.wait(lock);
+      }
+      sleeping_.fetch_sub(1);
     }
-    // A claim stands for one job already in the queue.
-    auto job = std::move(jobs_.front());
-    jobs_.pop_front();
-    lock.unlock();
+    Job* job = take_claimed();
+    if (queued_.load() > static_cast<std::size_t>(std::max(0, spinning_.load())) &&
+        sleeping_.load() > 0)
+      wake_one();
     job->run();
+    delete job;
   }
 }
 

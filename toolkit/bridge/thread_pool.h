@@ -2,7 +2,9 @@
 // The bridge's worker threads: a shared unbounded job queue served by a set
 // of threads. The pool starts `threads` workers; when every worker is busy
 // and fewer than `max_threads` exist, a new one is started, so bodies that
-// block (files, the network) cannot starve the queue.
+// block (files, the network) cannot starve the queue. Queueing a job takes no
+// lock and, while a worker is looking for work, makes no system call: the
+// UI thread that dispatches a call is never held up by a worker.
 
 #include <atomic>
 #include <condition_variable>
@@ -13,6 +15,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "toolkit/bridge/mpmc_ring.h"
 
 namespace zevo::kit::bridge {
 
@@ -43,17 +47,26 @@ class ThreadPool {
   void start_worker_locked();
   // Takes one queued job for the caller, or false when none is unclaimed.
   bool try_claim();
+  // The job a claim stands for.
+  Job* take_claimed();
+  void wake_one();
 
+  // Jobs go through the ring; only when it is full do they wait in
+  // overflow_, which is served first.
+  MpmcRing<Job*, 1024> ring_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   // Guarded by mutex_.
-  std::deque<std::unique_ptr<Job>> jobs_;
+  std::deque<std::unique_ptr<Job>> overflow_;
   std::vector<std::thread> workers_;
-  std::size_t idle_ = 0;
-  bool closed_ = false;
   const std::size_t max_threads_;
-  std::atomic<int> spinning_{0};         // workers looking for a job before they sleep
-  std::atomic<std::size_t> queued_{0};  // jobs queued and not yet claimed by a worker
+  std::atomic<std::size_t> overflowed_{0};  // jobs in overflow_
+  std::atomic<std::size_t> started_{0};     // workers_.size()
+  std::atomic<std::size_t> sleeping_{0};    // workers waiting on wake_ (changed under mutex_)
+  std::atomic<int> spinning_{0};            // workers looking for a job before they sleep
+  std::atomic<std::size_t> queued_{0};      // jobs queued and not yet claimed by a worker
+  std::atomic<bool> closed_{false};
+  std::atomic<int> executing_{0};  // execute calls between their closed check and their count
 };
 
 }  // namespace zevo::kit::bridge

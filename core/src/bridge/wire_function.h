@@ -73,6 +73,8 @@ class ArgumentBuffer {
   int32_t capacity_;
 };
 
+inline constexpr size_t kReplyStartCapacity = 256;
+
 template <int Id>
 class ApiJob final : public kit::bridge::Job {
  public:
@@ -82,7 +84,9 @@ class ApiJob final : public kit::bridge::Job {
   void run() noexcept override {
     api::CallOrderScope order(order_);
     try {
-      wire::HeapWriter out;
+      // Room for most answers at once; growing from nothing reallocates for
+      // every field.
+      wire::HeapWriter out(kReplyStartCapacity);
       run_body<Id>(std::move(args_), out);
       kit::bridge::post_to_ui_port(port_, out);
     } catch (...) {

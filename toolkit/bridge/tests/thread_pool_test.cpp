@@ -1,4 +1,6 @@
 // Worker counts and the pool's queue.
+#include "toolkit/bridge/thread_pool.h"
+
 #include <gtest/gtest.h>
 #include <sched.h>
 
@@ -8,10 +10,12 @@
 #include <thread>
 
 #include "toolkit/bridge/cpu_count.h"
-#include "toolkit/bridge/thread_pool.h"
+#include "toolkit/bridge/tests/pool_jobs.h"
 
 namespace zevo::kit::bridge {
 namespace {
+
+using namespace testing;
 
 TEST(CpuCount, QuotaTexts) {
   EXPECT_EQ(cpus_from_cpu_max("max 100000\n"), std::nullopt);
@@ -42,21 +46,6 @@ TEST(CpuCount, BoundedByTheAffinityMask) {
   ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
 }
 
-// Polls until `done` holds; the deadline only ends a run that has failed, so
-// a loaded machine that schedules the workers late still passes.
-template <class F>
-void waitFor(F done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-}
-
-struct CountJob : Job {
-  std::atomic<int>* counter;
-  explicit CountJob(std::atomic<int>* c) : counter(c) {}
-  void run() noexcept override { counter->fetch_add(1); }
-};
-
 TEST(ThreadPool, RunsEveryJobOnceAndRefusesAfterClose) {
   std::atomic<int> done{0};
   {
@@ -67,16 +56,6 @@ TEST(ThreadPool, RunsEveryJobOnceAndRefusesAfterClose) {
   }  // joins after the queue drained
   EXPECT_EQ(done.load(), 5000);
 }
-
-struct BlockJob : Job {
-  std::latch* release;
-  std::atomic<int>* started;
-  BlockJob(std::latch* l, std::atomic<int>* s) : release(l), started(s) {}
-  void run() noexcept override {
-    started->fetch_add(1);
-    release->wait();
-  }
-};
 
 TEST(ThreadPool, GrowsWhileEveryWorkerIsBlocked) {
   std::latch release(1);
@@ -99,12 +78,6 @@ TEST(ThreadPool, FixedPoolDoesNotGrow) {
   EXPECT_EQ(pool.threads(), 2u);
   release.count_down();
 }
-
-}  // namespace
-}  // namespace zevo::kit::bridge
-
-namespace zevo::kit::bridge {
-namespace {
 
 TEST(ThreadPool, ABurstReachesSleepingWorkersToo) {
   // Six blocking jobs on a fixed pool of six: all must start, whether the
@@ -130,7 +103,8 @@ TEST(ThreadPool, ExecutorGrowsOnlyPastItsFreeWorkers) {
   for (int round = 0; round < 200; ++round) {
     pool.execute(std::make_unique<CountJob>(&done));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (done.load() <= round && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    while (done.load() <= round && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
     ASSERT_EQ(done.load(), round + 1);
   }
   pool.close();

@@ -1,11 +1,51 @@
 #include "ui/app/native/reply_ports.h"
 
+#include <glib.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <stdexcept>
 
 #include "toolkit/async/main_context.h"
 
 namespace zevo::ui::native {
+
+// The main loop's side: ready while replies wait, dispatched by a drain.
+struct ReplySourceFuncs {
+  struct Source {
+    GSource base;
+    ReplyPorts* ports;
+    gpointer fd_tag;
+  };
+  static gboolean prepare(GSource* s, gint* timeout) {
+    *timeout = -1;
+    return reinterpret_cast<Source*>(s)->ports->has_ready();
+  }
+  static gboolean check(GSource* s) {
+    auto* src = reinterpret_cast<Source*>(s);
+    // A wake-up whose replies an earlier drain took still has to be read.
+    return src->ports->has_ready() || (g_source_query_unix_fd(s, src->fd_tag) & G_IO_IN);
+  }
+  static gboolean dispatch(GSource* s, GSourceFunc, gpointer) {
+    auto* src = reinterpret_cast<Source*>(s);
+    if (g_source_query_unix_fd(s, src->fd_tag) & G_IO_IN) {
+      uint64_t count = 0;
+      (void)!::read(src->ports->wake_fd_, &count, sizeof count);
+    }
+    src->ports->drain();
+    return G_SOURCE_CONTINUE;
+  }
+  static GSourceFuncs funcs;
+};
+GSourceFuncs ReplySourceFuncs::funcs = {&ReplySourceFuncs::prepare,
+                                        &ReplySourceFuncs::check,
+                                        &ReplySourceFuncs::dispatch,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr};
 
 ReplyPorts& ReplyPorts::instance() {
   // Leaked: core threads may post while static destructors run.
@@ -13,51 +53,89 @@ ReplyPorts& ReplyPorts::instance() {
   return *ports;
 }
 
+ReplyPorts::ReplyPorts() : wake_fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+  if (wake_fd_ < 0) throw std::runtime_error("reply ports: no eventfd for the main loop");
+}
+
+void ReplyPorts::attach_source() {
+  // Follows the context UI work runs on (tests and benches may change it).
+  GMainContext* context = kit::main_context();
+  if (source_ && source_context_ == context) return;
+  if (source_) {
+    g_source_destroy(source_);
+    g_source_unref(source_);
+  }
+  source_ = g_source_new(&ReplySourceFuncs::funcs, sizeof(ReplySourceFuncs::Source));
+  auto* src = reinterpret_cast<ReplySourceFuncs::Source*>(source_);
+  src->ports = this;
+  src->fd_tag = g_source_add_unix_fd(source_, wake_fd_, G_IO_IN);
+  g_source_set_priority(source_, G_PRIORITY_DEFAULT);
+  g_source_set_name(source_, "zevo reply ports");
+  // A reply may be awaited by a loop run from inside a resumed task.
+  g_source_set_can_recurse(source_, TRUE);
+  g_source_attach(source_, context);
+  source_context_ = context;
+}
+
 std::pair<int64_t, std::shared_ptr<PendingReply>> ReplyPorts::open() {
+  attach_source();
+  uint32_t index;
+  if (!free_.empty()) {
+    index = free_.back();
+  } else {
+    if (used_ == kMaxChunks * kChunkSlots)
+      throw std::runtime_error("reply ports: over a million calls are waiting for the core");
+    index = used_;
+    auto& chunk = chunks_[index / kChunkSlots];
+    if (!chunk.load(std::memory_order_relaxed))
+      chunk.store(new Slot[kChunkSlots], std::memory_order_release);
+  }
   auto pending = std::make_shared<PendingReply>();
-  std::lock_guard lock(mutex_);
-  int64_t port = next_port_++;
-  open_.emplace(port, pending);
-  outstanding_.store(open_.size(), std::memory_order_relaxed);
+  // Throwing steps are behind us: the slot is taken.
+  if (!free_.empty())
+    free_.pop_back();
+  else
+    ++used_;
+  const int64_t port = (++serial_ << kIndexBits) | index;
+  Slot& slot = *slot_of(port);
+  slot.index = index;
+  slot.pending = pending;
+  slot.port.store(port, std::memory_order_release);
+  ++outstanding_;
   return {port, std::move(pending)};
 }
 
-void ReplyPorts::close(int64_t port) {
-  std::lock_guard lock(mutex_);
-  open_.erase(port);
-  outstanding_.store(open_.size(), std::memory_order_relaxed);
+ReplyPorts::Slot* ReplyPorts::slot_of(int64_t port) const {
+  if (port <= 0) return nullptr;
+  const auto index = static_cast<size_t>(port & ((int64_t{1} << kIndexBits) - 1));
+  Slot* chunk = chunks_[index / kChunkSlots].load(std::memory_order_acquire);
+  return chunk ? &chunk[index % kChunkSlots] : nullptr;
 }
 
-size_t ReplyPorts::open_count() {
-  std::lock_guard lock(mutex_);
-  return open_.size();
+void ReplyPorts::close(int64_t port) {
+  Slot* slot = slot_of(port);
+  int64_t expected = port;
+  if (!slot || !slot->port.compare_exchange_strong(expected, 0)) return;
+  slot->pending.reset();
+  free_.push_back(slot->index);
+  --outstanding_;
 }
 
 bool ReplyPorts::post(int64_t port, ZevoMessage* message) {
   ReplyPorts& self = instance();
-  bool schedule = false;
-  try {
-    std::lock_guard lock(self.mutex_);
-    auto it = self.open_.find(port);
-    if (it == self.open_.end()) return false;  // unknown or answered: the core frees it
-    // Room first: once the message is wrapped the buffer is ours to free.
-    self.ready_.reserve(self.ready_.size() + 1);
-    self.ready_.emplace_back(std::move(it->second),
-                             ReplyMessage(message->data, message->len, message->release));
-    self.open_.erase(it);
-    self.outstanding_.store(self.open_.size(), std::memory_order_relaxed);
-    self.ready_count_.fetch_add(1, std::memory_order_release);
-    schedule = !std::exchange(self.drain_posted_, true);
-  } catch (...) {
-    return false;  // out of memory before the buffer was taken
-  }
-  if (schedule) {
-    try {
-      kit::post([&self] { self.drain(); });
-    } catch (...) {
-      std::lock_guard lock(self.mutex_);
-      self.drain_posted_ = false;  // the next reply schedules the drain again
-    }
+  Slot* slot = self.slot_of(port);
+  int64_t expected = port;
+  // Unknown or answered: the core frees the buffer.
+  if (!slot || !slot->port.compare_exchange_strong(expected, kAnswered)) return false;
+  slot->message = ReplyMessage(message->data, message->len, message->release);
+  Slot* head = self.ready_.load(std::memory_order_relaxed);
+  do {
+    slot->next_ready = head;
+  } while (!self.ready_.compare_exchange_weak(head, slot));
+  if (head == nullptr && !self.draining_.load()) {
+    const uint64_t one = 1;
+    // EAGAIN only when the counter is full, and then the loop is awake.
+    (void)!::write(self.wake_fd_, &one, sizeof one);
   }
   return true;
 }
@@ -69,29 +147,42 @@ void ReplyPorts::drain() {
   // drain, so other sources of the loop are never held up for long.
   const auto drain_end = std::chrono::steady_clock::now() + kMaxDrain;
   for (;;) {
-    std::vector<std::pair<std::shared_ptr<PendingReply>, ReplyMessage>> batch;
-    {
-      std::lock_guard lock(mutex_);
-      batch.swap(ready_);
-      ready_count_.store(0, std::memory_order_relaxed);
-      drain_posted_ = false;
+    Slot* taken = ready_.exchange(nullptr);
+    Slot* batch = nullptr;  // oldest first
+    while (taken) {
+      Slot* next = taken->next_ready;
+      taken->next_ready = batch;
+      batch = taken;
+      taken = next;
     }
-    for (auto& [pending, message] : batch) {
+    while (batch) {
+      Slot* slot = batch;
+      batch = slot->next_ready;
+      slot->next_ready = nullptr;
+      std::shared_ptr<PendingReply> pending = std::move(slot->pending);
+      ReplyMessage message = std::move(slot->message);
+      slot->port.store(0, std::memory_order_release);
+      --outstanding_;
+      free_.push_back(slot->index);
       pending->reply.emplace(std::move(message));
       if (auto waiter = std::exchange(pending->waiter, std::nullopt)) waiter->resume();
     }
-    if (outstanding_.load(std::memory_order_relaxed) == 0) return;
+    if (outstanding_ == 0) return;
     const auto now = std::chrono::steady_clock::now();
     if (now >= drain_end) return;
     const auto wait_end = std::min(drain_end, now + kWaitForNextReply);
-    while (ready_count_.load(std::memory_order_acquire) == 0) {
-      if (std::chrono::steady_clock::now() >= wait_end) return;
+    // Only while it looks here itself does a post skip the wake-up: a task
+    // resumed above may run a loop of its own that sleeps in poll().
+    draining_.store(true);
+    for (int i = 1; !has_ready(); ++i) {
 #if defined(__x86_64__)
       __builtin_ia32_pause();
 #endif
+      if (i % 16 == 0 && std::chrono::steady_clock::now() >= wait_end) break;
     }
-    // Claim the batch before a posted drain does; a drain posted meanwhile
-    // then finds nothing and returns.
+    draining_.store(false);
+    // A reply posted while the flag was up is seen here.
+    if (!has_ready()) return;
   }
 }
 

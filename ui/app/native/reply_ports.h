@@ -1,22 +1,24 @@
 #pragma once
 // One-shot reply ports. The core posts each reply from one of its threads;
 // the port hands it to the GLib main context (one drain per batch of
-// replies), where the awaiting coroutine resumes, decodes it and releases
-// the buffer exactly once.
+// replies, through a source of its own that an eventfd wakes), where the
+// awaiting coroutine resumes, decodes it and releases the buffer exactly
+// once.
 
 #include <atomic>
 #include <chrono>
 #include <coroutine>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "toolkit/async/completer.h"
 #include "toolkit/bridge/bridge_abi.h"
+
+typedef struct _GSource GSource;
+typedef struct _GMainContext GMainContext;
 
 namespace zevo::ui::native {
 
@@ -51,8 +53,7 @@ class ReplyMessage {
   void (*release_)(uint8_t*, int32_t) = nullptr;
 };
 
-// The waiting side of one call. Main thread only, apart from the registry's
-// hand-over, which happens under the registry lock.
+// The waiting side of one call. Main thread only.
 struct PendingReply {
   std::optional<ReplyMessage> reply;
   std::optional<kit::detail::Waiter> waiter;
@@ -67,24 +68,52 @@ class ReplyPorts {
   // Forgets a port whose call was never dispatched. Main thread.
   void close(int64_t port);
 
-  // The post function given to the core. Core threads; never throws.
+  // The post function given to the core. Core threads; never throws and
+  // takes no lock: a core thread preempted here holds up neither the main
+  // thread nor another core thread.
   static bool post(int64_t port, ZevoMessage* message);
 
-  // Ports opened and not yet answered (for tests).
-  size_t open_count();
+  // Ports opened and not yet answered (for tests). Main thread.
+  size_t open_count() const { return outstanding_; }
 
  private:
+  // One open port. `port` is 0 while the slot is free, the port while it
+  // waits, kAnswered from the post until the main thread takes the reply.
+  struct Slot {
+    std::atomic<int64_t> port{0};
+    std::shared_ptr<PendingReply> pending;  // main thread
+    ReplyMessage message;                   // written by the post, read after the hand-over
+    Slot* next_ready = nullptr;             // link of the ready stack
+    uint32_t index = 0;                     // main thread
+  };
+  static constexpr int kIndexBits = 20;  // up to 2^20 calls out at once
+  static constexpr size_t kChunkSlots = 1024;
+  static constexpr size_t kMaxChunks = (size_t{1} << kIndexBits) / kChunkSlots;
+  static constexpr int64_t kAnswered = -1;
+
+  ReplyPorts();
+  Slot* slot_of(int64_t port) const;
+  void attach_source();
+  friend struct ReplySourceFuncs;
+  bool has_ready() const { return ready_.load(std::memory_order_acquire) != nullptr; }
   void drain();
 
-  std::mutex mutex_;
-  // Guarded by mutex_.
-  int64_t next_port_ = 1;
-  std::unordered_map<int64_t, std::shared_ptr<PendingReply>> open_;
-  std::vector<std::pair<std::shared_ptr<PendingReply>, ReplyMessage>> ready_;
-  bool drain_posted_ = false;
-  // Written under mutex_, read without it by the draining main thread.
-  std::atomic<size_t> outstanding_{0};  // ports open and not yet answered
-  std::atomic<size_t> ready_count_{0};  // replies waiting in ready_
+  // Slots live in chunks that are never freed; a chunk pointer is set once.
+  std::atomic<Slot*> chunks_[kMaxChunks] = {};
+  // Main thread.
+  std::vector<uint32_t> free_;
+  uint32_t used_ = 0;  // slots handed out at least once
+  int64_t serial_ = 0;
+  size_t outstanding_ = 0;  // ports open and their replies not yet taken
+  GSource* source_ = nullptr;
+  GMainContext* source_context_ = nullptr;
+
+  // Replies posted and not yet taken by the main thread, newest first.
+  std::atomic<Slot*> ready_{nullptr};
+  // While the main thread drains it takes every reply it finds without
+  // being woken; otherwise the first reply of a batch wakes its loop.
+  std::atomic<bool> draining_{false};
+  int wake_fd_ = -1;
 
   static constexpr auto kWaitForNextReply = std::chrono::microseconds(20);
   static constexpr auto kMaxDrain = std::chrono::microseconds(1000);
