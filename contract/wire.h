@@ -152,14 +152,20 @@ struct Codec<bool> {
   static bool decode(Reader& r) { return r.fixed<uint8_t>() != 0; }
 };
 
+// A text in its wire form, from any bytes (a row's column, a buffer).
+template <class W>
+void encode_text(W& w, std::string_view s) {
+  if (s.size() > INT32_MAX) throw WireFault("text too long for the wire");
+  int32_t n = static_cast<int32_t>(s.size());
+  w.put(&n, sizeof n);
+  w.put(s.data(), s.size());
+}
+
 template <>
 struct Codec<std::string> {
   template <class W>
   static void encode(W& w, const std::string& s) {
-    if (s.size() > INT32_MAX) throw WireFault("text too long for the wire");
-    int32_t n = static_cast<int32_t>(s.size());
-    w.put(&n, sizeof n);
-    w.put(s.data(), s.size());
+    encode_text(w, s);
   }
   static std::string decode(Reader& r) {
     int32_t n = r.fixed<int32_t>();
@@ -239,6 +245,8 @@ class HeapWriter {
 
   size_t size() const { return size_; }
   const uint8_t* data() const { return data_; }
+  // Empty again, keeping the room.
+  void clear() { size_ = 0; }
 
   // Gives up the buffer (free() it); the writer is empty afterwards.
   uint8_t* release() {

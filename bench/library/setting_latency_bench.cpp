@@ -1,20 +1,26 @@
 // get_setting and set_setting latency through the UI binding and the real
-// libzevo_core.so (encode, dispatch, pool job, post, main-loop decode),
-// against the direct body call of the same build as reference. Prints p50
-// and p99 of single calls.
-#include <algorithm>
+// libzevo_core.so (encode, dispatch, pool job, post, main-loop decode), in
+// interleaved rounds with their references: a trivial call through the same
+// binding (what the bridge alone costs a read), and a durable write of one
+// page beside the library (what the disk alone costs a write: write and
+// fdatasync, as the library's commit does).
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/support/rounds.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/async/main_context.h"
 #include "toolkit/async/task.h"
 #include "ui/app/native/native_core.h"
 
 using namespace zevo::ui::native;
+namespace bench = zevo::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -27,10 +33,19 @@ T wait(zevo::kit::Task<T> task) {
   return answer.await_resume();
 }
 
-void report(const char* name, std::vector<double>& us) {
-  std::sort(us.begin(), us.end());
-  std::printf("%-28s p50 %8.2f us   p99 %8.2f us   (%zu calls)\n", name, us[us.size() / 2], us[us.size() * 99 / 100],
-              us.size());
+double us_since(Clock::time_point t0) {
+  return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+}
+
+template <class F>
+bench::Sample p50_of(int calls, F call) {
+  std::vector<double> us;
+  for (int i = 0; i < calls; ++i) {
+    const auto t0 = Clock::now();
+    call(i);
+    us.push_back(us_since(t0));
+  }
+  return {{"p50 us", bench::percentile(us, 0.5)}, {"p99 us", bench::percentile(us, 0.99)}};
 }
 
 }  // namespace
@@ -43,21 +58,43 @@ int main() {
   wait(initLibrary((home / "data").string()));
   wait(setSetting("ui_lang", "ru"));
 
-  constexpr int kCalls = 5000;
-  for (int i = 0; i < 200; ++i) (void)wait(getSetting("ui_lang"));  // warm up
-  std::vector<double> get_us, set_us;
-  for (int i = 0; i < kCalls; ++i) {
-    const auto t0 = Clock::now();
-    auto v = wait(getSetting("ui_lang"));
-    get_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-    if (!v) std::abort();
-  }
-  for (int i = 0; i < kCalls / 5; ++i) {
-    const auto t0 = Clock::now();
-    wait(setSetting("bench_key", std::to_string(i)));
-    set_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-  }
-  report("getSetting via binding", get_us);
-  report("setSetting via binding", set_us);
-  return 0;
+  const std::string page_path = (home / "data" / "page").string();
+  const int page_fd = ::open(page_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (page_fd < 0) return 2;
+  const std::vector<char> page(4096, 'x');
+
+  int64_t written = 0;
+  const char* get = "getSetting via binding";
+  const char* stub = "reference: trivial call via binding";
+  const char* set = "setSetting via binding";
+  const char* disk = "reference: page write + fdatasync";
+  bench::Rounds r({{get,
+                    [] {
+                      return p50_of(2000, [](int) {
+                        if (!wait(getSetting("ui_lang"))) std::abort();
+                      });
+                    }},
+                   {stub, [] { return p50_of(2000, [](int) { (void)wait(winAudioStubStatus()); }); }},
+                   {set,
+                    [&] {
+                      return p50_of(200, [&](int) {
+                        wait(setSetting("bench_key", std::to_string(written++)));
+                      });
+                    }},
+                   {disk, [&] {
+                      return p50_of(200, [&](int i) {
+                        if (::pwrite(page_fd, page.data(), page.size(), (i % 16) * 4096) < 0 ||
+                            ::fdatasync(page_fd) != 0)
+                          std::abort();
+                      });
+                    }}});
+  ::close(page_fd);
+  r.print();
+  r.printRatio(get, stub, "p50 us");
+  r.printRatio(set, disk, "p50 us");
+  const bool read_ok = bench::judge("getSetting p50 < 15 us (median)",
+                                    r.spread(get, "p50 us").median < 15);
+  const bool write_ok = bench::judge("setSetting p50 < 300 us, durable (median)",
+                                     r.spread(set, "p50 us").median < 300);
+  return read_ok && write_ok ? 0 : 1;
 }

@@ -120,15 +120,48 @@ SqlResult<void> Database::create(const std::string& path) {
 
 SqlResult<void> Database::migrate(Connection& c) { return run_migrations(c, migrations()); }
 
+SqlResult<Statement*> Database::kept(Kept which, std::string_view sql) {
+  auto& slot = kept_[static_cast<size_t>(which)];
+  if (!slot) {
+    auto st = conn_.prepare_kept(sql);
+    if (!st) return err(st);
+    slot = std::move(*st);
+  }
+  return &*slot;
+}
+
 SqlResult<std::optional<std::string>> Database::get_setting(std::string_view key) {
-  auto st = conn_.prepare(kSettingsRead);
+  auto st = kept(Kept::settings_read, kSettingsRead);
   if (!st) return err(st);
-  if (auto b = st->bind(1, key); !b) return err(b);
-  auto row = st->step();
+  KeptUse use{*st};
+  if (auto b = use.statement->bind(1, key); !b) return err(b);
+  auto row = use.statement->step();
   if (!row) return err(row);
   if (!*row) return std::optional<std::string>();
-  if (st->column_type(0) != SQLITE_TEXT) return std::unexpected(type_error("value"));
-  return std::optional<std::string>(st->column_text(0));
+  if (use.statement->column_type(0) != SQLITE_TEXT) return std::unexpected(type_error("value"));
+  return std::optional<std::string>(use.statement->column_text(0));
+}
+
+SqlResult<std::optional<std::string>> Database::get_setting_cached(std::string_view key) {
+  if (!settings_.in_transaction)
+    if (auto it = settings_.values.find(key); it != settings_.values.end()) return it->second;
+  auto r = get_setting(key);
+  if (r && !settings_.in_transaction) remember_setting(key, *r);
+  return r;
+}
+
+void Database::remember_setting(std::string_view key, const std::optional<std::string>& value) {
+  auto it = settings_.values.find(key);
+  if (value && value->size() > kMaxCachedSetting) {
+    if (it != settings_.values.end()) settings_.values.erase(it);
+    return;
+  }
+  if (it != settings_.values.end()) {
+    it->second = value;
+    return;
+  }
+  if (settings_.values.size() >= kMaxCachedSettingKeys) settings_.values.clear();
+  settings_.values.emplace(std::string(key), value);
 }
 
 SqlResult<int64_t> Database::execute(std::string_view sql, std::string_view a, std::string_view b) {
@@ -143,8 +176,18 @@ SqlResult<int64_t> Database::execute(std::string_view sql, std::string_view a, s
 }
 
 SqlResult<void> Database::set_setting(std::string_view key, std::string_view value) {
-  auto r = execute(kSettingsUpsert, key, value);
-  if (!r) return err(r);
+  auto st = kept(Kept::settings_upsert, kSettingsUpsert);
+  if (!st) return err(st);
+  {
+    KeptUse use{*st};
+    if (auto r = use.statement->bind(1, key); !r) return err(r);
+    if (auto r = use.statement->bind(2, value); !r) return err(r);
+    if (auto r = use.statement->run(); !r) return err(r);
+  }
+  if (settings_.in_transaction)
+    settings_.pending.emplace_back(key, value);
+  else
+    remember_setting(key, std::string(value));
   return {};
 }
 
@@ -165,41 +208,57 @@ SqlResult<void> Database::insert_favorite(const FavoriteRow& row) {
   return st->run();
 }
 
-SqlResult<std::vector<FavoriteRow>> Database::list_favorites() {
-  auto st = conn_.prepare(
-      "SELECT provider_id, external_id, title, artist, duration_sec, thumbnail_url FROM favorites "
-      "ORDER BY added_at DESC");
+SqlResult<void> Database::scan_favorites(const std::function<void(const FavoriteView&)>& row_fn) {
+  auto st = kept(Kept::favorites_list, kFavoritesList);
   if (!st) return err(st);
-  std::vector<FavoriteRow> out;
+  KeptUse use{*st};
+  Statement& q = *use.statement;
   for (;;) {
-    auto row = st->step();
+    auto row = q.step();
     if (!row) return err(row);
-    if (!*row) break;
-    FavoriteRow f;
+    if (!*row) return {};
     const char* names[] = {"provider_id", "external_id", "title"};
     for (int i = 0; i < 3; ++i)
-      if (st->column_type(i) != SQLITE_TEXT) return std::unexpected(type_error(names[i]));
-    f.provider_id = st->column_text(0);
-    f.external_id = st->column_text(1);
-    f.title = st->column_text(2);
-    switch (st->column_type(3)) {
+      if (q.column_type(i) != SQLITE_TEXT) return std::unexpected(type_error(names[i]));
+    FavoriteView f{q.column_view(0), q.column_view(1), q.column_view(2), {}, {}, {}};
+    switch (q.column_type(3)) {
       case SQLITE_NULL: break;
-      case SQLITE_TEXT: f.artist = st->column_text(3); break;
+      case SQLITE_TEXT:
+        f.artist = q.column_view(3);
+        break;
       default: return std::unexpected(type_error("artist"));
     }
-    switch (st->column_type(4)) {
+    switch (q.column_type(4)) {
       case SQLITE_NULL: break;
-      case SQLITE_INTEGER: f.duration_sec = static_cast<double>(st->column_int(4)); break;
-      case SQLITE_FLOAT: f.duration_sec = st->column_double(4); break;
+      case SQLITE_INTEGER:
+        f.duration_sec = static_cast<double>(q.column_int(4));
+        break;
+      case SQLITE_FLOAT:
+        f.duration_sec = q.column_double(4);
+        break;
       default: return std::unexpected(type_error("duration_sec"));
     }
-    switch (st->column_type(5)) {
+    switch (q.column_type(5)) {
       case SQLITE_NULL: break;
-      case SQLITE_TEXT: f.thumbnail_url = st->column_text(5); break;
+      case SQLITE_TEXT:
+        f.thumbnail_url = q.column_view(5);
+        break;
       default: return std::unexpected(type_error("thumbnail_url"));
     }
-    out.push_back(std::move(f));
+    row_fn(f);
   }
+}
+
+SqlResult<std::vector<FavoriteRow>> Database::list_favorites() {
+  std::vector<FavoriteRow> out;
+  auto r = scan_favorites([&](const FavoriteView& f) {
+    auto text = [](std::optional<std::string_view> v) {
+      return v ? std::optional<std::string>(*v) : std::nullopt;
+    };
+    out.push_back({std::string(f.provider_id), std::string(f.external_id), std::string(f.title),
+                   text(f.artist), f.duration_sec, text(f.thumbnail_url)});
+  });
+  if (!r) return err(r);
   return out;
 }
 
@@ -258,9 +317,29 @@ SqlResult<void> Database::record_play_event(const EventMarks& marks, PlayEventTy
   return st->run();
 }
 
-SqlResult<void> Database::begin() { return conn_.exec("BEGIN IMMEDIATE"); }
-SqlResult<void> Database::commit() { return conn_.exec("COMMIT"); }
+SqlResult<void> Database::begin() {
+  auto r = conn_.exec("BEGIN IMMEDIATE");
+  if (r) {
+    settings_.pending.clear();
+    settings_.in_transaction = true;
+  }
+  return r;
+}
+
+SqlResult<void> Database::commit() {
+  auto r = conn_.exec("COMMIT");
+  if (r) {
+    settings_.in_transaction = false;
+    for (auto& [key, value] : settings_.pending) remember_setting(key, std::move(value));
+    settings_.pending.clear();
+  }
+  return r;
+}
+
 void Database::rollback() {
+  // What the transaction wrote is gone from the file: the copy forgets it too.
+  settings_.in_transaction = false;
+  settings_.pending.clear();
   if (!sqlite3_get_autocommit(conn_.get())) (void)conn_.exec("ROLLBACK");
 }
 

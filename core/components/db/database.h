@@ -3,9 +3,13 @@
 // has no lock of its own: every caller holds the open library's lock (see
 // library.h) for the duration of its work.
 
+#include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/components/db/sqlite.h"
@@ -21,6 +25,16 @@ struct FavoriteRow {
   std::optional<double> duration_sec;
   std::optional<std::string> thumbnail_url;
   bool operator==(const FavoriteRow&) const = default;
+};
+
+// A favourite as a scan reads it, its texts in SQLite's memory.
+struct FavoriteView {
+  std::string_view provider_id;
+  std::string_view external_id;
+  std::string_view title;
+  std::optional<std::string_view> artist;
+  std::optional<double> duration_sec;
+  std::optional<std::string_view> thumbnail_url;
 };
 
 enum class PlayEventType { Play, Skip, Repeat, Like, Download, Seek };
@@ -69,6 +83,11 @@ class Database {
   static SqlResult<void> migrate(Connection& c);
 
   SqlResult<std::optional<std::string>> get_setting(std::string_view key);
+  // get_setting's answer, from memory after the first read of the key. Every
+  // setting is written through set_setting on this one connection, which
+  // keeps the copy current (inside a transaction, from its commit on).
+  // Values over kMaxCachedSetting bytes are read from the file each time.
+  SqlResult<std::optional<std::string>> get_setting_cached(std::string_view key);
   // Prepares `sql`, which must have exactly two parameters, binds a and b as
   // ?1 and ?2, runs it and answers the number of changed rows.
   SqlResult<int64_t> execute(std::string_view sql, std::string_view a, std::string_view b);
@@ -76,6 +95,10 @@ class Database {
 
   SqlResult<void> insert_favorite(const FavoriteRow& row);
   SqlResult<std::vector<FavoriteRow>> list_favorites();
+  // Calls row_fn with each favourite, newest first, as list_favorites reads
+  // them (a value of the wrong type ends the scan with its error); the
+  // texts live until row_fn returns.
+  SqlResult<void> scan_favorites(const std::function<void(const FavoriteView&)>& row_fn);
   SqlResult<void> remove_favorite(std::string_view provider_id, std::string_view external_id);
   // Inserts the favourite, then tries to record its "like" event; a failure
   // of the event is dropped.
@@ -89,18 +112,50 @@ class Database {
 
   Connection& connection() { return conn_; }
 
+  // A statement of a hot path, prepared on first use and kept; the caller
+  // resets it when done (KeptUse does).
+  enum class Kept { settings_read, settings_upsert, favorites_list, count };
+  SqlResult<Statement*> kept(Kept which, std::string_view sql);
+  struct KeptUse {
+    Statement* statement;
+    ~KeptUse() { statement->reset(); }
+  };
+
  private:
   explicit Database(Connection c) : conn_(std::move(c)) {}
   SqlResult<void> begin();
   SqlResult<void> commit();
   void rollback();
+  void remember_setting(std::string_view key, const std::optional<std::string>& value);
+
+  struct TransparentHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  struct SettingsCopy {
+    std::unordered_map<std::string, std::optional<std::string>, TransparentHash, std::equal_to<>>
+        values;
+    // Written by the open transaction; they count from its commit.
+    std::vector<std::pair<std::string, std::string>> pending;
+    bool in_transaction = false;
+  };
+
   Connection conn_;
+  // After conn_: finalised before the connection closes.
+  std::array<std::optional<Statement>, static_cast<size_t>(Kept::count)> kept_;
+  SettingsCopy settings_;
 };
+
+inline constexpr size_t kMaxCachedSetting = 64 * 1024;
+inline constexpr size_t kMaxCachedSettingKeys = 4096;
 
 inline constexpr std::string_view kSettingsRead = "SELECT value FROM settings WHERE key = ?1";
 inline constexpr std::string_view kSettingsUpsert =
     "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
     "excluded.value";
+inline constexpr std::string_view kFavoritesList =
+    "SELECT provider_id, external_id, title, artist, duration_sec, thumbnail_url FROM favorites "
+    "ORDER BY added_at DESC";
 inline constexpr std::string_view kFavoriteDelete =
     "DELETE FROM favorites WHERE provider_id = ?1 AND external_id = ?2";
 inline constexpr std::string_view kFavoriteInsert =

@@ -50,6 +50,14 @@ std::optional<std::string> settings_get(std::string_view key) {
   return std::move(*r);
 }
 
+std::optional<std::string> settings_get_cached(std::string_view key) {
+  auto lib = lock_library();
+  if (!lib) return std::nullopt;
+  auto r = lib->db().get_setting_cached(key);
+  if (!r) return std::nullopt;
+  return std::move(*r);
+}
+
 Status settings_set(std::string_view key, std::string_view value) {
   auto lib = lock_library();
   if (!lib) return std::unexpected(std::move(lib.error()));

@@ -44,6 +44,9 @@ Result<LibraryLock> lock_library();
 // The value of a key, or absent when it was never written, when the library
 // is not open or when the read fails. Never fails.
 std::optional<std::string> settings_get(std::string_view key);
+// The same from the database's in-memory copy after the first read: the
+// get_setting call, which the UI makes for every preference it shows.
+std::optional<std::string> settings_get_cached(std::string_view key);
 // Upserts the key. Fails with "библиотека не открыта" or the database error;
 // on failure the stored value is unchanged.
 Status settings_set(std::string_view key, std::string_view value);

@@ -57,6 +57,16 @@ SqlResult<Statement> Connection::prepare(std::string_view sql) {
   return st;
 }
 
+SqlResult<Statement> Connection::prepare_kept(std::string_view sql) {
+  sqlite3_stmt* s = nullptr;
+  const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                    SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+  Statement st(db_, s);
+  if (rc != SQLITE_OK) return std::unexpected(error_of(db_, rc));
+  if (s == nullptr) return std::unexpected(SqliteError{SQLITE_MISUSE, "empty statement"});
+  return st;
+}
+
 int64_t Connection::changes() const { return sqlite3_changes64(db_); }
 
 SqliteError Connection::last_error() const { return error_of(db_, sqlite3_errcode(db_)); }
@@ -106,12 +116,22 @@ SqlResult<void> Statement::run() {
   }
 }
 
+void Statement::reset() noexcept {
+  if (stmt_ == nullptr) return;
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+}
+
 int Statement::column_type(int i) const { return sqlite3_column_type(stmt_, i); }
 
 std::string Statement::column_text(int i) const {
+  return std::string(column_view(i));
+}
+
+std::string_view Statement::column_view(int i) const {
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
   const int n = sqlite3_column_bytes(stmt_, i);
-  return p ? std::string(p, static_cast<size_t>(n)) : std::string();
+  return p ? std::string_view(p, static_cast<size_t>(n)) : std::string_view();
 }
 
 double Statement::column_double(int i) const { return sqlite3_column_double(stmt_, i); }

@@ -46,6 +46,8 @@ class Connection {
   // Runs a batch of statements without parameters.
   SqlResult<void> exec(const char* sql);
   SqlResult<Statement> prepare(std::string_view sql);
+  // For a statement kept and run many times (SQLite plans its memory so).
+  SqlResult<Statement> prepare_kept(std::string_view sql);
   int64_t changes() const;
   SqliteError last_error() const;
 
@@ -80,9 +82,14 @@ class Statement {
   SqlResult<bool> step();
   // Runs to completion, ignoring rows.
   SqlResult<void> run();
+  // Back to before the first step, with no values bound: a kept statement
+  // is reset after each use, so no read stays open on the connection.
+  void reset() noexcept;
 
   int column_type(int i) const;  // SQLITE_TEXT, SQLITE_NULL, ...
   std::string column_text(int i) const;
+  // The text of column i, valid until the next step or reset.
+  std::string_view column_view(int i) const;
   double column_double(int i) const;
   int64_t column_int(int i) const;
 

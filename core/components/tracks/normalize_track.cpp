@@ -25,19 +25,29 @@ TrackInfoRegistry& registry() {
 }
 constexpr size_t kRegistryLimit = 50'000;
 
-void remember(const RawTrack& raw) {
-  if (raw.title.empty()) return;
+}  // namespace
+
+void remember_track_info(std::string_view source, std::string_view id, std::string_view title,
+                         std::string_view artist) {
+  if (title.empty()) return;
   auto& r = registry();
-  std::lock_guard l(r.mutex);
   std::string key;
-  key.reserve(raw.source.size() + 1 + raw.id.size());
-  key += raw.source;
+  key.reserve(source.size() + 1 + id.size());
+  key += source;
   key += ':';
-  key += raw.id;
+  key += id;
+  std::lock_guard l(r.mutex);
   if (r.map.size() > kRegistryLimit) r.map.clear();
   auto& slot = r.map[std::move(key)];
-  slot.first = raw.title;
-  slot.second = raw.artist ? *raw.artist : std::string();
+  // A listing names the same tracks again and again: copy only what changed.
+  if (slot.first != title) slot.first = title;
+  if (slot.second != artist) slot.second = artist;
+}
+
+namespace {
+
+void remember(const RawTrack& raw) {
+  remember_track_info(raw.source, raw.id, raw.title, raw.artist ? *raw.artist : std::string_view());
 }
 
 char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -53,16 +63,10 @@ std::string rewrite_size(std::string url, std::string_view host) {
 
 // Under an https base one of kArtworkBaseVariables names: the address goes
 // on past the base's end with "/".
-bool under_configured_image_base(std::string_view artwork) {
-  for (const char* name : kArtworkBaseVariables) {
-    const char* value = std::getenv(name);
-    if (!value) continue;
-    std::string_view base(value);
-    while (base.ends_with('/')) base.remove_suffix(1);
-    if (!base.starts_with("https://") || base.size() <= 8) continue;
+bool under_image_base(std::string_view artwork, const ImageBases& bases) {
+  for (std::string_view base : bases.https)
     if (artwork.size() > base.size() && artwork.starts_with(base) && artwork[base.size()] == '/')
       return true;
-  }
   return false;
 }
 
@@ -97,11 +101,20 @@ std::string hex_bytes(std::string_view text) {
 }
 
 std::string stream_url(std::string_view source, std::string_view id) {
-  if (source == "local") return std::string(id);
+  std::string out;
+  stream_url_into(out, source, id);
+  return out;
+}
+
+void stream_url_into(std::string& out, std::string_view source, std::string_view id) {
+  out.clear();
+  if (source == "local") {
+    out.assign(id);
+    return;
+  }
   const std::string& token = proxy_token();
   char port[8];
   const int port_len = std::snprintf(port, sizeof port, "%u", static_cast<unsigned>(proxy_port()));
-  std::string out;
   out.reserve(24 + 5 + token.size() + 2 * (source.size() + id.size()) + 2);
   out += "http://127.0.0.1:";
   out.append(port, static_cast<size_t>(port_len));
@@ -111,7 +124,6 @@ std::string stream_url(std::string_view source, std::string_view id) {
   append_hex(out, source);
   out += '/';
   append_hex(out, id);
-  return out;
 }
 
 std::optional<std::string> url_host(std::string_view link) {
@@ -126,11 +138,30 @@ std::optional<std::string> url_host(std::string_view link) {
   return out;
 }
 
+ImageBases configured_image_bases() {
+  ImageBases out;
+  for (const char* name : kArtworkBaseVariables) {
+    const char* value = std::getenv(name);
+    if (!value) continue;
+    std::string_view base(value);
+    while (base.ends_with('/')) base.remove_suffix(1);
+    if (!base.starts_with("https://") || base.size() <= 8) continue;
+    out.https.emplace_back(base);
+  }
+  return out;
+}
+
 std::optional<std::string> accepted_artwork(std::string_view source, std::string_view artwork) {
+  if (artwork.empty()) return std::nullopt;
+  return accepted_artwork(source, artwork, configured_image_bases());
+}
+
+std::optional<std::string> accepted_artwork(std::string_view source, std::string_view artwork,
+                                            const ImageBases& bases) {
   if (artwork.empty()) return std::nullopt;
   // Covers of local files are files the core wrote beside them.
   if (source == "local" && artwork.starts_with("file://")) return std::string(artwork);
-  if (under_configured_image_base(artwork)) return std::string(artwork);
+  if (under_image_base(artwork, bases)) return std::string(artwork);
   auto host = url_host(artwork);
   if (!host) return std::nullopt;
   for (std::string_view d : kArtworkDomains)

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "contract/track.h"
 #include "core/components/shared/outside_address.h"
@@ -42,6 +43,8 @@ uint16_t set_proxy_port(uint16_t port);
 // and TOKEN is the process's proxy token. A "local" track's url is its id, the
 // file path. Port 0 while the proxy has not started.
 std::string stream_url(std::string_view source, std::string_view id);
+// The same into `out` (replacing what it held), for a caller that makes many.
+void stream_url_into(std::string& out, std::string_view source, std::string_view id);
 // Lower-case hex of the bytes of `text`, two digits per byte.
 std::string hex_bytes(std::string_view text);
 
@@ -52,10 +55,22 @@ std::optional<std::string> url_host(std::string_view link);
 // allowed image host over https nor under an https image base that the
 // environment gives a provider (kArtworkBaseVariables, read at each call).
 std::optional<std::string> accepted_artwork(std::string_view source, std::string_view artwork);
+// The https image bases the environment gives now (kArtworkBaseVariables).
+struct ImageBases {
+  std::vector<std::string> https;  // without a trailing "/"
+};
+ImageBases configured_image_bases();
+// accepted_artwork with the bases read once, for a caller that checks many.
+std::optional<std::string> accepted_artwork(std::string_view source, std::string_view artwork,
+                                            const ImageBases& bases);
 // Drops characters below U+0020 and U+007F..U+009F, keeps at most the first
 // 200 remaining characters. Invalid UTF-8 bytes are dropped too.
 std::string clean_text_field(std::string_view text);
 
+// What normalize_track remembers of a track (nothing for an empty title),
+// for a caller that turns rows into tracks itself.
+void remember_track_info(std::string_view source, std::string_view id, std::string_view title,
+                         std::string_view artist);
 // The title and artist normalize_track last saw for "source:id", if any.
 std::optional<std::pair<std::string, std::string>> remembered_track_info(std::string_view key);
 

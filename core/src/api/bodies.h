@@ -15,6 +15,7 @@
 // and win_audio_stub_status (the idle status).
 
 #include "contract/api_table.h"
+#include "contract/wire.h"
 #include "core/components/shared/error.h"
 
 namespace zevo::core::api {
@@ -22,6 +23,12 @@ namespace zevo::core::api {
 #define ZEVO_API_BODY_DECL(id, name, camel, mode, fallible, R, params) Result<R> name params;
 ZEVO_API_TABLE(ZEVO_API_BODY_DECL)
 #undef ZEVO_API_BODY_DECL
+
+// favorite_tracks' list in its wire form, appended to `out` only when the
+// whole list was read: the bridge answers the call with it, so the rows go
+// straight into the reply without a list of tracks in between. The weak
+// stand-in encodes favorite_tracks().
+Status favorite_tracks_into(wire::HeapWriter& out);
 
 // The error text of a body that is not built yet.
 inline constexpr const char* kNotImplemented = "не реализовано";

@@ -39,4 +39,11 @@ ZEVO_API_TABLE(ZEVO_API_WEAK_BODY)
 
 Result<Text> greet(Text name) { return "Hello, " + name + "!"; }
 
+__attribute__((weak)) Status favorite_tracks_into(wire::HeapWriter& out) {
+  auto tracks = favorite_tracks();
+  if (!tracks) return std::unexpected(std::move(tracks.error()));
+  wire::encode(out, *tracks);
+  return {};
+}
+
 }  // namespace zevo::core::api

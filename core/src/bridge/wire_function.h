@@ -53,7 +53,17 @@ ArgTuple<Id> decode_arguments(const uint8_t* data, size_t length) {
 // Runs the body and encodes its outcome into a reply buffer.
 template <int Id>
 void run_body(ArgTuple<Id>&& args, wire::HeapWriter& out) {
-  encode_outcome(out, std::apply(Body<Id>::fn, std::move(args)));
+  if constexpr (ApiRow<Id>::name == "favorite_tracks") {
+    // Thousands of tracks: written from the rows into the reply directly.
+    (void)args;
+    out.put_u8(kReplyValue);
+    if (auto listed = api::favorite_tracks_into(out); !listed) {
+      out.clear();
+      encode_outcome(out, Result<void>(std::move(listed)));
+    }
+  } else {
+    encode_outcome(out, std::apply(Body<Id>::fn, std::move(args)));
+  }
 }
 
 // The argument buffer of one call, freed exactly once.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "contract/track.h"
+#include "contract/wire.h"
 #include "core/components/db/library.h"
 
 namespace zevo::core::lists {
@@ -15,6 +16,9 @@ inline constexpr std::string_view kFavOrderKey = "fav_order_v1";
 // Unordered favourites first (newest first), then those the order names, in
 // its order. Both reads under one hold of the lock.
 Result<std::vector<Track>> list_favorite_tracks();
+// The same list in its wire form, appended to `out` only when whole: the
+// rows are encoded as they are read, under the same one hold of the lock.
+Status write_favorite_tracks(wire::HeapWriter& out);
 // Adds the tracks not liked yet, under one hold of the lock; the first failing
 // insert ends the call, earlier ones stay.
 Status add_favorites(const std::vector<Track>& tracks);

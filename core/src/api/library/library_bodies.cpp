@@ -18,11 +18,16 @@ namespace L = zevo::core::lists;
 
 // ---- settings and favourites
 
-Result<OptText> get_setting(Text key) { return db::settings_get(key); }
+Result<OptText> get_setting(Text key) {
+  return db::settings_get_cached(key);
+}
 
 Result<void> set_setting(Text key, Text value) { return db::settings_set(key, value); }
 
 Result<TrackList> favorite_tracks() { return L::list_favorite_tracks(); }
+Status favorite_tracks_into(wire::HeapWriter& out) {
+  return L::write_favorite_tracks(out);
+}
 
 Result<bool> is_favorite(Text provider, Text id) {
   auto lib = db::lock_library();
