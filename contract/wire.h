@@ -247,6 +247,10 @@ class HeapWriter {
   const uint8_t* data() const { return data_; }
   // Empty again, keeping the room.
   void clear() { size_ = 0; }
+  // Room for `n` more bytes at once.
+  void reserve(size_t n) {
+    if (size_ + n > capacity_) grow(size_ + n);
+  }
 
   // Gives up the buffer (free() it); the writer is empty afterwards.
   uint8_t* release() {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/support/rounds.h"
@@ -130,8 +131,13 @@ double add_to_playlist_ms() {
 
 }  // namespace
 
-int main() {
+// `bench_library profile` only lists the favourites, for a profiler.
+int main(int argc, char** argv) {
   Library library;
+  if (argc > 1 && std::string_view(argv[1]) == "profile") {
+    for (int i = 0; i < 100; ++i) (void)list_favourites_ms();
+    return 0;
+  }
   (void)api::set_setting("ui_lang", "ru");
   sqlite3_stmt* plain = nullptr;
   {

@@ -15,15 +15,22 @@ namespace {
 // with "empty".
 std::atomic<uint32_t> g_port{0};
 
+constexpr size_t kRegistryLimit = 50'000;
+
 struct TrackInfoRegistry {
   std::mutex mutex;  // guards map
   std::unordered_map<std::string, std::pair<std::string, std::string>> map;
 };
 TrackInfoRegistry& registry() {
-  static auto* r = new TrackInfoRegistry;  // lives for the process
+  // Lives for the process; its buckets are made for the most it holds, so
+  // a listing of thousands of tracks never walks long chains.
+  static auto* r = [] {
+    auto* made = new TrackInfoRegistry;
+    made->map.reserve(kRegistryLimit);
+    return made;
+  }();
   return *r;
 }
-constexpr size_t kRegistryLimit = 50'000;
 
 }  // namespace
 

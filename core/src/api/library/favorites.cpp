@@ -19,8 +19,10 @@ class FavoriteOrder {
  public:
   explicit FavoriteOrder(std::string text) : text_(std::move(text)) {
     // The map's views point into text_: the order is never moved or copied.
+    const auto lines = split_lines(text_);
+    position_.reserve(lines.size());
     size_t i = 0;
-    for (std::string_view line : split_lines(text_)) position_.insert_or_assign(line, i++);
+    for (std::string_view line : lines) position_.insert_or_assign(line, i++);
   }
   FavoriteOrder(const FavoriteOrder&) = delete;
   FavoriteOrder& operator=(const FavoriteOrder&) = delete;
@@ -92,7 +94,7 @@ Status write_favorite_tracks(wire::HeapWriter& out) {
   // Each row is encoded as the Track favorite_row_to_track makes of it,
   // into `rows`; the user's order then picks the pieces.
   const ImageBases bases = configured_image_bases();
-  wire::HeapWriter rows(64 * 1024);
+  wire::HeapWriter rows(1024 * 1024);
   std::vector<std::pair<size_t, size_t>> pieces;  // offset and size in rows
   std::optional<FavoriteOrder> order;
   {
@@ -121,6 +123,7 @@ Status write_favorite_tracks(wire::HeapWriter& out) {
     if (!scanned) return std::unexpected(db::to_boxed(scanned.error()));
   }
   if (pieces.size() > INT32_MAX) return fail("the favourites are too many for one answer");
+  out.reserve(sizeof(int32_t) + rows.size());
   wire::encode(out, static_cast<int32_t>(pieces.size()));
   for (size_t i : order->shown()) out.put(rows.data() + pieces[i].first, pieces[i].second);
   return {};
