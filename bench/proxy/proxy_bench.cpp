@@ -2,10 +2,15 @@
 // nginx serving the same file from the same disk in the same run; and a
 // search fan-out over three scripted providers of 50, 100 and 200 ms.
 //
-// Prints medians and the ratios: throughput proxy / nginx (goal >= 0.8),
-// the proxy's time to first byte (goal < 2 ms), fan-out minus the slowest
-// provider (goal <= 10 ms).
+// The two servers are fetched interleaved (proxy, nginx, proxy, nginx ...),
+// each fetch on a new connection, and the goals are judged on medians: the
+// round-by-round throughput ratio proxy / nginx (goal >= 1.0), the proxy's
+// time to first byte (goal < 0.4 ms), fan-out minus the slowest provider
+// (goal <= 10 ms).
+//
+//   bench_proxy [rounds]     (default 121: a fetch takes some 20 ms)
 #include <arpa/inet.h>
+#include <fmt/core.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
@@ -16,12 +21,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include <fmt/core.h>
-
+#include "bench/support/rounds.h"
 #include "core/components/proxy/audio_store.h"
 #include "core/components/proxy/stream_proxy.h"
 #include "core/components/shared/proxy_token.h"
@@ -56,7 +61,8 @@ Fetch fetch(uint16_t port, const std::string& path) {
     ::close(fd);
     return f;
   }
-  std::string req = fmt::format("GET {} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", path);
+  std::string req =
+      fmt::format("GET {} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", path);
   auto start = Clock::now();
   (void)::send(fd, req.data(), req.size(), 0);
   std::vector<char> buf(1 << 20);
@@ -87,19 +93,14 @@ uint16_t free_port() {
   return ntohs(addr.sin_port);
 }
 
-double best(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // nginx in the foreground on 127.0.0.1:port, serving `root`; its pid.
 pid_t start_nginx(const fs::path& dir, const fs::path& root, uint16_t port) {
   auto conf = dir / "nginx.conf";
   std::ofstream(conf) << fmt::format(
-      "{3}worker_processes 1;\nerror_log {0}/error.log;\npid {0}/nginx.pid;\nevents {{ worker_connections 64; }}\n"
-      "http {{\n  access_log off;\n  sendfile on;\n  tcp_nopush on;\n  types {{ audio/mpeg audio; }}\n"
+      "{3}worker_processes 1;\nerror_log {0}/error.log;\npid {0}/nginx.pid;\nevents {{ "
+      "worker_connections 64; }}\n"
+      "http {{\n  access_log off;\n  sendfile on;\n  tcp_nopush on;\n  types {{ audio/mpeg audio; "
+      "}}\n"
       "  client_body_temp_path {0}/body; proxy_temp_path {0}/proxy; fastcgi_temp_path {0}/fcgi;\n"
       "  uwsgi_temp_path {0}/uwsgi; scgi_temp_path {0}/scgi;\n"
       "  server {{ listen 127.0.0.1:{1}; root {2}; }}\n}}\n",
@@ -117,7 +118,7 @@ pid_t start_nginx(const fs::path& dir, const fs::path& root, uint16_t port) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace zevo;
   test::TempDir dir;
   auto offline = dir / "app/offline";
@@ -146,39 +147,39 @@ int main() {
   std::string nginx_path = "/" + cached.filename().string();
   for (int i = 0; i < 200 && fetch(nginx_port, nginx_path).bytes == 0; ++i) ::usleep(10000);
 
-  constexpr int kRuns = 25;
-  std::vector<double> p_mbps, n_mbps, p_ttfb, n_ttfb;
-  fetch(proxy, proxy_path);  // warm the page cache and both servers
+  fetch(proxy, proxy_path);  // the page cache and both servers warm
   fetch(nginx_port, nginx_path);
-  for (int i = 0; i < kRuns; ++i) {
-    auto p = fetch(proxy, proxy_path);
-    auto n = fetch(nginx_port, nginx_path);
-    if (p.bytes < size || n.bytes < size) {
-      std::fprintf(stderr, "short answer: proxy %llu, nginx %llu of %llu bytes\n",
-                   static_cast<unsigned long long>(p.bytes), static_cast<unsigned long long>(n.bytes),
-                   static_cast<unsigned long long>(size));
-      ::kill(nginx, SIGTERM);
-      ::waitpid(nginx, nullptr, 0);
-      return 1;
-    }
-    p_mbps.push_back(p.bytes / 1e6 / (p.total_ms / 1e3));
-    n_mbps.push_back(n.bytes / 1e6 / (n.total_ms / 1e3));
-    p_ttfb.push_back(p.ttfb_ms);
-    n_ttfb.push_back(n.ttfb_ms);
-  }
+  bool short_answer = false;
+  auto server = [&](uint16_t port, const std::string& path) {
+    return [&, port, path] {
+      auto f = fetch(port, path);
+      if (f.bytes < size) {
+        std::fprintf(stderr, "short answer from port %u: %llu of %llu bytes\n", port,
+                     static_cast<unsigned long long>(f.bytes),
+                     static_cast<unsigned long long>(size));
+        short_answer = true;
+      }
+      return bench::Sample{{"MB/s", f.bytes / 1e6 / (f.total_ms / 1e3)},
+                           {"first byte ms", f.ttfb_ms}};
+    };
+  };
+  bench::RoundsOptions many;
+  many.rounds = argc > 1 ? std::atoi(argv[1]) : 121;
+  bench::Rounds r({{"proxy", server(proxy, proxy_path)}, {"nginx", server(nginx_port, nginx_path)}},
+                  many);
   ::kill(nginx, SIGTERM);
   ::waitpid(nginx, nullptr, 0);
+  if (short_answer) return 1;
 
-  // The machine is shared: the best run of each server shows what it can do,
-  // the median what a busy machine gives; both are printed, the goal is
-  // judged on the best runs.
-  double ratio = best(p_mbps) / best(n_mbps);
-  std::printf("50 MB cached track over loopback, %d interleaved runs each (best / median)\n", kRuns);
-  std::printf("  proxy  %6.0f / %6.0f MB/s  first byte %.3f ms\n", best(p_mbps), median(p_mbps), median(p_ttfb));
-  std::printf("  nginx  %6.0f / %6.0f MB/s  first byte %.3f ms\n", best(n_mbps), median(n_mbps), median(n_ttfb));
-  std::printf("  throughput ratio proxy/nginx %.2f best, %.2f median (goal >= 0.80)%s\n", ratio,
-              median(p_mbps) / median(n_mbps), ratio >= 0.8 ? "" : "  MISSED");
-  std::printf("  proxy first byte %.3f ms (goal < 2 ms)%s\n", median(p_ttfb), median(p_ttfb) < 2 ? "" : "  MISSED");
+  std::printf("50 MB cached track over loopback, a new connection per fetch\n");
+  r.print();
+  r.printRatio("proxy", "nginx", "MB/s");
+  r.printRatio("proxy", "nginx", "first byte ms");
+  bool ok = bench::judge("proxy >= 1.0x nginx throughput (median ratio)",
+                         r.ratio("proxy", "nginx", "MB/s").median >= 1.0);
+  ok = bench::judge("proxy first byte < 0.4 ms (median)",
+                    r.spread("proxy", "first byte ms").median < 0.4) &&
+       ok;
 
   // Search fan-out.
   auto a = std::make_shared<test::FakeProvider>("soundcloud");
@@ -190,18 +191,23 @@ int main() {
   b->set_latency("search", std::chrono::milliseconds(100));
   c->set_latency("search", std::chrono::milliseconds(200));
   core::install_providers({a, b, c});
-  std::vector<double> over;
-  for (int i = 0; i < 7; ++i) {
-    auto start = Clock::now();
-    auto r = core::search_tracks("all", "q");
-    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    if (!r || r->size() != 3) {
-      std::fprintf(stderr, "fan-out search failed\n");
-      return 1;
-    }
-    over.push_back(ms - 200.0);
+  bool search_failed = false;
+  bench::Rounds fan({{"fan-out", [&] {
+                        auto start = Clock::now();
+                        auto found = core::search_tracks("all", "q");
+                        double ms =
+                            std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                        if (!found || found->size() != 3) search_failed = true;
+                        return bench::Sample{{"ms over 200", ms - 200.0}};
+                      }}});
+  if (search_failed) {
+    std::fprintf(stderr, "fan-out search failed\n");
+    return 1;
   }
-  std::printf("search fan-out over 50/100/200 ms providers: slowest + %.2f ms (goal <= 10 ms)%s\n", median(over),
-              median(over) <= 10 ? "" : "  MISSED");
-  return 0;
+  std::printf("\nsearch fan-out over 50/100/200 ms providers: time past the slowest\n");
+  fan.print();
+  ok = bench::judge("fan-out <= slowest + 10 ms (median)",
+                    fan.spread("fan-out", "ms over 200").median <= 10) &&
+       ok;
+  return ok ? 0 : 2;
 }
