@@ -128,6 +128,19 @@ void ProxyConnection::read_request() {
   parser_.emplace();
   parser_->header_limit(16 * 1024);
   waiting_.store(true);
+  if (first_request_) {
+    // A new connection's request is in the socket already as a rule: read
+    // and answered on this thread at once, it does not wait for the
+    // asynchronous read's completion to reach another worker. Only the
+    // first request is taken so, so that a client pipelining requests never
+    // nests one answer inside another.
+    boost::beast::error_code ec;
+    stream_.socket().non_blocking(true, ec);
+    if (!ec) {
+      http::read(stream_.socket(), buffer_, *parser_, ec);
+      if (ec != net::error::would_block) return on_request(ec);
+    }
+  }
   stream_.expires_after(first_request_ ? std::chrono::seconds(kHeadTimeout) : kIdleTimeout);
   http::async_read(
       stream_, buffer_, *parser_,

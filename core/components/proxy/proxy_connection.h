@@ -90,6 +90,7 @@ class ProxyConnection : public std::enable_shared_from_this<ProxyConnection> {
   void serve_loudness();
   void serve_file(const std::filesystem::path& path);
   void send_file_body();
+  void set_cork(bool on);
   void arm_stall_check();
   void serve_upstream();
   void start_stream();

@@ -1,12 +1,15 @@
 // The stream proxy against a scripted provider and a loopback upstream:
 // whole and ranged answers, tokens, prewarm and loudness, the cache fill and
 // its limit, offline files, upstream failures, many clients at once.
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <utime.h>
-
+#include <arpa/inet.h>
 #include <fmt/core.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
 
 #include <fstream>
 #include <thread>
@@ -35,7 +38,8 @@ bool wait_for(const std::function<bool()>& pred, std::chrono::milliseconds limit
 std::vector<std::string> cache_entries() {
   std::vector<std::string> out;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(ProxyEnv::get().cache(), ec)) out.push_back(e.path().filename());
+  for (const auto& e : fs::directory_iterator(ProxyEnv::get().cache(), ec))
+    out.push_back(e.path().filename());
   return out;
 }
 
@@ -72,13 +76,13 @@ TEST_F(StreamProxy, WholeGetFetchesUpstreamInMebibytePiecesAndFillsTheCache) {
   std::vector<std::string> ranges;
   for (const auto& r : env.upstream.requests())
     if (r.path == "/audio/whole") ranges.push_back(r.header("Range").value_or("none"));
-  EXPECT_EQ(ranges, (std::vector<std::string>{"bytes=0-1048575", "bytes=1048576-2097151", "bytes=2097152-3145727",
-                                              "bytes=3145728-3158072"}));
+  EXPECT_EQ(ranges, (std::vector<std::string>{"bytes=0-1048575", "bytes=1048576-2097151",
+                                              "bytes=2097152-3145727", "bytes=3145728-3158072"}));
 
   auto cached = cache_path("soundcloud", "whole");
   ASSERT_TRUE(wait_for([&] { return fs::exists(*cached); }));
   EXPECT_TRUE(read_file(*cached) == body);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(cached->c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -234,12 +238,14 @@ TEST_F(StreamProxy, UpstreamDroppedMidStreamLeavesNoCacheFileAndTheClientSeesAnE
   ASSERT_FALSE(res);
   EXPECT_TRUE(res.error().head_received);
   std::this_thread::sleep_for(200ms);
-  for (const auto& name : cache_entries()) EXPECT_FALSE(name.starts_with(hex_bytes("soundcloud:drop"))) << name;
+  for (const auto& name : cache_entries())
+    EXPECT_FALSE(name.starts_with(hex_bytes("soundcloud:drop"))) << name;
 }
 
 TEST_F(StreamProxy, UpstreamOrResolutionFailureBeforeTheHeadIs502) {
   env.upstream.route("GET", "/audio/broken", test::Reply::status_only(500));
-  env.soundcloud->set_stream("broken", test::FakeProvider::ranged(env.upstream.url("/audio/broken")));
+  env.soundcloud->set_stream("broken",
+                             test::FakeProvider::ranged(env.upstream.url("/audio/broken")));
   auto res = get(env.url("broken"));
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 502);
@@ -263,6 +269,68 @@ TEST_F(StreamProxy, OfflineDownloadIsServedWithoutTheNetwork) {
   EXPECT_EQ(std::find(resolved.begin(), resolved.end(), "offline1"), resolved.end());
 }
 
+// The answers on one raw connection until the proxy closes it, split by
+// their Content-Length: status line and body of each.
+std::vector<std::pair<std::string, std::string>> answers_until_close(int s) {
+  std::string all;
+  char buf[65536];
+  for (;;) {
+    pollfd p{s, POLLIN, 0};
+    if (::poll(&p, 1, 3000) != 1) break;
+    ssize_t n = ::recv(s, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    all.append(buf, static_cast<size_t>(n));
+  }
+  std::vector<std::pair<std::string, std::string>> out;
+  size_t at = 0;
+  while (at < all.size()) {
+    size_t end = all.find("\r\n\r\n", at);
+    if (end == std::string::npos) break;
+    std::string head = all.substr(at, end - at);
+    size_t cl = head.find("Content-Length: ");
+    size_t length = cl == std::string::npos ? 0 : std::stoul(head.substr(cl + 16));
+    out.emplace_back(head.substr(0, head.find("\r\n")), all.substr(end + 4, length));
+    at = end + 4 + length;
+  }
+  return out;
+}
+
+TEST_F(StreamProxy, AHeadInPiecesAndTheRequestsPipelinedAfterItAreEachAnsweredWhole) {
+  const std::string body = pattern(200000, 29);
+  write_file(*download_file_path("soundcloud", "pieces"), body);
+  const std::string url = env.url("pieces");
+  const std::string path = url.substr(url.find("/t/"));
+  const auto port = static_cast<uint16_t>(std::stoi(url.substr(url.rfind(':') + 1)));
+  int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  auto put = [&](const std::string& data) {
+    ASSERT_EQ(::send(s, data.data(), data.size(), MSG_NOSIGNAL), static_cast<ssize_t>(data.size()));
+  };
+  // The first head arrives in three pieces; two more requests follow it in
+  // one write, the last one closing the connection.
+  put("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+  std::this_thread::sleep_for(50ms);
+  put("Range: bytes=5-");
+  std::this_thread::sleep_for(50ms);
+  put("9\r\n\r\n");
+  std::this_thread::sleep_for(50ms);
+  put("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nRange: bytes=0-3\r\n\r\n" + "GET " + path +
+      " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+  auto got = answers_until_close(s);
+  ::close(s);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].first, "HTTP/1.1 206 Partial Content");
+  EXPECT_EQ(got[0].second, body.substr(5, 5));
+  EXPECT_EQ(got[1].first, "HTTP/1.1 206 Partial Content");
+  EXPECT_EQ(got[1].second, body.substr(0, 4));
+  EXPECT_EQ(got[2].first, "HTTP/1.1 200 OK");
+  EXPECT_TRUE(got[2].second == body);
+}
+
 TEST_F(StreamProxy, HeadAnswersTheHeadOnly) {
   env.add_track("head", pattern(3000));
   HttpRequest req;
@@ -278,11 +346,15 @@ TEST_F(StreamProxy, HeadAnswersTheHeadOnly) {
 TEST_F(StreamProxy, ExpiredUpstreamAddressIsResolvedOnceMore) {
   const std::string body = pattern(2000, 17);
   env.upstream.route("GET", "/audio/expired-old", test::Reply::status_only(403));
-  env.upstream.route("GET", "/audio/expired-new", test::Reply::bytes(body, "audio/mpeg").with_ranges());
-  env.soundcloud->set_stream("expired", test::FakeProvider::ranged(env.upstream.url("/audio/expired-old")));
-  stream_resolution_cache().insert("soundcloud:expired", std::make_shared<const ResolvedStream>(
-                                                             test::FakeProvider::ranged(env.upstream.url("/audio/expired-old"))));
-  env.soundcloud->set_stream("expired", test::FakeProvider::ranged(env.upstream.url("/audio/expired-new")));
+  env.upstream.route("GET", "/audio/expired-new",
+                     test::Reply::bytes(body, "audio/mpeg").with_ranges());
+  env.soundcloud->set_stream("expired",
+                             test::FakeProvider::ranged(env.upstream.url("/audio/expired-old")));
+  stream_resolution_cache().insert(
+      "soundcloud:expired", std::make_shared<const ResolvedStream>(test::FakeProvider::ranged(
+                                env.upstream.url("/audio/expired-old"))));
+  env.soundcloud->set_stream("expired",
+                             test::FakeProvider::ranged(env.upstream.url("/audio/expired-new")));
   auto res = get(env.url("expired"));
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
@@ -342,7 +414,9 @@ TEST_F(StreamProxy, CompletedFillTrimsTheCacheOldestFirst) {
   auto old2 = dir / track_file_name("soundcloud", "old2");
   write_file(old1, pattern(600 << 10, 1));
   write_file(old2, pattern(600 << 10, 2));
-  struct utimbuf t1{1000, 1000}, t2{2000, 2000};
+  struct utimbuf t1 {
+    1000, 1000
+  }, t2{2000, 2000};
   ::utime(old1.c_str(), &t1);
   ::utime(old2.c_str(), &t2);
   set_audio_cache_limit_bytes(1 << 20);
@@ -353,7 +427,8 @@ TEST_F(StreamProxy, CompletedFillTrimsTheCacheOldestFirst) {
   env.add_track("fresh", pattern(600 << 10, 3));
   ASSERT_TRUE(get(env.url("fresh")));
   auto fresh = cache_path("soundcloud", "fresh");
-  ASSERT_TRUE(wait_for([&] { return fs::exists(*fresh) && !fs::exists(old1) && !fs::exists(old2); }));
+  ASSERT_TRUE(
+      wait_for([&] { return fs::exists(*fresh) && !fs::exists(old1) && !fs::exists(old2); }));
 }
 
 TEST_F(StreamProxy, StreamsWrittenByTheProviderAreServedWholeAndInRanges) {
@@ -361,7 +436,8 @@ TEST_F(StreamProxy, StreamsWrittenByTheProviderAreServedWholeAndInRanges) {
   ResolvedStream custom;
   custom.kind = ResolvedStream::Kind::Custom;
   custom.content_type = "audio/mp4";
-  custom.write_to = [body](const std::function<bool(std::string_view)>& sink) -> ProviderResult<void> {
+  custom.write_to =
+      [body](const std::function<bool(std::string_view)>& sink) -> ProviderResult<void> {
     for (size_t at = 0; at < body.size(); at += 70000)
       if (!sink(std::string_view(body).substr(at, 70000))) break;
     return {};
@@ -393,7 +469,8 @@ TEST_F(StreamProxy, StreamsWrittenByTheProviderAreServedWholeAndInRanges) {
 TEST_F(StreamProxy, LoopbackTrafficBypassesTheEnvironmentsProxy) {
   env.add_track("envproxy", pattern(2000, 29));
   test::EnvGuard a("http_proxy", "http://127.0.0.1:9"), b("HTTP_PROXY", "http://127.0.0.1:9"),
-      c("all_proxy", "http://127.0.0.1:9"), d("no_proxy", std::nullopt), e("NO_PROXY", std::nullopt);
+      c("all_proxy", "http://127.0.0.1:9"), d("no_proxy", std::nullopt),
+      e("NO_PROXY", std::nullopt);
   auto res = get(env.url("envproxy"));
   ASSERT_TRUE(res) << res.error().text;
   EXPECT_EQ(res->status, 200);
