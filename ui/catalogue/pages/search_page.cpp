@@ -22,6 +22,7 @@
 #include "ui/common/motion/segmented_tabs.h"
 #include "ui/common/motion/staggered_entrance.h"
 #include "ui/common/tracks/track_menu.h"
+#include "ui/library/cover_tile.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/shell_revisions.h"
 
@@ -85,8 +86,13 @@ class SearchPageState : public kit::State<SearchPageView> {
     const std::string q = trimText(nav ? nav->searchQuery : "");
     const int counter = view().inputs.submitSerial;
     if (q == lastQuery_ && counter == lastCounter_) return;
+    // The shell's field sets the query (heard at once) and then raises the
+    // serial, which arrives with the shell's rebuild before this page builds
+    // again: both are one submission.
+    const bool sameSubmission = queryHeard_ && q == lastQuery_;
     lastQuery_ = q;
     lastCounter_ = counter;
+    if (sameSubmission) return;
     if (!q.empty()) {
       submit(q);
     } else {
@@ -104,6 +110,7 @@ class SearchPageState : public kit::State<SearchPageView> {
   }
 
   ViewPtr build(kit::BuildContext& ctx) override {
+    queryHeard_ = false;
     const CataloguePalette p = cataloguePaletteOf(ctx);
     const std::string q = trimText(view().inputs.nav ? view().inputs.nav->searchQuery : "");
     kit::Children body{header(p)};
@@ -137,6 +144,7 @@ class SearchPageState : public kit::State<SearchPageView> {
     lastQuery_ = q;
     if (!q.empty()) {
       submit(q);
+      queryHeard_ = true;
     } else {
       setState([this] { clearResults(); });
       loadRecent();
@@ -432,7 +440,8 @@ class SearchPageState : public kit::State<SearchPageView> {
     }
     const auto exact = exactArtistOf(list, q);
     if (lyric_.done && lyric_.value) out.push_back(lyricCard(p, *lyric_.value));
-    if (ViewPtr card = artistCard(p, exact, nav)) out.push_back(card);
+    if (ViewPtr card = artistCard(exact, nav)) out.push_back(card);
+    if (!list.empty()) out.push_back(bestTrackCard(list.front()));
     if (list.empty()) {
       out.push_back(kit::padding(kit::EdgeInsets::symmetric(0, 40),
                                  kit::center(kit::text(i18n::translate("Ничего не найдено"),
@@ -446,18 +455,18 @@ class SearchPageState : public kit::State<SearchPageView> {
     for (ViewPtr& row : pageTrackRows(rowContext(true), list)) out.push_back(std::move(row));
   }
 
-  ViewPtr artistCard(const CataloguePalette& p,
-                     const std::optional<std::pair<std::string, std::string>>& exact,
+  // The best artist as a wide cover tile: the match's avatar and follower
+  // count with a play button for its tracks, else the exact artist of the
+  // first result with a chevron; a tap opens the artist.
+  ViewPtr artistCard(const std::optional<std::pair<std::string, std::string>>& exact,
                      DesktopNavState* nav) {
-    MediaCardOptions o;
-    o.circle = true;
-    o.placeholderIcon = "person";
-    o.palette = {p.card,    p.cardHover, p.onSurface,  p.onSurfaceVariant,
-                 p.primary, p.onPrimary, p.placeholder};
+    CoverTileOptions o;
+    o.circular = true;
+    o.icon = "person";
     if (artist_.done && artist_.value) {
       const ArtistMatch& m = *artist_.value;
       o.title = m.info.name;
-      o.imageUrl = m.info.avatar_url;
+      o.artwork = m.info.avatar_url;
       o.subtitle = artistCardSubtitle(m.provider, m.info.subtitle);
       const std::vector<core::Track>& tracks = m.info.tracks;
       int playingIndex = -1;
@@ -467,9 +476,9 @@ class SearchPageState : public kit::State<SearchPageView> {
           break;
         }
       }
-      o.playing = playingIndex >= 0 && follower_->marks.playing;
+      o.active = playingIndex >= 0 && follower_->marks.playing;
       if (!tracks.empty()) {
-        o.playLabel = i18n::translate("Слушать");
+        o.playTooltip = i18n::translate("Слушать");
         PageSources* sources = sources_;
         auto follower = follower_;
         o.onPlay = [sources, follower, tracks, playingIndex] {
@@ -494,7 +503,17 @@ class SearchPageState : public kit::State<SearchPageView> {
     } else {
       return nullptr;
     }
-    return kit::padding(kit::EdgeInsets::only(0, 0, 0, 14), entering(1, mediaCard(std::move(o))));
+    return kit::padding(
+        kit::EdgeInsets::only(0, 0, 0, 14),
+        entering(1, kit::keyed(kit::Key("search_best_artist"), coverTile(std::move(o)))));
+  }
+
+  // The first result as the best track: it plays alone, pauses and resumes,
+  // and pulses while it plays.
+  static ViewPtr bestTrackCard(const core::Track& best) {
+    return kit::padding(
+        kit::EdgeInsets::only(0, 0, 0, 14),
+        entering(1, kit::keyed(kit::Key("search_best_track"), trackCoverTile(best))));
   }
 
   // The song found by a lyric line: its tap and play button play it alone,
@@ -616,6 +635,8 @@ class SearchPageState : public kit::State<SearchPageView> {
   Pending<std::optional<ArtistMatch>> artist_;
   Pending<std::optional<std::pair<core::Track, std::string>>> lyric_;
   bool lyricAsked_ = false;
+  // The navigation state's query started a search since the last build.
+  bool queryHeard_ = false;
   // The submission whose result rows enter, and until when.
   int entranceSubmission_ = -1;
   std::optional<kit::Duration> entranceUntil_;

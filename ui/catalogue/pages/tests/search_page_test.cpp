@@ -170,7 +170,10 @@ TEST(SearchPage, ArtistCardFromTheLookupWithFollowers) {
   h.render();
   h.submit("molchat doma");
   EXPECT_TRUE(h.shows("Исполнитель · YouTube Music · 1,2 тыс. подписчиков"));
-  EXPECT_TRUE(h.shows("Слушать"));
+  // The artist's tile has the page's first play button: it plays the artist.
+  ASSERT_TRUE(h.tap("play_arrow"));
+  ASSERT_EQ(h.fake.player.calls, (std::vector<std::string>{"queue 0"}));
+  EXPECT_EQ(h.fake.player.queues[0][0].id, "7");
   EXPECT_EQ(h.fake.count("artist youtube|molchat doma"), 1);
   EXPECT_EQ(h.fake.count("artist soundcloud"), 0);
 }
@@ -295,7 +298,7 @@ TEST(SearchPage, AFailedHeartGoesBackAndASuccessRaisesTheRevision) {
   h.render();
   h.submit("molchat doma");
   auto heartOf = [&] {
-    auto title = h.centreOf("Судно");
+    auto title = h.centreOf("Судно", 1);  // the row, below the best track's tile
     return title;
   };
   ASSERT_TRUE(heartOf());
