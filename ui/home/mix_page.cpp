@@ -207,7 +207,6 @@ class MixPageState : public kit::State<MixPage> {
     a.isLiked = m.favouriteKeys.count(trackKey(t)) > 0;
     a.onTap = [this, i] { run(model_->playFrom(i)); };
     a.onPlayPause = [this, i] { run(model_->toggleRow(i)); };
-    a.onToggleLike = [this, t] { run(model_->toggleRowFavourite(t)); };
     if (mixRowArtistLinked(t, true) && view().nav) {
       a.onArtist = [this, t] {
         Track seed;
@@ -225,9 +224,10 @@ class MixPageState : public kit::State<MixPage> {
   }
 
   ViewPtr emptyState(const HomePalette& p) {
-    return kit::keyed(kit::Key("mix_empty"),
-                      mixEmptyState(p, model_->mix().icon, [this] { run(model_->reload(true)); },
-                                    "mix_retry"));
+    return kit::keyed(
+        kit::Key("mix_empty"),
+        mixEmptyState(
+            p, model_->mix().icon, [this] { run(model_->reload(true)); }, "mix_retry"));
   }
 
   std::unique_ptr<MixPageModel> model_;

@@ -7,10 +7,12 @@
 #include "ui/app/i18n/translate.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/controls/hover_scale.h"
+#include "ui/common/tracks/like_button.h"
 #include "ui/common/tracks/track_list.h"
 #include "ui/home/home_rules.h"
 #include "ui/home/home_view_helpers.h"
 #include "ui/service/text_util.h"
+#include "ui/shell/frame/app_theme_scope.h"
 
 namespace zevo::ui {
 namespace {
@@ -120,17 +122,16 @@ ViewPtr mixTrackRow(MixTrackRowArgs a, const HomePalette& p) {
               kit::text(a.track.artist.empty() ? i18n::translate("Неизвестный") : a.track.artist,
                         artistStyle, {.maxLines = 1});
         }
+        // The app's one heart: it toggles the favourite itself, and the
+        // page hears of it through favouritesRevision.
         ViewPtr like = kit::animatedOpacity(
             a.isLiked || hovered ? 1.0 : 0.0,
-            kit::tooltip(
-                i18n::translate(a.isLiked ? "Убрать из любимого" : "В любимые"),
-                homeTap(a.onToggleLike,
-                        kit::sizedBox(
-                            34, 34,
-                            kit::center(kit::icon(
-                                "favorite", {.size = 18,
-                                             .color = a.isLiked ? p.primary : p.onSurfaceVariant,
-                                             .filled = a.isLiked}))))),
+            kit::builder([track = a.track](kit::BuildContext& ctx) {
+              return likeButton({.track = track,
+                                 .iconSize = 18,
+                                 .buttonSize = 34,
+                                 .palette = likeButtonPalette(themeContextOf(ctx))});
+            }),
             {.duration = std::chrono::milliseconds(120)});
         kit::TextStyle dur = homeText(12.5, 400, p.onSurfaceVariant);
         dur.tabularFigures = true;

@@ -1,8 +1,9 @@
 #pragma once
 // MixTrackRow: one numbered row of a mix page: the rank or the playback
 // mark (a play/pause button while hovered), the cover, title and artist
-// (a link when it can be opened), the heart, the duration and the more
-// button. It only calls the actions it is given.
+// (a link when it can be opened), the heart (the shared like button, shown
+// while hovered or liked), the duration and the more button. It calls the
+// actions it is given.
 
 #include <functional>
 
@@ -16,7 +17,7 @@ struct MixTrackRowArgs {
   int rank = 1;
   core::Track track;
   bool isCurrent = false, isPlaying = false, isLiked = false;
-  std::function<void()> onTap, onPlayPause, onToggleLike;
+  std::function<void()> onTap, onPlayPause;
   std::function<void()> onArtist;  // empty: the artist is plain text
   std::function<void()> onMore;
 };

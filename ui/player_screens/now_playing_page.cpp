@@ -49,11 +49,10 @@ ViewPtr transportButton(const ThemeContext& theme, std::string glyph, kit::Color
                         bool active = false) {
   const auto& sc = theme.theme.colors;
   const kit::Color primary = kc(sc.primary), hoverTint = kc(sc.onSurface.withOpacity(0.08));
-  const auto quality = uiPreferences().animationQuality.value();
   return kit::tooltip(
       std::move(tooltip),
       hoverScale(
-          {0.9, 1.0, 0, true, quality},
+          {0.9, 1.0, 0, true},
           hoverBuilder(
               [=](bool hovered) {
                 kit::BoxDecoration bg;
@@ -294,7 +293,7 @@ class NowPlayingState : public kit::State<NowPlayingView> {
     ViewPtr wave = kit::keyed(
         kit::Key("np_my_wave"),
         hoverScale(
-            {0.95, 1.03, 0, !waiting, uiPreferences().animationQuality.value()},
+            {0.95, 1.03, 0, !waiting},
             kit::mouseRegion(
                 {.cursor = waiting ? "" : "pointer"},
                 kit::gestureDetector(
@@ -530,7 +529,7 @@ kit::ViewPtr transportControls(PlayerController* c, std::optional<core::Track> t
         kit::tooltip(
             translate(playing ? "Пауза" : "Играть"),
             hoverScale(
-                {0.9, 1.04, 0, true, uiPreferences().animationQuality.value()},
+                {0.9, 1.04, 0, true},
                 kit::mouseRegion(
                     {.cursor = "pointer"},
                     kit::gestureDetector(

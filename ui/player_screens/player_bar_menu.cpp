@@ -166,7 +166,7 @@ class MoreButtonState : public kit::State<MoreButton> {
     return kit::tooltip(
         translate("Ещё"),
         hoverScale(
-            {0.92, 1.0, 0, true, uiPreferences().animationQuality.value()},
+            {0.92, 1.0, 0, true},
             kit::mouseRegion(
                 {.cursor = "pointer"},
                 kit::gestureDetector(

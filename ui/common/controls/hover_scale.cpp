@@ -12,15 +12,17 @@
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/render_listener.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/common/motion/motion_gate.h"
 
 namespace zevo::ui {
 
 HoverScaleTarget hoverScaleTarget(const HoverScaleOptions& o, bool pressed, bool hovered,
                                   bool animationsDisabled) {
-  if (!o.enabled || animationsDisabled || o.quality == kit::AnimationQuality::off) return {};
+  const kit::AnimationQuality quality = o.quality.value_or(kit::AnimationQuality::smooth);
+  if (!o.enabled || animationsDisabled || quality == kit::AnimationQuality::off) return {};
   auto finite = [](double v, double fallback) { return std::isfinite(v) ? v : fallback; };
   if (pressed) return {finite(o.pressedScale, 1), 0};
-  if (hovered && o.quality == kit::AnimationQuality::smooth)
+  if (hovered && quality == kit::AnimationQuality::smooth)
     return {finite(o.hoverScale, 1), finite(o.hoverLift, 0)};
   return {};
 }
@@ -51,6 +53,7 @@ class HoverScaleView : public kit::StatefulView {
     kit::ViewPtr build(kit::BuildContext& ctx) override {
       const HoverScaleOptions& o = view().options;
       disabled_ = kit::mediaOf(ctx).disableAnimations;
+      quality_ = o.quality ? *o.quality : animationQualityOf(ctx);
       if (isStatic()) {
         pressed_ = hovered_ = false;
         downAt_.reset();
@@ -85,7 +88,7 @@ class HoverScaleView : public kit::StatefulView {
       h.onCancel = release;
       kit::HoverOptions hover;
       const bool hoverApplies =
-          o.quality == kit::AnimationQuality::smooth && (o.hoverScale != 1 || o.hoverLift != 0);
+          quality_ == kit::AnimationQuality::smooth && (o.hoverScale != 1 || o.hoverLift != 0);
       hover.onEnter = [this, hoverApplies](const kit::PointerEvent&) {
         if (isStatic() || !hoverApplies || hovered_ || kit::wheelScrollActive().value()) return;
         retarget(pressed_, true);
@@ -102,7 +105,7 @@ class HoverScaleView : public kit::StatefulView {
    private:
     bool isStatic() const {
       const HoverScaleOptions& o = view().options;
-      return !o.enabled || disabled_ || o.quality == kit::AnimationQuality::off;
+      return !o.enabled || disabled_ || quality_ == kit::AnimationQuality::off;
     }
     double eased() const { return kit::curves::easeOutCubic()->transform(controller_->value()); }
     HoverScaleTarget current() const {
@@ -113,19 +116,22 @@ class HoverScaleView : public kit::StatefulView {
     void retarget(bool pressed, bool hovered) {
       pressed_ = pressed;
       hovered_ = hovered;
-      const HoverScaleTarget next = hoverScaleTarget(view().options, pressed_, hovered_, disabled_);
+      HoverScaleOptions resolved = view().options;
+      resolved.quality = quality_;
+      const HoverScaleTarget next = hoverScaleTarget(resolved, pressed_, hovered_, disabled_);
       if (std::abs(next.scale - target_.scale) < 0.0005 &&
           std::abs(next.lift - target_.lift) < 0.05)
         return;
       from_ = current();
       target_ = next;
-      controller_->setDuration(hoverScaleDuration(view().options.quality, pressed_));
+      controller_->setDuration(hoverScaleDuration(quality_, pressed_));
       controller_->forward(0.0);
     }
 
     std::unique_ptr<kit::AnimationController> controller_;
     kit::Subscription sub_;
     HoverScaleTarget from_, target_;
+    kit::AnimationQuality quality_ = kit::AnimationQuality::smooth;
     bool pressed_ = false, hovered_ = false, disabled_ = false;
     std::optional<kit::Offset> downAt_;
   };

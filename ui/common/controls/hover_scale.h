@@ -7,9 +7,11 @@
 // 145 ms, each from the scale shown at that moment. Shown unchanged when
 // disabled, with animations off or when the platform asks that animations
 // stop; with reduced animations only the press scale remains, over 90 ms.
+// The quality is the app's, read from the context (animationQualityScope).
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "toolkit/async/clock.h"
@@ -23,7 +25,8 @@ struct HoverScaleOptions {
   double hoverScale = 1.0;
   double hoverLift = 0;  // logical px; negative moves up
   bool enabled = true;
-  kit::AnimationQuality quality = kit::AnimationQuality::smooth;
+  // None: the context's quality, so every host follows the setting.
+  std::optional<kit::AnimationQuality> quality;
 };
 
 struct HoverScaleTarget {
@@ -32,7 +35,8 @@ struct HoverScaleTarget {
   bool operator==(const HoverScaleTarget&) const = default;
 };
 
-// Where the child is headed for this pointer state.
+// Where the child is headed for this pointer state (smooth when the
+// options name no quality).
 HoverScaleTarget hoverScaleTarget(const HoverScaleOptions& o, bool pressed, bool hovered,
                                   bool animationsDisabled);
 

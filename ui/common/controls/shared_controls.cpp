@@ -18,8 +18,12 @@ namespace {
 using kit::Color;
 using namespace std::chrono_literals;
 
-Color col(std::uint32_t argb) { return Color::fromARGB(argb); }
-Color at(std::uint32_t argb, double a) { return Color::fromARGB(argb).withOpacity(a); }
+Color col(std::uint32_t argb) {
+  return Color::fromARGB(argb);
+}
+Color at(std::uint32_t argb, double a) {
+  return Color::fromARGB(argb).withOpacity(a);
+}
 
 kit::TextStyle style(double size, int weight, Color color) {
   kit::TextStyle t;
@@ -84,8 +88,9 @@ kit::ViewPtr iconButtonWith(const ControlPalette& p, std::string tooltip,
                             std::function<kit::ViewPtr(Color)> glyph, bool active, double size,
                             Action onPressed) {
   const bool enabled = static_cast<bool>(onPressed);
-  Color iconColor = !enabled ? at(p.onSurfaceVariant, 0.38) : active ? col(p.primary)
-                                                                     : col(p.onSurfaceVariant);
+  Color iconColor = !enabled ? at(p.onSurfaceVariant, 0.38)
+                    : active ? col(p.primary)
+                             : col(p.onSurfaceVariant);
   auto body = hoverable(
       [=](bool hovered) {
         Color bg = active ? at(p.onSurface, 0.09) : kit::kTransparent;
@@ -94,8 +99,8 @@ kit::ViewPtr iconButtonWith(const ControlPalette& p, std::string tooltip,
                              kit::decorated(fill(bg, size / 2), kit::center(glyph(iconColor))));
       },
       enabled);
-  return withTooltip(tooltip, hoverScale({0.92, 1.0, 0, enabled, p.animationQuality},
-                                         tappable(std::move(onPressed), body)));
+  return withTooltip(tooltip,
+                     hoverScale({0.92, 1.0, 0, enabled}, tappable(std::move(onPressed), body)));
 }
 
 }  // namespace
@@ -103,8 +108,8 @@ kit::ViewPtr iconButtonWith(const ControlPalette& p, std::string tooltip,
 kit::ViewPtr hoverIconButton(const ControlPalette& p, std::string tooltip, ControlIcon icon,
                              bool active, double size, double iconSize, Action onPressed) {
   return iconButtonWith(
-      p, std::move(tooltip), [=](Color c) { return controlIcon(icon, iconSize, c); }, active,
-      size, std::move(onPressed));
+      p, std::move(tooltip), [=](Color c) { return controlIcon(icon, iconSize, c); }, active, size,
+      std::move(onPressed));
 }
 
 kit::ViewPtr hoverIconButton(const ControlPalette& p, std::string tooltip, std::string glyph,
@@ -115,7 +120,9 @@ kit::ViewPtr hoverIconButton(const ControlPalette& p, std::string tooltip, std::
       std::move(onPressed));
 }
 
-double playPauseTargetRadius(bool playing) { return playing ? 14 : 22; }
+double playPauseTargetRadius(bool playing) {
+  return playing ? 14 : 22;
+}
 
 double playPauseDrawnRadius(double animated) {
   if (!(animated == animated)) return kPlayPauseMaxRadius;  // not a number
@@ -126,16 +133,17 @@ double playPauseRadiusAt(double from, double to, double t) {
   return from + (to - from) * radiusCurve()->transform(t);
 }
 
-kit::ViewPtr playPauseButton(const ControlPalette& p, bool playing, bool loading, Action onPressed) {
+kit::ViewPtr playPauseButton(const ControlPalette& p, bool playing, bool loading,
+                             Action onPressed) {
   kit::ViewPtr content;
   if (loading) {
     // A ring segment in on-primary stands in for the spinner.
     content = kit::sizedBox(18, 18, kit::decorated([&] {
-      kit::BoxDecoration d;
-      d.shape = kit::BoxShape::circle;
-      d.border = kit::BorderSide{col(p.onPrimary), 2.2, {6, 4}};
-      return d;
-    }()));
+                              kit::BoxDecoration d;
+                              d.shape = kit::BoxShape::circle;
+                              d.border = kit::BorderSide{col(p.onPrimary), 2.2, {6, 4}};
+                              return d;
+                            }()));
   } else {
     content = controlIcon(playing ? ControlIcon::pause : ControlIcon::play, 26, col(p.onPrimary));
   }
@@ -150,20 +158,20 @@ kit::ViewPtr playPauseButton(const ControlPalette& p, bool playing, bool loading
                                                               kit::center(content))));
       });
   return withTooltip(i18n::translate(playing ? "Пауза" : "Играть"),
-                     hoverScale({0.92, 1.04, 0, true, p.animationQuality},
-                                tappable(std::move(onPressed), surface)));
+                     hoverScale({0.92, 1.04, 0, true}, tappable(std::move(onPressed), surface)));
 }
 
 RoomBadge roomBadge(bool inRoom, int unreadCount) {
-  if (unreadCount >= 1) return {RoomBadge::Kind::count, unreadCount >= 10 ? "9+" : std::to_string(unreadCount)};
+  if (unreadCount >= 1)
+    return {RoomBadge::Kind::count, unreadCount >= 10 ? "9+" : std::to_string(unreadCount)};
   if (inRoom) return {RoomBadge::Kind::dot, ""};
   return {};
 }
 
 kit::ViewPtr listenTogetherButton(const ControlPalette& p, bool inRoom, int unreadCount,
                                   Action onPressed) {
-  auto button = hoverIconButton(p, i18n::translate("Слушать вместе"), ControlIcon::group, inRoom, 34,
-                                19, std::move(onPressed));
+  auto button = hoverIconButton(p, i18n::translate("Слушать вместе"), ControlIcon::group, inRoom,
+                                34, 19, std::move(onPressed));
   RoomBadge badge = roomBadge(inRoom, unreadCount);
   if (badge.kind == RoomBadge::Kind::none) return button;
   kit::ViewPtr pill;
@@ -178,10 +186,11 @@ kit::ViewPtr listenTogetherButton(const ControlPalette& p, bool inRoom, int unre
     o.softWrap = false;
     // 4 px at the sides of the text, at least 14 px square.
     const double width = badge.text.size() > 1 ? 21 : 14;
-    pill = kit::sizedBox(width, 14,
-                         kit::decorated(fill(col(p.error), 7), kit::center(kit::text(badge.text, t, o))));
+    pill = kit::sizedBox(
+        width, 14, kit::decorated(fill(col(p.error), 7), kit::center(kit::text(badge.text, t, o))));
   }
-  return kit::stack({button, kit::positioned({.top = 3, .right = 3}, kit::ignorePointer(true, pill))});
+  return kit::stack(
+      {button, kit::positioned({.top = 3, .right = 3}, kit::ignorePointer(true, pill))});
 }
 
 kit::ViewPtr playRoundButton(const ControlPalette& p, bool enabled, Action onPressed) {
@@ -192,7 +201,8 @@ kit::ViewPtr playRoundButton(const ControlPalette& p, bool enabled, Action onPre
       52, 52,
       kit::decorated(d, kit::center(controlIcon(ControlIcon::play, 28,
                                                 enabled ? col(p.onPrimary) : col(p.outline)))));
-  return withTooltip(i18n::translate("Слушать"), tappable(enabled ? std::move(onPressed) : Action{}, body));
+  return withTooltip(i18n::translate("Слушать"),
+                     tappable(enabled ? std::move(onPressed) : Action{}, body));
 }
 
 kit::ViewPtr shuffleIconButton(const ControlPalette& p, std::string tooltip, Action onPressed,
@@ -201,9 +211,10 @@ kit::ViewPtr shuffleIconButton(const ControlPalette& p, std::string tooltip, Act
   auto body = hoverable(
       [p, enabled](bool hovered) {
         Color bg = at(p.onSurface, hovered && enabled ? 0.15 : 0.08);
-        return kit::sizedBox(44, 44, kit::decorated(fill(bg, 22), kit::center(controlIcon(
-                                                                       ControlIcon::shuffle, 22,
-                                                                       col(p.onSurface)))));
+        return kit::sizedBox(
+            44, 44,
+            kit::decorated(fill(bg, 22),
+                           kit::center(controlIcon(ControlIcon::shuffle, 22, col(p.onSurface)))));
       },
       enabled);
   return withTooltip(tooltip, tappable(std::move(tap), body));
@@ -237,20 +248,20 @@ kit::ViewPtr overlayChip(ControlIcon icon, std::optional<std::string> label,
   return withTooltip(tooltip.value_or(""), tappable(std::move(onTap), body));
 }
 
-kit::ViewPtr countFilterChip(const ControlPalette& p, ControlIcon icon, std::string label, int count,
-                             bool selected, Action onTap) {
+kit::ViewPtr countFilterChip(const ControlPalette& p, ControlIcon icon, std::string label,
+                             int count, bool selected, Action onTap) {
   Color fg = selected ? col(p.onPrimaryContainer) : col(p.onSurfaceVariant);
   const Color fillOn = at(p.primaryContainer, 0.88), fillOff = Color::fromARGB(0xFF2B292F);
   const Color borderOn = at(p.primary, 0.55), borderOff = at(p.onSurface, 0.06);
   Color pillColor = selected ? at(p.primary, 0.22) : Color::fromARGB(0xFF201F24);
-  auto content = kit::padding(
-      kit::EdgeInsets{12, 10, 12, 10},
-      kit::row({controlIcon(icon, 17, fg), kit::sizedBox(7.0, std::nullopt),
-                kit::flexible(kit::text(label, style(13.5, 700, fg), twoLines())),
-                kit::sizedBox(7.0, std::nullopt),
-                countPill(count, {7, 2, 7, 2}, pillColor, style(11.5, 800, fg))},
-               {.mainAxisAlignment = kit::MainAxisAlignment::center,
-                .mainAxisSize = kit::MainAxisSize::min}));
+  auto content =
+      kit::padding(kit::EdgeInsets{12, 10, 12, 10},
+                   kit::row({controlIcon(icon, 17, fg), kit::sizedBox(7.0, std::nullopt),
+                             kit::flexible(kit::text(label, style(13.5, 700, fg), twoLines())),
+                             kit::sizedBox(7.0, std::nullopt),
+                             countPill(count, {7, 2, 7, 2}, pillColor, style(11.5, 800, fg))},
+                            {.mainAxisAlignment = kit::MainAxisAlignment::center,
+                             .mainAxisSize = kit::MainAxisSize::min}));
   kit::ImplicitOptions anim{160ms, chipCurve()};
   // Fill and border move together: one animated share of the selected look.
   auto body = kit::animatedValue<double>(

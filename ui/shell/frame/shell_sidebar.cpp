@@ -15,7 +15,6 @@
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/controls/hover_scale.h"
 #include "ui/common/motion/icon_pop.h"
-#include "ui/common/motion/motion_gate.h"
 #include "ui/common/motion/selection_highlight.h"
 #include "ui/common/settings_kit/settings_pieces.h"
 #include "ui/shell/frame/shell_keys.h"
@@ -51,7 +50,7 @@ ViewPtr tappableRow(ViewPtr row, std::function<void()> onTap, const std::string&
 // highlight (drawn behind the list), its outlined icon popping into the
 // filled one; every entry shrinks to 0.97 while pressed.
 ViewPtr entryRow(const ShellColors& c, const SidebarEntry& e, bool selected, bool compact,
-                 std::function<void()> onTap, kit::AnimationQuality quality) {
+                 std::function<void()> onTap) {
   const std::uint32_t fg = selected ? c.onPrimary : c.onSurfaceVariant;
   const std::string label = translate(e.label);
   ViewPtr icon = iconPop(selected, shellIcon(e.icon, 22, argb(c.onSurfaceVariant)),
@@ -68,7 +67,6 @@ ViewPtr entryRow(const ShellColors& c, const SidebarEntry& e, bool selected, boo
   }
   HoverScaleOptions press;
   press.pressedScale = kSidebarPressedScale;
-  press.quality = quality;
   return tappableRow(hoverScale(press, kit::sizedBox(std::nullopt, kSidebarEntryHeight, content)),
                      std::move(onTap), compact ? label : std::string());
 }
@@ -337,7 +335,6 @@ std::vector<core::Playlist> orderSidebarPlaylists(std::vector<core::Playlist> pl
 ViewPtr shellSidebar(SidebarModel m) {
   return kit::builder([m = std::move(m)](kit::BuildContext& ctx) -> ViewPtr {
     const ShellColors& c = shellColorsOf(ctx);
-    const kit::AnimationQuality quality = animationQualityOf(ctx);
     const SidebarHighlight hl = sidebarHighlight(m.tab, m.collectionId, m.playlists);
     auto isTab = [&](std::optional<DesktopNavTab> t) {
       return t && hl.kind == SidebarHighlight::Kind::tab && hl.tab == *t;
@@ -347,8 +344,7 @@ ViewPtr shellSidebar(SidebarModel m) {
       // Each entry in a layer of its own: the selected one's icon pop and a
       // pressed one's scale repaint that entry alone, and the list copies
       // the others.
-      ViewPtr row = kit::repaintBoundary(
-          entryRow(c, e, isTab(e.tab), m.compact, std::move(tap), quality));
+      ViewPtr row = kit::repaintBoundary(entryRow(c, e, isTab(e.tab), m.compact, std::move(tap)));
       list.push_back(e.tab ? kit::keyed(m.tabKeys[std::size_t(*e.tab)], row) : row);
     };
     for (const auto& e : sidebarMainEntries()) {
