@@ -7,6 +7,7 @@
 
 #include "toolkit/async/task.h"
 #include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/overlays/route_back.h"
 #include "toolkit/ui/scheduler/animation_clock.h"
 #include "toolkit/ui/scrolling/smooth_wheel.h"
 #include "toolkit/ui/widgets/gestures.h"
@@ -224,7 +225,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   bool mounted() const override { return kit::StateBase::mounted(); }
   bool canPopRoute() const override { return navigator_ && navigator_->canPop(); }
   void popRoute() override {
-    if (navigator_) navigator_->pop();
+    if (navigator_) kit::maybePop(*navigator_);
   }
   bool shellRouteCurrent() const override { return !canPopRoute(); }
   bool textFocused() const override { return focusManager_ && focusManager_->textInput(); }
@@ -503,10 +504,11 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
             kit::BorderRadius::circular(20),
             kit::decorated(
                 panel,
-                kit::column({kit::sizedBox(std::nullopt, kTopBarHeight, kit::repaintBoundary(topBar())),
-                             kit::expanded(kit::stack(std::move(page), kit::Alignment::topLeft(),
-                                                      kit::StackFit::expand))},
-                            {.crossAxisAlignment = kit::CrossAxisAlignment::stretch}))));
+                kit::column(
+                    {kit::sizedBox(std::nullopt, kTopBarHeight, kit::repaintBoundary(topBar())),
+                     kit::expanded(kit::stack(std::move(page), kit::Alignment::topLeft(),
+                                              kit::StackFit::expand))},
+                    {.crossAxisAlignment = kit::CrossAxisAlignment::stretch}))));
   }
 
   ViewPtr topBar() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/overlays/route_back.h"
 #include "toolkit/ui/painting/gradient.h"
 #include "toolkit/ui/scrolling/scroll_controller.h"
 #include "toolkit/ui/scrolling/scrollable.h"
@@ -120,7 +121,8 @@ class MixRouteState : public kit::State<MixRoutePage> {
         homeTap(
             [at] {
               if (!at->mounted()) return;
-              if (kit::NavigatorState* nav = kit::navigatorOf(*at)) nav->pop();
+              // Selected tracks are let go first; the next back closes.
+              if (kit::NavigatorState* nav = kit::navigatorOf(*at)) kit::maybePop(*nav);
             },
             kit::sizedBox(40, 40,
                           kit::center(kit::icon("arrow_back", {.size = 22, .color = p.onSurface}))),
@@ -244,17 +246,17 @@ class MixRouteState : public kit::State<MixRoutePage> {
       return;
     }
     if (!m.loading) {
-      col.push_back(mixEmptyState(p, m.mix().icon, [this] { run(model_->reload(true)); },
-                                  "mix_route_retry"));
+      col.push_back(mixEmptyState(
+          p, m.mix().icon, [this] { run(model_->reload(true)); }, "mix_route_retry"));
       return;
     }
     col.push_back(kit::padding(
-        40, kit::column(
-                {kit::icon("progress_activity", {.size = 28, .color = p.primary}),
-                 kit::sizedBox(std::nullopt, 12),
-                 kit::text(i18n::translate("Подбираем треки…"),
-                           homeText(13.5, 500, p.onSurfaceVariant))},
-                {.direction = kit::Axis::vertical, .mainAxisSize = kit::MainAxisSize::min})));
+        40,
+        kit::column({kit::icon("progress_activity", {.size = 28, .color = p.primary}),
+                     kit::sizedBox(std::nullopt, 12),
+                     kit::text(i18n::translate("Подбираем треки…"),
+                               homeText(13.5, 500, p.onSurfaceVariant))},
+                    {.direction = kit::Axis::vertical, .mainAxisSize = kit::MainAxisSize::min})));
   }
 
   kit::Task<void> saveAgain() {

@@ -7,6 +7,7 @@
 #include "ui/app/desktop_nav_state.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/native/core_api.h"
+#include "ui/common/theme_colors/panel_tint.h"
 #include "ui/common/tracks/favourites.h"
 #include "ui/common/tracks/track_menu.h"
 #include "ui/downloads/offline_store.h"
@@ -14,6 +15,7 @@
 #include "ui/downloads/track_downloads.h"
 #include "ui/library/library_tiles.h"
 #include "ui/menus/track_actions.h"
+#include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/nav_scope.h"
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_widgets.h"
@@ -138,8 +140,16 @@ void open(kit::BuildContext& ctx, QuickTrackMenuRequest r, std::vector<QuickMenu
   const ShellColors& c = shellColorsOf(ctx);
   auto shared = std::make_shared<QuickTrackMenuRequest>(std::move(r));
   kit::BuildContext* at = &ctx;
-  kit::MenuOptions o =
-      libraryMenuOptions(c, shared->kind == QuickTrackMenuKind::homeCard ? 20 : 18);
+  kit::MenuOptions o = libraryMenuOptions(c, 18);
+  if (shared->kind == QuickTrackMenuKind::homeCard) {
+    // The home page's cards open a menu in the player panels' colour and
+    // shape, which follow the profile theme.
+    const ThemeContext& theme = themeContextOf(ctx);
+    const PanelCardShape shape = panelCardDecoration(theme);
+    o.background = argb(panelTint(theme).argb);
+    o.radius = shape.radius;
+    o.border = argb(shape.border.argb);
+  }
   std::vector<kit::MenuItem> items;
   for (auto& e : entries) {
     if (e.id.empty()) {

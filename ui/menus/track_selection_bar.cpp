@@ -4,6 +4,7 @@
 
 #include "toolkit/ui/foundation/key_event.h"
 #include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/overlays/route_back.h"
 #include "toolkit/ui/widgets/focus.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/media.h"
@@ -13,6 +14,7 @@
 #include "ui/common/tracks/track_list.h"
 #include "ui/menus/track_actions.h"
 #include "ui/player/player_controller.h"
+#include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/nav_scope.h"
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_widgets.h"
@@ -213,7 +215,9 @@ class SelectionBarState : public kit::State<SelectionBarView> {
     const double margin = width < 420 ? 8 : 16;
     const double size = selectionButtonSize(std::min(640.0, width) - 2 * margin);
     const ActionScope scope = ActionScope::of(ctx, alive_);
-    const kit::Color fg = argb(c.onSurface);
+    // The bar floats over the list in the scheme's secondary container.
+    const auto& scheme = themeContextOf(ctx).theme.colors;
+    const kit::Color fg = argb(scheme.onSecondaryContainer.argb);
     kit::TextStyle count;
     count.size = 15;
     count.weight = 800;
@@ -245,7 +249,7 @@ class SelectionBarState : public kit::State<SelectionBarView> {
                     [scope, sel, remove] { kit::spawn(removeSelection(scope, *sel, remove)); }));
     }
     kit::BoxDecoration bar;
-    bar.color = argb(c.surfaceContainerHighest);
+    bar.color = argb(scheme.secondaryContainer.argb);
     bar.borderRadius = kit::BorderRadius::circular(20);
     return kit::padding(
         margin,
@@ -283,6 +287,7 @@ class PageShellHooksState : public kit::State<PageShellHooksView> {
   }
   void dispose() override {
     if (keys_ && keyHandler_) keys_->removeGlobalKeyHandler(keyHandler_);
+    followRoute({});
     sub_.cancel();
     selection_->stopAutoScroll();
   }
@@ -292,6 +297,7 @@ class PageShellHooksState : public kit::State<PageShellHooksView> {
       keys_ = &kit::focusManagerOf(ctx);
       keyHandler_ = keys_->addGlobalKeyHandler([this](const kit::KeyEvent& e) { return onKey(e); });
     }
+    followRoute(kit::routeOf(ctx));
     ViewPtr body =
         view().options.builder ? view().options.builder(ctx, selection_) : kit::sizedBox(0, 0);
     if (!view().options.showBar) return body;
@@ -305,16 +311,32 @@ class PageShellHooksState : public kit::State<PageShellHooksView> {
         kit::stack(std::move(layers), kit::Alignment::topLeft(), kit::StackFit::passthrough));
   }
 
-  // Back while something is selected leaves selection mode instead.
+  // Escape while something is selected leaves selection mode instead, on
+  // the page in front only (a shell page under a pushed one keeps its own).
   bool onKey(const kit::KeyEvent& e) {
-    if (e.key != kit::keys::kEscape || e.phase != kit::KeyPhase::down ||
-        !selection_->hasSelection())
-      return false;
+    if (e.key != kit::keys::kEscape || e.phase != kit::KeyPhase::down) return false;
+    if (!route_.route.expired() && !kit::isCurrentRoute(route_)) return false;
+    return leaveSelection();
+  }
+
+ private:
+  bool leaveSelection() {
+    if (!selection_->hasSelection()) return false;
     selection_->clear();
     return true;
   }
 
- private:
+  // The page's back control asks its route first: it leaves selection mode
+  // while tracks are selected.
+  void followRoute(kit::RouteRef route) {
+    if (route == route_) return;
+    kit::removeBackHandler(backHandler_);
+    route_ = std::move(route);
+    backHandler_ = kit::addBackHandler(route_, [this] { return leaveSelection(); });
+  }
+
+  kit::RouteRef route_;
+  int backHandler_ = 0;
   std::shared_ptr<TrackSelection> selection_;
   kit::Subscription sub_;
   kit::FocusManager* keys_ = nullptr;

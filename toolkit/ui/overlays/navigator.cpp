@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "toolkit/ui/overlays/route_back.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
@@ -10,7 +11,8 @@
 namespace zevo::kit {
 namespace {
 
-ViewPtr followAnimation(const std::weak_ptr<Route>& weak, std::function<ViewPtr(BuildContext&, double)> build) {
+ViewPtr followAnimation(const std::weak_ptr<Route>& weak,
+                        std::function<ViewPtr(BuildContext&, double)> build) {
   auto route = weak.lock();
   if (!route || !route->animation()) return sizedBox(0, 0);
   return listenableBuilder(*route->animation(), [weak, build](BuildContext& ctx) -> ViewPtr {
@@ -25,9 +27,10 @@ ViewPtr barrier(std::weak_ptr<Route> weak, Color color, bool dismissible) {
     NavigatorState* nav = navigatorOf(ctx);
     ViewPtr fillView = colored(color.withOpacity(color.a * v));
     if (!dismissible) return listener({}, fillView, HitBehavior::opaque);  // blocks what is below
-    return gestureDetector({.onTap = [nav, weak] {
-                              if (auto r = weak.lock(); r && nav) nav->removeRoute(r.get());
-                            },
+    return gestureDetector({.onTap =
+                                [nav, weak] {
+                                  if (auto r = weak.lock(); r && nav) nav->removeRoute(r.get());
+                                },
                             .behavior = HitBehavior::opaque},
                            fillView);
   });
@@ -45,12 +48,15 @@ class DialogRoute : public Route {
     std::weak_ptr<Route> weak = shared_from_this();
     auto b = builder_;
     const DialogOptions o = options_;
-    return {std::make_shared<OverlayEntry>([weak, o](BuildContext&) { return barrier(weak, o.barrierColor, o.barrierDismissible); }),
+    return {std::make_shared<OverlayEntry>([weak, o](BuildContext&) {
+              return barrier(weak, o.barrierColor, o.barrierDismissible);
+            }),
             std::make_shared<OverlayEntry>([weak, b, o](BuildContext&) {
               return followAnimation(weak, [b, o](BuildContext& ctx, double v) {
                 const BoxConstraints limits = dialogConstraints(mediaOf(ctx).size, o.maxWidth);
                 const double s = 0.9 + 0.1 * v;
-                return center(opacity(v, transform(Transform2D::scaling(s, s), constrained(limits, b(ctx)))));
+                return center(
+                    opacity(v, transform(Transform2D::scaling(s, s), constrained(limits, b(ctx)))));
               });
             })};
   }
@@ -70,14 +76,16 @@ class SheetRoute : public Route {
     std::weak_ptr<Route> weak = shared_from_this();
     auto b = builder_;
     const SheetOptions o = options_;
-    return {std::make_shared<OverlayEntry>([weak, o](BuildContext&) { return barrier(weak, o.barrierColor, true); }),
+    return {std::make_shared<OverlayEntry>(
+                [weak, o](BuildContext&) { return barrier(weak, o.barrierColor, true); }),
             std::make_shared<OverlayEntry>([weak, b, o](BuildContext&) {
               return followAnimation(weak, [b, o](BuildContext& ctx, double v) {
                 const Size screen = mediaOf(ctx).size;
                 const double t = curves::easeOutCubic()->transform(v);
                 return align(Alignment::bottomCenter(),
-                             fractionalTranslation({0, 1 - t},
-                                                   maxSize(o.maxWidth, screen.height * o.maxHeightFraction, b(ctx))));
+                             fractionalTranslation(
+                                 {0, 1 - t},
+                                 maxSize(o.maxWidth, screen.height * o.maxHeightFraction, b(ctx))));
               });
             })};
   }
@@ -99,9 +107,11 @@ class MenuRoute : public Route {
  protected:
   std::vector<OverlayEntryPtr> createEntries() override {
     std::weak_ptr<Route> weak = shared_from_this();
-    return {std::make_shared<OverlayEntry>([weak](BuildContext&) { return barrier(weak, kTransparent, true); }),
+    return {std::make_shared<OverlayEntry>(
+                [weak](BuildContext&) { return barrier(weak, kTransparent, true); }),
             std::make_shared<OverlayEntry>([this, weak](BuildContext&) {
-              return followAnimation(weak, [this, weak](BuildContext& ctx, double v) { return menu(ctx, weak, v); });
+              return followAnimation(
+                  weak, [this, weak](BuildContext& ctx, double v) { return menu(ctx, weak, v); });
             })};
   }
   bool opaque() const override { return false; }
@@ -119,23 +129,29 @@ class MenuRoute : public Route {
         height += kMenuDividerHeight;
         continue;
       }
-      const double h = item.height ? *item.height : item.secondLine.empty() ? kMenuRowHeight : kMenuTwoLineHeight;
+      const double h = item.height               ? *item.height
+                       : item.secondLine.empty() ? kMenuRowHeight
+                                                 : kMenuTwoLineHeight;
       height += h;
       if (item.content) {
         rows.push_back(sizedBox({}, h, padding(EdgeInsets::symmetric(16, 0), item.content)));
         continue;
       }
-      const TextStyle style = item.enabled ? base : base.withColor(base.color.withOpacity(base.color.a * 0.38));
+      const TextStyle style =
+          item.enabled ? base : base.withColor(base.color.withOpacity(base.color.a * 0.38));
       Children lines{text(item.label, style, {.maxLines = 1})};
       if (!item.secondLine.empty())
-        lines.push_back(text(item.secondLine, style.withSize(style.size * 0.86).withColor(style.color.withOpacity(style.color.a * 0.7)),
+        lines.push_back(text(item.secondLine,
+                             style.withSize(style.size * 0.86)
+                                 .withColor(style.color.withOpacity(style.color.a * 0.7)),
                              {.maxLines = 1}));
       ViewPtr label = column(lines, {.mainAxisAlignment = MainAxisAlignment::center,
                                      .crossAxisAlignment = CrossAxisAlignment::start});
       if (item.leading || item.trailing) {
         Children parts;
         if (item.leading) {
-          parts.push_back(opacity(item.enabled ? 1.0 : options_.disabledLeadingOpacity, item.leading));
+          parts.push_back(
+              opacity(item.enabled ? 1.0 : options_.disabledLeadingOpacity, item.leading));
           parts.push_back(sizedBox(10, {}));
         }
         parts.push_back(expanded(label));
@@ -145,10 +161,11 @@ class MenuRoute : public Route {
       ViewPtr row = sizedBox({}, h, padding(EdgeInsets::symmetric(16, 0), label));
       if (item.enabled) {
         auto selected = item.onSelected;
-        row = gestureDetector({.onTap = [nav, weak, selected] {
-                                 if (auto r = weak.lock(); r && nav) nav->removeRoute(r.get());
-                                 if (selected) selected();
-                               },
+        row = gestureDetector({.onTap =
+                                   [nav, weak, selected] {
+                                     if (auto r = weak.lock(); r && nav) nav->removeRoute(r.get());
+                                     if (selected) selected();
+                                   },
                                .behavior = HitBehavior::opaque},
                               row);
       }
@@ -160,12 +177,13 @@ class MenuRoute : public Route {
                        .borderRadius = BorderRadius::circular(options_.radius),
                        .boxShadow = {options_.shadow}};
     if (options_.border) deco.border = BorderSide{*options_.border, 1};
-    ViewPtr body = decorated(deco,
-                             padding(EdgeInsets::symmetric(0, options_.verticalPadding),
-                                     column(rows, {.crossAxisAlignment = CrossAxisAlignment::stretch,
-                                                   .mainAxisSize = MainAxisSize::min})));
-    return stack({positioned({.left = at.left, .top = at.top, .width = at.width(), .height = at.height()},
-                             opacity(v, clipRect(body)))});
+    ViewPtr body =
+        decorated(deco, padding(EdgeInsets::symmetric(0, options_.verticalPadding),
+                                column(rows, {.crossAxisAlignment = CrossAxisAlignment::stretch,
+                                              .mainAxisSize = MainAxisSize::min})));
+    return stack(
+        {positioned({.left = at.left, .top = at.top, .width = at.width(), .height = at.height()},
+                    opacity(v, clipRect(body)))});
   }
   Rect anchor_;
   std::vector<MenuItem> items_;
@@ -181,9 +199,11 @@ std::vector<OverlayEntryPtr> PageRoute::createEntries() {
   auto b = builder_;
   return {std::make_shared<OverlayEntry>(
       [weak, b](BuildContext&) {
-        return followAnimation(weak, [b](BuildContext& ctx, double v) {
+        return followAnimation(weak, [weak, b](BuildContext& ctx, double v) {
           const double t = curves::fastOutSlowIn()->transform(v);
-          return opacity(t, fractionalTranslation({0, 0.05 * (1 - t)}, b(ctx)));
+          // The page can find its route (routeOf) for back actions of its own.
+          return routeScope({weak, navigatorOf(ctx)},
+                            opacity(t, fractionalTranslation({0, 0.05 * (1 - t)}, b(ctx))));
         });
       },
       false, maintainState_)};
@@ -210,16 +230,19 @@ void NavigatorState::dispose() {
   routes_.clear();
 }
 
-ViewPtr NavigatorState::build(BuildContext&) { return buildEntries(); }
+ViewPtr NavigatorState::build(BuildContext&) {
+  return buildEntries();
+}
 
 size_t NavigatorState::activeCount() const {
-  return size_t(std::count_if(routes_.begin(), routes_.end(), [](auto& r) { return !r->popping_; }));
+  return size_t(
+      std::count_if(routes_.begin(), routes_.end(), [](auto& r) { return !r->popping_; }));
 }
 
 void NavigatorState::install(const RoutePtr& r, bool animate) {
   r->navigator_ = this;
-  r->controller_ = std::make_unique<AnimationController>(schedulerOf(context()), r->transitionDuration,
-                                                         r->reverseTransitionDuration);
+  r->controller_ = std::make_unique<AnimationController>(
+      schedulerOf(context()), r->transitionDuration, r->reverseTransitionDuration);
   r->entries_ = r->createEntries();
   for (auto& e : r->entries_) insert(e);
   std::weak_ptr<Route> weak = r;
@@ -227,7 +250,8 @@ void NavigatorState::install(const RoutePtr& r, bool animate) {
     auto route = weak.lock();
     if (!route || !route->controller_) return;
     const AnimationStatus s = route->controller_->status();
-    if (s == AnimationStatus::completed && !route->popping_ && route->opaque() && !route->entries_.empty())
+    if (s == AnimationStatus::completed && !route->popping_ && route->opaque() &&
+        !route->entries_.empty())
       route->entries_.back()->setOpaque(true);  // covered routes may stop painting
     if (s == AnimationStatus::dismissed && route->popping_) {
       // Not from inside the controller's own notification: next frame.
@@ -262,7 +286,8 @@ bool NavigatorState::pop(std::any result) {
 }
 
 void NavigatorState::removeRoute(const Route* route, std::any result) {
-  auto it = std::find_if(routes_.begin(), routes_.end(), [route](auto& r) { return r.get() == route; });
+  auto it =
+      std::find_if(routes_.begin(), routes_.end(), [route](auto& r) { return r.get() == route; });
   if (it == routes_.end() || (*it)->popping_ || activeCount() <= 1) return;
   RoutePtr r = *it;
   r->popping_ = true;
@@ -284,7 +309,9 @@ void NavigatorState::finishPop(const RoutePtr& r) {
   std::erase(routes_, r);
 }
 
-ViewPtr navigator(OverlayEntry::Builder home) { return std::make_shared<NavigatorView>(std::move(home)); }
+ViewPtr navigator(OverlayEntry::Builder home) {
+  return std::make_shared<NavigatorView>(std::move(home));
+}
 
 BoxConstraints dialogConstraints(Size screen, double maxWidth) {
   const double w = std::max(280.0, std::min(screen.width - 48, maxWidth));
@@ -311,13 +338,16 @@ RoutePtr showBottomSheet(BuildContext& ctx, OverlayEntry::Builder builder, Sheet
 Rect menuPosition(const Rect& anchor, Size size, Size screen) {
   constexpr double margin = 8;
   double top = anchor.bottom;
-  if (top + size.height > screen.height - margin && anchor.top - size.height >= margin) top = anchor.top - size.height;
+  if (top + size.height > screen.height - margin && anchor.top - size.height >= margin)
+    top = anchor.top - size.height;
   top = std::clamp(top, margin, std::max(margin, screen.height - margin - size.height));
-  const double left = std::clamp(anchor.left, margin, std::max(margin, screen.width - margin - size.width));
+  const double left =
+      std::clamp(anchor.left, margin, std::max(margin, screen.width - margin - size.width));
   return Rect::fromLTWH(left, top, size.width, std::min(size.height, screen.height - 2 * margin));
 }
 
-RoutePtr showMenu(BuildContext& ctx, Rect anchor, std::vector<MenuItem> items, MenuOptions options) {
+RoutePtr showMenu(BuildContext& ctx, Rect anchor, std::vector<MenuItem> items,
+                  MenuOptions options) {
   NavigatorState* nav = navigatorOf(ctx);
   if (!nav) return nullptr;
   auto r = std::make_shared<MenuRoute>(anchor, std::move(items), std::move(options));
@@ -350,18 +380,21 @@ OverlayEntryPtr showSnackBar(BuildContext& ctx, std::string message, SnackBarOpt
     Children parts{expanded(text(message, o.style, {.maxLines = 2}))};
     if (!o.actionLabel.empty()) {
       auto action = o.onAction;
-      parts.push_back(gestureDetector({.onTap = [action, holderWeak] {
-                                         if (auto h = holderWeak.lock())
-                                           if (auto e = h->entry.lock()) e->remove();
-                                         if (action) action();
-                                       }},
-                                      padding(EdgeInsets::symmetric(12, 8),
-                                              text(o.actionLabel, o.style.withWeight(600)))));
+      parts.push_back(gestureDetector(
+          {.onTap =
+               [action, holderWeak] {
+                 if (auto h = holderWeak.lock())
+                   if (auto e = h->entry.lock()) e->remove();
+                 if (action) action();
+               }},
+          padding(EdgeInsets::symmetric(12, 8), text(o.actionLabel, o.style.withWeight(600)))));
     }
-    return align(Alignment::bottomCenter(),
-                 padding(16, maxSize(560, kInfinity,
-                                     decorated({.color = o.background, .borderRadius = BorderRadius::circular(o.radius)},
-                                               padding(EdgeInsets::symmetric(16, 12), row(parts))))));
+    return align(
+        Alignment::bottomCenter(),
+        padding(16, maxSize(560, kInfinity,
+                            decorated({.color = o.background,
+                                       .borderRadius = BorderRadius::circular(o.radius)},
+                                      padding(EdgeInsets::symmetric(16, 12), row(parts))))));
   });
   slot->entry = entry;
   std::weak_ptr<OverlayEntry> weak = entry;
@@ -376,7 +409,8 @@ namespace {
 
 class TooltipView : public StatefulView {
  public:
-  TooltipView(std::string m, ViewPtr c, TooltipOptions o) : message(std::move(m)), child(std::move(c)), options(std::move(o)) {}
+  TooltipView(std::string m, ViewPtr c, TooltipOptions o)
+      : message(std::move(m)), child(std::move(c)), options(std::move(o)) {}
   std::string message;
   ViewPtr child;
   TooltipOptions options;
@@ -402,9 +436,11 @@ class TooltipView : public StatefulView {
       const std::string m = view().message;
       const TooltipOptions o = view().options;
       entry_ = std::make_shared<OverlayEntry>([m, o, at](BuildContext&) {
-        return ignorePointer(true, stack({positioned({.left = at.left, .top = at.bottom + 6},
-                                                     decorated({.color = o.background, .borderRadius = BorderRadius::circular(6)},
-                                                               padding(EdgeInsets::symmetric(8, 4), text(m, o.style))))}));
+        return ignorePointer(
+            true, stack({positioned(
+                      {.left = at.left, .top = at.bottom + 6},
+                      decorated({.color = o.background, .borderRadius = BorderRadius::circular(6)},
+                                padding(EdgeInsets::symmetric(8, 4), text(m, o.style))))}));
       });
       host->insert(entry_);
     }

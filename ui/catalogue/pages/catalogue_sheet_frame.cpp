@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/overlays/route_back.h"
 #include "toolkit/ui/scrolling/scroll_controller.h"
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/widgets/media.h"
@@ -146,7 +147,8 @@ kit::ViewPtr catalogueSheetFrame(CatalogueSheetFrameOptions options) {
 }
 
 void popSheet(kit::BuildContext& ctx) {
-  if (kit::NavigatorState* nav = kit::navigatorOf(ctx); nav && nav->canPop()) nav->pop();
+  // Selected tracks are let go first; the next back closes the sheet.
+  if (kit::NavigatorState* nav = kit::navigatorOf(ctx); nav && nav->canPop()) kit::maybePop(*nav);
 }
 
 }  // namespace zevo::ui
