@@ -12,10 +12,12 @@
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/catalogue/pages/catalogue_rows.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/dialogs/dialog_palette.h"
 #include "ui/common/dialogs/layout_metrics.h"
 #include "ui/common/motion/staggered_entrance.h"
+#include "ui/common/painters/animated_decor_tile.h"
 #include "ui/common/tracks/favourites.h"
 #include "ui/common/tracks/quick_track_menu.h"
 #include "ui/common/tracks/track_list.h"
@@ -725,11 +727,11 @@ class LibraryPageState : public kit::State<LibraryPage> {
     for (std::size_t i = 0; i < tracks.size(); ++i) {
       if (trackMatchesQuery(tracks[i], q)) shown.push_back(int(i));
     }
-    kit::Children column{// Its own layer: the cover's gradient and shadow are not painted
-                         // again for every frame of the list scrolling under it.
-                         staggeredEntrance({.index = 0}, kit::repaintBoundary(collectionHeader(
-                                                             ctx, playlist, tracks, shown)))};
-    column.push_back(kit::sizedBox(std::nullopt, 1, kit::colored(argb(c.outlineVariant))));
+    // Its own layer: the cover's gradient, the backdrop and the shadow are
+    // not painted again for every frame of the list scrolling under it.
+    ViewPtr header = staggeredEntrance(
+        {.index = 0}, kit::repaintBoundary(collectionHeader(ctx, playlist, tracks, shown)));
+    ViewPtr rule = kit::sizedBox(std::nullopt, 1, kit::colored(argb(c.outlineVariant)));
     ViewPtr body;
     if (!loaded_) {
       body = kit::center(libraryProgress());
@@ -742,33 +744,63 @@ class LibraryPageState : public kit::State<LibraryPage> {
     } else if (shown.empty()) {
       body = kit::center(libraryLine(translate("Ничего не найдено"),
                                      libraryText(15, 600, argb(c.onSurfaceVariant))));
-    } else {
-      std::optional<std::string> playlistId;
-      if (playlist) playlistId = playlist->id;
-      const bool inFavourites = view().favourites;
-      SharedTracks list = sharedTracksOf(playlist ? playlist->id : std::string(kFavouritesTileId));
-      auto rows = std::make_shared<std::vector<int>>(shown);
-      auto weak = weakThis<LibraryPageState>();
-      if (!q.empty()) {
-        column.push_back(
-            kit::padding(kit::EdgeInsets::only(kPageInset, 10, kPageInset, 0),
-                         libraryLine(translate("Результаты") + ": " + std::to_string(shown.size()) +
-                                         " / " + std::to_string(tracks.size()),
-                                     libraryText(13, 600, argb(c.onSurfaceVariant)))));
-      }
-      body = kit::listView(
-          int(rows->size()), kLibraryTrackRowHeight,
-          [weak, list, rows, playlistId, inFavourites](kit::BuildContext&, int i) -> ViewPtr {
-            auto s = weak.lock();
-            if (!s) return kit::sizedBox(0, 0);
-            const int index = (*rows)[std::size_t(i)];
-            ViewPtr row = s->trackRow(list, index, index + 1, playlistId, inFavourites);
-            return kit::padding(kit::EdgeInsets::symmetric(kPageInset - 8, 0), row);
-          },
-          {.controller = scroll_, .scrollbar = true});
     }
-    column.push_back(kit::expanded(body));
-    return kit::column(std::move(column), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch});
+    if (body) {
+      return kit::column({header, rule, kit::expanded(body)},
+                         {.crossAxisAlignment = kit::CrossAxisAlignment::stretch});
+    }
+    // One scroll area: the header scrolls away with the rows, and its
+    // backdrop rests once it is 300 px up (headerActive).
+    auto head = std::make_shared<kit::Children>(kit::Children{header, rule});
+    if (!q.empty()) {
+      head->push_back(
+          kit::padding(kit::EdgeInsets::only(kPageInset, 10, kPageInset, 0),
+                       libraryLine(translate("Результаты") + ": " + std::to_string(shown.size()) +
+                                       " / " + std::to_string(tracks.size()),
+                                   libraryText(13, 600, argb(c.onSurfaceVariant)))));
+    }
+    head->push_back(kit::padding(kit::EdgeInsets::only(kPageInset - 8, 8, kPageInset - 8, 4),
+                                 trackListHeader(cataloguePaletteOf(ctx))));
+    std::optional<std::string> playlistId;
+    if (playlist) playlistId = playlist->id;
+    const bool inFavourites = view().favourites;
+    SharedTracks list = sharedTracksOf(playlist ? playlist->id : std::string(kFavouritesTileId));
+    auto rows = std::make_shared<std::vector<int>>(shown);
+    // The first twelve rows enter after the header; rows built again later
+    // (scrolled back into view) show at once.
+    if (!rowsEntranceUntil_ || rowsEntranceKey_ != entranceKeyOf(playlistId, q)) {
+      rowsEntranceKey_ = entranceKeyOf(playlistId, q);
+      rowsEntranceUntil_ = kit::clock().now() + 1s;
+    }
+    const kit::Duration until = *rowsEntranceUntil_;
+    auto weak = weakThis<LibraryPageState>();
+    const int headCount = int(head->size());
+    return kit::measuredListView(
+        headCount + int(rows->size()),
+        [weak, head, list, rows, playlistId, inFavourites, until](kit::BuildContext&,
+                                                                  int i) -> ViewPtr {
+          if (i < int(head->size())) return (*head)[std::size_t(i)];
+          auto s = weak.lock();
+          if (!s) return kit::sizedBox(0, 0);
+          const int shownIndex = i - int(head->size());
+          const int index = (*rows)[std::size_t(shownIndex)];
+          ViewPtr row = kit::padding(kit::EdgeInsets::symmetric(kPageInset - 8, 0),
+                                     s->trackRow(list, index, index + 1, playlistId, inFavourites));
+          if (shownIndex < 12)
+            row = staggeredEntrance({.index = shownIndex + 1, .playUntil = until}, row);
+          return row;
+        },
+        {.cacheExtent = 900,
+         .estimate =
+             [headCount](int i, double) {
+               return i == 0 ? 260.0 : i < headCount ? 40.0 : kLibraryTrackRowHeight;
+             }},
+        {.controller = scroll_, .scrollbar = true});
+  }
+
+  static std::string entranceKeyOf(const std::optional<std::string>& playlistId,
+                                   const std::string& query) {
+    return (playlistId ? *playlistId : std::string(kFavouritesTileId)) + "|" + query;
   }
 
   ViewPtr notFound(const ShellColors& c) {
@@ -813,8 +845,12 @@ class LibraryPageState : public kit::State<LibraryPage> {
         if (auto s = weak.lock(); s && s->mounted()) s->changePlaylistCover(p);
       };
     }
-    ViewPtr cover = collectionCover(
-        size, picture, translate(v.favourites ? "Оформить плитку" : "Сменить обложку"), onCover);
+    // The cover keeps one key per collection, the shared element a flight
+    // between its tile and this header follows.
+    ViewPtr cover = kit::keyed(
+        kit::Key(v.favourites ? std::string("desktop_col_hero_fav") : "desktop_col_hero_pl_" + id),
+        collectionCover(size, picture,
+                        translate(v.favourites ? "Оформить плитку" : "Сменить обложку"), onCover));
     kit::TextStyle kindStyle = libraryText(12, 800, argb(c.onSurfaceVariant));
     kindStyle.letterSpacing = 1.2;
     kit::Children kind{kit::text(translate(v.favourites ? "Избранное" : "Плейлист"), kindStyle,
@@ -874,7 +910,19 @@ class LibraryPageState : public kit::State<LibraryPage> {
                                          .mainAxisSize = kit::MainAxisSize::min})
                           : kit::row({cover, kit::sizedBox(24, std::nullopt), kit::expanded(info)},
                                      {.crossAxisAlignment = kit::CrossAxisAlignment::end});
-    return kit::padding(kit::EdgeInsets::only(kPageInset + 6, 16, kPageInset, 20), content);
+    // The decorative backdrop fills the header and moves while it is near
+    // the top (headerActive).
+    AnimatedDecorTileOptions tile;
+    tile.intensity = 0.56;
+    tile.amplitude = 0.9;
+    tile.centre = 0.76;
+    tile.spacing = 0.13;
+    tile.active = headerActive_;
+    tile.theme = decorThemeOf(themeContextOf(ctx));
+    return kit::stack(
+        {kit::fill(kit::ignorePointer(true, animatedDecorTile(std::move(tile)))),
+         kit::padding(kit::EdgeInsets::only(kPageInset + 6, 16, kPageInset, 20), content)},
+        kit::Alignment::topLeft(), kit::StackFit::loose);
   }
 
   // Shared with the rows' lists (which point into it), replaced whole.
@@ -886,6 +934,9 @@ class LibraryPageState : public kit::State<LibraryPage> {
   std::set<std::string> offline_, downloaded_;
   bool loaded_ = false, reloading_ = false, reloadPending_ = false;
   bool headerActive_ = true;
+  // Until when the collection's first rows enter, and for which list.
+  std::optional<kit::Duration> rowsEntranceUntil_;
+  std::string rowsEntranceKey_;
   std::string lastQuery_;
   std::optional<std::string> currentUrl_;
   bool playing_ = false;

@@ -15,6 +15,7 @@
 #include "toolkit/ui/widgets/text_field.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/common/artwork/cover_pieces.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/theme/theme_preset.h"
 #include "ui/common/theme_colors/theme_colors.h"
@@ -583,17 +584,12 @@ ViewPtr playlistCover(const TilesLayout& layout, const core::Playlist& playlist,
   if (auto cover = layout.coverFor(playlist.id)) {
     if (std::string url = coverImageUrl(*cover); !url.empty()) return networkArtwork(url);
   }
-  const std::vector<std::string> arts = distinctArtworkUrls(playlist.tracks);
-  if (arts.size() >= 4) {
-    auto cell = [&](int i) { return kit::expanded(networkArtwork(arts[std::size_t(i)])); };
-    return kit::column(
-        {kit::expanded(kit::row({cell(0), cell(1)},
-                                {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})),
-         kit::expanded(kit::row({cell(2), cell(3)},
-                                {.crossAxisAlignment = kit::CrossAxisAlignment::stretch}))},
-        {.crossAxisAlignment = kit::CrossAxisAlignment::stretch});
-  }
-  if (!arts.empty()) return networkArtwork(arts.front());
+  std::vector<std::string> arts = distinctArtworkUrls(playlist.tracks);
+  // The shared collage: the first artwork alone, or four in a 2 × 2 grid.
+  if (!arts.empty())
+    return kit::builder([arts = std::move(arts)](kit::BuildContext& ctx) -> ViewPtr {
+      return coverCollage(arts, std::nullopt, coverThumbPalette(themeContextOf(ctx).theme.colors));
+    });
   return kit::builder([iconSize](kit::BuildContext& ctx) -> ViewPtr {
     const kit::ColorScheme& cs = themeContextOf(ctx).theme.colors;
     const double width = kit::mediaOf(ctx).size.width;

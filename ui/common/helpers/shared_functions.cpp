@@ -82,8 +82,13 @@ std::vector<std::string> distinctArtworkUrls(const std::vector<core::Track>& tra
   std::set<std::string> seen;
   for (const auto& t : tracks) {
     if (out.size() >= limit) break;
-    if (!t.artwork || t.artwork->empty()) continue;
-    if (seen.insert(*t.artwork).second) out.push_back(*t.artwork);
+    if (!t.artwork) continue;
+    // A padded address is the same picture: compared and kept trimmed.
+    const std::string& raw = *t.artwork;
+    const auto first = raw.find_first_not_of(" \t\n\r\f\v");
+    if (first == std::string::npos) continue;
+    std::string art = raw.substr(first, raw.find_last_not_of(" \t\n\r\f\v") - first + 1);
+    if (seen.insert(art).second) out.push_back(std::move(art));
   }
   return out;
 }

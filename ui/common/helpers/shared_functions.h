@@ -37,8 +37,8 @@ inline std::optional<std::string> remoteTrackKey(const std::optional<core::Track
 // U+FFFD.
 bool isPlaceholderTrackInfo(std::string_view title, std::string_view artist);
 
-// Up to `limit` artwork addresses in track order, without empty ones and
-// repeats.
+// Up to `limit` artwork addresses in track order, trimmed of surrounding
+// white space, without empty ones and repeats.
 std::vector<std::string> distinctArtworkUrls(const std::vector<core::Track>& tracks,
                                              std::size_t limit = 4);
 
