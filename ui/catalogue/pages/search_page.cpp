@@ -505,15 +505,21 @@ class SearchPageState : public kit::State<SearchPageView> {
     }
     return kit::padding(
         kit::EdgeInsets::only(0, 0, 0, 14),
-        entering(1, kit::keyed(kit::Key("search_best_artist"), coverTile(std::move(o)))));
+        bestMatchEntrance(kit::keyed(kit::Key("search_best_artist"), coverTile(std::move(o)))));
   }
 
   // The first result as the best track: it plays alone, pauses and resumes,
   // and pulses while it plays.
-  static ViewPtr bestTrackCard(const core::Track& best) {
+  ViewPtr bestTrackCard(const core::Track& best) {
     return kit::padding(
         kit::EdgeInsets::only(0, 0, 0, 14),
-        entering(1, kit::keyed(kit::Key("search_best_track"), trackCoverTile(best))));
+        bestMatchEntrance(kit::keyed(kit::Key("search_best_track"), trackCoverTile(best))));
+  }
+
+  // The best matches enter with the answer, before the rows; built again
+  // later (scrolled back into view) they show at once.
+  ViewPtr bestMatchEntrance(ViewPtr tile) const {
+    return staggeredEntrance({.index = 1, .playUntil = entranceUntil_}, std::move(tile));
   }
 
   // The song found by a lyric line: its tap and play button play it alone,

@@ -231,6 +231,10 @@ TEST(SearchPage, ALongResultListBuildsTheRowsInViewAndScrollsToTheLast) {
     h.frames(1);
   }
   ASSERT_TRUE(h.shows("Result 200"));
+  for (int i = 0; i < 4; ++i) {  // built below the view: on to the very end
+    m.scroll({450, 700}, {0, 400});
+    h.frames(1);
+  }
   h.frames();
   ASSERT_TRUE(h.tap("Result 200"));
   ASSERT_EQ(h.fake.player.calls, (std::vector<std::string>{"queue 199"}));
