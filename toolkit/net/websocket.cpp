@@ -2,8 +2,10 @@
 
 #include <libsoup/soup.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <thread>
 
 #include "toolkit/async/combinators.h"
 #include "toolkit/async/gobject_ref.h"
@@ -37,7 +39,8 @@ void guarded(const char* what, F&& f) {
 void on_connected(GObject* src, GAsyncResult* res, gpointer data) {
   auto* c = static_cast<Completer<GRef<GSocketConnection>>*>(data);
   GErrorOwner err;
-  GSocketConnection* conn = g_socket_client_connect_to_uri_finish(G_SOCKET_CLIENT(src), res, err.out());
+  GSocketConnection* conn =
+      g_socket_client_connect_to_uri_finish(G_SOCKET_CLIENT(src), res, err.out());
   if (conn)
     c->complete(GRef<GSocketConnection>::adopt(conn));
   else
@@ -84,7 +87,8 @@ std::string accept_for(const std::string& key) {
   guint8 digest[20];
   gsize len = sizeof digest;
   GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA1);
-  g_checksum_update(sum, reinterpret_cast<const guchar*>(in.data()), static_cast<gssize>(in.size()));
+  g_checksum_update(sum, reinterpret_cast<const guchar*>(in.data()),
+                    static_cast<gssize>(in.size()));
   g_checksum_get_digest(sum, digest, &len);
   g_checksum_free(sum);
   gchar* b64 = g_base64_encode(digest, len);
@@ -140,13 +144,116 @@ HttpError connect_failure(const GFailure& e, bool timed_out) {
   if (timed_out) return HttpError(K::timeout, "WebSocket handshake timed out");
   if (e.is(G_IO_ERROR, G_IO_ERROR_CANCELLED)) return HttpError(K::cancelled, e.what());
   if (e.domain == G_RESOLVER_ERROR || e.is(G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED) ||
-      e.is(G_IO_ERROR, G_IO_ERROR_HOST_UNREACHABLE) || e.is(G_IO_ERROR, G_IO_ERROR_NETWORK_UNREACHABLE) ||
-      e.is(G_IO_ERROR, G_IO_ERROR_PROXY_FAILED))
+      e.is(G_IO_ERROR, G_IO_ERROR_HOST_UNREACHABLE) ||
+      e.is(G_IO_ERROR, G_IO_ERROR_NETWORK_UNREACHABLE) || e.is(G_IO_ERROR, G_IO_ERROR_PROXY_FAILED))
     return HttpError(K::connect, e.what());
   return HttpError(K::network, e.what());
 }
 
 }  // namespace
+
+// The thread a socket with frames_off_main is read on: a context and loop
+// of its own, the libsoup connection, made and used there only.
+struct WebSocket::Reader {
+  GMainContext* context = g_main_context_new();
+  GMainLoop* loop = g_main_loop_new(context, FALSE);
+  std::thread thread;
+  std::function<void(WsFrame)> frames;                     // reader thread
+  SoupWebsocketConnection* conn = nullptr;                 // reader thread
+  std::atomic<bool> open{true};                            // false once closing or closed
+  WebSocket* owner = nullptr;                              // main thread
+  std::optional<std::pair<int, std::string>> early_close;  // main thread: before the owner
+  // For the posts to the main thread. The reader thread holds no strong
+  // reference, so the reader always dies on the main thread, which joins.
+  std::weak_ptr<Reader> self;
+
+  Reader() {
+    thread = std::thread([this] {
+      g_main_context_push_thread_default(context);
+      g_main_loop_run(loop);
+      g_main_context_pop_thread_default(context);
+    });
+  }
+  ~Reader() {
+    stop();
+    g_main_loop_unref(loop);
+    g_main_context_unref(context);
+  }
+
+  // Queues `fn` on the reader thread; dropped once the loop has ended.
+  void run(std::function<void()> fn) {
+    GSource* source = g_idle_source_new();
+    g_source_set_callback(
+        source,
+        [](gpointer d) -> gboolean {
+          guarded("reader", [&] { (*static_cast<std::function<void()>*>(d))(); });
+          return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(fn)),
+        [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
+    g_source_attach(source, context);
+    g_source_unref(source);
+  }
+
+  // Reader thread: the connection over `io`, its signals, its first read.
+  void make(GIOStream* io, GUri* uri, const std::string& origin, const std::string& protocol) {
+    conn = soup_websocket_connection_new(io, uri, SOUP_WEBSOCKET_CONNECTION_CLIENT,
+                                         origin.empty() ? nullptr : origin.c_str(),
+                                         protocol.empty() ? nullptr : protocol.c_str(), nullptr);
+    // The close and errors go to the main context behind everything the
+    // frames function posted before them.
+    g_signal_connect(conn, "message", G_CALLBACK(on_frame), this);
+    g_signal_connect(conn, "closed", G_CALLBACK(on_end), this);
+    g_signal_connect(conn, "error", G_CALLBACK(on_failure), this);
+  }
+
+  static void on_frame(SoupWebsocketConnection*, int type, GBytes* message, void* data) {
+    auto* r = static_cast<Reader*>(data);
+    gsize n = 0;
+    auto* p = static_cast<const char*>(g_bytes_get_data(message, &n));
+    WsFrame frame{std::string(p ? p : "", n), type == SOUP_WEBSOCKET_DATA_BINARY};
+    guarded("message", [&] { r->frames(std::move(frame)); });
+  }
+
+  static void on_end(SoupWebsocketConnection* c, void* data) {
+    auto* reader = static_cast<Reader*>(data);
+    reader->open = false;
+    const char* reason = soup_websocket_connection_get_close_data(c);
+    post([weak = reader->self, code = int(soup_websocket_connection_get_close_code(c)),
+          why = std::string(reason ? reason : "")] {
+      auto r = weak.lock();
+      if (!r) return;
+      if (r->owner)
+        r->owner->closed_with(code, why);
+      else
+        r->early_close.emplace(code, why);
+    });
+  }
+
+  static void on_failure(SoupWebsocketConnection*, GError* error, void* data) {
+    post([weak = static_cast<Reader*>(data)->self,
+          what = std::string(error && error->message ? error->message : "unknown error")] {
+      if (auto r = weak.lock(); r && r->owner) r->owner->errored(what);
+    });
+  }
+
+  // Main thread: closes and lets go of the connection on its thread, then
+  // ends the thread. Once only.
+  void stop() {
+    if (!thread.joinable()) return;
+    run([this] {
+      if (conn) {
+        g_signal_handlers_disconnect_by_data(conn, this);
+        if (soup_websocket_connection_get_state(conn) == SOUP_WEBSOCKET_STATE_OPEN)
+          soup_websocket_connection_close(conn, SOUP_WEBSOCKET_CLOSE_GOING_AWAY, nullptr);
+        g_object_unref(conn);
+        conn = nullptr;
+      }
+      g_main_loop_quit(loop);
+    });
+    thread.join();
+  }
+};
 
 Task<std::unique_ptr<WebSocket>> WebSocket::connect(std::string url, WsOptions options) {
   using K = HttpError::Kind;
@@ -155,7 +262,8 @@ Task<std::unique_ptr<WebSocket>> WebSocket::connect(std::string url, WsOptions o
   std::string scheme = g_uri_get_scheme(parsed);
   bool tls = scheme == "wss" || scheme == "https";
   std::string host = g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
-  if ((scheme != "ws" && scheme != "wss" && scheme != "http" && scheme != "https") || host.empty()) {
+  if ((scheme != "ws" && scheme != "wss" && scheme != "http" && scheme != "https") ||
+      host.empty()) {
     g_uri_unref(parsed);
     throw HttpError(K::invalid_request, "not a WebSocket URL: " + url);
   }
@@ -165,10 +273,12 @@ Task<std::unique_ptr<WebSocket>> WebSocket::connect(std::string url, WsOptions o
   if (const char* q = g_uri_get_query(parsed)) target += std::string("?") + q;
   g_uri_unref(parsed);
   for (const auto& [k, v] : options.headers)
-    if (k.empty() || k.find_first_of("\r\n:") != std::string::npos || v.find_first_of("\r\n") != std::string::npos)
+    if (k.empty() || k.find_first_of("\r\n:") != std::string::npos ||
+        v.find_first_of("\r\n") != std::string::npos)
       throw HttpError(K::invalid_request, "bad header " + k);
   for (const auto& p : options.protocols)
-    if (p.find_first_of("\r\n,") != std::string::npos) throw HttpError(K::invalid_request, "bad protocol " + p);
+    if (p.find_first_of("\r\n,") != std::string::npos)
+      throw HttpError(K::invalid_request, "bad protocol " + p);
   if (options.origin.find_first_of("\r\n") != std::string::npos)
     throw HttpError(K::invalid_request, "bad origin");
 
@@ -193,7 +303,8 @@ Task<std::unique_ptr<WebSocket>> WebSocket::connect(std::string url, WsOptions o
   Future<GRef<GSocketConnection>> cf = connected.future();
   {
     OnMainContext on_main;
-    g_socket_client_connect_to_uri_async(client.get(), url.c_str(), tls ? 443 : 80, cancel.get(), on_connected,
+    g_socket_client_connect_to_uri_async(client.get(), url.c_str(), tls ? 443 : 80, cancel.get(),
+                                         on_connected,
                                          new Completer<GRef<GSocketConnection>>(connected));
   }
   GRef<GSocketConnection> conn;
@@ -213,7 +324,8 @@ Task<std::unique_ptr<WebSocket>> WebSocket::connect(std::string url, WsOptions o
   if (!options.origin.empty()) req += "Origin: " + options.origin + "\r\n";
   if (!options.protocols.empty()) {
     req += "Sec-WebSocket-Protocol: ";
-    for (std::size_t i = 0; i < options.protocols.size(); ++i) req += (i ? ", " : "") + options.protocols[i];
+    for (std::size_t i = 0; i < options.protocols.size(); ++i)
+      req += (i ? ", " : "") + options.protocols[i];
     req += "\r\n";
   }
   for (const auto& [k, v] : options.headers) req += k + ": " + v + "\r\n";
@@ -222,8 +334,9 @@ Task<std::unique_ptr<WebSocket>> WebSocket::connect(std::string url, WsOptions o
   Future<void> wf = wrote.future();
   {
     OnMainContext on_main;
-    g_output_stream_write_all_async(g_io_stream_get_output_stream(io), req.data(), req.size(), G_PRIORITY_DEFAULT,
-                                    cancel.get(), on_written, new Completer<void>(wrote));
+    g_output_stream_write_all_async(g_io_stream_get_output_stream(io), req.data(), req.size(),
+                                    G_PRIORITY_DEFAULT, cancel.get(), on_written,
+                                    new Completer<void>(wrote));
   }
   try {
     co_await std::move(wf);
@@ -239,8 +352,8 @@ Task<std::unique_ptr<WebSocket>> WebSocket::connect(std::string url, WsOptions o
     Future<int> bf = r->done.future();
     {
       OnMainContext on_main;
-      g_input_stream_read_async(g_io_stream_get_input_stream(io), &r->byte, 1, G_PRIORITY_DEFAULT, cancel.get(),
-                                on_byte, r);
+      g_input_stream_read_async(g_io_stream_get_input_stream(io), &r->byte, 1, G_PRIORITY_DEFAULT,
+                                cancel.get(), on_byte, r);
     }
     int b;
     try {
@@ -255,15 +368,32 @@ Task<std::unique_ptr<WebSocket>> WebSocket::connect(std::string url, WsOptions o
   auto parsed_head = parse_head(head.substr(0, head.size() - 4));
   if (!parsed_head) throw HttpError(K::network, "malformed WebSocket handshake answer");
   if (parsed_head->status != 101)
-    throw HttpError(K::network, "WebSocket handshake refused: " + std::to_string(parsed_head->status));
+    throw HttpError(K::network,
+                    "WebSocket handshake refused: " + std::to_string(parsed_head->status));
   auto upgrade = find_header(parsed_head->headers, "Upgrade");
   auto accept = find_header(parsed_head->headers, "Sec-WebSocket-Accept");
   if (!upgrade || lower(*upgrade) != "websocket" || !accept || *accept != accept_for(key))
     throw HttpError(K::network, "WebSocket handshake answer does not match the request");
   auto protocol = find_header(parsed_head->headers, "Sec-WebSocket-Protocol");
 
-  // 4. libsoup runs the socket from here, on the main context.
+  // 4. libsoup runs the socket from here, on the main context or on the
+  // socket's own thread.
   GUri* uri = g_uri_parse(url.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr);
+  if (options.frames_off_main) {
+    auto reader = std::make_shared<Reader>();
+    reader->self = reader;
+    reader->frames = std::move(options.frames_off_main);
+    Completer<void> made;
+    Future<void> mf = made.future();
+    std::shared_ptr<GUri> address(uri, g_uri_unref);
+    reader->run([r = reader.get(), io = GRef<GIOStream>::share(io), address,
+                 origin = options.origin, protocol = protocol.value_or(""), made]() mutable {
+      r->make(io.get(), address.get(), origin, protocol);
+      post([made]() mutable { made.complete(); });
+    });
+    co_await std::move(mf);
+    co_return std::unique_ptr<WebSocket>(new WebSocket(std::move(reader)));
+  }
   SoupWebsocketConnection* ws = nullptr;
   {
     OnMainContext on_main;
@@ -281,7 +411,22 @@ WebSocket::WebSocket(SoupWebsocketConnection* c) : conn_(c) {
   g_signal_connect(conn_, "error", G_CALLBACK(on_error), this);
 }
 
+WebSocket::WebSocket(std::shared_ptr<Reader> reader) : reader_(std::move(reader)) {
+  reader_->owner = this;
+  if (auto early = std::exchange(reader_->early_close, std::nullopt)) {
+    closed_ = true;
+    close_code_ = early->first;
+    close_reason_ = early->second;
+    close_untold_ = true;
+  }
+}
+
 WebSocket::~WebSocket() {
+  if (reader_) {
+    reader_->owner = nullptr;
+    reader_->stop();
+    return;
+  }
   g_signal_handlers_disconnect_by_data(conn_, this);
   if (is_open()) soup_websocket_connection_close(conn_, SOUP_WEBSOCKET_CLOSE_GOING_AWAY, nullptr);
   g_object_unref(conn_);
@@ -289,24 +434,47 @@ WebSocket::~WebSocket() {
 }
 
 bool WebSocket::is_open() const {
+  if (reader_) return reader_->open.load();
   return soup_websocket_connection_get_state(conn_) == SOUP_WEBSOCKET_STATE_OPEN;
 }
 
 bool WebSocket::send_text(std::string_view text) {
   if (!is_open()) return false;
   std::string copy(text);  // soup wants a NUL-terminated UTF-8 text
+  if (reader_) {
+    reader_->run([r = reader_.get(), copy = std::move(copy)] {
+      if (r->conn && soup_websocket_connection_get_state(r->conn) == SOUP_WEBSOCKET_STATE_OPEN)
+        soup_websocket_connection_send_text(r->conn, copy.c_str());
+    });
+    return true;
+  }
   soup_websocket_connection_send_text(conn_, copy.c_str());
   return true;
 }
 
 bool WebSocket::send_binary(std::string_view bytes) {
   if (!is_open()) return false;
+  if (reader_) {
+    reader_->run([r = reader_.get(), copy = std::string(bytes)] {
+      if (r->conn && soup_websocket_connection_get_state(r->conn) == SOUP_WEBSOCKET_STATE_OPEN)
+        soup_websocket_connection_send_binary(r->conn, copy.data(), copy.size());
+    });
+    return true;
+  }
   soup_websocket_connection_send_binary(conn_, bytes.data(), bytes.size());
   return true;
 }
 
 void WebSocket::close(std::uint16_t code, const std::string& reason) {
   if (!is_open()) return;
+  if (reader_) {
+    reader_->open = false;
+    reader_->run([r = reader_.get(), code, reason] {
+      if (r->conn && soup_websocket_connection_get_state(r->conn) == SOUP_WEBSOCKET_STATE_OPEN)
+        soup_websocket_connection_close(r->conn, code, reason.empty() ? nullptr : reason.c_str());
+    });
+    return;
+  }
   soup_websocket_connection_close(conn_, code, reason.empty() ? nullptr : reason.c_str());
 }
 
@@ -355,27 +523,33 @@ void WebSocket::set_on_closed(std::function<void(int code, const std::string& re
 }
 
 void WebSocket::on_closed(SoupWebsocketConnection* c, void* data) {
-  auto* self = static_cast<WebSocket*>(data);
-  self->closed_ = true;
-  self->close_code_ = soup_websocket_connection_get_close_code(c);
   const char* reason = soup_websocket_connection_get_close_data(c);
-  self->close_reason_ = reason ? reason : "";
-  auto waiters = std::move(self->close_waiters_);
+  static_cast<WebSocket*>(data)->closed_with(soup_websocket_connection_get_close_code(c),
+                                             reason ? reason : "");
+}
+
+void WebSocket::closed_with(int code, std::string reason) {
+  closed_ = true;
+  close_code_ = code;
+  close_reason_ = std::move(reason);
+  auto waiters = std::move(close_waiters_);
   for (auto& w : waiters) w.complete();
-  // The callback may destroy the socket: nothing touches `self` after it.
-  if (auto fn = self->on_closed_) {
-    int code = self->close_code_;
-    std::string why = self->close_reason_;
+  // The callback may destroy the socket: nothing touches `this` after it.
+  if (auto fn = on_closed_) {
+    std::string why = close_reason_;
     guarded("close", [&] { fn(code, why); });
   } else {
-    self->close_untold_ = true;
+    close_untold_ = true;
   }
 }
 
 void WebSocket::on_error(SoupWebsocketConnection*, GError* error, void* data) {
-  auto* self = static_cast<WebSocket*>(data);
-  std::string what = error && error->message ? error->message : "unknown error";
-  if (self->on_error_) guarded("error", [&] { self->on_error_(what); });
+  static_cast<WebSocket*>(data)->errored(error && error->message ? error->message
+                                                                 : "unknown error");
+}
+
+void WebSocket::errored(const std::string& what) {
+  if (on_error_) guarded("error", [&] { on_error_(what); });
 }
 
 }  // namespace zevo::kit::net

@@ -8,6 +8,11 @@
 // arrive through callbacks on the main context; a closed socket reports its
 // close code and reason once. Destroying the WebSocket closes it (1001) and
 // silences its callbacks. Main thread only.
+//
+// With WsOptions::frames_off_main the open socket is read on a thread of
+// its own (see there), for sockets whose bursts must not hold the main
+// loop: libsoup reads until the socket is drained and emits every frame of
+// the read in one go, thousands in one dispatch.
 
 #include <cstdint>
 #include <functional>
@@ -25,16 +30,22 @@ typedef struct _GError GError;
 
 namespace zevo::kit::net {
 
+struct WsFrame {
+  std::string data;
+  bool binary = false;
+};
+
 struct WsOptions {
   Headers headers;  // e.g. {"Authorization", "Bearer …"}
   Duration handshake_timeout = std::chrono::seconds(12);
   std::vector<std::string> protocols;
   std::string origin;
-};
-
-struct WsFrame {
-  std::string data;
-  bool binary = false;
+  // Set: every frame goes to this function, in order, on the socket's own
+  // thread (never to on_message), from the first frame after the handshake
+  // on. The close and errors still reach their callbacks on the main
+  // context, each after the frames before it were handed over; sends and
+  // closes are passed to the socket's thread.
+  std::function<void(WsFrame)> frames_off_main;
 };
 
 class WebSocket {
@@ -69,18 +80,24 @@ class WebSocket {
   const std::string& close_reason() const { return close_reason_; }
 
  private:
+  struct Reader;
   explicit WebSocket(SoupWebsocketConnection* c);
+  explicit WebSocket(std::shared_ptr<Reader> reader);
   static void on_message(SoupWebsocketConnection*, int type, GBytes* message, void* self);
   static void on_closed(SoupWebsocketConnection*, void* self);
   static void on_error(SoupWebsocketConnection*, GError* error, void* self);
+  // The end of the socket, told once; the callback may destroy this.
+  void closed_with(int code, std::string reason);
+  void errored(const std::string& what);
 
-  SoupWebsocketConnection* conn_;
+  SoupWebsocketConnection* conn_ = nullptr;  // on the main context; null with a reader
+  std::shared_ptr<Reader> reader_;           // frames_off_main
   bool closed_ = false;
   int close_code_ = 0;
   std::string close_reason_;
   std::vector<Completer<void>> close_waiters_;
-  std::vector<WsFrame> early_;   // frames before set_on_message
-  bool close_untold_ = false;    // closed before set_on_closed
+  std::vector<WsFrame> early_;  // frames before set_on_message
+  bool close_untold_ = false;   // closed before set_on_closed
   std::function<void(const WsFrame&)> on_message_;
   std::function<void(int, const std::string&)> on_closed_;
   std::function<void(const std::string&)> on_error_;

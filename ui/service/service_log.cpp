@@ -7,6 +7,8 @@
 #include <cctype>
 #include <utility>
 
+#include "ui/service/log_limiter.h"
+
 namespace zevo::ui {
 namespace {
 
@@ -85,12 +87,15 @@ std::string redactForLog(std::string_view text) {
 }
 
 void serviceLog(std::string_view line) {
-  const std::string clean = redactForLog(line);
-  if (sink()) {
-    sink()(clean);
-    return;
-  }
-  g_log("zevo", G_LOG_LEVEL_DEBUG, "%s", clean.c_str());
+  static auto* limiter = new LogLimiter;  // never destroyed: lines come until exit
+  static const LogLimiter::Write write = [](const std::string& clean) {
+    if (sink()) {
+      sink()(clean);
+      return;
+    }
+    g_log("zevo", G_LOG_LEVEL_DEBUG, "%s", clean.c_str());
+  };
+  limiter->line(redactForLog(line), write);
 }
 
 ServiceLogSink setServiceLogSink(ServiceLogSink s) {

@@ -14,7 +14,8 @@ namespace zevo::ui {
 // "Bearer <redacted>"; line breaks and tabs become a blank.
 std::string redactForLog(std::string_view text);
 
-// Writes one redacted line (to the GLib debug log unless a sink is set).
+// Writes one redacted line (to the GLib debug log unless a sink is set);
+// repeats within a few seconds are counted, not written (LogLimiter).
 void serviceLog(std::string_view line);
 
 // Tests read the lines through a sink; an empty function restores the

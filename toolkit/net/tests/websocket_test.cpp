@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
+#include <thread>
 
 #include "tests/support/main_loop.h"
 #include "tests/support/test_server.h"
@@ -84,12 +86,83 @@ TEST_F(WebSocketTest, HandshakeLimitAndRefusal) {
     return std::pair<HttpError::Kind, std::string>(HttpError::Kind::invalid_request, "connected");
   };
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(kind_of(server_.ws_url("/slow"), {.handshake_timeout = 200ms}).first, HttpError::Kind::timeout);
+  EXPECT_EQ(kind_of(server_.ws_url("/slow"), {.handshake_timeout = 200ms}).first,
+            HttpError::Kind::timeout);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
   auto refused = kind_of(server_.ws_url("/refuse"), {});
   EXPECT_EQ(refused.first, HttpError::Kind::network);
   EXPECT_NE(refused.second.find("401"), std::string::npos) << refused.second;
   EXPECT_EQ(kind_of("ftp://127.0.0.1/x", {}).first, HttpError::Kind::invalid_request);
+}
+
+// Read on a thread of its own: every frame reaches the frames function
+// there, in order; the close follows on the main context after the frames
+// before it; sends and the client's close still work; a socket destroyed
+// while open ends its thread.
+TEST_F(WebSocketTest, FramesOffTheMainThreadKeepTheirOrderAndTheCloseComesAfter) {
+  WsScript script;
+  for (int i = 0; i < 500; ++i) script.on_connect.send.push_back(WsMessage{std::to_string(i)});
+  script.on_message = [](const WsMessage& m) {
+    WsStep step;
+    step.send = {WsMessage{"echo " + m.data}};
+    if (m.data == "bye") step.close_code = 4002;
+    return step;
+  };
+  server_.websocket("/api/ws", script);
+
+  std::mutex mutex;
+  std::vector<std::string> got;  // guarded by mutex
+  bool offMain = true;           // guarded by mutex
+  const auto mainThread = std::this_thread::get_id();
+  auto frames = [&](WsFrame f) {
+    std::lock_guard lock(mutex);
+    offMain = offMain && std::this_thread::get_id() != mainThread;
+    got.push_back(std::move(f.data));
+  };
+  auto count = [&] {
+    std::lock_guard lock(mutex);
+    return got.size();
+  };
+  auto ws = block_on(WebSocket::connect(server_.ws_url("/api/ws"), {.frames_off_main = frames}));
+  bool toldOnMain = false;
+  size_t framesAtClose = 0;
+  int code = 0;
+  ws->set_on_message([](const WsFrame&) { ADD_FAILURE() << "a frame reached on_message"; });
+  ws->set_on_closed([&](int c, const std::string&) {
+    toldOnMain = std::this_thread::get_id() == mainThread;
+    framesAtClose = count();
+    code = c;
+  });
+  ASSERT_TRUE(pump_until([&] { return count() == 500; }));
+  EXPECT_TRUE(ws->send_text("bye"));
+  ASSERT_TRUE(pump_until([&] { return code != 0; }));
+  EXPECT_EQ(code, 4002);
+  EXPECT_TRUE(toldOnMain);
+  EXPECT_EQ(framesAtClose, 501u) << "the echo came before the close";
+  std::lock_guard lock(mutex);
+  EXPECT_TRUE(offMain);
+  for (int i = 0; i < 500; ++i) ASSERT_EQ(got[i], std::to_string(i));
+  EXPECT_EQ(got[500], "echo bye");
+  EXPECT_FALSE(ws->is_open());
+  EXPECT_FALSE(ws->send_text("late"));
+}
+
+TEST_F(WebSocketTest, AClientCloseAndADestroyedSocketOffTheMainThread) {
+  server_.websocket("/api/ws", WsScript{});
+  auto frames = [](WsFrame) {};
+  auto ws = block_on(WebSocket::connect(server_.ws_url("/api/ws"), {.frames_off_main = frames}));
+  EXPECT_TRUE(ws->is_open());
+  EXPECT_TRUE(block_on(ws->close_and_wait(1000, "bye", 2s)));
+  EXPECT_TRUE(ws->closed());
+  EXPECT_TRUE(pump_until([&] { return !server_.ws_client_close_codes().empty(); }));
+  EXPECT_EQ(server_.ws_client_close_codes(), (std::vector<uint16_t>{1000}));
+  // Destroyed while open: its thread ends and nothing is told afterwards.
+  auto open = block_on(WebSocket::connect(server_.ws_url("/api/ws"), {.frames_off_main = frames}));
+  bool told = false;
+  open->set_on_closed([&](int, const std::string&) { told = true; });
+  open.reset();
+  pump_until([] { return false; }, 100);
+  EXPECT_FALSE(told);
 }
 
 }  // namespace

@@ -16,10 +16,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-void logLine(const std::string& line) {
-  fmt::print(stderr, "{}\n", line);
-}
-
 }  // namespace
 
 int realtimeBackoffSeconds(int attempt) {
@@ -31,7 +27,8 @@ RealtimeClient::RealtimeClient(ApiClient& api, std::string clientId)
     : api_(api),
       clientId_(std::move(clientId)),
       lastMessageAt_(kit::clock().now()),
-      lastResumePingAt_(kit::clock().now()) {}
+      lastResumePingAt_(kit::clock().now()),
+      inbox_([this](std::vector<RealtimeInbox::Message> batch) { deliver(std::move(batch)); }) {}
 
 RealtimeClient::~RealtimeClient() {
   tasks_.cancel();
@@ -79,11 +76,13 @@ kit::Task<void> RealtimeClient::connect() {
     auto opened = co_await RealtimeSocket::open(
         *url, token(),
         [this, g](std::optional<std::string> error) {
-          if (generation_ == g) onSocketClosed(std::move(error));
+          // After the messages the socket delivered before its end.
+          if (generation_ == g)
+            inbox_.pushEvent(g, [this, g, error = std::move(error)] {
+              if (generation_ == g) onSocketClosed(error);
+            });
         },
-        [this, g](const std::string& text) {
-          if (generation_ == g) onRawMessage(text);
-        });
+        inbox_.pusher(g));
     socket = std::move(opened);
   } catch (...) {
     failure = std::current_exception();
@@ -168,6 +167,11 @@ void RealtimeClient::unsubscribe(const std::string& topic) {
 }
 
 void RealtimeClient::reset() {
+  for (auto* refresh : {&account_, &notifications_, &wave_, &sync_, &profile_,
+                        &notificationsChanged_, &waveStateApplied_})
+    refresh->reset();
+  comments_.reset();
+  playlistLikes_.reset();
   wanted_ = false;
   catchUpPending_ = false;
   forcedReconnect_ = false;
@@ -192,15 +196,31 @@ void RealtimeClient::closeSocket() {
   }
 }
 
-void RealtimeClient::onRawMessage(const std::string& text) {
-  lastMessageAt_ = kit::clock().now();
-  awaitingPong_ = false;
-  pongTimer_.cancel();
-  Json message = Json::parse(text, nullptr, false);
-  if (message.is_discarded() || !message.is_object()) return;
-  tasks_.spawn([](RealtimeClient* self, Json m) -> kit::Task<void> {
-    co_await self->handleMessage(std::move(m));
-  }(this, std::move(message)));
+// Messages of a socket that has been replaced or closed since are dropped,
+// as its own callbacks are. Any message proves the link alive.
+void RealtimeClient::deliver(std::vector<RealtimeInbox::Message> batch) {
+  for (auto& m : batch) {
+    if (m.generation != generation_) continue;
+    if (m.event) {
+      m.event();
+      continue;
+    }
+    lastMessageAt_ = kit::clock().now();
+    awaitingPong_ = false;
+    pongTimer_.cancel();
+    tasks_.spawn([](RealtimeClient* self, Json body) -> kit::Task<void> {
+      co_await self->handleMessage(std::move(body));
+    }(this, std::move(m.body)));
+  }
+}
+
+void RealtimeClient::logLine(const std::string& line) {
+  logLimiter_.line(line, [this](const std::string& l) {
+    if (log)
+      log(l);
+    else
+      fmt::print(stderr, "{}\n", l);
+  });
 }
 
 void RealtimeClient::onSocketClosed(std::optional<std::string> error) {
@@ -268,9 +288,46 @@ void RealtimeClient::runQuietly(const std::function<kit::Task<void>()>& hook) {
 }
 
 void RealtimeClient::catchUp(bool withSync) {
-  if (withSync && hooks.syncNow) hooks.syncNow();
-  runQuietly(hooks.pollNotifications);
-  runQuietly(hooks.fetchWaveState);
+  if (withSync) syncSoon();
+  pollNotificationsSoon();
+  fetchWaveStateSoon();
+}
+
+void RealtimeClient::pollNotificationsSoon() {
+  if (hooks.pollNotifications) notifications_.trigger(hooks.pollNotifications);
+}
+
+void RealtimeClient::fetchWaveStateSoon() {
+  if (hooks.fetchWaveState) wave_.trigger(hooks.fetchWaveState);
+}
+
+void RealtimeClient::syncSoon() {
+  if (hooks.syncNow) sync_.triggerNow(hooks.syncNow);
+}
+
+bool RealtimeClient::refreshing() const {
+  for (const auto* r : {&account_, &notifications_, &wave_, &sync_, &profile_,
+                        &notificationsChanged_, &waveStateApplied_})
+    if (r->running() || r->pending()) return true;
+  return comments_.busy() || playlistLikes_.busy();
+}
+
+// The newest state of a burst is the one applied.
+void RealtimeClient::applyWaveStateSoon(nlohmann::json state) {
+  if (!hooks.applyWaveState) return;
+  waveStateApplied_.triggerNow([this, state = std::move(state)] {
+    if (hooks.applyWaveState) hooks.applyWaveState(state);
+  });
+}
+
+// The notifications page loads again on every raise.
+void RealtimeClient::notificationsChangedSoon() {
+  notificationsChanged_.triggerNow(
+      [this] { notificationsRevision.set(notificationsRevision.value() + 1); });
+}
+
+void RealtimeClient::bumpProfileSoon() {
+  if (hooks.bumpProfileRevision) profile_.triggerNow(hooks.bumpProfileRevision);
 }
 
 void RealtimeClient::onAppResumed() {

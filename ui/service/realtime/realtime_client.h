@@ -4,7 +4,9 @@
 // reconnects after 1, 2, 4, 8, 15, 30, 30 … s, the screens' topics replayed
 // on every connect, and a catch-up (sync pass, notification poll, wave
 // state) once the server greets it after an interruption. Incoming messages
-// go to handleMessage (realtime_dispatch.cpp).
+// are decoded off the main loop (RealtimeInbox), repeats merged, and go to
+// handleMessage (realtime_dispatch.cpp); the refreshes they start are
+// coalesced per kind (CoalescedRefresh), so a flood costs a few requests.
 //
 // A generation counter, raised by every connect attempt and every close,
 // makes each transition final for the socket it concerns: callbacks of an
@@ -26,6 +28,9 @@
 #include "toolkit/async/subscription.h"
 #include "toolkit/async/task.h"
 #include "toolkit/async/timer.h"
+#include "ui/service/log_limiter.h"
+#include "ui/service/realtime/coalesced_refresh.h"
+#include "ui/service/realtime/realtime_inbox.h"
 
 namespace zevo::ui {
 
@@ -91,6 +96,8 @@ class RealtimeClient {
   bool forcedReconnect() const { return forcedReconnect_; }
   int attempt() const { return attempt_; }
   bool reconnectScheduled() const { return reconnectTimer_.active(); }
+  // A refresh a message started still runs or waits to run.
+  bool refreshing() const;
   const std::vector<std::pair<std::string, int>>& topics() const { return topics_; }
   const std::string& clientId() const { return clientId_; }
 
@@ -101,11 +108,14 @@ class RealtimeClient {
   kit::ValueNotifier<std::optional<nlohmann::json>> remotePlayback;
   kit::ValueNotifier<std::optional<nlohmann::json>> playbackHandoff;
 
+  // Where the client's log lines go (stderr when empty); repeats are
+  // counted, not written each time.
+  std::function<void(const std::string&)> log;
+
  private:
   bool hasToken() const;
   std::string token() const;
   void onSessionChanged();
-  void onRawMessage(const std::string& text);
   void onSocketClosed(std::optional<std::string> error);
   void closeSocket();
   void forceReconnect();
@@ -113,6 +123,14 @@ class RealtimeClient {
   void connectSoon();
   void catchUp(bool withSync);
   void runQuietly(const std::function<kit::Task<void>()>& hook);
+  void logLine(const std::string& line);
+  void deliver(std::vector<RealtimeInbox::Message> batch);
+  void pollNotificationsSoon();
+  void fetchWaveStateSoon();
+  void syncSoon();
+  void bumpProfileSoon();
+  void notificationsChangedSoon();
+  void applyWaveStateSoon(nlohmann::json state);
   // Sets a notifier holding a JSON map; a set always notifies (the same
   // event may arrive twice).
   static void publish(kit::ValueNotifier<std::optional<nlohmann::json>>& n, nlohmann::json v);
@@ -136,6 +154,12 @@ class RealtimeClient {
   bool awaitingPong_ = false;
   std::vector<std::pair<std::string, int>> topics_;  // insertion order
   kit::Subscription lifecycle_, user_;
+  LogLimiter logLimiter_;
+  // The refreshes messages start, one of each kind at a time.
+  CoalescedRefresh account_{tasks_}, notifications_{tasks_}, wave_{tasks_}, sync_{tasks_},
+      profile_{tasks_}, notificationsChanged_{tasks_}, waveStateApplied_{tasks_};
+  KeyedRefresh comments_{tasks_}, playlistLikes_{tasks_};
+  RealtimeInbox inbox_;
   kit::TaskScope tasks_;  // last: chains die before the state they use
 };
 

@@ -45,11 +45,20 @@ kit::Task<void> RealtimeClient::handleMessage(Json m) {
       hasOrigin = true;
     }
     const bool ownEcho = hasOrigin && origin == clientId_;
-    auto bumpProfile = [this] {
-      if (hooks.bumpProfileRevision) hooks.bumpProfileRevision();
-    };
+    auto bumpProfile = [this] { bumpProfileSoon(); };
     auto clearProfile = [this] {
       if (hooks.clearProfileCache) hooks.clearProfileCache();
+    };
+
+    // A comments event and its revision go together, one run per profile.
+    auto commentsChanged = [this](const Json& event, bool bumpAfter) {
+      comments_.trigger(valueText(event, "profile_id"),
+                        [this, event, bumpAfter]() -> kit::Task<void> {
+                          publish(commentsEvent, event);
+                          raise(commentsRevision);
+                          if (bumpAfter) bumpProfileSoon();
+                          co_return;
+                        });
     };
 
     if (type == "hello") {
@@ -57,31 +66,29 @@ kit::Task<void> RealtimeClient::handleMessage(Json m) {
       if (catchUpPending_) {
         catchUpPending_ = false;
         catchUp(true);
-        raise(notificationsRevision);
+        notificationsChangedSoon();
       }
     } else if (type == "pong") {
       attempt_ = 0;
       forcedReconnect_ = false;
     } else if (type == "sync_doc") {
       if (ownEcho) co_return;
-      fmt::print(stderr, "[ws] rx sync_doc {} rev={}\n", valueText(m, "key"), valueText(m, "rev"));
-      if (hooks.syncNow) hooks.syncNow();
+      logLine(fmt::format("[ws] rx sync_doc {} rev={}", valueText(m, "key"), valueText(m, "rev")));
+      syncSoon();
     } else if (type == "resync") {
       catchUp(true);
-      raise(notificationsRevision);
+      notificationsChangedSoon();
     } else if (type == "wave_state") {
       if (ownEcho) co_return;
-      if (hooks.applyWaveState) hooks.applyWaveState(m);
+      applyWaveStateSoon(m);
     } else if (type == "notify") {
-      runQuietly(hooks.pollNotifications);
-      raise(notificationsRevision);
+      pollNotificationsSoon();
+      notificationsChangedSoon();
       std::string kind;
       if (auto it = m.find("kind"); it != m.end() && it->is_string()) kind = it->get<std::string>();
       if (kind == "comment" || kind == "comment_like") {
         clearProfile();
-        publish(commentsEvent, m);
-        raise(commentsRevision);
-        bumpProfile();
+        commentsChanged(m, true);
       } else if (kind == "friend_request" || kind == "friend_accept") {
         clearProfile();
         bumpProfile();
@@ -89,13 +96,14 @@ kit::Task<void> RealtimeClient::handleMessage(Json m) {
     } else if (type == "comments_changed") {
       if (ownEcho) co_return;
       clearProfile();
-      publish(commentsEvent, m);
-      raise(commentsRevision);
       const auto profileId = integerOf(m, "profile_id");
-      if (!profileId || (api_.token() && *profileId == api_.currentUserId())) bumpProfile();
+      commentsChanged(m, !profileId || (api_.token() && *profileId == api_.currentUserId()));
     } else if (type == "playlist_likes_changed") {
       if (ownEcho) co_return;
-      publish(playlistLikesEvent, m);
+      playlistLikes_.trigger(valueText(m, "code"), [this, m]() -> kit::Task<void> {
+        publish(playlistLikesEvent, m);
+        co_return;
+      });
     } else if (type == "profile_changed") {
       if (ownEcho) co_return;
       clearProfile();
@@ -104,12 +112,17 @@ kit::Task<void> RealtimeClient::handleMessage(Json m) {
       auto user = m.find("user");
       if (what == "account" || what == "avatar" || what == "banner" ||
           (user != m.end() && user->is_object())) {
-        try {
-          (void)co_await api_.fetchMe();
-        } catch (...) {
-        }
+        // The pages look again once the account is read again.
+        account_.trigger([this]() -> kit::Task<void> {
+          try {
+            (void)co_await api_.fetchMe();
+          } catch (...) {
+          }
+          bumpProfileSoon();
+        });
+      } else {
+        bumpProfile();
       }
-      bumpProfile();
     } else if (type == "follows_changed") {
       if (ownEcho) co_return;
       clearProfile();

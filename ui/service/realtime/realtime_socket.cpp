@@ -26,15 +26,9 @@ std::optional<std::string> realtimeSocketUrl(const std::string& baseUrl) {
   return out + path + "/api/ws";
 }
 
-RealtimeSocket::RealtimeSocket(std::unique_ptr<kit::net::WebSocket> ws, OnClose onClose,
-                               OnMessage onMessage)
-    : ws_(std::move(ws)), onClose_(std::move(onClose)), onMessage_(std::move(onMessage)) {
+RealtimeSocket::RealtimeSocket(std::unique_ptr<kit::net::WebSocket> ws, OnClose onClose)
+    : ws_(std::move(ws)), onClose_(std::move(onClose)) {
   std::weak_ptr<bool> flag = closed_;
-  ws_->set_on_message([this, flag](const kit::net::WsFrame& frame) {
-    auto f = flag.lock();
-    if (!f || *f || frame.binary) return;
-    if (onMessage_) onMessage_(frame.data);
-  });
   ws_->set_on_error([this, flag](const std::string& error) {
     auto f = flag.lock();
     if (!f || *f) return;
@@ -54,20 +48,20 @@ RealtimeSocket::~RealtimeSocket() {
 void RealtimeSocket::ended(std::optional<std::string> error) {
   *closed_ = true;
   auto fn = std::move(onClose_);
-  onMessage_ = nullptr;
   if (fn) fn(std::move(error));  // may destroy this socket
 }
 
 kit::Task<std::unique_ptr<RealtimeSocket>> RealtimeSocket::open(std::string url, std::string token,
-                                                                OnClose onClose,
-                                                                OnMessage onMessage) {
+                                                                OnClose onClose, OnFrame onFrame) {
   if (token.empty()) throw std::logic_error("missing_token");
   kit::net::WsOptions options;
   options.headers.emplace_back("Authorization", "Bearer " + token);
   options.handshake_timeout = kRealtimeHandshakeLimit;
+  options.frames_off_main = [onFrame = std::move(onFrame)](kit::net::WsFrame frame) {
+    if (!frame.binary && onFrame) onFrame(std::move(frame.data));
+  };
   auto ws = co_await kit::net::WebSocket::connect(std::move(url), std::move(options));
-  co_return std::unique_ptr<RealtimeSocket>(
-      new RealtimeSocket(std::move(ws), std::move(onClose), std::move(onMessage)));
+  co_return std::unique_ptr<RealtimeSocket>(new RealtimeSocket(std::move(ws), std::move(onClose)));
 }
 
 bool RealtimeSocket::send(const std::string& text) {
@@ -79,7 +73,6 @@ kit::Task<void> RealtimeSocket::close() {
   if (*closed_) co_return;
   *closed_ = true;
   onClose_ = nullptr;
-  onMessage_ = nullptr;
   try {
     (void)co_await ws_->close_and_wait(1000, "bye", kRealtimeCloseLimit);
   } catch (...) {

@@ -21,18 +21,21 @@ inline constexpr kit::Duration kRealtimeCloseLimit = std::chrono::seconds(2);
 // does not parse.
 std::optional<std::string> realtimeSocketUrl(const std::string& baseUrl);
 
-// One open socket. Every text frame goes to onMessage while it is open; its
-// end or error calls onClose once (with the error text, or none when the
-// stream simply ended). A socket closed with close() never calls onClose.
+// One open socket, read on a thread of its own: every text frame goes to
+// onFrame there, in order (a flood of frames never holds the main loop);
+// its end or error calls onClose once on the main thread (with the error
+// text, or none when the stream simply ended), after the frames before it
+// went to onFrame. A socket closed with close() never calls onClose.
 class RealtimeSocket {
  public:
-  using OnMessage = std::function<void(const std::string&)>;
+  // Runs on the socket's thread; must be thread-safe against the main one.
+  using OnFrame = std::function<void(std::string)>;
   using OnClose = std::function<void(std::optional<std::string> error)>;
 
   // Throws std::logic_error "missing_token" for an empty token and
   // kit::net::HttpError when the handshake fails or passes 12 s.
   static kit::Task<std::unique_ptr<RealtimeSocket>> open(std::string url, std::string token,
-                                                         OnClose onClose, OnMessage onMessage);
+                                                         OnClose onClose, OnFrame onFrame);
   ~RealtimeSocket();
 
   // Writes only while open; false otherwise.
@@ -43,13 +46,12 @@ class RealtimeSocket {
   bool closed() const { return *closed_; }
 
  private:
-  RealtimeSocket(std::unique_ptr<kit::net::WebSocket> ws, OnClose onClose, OnMessage onMessage);
+  RealtimeSocket(std::unique_ptr<kit::net::WebSocket> ws, OnClose onClose);
   void ended(std::optional<std::string> error);
 
   std::unique_ptr<kit::net::WebSocket> ws_;
   std::shared_ptr<bool> closed_ = std::make_shared<bool>(false);
   OnClose onClose_;
-  OnMessage onMessage_;
 };
 
 }  // namespace zevo::ui

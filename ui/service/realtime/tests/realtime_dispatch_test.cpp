@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fake_user_data.h"
+#include "tests/support/main_loop.h"
+#include "toolkit/async/clock.h"
 #include "ui/service/client_id.h"
 #include "ui/service/realtime/realtime_client.h"
 #include "ui/service/tests/service_fixture.h"
@@ -12,6 +14,8 @@ namespace zevo::ui::testing {
 namespace {
 
 using nlohmann::json;
+using namespace std::chrono_literals;
+using zevo::test::pump_until;
 
 struct Effects {
   int sync = 0, poll = 0, wave = 0, applyWave = 0, clearProfile = 0, profile = 0, follows = 0;
@@ -60,15 +64,21 @@ class RealtimeDispatch : public ServiceTest {
     subs_.push_back(rt_->playbackHandoff.listen([this] { ++got_.handoff; }));
   }
 
+  // Each message on its own: the quiet period of the one before is over.
   Effects dispatch(const std::string& text) {
+    clock_.advance(2s);
+    settle();
     got_ = {};
     fake_.clear_log();
     run(rt_->handleMessage(json::parse(text)));
     settle();
+    pump_until([&] { return !rt_->refreshing(); }, 10'000);
     got_.fetchMe = static_cast<int>(fake_.requests_to("GET", "/api/me").size());
     return got_;
   }
 
+  kit::VirtualClock clock_;
+  kit::ClockOverride override_{clock_};
   zevo::test::FakeUserData data_{fake_};
   std::unique_ptr<RealtimeClient> rt_;
   Effects got_;
