@@ -2,8 +2,9 @@
 // decorative waves at 1280×820, each in its heaviest state. Reference: the
 // standard progress line (companion none) fully shown, the least the layer
 // draws on a frame; the ratios say how many standard lines a frame costs.
-// Goal: every paint under 1 ms.
-#include <benchmark/benchmark.h>
+// The paints run interleaved for 15 rounds of 60 frames each, every painter
+// keeping its state across rounds as it does between frames on screen.
+// Goal: every paint under 1 ms a frame (median of the rounds, CPU time).
 #include <cairo.h>
 
 #include <chrono>
@@ -14,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "bench/support/page_frames.h"
+#include "bench/support/rounds.h"
 #include "toolkit/ui/animation/animation_controller.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/scheduler/frame_scheduler.h"
@@ -46,128 +49,126 @@ ProgressPaintState frameAt(int i) {
   return {0.97, 0.75 + 0.25 * std::sin(9 * t), 0.8, 1 + t, false};
 }
 
-void paintCompanion(benchmark::State& state, ProgressBarCompanion c) {
-  Bar bar;
-  bar.emphasis.setValue(1);
-  ProgressCompanionOptions o;
-  o.companion = c;
-  o.accent = kit::Color::fromARGB(0xFFB69DF8);
-  o.playing = true;  // everything moves: trail, glow, flame, exhaust, stars
-  o.frame = &bar.frame;
-  o.emphasis = &bar.emphasis;
-  o.segmentShown = true;
-  o.segmentStart = 0.3;
-  o.segmentEnd = 0.42;
-  ProgressCompanionPainter painter(o);
-  Target t;
-  int i = 0;
-  for (auto _ : state) {
-    bar.frame.set(frameAt(i++));
-    painter.paint(t.cr.get(), kWindow);
-    cairo_surface_flush(t.surface.get());
-  }
-}
+constexpr int kFrames = 60;  // a round: one second of frames
 
-void BM_Reference_StandardLine(benchmark::State& s) {
-  paintCompanion(s, ProgressBarCompanion::none);
-}
-void BM_Companion_Car(benchmark::State& s) {
-  paintCompanion(s, ProgressBarCompanion::car);
-}
-void BM_Companion_Duck(benchmark::State& s) {
-  paintCompanion(s, ProgressBarCompanion::duck);
-}
-void BM_Companion_Nyan(benchmark::State& s) {
-  paintCompanion(s, ProgressBarCompanion::nyan);
-}
-void BM_Companion_Cosmic(benchmark::State& s) {
-  paintCompanion(s, ProgressBarCompanion::cosmic);
-}
-BENCHMARK(BM_Reference_StandardLine)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Companion_Car)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Companion_Duck)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Companion_Nyan)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Companion_Cosmic)->Unit(benchmark::kMicrosecond);
+// A painter with its frame clock: frame() advances the clock and paints.
+class Paint {
+ public:
+  virtual ~Paint() = default;
+  virtual void frame(cairo_t* cr) = 0;
+};
+
+class CompanionPaint : public Paint {
+ public:
+  explicit CompanionPaint(ProgressBarCompanion c) {
+    bar_.emphasis.setValue(1);
+    ProgressCompanionOptions o;
+    o.companion = c;
+    o.accent = kit::Color::fromARGB(0xFFB69DF8);
+    o.playing = true;  // everything moves: trail, glow, flame, exhaust, stars
+    o.frame = &bar_.frame;
+    o.emphasis = &bar_.emphasis;
+    o.segmentShown = true;
+    o.segmentStart = 0.3;
+    o.segmentEnd = 0.42;
+    painter_ = std::make_unique<ProgressCompanionPainter>(o);
+  }
+  void frame(cairo_t* cr) override {
+    bar_.frame.set(frameAt(i_++));
+    painter_->paint(cr, kWindow);
+  }
+
+ private:
+  Bar bar_;
+  std::unique_ptr<ProgressCompanionPainter> painter_;
+  int i_ = 0;
+};
 
 // Glows on, level 1, dark, moving: the glows drift and breathe, the
 // under-glow is blurred every frame.
-void BM_DecorWaves(benchmark::State& state) {
-  kit::ValueNotifier<double> phase(0.72);
-  DecorWavesInputs in;
-  in.phase = &phase;
-  in.level = [] { return 1.0; };
-  in.colourA = kit::Color::fromARGB(0xFFB69DF8);
-  in.colourB = kit::Color::fromARGB(0xFF7FD0FF);
-  in.colourC = kit::Color::fromARGB(0xFF4F378B);
-  in.dark = true;
-  in.glows = true;
-  in.animate = true;
-  in.intensity = 1.05;
-  in.thickness = 1.08;
-  in.baseLine = 0.56;
-  in.spacing = 0.14;
-  DecorWavesPainter painter(in);
-  Target t;
-  for (auto _ : state) {
-    phase.set(phase.value() + 1 / 60.0);
-    painter.paint(t.cr.get(), kWindow);
-    cairo_surface_flush(t.surface.get());
+class WavesPaint : public Paint {
+ public:
+  WavesPaint() {
+    DecorWavesInputs in;
+    in.phase = &phase_;
+    in.level = [] { return 1.0; };
+    in.colourA = kit::Color::fromARGB(0xFFB69DF8);
+    in.colourB = kit::Color::fromARGB(0xFF7FD0FF);
+    in.colourC = kit::Color::fromARGB(0xFF4F378B);
+    in.dark = true;
+    in.glows = true;
+    in.animate = true;
+    in.intensity = 1.05;
+    in.thickness = 1.08;
+    in.baseLine = 0.56;
+    in.spacing = 0.14;
+    painter_ = std::make_unique<DecorWavesPainter>(in);
   }
-}
-BENCHMARK(BM_DecorWaves)->Unit(benchmark::kMicrosecond);
+  void frame(cairo_t* cr) override {
+    phase_.set(phase_.value() + 1 / 60.0);
+    painter_->paint(cr, kWindow);
+  }
+
+ private:
+  kit::ValueNotifier<double> phase_{0.72};
+  std::unique_ptr<DecorWavesPainter> painter_;
+};
 
 // Not a goal: one translucent fill of the whole 1280×820 frame, the least
 // any paint that covers the frame (as two full-size glows nearly do) costs.
-void BM_Floor_FullFrameFill(benchmark::State& state) {
-  Target t;
-  for (auto _ : state) {
-    cairo_set_source_rgba(t.cr.get(), 0.3, 0.2, 0.6, 0.4);
-    cairo_paint(t.cr.get());
-    cairo_surface_flush(t.surface.get());
-  }
-}
-BENCHMARK(BM_Floor_FullFrameFill)->Unit(benchmark::kMicrosecond);
-
-// Keeps each run's time per frame for the summary.
-class Summary : public benchmark::ConsoleReporter {
+class FillPaint : public Paint {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // With repetitions only the medians count.
-    for (const Run& r : runs) {
-      if (r.error_occurred) continue;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-      frames.emplace_back(r.benchmark_name(), r.GetAdjustedCPUTime() / 1000);
-    }
-    ConsoleReporter::ReportRuns(runs);
+  void frame(cairo_t* cr) override {
+    cairo_set_source_rgba(cr, 0.3, 0.2, 0.6, 0.4);
+    cairo_paint(cr);
   }
-  std::vector<std::pair<std::string, double>> frames;  // ms per frame (CPU)
+};
+
+struct Entry {
+  std::string name;
+  bool goal;
+  std::unique_ptr<Paint> paint;
+  Target target;
 };
 
 }  // namespace
 
-// Prints each paint against the standard line and the 1 ms goal; fails
-// when a paint misses it.
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Summary summary;
-  benchmark::RunSpecifiedBenchmarks(&summary);
-  benchmark::Shutdown();
-  double reference = 0;
-  for (const auto& [name, ms] : summary.frames)
-    if (name.find("Reference") != std::string::npos) reference = ms;
+// Prints each paint's spread and its ratio to the standard line, then the
+// 1 ms goal of each; exits 2 when a paint misses it.
+int main() {
+  std::vector<Entry> entries;
+  auto add = [&](std::string name, bool goal, std::unique_ptr<Paint> p) {
+    entries.push_back({std::move(name), goal, std::move(p), {}});
+  };
+  add("standard line", true, std::make_unique<CompanionPaint>(ProgressBarCompanion::none));
+  add("car", true, std::make_unique<CompanionPaint>(ProgressBarCompanion::car));
+  add("duck", true, std::make_unique<CompanionPaint>(ProgressBarCompanion::duck));
+  add("nyan", true, std::make_unique<CompanionPaint>(ProgressBarCompanion::nyan));
+  add("cosmic", true, std::make_unique<CompanionPaint>(ProgressBarCompanion::cosmic));
+  add("DecorWaves", true, std::make_unique<WavesPaint>());
+  add("full-frame fill (floor)", false, std::make_unique<FillPaint>());
+
+  std::vector<zevo::bench::Command> commands;
+  for (Entry& e : entries)
+    commands.push_back(
+        {e.name, [&e] {
+           const double c0 = zevo::bench::cpuMs();
+           for (int i = 0; i < kFrames; ++i) {
+             e.paint->frame(e.target.cr.get());
+             cairo_surface_flush(e.target.surface.get());
+           }
+           return zevo::bench::Sample{{"ms/frame", (zevo::bench::cpuMs() - c0) / kFrames}};
+         }});
+  std::printf("paint at 1280x820, CPU ms per frame over %d frames a round\n", kFrames);
+  zevo::bench::Rounds r(std::move(commands), {.rounds = 15});
+  r.print();
+  for (const Entry& e : entries)
+    if (e.name != "standard line") r.printRatio(e.name, "standard line", "ms/frame");
   bool ok = true;
-  std::printf("\n%-28s %10s %10s %8s\n", "paint at 1280x820", "ms/frame", "x line", "goal");
-  for (const auto& [name, ms] : summary.frames) {
-    if (name.find("Floor") != std::string::npos) {
-      std::printf("%-28s %10.3f %10.1f %8s\n", name.c_str(), ms,
-                  reference > 0 ? ms / reference : 0.0, "-");
-      continue;
-    }
-    const bool met = ms < 1.0;
-    ok = ok && met;
-    std::printf("%-28s %10.3f %10.1f %8s\n", name.c_str(), ms, reference > 0 ? ms / reference : 0.0,
-                met ? "<1 ms" : "MISSED");
-  }
-  return ok ? 0 : 1;
+  for (const Entry& e : entries)
+    if (e.goal)
+      ok = zevo::bench::judge(e.name + " < 1 ms a frame (median)",
+                              r.spread(e.name, "ms/frame").median < 1.0) &&
+           ok;
+  return ok ? 0 : 2;
 }
