@@ -2,8 +2,11 @@
 #
 #   zevo_module(name DELIVERABLE core|ui|host|none SOURCES ... [LIBS ...])
 #     A position-independent static library, linked whole into its deliverable.
-#   zevo_test(name LABEL area [issue-label ...] SOURCES ... [LIBS ...] [DISPLAY] [TIMEOUT s])
+#   zevo_test(name LABEL area [issue-label ...] SOURCES ... [LIBS ...] [DISPLAY] [TIMEOUT s]
+#             [ISSUE label TESTS pattern...])
 #     A GoogleTest binary; every test case becomes a ctest entry with the labels.
+#     The cases that match one of the gtest patterns after TESTS (Suite.Name,
+#     "*" allowed) carry the ISSUE label as well.
 
 set(ZEVO_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
@@ -71,7 +74,7 @@ function(zevo_module name)
 endfunction()
 
 function(zevo_test name)
-  cmake_parse_arguments(T "DISPLAY" "TIMEOUT" "LABEL;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY" "TIMEOUT;ISSUE" "LABEL;SOURCES;LIBS;TESTS" ${ARGN})
   if(NOT ZEVO_TESTS)
     return()
   endif()
@@ -93,18 +96,43 @@ function(zevo_test name)
   if(T_DISPLAY)
     list(APPEND labels display)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT})
+  string(CONCAT label_lines
+    "foreach(t IN LISTS ${name}_TESTS)\n"
+    "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${labels}\")\n"
+    "endforeach()\n")
+  if(T_ISSUE)
+    if(NOT T_TESTS)
+      message(FATAL_ERROR "zevo_test(${name}) names ISSUE ${T_ISSUE} without TESTS")
+    endif()
+    # The issue's cases are discovered apart, so that they alone get its label.
+    list(JOIN T_TESTS ":" issue_filter)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "${issue_filter}"
+      TEST_LIST ${name}_ISSUE_TESTS
+      PROPERTIES TIMEOUT ${T_TIMEOUT})
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "-${issue_filter}"
+      PROPERTIES TIMEOUT ${T_TIMEOUT})
+    set(issue_labels ${labels} ${T_ISSUE})
+    string(APPEND label_lines
+      "foreach(t IN LISTS ${name}_ISSUE_TESTS)\n"
+      "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${issue_labels}\")\n"
+      "endforeach()\n")
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT ${T_TIMEOUT})
+  endif()
   # The labels are set by a script of their own, run after discovery: a list
   # among the discovery's PROPERTIES is flattened, so a test would keep only
   # its first label (and lose the properties after it).
   set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-  file(WRITE ${label_script}
-    "foreach(t IN LISTS ${name}_TESTS)\n"
-    "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${labels}\")\n"
-    "endforeach()\n")
+  file(WRITE ${label_script} "${label_lines}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
 endfunction()
 
