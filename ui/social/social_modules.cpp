@@ -44,7 +44,7 @@ NotificationPoller& programNotificationPoller() {
     };
     d.english = [] { return i18n::uiLanguage().value() == "en"; };
     d.installedVersionCode = [] {
-      return normaliseVersionCode(kit::package_info().build_number, "linux x64");
+      return normaliseVersionCode(kit::package_info().build_number, platformArch());
     };
     d.autoUpdateEnabled = [] { return uiPreferences().autoUpdateEnabled.value(); };
     d.startAutoUpdate = [] {

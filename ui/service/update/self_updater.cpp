@@ -138,7 +138,9 @@ std::optional<std::string> SelfUpdater::status() const {
   return s + " " + status_->value;
 }
 
+// A background download keeps one text; the bar shows how far it is.
 SelfUpdater::StatusText SelfUpdater::percentText(int percent) const {
+  if (background_) return {"Скачиваю в фоне…", {}};
   return {"Скачиваю… {p}%", std::to_string(percent)};
 }
 
@@ -271,6 +273,7 @@ kit::Task<bool> SelfUpdater::update(UpdateInfo u, bool background) {
     co_return false;
   }
   busy_ = true;
+  background_ = background;
   cancelled_ = false;
   available_ = u;
   error_.reset();
@@ -279,7 +282,7 @@ kit::Task<bool> SelfUpdater::update(UpdateInfo u, bool background) {
   try {
     auto file = findVerifiedDownload(u);
     if (!file) {
-      set(UpdateStage::downloading, 0.0, StatusText{"Скачиваю…"});
+      set(UpdateStage::downloading, 0.0, StatusText{background ? "Скачиваю в фоне…" : "Скачиваю…"});
       const bool withAuth = u.channel == "beta" && !hasQueryParameter(u.url, "t");
       const fs::path path = co_await download(u.url, updateFileName(u), withAuth);
       if (cancelled_) {

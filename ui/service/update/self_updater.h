@@ -49,9 +49,9 @@ class SelfUpdater : public kit::ChangeNotifier {
  public:
   struct Deps {
     ApiClient* api = nullptr;
-    std::filesystem::path directory;  // the update directory ("ota_update")
-    std::string buildNumber = "0";    // the running build's number
-    std::string arch = "linux x64";
+    std::filesystem::path directory;         // the update directory ("ota_update")
+    std::string buildNumber = "0";           // the running build's number
+    std::string arch = platformArch();       // the running machine's
     std::optional<std::string> appImage;     // "APPIMAGE" at start, when set and not blank
     std::string selfExe;                     // what /proc/self/exe named at start
     std::optional<std::string> searchPath;   // where the privilege tools are looked up
@@ -133,6 +133,7 @@ class SelfUpdater : public kit::ChangeNotifier {
   std::optional<std::string> downloadedPath_, downloadedSha256_, relaunchTarget_;
   bool cancelled_ = false;
   bool busy_ = false;
+  bool background_ = false;  // the running update's: its download says so
   kit::Timer firstCheck_, periodicCheck_;
   kit::TaskScope tasks_;  // last
 };

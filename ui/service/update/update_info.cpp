@@ -1,6 +1,7 @@
 #include "ui/service/update/update_info.h"
 
 #include <glib.h>
+#include <sys/utsname.h>
 
 #include "ui/service/service_config.h"
 #include "ui/service/text_util.h"
@@ -117,6 +118,25 @@ long long normaliseVersionCode(const std::string& buildNumber, const std::string
   if (a.find("arm64") != std::string::npos && code >= 2000) return code - 2000;
   if (a.find("arm") != std::string::npos) return code - 1000;
   return code < 2000 ? code : code - 2000;
+}
+
+std::string platformArchFor(std::string_view machine) {
+  const std::string m = text::lower(std::string(text::trim(machine)));
+  if (m == "x86_64" || m == "amd64") return "linux x64";
+  if (m.size() == 4 && m[0] == 'i' && m[1] >= '3' && m[1] <= '6' && m.substr(2) == "86")
+    return "linux ia32";
+  if (m == "aarch64" || m == "arm64") return "linux arm64";
+  if (m.starts_with("arm")) return "linux arm";
+  return "linux " + m;
+}
+
+const std::string& platformArch() {
+  static const std::string arch = [] {
+    struct utsname u {};
+    if (uname(&u) != 0) return std::string("linux x64");
+    return platformArchFor(u.machine);
+  }();
+  return arch;
 }
 
 std::string updateFileName(const UpdateInfo& u) {

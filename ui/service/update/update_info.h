@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zevo::ui {
 
@@ -42,6 +43,15 @@ std::optional<UpdateInfo> parseUpdateInfo(const nlohmann::json& answer, const st
 // A build number's comparable code without the per-architecture offset;
 // `arch` is the platform text in lower case (e.g. "linux x64").
 long long normaliseVersionCode(const std::string& buildNumber, const std::string& arch);
+
+// The platform text of a processor name as uname(2) gives it: "linux x64"
+// for x86_64, "linux ia32" for i386..i686, "linux arm64" for aarch64 or
+// arm64, "linux arm" for other arm names, else "linux " and the name in
+// lower case. Build numbers carry the offset of the architecture they were
+// built for, so the running machine's decides which offset to take off.
+std::string platformArchFor(std::string_view machine);
+// platformArchFor of the running machine ("linux x64" when uname fails).
+const std::string& platformArch();
 
 // "redadarur-update-<code>.deb" or "RedaDarur-update-<code>.AppImage".
 std::string updateFileName(const UpdateInfo& update);

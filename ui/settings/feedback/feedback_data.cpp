@@ -140,7 +140,7 @@ std::string feedbackVersionText(const std::string& version, const std::string& b
   if (v.empty()) return {};
   long long code = 0;
   try {
-    code = normaliseVersionCode(buildNumber, "linux x64");
+    code = normaliseVersionCode(buildNumber, platformArch());
   } catch (...) {
   }
   std::string build = code > 0 ? std::to_string(code) : std::string(trimmed(buildNumber));

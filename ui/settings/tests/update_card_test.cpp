@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -156,6 +157,37 @@ TEST_F(UpdateCardTest, EachStageShowsItsTextAndControl) {
   EXPECT_TRUE(h.shows("Установить"));
   EXPECT_TRUE(test::settingsGolden(h, "update_card_downloaded_ru"));
   EXPECT_TRUE(inEnglish("Update 1.2.4 downloaded", "update_card_downloaded_en"));
+}
+
+// An automatic download on its way: the card says it runs in the
+// background, shows how far it is and offers to stop it.
+TEST_F(UpdateCardTest, ABackgroundDownloadShowsItsOwnState) {
+  const std::string package = bytesOf(2 * 1048576);
+  const fs::path scratch = dir_ / "scratch";
+  std::ofstream(scratch, std::ios::binary) << package;
+  versionAnswer(sha256OfFile(scratch));
+  // The second half waits, so the card is seen halfway.
+  std::atomic<int> served = 0;
+  fake_.server().route("GET", "/packages/p.deb", [&](const zevo::test::RecordedRequest&) {
+    Reply r = Reply::bytes(package).with_ranges();
+    if (served++ > 0) r.with_delay(std::chrono::milliseconds(1500));
+    return r;
+  });
+  show();
+  auto offer = run(updater_->check(true));
+  ASSERT_TRUE(offer);
+  kit::Future<bool> done = kit::start(updater_->update(*offer, true));
+  ASSERT_TRUE(
+      zevo::test::pump_until([&] { return updater_->progress().value_or(0) >= 0.5; }, 5000));
+  settle();
+  EXPECT_EQ(updater_->stage(), UpdateStage::downloading);
+  EXPECT_TRUE(h.shows("Скачиваю в фоне…"));
+  EXPECT_TRUE(h.shows("Отмена"));
+  EXPECT_TRUE(test::settingsGolden(h, "update_card_background_ru"));
+  EXPECT_TRUE(run([](kit::Future<bool> f) -> kit::Task<bool> {
+    co_return co_await std::move(f);
+  }(std::move(done))));
+  EXPECT_EQ(updater_->stage(), UpdateStage::readyToInstall);
 }
 
 // The page checks once when its storage tab first shows: the card then

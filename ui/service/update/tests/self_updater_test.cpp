@@ -467,6 +467,35 @@ TEST_F(UpdaterTest, NoLogLineHoldsAToken) {
   }
 }
 
+// What the download says while it runs: the percentage for the user who
+// asked for it, "in the background" for an automatic one.
+TEST_F(UpdaterTest, ADownloadTellsWhetherItRunsInTheBackground) {
+  const std::string bytes = bytesOf(2 * 1048576 + 10);
+  tool("sudo", 0);
+  installedProgram();
+  auto u = offer(bytes);
+  struct Case {
+    bool background;
+    std::vector<std::string> statuses;
+  };
+  const Case cases[] = {
+      {true, {"Скачиваю в фоне…"}},
+      {false, {"Скачиваю…", "Скачиваю… 50%", "Скачиваю… 100%"}},
+  };
+  for (const auto& c : cases) {
+    updater_->clearDownloads();
+    makeUpdater();
+    std::vector<std::string> seen;
+    kit::Subscription sub = updater_->listen([&] {
+      if (updater_->stage() != UpdateStage::downloading) return;
+      const std::string s = updater_->status().value_or("");
+      if (seen.empty() || seen.back() != s) seen.push_back(s);
+    });
+    (void)run(updater_->update(u, c.background));
+    EXPECT_EQ(seen, c.statuses) << (c.background ? "background" : "asked for");
+  }
+}
+
 TEST_F(UpdaterTest, CancellingStopsTheDownloadWithoutAnError) {
   const std::string bytes = bytesOf(3 * 1048576);
   auto u = offer(bytes);

@@ -2,6 +2,7 @@
 #include "ui/service/update/update_info.h"
 
 #include <gtest/gtest.h>
+#include <sys/utsname.h>
 
 namespace zevo::ui {
 namespace {
@@ -92,6 +93,23 @@ TEST(VersionCodes, PerArchitectureOffsets) {
   UpdateInfo newer{.versionCode = 2124}, same{.versionCode = 123};
   EXPECT_LT(normaliseVersionCode("4123", "linux x64"), newer.baseVersionCode());
   EXPECT_FALSE(normaliseVersionCode("4123", "linux x64") < same.baseVersionCode());
+}
+
+// The running machine names the offset: an x86_64 build number must not
+// lose the ia32 one (its name holds "x86"), and an arm64 machine's the x64 one.
+TEST(VersionCodes, TheRunningMachineNamesTheArchitecture) {
+  const std::pair<const char*, const char*> machines[] = {
+      {"x86_64", "linux x64"},      {"i686", "linux ia32"},    {"i386", "linux ia32"},
+      {"aarch64", "linux arm64"},   {"armv7l", "linux arm"},   {"armv8l", "linux arm"},
+      {"riscv64", "linux riscv64"}, {" X86_64 ", "linux x64"},
+  };
+  for (const auto& [machine, arch] : machines) EXPECT_EQ(platformArchFor(machine), arch) << machine;
+  EXPECT_EQ(normaliseVersionCode("4123", platformArchFor("x86_64")), 123);
+  EXPECT_EQ(normaliseVersionCode("2123", platformArchFor("aarch64")), 123);
+  EXPECT_EQ(normaliseVersionCode("3123", platformArchFor("i686")), 123);
+  struct utsname u {};
+  ASSERT_EQ(uname(&u), 0);
+  EXPECT_EQ(platformArch(), platformArchFor(u.machine));
 }
 
 TEST(UpdateUrl, QueryParameters) {
