@@ -47,6 +47,15 @@ class SessionPort {
   // The signed-in user's id, 0 when absent.
   virtual long long currentUserId() const = 0;
   virtual std::optional<std::string> currentUsername() const = 0;
+  // What the sidebar's account card shows of the signed-in user: the
+  // display name (its fallbacks included), the handle and the address of
+  // the picture. None while nobody is signed in. The default knows none.
+  struct UserCard {
+    std::string name;
+    std::optional<std::string> username, avatarUrl;
+    bool operator==(const UserCard&) const = default;
+  };
+  virtual std::optional<UserCard> currentUserCard() const { return std::nullopt; }
   // Runs `fn` whenever the signed-in user changes (sign-in, sign-out). The
   // default never calls it.
   [[nodiscard]] virtual kit::Subscription onCurrentUserChanged(std::function<void()> fn) {

@@ -436,14 +436,18 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   struct SidebarInputs {
     DesktopNavTab tab;
     std::optional<std::string> collectionId, username;
+    std::optional<SessionPort::UserCard> user;
     bool compact;
     int playlistsRevision;
     bool operator==(const SidebarInputs&) const = default;
   };
   ViewPtr sidebarView(bool compact) {
-    SidebarInputs in{navState_->tab, navState_->collectionId, std::nullopt, compact,
-                     playlistsRevision_};
-    if (auto* session = appPorts().session) in.username = session->currentUsername();
+    SidebarInputs in{navState_->tab, navState_->collectionId, std::nullopt, std::nullopt,
+                     compact,        playlistsRevision_};
+    if (auto* session = appPorts().session) {
+      in.username = session->currentUsername();
+      in.user = session->currentUserCard();
+    }
     if (!sidebar_ || in != sidebarInputs_) {
       sidebar_ = kit::repaintBoundary(shellSidebar(sidebarModel(compact)));
       sidebarInputs_ = std::move(in);
@@ -459,7 +463,10 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     m.collectionId = navState_->collectionId;
     m.compact = compact;
     m.playlists = playlists_;
-    if (auto* session = appPorts().session) m.username = session->currentUsername();
+    if (auto* session = appPorts().session) {
+      m.username = session->currentUsername();
+      m.user = session->currentUserCard();
+    }
     auto weak = weakThis<MainShellState>();
     auto with = [weak](auto fn) {
       return [weak, fn](auto&&... args) {

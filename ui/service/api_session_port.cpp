@@ -31,6 +31,17 @@ std::optional<std::string> ApiSessionPort::currentUsername() const {
   return name;
 }
 
+std::optional<SessionPort::UserCard> ApiSessionPort::currentUserCard() const {
+  const auto& user = client_.currentUser().value();
+  if (!user) return std::nullopt;
+  UserCard card;
+  card.name = user->label();
+  card.username = currentUsername();
+  card.avatarUrl = user->avatarUrl(client_.config().base_url);
+  if (card.avatarUrl && card.avatarUrl->empty()) card.avatarUrl.reset();
+  return card;
+}
+
 kit::Task<SessionPort::Share> ApiSessionPort::getShare(std::string code) {
   char* escaped = g_uri_escape_string(code.c_str(), nullptr, FALSE);
   std::string path = std::string("/api/share/") + (escaped ? escaped : "");

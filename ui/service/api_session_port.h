@@ -29,6 +29,7 @@ class ApiSessionPort final : public SessionPort {
   bool hasBearerToken() const override { return client_.token().has_value(); }
   long long currentUserId() const override { return client_.currentUserId(); }
   std::optional<std::string> currentUsername() const override;
+  std::optional<UserCard> currentUserCard() const override;
   bool isConfigured() const override { return client_.isConfigured(); }
   bool hasCurrentUser() const override { return client_.currentUser().value().has_value(); }
   int generation() const override { return client_.generation(); }

@@ -6,22 +6,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tests/support/png_compare.h"
 #include "toolkit/async/clock.h"
 #include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/settings_store.h"
+#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/common/artwork/tests/artwork_fixture.h"
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_widgets.h"
 
 namespace zevo::ui {
 namespace {
+
+namespace fs = std::filesystem;
 
 core::Playlist playlist(std::string id, std::string name, int tracks = 0) {
   core::Playlist p;
@@ -101,6 +107,78 @@ TEST(ShellSidebar, AccountAvatarShowsOneWholeCapitalLetter) {
     std::vector<std::string> texts;
     kit::testing::collectTexts(root.renderRoot(), texts);
     EXPECT_NE(std::find(texts.begin(), texts.end(), want), texts.end()) << want;
+  }
+}
+
+// The card shows who is signed in: the picture over the initial, the
+// display name, and the green dot before the handle ("Аккаунт" without
+// one); compact, the avatar alone with the name as its tooltip.
+TEST(ShellSidebar, TheAccountCardShowsTheSignedInUser) {
+  registerSourceTreeFonts();
+  kit::VirtualClock clock;
+  kit::ClockOverride override(clock);
+  const std::string avatar = "https://svc.test/avatars/7.png";
+  kit::ImageCache memory{8, 4u << 20};
+  testing::FakeCovers covers;
+  covers.files[avatar] = testing::fixturePng(64, 64, 0.1, 0.8, 0.3);
+  ArtworkImages images(memory, covers.source());
+  ArtworkImages::setShared(&images);
+  struct Restore {
+    ~Restore() { ArtworkImages::setShared(nullptr); }
+  } restore;
+  struct Case {
+    const char* name;
+    std::optional<SessionPort::UserCard> user;
+    std::vector<std::string> shown;
+    bool compact = false;
+  };
+  const Case cases[] = {
+      {"named",
+       SessionPort::UserCard{"Вера Чистякова", "vera", avatar},
+       {"Вера Чистякова", "@vera"}},
+      {"no_handle",
+       SessionPort::UserCard{"Вера", std::nullopt, std::nullopt},
+       {"Вера", "Аккаунт", "В"}},
+      {"compact", SessionPort::UserCard{"Вера", "vera", std::nullopt}, {"В"}, true},
+  };
+  std::int64_t now = 1'000'000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SidebarModel m;
+    m.user = c.user;
+    m.compact = c.compact;
+    kit::UiRoot root;
+    const kit::Size size{c.compact ? 72.0 : 260.0, 900};
+    root.setView(kit::sizedBox(size.width, size.height, shellSidebar(m)));
+    kit::CairoSurface shot(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), 900));
+    auto frame = [&] {
+      now += 200'000;
+      clock.advance(std::chrono::milliseconds(200));
+      root.beginFrame(kit::FrameTime(now));
+      kit::CairoContext cr(cairo_create(shot.get()));
+      root.render(cr.get(), size);
+    };
+    frame();
+    if (c.user && c.user->avatarUrl)
+      testing::runUntil([&] { return images.cached(SizedArtworkImage(avatar, 32)) != nullptr; });
+    for (int i = 0; i < 3; ++i) frame();
+    const std::vector<std::string> texts = kit::testing::textsOf(root);
+    for (const auto& t : c.shown)
+      EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
+    if (c.compact) {
+      EXPECT_EQ(std::find(texts.begin(), texts.end(), "@vera"), texts.end());
+    }
+    if (c.user && c.user->avatarUrl) {
+      // The card sits at the bottom; its picture is the green fixture.
+      kit::CairoSurface card(cairo_surface_create_for_rectangle(shot.get(), 0, 900 - 64, 260, 64));
+      kit::CairoSurface copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 260, 64));
+      kit::CairoContext cc(cairo_create(copy.get()));
+      cairo_set_source_surface(cc.get(), card.get(), 0, 0);
+      cairo_paint(cc.get());
+      EXPECT_TRUE(zevo::test::matches_golden(
+          copy.get(), fs::path(ZEVO_SOURCE_DIR) / "ui/app/tests/golden/sidebar_account_card.png",
+          fs::temp_directory_path(), {24, 40, {}}));
+    }
   }
 }
 

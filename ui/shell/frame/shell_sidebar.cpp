@@ -222,9 +222,15 @@ std::unique_ptr<kit::StateBase> SidebarPlaylistTile::createState() const {
   return std::make_unique<SidebarPlaylistTileState>();
 }
 
+// The signed-in user's picture (over their initial, which shows while it
+// loads and when it cannot), the display name, and a green dot before the
+// handle; compact, the avatar alone with the name as its tooltip.
 ViewPtr accountCard(const ShellColors& c, const SidebarModel& m, bool selected) {
-  const std::string name = m.username && !m.username->empty() ? *m.username : std::string();
-  const std::string shown = name.empty() ? translate("Аккаунт") : "@" + name;
+  std::optional<std::string> handle = m.user ? m.user->username : m.username;
+  if (handle && handle->empty()) handle.reset();
+  const std::string name = m.user ? m.user->name : handle.value_or(std::string());
+  const bool named = name.find_first_not_of(" \t\r\n") != std::string::npos;
+  const std::string handleText = handle ? "@" + *handle : translate("Аккаунт");
   kit::BoxDecoration avatarBox;
   avatarBox.color = argb(c.primaryContainer);
   avatarBox.shape = kit::BoxShape::circle;
@@ -232,25 +238,57 @@ ViewPtr accountCard(const ShellColors& c, const SidebarModel& m, bool selected) 
   initial.size = 14;
   initial.weight = 700;
   initial.color = argb(c.onPrimaryContainer);
-  ViewPtr avatar = kit::sizedBox(
-      32, 32, kit::decorated(avatarBox, kit::center(kit::text(avatarInitial(name), initial))));
+  ViewPtr avatar = kit::decorated(
+      avatarBox,
+      kit::center(kit::text(avatarInitial(named ? name : handle.value_or("")), initial)));
+  if (m.user && m.user->avatarUrl) {
+    NetworkArtworkOptions o;
+    o.size = 32;
+    avatar = kit::stack(
+        {kit::fill(avatar), kit::fill(kit::clipRRect(kit::BorderRadius::circular(16),
+                                                     networkArtwork(*m.user->avatarUrl, o)))});
+  }
+  avatar = kit::sizedBox(32, 32, avatar);
   kit::BoxDecoration d;
   d.borderRadius = kit::BorderRadius::circular(14);
   d.color = selected ? withAlpha(c.primary, 0.18) : withAlpha(c.onSurface, 0.04);
+  kit::BoxDecoration dot;
+  dot.color = argb(0xFF3DDC84);
+  dot.shape = kit::BoxShape::circle;
   ViewPtr content;
   if (m.compact) {
     content = kit::center(avatar);
-  } else {
-    kit::BoxDecoration dot;
-    dot.color = argb(0xFF3DDC84);
-    dot.shape = kit::BoxShape::circle;
+  } else if (!m.user && !handle) {
+    // Nobody signed in: the card only leads to the account page.
     kit::TextStyle t = labelStyle(c.onSurface, true);
     t.size = 13;
     content = kit::padding(
         kit::EdgeInsets::symmetric(10, 0),
         kit::row({avatar, kit::sizedBox(10, std::nullopt),
-                  kit::expanded(kit::text(shown, t, {.maxLines = 1, .softWrap = false})),
+                  kit::expanded(kit::text(handleText, t, {.maxLines = 1, .softWrap = false})),
                   kit::sizedBox(8, 8, kit::decorated(dot)), kit::sizedBox(6, std::nullopt),
+                  shellIcon("chevron_right", 18, argb(c.onSurfaceVariant))},
+                 {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
+  } else {
+    kit::TextStyle nameStyle = labelStyle(c.onSurface, true);
+    nameStyle.size = 13;
+    kit::TextStyle handleStyle = labelStyle(c.onSurfaceVariant, false);
+    handleStyle.size = 11.5;
+    const kit::ParagraphOptions one{.maxLines = 1, .softWrap = false};
+    ViewPtr handleRow =
+        kit::row({kit::sizedBox(7, 7, kit::decorated(dot)), kit::sizedBox(5, std::nullopt),
+                  kit::flexible(kit::text(handleText, named ? handleStyle : nameStyle, one))},
+                 {.crossAxisAlignment = kit::CrossAxisAlignment::center});
+    kit::Children lines;
+    if (named) lines.push_back(kit::text(name, nameStyle, one));
+    lines.push_back(handleRow);
+    content = kit::padding(
+        kit::EdgeInsets::symmetric(10, 0),
+        kit::row({avatar, kit::sizedBox(10, std::nullopt),
+                  kit::expanded(kit::column(
+                      std::move(lines), {.mainAxisAlignment = kit::MainAxisAlignment::center,
+                                         .crossAxisAlignment = kit::CrossAxisAlignment::start})),
+                  kit::sizedBox(6, std::nullopt),
                   shellIcon("chevron_right", 18, argb(c.onSurfaceVariant))},
                  {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
   }
@@ -260,7 +298,7 @@ ViewPtr accountCard(const ShellColors& c, const SidebarModel& m, bool selected) 
       [select] {
         if (select) select(DesktopNavTab::account);
       },
-      m.compact ? shown : std::string());
+      m.compact ? (named ? name : translate("Аккаунт")) : std::string());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "contract/records.h"
 #include "toolkit/ui/foundation/key.h"
 #include "toolkit/ui/widgets/view.h"
+#include "ui/app/app_ports.h"
 #include "ui/app/desktop_nav_state.h"
 
 namespace zevo::ui {
@@ -65,6 +66,9 @@ struct SidebarModel {
   bool compact = false;
   std::vector<core::Playlist> playlists;
   std::optional<std::string> username;  // the signed-in user's, when known
+  // The signed-in user as the account card shows them; without it the card
+  // goes by `username` alone.
+  std::optional<SessionPort::UserCard> user;
   std::function<void(DesktopNavTab)> openTab;
   std::function<void()> hideSidebar, openRoom, openFeedback, newPlaylist;
   std::function<void(const core::Playlist&)> openPlaylist, playPlaylist, renamePlaylist,
