@@ -228,6 +228,17 @@ Reply FakeAccount::signed_in(long long id, const std::string& device, Changes& c
   return Reply::json(dump(Json{{"token", token}, {"user", user_locked(id)}}));
 }
 
+std::string FakeAccount::open_session(long long id, const std::string& device) {
+  Changes changes;
+  std::string token;
+  {
+    std::lock_guard lock(mutex_);
+    token = Json::parse(signed_in(id, device, changes).body)["token"].get<std::string>();
+  }
+  apply(changes);
+  return token;
+}
+
 void FakeAccount::apply(const Changes& changes) {
   for (const auto& [token, id] : changes.added) {
     std::string name;

@@ -82,6 +82,10 @@ class FakeAccount {
   // Sessions handed out so far, in order.
   std::vector<Session> sessions() const;
 
+  // A session for an account as a sign-in on `device` would give it (for a
+  // program started signed in); its token.
+  std::string open_session(long long id, const std::string& device = "Linux");
+
   // Tokens handed out so far (in order) and their owners.
   std::vector<std::string> tokens() const;
   long long owner(const std::string& token) const;

@@ -15,7 +15,10 @@
 #include "ui/app/i18n/translate.h"
 #include "ui/catalogue/matching/text_match.h"
 #include "ui/common/controls/ring_spinner.h"
+#include "ui/common/dialogs/app_dialog.h"
+#include "ui/common/dialogs/dialog_palette.h"
 #include "ui/common/painters/service_marks.h"
+#include "ui/shell/frame/app_theme_scope.h"
 
 namespace zevo::ui {
 namespace {
@@ -328,6 +331,105 @@ std::unique_ptr<kit::StateBase> DeleteAccountDialogView::createState() const {
   return std::make_unique<DeleteAccountDialogState>();
 }
 
+// ---- the account page's deletion proof ------------------------------------------
+
+struct ProofFields {
+  Field password, code;
+};
+
+class DeletionProofView : public kit::StatefulView {
+ public:
+  DeletionProofView(ApiClient* api, DeletionProof proof, std::shared_ptr<ProofFields> fields,
+                    std::shared_ptr<DialogHandle> handle)
+      : api(api), proof(proof), fields(std::move(fields)), handle(std::move(handle)) {}
+  ApiClient* api;
+  DeletionProof proof;
+  std::shared_ptr<ProofFields> fields;
+  std::shared_ptr<DialogHandle> handle;
+  std::unique_ptr<kit::StateBase> createState() const override;
+};
+
+class DeletionProofState : public kit::State<DeletionProofView> {
+ public:
+  ViewPtr build(kit::BuildContext& ctx) override {
+    const AccountColors c = accountColorsOf(ctx);
+    ProofFields& f = *view().fields;
+    std::vector<ViewPtr> body{
+        kit::text(translate("Удалить аккаунт?"), accountText(18, 800, c.onSurface)),
+        kit::sizedBox(std::nullopt, 10),
+        kit::text(translate("Все данные будут удалены безвозвратно."),
+                  accountText(13.5, 400, c.onSurfaceVariant)),
+        kit::sizedBox(std::nullopt, 12)};
+    const bool byCode = view().proof == DeletionProof::emailCode;
+    if (byCode) {
+      body.push_back(kit::keyed(kit::Key("delete_get_code"),
+                                accountButton(c, {.kind = AccountButtonKind::tonal,
+                                                  .label = translate("Получить код"),
+                                                  .busy = sending_,
+                                                  .height = 44,
+                                                  .onTap = [this] { sendCode(); }})));
+      if (codeSent_) {
+        AccountFieldOptions o;
+        o.controller = f.code.text;
+        o.focus = f.code.focus;
+        o.label = translate("Код");
+        o.maxLength = 6;
+        o.digitsOnly = true;
+        body.push_back(kit::sizedBox(std::nullopt, 12));
+        body.push_back(kit::keyed(kit::Key("delete_code_field"), accountField(c, o)));
+      }
+    } else {
+      body.push_back(hiddenField(c, f.password, translate("Пароль"), [this] {
+        setState([&] { view().fields->password.hidden = !view().fields->password.hidden; });
+      }));
+    }
+    body.push_back(kit::sizedBox(std::nullopt, 16));
+    const DialogPalette palette = dialogPalette(themeContextOf(ctx));
+    AccountColors danger = c;
+    danger.primary = kit::Color::fromARGB(palette.error);
+    danger.onPrimary = kit::Color::fromARGB(palette.onError);
+    auto handle = view().handle;
+    body.push_back(kit::row(
+        {kit::spacer(),
+         kit::keyed(kit::Key("delete_no"),
+                    accountButton(c, {.kind = AccountButtonKind::text,
+                                      .label = translate("Нет"),
+                                      .height = 40,
+                                      .onTap = [handle] { closeDialog(*handle, false); }})),
+         kit::sizedBox(8, 0),
+         kit::keyed(kit::Key("delete_yes"),
+                    accountButton(danger, {.label = translate("Да"),
+                                           .enabled = !byCode || codeSent_,
+                                           .height = 40,
+                                           .onTap = [handle] { closeDialog(*handle, true); }}))}));
+    DialogPalette edged = palette;
+    edged.border = palette.destructiveBorder;
+    return kit::keyed(kit::Key("delete_proof_dialog"), buildAppDialog(edged, stacked(body), 440));
+  }
+
+ private:
+  // A new code may be asked for after one was sent; "Да" waits for the first.
+  void sendCode() {
+    if (sending_) return;
+    setState([&] { sending_ = true; });
+    kit::spawn([](std::weak_ptr<DeletionProofState> weak, ApiClient* api) -> kit::Task<void> {
+      auto settled = co_await settleCall(weak, startAccountDeletion(*api));
+      if (!settled) co_return;
+      auto& s = settled.view;
+      if (settled.error) showAccountSnack(s->context(), *settled.error);
+      s->setState([&] {
+        s->sending_ = false;
+        if (!settled.error) s->codeSent_ = true;
+      });
+    }(weakThis<DeletionProofState>(), view().api));
+  }
+  bool sending_ = false, codeSent_ = false;
+};
+
+std::unique_ptr<kit::StateBase> DeletionProofView::createState() const {
+  return std::make_unique<DeletionProofState>();
+}
+
 // ---- Telegram linking -----------------------------------------------------------
 
 class TelegramLinkView : public kit::StatefulView {
@@ -463,6 +565,22 @@ kit::Task<bool> showWithResult(kit::BuildContext& ctx, double maxWidth, Make mak
 }
 
 }  // namespace
+
+kit::Task<std::optional<DeletionProofAnswer>> askDeletionProof(kit::BuildContext& ctx,
+                                                               ApiClient& api,
+                                                               DeletionProof proof) {
+  if (proof == DeletionProof::none) co_return std::nullopt;
+  ApiClient* client = &api;
+  auto fields = std::make_shared<ProofFields>();
+  auto make = [client, proof, fields](std::shared_ptr<DialogHandle> h) -> ViewPtr {
+    return std::make_shared<DeletionProofView>(client, proof, fields, std::move(h));
+  };
+  if (!co_await showWithResult(ctx, 440, std::move(make))) co_return std::nullopt;
+  DeletionProofAnswer answer;
+  if (proof == DeletionProof::password) answer.password = fields->password.text->text();
+  if (proof == DeletionProof::emailCode) answer.code = trimText(fields->code.text->text());
+  co_return answer;
+}
 
 DeletionProof deletionProofFor(const SessionUser& user) {
   if (user.hasPassword()) return DeletionProof::password;

@@ -51,4 +51,18 @@ DeletionProof deletionProofFor(const SessionUser& user);
 kit::Task<bool> showDeleteAccountDialog(kit::BuildContext& ctx, ApiClient& api,
                                         const SessionUser& user);
 
+// The full account page's proof of a deletion, which it then sends itself:
+// "Удалить аккаунт?" and "Все данные будут удалены безвозвратно." in a
+// frame edged in the error colour, with the password field "Пароль", or
+// with "Получить код" (the service mails a code; a refusal shows in the
+// snack) and, once a code was sent, the field "Код" of at most 6 digits,
+// which "Да" waits for. "Да" answers what was typed (the password as it
+// is, the code trimmed); "Нет" or a tap outside answer none. For an
+// account with neither proof the page asks a plain confirm instead.
+struct DeletionProofAnswer {
+  std::optional<std::string> password, code;
+};
+kit::Task<std::optional<DeletionProofAnswer>> askDeletionProof(kit::BuildContext& ctx,
+                                                               ApiClient& api, DeletionProof proof);
+
 }  // namespace zevo::ui

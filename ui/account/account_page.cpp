@@ -673,19 +673,37 @@ class AccountPageState : public kit::State<AccountPage> {
     }(weakThis<AccountPageState>(), view().deps.signOut));
   }
 
+  // The proof that fits the account (its password, else a mailed code,
+  // else a plain confirm), then the deletion itself; a refusal shows in the
+  // snack and changes nothing, an accepted one has signed this device out.
   void deleteAccount() {
     const auto& u = api().currentUser().value();
     if (!u) return;
-    kit::spawn(
-        [](std::weak_ptr<AccountPageState> weak, ApiClient* api, SessionUser u) -> kit::Task<void> {
-          auto s = weak.lock();
-          if (!s || !s->mounted()) co_return;
-          kit::BuildContext& ctx = s->context();
-          s.reset();
-          const bool deleted = co_await showDeleteAccountDialog(ctx, *api, u);
-          s = weak.lock();
-          if (deleted && s && s->mounted()) s->leave();
-        }(weakThis<AccountPageState>(), &api(), *u));
+    kit::spawn([](std::weak_ptr<AccountPageState> weak, ApiClient* api,
+                  DeletionProof proof) -> kit::Task<void> {
+      auto s = weak.lock();
+      if (!s || !s->mounted()) co_return;
+      kit::BuildContext& ctx = s->context();
+      std::optional<DeletionProofAnswer> answer;
+      if (proof == DeletionProof::none) {
+        kit::Future<bool> asked =
+            s->confirm("Удалить аккаунт?", "Все данные будут удалены безвозвратно.");
+        s.reset();
+        if (co_await std::move(asked)) answer.emplace();
+      } else {
+        s.reset();
+        answer = co_await askDeletionProof(ctx, *api, proof);
+      }
+      if (!answer) co_return;
+      auto settled =
+          co_await settleCall(weak, zevo::ui::deleteAccount(*api, answer->code, answer->password));
+      if (!settled) co_return;
+      if (settled.error) {
+        settled.view->snack(*settled.error);
+        co_return;
+      }
+      settled.view->leave();
+    }(weakThis<AccountPageState>(), &api(), deletionProofFor(*u)));
   }
 
   kit::Subscription userSub_, syncSub_, pullSub_;

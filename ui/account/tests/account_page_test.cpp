@@ -4,6 +4,7 @@
 #include "ui/account/account_page.h"
 
 #include <cairo.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -145,6 +146,19 @@ class AccountPageTest : public testing::ServiceTest {
     Json answer = co_await client_->request("POST", "/api/auth/email/verify", std::move(verify));
     co_await client_->setSession(answer["token"].get<std::string>(), answer["user"]);
   }
+  // An account with neither a password nor an address signs in by the bot.
+  kit::Task<void> signInByTelegram(long long user) {
+    ApiRequestOptions o;
+    o.body = Json{{"device", "Linux"}};
+    Json start = co_await client_->request("POST", "/api/auth/tg/start", std::move(o));
+    const std::string poll = start["poll"].get<std::string>();
+    accounts_.telegram_confirm(poll, user);
+    char* q = g_uri_escape_string(poll.c_str(), nullptr, FALSE);
+    const std::string path = std::string("/api/auth/tg/poll?poll=") + q;
+    g_free(q);
+    Json answer = co_await client_->request("GET", path, {});
+    co_await client_->setSession(answer["token"].get<std::string>(), answer["user"]);
+  }
   kit::Task<void> signIn(std::string device) {
     ApiRequestOptions o;
     o.body = Json{{"login", "anna"}, {"password", "secret-pass"}, {"device", device}};
@@ -254,13 +268,15 @@ TEST_F(AccountPageTest, ABannerTopsTheHeaderCardAndFadesOutDownwards) {
     return k;
   };
   const int before = fades(root.renderRoot());
-  const kit::Rect nameBefore = findText(root.renderRoot(), "@anna · anna@example.org")->rectIn(nullptr);
+  const kit::Rect nameBefore =
+      findText(root.renderRoot(), "@anna · anna@example.org")->rectIn(nullptr);
   Json user = client_->currentUser().value()->object;
   user["banner"] = "/media/banners/anna.jpg";
   client_->setUser(user);
   frames(4);
   EXPECT_EQ(fades(root.renderRoot()), before + 1) << "the banner under its fade";
-  const kit::Rect nameAfter = findText(root.renderRoot(), "@anna · anna@example.org")->rectIn(nullptr);
+  const kit::Rect nameAfter =
+      findText(root.renderRoot(), "@anna · anna@example.org")->rectIn(nullptr);
   // 148 for the banner, 14 less padding above the avatar row.
   EXPECT_NEAR(nameAfter.top - nameBefore.top, 148 - 14, 1.0);
 }
@@ -865,8 +881,9 @@ class AccountScreenTest : public AccountPageTest {
           [deps](kit::BuildContext&) { return accountPage(deps); }));
       frames(10);
     }
-    ASSERT_TRUE(
-        waitFor([&] { return shows("Chrome on Android") || shows("Chrome on Android 2"); }));
+    ASSERT_TRUE(waitFor([&] {
+      return shows("Chrome on Android") || shows("Chrome on Android 2") || shows("Linux");
+    }));
     frames(10);
   }
   kit::Rect rectOf(const std::string& text) {
@@ -1130,6 +1147,90 @@ TEST_F(AccountScreenTest, DevicesSyncGoogleAndTheSignOutBackToTheFirstScreen) {
   ASSERT_TRUE(waitFor([&] { return shows("home") && !shows("Аккаунт"); }))
       << "back on the first screen";
   EXPECT_EQ(fake_.requests_to("POST", "/api/auth/logout").size(), 1u);
+}
+
+// "Удалить аккаунт" asks for the proof the account has: its password
+// ("Нет" / "Да"), a code mailed to it ("Да" only once one was sent, at
+// most six digits), or, with neither, a plain confirm. A refusal shows in
+// the snack and keeps the session; an accepted deletion ends it and the
+// page goes back to the first screen.
+TEST_F(AccountScreenTest, DeletionAsksForTheProofTheAccountHas) {
+  accounts_.add_account("tgonly", "", 9);
+  enum class Kind { password, code, none };
+  struct Case {
+    Kind kind;
+    const char* golden;
+    std::size_t fields;  // as the dialog opens
+  };
+  const Case cases[] = {
+      {Kind::password, "account_delete_password_ru", 1},
+      {Kind::code, "account_delete_code_ru", 0},
+      {Kind::none, "account_delete_confirm_ru", 0},
+  };
+  zevo::test::TempDir tmp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    root.setView(kit::sizedBox(0, 0));
+    frames(1);
+    if (c.kind == Kind::code) kit::block_on(signInByMail("new@example.org"));
+    if (c.kind == Kind::none) kit::block_on(signInByTelegram(9));
+    showScreen({700, 1000}, true);
+    mouse_.scroll({350, 500}, {0, 3000});
+    frames(20);
+    auto open = [&] {
+      tapText("Удалить аккаунт");
+      ASSERT_TRUE(waitFor([&] { return shows("Удалить аккаунт?"); }));
+      frames(20);
+    };
+    open();
+    EXPECT_TRUE(shows("Все данные будут удалены безвозвратно."));
+    EXPECT_TRUE(shows("Нет") && shows("Да"));
+    EXPECT_EQ(fieldCount(), c.fields);
+    zevo::test::PngCompareOptions o;
+    o.channel_tolerance = 24;
+    o.max_differing_pixels = 2800;
+    EXPECT_TRUE(zevo::test::matches_golden(frames(1).get(), golden(c.golden), tmp.path(), o));
+    std::string typed;
+    if (c.kind == Kind::password) {
+      typeInto(0, "wrong");
+      tapText("Да");
+      ASSERT_TRUE(waitFor([&] { return shows("Неверный логин или пароль"); }));
+      EXPECT_TRUE(client_->token().has_value()) << "a refused deletion changes nothing";
+      EXPECT_EQ(accounts_.last_body("/api/me/delete"),
+                (Json{{"password", "wrong"}, {"code", nullptr}}));
+      frames(100);  // the snack over the page's end goes
+      open();
+      typeInto(0, "secret-pass");
+    }
+    if (c.kind == Kind::code) {
+      // "Да" waits for a code; a refused request leaves it waiting.
+      tapText("Да");
+      frames(10);
+      EXPECT_TRUE(shows("Удалить аккаунт?"));
+      accounts_.queue("POST", "/api/me/delete/start",
+                      {zevo::test::FakeService::error(429, "too_many_requests")});
+      tapText("Получить код");
+      ASSERT_TRUE(waitFor([&] { return shows("Слишком много попыток, подожди немного"); }));
+      EXPECT_EQ(fieldCount(), 0u);
+      const std::size_t deletions = fake_.requests_to("POST", "/api/me/delete").size();
+      tapText("Да");
+      frames(10);
+      EXPECT_EQ(fake_.requests_to("POST", "/api/me/delete").size(), deletions);
+      tapText("Получить код");
+      ASSERT_TRUE(waitFor([&] { return fieldCount() == 1; }));
+      const std::string code = accounts_.email_code("new@example.org");
+      ASSERT_EQ(code.size(), 6u);
+      typeInto(0, code + "7");  // a seventh digit is not taken
+    }
+    tapText("Да");
+    ASSERT_TRUE(waitFor([&] { return !client_->token(); })) << "the deletion went through";
+    ASSERT_TRUE(waitFor([&] { return shows("home"); })) << "back on the first screen";
+    const Json sent = accounts_.last_body("/api/me/delete");
+    EXPECT_EQ(sent["password"], c.kind == Kind::password ? Json("secret-pass") : Json(nullptr));
+    EXPECT_EQ(sent["code"],
+              c.kind == Kind::code ? Json(accounts_.email_code("new@example.org")) : Json(nullptr));
+    frames(100);
+  }
 }
 
 // The dialogs of the account tab and of its promo, as drawn, in both
