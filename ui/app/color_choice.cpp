@@ -19,9 +19,9 @@ kit::Task<void> choose(ColorChoice c, bool eyedropper) {
 
 }  // namespace
 
-ColorPickerOpener& colorPickerOpener() {
-  static ColorPickerOpener opener;
-  return opener;
+AccentChoiceMaker& accentChoiceMaker() {
+  static AccentChoiceMaker make;
+  return make;
 }
 
 kit::Task<void> chooseCustomColor(ColorChoice c) {

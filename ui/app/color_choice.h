@@ -28,11 +28,12 @@ struct ColorChoice {
 kit::Task<void> chooseCustomColor(ColorChoice c);
 kit::Task<void> chooseColorByEyedropper(ColorChoice c);
 
-// The app's colour picker dialog over a context, titled `title` and starting
-// from `initial`: the chosen opaque colour, none when it was cancelled. The
-// settings module installs its dialog here; empty until then.
-using ColorPickerOpener = std::function<kit::Future<std::optional<Argb>>(
-    kit::BuildContext& ctx, std::string title, Argb initial)>;
-ColorPickerOpener& colorPickerOpener();
+// The accent picker's choice over a context (its eyedropper and its custom
+// colour sheet, both starting from `current`), as the swatches of the tile
+// style dialog use it: the settings module installs the account
+// subsystem's accentColorChoice here; empty until then.
+using AccentChoiceMaker =
+    std::function<ColorChoice(kit::BuildContext& ctx, Argb current, std::function<void(Argb)>)>;
+AccentChoiceMaker& accentChoiceMaker();
 
 }  // namespace zevo::ui

@@ -18,6 +18,7 @@
 #include "ui/app/window_controller.h"
 #include "ui/app/window_frame.h"
 #include "ui/common/motion/motion_gate.h"
+#include "ui/common/painters/color_capture.h"
 #include "ui/common/theme/theme_preset.h"
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/library/library_install.h"
@@ -170,8 +171,11 @@ class RootAppState : public kit::State<RootApp>, public NavigatorPort, public No
     // A language change rebuilds everything under it: the shell starts again
     // from its first tab (or on the settings page it was on). Theme changes
     // fade over 200 ms.
-    return animatedAppTheme(theme, animationsOff,
-                            kit::keyed(kit::Key("lang:" + i18n::uiLanguage().value()), scoped));
+    // All of it inside the layer the eyedropper reads the window from,
+    // which stays the same across a change of language.
+    return animatedAppTheme(
+        theme, animationsOff,
+        colorCaptureBoundary(kit::keyed(kit::Key("lang:" + i18n::uiLanguage().value()), scoped)));
   }
 
   // ---- NoticePort ----

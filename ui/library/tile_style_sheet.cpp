@@ -222,32 +222,18 @@ class TileStyleSheetState : public kit::State<TileStyleSheetView> {
     return tileColors(themeContextOf(ctx), layout.favStyle).start.argb | 0xFF000000u;
   }
 
-  // Both tools open the app's colour picker: the eyedropper has no capture
-  // of the window to sample here, so the picker stands in for it.
+  // "Пипетка" picks from the window (the custom colour sheet stands in when
+  // it cannot be captured), "Свой цвет" opens that sheet. A colour chosen
+  // after the sheet closed is stored all the same.
   void chooseColour(bool eyedropper, Argb current) {
-    ColorChoice choice;
-    choice.current = current;
+    const AccentChoiceMaker& make = accentChoiceMaker();
+    if (!make) return;
     auto weak = weakThis<TileStyleSheetState>();
-    choice.onChosen = [weak](Argb chosen) {
+    ColorChoice choice = make(context(), current, [weak](Argb chosen) {
       kit::spawn(applyLook({.style = colorToHex(Color(chosen)), .clearCover = true}, weak));
-    };
-    auto picker = [weak, eyedropper](Argb initial) {
-      return openPicker(weak, eyedropper ? "Пипетка" : "Свой цвет", initial);
-    };
-    choice.showCustomColorSheet = picker;
-    choice.pickAccentColor = picker;
-    scope_.spawn(eyedropper ? chooseColorByEyedropper(std::move(choice))
-                            : chooseCustomColor(std::move(choice)));
-  }
-
-  static kit::Task<std::optional<Argb>> openPicker(std::weak_ptr<TileStyleSheetState> weak,
-                                                   const char* title, Argb initial) {
-    const ColorPickerOpener& opener = colorPickerOpener();
-    auto s = weak.lock();
-    if (!opener || !s || !s->mounted()) co_return std::nullopt;
-    kit::Future<std::optional<Argb>> chosen = opener(s->context(), translate(title), initial);
-    s.reset();
-    co_return co_await std::move(chosen);
+    });
+    kit::spawn(eyedropper ? chooseColorByEyedropper(std::move(choice))
+                          : chooseCustomColor(std::move(choice)));
   }
 
   ViewPtr iconCell(const ShellColors& c, const std::string& key, bool selected) {

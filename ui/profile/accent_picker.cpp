@@ -10,6 +10,7 @@
 #include <memory>
 #include <system_error>
 
+#include "toolkit/async/combinators.h"
 #include "toolkit/async/completer.h"
 #include "toolkit/plugins/file_picker.h"
 #include "toolkit/ui/overlays/navigator.h"
@@ -21,6 +22,7 @@
 #include "toolkit/ui/widgets/text_field.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/common/painters/color_capture.h"
 #include "ui/common/painters/tool_painters.h"
 #include "ui/common/settings_kit/settings_palette.h"
 #include "ui/common/theme/accent.h"
@@ -116,20 +118,51 @@ std::optional<ImageColorSampler> loadImageRgba(std::string_view bytes) {
   }
 }
 
-std::optional<ImageColorSampler> captureAppSnapshot(kit::BuildContext& ctx) {
+namespace {
+
+// Completes at the start of the next frame, so the one before has been
+// drawn by then.
+kit::Task<void> nextFrame(kit::FrameScheduler& frames) {
+  kit::Completer<void> started;
+  frames.scheduleFrameCallback([started](kit::FrameTime) { started.complete(); });
+  co_await kit::timeout(started.future(), kSnapshotFrameLimit);
+}
+
+}  // namespace
+
+kit::Task<std::optional<ImageColorSampler>> captureAppSnapshot(kit::FrameScheduler& frames) {
+  colorCaptureActive().set(true);
+  // Whatever happens the layer goes again.
+  struct Done {
+    ~Done() { colorCaptureActive().set(false); }
+  } done;
   try {
-    kit::Element* top = &ctx;
-    while (top->parent()) top = top->parent();
-    kit::RenderNode* node = top->renderNode();
-    if (!node || !(node->size().width > 0) || !(node->size().height > 0)) return std::nullopt;
-    kit::CairoSurface picture = kit::captureNode(*node, kSnapshotPixelRatio);
-    if (!picture.get()) return std::nullopt;
+    // Two drawn frames: one that makes the layer, one that fills it.
+    for (int i = 0; i < 2; ++i) co_await nextFrame(frames);
+    kit::CairoSurface picture = renderColorCaptureLayer(kSnapshotPixelRatio);
+    if (!picture.get()) co_return std::nullopt;
     ImageColorSampler s = ImageColorSampler::fromImage(kit::shareImage(picture.get()));
-    if (s.rgba.empty()) return std::nullopt;
-    return s;
+    if (s.rgba.empty()) co_return std::nullopt;
+    co_return s;
   } catch (...) {
-    return std::nullopt;
+    co_return std::nullopt;
   }
+}
+
+ScreenHandle ScreenHandle::of(kit::BuildContext& ctx) {
+  ScreenHandle h;
+  for (kit::Element* e = &ctx; e; e = e->parent()) {
+    if (auto* stateful = dynamic_cast<kit::StatefulElement*>(e)) {
+      h.state_ = stateful->state().weak_from_this();
+      break;
+    }
+  }
+  return h;
+}
+
+kit::BuildContext* ScreenHandle::context() const {
+  auto s = state_.lock();
+  return s && s->mounted() ? &s->context() : nullptr;
 }
 
 // ---- rules ----
@@ -775,9 +808,13 @@ kit::Task<std::optional<Argb>> showAccentPickerSheet(kit::BuildContext& ctx, Arg
 }
 
 kit::Task<std::optional<Argb>> pickAccentColor(kit::BuildContext& ctx, Argb initial) {
-  std::optional<ImageColorSampler> picture = captureAppSnapshot(ctx);
-  if (!picture) co_return co_await showAccentPickerSheet(ctx, initial);
-  kit::NavigatorState* nav = kit::navigatorOf(ctx);
+  // The context may go while the window is captured; its screen tells.
+  const ScreenHandle screen = ScreenHandle::of(ctx);
+  std::optional<ImageColorSampler> picture = co_await captureAppSnapshot(kit::schedulerOf(ctx));
+  kit::BuildContext* at = screen.context();
+  if (!at) co_return std::nullopt;
+  if (!picture) co_return co_await showAccentPickerSheet(*at, initial);
+  kit::NavigatorState* nav = kit::navigatorOf(*at);
   if (!nav) co_return std::nullopt;
   auto result = std::make_shared<PickResult>();
   auto route = std::make_shared<FadePageRoute>(
@@ -798,9 +835,17 @@ ColorChoice accentColorChoice(kit::BuildContext& ctx, Argb current,
   ColorChoice c;
   c.current = current;
   c.onChosen = std::move(onChosen);
-  kit::BuildContext* at = &ctx;
-  c.showCustomColorSheet = [at](Argb initial) { return showAccentPickerSheet(*at, initial); };
-  c.pickAccentColor = [at](Argb initial) { return pickAccentColor(*at, initial); };
+  const ScreenHandle screen = ScreenHandle::of(ctx);
+  c.showCustomColorSheet = [screen](Argb initial) -> kit::Task<std::optional<Argb>> {
+    kit::BuildContext* at = screen.context();
+    if (!at) co_return std::nullopt;
+    co_return co_await showAccentPickerSheet(*at, initial);
+  };
+  c.pickAccentColor = [screen](Argb initial) -> kit::Task<std::optional<Argb>> {
+    kit::BuildContext* at = screen.context();
+    if (!at) co_return std::nullopt;
+    co_return co_await pickAccentColor(*at, initial);
+  };
   return c;
 }
 

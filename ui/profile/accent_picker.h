@@ -7,15 +7,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "toolkit/async/clock.h"
 #include "toolkit/async/task.h"
 #include "toolkit/theme/color.h"
 #include "toolkit/ui/foundation/geometry.h"
 #include "toolkit/ui/rendering/render_image.h"
+#include "toolkit/ui/scheduler/frame_scheduler.h"
 #include "toolkit/ui/widgets/view.h"
 #include "ui/app/color_choice.h"
 
@@ -48,9 +51,27 @@ struct ImageColorSampler {
 // pixels. Never throws.
 std::optional<ImageColorSampler> loadImageRgba(std::string_view bytes);
 
-// The app's window as it is drawn now, at kSnapshotPixelRatio; none when
-// nothing is laid out there.
-std::optional<ImageColorSampler> captureAppSnapshot(kit::BuildContext& ctx);
+// How long a capture waits for a frame before it gives up.
+inline constexpr kit::Duration kSnapshotFrameLimit = std::chrono::seconds(2);
+
+// The app's window as the next drawn frames show it: colorCaptureActive is
+// set for two frames, so the root's capture layer exists and holds the
+// picture, which is then read at kSnapshotPixelRatio; the flag is cleared
+// in every outcome. None without a capture layer, a picture or a frame.
+kit::Task<std::optional<ImageColorSampler>> captureAppSnapshot(kit::FrameScheduler& frames);
+
+// The screen a picker was opened from (the nearest state at or above the
+// context): a late step asks it for a live context instead of keeping one
+// that may have gone.
+class ScreenHandle {
+ public:
+  static ScreenHandle of(kit::BuildContext& ctx);
+  // None once that screen has gone.
+  kit::BuildContext* context() const;
+
+ private:
+  std::weak_ptr<kit::StateBase> state_;
+};
 
 // ---- the rules of the controls ----
 // Saturation and value of a point of the W × H square.

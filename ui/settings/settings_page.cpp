@@ -907,9 +907,7 @@ void installSettingsPage(ShellSlots& slots) {
   feedbackTicketsOpener() = [](kit::BuildContext& ctx, std::optional<long long> ticket) {
     openFeedbackView(ctx, "my", ticket);
   };
-  colorPickerOpener() = [](kit::BuildContext& ctx, std::string title, Argb initial) {
-    return showColorPicker(ctx, std::move(title), initial);
-  };
+  accentChoiceMaker() = accentColorChoice;
   slots.pageFor(DesktopNavTab::settings) = [](const ShellPageArgs& args) -> kit::ViewPtr {
     return settingsPage(args.nav, nativeSettingsWriters(), nativeStorageCalls());
   };

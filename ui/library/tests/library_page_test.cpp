@@ -895,10 +895,11 @@ TEST_F(LibraryPageOnCore, AGuestsNewPlaylistCoverIsAPrivateFileOnThisDevice) {
   EXPECT_TRUE(hasText("Сбросить обложку"));
 }
 
-// The tile style sheet's colour tools open the app's colour picker starting
-// from the current colour; a chosen colour becomes the style ("#rrggbb")
-// and clears a cover, shows its upper-case pill and fills the "Свой цвет"
-// circle; a cancelled picker changes nothing.
+// The tile style sheet's colour tools open the accent picker's two ways
+// starting from the current colour: "Свой цвет" its custom colour sheet,
+// "Пипетка" its eyedropper over the window. A chosen colour becomes the
+// style ("#rrggbb") and clears a cover, shows its upper-case pill and
+// fills the "Свой цвет" circle; a cancelled picker changes nothing.
 TEST_F(LibraryPageOnCore, TheTileSheetsColourToolsStoreAColourOfTheUsersOwn) {
   struct Asked {
     std::string title;
@@ -906,12 +907,20 @@ TEST_F(LibraryPageOnCore, TheTileSheetsColourToolsStoreAColourOfTheUsersOwn) {
   };
   std::vector<Asked> asked;
   std::optional<std::uint32_t> answer = 0xFF8B6CFFu;
-  ColorPickerOpener saved = colorPickerOpener();
-  colorPickerOpener() = [&](kit::BuildContext&, std::string title, std::uint32_t initial) {
-    asked.push_back({title, initial});
-    kit::Completer<std::optional<std::uint32_t>> done;
-    done.complete(answer);
-    return done.future();
+  AccentChoiceMaker saved = accentChoiceMaker();
+  accentChoiceMaker() = [&](kit::BuildContext&, Argb current, std::function<void(Argb)> chosen) {
+    ColorChoice c;
+    c.current = current;
+    c.onChosen = std::move(chosen);
+    auto picker = [&](const char* which) {
+      return [&, which](Argb initial) -> kit::Task<std::optional<Argb>> {
+        asked.push_back({which, initial});
+        co_return answer;
+      };
+    };
+    c.showCustomColorSheet = picker("sheet");
+    c.pickAccentColor = picker("eyedropper");
+    return c;
   };
   TilesLayout& layout = TilesLayout::shared();
   await(layout.load());
@@ -947,7 +956,7 @@ TEST_F(LibraryPageOnCore, TheTileSheetsColourToolsStoreAColourOfTheUsersOwn) {
   tapAt(tools()[1]);  // "Свой цвет"
   slide();
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].title, "Свой цвет");
+  EXPECT_EQ(asked[0].title, "sheet");
   EXPECT_EQ(asked[0].initial, 0xFF7CC4FFu);  // the first colour of "ocean"
   EXPECT_EQ(layout.favStyle, "#8b6cff");
   EXPECT_FALSE(layout.favCover) << "a colour replaces the cover";
@@ -960,10 +969,10 @@ TEST_F(LibraryPageOnCore, TheTileSheetsColourToolsStoreAColourOfTheUsersOwn) {
   tapAt(tools()[0]);
   slide();
   ASSERT_EQ(asked.size(), 2u);
-  EXPECT_EQ(asked[1].title, "Пипетка");
+  EXPECT_EQ(asked[1].title, "eyedropper");
   EXPECT_EQ(asked[1].initial, 0xFF8B6CFFu);
   EXPECT_EQ(layout.favStyle, "#8b6cff");
-  colorPickerOpener() = saved;
+  accentChoiceMaker() = saved;
   await(layout.resetFavouriteTile());
 }
 

@@ -22,6 +22,7 @@
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
 #include "ui/app/tests/source_tree_fonts.h"
+#include "ui/common/painters/color_capture.h"
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/profile/tests/headless_window.h"
 #include "ui/shell/frame/app_theme_scope.h"
@@ -171,13 +172,15 @@ class AccentPickerTest : public ::testing::Test, public testing::HeadlessWindow 
   }
 
   // A window of red over blue with a swatch that opens a picker through
-  // the colour choice, starting from `initial`.
-  void show(bool eyedropper, Argb initial) {
+  // the colour choice, starting from `initial`; all of it inside the
+  // capture boundary, as the root view puts it, unless told otherwise.
+  void show(bool eyedropper, Argb initial, bool boundary = true) {
     ThemeContext theme;
     theme.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
     theme.presetId = "obsidian_violet";
     // A new key each time: the navigator keeps its first home otherwise.
-    root.setView(kit::keyed(
+    auto within = [boundary](kit::ViewPtr v) { return boundary ? colorCaptureBoundary(v) : v; };
+    root.setView(within(kit::keyed(
         kit::Key(std::int64_t(++shown_)),
         provideAppTheme(
             theme, kit::navigator([this, eyedropper, initial](kit::BuildContext&) {
@@ -201,7 +204,7 @@ class AccentPickerTest : public ::testing::Test, public testing::HeadlessWindow 
                                       return kit::gestureDetector(
                                           std::move(g), kit::text("открыть", {.size = 20}));
                                     }))))});
-            }))));
+            })))));
     frames(2);
   }
   void open(bool eyedropper, Argb initial, const std::string& title) {
@@ -302,6 +305,33 @@ TEST_F(AccentPickerTest, TheEyedropperSamplesTheWindowAsItWasDrawn) {
   press({close.left + close.width() / 2, close.top + close.height() / 2});
   ASSERT_TRUE(waitFor([&] { return !shows("Из галереи"); }));
   EXPECT_EQ(chosen_.size(), 1u) << "closing chose nothing";
+}
+
+// The picture comes from the root's capture layer, which exists only for
+// the two frames of a capture: before and after it the boundary is no
+// layer and holds no surface. Without a boundary there is nothing to
+// sample, and the custom colour sheet opens instead.
+TEST_F(AccentPickerTest, TheWindowIsReadFromTheCaptureLayerOnlyWhileItIsTaken) {
+  show(true, 0xFF336699u);
+  frames(4);
+  EXPECT_EQ(colorCaptureLayer(), nullptr) << "no layer while nobody picks";
+  std::vector<bool> seen;
+  kit::Subscription sub =
+      colorCaptureActive().listen([&] { seen.push_back(colorCaptureActive().value()); });
+  tapText("открыть");
+  ASSERT_TRUE(waitFor([&] { return shows("Из галереи"); }));
+  EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+  frames(10);
+  EXPECT_EQ(colorCaptureLayer(), nullptr) << "the layer went with the capture";
+  const kit::Rect close = boundsOf(kit::Key("eyedropper_close"));
+  press(centre(close));
+  ASSERT_TRUE(waitFor([&] { return !shows("Из галереи"); }));
+
+  show(true, 0xFF336699u, /*boundary=*/false);
+  tapText("открыть");
+  ASSERT_TRUE(waitFor([&] { return shows("Свой цвет"); })) << "the sheet stands in";
+  EXPECT_FALSE(shows("Из галереи"));
+  EXPECT_FALSE(colorCaptureActive().value());
 }
 
 TEST_F(AccentPickerTest, DrawnInBothLanguages) {

@@ -10,6 +10,7 @@
 
 #include "toolkit/ui/tests/pump.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/common/painters/color_capture.h"
 #include "ui/player_screens/tests/screen_harness.h"
 #include "ui/settings/tests/settings_golden.h"
 
@@ -120,9 +121,27 @@ TEST_F(ColorPickerDialogTest, CancelAnswersNothingAfterChanges) {
 }
 
 TEST_F(ColorPickerDialogTest, TheEyedropperSamplesTheWindowIntoTheDialog) {
-  open(0xFF808080u);
+  // In the window as the root view makes it: inside the capture boundary.
+  const ThemeContext t = test::ScreenHarness::theme();
+  h.size = {480, 640};
+  h.root.setView(colorCaptureBoundary(provideAppTheme(
+      t, kit::navigator([this, bg = kit::Color::fromARGB(t.theme.colors.surface.argb)](
+                            kit::BuildContext&) {
+        return kit::colored(
+            bg, kit::center(colorPickerDialog(i18n::translate("Свой акцентный цвет"), 0xFF808080u,
+                                              [this](std::optional<std::uint32_t> c) {
+                                                closed = true;
+                                                result = c;
+                                              })));
+      }))));
+  h.pump();
   h.tapKey(kit::Key("color_eyedropper"));
-  for (int i = 0; i < 20 && !h.shows("Из галереи"); ++i) h.pump();
+  // The window is read over the next frames.
+  for (int i = 0; i < 20 && !h.shows("Из галереи"); ++i) {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    h.pump();
+  }
   ASSERT_TRUE(h.shows("Из галереи")) << "the eyedropper page opened";
   // The page names the colour under its crosshair.
   std::optional<std::uint32_t> sampled;
