@@ -22,6 +22,7 @@
 #include "ui/common/helpers/track_match_key.h"
 #include "ui/common/motion/motion_gate.h"
 #include "ui/common/motion/scroll_layer_wrapper.h"
+#include "ui/common/painters/layout_boxes.h"
 #include "ui/lyrics/lyrics_playback.h"
 #include "ui/lyrics/lyrics_view_core.h"
 #include "ui/lyrics/lyrics_view_parts.h"
@@ -108,10 +109,13 @@ class LyricsPanelState : public kit::State<LyricsPanel> {
     }
   }
 
-  // Settled unless a scroll other than a smooth wheel glide runs.
+  // Settled unless a scroll other than a smooth wheel glide runs; the edge
+  // fade stands aside during any scroll, wheel glides included.
   void updateScrollSettled() {
     if (!mounted()) return;
-    settled_->set(scrolling_ ? kit::wheelScrollActive().value() : true);
+    const bool wheel = kit::wheelScrollActive().value();
+    settled_->set(scrolling_ ? wheel : true);
+    moving_->set(scrolling_ || wheel);
   }
 
   void afterFrame(std::function<void()> fn) {
@@ -181,6 +185,8 @@ class LyricsPanelState : public kit::State<LyricsPanel> {
   kit::Subscription positionSub_, scrollSub_, wheelSub_;
   bool scrolling_ = false, endCheckPending_ = false;
   std::shared_ptr<kit::ValueNotifier<bool>> settled_ =
+      std::make_shared<kit::ValueNotifier<bool>>(false);
+  std::shared_ptr<kit::ValueNotifier<bool>> moving_ =
       std::make_shared<kit::ValueNotifier<bool>>(false);
   LyricsViewCore core_{*this, {.lead = kLyricsPanelLead, .promoteTimedPlain = true}};
 };
@@ -357,12 +363,19 @@ ViewPtr LyricsPanelState::build(kit::BuildContext& ctx) {
     const kit::AnimationQuality q = animationQualityOf(ctx);
     if (!text || q == kit::AnimationQuality::off) return body;
     // Faded edges in the panel's surface colour; over the app's own
-    // background picture they would show as bands, so there the list gets
-    // a layer of its own while it scrolls instead.
+    // background picture they would show as bands, so there the lines fade
+    // out through a mask while they stand still, and have a layer of their
+    // own while they scroll.
     if (!isAppBackgroundActive()) return lyricsEdgeFade(body, colors.surface);
-    if (q == kit::AnimationQuality::smooth)
-      return kit::keyed(kit::Key("lyrics_scroll_layer"), scrollLayerWrapper(settled_, body));
-    return body;
+    if (q != kit::AnimationQuality::smooth) return body;
+    ViewPtr layered =
+        kit::keyed(kit::Key("lyrics_scroll_layer"), scrollLayerWrapper(settled_, body));
+    std::shared_ptr<const kit::ValueNotifier<bool>> moving = moving_;
+    return kit::keyed(kit::Key("lyrics_edge_fade"),
+                      kit::listenableBuilder(*moving, [moving, layered](kit::BuildContext&) {
+                        return edgeFadeBox(layered,
+                                           moving->value() ? EdgeFade::bypass : EdgeFade::on);
+                      }));
   }
   return kit::stack(
       {kit::fill(body), kit::positioned({.right = 10, .bottom = 10}, controls(colors))},

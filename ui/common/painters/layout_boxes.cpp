@@ -24,7 +24,16 @@ void RenderEdgeFadeBox::setFade(EdgeFade fade) {
   const bool bypass = fade == EdgeFade::bypass;
   if (bypass == bypass_) return;
   bypass_ = bypass;
+  updateLayer();
   markNeedsPaint();
+}
+
+// The faded picture is a layer of its own while it masks: a repaint next
+// to it copies the layer instead of masking the child again. Unmasked it is
+// painted straight through, and the layer's surface goes.
+void RenderEdgeFadeBox::updateLayer() {
+  const kit::Size s = size();
+  setRepaintBoundary(!bypass_ && child() && s.width > 0 && s.height > 0);
 }
 
 void RenderEdgeFadeBox::performLayout() {
@@ -35,6 +44,7 @@ void RenderEdgeFadeBox::performLayout() {
   } else {
     setSize(constraints().smallest());
   }
+  updateLayer();
 }
 
 void RenderEdgeFadeBox::performPaint(kit::PaintContext& ctx, kit::Offset offset) {

@@ -16,8 +16,8 @@ enum class EdgeFade { on, bypass };
 
 // Paints its child through a vertical fade: fully visible from 8 % to 88 %
 // of the height, fading out over the top 8 % and the bottom 12 %. The mask
-// is made on first need, kept between frames and dropped while bypassed
-// or while the box is empty.
+// and the layer the faded child is kept in are made on first need, kept
+// between frames and dropped while bypassed or while the box is empty.
 class RenderEdgeFadeBox : public kit::RenderNode {
  public:
   explicit RenderEdgeFadeBox(EdgeFade fade = EdgeFade::on) : bypass_(fade == EdgeFade::bypass) {}
@@ -32,6 +32,7 @@ class RenderEdgeFadeBox : public kit::RenderNode {
 
  private:
   void dropMask();
+  void updateLayer();
   bool bypass_;
   cairo_pattern_t* mask_ = nullptr;  // over (0, 0)..(0, height), for maskHeight_
   double maskHeight_ = 0;

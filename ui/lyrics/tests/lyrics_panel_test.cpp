@@ -382,6 +382,43 @@ TEST_F(LyricsPanelTest, OverTheAppBackgroundTheListHasItsOwnLayerOnlyWhileItScro
   appProfileTheme().set(before);
 }
 
+// Over the app's background the lines fade out at the edges through a
+// mask (the top 8 % and the bottom 12 %), kept as a layer while the list
+// stands still; while it scrolls the mask stands aside and the list has
+// the layer instead. The mask never paints the panel's colour.
+TEST_F(LyricsPanelTest, OverTheAppBackgroundTheStillLinesFadeThroughAMask) {
+  ProfileTheme theme;
+  theme.mode = ProfileThemeMode::track;
+  const ProfileTheme before = appProfileTheme().value();
+  appProfileTheme().set(theme);
+  constexpr std::uint32_t kRed = 0xFFC01020;
+  player_.position = 0;
+  player_.duration = 1300;
+  show(songWith("Long", longLyrics(600)), true, {900, 600}, kRed);
+  settle();
+  player_.moveTo(21.5);  // the first current line: jumped to
+  settle();
+  EXPECT_EQ(ownLayer(*root_, "lyrics_edge_fade"), true) << "the mask's layer while still";
+  player_.moveTo(23.5);  // an animated scroll to the next line
+  frame(16);
+  frame(16);
+  frame(16);
+  EXPECT_EQ(ownLayer(*root_, "lyrics_edge_fade"), false) << "no mask while the list moves";
+  EXPECT_EQ(ownLayer(*root_, "lyrics_scroll_layer"), true);
+  kit::CairoSurface still = settle();
+  EXPECT_EQ(ownLayer(*root_, "lyrics_edge_fade"), true) << "back once it stands still";
+  EXPECT_EQ(ownLayer(*root_, "lyrics_scroll_layer"), false);
+  // Masked, the top and bottom rows show the page's red, not a band of
+  // the panel's surface.
+  EXPECT_EQ(kit::testing::pixelRgb(still.get(), 450, 0), kRed & 0xFFFFFF);
+  EXPECT_EQ(kit::testing::pixelRgb(still.get(), 450, 599), kRed & 0xFFFFFF);
+  EXPECT_TRUE(zevo::test::matches_golden(still.get(),
+                                         std::filesystem::path(ZEVO_SOURCE_DIR) /
+                                             "ui/lyrics/tests/golden/large_over_background_ru.png",
+                                         tmp_.path(), {24, 900, {}}));
+  appProfileTheme().set(before);
+}
+
 TEST_F(LyricsPanelTest, PlainLyricsCanBeSelectedAndCopied) {
   show(songWith("Plain", core::Lyrics{"First verse here\nSecond verse", {}, false}), false,
        {340, 460});

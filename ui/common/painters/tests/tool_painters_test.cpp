@@ -144,6 +144,7 @@ TEST(EdgeFadeBox, FadesTheEdgesAndBypassDropsTheMask) {
   EXPECT_FALSE(box->hasMaskLayer());
   auto faded = paint({100, 100});
   EXPECT_TRUE(box->hasMaskLayer());
+  EXPECT_TRUE(box->isRepaintBoundary()) << "the faded child is kept as a layer";
   EXPECT_LT(pixel(faded.get(), 50, 0).a, 20);          // top edge: faded out
   EXPECT_EQ(pixel(faded.get(), 50, 50).a, 255);        // middle: fully visible
   EXPECT_LT(pixel(faded.get(), 50, 99).a, 20);         // bottom edge
@@ -152,6 +153,7 @@ TEST(EdgeFadeBox, FadesTheEdgesAndBypassDropsTheMask) {
   EXPECT_TRUE(box->needsPaint());
   auto plain = paint({100, 100});
   EXPECT_FALSE(box->hasMaskLayer());
+  EXPECT_FALSE(box->isRepaintBoundary());
   EXPECT_EQ(pixel(plain.get(), 50, 0).a, 255);
   box->setFade(EdgeFade::on);
   paint({100, 100});
@@ -159,4 +161,5 @@ TEST(EdgeFadeBox, FadesTheEdgesAndBypassDropsTheMask) {
   // A box of zero height paints its child without a mask.
   paint({100, 0});
   EXPECT_FALSE(box->hasMaskLayer());
+  EXPECT_FALSE(box->isRepaintBoundary());
 }
