@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace zevo::ui::decor_raster {
 namespace {
@@ -170,21 +171,25 @@ void GlowMask::paint(cairo_t* cr, const PixelSpace& px, double cx, double cy, do
         v = 0.14 * (1 - d) / 0.22;
       ramp[size_t(i)] = byteOf(v);
     }
-    std::vector<float> u2(static_cast<size_t>(w));
-    for (int i = 0; i < w; ++i) {
+    std::vector<float> u2(static_cast<size_t>(rxp + 1));
+    for (int i = 0; i <= rxp; ++i) {
       const float u = float(i - rxp) / float(rxp);
       u2[size_t(i)] = u * u;
     }
     cairo_surface_flush(img.get());
     std::uint8_t* data = cairo_image_surface_get_data(img.get());
     const int stride = cairo_image_surface_get_stride(img.get());
-    for (int j = 0; j < h; ++j) {
+    // The ellipse is symmetric about both axes and (i − r)² = (r − i)² in
+    // floats too, so the top-left quarter is computed and mirrored.
+    for (int j = 0; j <= ryp; ++j) {
       const float v = float(j - ryp) / float(ryp), v2 = v * v;
       std::uint8_t* row = data + j * stride;
-      for (int i = 0; i < w; ++i) {
+      for (int i = 0; i <= rxp; ++i) {
         const float d2 = u2[size_t(i)] + v2;
         row[i] = d2 < 1 ? ramp[size_t(d2 * kSteps)] : 0;
       }
+      for (int i = rxp + 1; i < w; ++i) row[i] = row[w - 1 - i];
+      if (j < ryp) std::memcpy(data + (h - 1 - j) * stride, row, size_t(w));
     }
     cairo_surface_mark_dirty(img.get());
     image_ = std::move(img);
