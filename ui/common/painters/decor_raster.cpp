@@ -1,5 +1,7 @@
 #include "ui/common/painters/decor_raster.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -27,7 +29,136 @@ void maskAt(cairo_t* cr, cairo_surface_t* mask, int x, int y) {
   cairo_restore(cr);
 }
 
+// x·y / 255 rounded, as Cairo's compositing rounds it.
+inline unsigned mulUn8(unsigned x, unsigned y) {
+  const unsigned t = x * y + 0x80;
+  return ((t >> 8) + t) >> 8;
+}
+
+inline std::uint32_t overPixel(std::uint32_t d, std::uint32_t s, unsigned m) {
+  const unsigned a = mulUn8(s >> 24, m), ia = 255 - a;
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const unsigned c = mulUn8((s >> shift) & 0xff, m) + mulUn8((d >> shift) & 0xff, ia);
+    out |= std::min(c, 255u) << shift;
+  }
+  return out;
+}
+
+#define ZEVO_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// x·y / 255 rounded in each 16-bit lane, as mulUn8.
+ZEVO_AVX2 __m256i mulLanes(__m256i x, __m256i y) {
+  return _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(0x80)),
+                            _mm256_set1_epi16(0x101));
+}
+
+// 255 − each pixel's alpha, in all four of its lanes.
+ZEVO_AVX2 __m256i inverseAlpha(__m256i v) {
+  const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)),
+                                           _MM_SHUFFLE(3, 3, 3, 3));
+  return _mm256_sub_epi16(_mm256_set1_epi16(0xff), a);
+}
+
+#undef ZEVO_AVX2
+
+// Eight pixels at a time in 16-bit lanes: s·m, then + d·(255 − (s·m)ₐ),
+// each product rounded as mulUn8.
+__attribute__((target("avx2"))) void overRowAvx2(std::uint32_t* dst, const std::uint8_t* mask,
+                                                 int n, std::uint32_t src) {
+  const __m256i zero = _mm256_setzero_si256(), spread = _mm256_set1_epi32(0x01010101);
+  const __m256i s = _mm256_set1_epi32(int(src));
+  const __m256i sLo = _mm256_unpacklo_epi8(s, zero), sHi = _mm256_unpackhi_epi8(s, zero);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, mask + i, 8);
+    if (bytes == 0) continue;
+    const __m256i m = _mm256_mullo_epi32(
+        _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(bytes))), spread);
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    const __m256i smLo = mulLanes(sLo, _mm256_unpacklo_epi8(m, zero)),
+                  smHi = mulLanes(sHi, _mm256_unpackhi_epi8(m, zero));
+    const __m256i dLo = mulLanes(_mm256_unpacklo_epi8(d, zero), inverseAlpha(smLo)),
+                  dHi = mulLanes(_mm256_unpackhi_epi8(d, zero), inverseAlpha(smHi));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(dst + i),
+        _mm256_packus_epi16(_mm256_add_epi16(smLo, dLo), _mm256_add_epi16(smHi, dHi)));
+  }
+  for (; i < n; ++i)
+    if (mask[i]) dst[i] = overPixel(dst[i], src, mask[i]);
+}
+
+std::uint8_t shortByte(double v) {
+  // Cairo keeps a colour as 16-bit premultiplied channels, pixman's solid
+  // fill takes their high bytes.
+  return std::uint8_t(std::uint16_t(std::clamp(v, 0.0, 1.0) * 65535.0 + 0.5) >> 8);
+}
+
 }  // namespace
+
+std::optional<DirectPixels> directPixelsOf(cairo_t* cr) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (!avx2) return std::nullopt;
+  cairo_surface_t* target = cairo_get_target(cr);
+  if (cairo_get_group_target(cr) != target || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER ||
+      cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 ||
+      cairo_surface_status(target) != CAIRO_STATUS_SUCCESS)
+    return std::nullopt;
+  double ox = 0, oy = 0, sx = 1, sy = 1;
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  if (ox != 0 || oy != 0 || sx != 1 || sy != 1) return std::nullopt;
+  std::optional<PixelSpace> space = pixelSpaceOf(cr);
+  if (!space) return std::nullopt;
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  const bool oneBox = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1;
+  cairo_rectangle_list_destroy(list);
+  if (!oneBox) return std::nullopt;
+  DirectPixels px;
+  px.surface = target;
+  // The clip is a region of whole pixels; its user-space box maps back to them.
+  px.clipLeft = std::max(0, int(std::lround(space->clipLeft)));
+  px.clipTop = std::max(0, int(std::lround(space->clipTop)));
+  px.clipRight =
+      std::min(cairo_image_surface_get_width(target), int(std::lround(space->clipRight)));
+  px.clipBottom =
+      std::min(cairo_image_surface_get_height(target), int(std::lround(space->clipBottom)));
+  cairo_surface_flush(target);
+  px.data = cairo_image_surface_get_data(target);
+  px.stride = cairo_image_surface_get_stride(target);
+  if (!px.data) return std::nullopt;
+  return px;
+}
+
+void overSolidMask(const DirectPixels& px, cairo_surface_t* mask, int x, int y, kit::Color colour,
+                   double a, const std::vector<std::pair<int, int>>* spans) {
+  const int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
+  const int top = std::max(y, px.clipTop), bottom = std::min(y + h, px.clipBottom);
+  const int left = std::max(x, px.clipLeft), right = std::min(x + w, px.clipRight);
+  if (right <= left || bottom <= top) return;
+  const double alpha = std::clamp(a, 0.0, 1.0);
+  const std::uint32_t src =
+      std::uint32_t(shortByte(alpha)) << 24 | std::uint32_t(shortByte(colour.r * alpha)) << 16 |
+      std::uint32_t(shortByte(colour.g * alpha)) << 8 | shortByte(colour.b * alpha);
+  if (src == 0) return;
+  cairo_surface_flush(mask);
+  const std::uint8_t* m = cairo_image_surface_get_data(mask);
+  const int mstride = cairo_image_surface_get_stride(mask);
+  for (int row = top; row < bottom; ++row) {
+    int c0 = left - x, c1 = right - x;
+    if (spans) {
+      const auto& span = (*spans)[size_t(row - y)];
+      c0 = std::max(c0, span.first);
+      c1 = std::min(c1, span.second);
+    }
+    if (c1 <= c0) continue;
+    overRowAvx2(reinterpret_cast<std::uint32_t*>(px.data + row * px.stride) + x + c0,
+                m + (row - y) * mstride + c0, c1 - c0, src);
+  }
+  cairo_surface_mark_dirty_rectangle(px.surface, left, top, right - left, bottom - top);
+}
 
 std::optional<PixelSpace> pixelSpaceOf(cairo_t* cr) {
   cairo_matrix_t m;
@@ -179,6 +310,7 @@ void GlowMask::paint(cairo_t* cr, const PixelSpace& px, double cx, double cy, do
     cairo_surface_flush(img.get());
     std::uint8_t* data = cairo_image_surface_get_data(img.get());
     const int stride = cairo_image_surface_get_stride(img.get());
+    std::vector<std::pair<int, int>> spans(static_cast<size_t>(h));
     // The ellipse is symmetric about both axes and (i − r)² = (r − i)² in
     // floats too, so the top-left quarter is computed and mirrored.
     for (int j = 0; j <= ryp; ++j) {
@@ -190,15 +322,23 @@ void GlowMask::paint(cairo_t* cr, const PixelSpace& px, double cx, double cy, do
       }
       for (int i = rxp + 1; i < w; ++i) row[i] = row[w - 1 - i];
       if (j < ryp) std::memcpy(data + (h - 1 - j) * stride, row, size_t(w));
+      int first = 0;
+      while (first <= rxp && row[first] == 0) ++first;
+      spans[size_t(j)] = spans[size_t(h - 1 - j)] = {first, w - first};
     }
     cairo_surface_mark_dirty(img.get());
     image_ = std::move(img);
+    spans_ = std::move(spans);
     rx_ = rxp;
     ry_ = ryp;
     ++rebuilds_;
   }
   const int x = int(std::lround(cx * px.sx + px.ox)) - rxp,
             y = int(std::lround(cy * px.sy + px.oy)) - ryp;
+  if (auto direct = directPixelsOf(cr)) {
+    overSolidMask(*direct, image_.get(), x, y, colour, a, &spans_);
+    return;
+  }
   cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, a);
   maskAt(cr, image_.get(), x, y);
 }

@@ -8,7 +8,9 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "toolkit/ui/foundation/cairo_handles.h"
@@ -23,6 +25,25 @@ struct PixelSpace {
   double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
 };
 std::optional<PixelSpace> pixelSpaceOf(cairo_t* cr);
+
+// The pixels `cr` draws on, where a solid colour through an A8 mask can be
+// composited by hand with the bytes Cairo's own compositing gives: an ARGB32
+// image drawn on directly (no group, no device offset or scale), the OVER
+// operator and a clip of whole pixels in one rectangle; and a processor
+// with AVX2, where the hand-made loop is twice Cairo's speed.
+struct DirectPixels {
+  cairo_surface_t* surface = nullptr;
+  std::uint8_t* data = nullptr;
+  int stride = 0;
+  int clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;  // pixels
+};
+std::optional<DirectPixels> directPixelsOf(cairo_t* cr);
+
+// `colour` at alpha a composited OVER through `mask` (A8) whose pixel
+// (0, 0) lies at pixel (x, y), within the clip; the rows of the mask are
+// read only within spans[row] (first and past-last column) when given.
+void overSolidMask(const DirectPixels& px, cairo_surface_t* mask, int x, int y, kit::Color colour,
+                   double a, const std::vector<std::pair<int, int>>* spans = nullptr);
 
 // A polyline sampled every `step` user px from x = 0 (the last sample may be
 // cut at `width`), stroked `width` px wide; blurred with a Gaussian of
@@ -48,6 +69,7 @@ class GlowMask {
 
  private:
   kit::CairoSurface image_;
+  std::vector<std::pair<int, int>> spans_;  // each row's columns inside the ellipse
   int rx_ = -1, ry_ = -1;
   int rebuilds_ = 0;
 };

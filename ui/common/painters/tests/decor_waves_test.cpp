@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <random>
 
 #include "tests/support/png_compare.h"
 #include "toolkit/ui/tests/pump.h"
@@ -13,14 +14,15 @@
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/memory_profile.h"
 #include "ui/common/painters/animated_decor_tile.h"
+#include "ui/common/painters/decor_raster.h"
 #include "ui/common/painters/decor_waves_painter.h"
 #include "ui/common/painters/tests/frame_recorder.h"
 #include "ui/common/painters/tests/painter_sheet.h"
 
 using namespace zevo::ui;
 namespace kit = zevo::kit;
-using zevo::ui::testing::FrameRecorder;
 using zevo::ui::testing::blank;
+using zevo::ui::testing::FrameRecorder;
 using zevo::ui::testing::paintAlone;
 using zevo::ui::testing::PainterSheet;
 using zevo::ui::testing::pixel;
@@ -219,6 +221,146 @@ TEST(DecorWaves, OutOfRangeInputsKeepCairoHealthy) {
       p.paint(cr.get(), size);
   }
   EXPECT_EQ(cairo_status(cr.get()), CAIRO_STATUS_SUCCESS);
+}
+
+// A glow composited by hand gives Cairo's bytes: over a varied picture,
+// through masks of every byte, in colours and alphas from none to full,
+// cut by the clip and the surface's edges.
+TEST(DecorWaves, GlowCompositedByHandGivesCairosBytes) {
+  std::mt19937 random(51);
+  auto surfaceOfNoise = [&](cairo_format_t format, int w, int h) {
+    kit::CairoSurface s(cairo_image_surface_create(format, w, h));
+    cairo_surface_flush(s.get());
+    unsigned char* data = cairo_image_surface_get_data(s.get());
+    const int stride = cairo_image_surface_get_stride(s.get());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (format == CAIRO_FORMAT_A8) {
+          // Runs of zeros and of full coverage beside every other byte.
+          const unsigned v = random() % 4 == 0 ? 0 : random() % 5 == 0 ? 255 : random() % 256;
+          data[y * stride + x] = (x / 9) % 3 == 0 ? 0 : v;
+        } else {
+          // Premultiplied: no channel above its alpha.
+          const unsigned a = random() % 3 == 0 ? 255 : random() % 256;
+          std::uint32_t p = a << 24;
+          for (int shift : {16, 8, 0}) p |= (random() % (a + 1)) << shift;
+          reinterpret_cast<std::uint32_t*>(data + y * stride)[x] = p;
+        }
+      }
+    cairo_surface_mark_dirty(s.get());
+    return s;
+  };
+  struct Case {
+    kit::Color colour;
+    double a;
+    int x, y;                       // the mask's place
+    std::optional<kit::Rect> clip;  // whole pixels
+  } cases[] = {
+      {kGlow, 0.5, 10, 7, {}},
+      {kPrimary, 0.2417, -13, -5, {}},                  // cut at the top-left edge
+      {kSecond, 0.72, 40, 30, {}},                      // cut at the bottom-right edge
+      {kit::Color::fromARGB(0xFFFFFFFF), 1, 3, 3, {}},  // opaque white
+      {kit::Color::fromARGB(0xFF000000), 0.999, 5, 0, {}},
+      {kit::Color::fromARGB(0xFF123456), 0.003, 0, 0, {}},  // below one step of alpha
+      {kGlow, 0.61, 2, 4, kit::Rect{7, 5, 53, 31}},
+      {kPrimary, 0.35, -4, 9, kit::Rect{0, 0, 19, 60}},
+  };
+  const int w = 67, h = 45;
+  kit::CairoSurface mask = surfaceOfNoise(CAIRO_FORMAT_A8, 37, 29);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "alpha " << c.a << " at " << c.x << "," << c.y);
+    kit::CairoSurface base = surfaceOfNoise(CAIRO_FORMAT_ARGB32, w, h);
+    kit::CairoSurface byCairo(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)),
+        byHand(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+    for (cairo_surface_t* s : {byCairo.get(), byHand.get()}) {
+      kit::CairoContext cr(cairo_create(s));
+      cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_surface(cr.get(), base.get(), 0, 0);
+      cairo_paint(cr.get());
+    }
+    {
+      kit::CairoContext cr(cairo_create(byCairo.get()));
+      if (c.clip) {
+        cairo_rectangle(cr.get(), c.clip->left, c.clip->top, c.clip->width(), c.clip->height());
+        cairo_clip(cr.get());
+      }
+      cairo_set_source_rgba(cr.get(), c.colour.r, c.colour.g, c.colour.b, c.a);
+      cairo_mask_surface(cr.get(), mask.get(), c.x, c.y);
+    }
+    kit::CairoContext cr(cairo_create(byHand.get()));
+    if (c.clip) {
+      cairo_rectangle(cr.get(), c.clip->left, c.clip->top, c.clip->width(), c.clip->height());
+      cairo_clip(cr.get());
+    }
+    std::optional<decor_raster::DirectPixels> px = decor_raster::directPixelsOf(cr.get());
+    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2: Cairo composites the glows";
+    ASSERT_TRUE(px);
+    decor_raster::overSolidMask(*px, mask.get(), c.x, c.y, c.colour, c.a);
+    const auto result = zevo::test::compare_surfaces(byCairo.get(), byHand.get(), {});
+    EXPECT_TRUE(result.match) << result.message;
+  }
+}
+
+// Pixels are written by hand only where nothing stands between the
+// painter and the image: anything else is left to Cairo.
+TEST(DecorWaves, HandCompositingOnlyOnAPlainImage) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2: Cairo composites the glows";
+  using OnSurface = std::function<void(cairo_surface_t*)>;
+  using OnCanvas = std::function<void(cairo_t*)>;
+  struct Case {
+    const char* canvas;
+    bool direct;
+    OnCanvas onCanvas;
+    OnSurface onSurface = nullptr;
+  } cases[] = {
+      {"plain image", true, nullptr},
+      {"scaled and moved by whole pixels", true,
+       [](cairo_t* cr) {
+         cairo_translate(cr, 3, 4);
+         cairo_scale(cr, 2, 2);
+       }},
+      {"clip of whole pixels", true,
+       [](cairo_t* cr) {
+         cairo_rectangle(cr, 2, 3, 20, 10);
+         cairo_clip(cr);
+       }},
+      {"clip of two boxes", false,
+       [](cairo_t* cr) {
+         cairo_rectangle(cr, 0, 0, 10, 10);
+         cairo_rectangle(cr, 20, 20, 10, 10);
+         cairo_clip(cr);
+       }},
+      {"clip through half pixels", false,
+       [](cairo_t* cr) {
+         cairo_rectangle(cr, 0.5, 0, 10, 10);
+         cairo_clip(cr);
+       }},
+      {"round clip", false,
+       [](cairo_t* cr) {
+         cairo_arc(cr, 20, 20, 10, 0, 6.3);
+         cairo_clip(cr);
+       }},
+      {"group", false, [](cairo_t* cr) { cairo_push_group(cr); }},
+      {"another operator", false, [](cairo_t* cr) { cairo_set_operator(cr, CAIRO_OPERATOR_ADD); }},
+      {"rotated", false, [](cairo_t* cr) { cairo_rotate(cr, 0.3); }},
+      {"device offset", false, nullptr,
+       [](cairo_surface_t* s) { cairo_surface_set_device_offset(s, 2, 0); }},
+      {"device scale", false, nullptr,
+       [](cairo_surface_t* s) { cairo_surface_set_device_scale(s, 2, 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.canvas);
+    kit::CairoSurface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 60, 40));
+    if (c.onSurface) c.onSurface(s.get());
+    kit::CairoContext cr(cairo_create(s.get()));
+    if (c.onCanvas) c.onCanvas(cr.get());
+    EXPECT_EQ(decor_raster::directPixelsOf(cr.get()).has_value(), c.direct);
+    if (cairo_get_group_target(cr.get()) != s.get())
+      cairo_pattern_destroy(cairo_pop_group(cr.get()));
+  }
+  kit::CairoSurface a8(cairo_image_surface_create(CAIRO_FORMAT_A8, 20, 20));
+  kit::CairoContext cr(cairo_create(a8.get()));
+  EXPECT_FALSE(decor_raster::directPixelsOf(cr.get()));
 }
 
 // Level 1, dark, boosted, at rest: the first glow peaks at
