@@ -70,7 +70,7 @@ void on_wrote_headers(SoupMessage*, gpointer data) { static_cast<Watch*>(data)->
 // redirect that changed the method keeps its own (empty) body.
 struct RequestBody {
   GBytes* bytes = nullptr;
-  std::string content_type;
+  std::optional<std::string> content_type;
   std::string method;
   RequestBody() = default;
   RequestBody(const RequestBody&) = delete;
@@ -82,7 +82,8 @@ struct RequestBody {
 void on_restarted(SoupMessage* msg, gpointer data) {
   const auto* body = static_cast<const RequestBody*>(data);
   if (body->method == soup_message_get_method(msg))
-    soup_message_set_request_body_from_bytes(msg, body->content_type.c_str(), body->bytes);
+    soup_message_set_request_body_from_bytes(
+        msg, body->content_type ? body->content_type->c_str() : nullptr, body->bytes);
 }
 
 void on_sent(GObject* src, GAsyncResult* res, gpointer data) {
@@ -193,7 +194,8 @@ Task<HttpResponse> HttpClient::exchange(HttpRequest req, std::function<bool(cons
     body.bytes = g_bytes_new(req.body->data(), req.body->size());
     body.content_type = req.content_type;
     body.method = req.method;
-    soup_message_set_request_body_from_bytes(msg.get(), req.content_type.c_str(), body.bytes);
+    soup_message_set_request_body_from_bytes(
+        msg.get(), req.content_type ? req.content_type->c_str() : nullptr, body.bytes);
   }
   if (!req.follow_redirects) soup_message_add_flags(msg.get(), SOUP_MESSAGE_NO_REDIRECT);
 

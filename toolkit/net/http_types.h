@@ -28,7 +28,9 @@ struct HttpRequest {
   std::string url;
   Headers headers;
   std::optional<std::string> body;
-  std::string content_type = "application/octet-stream";
+  // Of the body; none sends no Content-Type (raw uploads whose peer names
+  // exactly the headers it takes).
+  std::optional<std::string> content_type = "application/octet-stream";
   bool follow_redirects = true;
   std::optional<ByteRange> range;            // sends "Range: bytes=first-[last]"
   std::optional<Duration> timeout;           // the whole exchange, head and body

@@ -12,7 +12,7 @@ Json orNull(const std::optional<std::string>& v) {
 }
 
 kit::Task<Json> send(ApiClient& api, std::string method, std::string path,
-                     std::optional<Json> body = {}, bool noCache = false) {
+                     std::optional<OrderedJson> body = {}, bool noCache = false) {
   ApiRequestOptions o;
   o.body = std::move(body);
   o.noCache = noCache;
@@ -37,7 +37,7 @@ kit::Task<void> adoptUser(ApiClient& api, const Json& answer, int generation) {
 
 kit::Task<void> changePassword(ApiClient& api, std::optional<std::string> oldPassword,
                                std::string newPassword) {
-  Json body{{"old_password", orNull(oldPassword)}, {"new_password", newPassword}};
+  OrderedJson body{{"old_password", orNull(oldPassword)}, {"new_password", newPassword}};
   (void)co_await send(api, "POST", "/api/me/password", std::move(body));
 }
 
@@ -47,7 +47,7 @@ kit::Task<void> startAccountDeletion(ApiClient& api) {
 
 kit::Task<void> deleteAccount(ApiClient& api, std::optional<std::string> code,
                               std::optional<std::string> password) {
-  Json body{{"password", orNull(password)}, {"code", orNull(code)}};
+  OrderedJson body{{"password", orNull(password)}, {"code", orNull(code)}};
   (void)co_await send(api, "POST", "/api/me/delete", std::move(body));
   co_await api.logout();
 }
@@ -69,7 +69,7 @@ kit::Task<void> unlinkLoginMethod(ApiClient& api, std::string provider) {
 kit::Task<void> updateAccount(ApiClient& api, std::optional<std::string> displayName,
                               std::optional<std::string> username) {
   const int generation = api.generation();
-  Json body = Json::object();
+  OrderedJson body = OrderedJson::object();
   if (displayName) body["display_name"] = *displayName;
   if (username) {
     std::string clean = normalizeUsername(*username);
@@ -84,13 +84,13 @@ kit::Task<void> endDeviceSession(ApiClient& api, long long sessionId) {
 }
 
 kit::Task<void> renameDeviceSession(ApiClient& api, long long sessionId, std::string name) {
-  Json body{{"device", name}};
+  OrderedJson body{{"device", name}};
   (void)co_await send(api, "PATCH", "/api/me/sessions/" + std::to_string(sessionId),
                       std::move(body), true);
 }
 
 kit::Task<Json> setProfileThemeSource(ApiClient& api, long long sessionId) {
-  Json body{{"session_id", sessionId}};
+  OrderedJson body{{"session_id", sessionId}};
   co_return co_await send(api, "PUT", "/api/me/profile-theme-source", std::move(body));
 }
 

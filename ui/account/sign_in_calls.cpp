@@ -9,7 +9,7 @@
 namespace zevo::ui {
 namespace {
 
-kit::Task<Json> postJson(ApiClient& api, std::string path, Json body) {
+kit::Task<Json> postJson(ApiClient& api, std::string path, OrderedJson body) {
   ApiRequestOptions o;
   o.body = std::move(body);
   co_return co_await api.request("POST", std::move(path), std::move(o));
@@ -82,14 +82,14 @@ kit::Task<Json> getAuthMethods(ApiClient& api) {
 
 kit::Task<void> loginWithPassword(ApiClient& api, std::string login, std::string password,
                                   std::string device) {
-  Json body{{"login", cleanLogin(login)}, {"password", password}, {"device", device}};
+  OrderedJson body{{"login", cleanLogin(login)}, {"password", password}, {"device", device}};
   Json answer = co_await postJson(api, "/api/auth/login", std::move(body));
   co_await applyLoginResponse(api, std::move(answer));
 }
 
 kit::Task<void> registerAccount(ApiClient& api, std::string username, std::string password,
                                 std::string device, std::optional<std::string> displayName) {
-  Json body{{"username", normalizeUsername(username)}, {"password", password}};
+  OrderedJson body{{"username", normalizeUsername(username)}, {"password", password}};
   if (displayName) {
     std::string name = trimText(*displayName);
     if (!name.empty()) body["display_name"] = name;
@@ -100,20 +100,21 @@ kit::Task<void> registerAccount(ApiClient& api, std::string username, std::strin
 }
 
 kit::Task<Json> startEmailCode(ApiClient& api, std::string email, std::string purpose) {
-  Json body{{"email", email}, {"purpose", purpose}};
+  OrderedJson body{{"email", email}, {"purpose", purpose}};
   co_return co_await postJson(api, "/api/auth/email/start", std::move(body));
 }
 
 kit::Task<void> verifyEmailCode(ApiClient& api, std::string email, std::string code,
                                 std::string device) {
-  Json body{{"email", email}, {"code", code}, {"device", device}};
+  OrderedJson body{{"email", email}, {"code", code}, {"device", device}};
   Json answer = co_await postJson(api, "/api/auth/email/verify", std::move(body));
   co_await applyLoginResponse(api, std::move(answer));
 }
 
 kit::Task<void> resetPassword(ApiClient& api, std::string email, std::string code,
                               std::string newPassword, std::string device) {
-  Json body{{"email", email}, {"code", code}, {"new_password", newPassword}, {"device", device}};
+  OrderedJson body{
+      {"email", email}, {"code", code}, {"new_password", newPassword}, {"device", device}};
   Json answer = co_await postJson(api, "/api/auth/password/reset", std::move(body));
   co_await applyLoginResponse(api, std::move(answer));
 }
@@ -123,7 +124,7 @@ kit::Task<TelegramAuthStart> startTelegramAuth(ApiClient& api, std::string devic
   if (link) {
     answer = co_await api.request("POST", "/api/me/telegram/start");
   } else {
-    Json body{{"device", device}};
+    OrderedJson body{{"device", device}};
     answer = co_await postJson(api, "/api/auth/tg/start", std::move(body));
   }
   TelegramAuthStart start;

@@ -48,17 +48,17 @@ std::string sharedPlaylistPath(std::string_view code) {
 
 kit::Task<std::string> apiSharePlaylist(ApiClient& api, std::string localId, std::string name,
                                         std::vector<core::Track> tracks) {
-  Json list = Json::array();
+  OrderedJson list = OrderedJson::array();
   for (const auto& t : tracks) {
-    Json m = Json::object();
+    OrderedJson m = OrderedJson::object();
     m["source"] = t.source;
     m["id"] = t.id;
     m["title"] = t.title;
     m["artist"] = t.artist;
-    m["artwork"] = t.artwork ? Json(*t.artwork) : Json(nullptr);
+    m["artwork"] = t.artwork ? OrderedJson(*t.artwork) : OrderedJson(nullptr);
     list.push_back(std::move(m));
   }
-  Json body = Json::object();
+  OrderedJson body = OrderedJson::object();
   body["local_id"] = std::move(localId);
   body["name"] = std::move(name);
   body["tracks"] = std::move(list);

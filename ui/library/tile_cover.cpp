@@ -64,9 +64,8 @@ std::string keepLocalCover(const std::string& image) {
 }  // namespace
 
 kit::Task<std::string> uploadTileCover(ApiClient& api, std::string image) {
-  std::string path = "/api/me/cover", type = "image/png";
-  const Json answer =
-      co_await putServiceBytes(api, std::move(path), std::move(image), std::move(type));
+  std::string path = "/api/me/cover";
+  const Json answer = co_await putServiceBytes(api, std::move(path), std::move(image));
   const auto url = answer.find("url");
   if (url == answer.end() || !url->is_string() || url->get<std::string>().empty())
     throw ApiException("bad_image", answer);

@@ -118,6 +118,7 @@ kit::Task<void> uploadPicture(ApiClient& api, ProfilePicture kind, std::string b
   req.headers.emplace_back("Authorization", "Bearer " + *token);
   req.headers.emplace_back("X-Zevo-Client", clientId());
   req.body = std::move(bytes);
+  req.content_type.reset();  // the two headers above are all it sends
   req.head_timeout =
       kind == ProfilePicture::avatar ? std::chrono::seconds(30) : std::chrono::seconds(60);
   // The token goes to the service's own address only, and the answer is

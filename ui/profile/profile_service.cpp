@@ -229,7 +229,7 @@ kit::Task<void> ProfileService::publishOwnProfile(UserProfile profile, ProfilePr
     if (lastPublishedProfileJson() == text) co_return;
     if (!co_await isLocalDataOwner(profile.id)) co_return;
     ApiRequestOptions o;
-    o.body = Json::parse(text);
+    o.body = std::move(body);
     o.timeout = std::chrono::seconds(5);
     (void)co_await profileEnv().api->request("PUT", "/api/profile", std::move(o));
     lastPublishedProfileJson() = text;

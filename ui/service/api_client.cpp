@@ -132,7 +132,7 @@ kit::Task<Json> ApiClient::pipeline(std::string method, std::string path, Reques
     req.url = url;
     req.headers = headers;
     req.content_type = "application/json";
-    if (o.body) req.body = o.body->dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (o.body) req.body = o.body->dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
     req.timeout = o.timeout;
     // The bearer token goes to the service's own address only, and an
     // answer is read into memory whole: no redirect is followed, no body
@@ -266,7 +266,7 @@ kit::Task<Json> ApiClient::awaitShared(std::shared_ptr<Pending> p) {
   co_return co_await std::move(f);
 }
 
-kit::Task<Json> ApiClient::post(std::string path, Json body) {
+kit::Task<Json> ApiClient::post(std::string path, OrderedJson body) {
   return request("POST", std::move(path), {std::move(body), true, std::chrono::seconds(20), true});
 }
 

@@ -35,7 +35,9 @@ inline constexpr const char* kWaveStatePath = "/api/music/wave/state";
 inline constexpr std::size_t kMaxServiceAnswerBytes = 16u << 20;
 
 struct ApiRequestOptions {
-  std::optional<Json> body;
+  // An OrderedJson body goes out with its keys in the order they were put
+  // in; a Json one converts with its keys sorted.
+  std::optional<OrderedJson> body;
   bool noCache = false;  // skip the ETag cache, send "Cache-Control: no-cache"
   kit::Duration timeout = std::chrono::seconds(20);  // per attempt
   bool allowStale = true;                            // a failed GET may answer the cached body
@@ -68,7 +70,7 @@ class ApiClient {
   // concurrent callers of one session.
   kit::Task<Json> get(std::string path, kit::Duration timeout = std::chrono::seconds(20),
                       bool noCache = true);
-  kit::Task<Json> post(std::string path, Json body);
+  kit::Task<Json> post(std::string path, OrderedJson body);
   // GET /api/me (5 s); its "user" object becomes the current user.
   kit::Task<Json> fetchMe(bool noCache = false);
   // GET /api/app/status (6 s), no cache, no stale answer.
@@ -78,7 +80,8 @@ class ApiClient {
   void resetHttpClient();
 
   // Session. setSession fails (and sets no token, publishes no user) when
-  // the cache cannot be cleared or sessionChangedHook fails.
+  // the cache cannot be cleared, sessionChangedHook fails, or the token can
+  // be kept nowhere (ApiException kSessionNotStored).
   kit::Task<void> setSession(std::string token, Json user);
   void setUser(Json user);
   // Ends the session locally. Never fails.

@@ -11,6 +11,8 @@
 namespace zevo::ui {
 
 using Json = nlohmann::json;
+// Request bodies whose keys the service reads in a fixed order.
+using OrderedJson = nlohmann::ordered_json;
 
 class ApiException : public std::exception {
  public:
@@ -33,6 +35,9 @@ class ApiException : public std::exception {
 // The code of every call made while ZEVO_SERVICE_URL names no usable
 // service; no request is sent.
 inline constexpr const char* kNotConfigured = "not_configured";
+// The code of a sign-in whose token could be kept neither in the secure
+// store nor in the fallback file.
+inline constexpr const char* kSessionNotStored = "session_not_stored";
 
 // The class of a transport failure: "network" (none given), "timeout",
 // "tls_clock", "tls", "dns", "reset", "refused" or "socket".

@@ -20,9 +20,11 @@ kit::Task<void> ApiClient::setSession(std::string token, Json user) {
   if (sessionChangedHook) co_await sessionChangedHook(id);
   token_ = token;
   pendingWaveState_.reset();
-  try {
-    co_await store_.writeSecure(kSessionTokenKey, token);
-  } catch (...) {
+  // A session that could not be kept would end unannounced at the next
+  // start: the sign-in fails instead, and no user is published.
+  if (!co_await store_.writeSecure(kSessionTokenKey, token)) {
+    token_.reset();
+    throw ApiException(kSessionNotStored);
   }
   setUser(std::move(user));
 }

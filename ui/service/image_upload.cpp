@@ -18,7 +18,7 @@ JsonBody parseJsonBody(std::string_view body) {
 }
 
 kit::Task<Json> putServiceBytes(ApiClient& api, std::string path, std::string bytes,
-                                std::string contentType, kit::Duration headTimeout) {
+                                kit::Duration headTimeout) {
   if (!api.isConfigured()) throw ApiException(kNotConfigured);
   const int generation = api.generation();
   kit::net::HttpRequest req;
@@ -27,7 +27,7 @@ kit::Task<Json> putServiceBytes(ApiClient& api, std::string path, std::string by
   req.headers.emplace_back("X-Zevo-Client", clientId());
   if (api.token()) req.headers.emplace_back("Authorization", "Bearer " + *api.token());
   req.body = std::move(bytes);
-  req.content_type = std::move(contentType);
+  req.content_type.reset();
   req.follow_redirects = false;
   req.max_body_bytes = kMaxServiceAnswerBytes;
   req.head_timeout = headTimeout;

@@ -25,12 +25,13 @@ struct JsonBody {
 };
 JsonBody parseJsonBody(std::string_view body);
 
-// PUT `path` with `bytes` as the body. The answer's JSON object, or
-// ApiException: "network" for a transport failure, a time-out (45 s to the
-// answer's head) or a successful answer that is no JSON object; the body's
-// "error" (else "http_<status>") for a status of 300 or more.
+// PUT `path` with `bytes` as the body and no headers but the client's and
+// the bearer's (no Content-Type: the service sniffs the picture). The
+// answer's JSON object, or ApiException: "network" for a transport failure,
+// a time-out (45 s to the answer's head) or a successful answer that is no
+// JSON object; the body's "error" (else "http_<status>") for a status of
+// 300 or more.
 kit::Task<Json> putServiceBytes(ApiClient& api, std::string path, std::string bytes,
-                                std::string contentType,
                                 kit::Duration headTimeout = std::chrono::seconds(45));
 
 }  // namespace zevo::ui

@@ -10,17 +10,19 @@ using Path = std::optional<std::filesystem::path>;
 
 enum class FileOp { put, remove };
 
-// One fallback-file change; errors stay here.
-kit::Task<void> change_fallback(Path fallback, FileOp op, std::string key, std::string value) {
-  if (!fallback) co_return;
+// One fallback-file change; errors stay here. True when it was made.
+kit::Task<bool> change_fallback(Path fallback, FileOp op, std::string key, std::string value) {
+  if (!fallback) co_return false;
   try {
     kit::SessionFallbackFile file(*fallback);
     if (op == FileOp::remove)
       file.remove(key);
     else
       file.put(key, value);  // the file is created 0600 before a byte is written
+    co_return true;
   } catch (...) {
   }
+  co_return false;
 }
 
 kit::Task<std::optional<std::string>> read_fallback(Path fallback, std::string key) {
@@ -40,13 +42,13 @@ SessionStore::SessionStore(std::shared_ptr<SecretStore> secrets,
 
 // The chain tasks are queued from plain functions: the lambdas hold copies
 // of their arguments for as long as the chain keeps them.
-kit::Future<void> SessionStore::queuePut(std::string key, std::string value) {
+kit::Future<bool> SessionStore::queuePut(std::string key, std::string value) {
   return chain_.run([fallback = fallback_, key = std::move(key), value = std::move(value)] {
     return change_fallback(fallback, FileOp::put, key, value);
   });
 }
 
-kit::Future<void> SessionStore::queueRemove(std::string key) {
+kit::Future<bool> SessionStore::queueRemove(std::string key) {
   return chain_.run([fallback = fallback_, key = std::move(key)] {
     return change_fallback(fallback, FileOp::remove, key, std::string());
   });
@@ -57,11 +59,11 @@ kit::Future<std::optional<std::string>> SessionStore::queueRead(std::string key)
       [fallback = fallback_, key = std::move(key)] { return read_fallback(fallback, key); });
 }
 
-kit::Future<void> SessionStore::writeSecure(std::string key, std::string value) {
+kit::Future<bool> SessionStore::writeSecure(std::string key, std::string value) {
   return kit::start(writeTask(std::move(key), std::move(value)));
 }
 
-kit::Task<void> SessionStore::writeTask(std::string key, std::string value) {
+kit::Task<bool> SessionStore::writeTask(std::string key, std::string value) {
   bool stored = false;
   try {
     if (secrets_) {
@@ -71,12 +73,14 @@ kit::Task<void> SessionStore::writeTask(std::string key, std::string value) {
   } catch (...) {
   }
   try {
-    if (stored)
-      co_await queueRemove(key);
-    else
-      co_await queuePut(key, value);
+    if (stored) {
+      (void)co_await queueRemove(key);
+      co_return true;
+    }
+    co_return co_await queuePut(key, value);
   } catch (...) {
   }
+  co_return stored;
 }
 
 kit::Task<std::optional<std::string>> SessionStore::readSecure(std::string key) {
@@ -104,7 +108,7 @@ kit::Task<void> SessionStore::removeTask(std::string key) {
   } catch (...) {
   }
   try {
-    co_await queueRemove(key);
+    (void)co_await queueRemove(key);
   } catch (...) {
   }
 }

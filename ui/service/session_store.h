@@ -28,10 +28,11 @@ class SessionStore {
   // for it (then a failed secure write lives in memory only).
   SessionStore(std::shared_ptr<SecretStore> secrets, std::optional<std::filesystem::path> fallback);
 
-  // Completes when the fallback-file task of this write has run. Never
-  // fails. A secure store that has not answered within kSecureWriteLimit
-  // counts as failed.
-  kit::Future<void> writeSecure(std::string key, std::string value);
+  // Completes when the fallback-file task of this write has run, with
+  // whether the value is kept for the next run (in the secure store or the
+  // fallback file). Never fails. A secure store that has not answered
+  // within kSecureWriteLimit counts as failed.
+  kit::Future<bool> writeSecure(std::string key, std::string value);
   // A non-empty value, from the secure store or else the fallback file.
   kit::Task<std::optional<std::string>> readSecure(std::string key);
   // Removes the key from both places (the secure store given at most
@@ -41,10 +42,10 @@ class SessionStore {
   const std::optional<std::filesystem::path>& fallbackFile() const { return fallback_; }
 
  private:
-  kit::Task<void> writeTask(std::string key, std::string value);
+  kit::Task<bool> writeTask(std::string key, std::string value);
   kit::Task<void> removeTask(std::string key);
-  kit::Future<void> queuePut(std::string key, std::string value);
-  kit::Future<void> queueRemove(std::string key);
+  kit::Future<bool> queuePut(std::string key, std::string value);
+  kit::Future<bool> queueRemove(std::string key);
   kit::Future<std::optional<std::string>> queueRead(std::string key);
 
   std::shared_ptr<SecretStore> secrets_;

@@ -236,8 +236,8 @@ kit::Task<void> RoomSession::create() {
     tracks.push_back(roomTrackJson(queue[i]));
   if (index >= kRoomQueueLimit) index = 0;
   ApiRequestOptions o;
-  o.body =
-      Json{{"queue", tracks}, {"index", index}, {"position_ms", position}, {"playing", playing}};
+  o.body = OrderedJson{
+      {"queue", tracks}, {"index", index}, {"position_ms", position}, {"playing", playing}};
   Json answer = co_await deps_.api->request("POST", "/api/rooms", std::move(o));
   applyJoin(std::move(answer));
 }

@@ -9,6 +9,7 @@
 #include "ui/player/player_rules.h"
 #include "ui/service/api_client.h"
 #include "ui/service/json_text.h"
+#include "ui/service/ordered_json.h"
 
 namespace zevo::ui {
 namespace {
@@ -111,6 +112,15 @@ bool isExcludedFromWave(const Track& track, const std::set<std::string>& exclude
 
 std::function<bool(const Track&)> trackHasArtistKey(std::string key) {
   return [key = std::move(key)](const Track& t) { return normalizeArtistKey(t.artist) == key; };
+}
+
+OrderedJson orderedWaveTrack(const Json& track) {
+  return orderedObject(track, {"source", "id", "title", "artist", "artwork", "duration_sec"});
+}
+
+OrderedJson orderedFeedbackItem(const Json& item) {
+  return orderedObject(item,
+                       {"source", "id", "title", "artist", "outcome", "in_wave", "listened_sec"});
 }
 
 Json waveTrackJson(const Track& t) {
@@ -309,12 +319,12 @@ kit::Task<void> WaveService::flushWaveFeedback() {
   if (!signedIn()) co_return;
   auto items = takeUnsentWaveFeedback();
   if (items.empty()) co_return;
-  Json list = Json::array();
-  for (const auto& i : items) list.push_back(*i);
+  OrderedJson list = OrderedJson::array();
+  for (const auto& i : items) list.push_back(orderedFeedbackItem(*i));
   auto alive = alive_;
   Json answer;
   try {
-    Json body = Json::object();
+    OrderedJson body = OrderedJson::object();
     body["feedback"] = std::move(list);
     answer = co_await deps_.api->post(std::string("/api/music/wave/feedback"), std::move(body));
   } catch (...) {
@@ -401,9 +411,9 @@ kit::Task<std::vector<Track>> WaveService::fetchWaveBatch(WaveOptions o) {
     for (const auto& k : excluded) heard.add(k);
     for (auto it = listens.logKeys.rbegin(); it != listens.logKeys.rend(); ++it) heard.add(*it);
 
-    Json skipped = Json::array(), sentFeedback = Json::array();
+    OrderedJson skipped = OrderedJson::array(), sentFeedback = OrderedJson::array();
     for (const auto& item : feedback) {
-      sentFeedback.push_back(*item);
+      sentFeedback.push_back(orderedFeedbackItem(*item));
       const std::string outcome = jsonText(*item, "outcome"), artist = jsonText(*item, "artist");
       const bool inWave = item->value("in_wave", false);
       if (!artist.empty() && (outcome == "dislike" || (outcome == "skip" && inWave)))
@@ -415,9 +425,13 @@ kit::Task<std::vector<Track>> WaveService::fetchWaveBatch(WaveOptions o) {
     mood = std::clamp(mood, 0, 4);
     character = std::clamp(character, 0, 3);
 
-    Json body = Json::object();
-    body["recent"] = listens.recent;
-    Json heardList = Json::array();
+    // The service reads the body's keys, and those of its tracks, in this
+    // order.
+    OrderedJson body = OrderedJson::object();
+    OrderedJson recent = OrderedJson::array();
+    for (const auto& r : listens.recent) recent.push_back(orderedWaveTrack(r));
+    body["recent"] = std::move(recent);
+    OrderedJson heardList = OrderedJson::array();
     for (std::size_t i = 0; i < heard.order.size() && i < kHeardLimit; ++i)
       heardList.push_back(heard.order[i]);
     body["heard"] = std::move(heardList);
@@ -428,14 +442,16 @@ kit::Task<std::vector<Track>> WaveService::fetchWaveBatch(WaveOptions o) {
     body["duration_filter"] = waveDurationFilter.value();
     if (o.stateless) body["stateless"] = true;
     if (o.genre) body["genre"] = *o.genre;
-    if (o.era) body["era"] = *o.era;
+    if (o.era) body["era"] = OrderedJson(*o.era);
     if (o.freshOnly) body["fresh_only"] = true;
     if (!o.genre && !o.era && !o.freshOnly) {
       auto candidates =
           co_await buildClientCandidates(banned, heard.seen, excluded, listens.recent, o.seed);
-      if (!candidates.empty()) body["client_candidates"] = std::move(candidates);
+      OrderedJson list = OrderedJson::array();
+      for (const auto& c : candidates) list.push_back(orderedWaveTrack(c));
+      if (!list.empty()) body["client_candidates"] = std::move(list);
     }
-    if (o.seed) body["seed"] = waveTrackJson(*o.seed);
+    if (o.seed) body["seed"] = orderedWaveTrack(waveTrackJson(*o.seed));
 
     Json answer = co_await deps_.api->post(std::string("/api/music/wave"), std::move(body));
     if (!*alive) co_return {};

@@ -24,6 +24,7 @@
 #include "toolkit/async/timer.h"
 #include "ui/player/player_controller.h"
 #include "ui/player/player_services.h"
+#include "ui/service/api_exception.h"
 
 namespace zevo::ui {
 
@@ -90,6 +91,10 @@ bool isExcludedFromWave(const Track& track, const std::set<std::string>& exclude
 std::function<bool(const Track&)> trackHasArtistKey(std::string key);
 // {"source","id","title","artist","artwork" (text or null),"duration_sec"}.
 Json waveTrackJson(const Track& t);
+// A wave track map ("recent", "seed", "client_candidates") and a feedback
+// item with their keys in the order the service reads them.
+OrderedJson orderedWaveTrack(const Json& track);
+OrderedJson orderedFeedbackItem(const Json& item);
 // The "wave_cache_v1" text of the first 40 tracks.
 std::string waveCacheText(const std::vector<Track>& tracks);
 

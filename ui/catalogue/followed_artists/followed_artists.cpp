@@ -102,8 +102,8 @@ std::string followPath(const std::string& source, const std::string& name) {
 
 kit::Task<nlohmann::json> addFollowedArtist(ApiClient& api, std::string source, std::string name,
                                             std::optional<std::string> avatar) {
-  nlohmann::json body{{"source", source}, {"name", name}};
-  body["avatar"] = avatar ? nlohmann::json(*avatar) : nlohmann::json(nullptr);
+  nlohmann::ordered_json body{{"source", source}, {"name", name}};
+  body["avatar"] = avatar ? nlohmann::ordered_json(*avatar) : nlohmann::ordered_json(nullptr);
   // A named options object: g++ 12 destroys a braced temporary in a
   // co_await expression twice.
   ApiRequestOptions o;

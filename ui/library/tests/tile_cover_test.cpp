@@ -88,7 +88,7 @@ TEST_F(TileCoverUpload, ThePictureIsTheBodyAndEachAnswerHasItsMeaning) {
     const auto log = fake_.requests_to("PUT", "/api/me/cover");
     ASSERT_EQ(log.size(), 1u) << c.name;
     EXPECT_EQ(log[0].body, png) << c.name;
-    EXPECT_EQ(log[0].header("Content-Type"), "image/png") << c.name;
+    EXPECT_FALSE(log[0].header("Content-Type")) << c.name;  // the service sniffs the picture
     EXPECT_EQ(log[0].header("Authorization"), "Bearer tok-9") << c.name;
     EXPECT_EQ(log[0].header("X-Zevo-Client"), clientId()) << c.name;
   }

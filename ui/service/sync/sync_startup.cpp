@@ -12,6 +12,7 @@
 #include "ui/player/player_controller.h"
 #include "ui/service/api_client.h"
 #include "ui/service/api_session_port.h"
+#include "ui/service/ordered_json.h"
 #include "ui/service/realtime/realtime_client.h"
 #include "ui/service/service_context.h"
 #include "ui/service/sync/serial_tasks.h"
@@ -119,8 +120,9 @@ std::uint32_t publishedAccent() {
 
 kit::Task<void> putProfileTheme(ApiClient& api, Json theme) {
   ApiRequestOptions o;  // named: see addFollowedArtist
-  Json body = Json::object();
-  body["theme"] = std::move(theme);
+  OrderedJson body = OrderedJson::object();
+  // The theme's keys in the order of its stored form.
+  body["theme"] = orderedObject(theme, {"mode", "color", "art", "accent", "vivid"});
   o.body = std::move(body);
   (void)co_await api.request("PUT", "/api/me/theme", std::move(o));
 }

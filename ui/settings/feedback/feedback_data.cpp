@@ -260,9 +260,9 @@ TicketStatus ticketStatusOf(std::string_view status) {
   return TicketStatus::open;
 }
 
-Json feedbackBody(const std::string& kind, const std::optional<std::string>& text,
-                  const std::optional<FeedbackAttachment>& attachment) {
-  nlohmann::ordered_json o = nlohmann::ordered_json::object();
+OrderedJson feedbackBody(const std::string& kind, const std::optional<std::string>& text,
+                         const std::optional<FeedbackAttachment>& attachment) {
+  OrderedJson o = OrderedJson::object();
   o["kind"] = kind;
   if (text) o["text"] = *text;
   if (attachment) {
@@ -274,11 +274,11 @@ Json feedbackBody(const std::string& kind, const std::optional<std::string>& tex
     add("track", attachment->track);
     add("logs", attachment->logs);
   }
-  return Json::parse(o.dump());
+  return o;
 }
 
 namespace {
-ApiRequestOptions fresh(kit::Duration timeout, std::optional<Json> body = std::nullopt) {
+ApiRequestOptions fresh(kit::Duration timeout, std::optional<OrderedJson> body = std::nullopt) {
   ApiRequestOptions o;
   o.noCache = true;
   o.allowStale = false;
@@ -302,7 +302,7 @@ kit::Task<std::vector<FeedbackTicket>> getFeedbackTickets(ApiClient& api) {
 kit::Task<std::string> postFeedbackContext(ApiClient& api, std::string kind,
                                            std::optional<FeedbackAttachment> attachment,
                                            std::string botLink) {
-  Json body = feedbackBody(kind, std::nullopt, attachment);
+  OrderedJson body = feedbackBody(kind, std::nullopt, attachment);
   const Json answer = co_await api.request("POST", "/api/feedback/context",
                                            fresh(std::chrono::seconds(4), std::move(body)));
   std::string link;
@@ -317,7 +317,7 @@ kit::Task<std::string> postFeedbackContext(ApiClient& api, std::string kind,
 
 kit::Task<long long> submitFeedback(ApiClient& api, std::string kind, std::string text,
                                     std::optional<FeedbackAttachment> attachment) {
-  Json body = feedbackBody(kind, clipText(text, 2000), attachment);
+  OrderedJson body = feedbackBody(kind, clipText(text, 2000), attachment);
   const Json answer = co_await api.request("POST", "/api/feedback/submit",
                                            fresh(std::chrono::seconds(15), std::move(body)));
   for (const char* key : {"ticket_id", "id"}) {

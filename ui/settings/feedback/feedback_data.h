@@ -110,7 +110,7 @@ kit::Task<std::string> postFeedbackContext(ApiClient& api, std::string kind,
 kit::Task<long long> submitFeedback(ApiClient& api, std::string kind, std::string text,
                                     std::optional<FeedbackAttachment> attachment);
 // The request bodies, in key order.
-Json feedbackBody(const std::string& kind, const std::optional<std::string>& text,
-                  const std::optional<FeedbackAttachment>& attachment);
+OrderedJson feedbackBody(const std::string& kind, const std::optional<std::string>& text,
+                         const std::optional<FeedbackAttachment>& attachment);
 
 }  // namespace zevo::ui

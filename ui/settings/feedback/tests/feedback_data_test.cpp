@@ -70,7 +70,7 @@ TEST(FeedbackTexts, TheAttachmentWithoutAPlayerHasNoTrack) {
   const Json body = feedbackBody("bug", std::string("text"), a);
   EXPECT_FALSE(body.contains("track"));
   EXPECT_EQ(body["kind"], "bug");
-  EXPECT_EQ(feedbackBody("idea", std::nullopt, std::nullopt), (Json{{"kind", "idea"}}));
+  EXPECT_EQ(Json(feedbackBody("idea", std::nullopt, std::nullopt)), (Json{{"kind", "idea"}}));
 }
 
 TEST(FeedbackTexts, VersionLineAndBotHandle) {
