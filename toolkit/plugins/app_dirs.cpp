@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "toolkit/plugins/plugin_error.h"
 
@@ -37,10 +38,21 @@ std::filesystem::path AppDirs::cache() {
   return base("XDG_CACHE_HOME", ".cache") / kAppId;
 }
 
-std::filesystem::path AppDirs::ensure_private(const std::filesystem::path& dir) {
+void AppDirs::create_private_dirs(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> missing;
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) throw PluginError("cannot create " + dir.string() + ": " + ec.message());
+  for (auto p = dir; !p.empty() && !std::filesystem::exists(p, ec); p = p.parent_path()) {
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
+      throw PluginError("cannot create " + it->string() + ": " + std::strerror(errno));
+  }
+}
+
+std::filesystem::path AppDirs::ensure_private(const std::filesystem::path& dir) {
+  create_private_dirs(dir);
   if (::chmod(dir.c_str(), 0700) != 0)
     throw PluginError("cannot restrict " + dir.string() + ": " + std::strerror(errno));
   return dir;

@@ -20,6 +20,10 @@ struct AppDirs {
   // A private 0700 folder for this program's caches: created when missing.
   // Throws PluginError when it cannot be made.
   static std::filesystem::path ensure_private(const std::filesystem::path& dir);
+  // Creates the folders of `dir` that are missing, each 0700 (the XDG rule),
+  // so the app's own folder is never left open to others by the first
+  // sub-folder made in it. Folders already there keep their mode.
+  static void create_private_dirs(const std::filesystem::path& dir);
 
   // What xdg-user-dir answers (it gives $HOME for a folder not set up);
   // none when it cannot run or answers no absolute path.

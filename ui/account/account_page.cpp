@@ -615,10 +615,8 @@ class AccountPageState : public kit::State<AccountPage> {
       std::string text = translate("Готово");
       try {
         co_await sync();
-      } catch (const std::exception& e) {
-        text = e.what();
       } catch (...) {
-        text = translate("Что-то пошло не так — попробуй ещё раз");
+        text = shownFailureText(std::current_exception());
       }
       auto s = weak.lock();
       if (!s || !s->mounted()) co_return;

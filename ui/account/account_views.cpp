@@ -4,6 +4,8 @@
 #include "toolkit/ui/widgets/views.h"
 #include "ui/account/account_form.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/app/library_write.h"
+#include "ui/app/native/native_errors.h"
 #include "ui/common/controls/ring_spinner.h"
 #include "ui/common/dialogs/app_dialog.h"
 #include "ui/common/dialogs/dialog_palette.h"
@@ -41,6 +43,22 @@ std::string failureText(std::exception_ptr failure) {
   } catch (...) {
   }
   return i18n::translate("Что-то пошло не так — попробуй ещё раз");
+}
+
+std::string shownFailureText(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ApiException& e) {
+    return apiErrorMessage(e);
+  } catch (const native::DiskFullError&) {
+    return i18n::translate(kDiskFullText);
+  } catch (const native::NativeError& e) {
+    return e.message();
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+  }
+  return failureText(failure);
 }
 
 DialogHandle showAccountDialog(kit::BuildContext& ctx, kit::OverlayEntry::Builder builder,

@@ -34,6 +34,10 @@ bool openExternalUrl(const std::string& link);
 // apiErrorMessage of an ApiException, else "Что-то пошло не так — попробуй
 // ещё раз" (translated).
 std::string failureText(std::exception_ptr failure);
+// What a failure says to the user: apiErrorMessage of an ApiException, a
+// full disk in the app's words, the core's own (Russian) text of a native
+// failure, another failure's own text; never a type name.
+std::string shownFailureText(std::exception_ptr failure);
 
 // The user text of a failure (failureText, or a screen's own wording).
 using FailureText = std::string (*)(std::exception_ptr);

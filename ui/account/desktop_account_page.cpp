@@ -819,14 +819,7 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
 
   // "Ошибка синхронизации: " and what the failure says.
   static std::string syncFailureText(std::exception_ptr e) {
-    std::string what = "?";
-    try {
-      std::rethrow_exception(e);
-    } catch (const std::exception& x) {
-      what = x.what();
-    } catch (...) {
-    }
-    return translate("Ошибка синхронизации") + ": " + what;
+    return translate("Ошибка синхронизации") + ": " + shownFailureText(e);
   }
 
   void signOut() { kit::spawn(signOutFlow(weakThis<AccountPageState>(), view().deps.signOut)); }

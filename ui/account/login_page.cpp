@@ -543,10 +543,19 @@ class LoginPageState : public kit::State<LoginPage> {
       return s && s->mounted() && s->telegramSerial_ == serial && !api->token();
     };
     std::string status;
+    std::optional<std::string> failure;
     try {
       status = co_await pollTelegramAuth(*api, start, wanted);
+    } catch (const ApiException& e) {
+      // A sign-in this device could not keep ends the flow with its reason;
+      // any other failed poll changes nothing and the next tick asks again.
+      status = "pending";
+      if (e.code() == kSessionNotStored) {
+        status = e.code();
+        failure = apiErrorMessage(e);
+      }
     } catch (...) {
-      status = "pending";  // a failed poll changes nothing; the next tick asks again
+      status = "pending";
     }
     auto s = weak.lock();
     if (!s || !s->mounted() || s->telegramSerial_ != serial) co_return;
@@ -560,6 +569,7 @@ class LoginPageState : public kit::State<LoginPage> {
     if (status == "too_many_accounts")
       message = "С этого интернета уже создано много аккаунтов. Войди в свой или попробуй позже";
     if (message) s->snack(translate(*message));
+    if (failure) s->snack(*failure);
   }
 
   std::array<std::shared_ptr<kit::TextEditingController>, kFieldCount> fields_;

@@ -57,7 +57,7 @@ kit::Task<Json> peekQrLogin(ApiClient& api, std::string code) {
 }
 
 kit::Task<void> confirmQrLogin(ApiClient& api, std::string code, std::string digits) {
-  Json body = {{"code", std::move(code)}, {"confirm", std::move(digits)}};
+  OrderedJson body = {{"code", std::move(code)}, {"confirm", std::move(digits)}};
   (void)co_await api.post(std::string("/api/auth/qr/confirm"), std::move(body));
 }
 
@@ -72,20 +72,6 @@ constexpr const char* kBadCode = "Код: 8–32 символа, латиниц�
 
 std::string trimmedText(const kit::TextEditingController& c) {
   return trimText(c.text());
-}
-
-// The user text of a failed call: an ApiException through apiErrorMessage,
-// anything else its own text.
-std::string callFailureText(std::exception_ptr failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const ApiException&) {
-    return failureText(failure);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-  }
-  return failureText(failure);
 }
 
 ViewPtr gapH(double h) {
@@ -139,7 +125,7 @@ class QrCallState : public kit::State<V> {
     }
     if (!api) co_return;
     kit::Task<Json> pending = call(*api);
-    auto settled = co_await settleCall(std::move(weak), std::move(pending), callFailureText);
+    auto settled = co_await settleCall(std::move(weak), std::move(pending), shownFailureText);
     if (!settled) co_return;
     auto& s = settled.view;
     s->setState([&] {
@@ -371,7 +357,7 @@ class QrApproveState : public QrCallState<QrLoginApprovePage> {
     });
     s.reset();
     kit::Task<void> denial = denyQrLogin(*api, code);
-    auto settled = co_await settleCall(weak, std::move(denial), callFailureText);
+    auto settled = co_await settleCall(weak, std::move(denial), shownFailureText);
     if (!settled) co_return;
     s = std::move(settled.view);
     if (!settled.error) {

@@ -29,19 +29,6 @@ using kit::ViewPtr;
 
 constexpr kit::Color kWarning = kit::Color::fromARGB(0xFFFFB4AB);
 
-// apiErrorMessage of a service error, else the failure's own text.
-std::string ownFailureText(std::exception_ptr failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const ApiException& e) {
-    return apiErrorMessage(e);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-  }
-  return failureText(failure);
-}
-
 ViewPtr stacked(std::vector<ViewPtr> children) {
   return kit::column(std::move(children), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
                                            .mainAxisSize = kit::MainAxisSize::min});
@@ -238,7 +225,7 @@ class LoginDialogState : public kit::State<LoginDialogView> {
 
   static kit::Task<void> settle(std::weak_ptr<LoginDialogState> weak, kit::Task<void> call,
                                 bool sendsCode) {
-    auto settled = co_await settleCall(weak, std::move(call), ownFailureText);
+    auto settled = co_await settleCall(weak, std::move(call), shownFailureText);
     if (!settled) co_return;
     auto& s = settled.view;
     const auto& error = settled.error;
@@ -338,7 +325,7 @@ class TelegramLoginState : public kit::State<TelegramLoginView> {
     }
     if (!api) co_return;
     kit::Task<TelegramAuthStart> starting = startTelegramAuth(*api, kSignInDevice, link);
-    auto settled = co_await settleCall(weak, std::move(starting), ownFailureText);
+    auto settled = co_await settleCall(weak, std::move(starting), shownFailureText);
     if (!settled) co_return;  // closed meanwhile: nothing opened, no timer
     auto& s = settled.view;
     const auto& start = settled.value;
@@ -380,7 +367,7 @@ class TelegramLoginState : public kit::State<TelegramLoginView> {
       return s && s->mounted() && (link || !api->token());
     };
     kit::Task<std::string> polling = pollTelegramAuth(*api, start, std::move(wanted));
-    auto settled = co_await settleCall(weak, std::move(polling), ownFailureText);
+    auto settled = co_await settleCall(weak, std::move(polling), shownFailureText);
     if (!settled) co_return;
     auto& s = settled.view;
     s->polling_ = false;

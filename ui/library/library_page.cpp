@@ -12,6 +12,7 @@
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/app/library_write.h"
 #include "ui/catalogue/pages/catalogue_rows.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/dialogs/dialog_palette.h"
@@ -233,6 +234,7 @@ class LibraryPageState : public kit::State<LibraryPage> {
       bump(favouritesRevision());
       if (mounted()) setState([&] { setLiked(key, liked); });
     } catch (...) {
+      noticeLibraryWriteFailure("like", std::current_exception());
       if (mounted()) setState([&] { setLiked(key, wasLiked); });
     }
   }

@@ -12,6 +12,7 @@
 #include "toolkit/ui/widgets/text_field.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/app/library_write.h"
 #include "ui/app/native/core_api.h"
 #include "ui/common/artwork/image_urls.h"
 #include "ui/common/artwork/network_artwork.h"
@@ -258,6 +259,7 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     try {
       co_await native::removeFromPlaylist(id, t.source, t.id);
     } catch (...) {
+      noticeLibraryWriteFailure("remove from playlist", std::current_exception());
     }
     bump(libraryRevision());
   }
@@ -291,6 +293,7 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     try {
       co_await native::savePlaylistTracks(id, order);
     } catch (...) {
+      noticeLibraryWriteFailure("reorder playlist", std::current_exception());
     }
     bump(libraryRevision());
   }

@@ -14,6 +14,7 @@
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/app_ports.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/app/library_write.h"
 #include "ui/catalogue/pages/catalogue_rows.h"
 #include "ui/common/controls/control_palette.h"
 #include "ui/common/controls/shared_controls.h"
@@ -640,6 +641,7 @@ class SharedPlaylistState : public kit::State<SharedPlaylistView> {
       if (mounted()) setState([&] { setFavouriteKey(key, now); });
       bump(favouritesRevision());
     } catch (...) {
+      noticeLibraryWriteFailure("like", std::current_exception());
       if (mounted()) setState([&] { setFavouriteKey(key, was); });
     }
   }

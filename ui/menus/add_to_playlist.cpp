@@ -12,6 +12,7 @@
 #include "toolkit/ui/widgets/text_field.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/app/library_write.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/tracks/track_list.h"
 #include "ui/downloads/text_rules.h"
@@ -269,7 +270,8 @@ kit::Task<void> AddToPlaylistSteps::addTo(core::Playlist playlist) {
   } catch (...) {
     busy_ = false;
     if (onChanged) onChanged();
-    scope_.show(translate("Не получилось"));
+    scope_.show(translate(
+        libraryWriteFailureText("add to playlist", std::current_exception(), "Не получилось")));
     co_return;
   }
   closeWith(true);
@@ -291,7 +293,8 @@ kit::Task<void> AddToPlaylistSteps::createAndAdd(std::string name) {
   } catch (...) {
     busy_ = false;
     if (onChanged) onChanged();
-    scope_.show(translate("Не получилось"));
+    scope_.show(translate(
+        libraryWriteFailureText("create playlist", std::current_exception(), "Не получилось")));
     co_return;
   }
   closeWith(true);

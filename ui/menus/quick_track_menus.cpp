@@ -6,6 +6,7 @@
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/desktop_nav_state.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/app/library_write.h"
 #include "ui/app/native/core_api.h"
 #include "ui/common/theme_colors/panel_tint.h"
 #include "ui/common/tracks/favourites.h"
@@ -56,7 +57,8 @@ kit::Task<void> addOne(ActionScope scope, core::Track track, bool desktopShell) 
   try {
     (void)co_await addToPlaylist(scope, std::move(one), desktopShell);
   } catch (...) {
-    scope.show(translate("Не получилось"));
+    scope.show(translate(
+        libraryWriteFailureText("add to playlist", std::current_exception(), "Не получилось")));
   }
 }
 
@@ -70,7 +72,8 @@ kit::Task<void> removeFromList(ActionScope scope, QuickTrackMenuRequest r) {
     try {
       (void)co_await toggleFavourite(t);
     } catch (...) {
-      scope.show(translate("Не получилось"));
+      scope.show(
+          translate(libraryWriteFailureText("unlike", std::current_exception(), "Не получилось")));
       co_return;
     }
     bump(favouritesRevision());
@@ -80,7 +83,8 @@ kit::Task<void> removeFromList(ActionScope scope, QuickTrackMenuRequest r) {
   try {
     co_await trackActionDeps().removeFromPlaylist(*r.playlistId, t.source, t.id);
   } catch (...) {
-    scope.show(translate("Не получилось"));
+    scope.show(translate(libraryWriteFailureText("remove from playlist", std::current_exception(),
+                                                 "Не получилось")));
   }
   bump(libraryRevision());
 }

@@ -8,6 +8,7 @@
 #include "toolkit/ui/widgets/element.h"
 #include "toolkit/ui/widgets/focus.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/app/library_write.h"
 #include "ui/app/native/core_api.h"
 #include "ui/common/tracks/favourites.h"
 #include "ui/common/tracks/track_list.h"
@@ -66,7 +67,7 @@ TrackActionDeps defaultTrackActionDeps() {
   };
   d.scheduleWaveFeedbackFlush = [] { waveService().scheduleWaveFeedbackFlush(); };
   d.post = [](std::string path, std::string body) -> kit::Task<std::string> {
-    Json j = Json::parse(body);
+    OrderedJson j = OrderedJson::parse(body);  // keys as the caller wrote them
     Json answer = co_await apiClient().post(std::move(path), std::move(j));
     co_return answer.dump();
   };
@@ -168,11 +169,12 @@ kit::Task<std::optional<std::string>> trackShareUrl(core::Track track) {
   const auto fallback = trackShareLink(track, d.webBase ? d.webBase() : "");
   if (!fallback) co_return std::nullopt;
   try {
-    nlohmann::json body = {{"source", track.source},
-                           {"id", track.id},
-                           {"title", track.title},
-                           {"artist", track.artist}};
-    body["artwork"] = track.artwork ? nlohmann::json(*track.artwork) : nlohmann::json(nullptr);
+    nlohmann::ordered_json body = {{"source", track.source},
+                                   {"id", track.id},
+                                   {"title", track.title},
+                                   {"artist", track.artist}};
+    body["artwork"] =
+        track.artwork ? nlohmann::ordered_json(*track.artwork) : nlohmann::ordered_json(nullptr);
     const std::string answer = co_await d.post("/api/share", body.dump());
     auto j = nlohmann::json::parse(answer);
     if (j.is_object() && j.contains("url") && j["url"].is_string() &&
@@ -276,7 +278,7 @@ kit::Task<void> hideArtistFromWave(std::string artist) {
   if (d.queueWaveFeedback)
     d.queueWaveFeedback(WaveFeedback{"", "", "", artist, "ban", wave, std::nullopt});
   if (d.updateWaveStreak) d.updateWaveStreak("ban", wave);
-  nlohmann::json body = {{"artist", artist}, {"unban", false}};
+  nlohmann::ordered_json body = {{"artist", artist}, {"unban", false}};
   const std::string answer = co_await d.post("/api/music/wave/ban", body.dump());
   try {
     auto j = nlohmann::json::parse(answer);
@@ -370,7 +372,8 @@ kit::Task<void> removeTrackFromLibrary(ActionScope scope, core::Track track) {
     for (const auto& id : containing) co_await d.removeFromPlaylist(id, track.source, track.id);
     if (track.source == "local") co_await d.deleteImportedTrack(track.id);
   } catch (...) {
-    scope.show(translate("Не удалось удалить трек"));
+    scope.show(translate(libraryWriteFailureText("remove from library", std::current_exception(),
+                                                 "Не удалось удалить трек")));
   }
   if (inFavourites) bump(favouritesRevision());
   if (!containing.empty() || !inFavourites) bump(libraryRevision());

@@ -10,6 +10,7 @@
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/desktop_nav_state.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/app/library_write.h"
 #include "ui/app/native/core_api.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/downloads/offline_store.h"
@@ -193,7 +194,8 @@ class TrackMenuSheetState : public kit::State<TrackMenuSheet> {
           try {
             (void)co_await addToPlaylist(s, std::move(one), shell);
           } catch (...) {
-            s.show(translate("Не получилось"));
+            s.show(translate(libraryWriteFailureText("add to playlist", std::current_exception(),
+                                                     "Не получилось")));
           }
         }(scope, t, r.nav != nullptr));
         break;

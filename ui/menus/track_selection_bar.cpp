@@ -10,6 +10,7 @@
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/app/library_write.h"
 #include "ui/common/tracks/favourites.h"
 #include "ui/common/tracks/track_list.h"
 #include "ui/menus/track_actions.h"
@@ -174,7 +175,8 @@ kit::Task<void> addSelectionToPlaylist(ActionScope scope, TrackSelection& select
   try {
     added = co_await addToPlaylist(scope, selection.selected(), desktopShell);
   } catch (...) {
-    scope.show(translate("Не получилось"));
+    scope.show(translate(
+        libraryWriteFailureText("add to playlist", std::current_exception(), "Не получилось")));
   }
   if (added) selection.clear();
 }

@@ -4,6 +4,8 @@
 #include "ui/account/desktop_account_page.h"
 #include "ui/app/app_ports.h"
 #include "ui/app/deep_link.h"
+#include "ui/app/i18n/translate.h"
+#include "ui/app/library_write.h"
 #include "ui/app/memory_profile.h"
 #include "ui/app/native/core_api.h"
 #include "ui/app/settings_store.h"
@@ -138,7 +140,12 @@ void installProfileModules() {
   actions.openRoom = [](kit::BuildContext& ctx) { openRoomSheet(ctx); };
   actions.createPlaylist = [](kit::BuildContext& ctx) {
     kit::spawn([](ActionScope scope) -> kit::Task<void> {
-      (void)co_await createPlaylistWithDialog(scope);
+      try {
+        (void)co_await createPlaylistWithDialog(scope);
+      } catch (...) {
+        scope.show(i18n::translate(libraryWriteFailureText(
+            "create playlist", std::current_exception(), "Не получилось создать плейлист")));
+      }
     }(ActionScope::of(ctx)));
   };
   actions.openComments = [](kit::BuildContext& ctx, std::string handle,

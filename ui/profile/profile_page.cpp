@@ -26,6 +26,7 @@
 #include "ui/app/deep_link.h"
 #include "ui/app/desktop_nav_state.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/app/library_write.h"
 #include "ui/app/memory_profile.h"
 #include "ui/common/artwork/cover_pieces.h"
 #include "ui/common/artwork/glow_backdrop.h"
@@ -1609,6 +1610,7 @@ class ProfilePageState : public kit::State<ProfilePageView> {
       bump(favouritesRevision());
       loader->setLiked(key, liked);
     } catch (...) {
+      noticeLibraryWriteFailure("like", std::current_exception());
       loader->setLiked(key, wasLiked);
     }
   }

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include "toolkit/plugins/app_dirs.h"
+
 namespace zevo::ui {
 namespace {
 
@@ -54,8 +56,12 @@ void writeFileVia(const std::filesystem::path& target, const std::filesystem::pa
 }
 
 void ensurePrivateDir(const std::filesystem::path& dir) {
-  std::error_code ec;
-  if (dir.has_parent_path()) std::filesystem::create_directories(dir.parent_path(), ec);
+  // Folders made on the way are private too: the app's cache folder holds
+  // nothing others may list.
+  try {
+    if (dir.has_parent_path()) kit::AppDirs::create_private_dirs(dir.parent_path());
+  } catch (...) {
+  }
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) fail("mkdir " + dir.string(), errno);
   struct stat st {};
   if (::lstat(dir.c_str(), &st) != 0) fail("stat " + dir.string(), errno);

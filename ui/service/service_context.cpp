@@ -16,12 +16,15 @@ ArtworkUpgrade& artwork_upgrade() {
   return fn;
 }
 
+// Made private before anything goes in, and narrowed when an earlier run
+// left it open to others; a folder that cannot be made fails its writes.
 std::filesystem::path cache_root() {
+  const std::filesystem::path root = kit::AppDirs::cache();
   try {
-    return kit::AppDirs::cache();
+    kit::AppDirs::ensure_private(root);
   } catch (...) {
-    return {};
   }
+  return root;
 }
 
 }  // namespace

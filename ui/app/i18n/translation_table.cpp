@@ -1551,6 +1551,9 @@ constexpr TranslationEntry kEntries[] = {
     {"Бас", "Bass"},
     {"Вокал", "Vocal"},
     {"Высокие", "Treble"},
+    {"Не удалось сохранить вход на этом устройстве — попробуй ещё раз",
+     "Couldn't keep the sign-in on this device — try again"},
+    {"Не хватает места на диске", "Not enough disk space"},
 };
 
 }  // namespace

@@ -4,8 +4,10 @@
 // message in parentheses, e.g. "BridgeError(ничего не нашлось)"; UI code that
 // shows one to the user takes message().
 
+#include <exception>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace zevo::ui::native {
 
@@ -26,7 +28,22 @@ class NativeError : public std::runtime_error {
 // The body answered an error (code 1): the core's error text.
 struct BridgeError : NativeError {
   explicit BridgeError(std::string m) : NativeError("bridge_error", "BridgeError", std::move(m)) {}
+
+ protected:
+  BridgeError(std::string code, std::string m)
+      : NativeError(std::move(code), "BridgeError", std::move(m)) {}
 };
+// A BridgeError whose text says the disk is full: SQLite's SQLITE_FULL
+// ("database or disk is full") or the system's ENOSPC as the core reports
+// an OS error ("... (os error 28)"), anywhere in the text or its causes.
+struct DiskFullError : BridgeError {
+  explicit DiskFullError(std::string m) : BridgeError("disk_full", std::move(m)) {}
+};
+bool reportsDiskFull(std::string_view coreText);
+// The core's error text as the exception its kind calls for.
+[[noreturn]] void throwBridgeError(std::string coreText);
+// Whether the failure is a DiskFullError.
+bool isDiskFull(std::exception_ptr failure);
 // The body faulted (code 3): the fault text.
 struct BridgePanic : NativeError {
   explicit BridgePanic(std::string m) : NativeError("bridge_panic", "BridgePanic", std::move(m)) {}

@@ -2,6 +2,27 @@
 
 namespace zevo::ui::native {
 
+bool reportsDiskFull(std::string_view coreText) {
+  return coreText.find("database or disk is full") != std::string_view::npos ||
+         coreText.find("(os error 28)") != std::string_view::npos;
+}
+
+void throwBridgeError(std::string coreText) {
+  if (reportsDiskFull(coreText)) throw DiskFullError(std::move(coreText));
+  throw BridgeError(std::move(coreText));
+}
+
+bool isDiskFull(std::exception_ptr failure) {
+  if (!failure) return false;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const DiskFullError&) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
+
 core::wire::Reader open_reply(const ReplyMessage& message, bool fallible) {
   core::wire::Reader r(message.data(), message.size());
   const uint8_t action = r.fixed<uint8_t>();
@@ -9,7 +30,7 @@ core::wire::Reader open_reply(const ReplyMessage& message, bool fallible) {
     case 0: return r;
     case 1: {
       std::string text = core::wire::decode<std::string>(r);
-      if (fallible) throw BridgeError(std::move(text));
+      if (fallible) throwBridgeError(std::move(text));
       throw BridgeDecodeError(
           "an error message came back but the function has no error decoder: " + text);
     }

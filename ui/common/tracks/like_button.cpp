@@ -10,6 +10,7 @@
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/app/library_write.h"
 #include "ui/app/native/core_api.h"
 #include "ui/common/theme/theme_preset.h"
 #include "ui/common/theme_colors/theme_colors.h"
@@ -171,6 +172,7 @@ class LikeButtonState : public kit::State<LikeButtonView> {
       state = co_await toggleFavourite(t);
     } catch (...) {
       failed = true;
+      noticeLibraryWriteFailure("like", std::current_exception());
     }
     if (!failed) {
       // Every heart, this one included, asks the library again (which

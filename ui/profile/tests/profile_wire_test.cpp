@@ -15,12 +15,7 @@ namespace {
 
 using testing::ProfileTest;
 using Keys = std::vector<std::string>;
-
-Keys keysOf(const OrderedJson& o) {
-  Keys out;
-  for (auto it = o.begin(); it != o.end(); ++it) out.push_back(it.key());
-  return out;
-}
+using testing::keysOf;
 
 TEST_F(ProfileTest, ThePublishedBodyKeepsItsKeyOrder) {
   signIn();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/fake_service.h"
 #include "tests/support/temp_dir.h"
@@ -37,6 +38,13 @@ class MemorySecrets final : public SecretStore {
   std::map<std::string, std::string> values;
   bool failing = false;
 };
+
+// The keys of a request body's object in the order they went out.
+inline std::vector<std::string> keysOf(const OrderedJson& o) {
+  std::vector<std::string> out;
+  for (auto it = o.begin(); it != o.end(); ++it) out.push_back(it.key());
+  return out;
+}
 
 inline SystemProxy::Options directProxyOptions() {
   SystemProxy::Options o;

@@ -9,6 +9,7 @@
 #include "toolkit/ui/widgets/text_field.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
+#include "ui/app/library_write.h"
 #include "ui/app/native/core_api.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/shell/frame/app_snack_bar.h"
@@ -301,6 +302,7 @@ kit::Task<void> promptRenamePlaylist(PlaylistActionHost host, core::Playlist pla
   const std::string name = sanitizePlaylistName(*typed);
   if (name.empty() || name == playlist.name) co_return;
   bool failed = false;
+  std::string failure;
   try {
     const std::string doc = co_await b.syncExport("playlists");
     std::optional<std::string> renamed = renameInPlaylistsDocument(doc, playlist.id, name);
@@ -311,8 +313,9 @@ kit::Task<void> promptRenamePlaylist(PlaylistActionHost host, core::Playlist pla
     if (b.scheduleSync) b.scheduleSync();
   } catch (...) {
     failed = true;
+    failure = libraryWriteFailureText("rename playlist", std::current_exception(), "Не получилось");
   }
-  notify(host, failed ? "Не получилось" : "Сохранено");
+  notify(host, failed ? failure : "Сохранено");
 }
 
 kit::Task<void> confirmDeletePlaylist(PlaylistActionHost host, core::Playlist playlist) {
@@ -325,6 +328,7 @@ kit::Task<void> confirmDeletePlaylist(PlaylistActionHost host, core::Playlist pl
   const bool yes = co_await b.confirmDelete(*ctx, translate("Удалить плейлист?"), message);
   if (!yes || !host.mounted()) co_return;
   bool failed = false;
+  std::string failure;
   try {
     co_await b.deletePlaylist(playlist.id);
     if (b.removeTile) b.removeTile(playlist.id);
@@ -337,8 +341,9 @@ kit::Task<void> confirmDeletePlaylist(PlaylistActionHost host, core::Playlist pl
     if (b.scheduleSync) b.scheduleSync();
   } catch (...) {
     failed = true;
+    failure = libraryWriteFailureText("delete playlist", std::current_exception(), "Не получилось");
   }
-  if (failed) notify(host, "Не получилось");
+  if (failed) notify(host, failure);
 }
 
 kit::Task<void> promptCreatePlaylist(PlaylistActionHost host) {
@@ -358,7 +363,8 @@ kit::Task<void> promptCreatePlaylist(PlaylistActionHost host) {
     bump(libraryRevision());
     if (b.scheduleSync) b.scheduleSync();
   } catch (...) {
-    notify(host, "Не получилось создать плейлист");
+    notify(host, libraryWriteFailureText("create playlist", std::current_exception(),
+                                         "Не получилось создать плейлист"));
     co_return;
   }
   if (host.mounted() && host.openPlaylist) host.openPlaylist(created->id);

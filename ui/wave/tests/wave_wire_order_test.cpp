@@ -10,12 +10,6 @@ namespace {
 
 using Keys = std::vector<std::string>;
 
-Keys keysOf(const OrderedJson& o) {
-  Keys out;
-  for (auto it = o.begin(); it != o.end(); ++it) out.push_back(it.key());
-  return out;
-}
-
 const Keys kTrackKeys{"source", "id", "title", "artist", "artwork", "duration_sec"};
 const Keys kFeedbackKeys{"source", "id", "title", "artist", "outcome", "in_wave", "listened_sec"};
 

@@ -10,12 +10,7 @@ namespace zevo::ui {
 namespace {
 
 using Keys = std::vector<std::string>;
-
-Keys keysOf(const OrderedJson& o) {
-  Keys out;
-  for (auto it = o.begin(); it != o.end(); ++it) out.push_back(it.key());
-  return out;
-}
+using testing::keysOf;
 
 class FeedbackWire : public testing::ServiceTest {
  protected:
