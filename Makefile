@@ -28,9 +28,10 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: deps
-	@$(MAKE) --no-print-directory build BUILD_DIR=build-release BUILD_TYPE=Release
-	build-release/bin/zevo_music
+# The tree `make test` builds and tests (optimised, light debug info): the
+# two commands compile the tree once between them.
+run: build
+	$(BUILD_DIR)/bin/zevo_music
 
 # Display tests share one Xvfb server and one private session bus; tests that
 # need a bus of their own start it themselves.

@@ -46,6 +46,9 @@ if(NOT ZEVO_FUZZ)
   add_link_options(-Wl,--compress-debug-sections=zlib)
 endif()
 
+# Every test runs through it (tests/support/CMakeLists.txt builds it).
+set(ZEVO_TEST_LAUNCHER ${CMAKE_BINARY_DIR}/tests/zevo_test_launcher)
+
 define_property(GLOBAL PROPERTY ZEVO_CORE_MODULES BRIEF_DOCS "modules of libzevo_core" FULL_DOCS "x")
 define_property(GLOBAL PROPERTY ZEVO_UI_MODULES BRIEF_DOCS "modules of libzevo_ui" FULL_DOCS "x")
 define_property(GLOBAL PROPERTY ZEVO_HOST_MODULES BRIEF_DOCS "modules of zevo_music" FULL_DOCS "x")
@@ -88,6 +91,10 @@ function(zevo_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_options(${name} PRIVATE ${ZEVO_WARNINGS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} zevo_test_support GTest::gmock GTest::gtest_main)
+  # Each test runs in a private home and temp folder of its own, with the
+  # tests' fonts, and leaves nothing running (tests/support/test_launcher.cpp).
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${ZEVO_TEST_LAUNCHER})
+  add_dependencies(${name} zevo_test_launcher)
   target_compile_definitions(${name} PRIVATE
     ZEVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZEVO_BIN_DIR="${ZEVO_BIN_DIR}"
@@ -152,7 +159,8 @@ function(zevo_fuzz name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_compile_options(${name} PRIVATE ${ZEVO_WARNINGS})
     target_link_libraries(${name} PRIVATE ${F_LIBS})
-    add_test(NAME ${name} COMMAND ${name} ${F_CORPUS})
+    add_dependencies(${name} zevo_test_launcher)
+    add_test(NAME ${name} COMMAND ${ZEVO_TEST_LAUNCHER} $<TARGET_FILE:${name}> ${F_CORPUS})
     set_tests_properties(${name} PROPERTIES LABELS "${F_LABEL};fuzz" TIMEOUT 300)
   endif()
 endfunction()

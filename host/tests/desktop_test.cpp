@@ -8,6 +8,7 @@
 #include "host/mpris.h"
 #include "host/process_setup.h"
 #include "host/tests/host_harness.h"
+#include "tests/support/needs.h"
 #include "toolkit/plugins/gtk_theme/gtk_theme.h"
 
 namespace zevo::host::test {
@@ -175,7 +176,8 @@ std::vector<std::string> menu_layout(AppState& s) {
 class HostDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!g_getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
+    if (!zevo::test::available(g_getenv("DISPLAY") != nullptr, "a display (DISPLAY, xvfb-run)"))
+      GTEST_SKIP() << "needs a display (xvfb-run)";
   }
   HostHarness harness;
 };

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/needs.h"
+
 namespace zevo::host {
 namespace {
 
@@ -39,7 +41,8 @@ bool glContextAvailable() {
 class ProcessSetup : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!g_getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
+    if (!zevo::test::available(g_getenv("DISPLAY") != nullptr, "a display (DISPLAY, xvfb-run)"))
+      GTEST_SKIP() << "needs a display (xvfb-run)";
     g_unsetenv("GDK_GL");
   }
 };

@@ -2,12 +2,12 @@
 // bus: it starts, loads libzevo_ui.so from beside itself (not from the
 // current directory), serves MPRIS2 once the UI enabled it, and ends with
 // status 0 on MPRIS2 Quit.
-#include <gtest/gtest.h>
-
 #include <gio/gio.h>
+#include <gtest/gtest.h>
 
 #include "host/mpris.h"
 #include "host/tests/host_harness.h"
+#include "tests/support/needs.h"
 #include "tests/support/temp_dir.h"
 
 namespace zevo::host::test {
@@ -27,7 +27,8 @@ bool name_has_owner(GDBusConnection* bus, const char* name) {
 }
 
 TEST(HostProgram, StartsFromAnyDirectoryServesMprisAndQuitsOnRequest) {
-  if (!g_getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
+  if (!zevo::test::available(g_getenv("DISPLAY") != nullptr, "a display (DISPLAY, xvfb-run)"))
+    GTEST_SKIP() << "needs a display (xvfb-run)";
   // A decoy in the current directory must not be what gets loaded.
   zevo::test::TempDir cwd;
   zevo::test::write_file(cwd / "libzevo_ui.so", "not a library");

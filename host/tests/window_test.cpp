@@ -15,6 +15,7 @@
 #include "host/tests/host_harness.h"
 #include "host/tests/private_display.h"
 #include "host/window_channel.h"
+#include "tests/support/needs.h"
 #include "toolkit/plugins/gtk_theme/gtk_theme.h"
 
 namespace zevo::host::test {
@@ -37,7 +38,8 @@ std::string error_of(const MethodResponse& r) {
 class HostWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!g_getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
+    if (!zevo::test::available(g_getenv("DISPLAY") != nullptr, "a display (DISPLAY, xvfb-run)"))
+      GTEST_SKIP() << "needs a display (xvfb-run)";
   }
   HostHarness harness;
 };

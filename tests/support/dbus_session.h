@@ -1,12 +1,17 @@
 #pragma once
-// A private D-Bus session bus for one test: starts `dbus-daemon --session`
-// listening in its own temp folder, sets DBUS_SESSION_BUS_ADDRESS for the
-// object's lifetime (the old value comes back after), and ends the daemon
-// when destroyed. The environment is process-wide: make one per test, on the
+// A private D-Bus session bus for one test: starts a dbus-daemon listening in
+// its own temp folder, sets DBUS_SESSION_BUS_ADDRESS for the object's
+// lifetime (the old value comes back after), and ends the daemon when
+// destroyed. The environment is process-wide: make one per test, on the
 // test's main thread, before starting anything that reads the variable.
+//
+// The bus starts no service by itself: its configuration names no service
+// folders, so nothing the test does not start itself (a document portal, the
+// gvfs monitors) runs on it with the real user's home.
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +20,19 @@
 #include "tests/support/temp_dir.h"
 
 namespace zevo::test {
+
+// A dbus-daemon for a session bus listening in `dir`: with a HOME, XDG
+// folders and XDG_RUNTIME_DIR of its own there, its log in dir/bus.log, in
+// a process group of its own (what it starts goes with it) and ending with
+// the process that started it. Throws std::runtime_error when it gives no
+// address within a few seconds.
+struct BusDaemon {
+  pid_t pid = -1;
+  std::string address;
+};
+BusDaemon start_bus_daemon(const std::filesystem::path& dir);
+// Ends the daemon and every process of its group, and reaps the daemon.
+void stop_bus_daemon(pid_t pid);
 
 class DbusSession {
  public:

@@ -140,8 +140,23 @@ PngCompareResult compare_png_files(const std::filesystem::path& expected, const 
   if (r) return ::testing::AssertionSuccess();
   auto actual_path = out_dir / (stem + ".actual.png");
   cairo_surface_write_to_png(actual, actual_path.c_str());
-  return ::testing::AssertionFailure() << golden.filename().string() << ": " << r.message << "; actual image "
-                                       << actual_path.string();
+  auto failure = ::testing::AssertionFailure() << golden.filename().string() << ": " << r.message
+                                               << "; actual image " << actual_path.string();
+  for (const auto& image : {actual_path, r.diff_image})
+    if (auto kept = keep_failed_golden_image(image); !kept.empty())
+      failure << "; kept as " << kept.string();
+  return failure;
+}
+
+std::filesystem::path keep_failed_golden_image(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (file.empty() || !std::filesystem::exists(file, ec)) return {};
+  const std::filesystem::path dir = std::filesystem::path(ZEVO_TEST_SHOTS_DIR) / "goldens";
+  std::filesystem::create_directories(dir, ec);
+  const std::filesystem::path kept = dir / file.filename();
+  if (std::filesystem::equivalent(file, kept, ec)) return kept;
+  std::filesystem::copy_file(file, kept, std::filesystem::copy_options::overwrite_existing, ec);
+  return ec ? std::filesystem::path{} : kept;
 }
 
 }  // namespace zevo::test

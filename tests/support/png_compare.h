@@ -5,11 +5,11 @@
 // as Cairo keeps them). On a mismatch a diff image is written: differing
 // pixels red, the rest a faint grey copy of the expected image.
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -36,7 +36,8 @@ struct PngCompareResult {
 
 // Compares two PNG files. A file that can't be read is a mismatch whose
 // message says so.
-PngCompareResult compare_png_files(const std::filesystem::path& expected, const std::filesystem::path& actual,
+PngCompareResult compare_png_files(const std::filesystem::path& expected,
+                                   const std::filesystem::path& actual,
                                    const PngCompareOptions& opts = {});
 
 // Compares two image surfaces (any Cairo image format; RGB24 counts as opaque).
@@ -47,9 +48,16 @@ PngCompareResult compare_surfaces(cairo_surface_t* expected, cairo_surface_t* ac
 // environment variable ZEVO_UPDATE_GOLDENS is 1 the golden is (re)written
 // from `actual` instead and the check passes. On a mismatch the actual image
 // is saved as "<golden name>.actual.png" and the diff as
-// "<golden name>.diff.png" in `out_dir` (a test's temp dir or the build tree).
-::testing::AssertionResult matches_golden(cairo_surface_t* actual, const std::filesystem::path& golden,
+// "<golden name>.diff.png" in `out_dir` (a test's temp dir or the build tree),
+// and both are copied to build/test-shots/goldens/, which outlives the
+// test's temporary folder.
+::testing::AssertionResult matches_golden(cairo_surface_t* actual,
+                                          const std::filesystem::path& golden,
                                           const std::filesystem::path& out_dir,
                                           const PngCompareOptions& opts = {});
+
+// Copies `file` (a failing golden's actual or diff image) into
+// build/test-shots/goldens/; the copy's path, or empty when it could not.
+std::filesystem::path keep_failed_golden_image(const std::filesystem::path& file);
 
 }  // namespace zevo::test

@@ -11,7 +11,12 @@ namespace zevo::test {
 PrivateX::PrivateX(const std::string& screen) {
   int fds[2];
   if (pipe(fds) != 0) return;
-  GSubprocessLauncher* l = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDERR_SILENCE);
+  // Its output goes nowhere and it ends with the test: a server left
+  // holding ctest's output pipe would keep the run waiting.
+  GSubprocessLauncher* l = g_subprocess_launcher_new(
+      GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE));
+  g_subprocess_launcher_set_child_setup(
+      l, [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); }, nullptr, nullptr);
   g_subprocess_launcher_take_fd(l, fds[1], 3);
   const char* argv[] = {"Xvfb",         "-displayfd", "3",   "-screen", "0",
                         screen.c_str(), "-nolisten",  "tcp", nullptr};
@@ -29,15 +34,6 @@ PrivateX::~PrivateX() {
   g_subprocess_force_exit(server_);
   g_subprocess_wait(server_, nullptr, nullptr);
   g_object_unref(server_);
-}
-
-bool tools_present(const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    gchar* found = g_find_program_in_path(name.c_str());
-    if (!found) return false;
-    g_free(found);
-  }
-  return true;
 }
 
 std::optional<std::string> run_tool(const std::vector<std::string>& argv,
@@ -74,8 +70,11 @@ GSubprocess* spawn_private_program(const std::string& program, const std::vector
   g_subprocess_launcher_set_cwd(l, home.c_str());
   g_subprocess_launcher_setenv(l, "HOME", home.c_str(), TRUE);
   g_subprocess_launcher_setenv(l, "DISPLAY", display.c_str(), TRUE);
-  for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+  for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
     g_subprocess_launcher_setenv(l, var, (home / var).c_str(), TRUE);
+  // The tests' fonts, whoever started the test: goldens of the program's
+  // windows must not depend on the machine's.
+  g_subprocess_launcher_setenv(l, "FONTCONFIG_FILE", ZEVO_TEST_FONTCONFIG_FILE, TRUE);
   const fs::path runtime = home / "run";
   std::error_code ec;
   fs::create_directories(runtime, ec);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/needs.h"
+
 namespace zevo::test {
 
 class PrivateX {
@@ -30,19 +32,15 @@ class PrivateX {
   std::string display_;
 };
 
-// Whether every one of `names` is a program on PATH: a program test skips
-// without its tools.
-bool tools_present(const std::vector<std::string>& names);
-
 // Runs a tool to its end on `display` (none: the inherited one); its
 // standard output, or none when it could not start or failed.
 std::optional<std::string> run_tool(const std::vector<std::string>& argv,
                                     const std::string& display);
 
 // Starts `program` with `args` on `display`, in `home` with HOME, the XDG
-// data, config and cache folders and a 0700 XDG_RUNTIME_DIR of its own
-// under it; it ends with the test process, never outliving it. Null when
-// it did not start.
+// data, config, cache and state folders and a 0700 XDG_RUNTIME_DIR of its
+// own under it, and the tests' fontconfig set-up; it ends with the test
+// process, never outliving it. Null when it did not start.
 // Its standard error goes to `stderr_file` when one is named, else nowhere.
 GSubprocess* spawn_private_program(
     const std::string& program, const std::vector<std::string>& args, const std::string& display,

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "tests/support/main_loop.h"
+#include "tests/support/needs.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/channel/method_channel.h"
 #include "toolkit/engine/ui_entry.h"
@@ -74,7 +75,8 @@ TEST(UiLibrary, RefusesRelativePathsAndReportsWhyItFailed) {
 class EngineGtk : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
+    if (!zevo::test::available(gtk_init_check(nullptr, nullptr), "a display GTK can open"))
+      GTEST_SKIP() << "no display";
   }
 };
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "tests/support/main_loop.h"
+#include "tests/support/needs.h"
 #include "toolkit/async/task.h"
 #include "toolkit/plugins/file_picker.h"
 
@@ -34,7 +35,8 @@ GdkRGBA windowBackground() {
 class GtkTheme : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!g_getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
+    if (!zevo::test::available(g_getenv("DISPLAY") != nullptr, "a display (DISPLAY, xvfb-run)"))
+      GTEST_SKIP() << "needs a display (xvfb-run)";
     g_unsetenv("GTK_THEME");
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
   }

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/dbus_session.h"
+
 namespace zevo::kit::test {
 namespace {
 
@@ -52,24 +54,9 @@ PrivateBus::PrivateBus(Options options) {
   ::setenv("XDG_CONFIG_HOME", (home_ / ".config").c_str(), 1);
   ::setenv("XDG_CACHE_HOME", (home_ / ".cache").c_str(), 1);
 
-  auto config = dir_ / "bus.conf";
-  zevo::test::write_file(config,
-                         "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                         " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                         "<busconfig><type>session</type><listen>unix:dir=" +
-                             runtime.string() +
-                             "</listen>"
-                             "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                             "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
-  int out = -1;
-  bus_pid_ = spawn({"dbus-daemon", "--config-file=" + config.string(), "--nofork", "--print-address=1"}, nullptr,
-                   &out);
-  std::string line;
-  char c;
-  while (::read(out, &c, 1) == 1 && c != '\n') line += c;
-  ::close(out);
-  if (line.empty()) throw std::runtime_error("dbus-daemon gave no address");
-  address_ = line;
+  zevo::test::BusDaemon daemon = zevo::test::start_bus_daemon(dir_.path());
+  bus_pid_ = daemon.pid;
+  address_ = std::move(daemon.address);
   ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
 
   if (options.keyring) {
@@ -86,7 +73,7 @@ PrivateBus::PrivateBus(Options options) {
 
 PrivateBus::~PrivateBus() {
   stop(keyring_pid_);
-  stop(bus_pid_);
+  zevo::test::stop_bus_daemon(bus_pid_);
 }
 
 bool PrivateBus::wait_for_name(const std::string& name, int timeout_ms) const {

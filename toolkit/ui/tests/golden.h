@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/png_compare.h"
 #include "toolkit/ui/rendering/headless.h"
 
 namespace zevo::kit::testing {
@@ -36,9 +37,18 @@ inline ::testing::AssertionResult matchesGolden(cairo_surface_t* actual, const s
   CairoSurface golden(cairo_image_surface_create_from_png(path.c_str()));
   if (cairo_surface_status(golden.get()) != CAIRO_STATUS_SUCCESS)
     return ::testing::AssertionFailure() << "no golden at " << path << " (run with ZEVO_UPDATE_GOLDENS=1)";
+  // Beside the test run (the build tree), never at a fixed name in /tmp;
+  // kept in build/test-shots/goldens/ too.
+  auto keepActual = [&] {
+    const auto out = std::filesystem::current_path() / ("actual-" + name + ".png");
+    std::filesystem::remove(out);
+    writePng(actual, out.string());
+    return zevo::test::keep_failed_golden_image(out);
+  };
   const int w = cairo_image_surface_get_width(actual), h = cairo_image_surface_get_height(actual);
   if (w != cairo_image_surface_get_width(golden.get()) || h != cairo_image_surface_get_height(golden.get()))
-    return ::testing::AssertionFailure() << "size differs from " << path;
+    return ::testing::AssertionFailure()
+           << "size differs from " << path << "; actual image kept as " << keepActual();
   // Compare as ARGB32 whatever format the PNG loaded as.
   CairoSurface g(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
   {
@@ -62,12 +72,8 @@ inline ::testing::AssertionResult matchesGolden(cairo_surface_t* actual, const s
       if (d > tol.channel) ++bad;
     }
   if (double(bad) <= tol.mismatchFraction * w * h) return ::testing::AssertionSuccess();
-  // Beside the test run (the build tree), never at a fixed name in /tmp.
-  const auto out = std::filesystem::current_path() / ("actual-" + name + ".png");
-  std::filesystem::remove(out);
-  writePng(actual, out.string());
-  return ::testing::AssertionFailure() << bad << " of " << w * h << " pixels differ (worst " << worst
-                                       << "); actual image at " << out;
+  return ::testing::AssertionFailure() << bad << " of " << w * h << " pixels differ (worst "
+                                       << worst << "); actual image kept as " << keepActual();
 }
 
 // The colour of one pixel as straight 0..255 ARGB, for spot checks.

@@ -101,9 +101,7 @@ class AccountProgramTest : public ::testing::Test {
   }
   ~AccountProgramTest() override { quit(); }
 
-  bool tools() {
-    return run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool"}, "").has_value();
-  }
+  bool tools() { return zevo::test::tools_present({"Xvfb", "xdotool"}); }
   // Starts the program and waits until its sign-in page asked for the
   // sign-in methods (the page is built).
   ::testing::AssertionResult start() {

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "tests/support/needs.h"
 #include "tests/support/temp_dir.h"
 
 namespace zevo::ui {
@@ -50,7 +51,9 @@ TEST(AppFonts, FolderWithoutTrueTypeFilesIsSkipped) {
 TEST(AppFonts, ThisBuildFindsTheUnpackedFonts) {
   const fs::path bin = ZEVO_BIN_DIR;
   const fs::path src = fs::path(ZEVO_SOURCE_DIR) / "third_party" / "assets" / "fonts";
-  if (!fs::exists(src / "onest-cyrillic-400-normal.ttf")) GTEST_SKIP() << "fonts not unpacked";
+  if (!zevo::test::available(fs::exists(src / "onest-cyrillic-400-normal.ttf"),
+                             "the unpacked app fonts (scripts/install-deps)"))
+    GTEST_SKIP() << "fonts not unpacked";
   auto dir = registerAppFonts({bin, bin, src});
   ASSERT_TRUE(dir.has_value());
   EXPECT_EQ(*dir, src);

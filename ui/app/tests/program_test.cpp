@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/support/dbus_session.h"
+#include "tests/support/needs.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/async/task.h"
 #include "ui/app/native/core_api.h"
@@ -109,7 +110,8 @@ ProgramRun runProgram(const zevo::test::TempDir& home) {
 }
 
 TEST(AppProgram, StartsInTimedPhasesAndReadsWhatWasStored) {
-  if (!g_getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
+  if (!zevo::test::available(g_getenv("DISPLAY") != nullptr, "a display (DISPLAY, xvfb-run)"))
+    GTEST_SKIP() << "needs a display (xvfb-run)";
   zevo::test::DbusSession bus;
   zevo::test::TempDir home;
 

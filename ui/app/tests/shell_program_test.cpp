@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/dbus_session.h"
+#include "tests/support/needs.h"
 #include "tests/support/temp_dir.h"
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
@@ -174,8 +175,11 @@ bool pumpUntil(RecordingWm& wm, const std::function<bool()>& done, int ms) {
 class ShellProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!g_getenv("DISPLAY")) GTEST_SKIP() << "runs with the display tests (xvfb-run)";
-    if (server_.name().empty()) GTEST_SKIP() << "Xvfb did not start";
+    if (!zevo::test::available(g_getenv("DISPLAY") != nullptr, "a display (DISPLAY, xvfb-run)"))
+      GTEST_SKIP() << "runs with the display tests (xvfb-run)";
+    if (!zevo::test::available(!server_.name().empty(),
+                               "an X server of its own (Xvfb did not start)"))
+      GTEST_SKIP() << "Xvfb did not start";
     display_ = XOpenDisplay(server_.name().c_str());
     ASSERT_NE(display_, nullptr);
     int ev, err, major, minor;

@@ -48,8 +48,7 @@ constexpr int kFirstResultY = 102 + 8 + 2 * 48 + 9 + 30;
 class WiringProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!runTool({"sh", "-c", "command -v Xvfb && command -v xdotool"}, ""))
-      GTEST_SKIP() << "needs Xvfb and xdotool";
+    if (!zevo::test::tools_present({"Xvfb", "xdotool"})) GTEST_SKIP() << "needs Xvfb and xdotool";
     ASSERT_FALSE(x_.display().empty()) << "no private X server";
     ASSERT_TRUE(ui::test::serveSavedSoundCloud(server_, home_.path()));
   }

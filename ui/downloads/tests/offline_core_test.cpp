@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/components/audio/tests/audio_test_support.h"
+#include "tests/support/needs.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "toolkit/async/task.h"
@@ -39,7 +40,8 @@ TEST(OfflineOnCore, ARealDownloadLandsUnderTheOfflineKeyAndGoesWithItsRemoval) {
       config("XDG_CONFIG_HOME", (dir.path() / "config").string());
   zevo::test::audio::AlsaCapture alsa(dir.path());
   auto server = std::make_unique<zevo::test::TestServer>();
-  if (!test::serveSavedSoundCloud(*server, dir.path())) GTEST_SKIP() << "needs ffmpeg";
+  if (!zevo::test::tools_present({"ffmpeg"})) GTEST_SKIP() << "needs ffmpeg";
+  ASSERT_TRUE(test::serveSavedSoundCloud(*server, dir.path()));
   auto providers = test::providersAt(*server);
   i18n::uiLanguage().set("ru");
 

@@ -67,8 +67,7 @@ class SettingsProgramTest : public ::testing::Test {
   explicit SettingsProgramTest(std::string shots) : shots_(std::move(shots)) {}
 
   void SetUp() override {
-    if (!zevo::test::run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool"}, ""))
-      GTEST_SKIP() << "needs Xvfb and xdotool";
+    if (!zevo::test::tools_present({"Xvfb", "xdotool"})) GTEST_SKIP() << "needs Xvfb and xdotool";
     ASSERT_FALSE(x_.display().empty()) << "no private X server";
     ASSERT_TRUE(screen_.ok());
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/components/audio/tests/audio_test_support.h"
+#include "tests/support/needs.h"
 #include "tests/support/test_server.h"
 #include "ui/settings/tests/settings_program_fixture.h"
 #include "ui/shell/search/tests/saved_soundcloud.h"
@@ -55,7 +56,7 @@ class SettingsProgram : public SettingsProgramTest {
 };
 
 TEST_F(SettingsProgram, BassFromTheEqualiserRaisesTheToneAndIsKeptAfterARestart) {
-  if (!zevo::test::run_tool({"sh", "-c", "command -v ffmpeg"}, "")) GTEST_SKIP() << "needs ffmpeg";
+  if (!zevo::test::tools_present({"ffmpeg"})) GTEST_SKIP() << "needs ffmpeg";
   audio::AlsaCapture alsa(home_.path());
   const fs::path tone = home_.path() / "tone.mp3";
   ASSERT_TRUE(

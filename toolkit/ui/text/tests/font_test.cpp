@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "tests/support/needs.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/ui/rendering/headless.h"
 #include "toolkit/ui/tests/golden.h"
@@ -25,9 +26,10 @@ namespace fs = std::filesystem;
 TEST(Fonts, RegisteringAFolderOfTtfFilesMakesOnestAvailable) {
   const fs::path files =
       fs::path(ZEVO_SOURCE_DIR) / "third_party/assets/node_modules/@fontsource/onest/files";
-  if (!fs::is_directory(files)) GTEST_SKIP() << "font package not installed (scripts/install-deps)";
-  if (std::system("command -v woff2_decompress > /dev/null") != 0)
-    GTEST_SKIP() << "woff2 tools not installed";
+  if (!zevo::test::available(fs::is_directory(files),
+                             "the app font package (scripts/install-deps)"))
+    GTEST_SKIP() << "font package not installed (scripts/install-deps)";
+  if (!zevo::test::tools_present({"woff2_decompress"})) GTEST_SKIP() << "woff2 tools not installed";
   zevo::test::TempDir dir;
   for (const char* subset : {"latin", "cyrillic"}) {
     const std::string name = std::string("onest-") + subset + "-400-normal.woff2";
@@ -50,7 +52,9 @@ TEST(Fonts, RegisteringAFolderOfTtfFilesMakesOnestAvailable) {
 
 TEST(Fonts, IconsByNameOutlinedAndFilled) {
   const fs::path fonts = fs::path(ZEVO_SOURCE_DIR) / "third_party/assets/fonts";
-  if (!fs::exists(fonts / "material-symbols-rounded.ttf")) GTEST_SKIP() << "icon font not unpacked";
+  if (!zevo::test::available(fs::exists(fonts / "material-symbols-rounded.ttf"),
+                             "the unpacked material-symbols-rounded.ttf (scripts/install-deps)"))
+    GTEST_SKIP() << "icon font not unpacked";
   zevo::test::TempDir dir;
   fs::copy_file(fonts / "material-symbols-rounded.ttf", dir / "material-symbols-rounded.ttf");
   ASSERT_TRUE(registerFontDirectory(dir.path().string()));
@@ -78,7 +82,9 @@ TEST(Fonts, IconsByNameOutlinedAndFilled) {
 
 TEST(Fonts, DigitsOfTheDefaultStyleComeFromTheAppFont) {
   const fs::path fonts = fs::path(ZEVO_SOURCE_DIR) / "third_party/assets/fonts";
-  if (!fs::exists(fonts / "onest-latin-400-normal.ttf")) GTEST_SKIP() << "app font not unpacked";
+  if (!zevo::test::available(fs::exists(fonts / "onest-latin-400-normal.ttf"),
+                             "the unpacked onest-latin-400-normal.ttf (scripts/install-deps)"))
+    GTEST_SKIP() << "app font not unpacked";
   ASSERT_TRUE(registerFontDirectory(fonts.string()));
   // Digits have emoji forms: a colour emoji font anywhere in the family
   // list would draw them, grey and wide, instead of the app font.
@@ -94,7 +100,9 @@ TEST(Fonts, DigitsOfTheDefaultStyleComeFromTheAppFont) {
 // answer without the preparation, and a registration after it still counts.
 TEST(Fonts, StylesPreparedOnAThreadServeTheTextLaidOutAfter) {
   const fs::path fonts = fs::path(ZEVO_SOURCE_DIR) / "third_party/assets/fonts";
-  if (!fs::exists(fonts / "material-symbols-rounded.ttf")) GTEST_SKIP() << "icon font not unpacked";
+  if (!zevo::test::available(fs::exists(fonts / "material-symbols-rounded.ttf"),
+                             "the unpacked material-symbols-rounded.ttf (scripts/install-deps)"))
+    GTEST_SKIP() << "icon font not unpacked";
   zevo::test::TempDir dir;
   fs::copy_file(fonts / "material-symbols-rounded.ttf", dir / "material-symbols-rounded.ttf");
   ASSERT_TRUE(registerFontDirectory(dir.path().string()));

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "core/components/audio/tests/audio_test_support.h"
+#include "tests/support/needs.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "toolkit/async/task.h"
@@ -154,7 +155,8 @@ class QuickSearchOnCore : public ::testing::Test {
 };
 
 TEST_F(QuickSearchOnCore, TypingShowsSuggestionsAndResultsAndChoosingOnePlaysIt) {
-  if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "needs a display (xvfb-run)";
+  if (!zevo::test::available(gtk_init_check(nullptr, nullptr), "a display GTK can open"))
+    GTEST_SKIP() << "needs a display (xvfb-run)";
   ASSERT_TRUE(test::serveSavedSoundCloud(server_, dir_.path()));
   registerSourceTreeFonts();
 

@@ -1,0 +1,158 @@
+// The launcher every test runs through: a private home and temp folder that
+// go with the test whatever its end, and nothing of the test left running.
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/support/temp_dir.h"
+
+namespace zevo::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct Ran {
+  int status = -1;  // the launcher's exit status
+  std::string out;  // its standard output and error
+};
+
+// The launcher running `script` under /bin/sh, with TMPDIR `tmp`.
+Ran launch(const std::string& script, const fs::path& tmp) {
+  GSubprocessLauncher* l = g_subprocess_launcher_new(
+      GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_MERGE));
+  g_subprocess_launcher_setenv(l, "TMPDIR", tmp.c_str(), TRUE);
+  const char* argv[] = {ZEVO_TEST_LAUNCHER, "/bin/sh", "-c", script.c_str(), nullptr};
+  GSubprocess* p = g_subprocess_launcher_spawnv(l, argv, nullptr);
+  g_object_unref(l);
+  Ran r;
+  if (!p) return r;
+  char* out = nullptr;
+  // Reads to the end of the output: a process left holding it would keep
+  // this waiting, as it kept ctest.
+  g_subprocess_communicate_utf8(p, nullptr, nullptr, &out, nullptr, nullptr);
+  r.out = out ? out : "";
+  g_free(out);
+  r.status = g_subprocess_get_if_exited(p) ? g_subprocess_get_exit_status(p) : -1;
+  g_object_unref(p);
+  return r;
+}
+
+std::map<std::string, std::string> lines(const std::string& text) {
+  std::map<std::string, std::string> kv;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line))
+    if (auto eq = line.find('='); eq != std::string::npos)
+      kv[line.substr(0, eq)] = line.substr(eq + 1);
+  return kv;
+}
+
+bool gone(pid_t pid) {
+  // Gone, or a zombie its new parent has yet to reap.
+  for (auto deadline = std::chrono::steady_clock::now() + 5s;
+       std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(20ms)) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    if (line.substr(line.rfind(')') + 2, 1) == "Z") return true;
+  }
+  return false;
+}
+
+TEST(TestLauncher, TheTestRunsInAPrivateHomeInsideItsOwnTempFolder) {
+  TempDir tmp;
+  const Ran r = launch(
+      "for v in TMPDIR HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME "
+      "XDG_RUNTIME_DIR FONTCONFIG_FILE; do eval echo $v=\\$$v; done; "
+      "stat -c 'runtime=%a' \"$XDG_RUNTIME_DIR\"; test -d \"$XDG_CONFIG_HOME\" && echo config=made",
+      tmp.path());
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto env = lines(r.out);
+  const fs::path dir = env["TMPDIR"];
+  EXPECT_EQ(dir.parent_path(), tmp.path()) << r.out;
+  EXPECT_TRUE(dir.filename().string().starts_with("zevo-test-")) << dir;
+  for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+                          "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+    EXPECT_TRUE(env[var].starts_with(dir.string() + "/")) << var << "=" << env[var];
+    EXPECT_NE(env[var], std::getenv("HOME") ? std::getenv("HOME") : "") << var;
+  }
+  EXPECT_EQ(env["runtime"], "700");
+  EXPECT_EQ(env["config"], "made");
+  EXPECT_TRUE(env["FONTCONFIG_FILE"].ends_with("test-fonts/fonts.conf")) << env["FONTCONFIG_FILE"];
+  EXPECT_FALSE(fs::exists(dir)) << "the folder outlived the test";
+}
+
+TEST(TestLauncher, TheFolderGoesAndTheStatusComesBackHoweverTheTestEnds) {
+  struct Case {
+    const char* name;
+    std::string script;
+    int status;
+  };
+  // Each leaves things in its folder first, locked ones included.
+  const std::string fill =
+      "mkdir -p \"$TMPDIR/zevo-test-inner/locked/deep\" && echo x > "
+      "\"$TMPDIR/zevo-test-inner/locked/deep/f\" && chmod 0500 \"$TMPDIR/zevo-test-inner/locked\" "
+      "&& chmod 0 \"$TMPDIR/zevo-test-inner/locked/deep\"; ";
+  const Case cases[] = {
+      {"passed", fill + "exit 0", 0},
+      {"failed", fill + "exit 3", 3},
+      {"crashed", fill + "kill -SEGV $$", 128 + SIGSEGV},
+      {"killed", fill + "kill -KILL $$", 128 + SIGKILL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    const Ran r = launch(c.script, tmp.path());
+    EXPECT_EQ(r.status, c.status) << r.out;
+    EXPECT_TRUE(fs::is_empty(tmp.path())) << r.out;
+  }
+}
+
+TEST(TestLauncher, WhatTheTestLeftRunningEndsWithIt) {
+  struct Case {
+    const char* name;
+    std::string start;  // starts a process, its pid in $!
+  };
+  const Case cases[] = {
+      // Orphaned when the test ends, holding the test's output.
+      {"in the background", "sleep 300 &"},
+      {"in a session of its own", "setsid sleep 300 &"},
+      {"deaf to SIGTERM", "sh -c 'trap \"\" TERM; sleep 300' &"},
+      {"a grandchild", "sh -c 'sleep 300 & wait' &"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp, record;
+    const fs::path pids = record / "pids";
+    const auto started = std::chrono::steady_clock::now();
+    const Ran r = launch(c.start + " echo $! > " + pids.string() + "; sleep 0.2", tmp.path());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+    const pid_t pid = std::stoi(read_file(pids));
+    EXPECT_TRUE(gone(pid)) << pid;
+    EXPECT_NE(r.out.find("left running by the test"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+  }
+}
+
+TEST(TestLauncher, ATestThatLeavesNothingEndsAtOnceAndQuietly) {
+  TempDir tmp;
+  const auto started = std::chrono::steady_clock::now();
+  const Ran r = launch("sh -c 'exit 0'; echo done", tmp.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "done\n");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+}
+
+}  // namespace
+}  // namespace zevo::test
