@@ -28,6 +28,7 @@
 #include "tests/support/main_loop.h"
 #include "tests/support/private_x.h"
 #include "tests/support/program_run.h"
+#include "tests/support/program_session.h"
 #include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_shot.h"
@@ -44,6 +45,10 @@ constexpr const char* kMprisName = "org.mpris.MediaPlayer2.RedaDarur";
 constexpr int kAccountCardX = 125, kAccountCardY = 690;
 // The sidebar's "Обратная связь".
 constexpr int kFeedbackX = 100, kFeedbackY = 491;
+// The account page's "Удалить аккаунт" once the page is scrolled to its end,
+// and the code dialog's "Получить код" over it.
+constexpr int kDeleteX = 640, kDeleteY = 768;
+constexpr int kGetCodeX = 640, kGetCodeY = 413;
 // The fill of anna's picture (served by the fake), unlike anything the
 // theme paints.
 constexpr std::uint32_t kAvatarFill = 0x18d4a0;
@@ -129,6 +134,57 @@ class AccountProgramTest : public ::testing::Test {
       return ::testing::AssertionFailure() << "the sign-in card did not come to rest with its "
                                               "method switch";
     return ::testing::AssertionSuccess();
+  }
+  // Starts the program signed in with `token` (as if it had signed in
+  // before) and waits until its shell asked the service for the user.
+  ::testing::AssertionResult startSignedIn(const std::string& token, long long id,
+                                           const std::string& username) {
+    zevo::test::write_program_session(home_.path(), token, id, username);
+    if (x_.display().empty()) return ::testing::AssertionFailure() << "no private X server";
+    const std::size_t asked = service_.requests_to("GET", "/api/me").size();
+    app_ = zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {}, x_.display(),
+                                             home_.path(), home_.path() / "program.log");
+    if (!app_) return ::testing::AssertionFailure() << "the program did not start";
+    const std::string pid = g_subprocess_get_identifier(app_);
+    const bool mapped = waitFor(
+        [&] {
+          auto found = run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, x_.display());
+          if (!found || found->empty()) return false;
+          window_ = std::stoul(found->substr(0, found->find('\n')));
+          return true;
+        },
+        30s);
+    if (!mapped) return ::testing::AssertionFailure() << "no window";
+    if (!waitFor([&] { return service_.requests_to("GET", "/api/me").size() > asked; }, 40s))
+      return ::testing::AssertionFailure() << "the shell did not ask for the user";
+    return ::testing::AssertionSuccess();
+  }
+  // The feedback dialog's account button: the full account page, asked
+  // for afresh. The box of the dialog's send button, none when it did not
+  // come.
+  ::testing::AssertionResult openAccountPage() {
+    std::optional<zevo::test::Shot::Box> send;
+    for (int attempt = 0; attempt < 3 && !send; ++attempt) {
+      if (!clickAt(kFeedbackX, kFeedbackY)) return ::testing::AssertionFailure() << "no click";
+      send = restingBox(kPrimaryFill, 150, 230, 15s);
+    }
+    if (!send) return ::testing::AssertionFailure() << "no feedback dialog";
+    const std::size_t asked = service_.requests_to("GET", "/api/me").size();
+    clickAt(send->x1 - 54, send->y0 - 360);
+    if (!waitFor([&] { return service_.requests_to("GET", "/api/me").size() > asked; }, 40s))
+      return ::testing::AssertionFailure() << "the account page did not load the user";
+    return ::testing::AssertionSuccess();
+  }
+  // The wheel over the window's centre, `steps` down.
+  void scrollDown(int steps) {
+    const zevo::test::Shot shot = grab();
+    run_tool({"xdotool", "mousemove", "--window", std::to_string(window_),
+              std::to_string(shot.width / 2), std::to_string(shot.height / 2)},
+             x_.display());
+    for (int i = 0; i < steps; ++i) {
+      run_tool({"xdotool", "click", "5"}, x_.display());
+      std::this_thread::sleep_for(60ms);
+    }
   }
   // The box of `colour` in the rows dy0 .. dy1 from the window's centre
   // line once two pictures 250 ms apart show it in the same place (what
@@ -366,6 +422,12 @@ TEST_F(AccountProgramTest, TheFeedbackDialogsAccountButtonOpensTheUsersAccountPa
   ASSERT_TRUE(start());
   const std::string token = signInByTyping();
   ASSERT_FALSE(token.empty()) << log();
+  // The sidebar's account card shows her picture beside her name.
+  const auto cardAvatar = restingBox(kAvatarFill, 250, 310, 30s);
+  save("49_account_card");
+  ASSERT_TRUE(cardAvatar) << "the account card shows no picture";
+  EXPECT_LT(cardAvatar->x1, 120) << "the picture is not the card's";
+  const zevo::test::Shot before = grab();
   // The dialog's send button spans its width; the account button sits in
   // the header above its end. A click that lands while the signed-in shell
   // is still coming in opens nothing: it is given again, only while no
@@ -404,6 +466,87 @@ TEST_F(AccountProgramTest, TheFeedbackDialogsAccountButtonOpensTheUsersAccountPa
   EXPECT_EQ(accounts_.user_json(7)["display_name"], "Anna K");
   ASSERT_FALSE(zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s).empty());
   save("53_renamed");
+  // Back in the shell (the page, then the feedback dialog under it), the
+  // card shows the new name at once.
+  ASSERT_TRUE(clickAt(28, 30));
+  std::this_thread::sleep_for(800ms);
+  ASSERT_TRUE(key("Escape"));
+  ASSERT_TRUE(restingBox(kAvatarFill, 250, 310, 30s)) << "the shell did not come back";
+  const zevo::test::Shot after = grab();
+  save("54_account_card_renamed");
+  int changed = 0;
+  for (int y = cardAvatar->y0; y < cardAvatar->y1; ++y)
+    for (int x = cardAvatar->x1 + 4; x < 200; ++x)
+      if (before.at(x, y) != after.at(x, y)) ++changed;
+  EXPECT_GT(changed, 40) << "the card's name did not change";
+}
+
+// "Удалить аккаунт" on the account page asks each kind of account for its
+// own proof against the fake service: the password in its field, a code
+// the service mails ("Получить код", then the field), or, for an account
+// with neither, just "Да". Each ends with the account gone on the service
+// and the sign-in page back in the program.
+TEST_F(AccountProgramTest, DeletingTheAccountAsksEachKindOfAccountForItsProof) {
+  if (!tools()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  accounts_.add_account("mira", "", 8, "mira@example.org");
+  accounts_.add_account("tg", "", 9);
+  struct Case {
+    const char* name;
+    long long id;
+    const char* username;
+  };
+  const Case cases[] = {{"password", 7, "anna"}, {"code", 8, "mira"}, {"none", 9, "tg"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string token = accounts_.open_session(c.id);
+    ASSERT_TRUE(startSignedIn(token, c.id, c.username)) << log();
+    ASSERT_TRUE(openAccountPage()) << log();
+    scrollDown(20);
+    // "Удалить аккаунт" ends the page, under "Выйти из аккаунта".
+    ASSERT_FALSE(zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s).empty());
+    save(std::string("60_") + c.name + "_page_end");
+    ASSERT_TRUE(clickAt(kDeleteX, kDeleteY));
+    const bool byCode = std::string(c.name) == "code";
+    // The dialog's "Да", filled in the error colour (a code's waits, grey,
+    // until one was sent).
+    std::optional<zevo::test::Shot::Box> yes;
+    if (!byCode) yes = restingBox(kConfirmFill, -300, 300, 30s);
+    ASSERT_FALSE(zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s).empty());
+    save(std::string("61_") + c.name + "_dialog");
+    ASSERT_TRUE(byCode || yes) << "no deletion dialog";
+    const std::size_t methods = methodsAsked();
+    if (std::string(c.name) == "password") {
+      ASSERT_TRUE(clickAt(yes->x1 - 200, yes->y0 - 44));  // the field "Пароль"
+      ASSERT_TRUE(type("secret-pass"));
+    }
+    if (byCode) {
+      ASSERT_TRUE(clickAt(kGetCodeX, kGetCodeY));
+      ASSERT_TRUE(waitFor([&] { return !accounts_.email_code("mira@example.org").empty(); }, 30s))
+          << "no code was asked for";
+      yes = restingBox(kConfirmFill, -300, 300, 30s);
+      save("62_code_field");
+      ASSERT_TRUE(yes);
+      ASSERT_TRUE(clickAt(yes->x1 - 200, yes->y0 - 44));  // the field "Код"
+      ASSERT_TRUE(type(accounts_.email_code("mira@example.org")));
+    }
+    ASSERT_TRUE(clickAt(yes->centreX(), yes->centreY()));
+    ASSERT_TRUE(waitFor(
+        [&] {
+          return !service_.requests_to("POST", "/api/me/delete").empty() &&
+                 accounts_.user_json(c.id).size() == 1;
+        },
+        40s))
+        << "the account was not deleted\n"
+        << log();
+    const nlohmann::json sent = accounts_.last_body("/api/me/delete");
+    EXPECT_EQ(sent["password"], std::string(c.name) == "password" ? nlohmann::json("secret-pass")
+                                                                  : nlohmann::json(nullptr));
+    EXPECT_EQ(sent["code"].is_string(), std::string(c.name) == "code");
+    EXPECT_TRUE(waitFor([&] { return methodsAsked() > methods; }, 40s))
+        << "the sign-in page did not come back";
+    save(std::string("63_") + c.name + "_signed_out");
+    quit();
+  }
 }
 
 }  // namespace
