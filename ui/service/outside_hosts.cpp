@@ -73,7 +73,7 @@ std::string outsideBase(OutsideSite site) {
     // Once per variable and value, so a bad setting does not flood the log.
     static auto* logged = new std::set<std::string>();
     if (logged->insert(std::string(info->envName) + "=" + base).second)
-      serviceLog(std::string("[Outside] ") + info->envName +
+      serviceLog(std::string("[Outside] ") + info->envName + "=" + base +
                  " is not an https address (or http on loopback); using " + info->defaultBase);
     return info->defaultBase;
   }

@@ -60,7 +60,7 @@ constexpr int kBarHeartX = 322, kBarHeartY = 772;
 constexpr int kNewPlaylistX = 842, kNewPlaylistY = 131;
 // (new and grown collections move to the front: "Road", then the favourites)
 constexpr int kFavouritesX = 588, kFavouritesY = 266;
-constexpr int kRowMoreX = 885, kRowMoreY = 379;
+constexpr int kRowMoreX = 885, kRowMoreY = 420;
 // That row menu's "В плейлист…".
 constexpr int kMenuPlaylistX = 960, kMenuPlaylistY = 145;
 // The add-to-playlist dialog's "Road" (after "Новый плейлист" and "Night walk").
