@@ -72,9 +72,13 @@ std::string outsideBase(OutsideSite site) {
   if (!acceptableOutsideBase(base)) {
     // Once per variable and value, so a bad setting does not flood the log.
     static auto* logged = new std::set<std::string>();
-    if (logged->insert(std::string(info->envName) + "=" + base).second)
-      serviceLog(std::string("[Outside] ") + info->envName + "=" + base +
-                 " is not an https address (or http on loopback); using " + info->defaultBase);
+    if (logged->insert(std::string(info->envName) + "=" + base).second) {
+      // Scheme and host only: what is wrong shows, a password in the address does not.
+      const auto parts = parseUrlParts(base);
+      const std::string shown = parts ? parts->scheme + "://" + parts->host : "no address";
+      serviceLog(std::string("[Outside] ") + info->envName + " (" + shown +
+                 ") is not an https address (or http on loopback); using " + info->defaultBase);
+    }
     return info->defaultBase;
   }
   while (!base.empty() && base.back() == '/') base.pop_back();

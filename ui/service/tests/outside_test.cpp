@@ -34,14 +34,17 @@ TEST(OutsideHosts, BasesFromTheEnvironment) {
     EnvGuard tls("ZEVO_GENIUS_URL", "https://genius.test.example/");
     EXPECT_EQ(outsideBase(OutsideSite::genius), "https://genius.test.example");
   }
-  for (const char* bad : {"http://music.example.com", "ftp://127.0.0.1/", "not a url"}) {
+  for (const char* bad : {"http://music.example.com", "ftp://127.0.0.1/", "not a url",
+                          "http://me:secret@other.example.com"}) {
     EnvGuard g("ZEVO_YT_MUSIC_URL", bad);
     EXPECT_EQ(outsideBase(OutsideSite::youtubeMusic), "https://music.youtube.com") << bad;
     EXPECT_EQ(outsideBase(OutsideSite::youtubeMusic), "https://music.youtube.com") << bad;
   }
   setServiceLogSink(previous);
-  ASSERT_EQ(lines.size(), 3u) << "each bad value logged once";
-  EXPECT_NE(lines[0].find("ZEVO_YT_MUSIC_URL"), std::string::npos);
+  ASSERT_EQ(lines.size(), 4u) << "each bad value logged once";
+  EXPECT_NE(lines[0].find("ZEVO_YT_MUSIC_URL (http://music.example.com)"), std::string::npos)
+      << lines[0];
+  EXPECT_EQ(lines[3].find("secret"), std::string::npos) << lines[3];
   EXPECT_EQ(outsideSites().size(), 9u);
 }
 
