@@ -37,6 +37,9 @@ target_compile_definitions(zevo::dep::boost INTERFACE BOOST_ASIO_NO_DEPRECATED B
 
 find_package(nlohmann_json 3 REQUIRED)
 add_library(zevo::dep::json ALIAS nlohmann_json::nlohmann_json)
+# YouTube's large answers (the provider's list pages).
+find_package(simdjson 3 REQUIRED CONFIG)
+add_library(zevo::dep::simdjson ALIAS simdjson::simdjson)
 find_package(fmt REQUIRED)
 add_library(zevo::dep::fmt ALIAS fmt::fmt)
 

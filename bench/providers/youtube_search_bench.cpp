@@ -1,23 +1,38 @@
-// Reading a 1 MB YouTube Music search answer as the provider does: the
-// document parse with its size and depth checks, then the song rows (goal
-// under 10 ms together). Beside it, references: the same through
-// nlohmann::json (the general tree the import readers use), nlohmann's parse
-// alone and its syntax check alone.
-#include <benchmark/benchmark.h>
-
+// Reading a 1 MB YouTube Music search answer as the provider does, in
+// interleaved rounds: simdjson's document with its size and depth checks,
+// then the song rows (goal: under 10 ms together, and no slower than the
+// hand-written document it replaces). Beside it, in the same rounds: the
+// hand-written document, the same through nlohmann::json (the general
+// tree), and simdjson's parse alone.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
+#include "bench/support/rounds.h"
+#include "core/components/provider-youtube/answer_doc.h"
 #include "core/components/provider-youtube/bounded_json.h"
 #include "core/components/provider-youtube/json_doc.h"
 #include "core/components/provider-youtube/yt_json.h"
 
-using namespace zevo::core;
-using nlohmann::json;
-
 namespace {
+
+using namespace zevo::core;
+namespace bench = zevo::bench;
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+// Reads per round of each command; a round's figure is their mean.
+constexpr int kReads = 20;
+
+[[noreturn]] void die(const char* what) {
+  std::fprintf(stderr, "bench_youtube_search: %s\n", what);
+  std::exit(2);
+}
 
 // The saved search answer with its song shelf grown to about 1 MB of rows,
 // each with its own video id.
@@ -27,8 +42,9 @@ const std::string& search_answer_1mb() {
     std::stringstream ss;
     ss << in.rdbuf();
     json answer = json::parse(ss.str());
-    auto& contents = answer["contents"]["tabbedSearchResultsRenderer"]["tabs"][0]["tabRenderer"]["content"]
-                           ["sectionListRenderer"]["contents"][1]["musicShelfRenderer"]["contents"];
+    auto& contents =
+        answer["contents"]["tabbedSearchResultsRenderer"]["tabs"][0]["tabRenderer"]["content"]
+              ["sectionListRenderer"]["contents"][1]["musicShelfRenderer"]["contents"];
     json row = contents[0];
     std::string row_text = row.dump();
     contents = json::array();
@@ -37,7 +53,8 @@ const std::string& search_answer_1mb() {
       char id[12];
       std::snprintf(id, sizeof id, "v%010d", i);
       std::string copy = row_text;
-      for (size_t at = copy.find("dQw4w9WgXcQ"); at != std::string::npos; at = copy.find("dQw4w9WgXcQ", at))
+      for (size_t at = copy.find("dQw4w9WgXcQ"); at != std::string::npos;
+           at = copy.find("dQw4w9WgXcQ", at))
         copy.replace(at, 11, id);
       contents.push_back(json::parse(copy));
       size += copy.size() + 1;
@@ -47,65 +64,81 @@ const std::string& search_answer_1mb() {
   return text;
 }
 
-void BM_ReadSearchAnswer(benchmark::State& state) {
-  const std::string& text = search_answer_1mb();
-  size_t rows = 0;
-  for (auto _ : state) {
-    auto doc = youtube::JsonDoc::parse(text);
-    std::vector<ProviderTrack> items;
-    std::unordered_set<std::string> seen;
-    youtube::parse_yt_item((*doc)->root(), items, seen);
-    rows = items.size();
-    benchmark::DoNotOptimize(items.data());
-  }
-  state.counters["rows"] = static_cast<double>(rows);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+// Mean milliseconds of one read over kReads reads; each read must find
+// `rows` rows.
+template <class Read>
+bench::Sample timed(Read read, size_t rows) {
+  const auto t0 = Clock::now();
+  for (int i = 0; i < kReads; ++i)
+    if (read() != rows) die("a reader found other rows");
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / kReads;
+  return {{"ms", ms}};
 }
-BENCHMARK(BM_ReadSearchAnswer)->Unit(benchmark::kMillisecond);
 
-void BM_ReadSearchAnswerNlohmann(benchmark::State& state) {
-  const std::string& text = search_answer_1mb();
-  size_t rows = 0;
-  for (auto _ : state) {
-    auto parsed = youtube::parse_bounded_json(text);
-    std::vector<ProviderTrack> items;
-    std::unordered_set<std::string> seen;
-    youtube::parse_yt_item(*parsed, items, seen);
-    rows = items.size();
-    benchmark::DoNotOptimize(items.data());
-  }
-  state.counters["rows"] = static_cast<double>(rows);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+size_t rows_simdjson(const std::string& text) {
+  auto doc = youtube::AnswerDoc::parse(text);
+  if (!doc) die("simdjson refused the answer");
+  std::vector<ProviderTrack> items;
+  std::unordered_set<std::string> seen;
+  youtube::parse_yt_item((*doc)->root(), items, seen);
+  return items.size();
 }
-BENCHMARK(BM_ReadSearchAnswerNlohmann)->Unit(benchmark::kMillisecond);
 
-void BM_PlainJsonParse(benchmark::State& state) {
-  const std::string& text = search_answer_1mb();
-  for (auto _ : state) {
-    auto parsed = json::parse(text);
-    benchmark::DoNotOptimize(parsed);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+size_t rows_hand_written(const std::string& text) {
+  auto doc = youtube::JsonDoc::parse(text);
+  if (!doc) die("the hand-written document refused the answer");
+  std::vector<ProviderTrack> items;
+  std::unordered_set<std::string> seen;
+  youtube::parse_yt_item((*doc)->root(), items, seen);
+  return items.size();
 }
-BENCHMARK(BM_PlainJsonParse)->Unit(benchmark::kMillisecond);
 
-void BM_RowsOfParsedAnswer(benchmark::State& state) {
-  json answer = json::parse(search_answer_1mb());
-  for (auto _ : state) {
-    std::vector<ProviderTrack> items;
-    std::unordered_set<std::string> seen;
-    youtube::parse_yt_item(answer, items, seen);
-    benchmark::DoNotOptimize(items.data());
-  }
+size_t rows_nlohmann(const std::string& text) {
+  auto parsed = youtube::parse_bounded_json(text);
+  if (!parsed) die("nlohmann refused the answer");
+  std::vector<ProviderTrack> items;
+  std::unordered_set<std::string> seen;
+  youtube::parse_yt_item(*parsed, items, seen);
+  return items.size();
 }
-BENCHMARK(BM_RowsOfParsedAnswer)->Unit(benchmark::kMillisecond);
-
-void BM_AcceptOnly(benchmark::State& state) {
-  const std::string& text = search_answer_1mb();
-  for (auto _ : state) benchmark::DoNotOptimize(json::accept(text));
-}
-BENCHMARK(BM_AcceptOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// `bench_youtube_search profile` only reads with simdjson, for a profiler.
+int main(int argc, char** argv) {
+  const std::string& text = search_answer_1mb();
+  const size_t rows = rows_nlohmann(text);
+  if (argc > 1 && std::string_view(argv[1]) == "profile") {
+    for (int i = 0; i < 500; ++i) (void)rows_simdjson(text);
+    return 0;
+  }
+  std::printf("answer: %zu bytes, %zu rows; %d reads a round, figures per read\n", text.size(),
+              rows, kReads);
+
+  const char* simd = "simdjson document + rows";
+  const char* hand = "hand-written document + rows";
+  bench::Rounds r({{simd, [&] { return timed([&] { return rows_simdjson(text); }, rows); }},
+                   {hand, [&] { return timed([&] { return rows_hand_written(text); }, rows); }},
+                   {"reference: nlohmann tree + rows",
+                    [&] { return timed([&] { return rows_nlohmann(text); }, rows); }},
+                   {"simdjson document alone",
+                    [&] {
+                      return timed(
+                          [&] {
+                            auto doc = youtube::AnswerDoc::parse(text);
+                            if (!doc) die("simdjson refused the answer");
+                            return rows;
+                          },
+                          rows);
+                    }}},
+                  bench::RoundsOptions{.rounds = 11});
+  r.print();
+  r.printRatio(simd, hand, "ms");
+  r.printRatio(simd, "reference: nlohmann tree + rows", "ms");
+  bool ok =
+      bench::judge("1 MB answer read in under 10 ms (median)", r.spread(simd, "ms").median < 10);
+  ok = bench::judge("simdjson <= 1.0x the hand-written document (median ratio)",
+                    r.ratio(simd, hand, "ms").median <= 1.0) &&
+       ok;
+  return ok ? 0 : 1;
+}

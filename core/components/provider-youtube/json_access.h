@@ -1,14 +1,15 @@
 #pragma once
-// One read interface over the two JSON trees of this module (nlohmann::json
-// and JsonDoc), so each reader is written once as a template. A handle is
-// `const nlohmann::json*` or a JsonRef; the empty handle means "absent".
-// Internal to the provider.
+// One read interface over the JSON trees of this module (nlohmann::json,
+// JsonDoc and AnswerDoc), so each reader is written once as a template. A
+// handle is `const nlohmann::json*`, a JsonRef or an AnswerValue; the empty
+// handle means "absent". Internal to the provider.
 
 #include <optional>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "core/components/provider-youtube/answer_doc.h"
 #include "core/components/provider-youtube/json_doc.h"
 
 namespace zevo::core::youtube::detail {
@@ -69,6 +70,26 @@ struct DocAccess {
     for (size_t i = 0, n = h.size(); i < n; ++i)
       if (f(h.element(i))) return true;
     return false;
+  }
+};
+
+struct AnswerAccess {
+  using H = AnswerValue;
+  static bool present(H h) { return static_cast<bool>(h); }
+  static bool is_object(H h) { return h.is_object(); }
+  static bool is_array(H h) { return h.is_array(); }
+  static bool is_structured(H h) { return h.is_structured(); }
+  static H find(H h, std::string_view key) { return h.find(key); }
+  static std::optional<std::string_view> text(H h) { return h.text(); }
+  static size_t size(H h) { return h.size(); }
+  static H element(H h, size_t i) { return h.element(i); }
+  template <class F>
+  static bool each_member(H h, F&& f) {
+    return h.each_member(std::forward<F>(f));
+  }
+  template <class F>
+  static bool each_element(H h, F&& f) {
+    return h.each_element(std::forward<F>(f));
   }
 };
 

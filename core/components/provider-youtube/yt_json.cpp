@@ -9,6 +9,7 @@
 namespace zevo::core::youtube {
 
 using nlohmann::json;
+using detail::AnswerAccess;
 using detail::DocAccess;
 using detail::NlohmannAccess;
 
@@ -103,17 +104,20 @@ std::optional<std::string> text_of(typename A::H v) {
 
 template <class A>
 std::optional<std::string> thumbnail_of(typename A::H v) {
+  using H = typename A::H;
   auto thumbs = detail::find_key<A>(v, "thumbnails");
   if (!A::is_array(thumbs)) return std::nullopt;
-  for (size_t i = A::size(thumbs); i-- > 0;) {
-    auto url = A::text(A::find(A::element(thumbs, i), "url"));
-    if (url && !url->empty()) {
-      std::string out(*url);
-      if (out.starts_with("//")) out.insert(0, "https:");
-      return out;
-    }
-  }
-  return std::nullopt;
+  // Forward: simdjson reaches an element only by walking up to it.
+  std::optional<std::string_view> last;
+  A::each_element(thumbs, [&](H thumb) {
+    auto url = A::text(A::find(thumb, "url"));
+    if (url && !url->empty()) last = url;
+    return false;
+  });
+  if (!last) return std::nullopt;
+  std::string out(*last);
+  if (out.starts_with("//")) out.insert(0, "https:");
+  return out;
 }
 
 template <class A>
@@ -192,21 +196,35 @@ const json* find_json_key(const json& value, std::string_view key) {
   return detail::find_key<NlohmannAccess>(&value, key);
 }
 JsonRef find_json_key(JsonRef value, std::string_view key) { return detail::find_key<DocAccess>(value, key); }
+AnswerValue find_json_key(AnswerValue value, std::string_view key) {
+  return detail::find_key<AnswerAccess>(value, key);
+}
 
 std::optional<std::string> yt_text(const json& value) { return text_of<NlohmannAccess>(&value); }
 std::optional<std::string> yt_text(JsonRef value) { return text_of<DocAccess>(value); }
+std::optional<std::string> yt_text(AnswerValue value) { return text_of<AnswerAccess>(value); }
 
 std::optional<std::string> last_thumbnail_url(const json& value) { return thumbnail_of<NlohmannAccess>(&value); }
 std::optional<std::string> last_thumbnail_url(JsonRef value) { return thumbnail_of<DocAccess>(value); }
+std::optional<std::string> last_thumbnail_url(AnswerValue value) {
+  return thumbnail_of<AnswerAccess>(value);
+}
 
 std::optional<ProviderTrack> track_from_list_item(const json& item) { return list_item<NlohmannAccess>(&item); }
 std::optional<ProviderTrack> track_from_list_item(JsonRef item) { return list_item<DocAccess>(item); }
+std::optional<ProviderTrack> track_from_list_item(AnswerValue item) {
+  return list_item<AnswerAccess>(item);
+}
 
 void parse_yt_item(const json& answer, std::vector<ProviderTrack>& items, std::unordered_set<std::string>& seen) {
   walk_items<NlohmannAccess>(&answer, items, seen);
 }
 void parse_yt_item(JsonRef answer, std::vector<ProviderTrack>& items, std::unordered_set<std::string>& seen) {
   walk_items<DocAccess>(answer, items, seen);
+}
+void parse_yt_item(AnswerValue answer, std::vector<ProviderTrack>& items,
+                   std::unordered_set<std::string>& seen) {
+  walk_items<AnswerAccess>(answer, items, seen);
 }
 
 std::optional<double> parse_duration_text(std::string_view text) {

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/components/provider-youtube/answer_doc.h"
 #include "core/components/provider-youtube/json_doc.h"
 #include "core/components/shared/provider.h"
 
@@ -22,11 +23,13 @@ namespace zevo::core::youtube {
 const nlohmann::json* find_json_key(const nlohmann::json& value, std::string_view key);
 // The same over a JsonDoc; the "not found" ref when there is none.
 JsonRef find_json_key(JsonRef value, std::string_view key);
+AnswerValue find_json_key(AnswerValue value, std::string_view key);
 
 // "simpleText", else the joined "text" of the runs at "/runs", "/text/runs"
 // or "/musicResponsiveListItemFlexColumnRenderer/text/runs".
 std::optional<std::string> yt_text(const nlohmann::json& value);
 std::optional<std::string> yt_text(JsonRef value);
+std::optional<std::string> yt_text(AnswerValue value);
 
 // "3:21" -> 201, "1:02:03" -> 3723; nothing for any other text.
 std::optional<double> parse_duration_text(std::string_view text);
@@ -34,6 +37,7 @@ std::optional<double> parse_duration_text(std::string_view text);
 // The URL of the last (largest) entry of a "thumbnails" list found in `value`.
 std::optional<std::string> last_thumbnail_url(const nlohmann::json& value);
 std::optional<std::string> last_thumbnail_url(JsonRef value);
+std::optional<std::string> last_thumbnail_url(AnswerValue value);
 
 // Appends a track for every "musicResponsiveListItemRenderer" and
 // "playlistPanelVideoRenderer" with a video id not yet in `seen` (adding the
@@ -41,11 +45,14 @@ std::optional<std::string> last_thumbnail_url(JsonRef value);
 void parse_yt_item(const nlohmann::json& answer, std::vector<ProviderTrack>& items,
                    std::unordered_set<std::string>& seen);
 void parse_yt_item(JsonRef answer, std::vector<ProviderTrack>& items, std::unordered_set<std::string>& seen);
+void parse_yt_item(AnswerValue answer, std::vector<ProviderTrack>& items,
+                   std::unordered_set<std::string>& seen);
 
 // The track record of one list row (the value of one of the two renderers),
 // or nothing when it holds no video id.
 std::optional<ProviderTrack> track_from_list_item(const nlohmann::json& renderer);
 std::optional<ProviderTrack> track_from_list_item(JsonRef renderer);
+std::optional<ProviderTrack> track_from_list_item(AnswerValue renderer);
 
 // 6 to 20 ASCII letters, digits, "-" or "_".
 bool is_valid_video_id(std::string_view id);
