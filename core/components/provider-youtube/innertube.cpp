@@ -114,12 +114,12 @@ ProviderResult<json> innertube_request(const HttpClient& http, std::string_view 
   return std::move(*parsed);
 }
 
-ProviderResult<std::unique_ptr<JsonDoc>> innertube_request_doc(const HttpClient& http, std::string_view base,
-                                                               const ClientProfile& profile, std::string_view endpoint,
-                                                               const json& body, int* status_out) {
+ProviderResult<std::unique_ptr<AnswerDoc>> innertube_request_doc(
+    const HttpClient& http, std::string_view base, const ClientProfile& profile,
+    std::string_view endpoint, const json& body, int* status_out) {
   auto text = innertube_post(http, base, profile, endpoint, body, status_out);
   if (!text) return std::unexpected(text.error());
-  auto doc = JsonDoc::parse(std::move(*text));
+  auto doc = AnswerDoc::parse(*text);
   if (!doc) return std::unexpected(ProviderError::network(fmt::format("InnerTube {}: {}", endpoint, doc.error())));
   return std::move(*doc);
 }
@@ -129,9 +129,11 @@ ProviderResult<json> innertube_music_request(const HttpClient& http, std::string
   return innertube_request(http, ep.music_base, kMusicWebClient, endpoint, body, status_out);
 }
 
-ProviderResult<std::unique_ptr<JsonDoc>> innertube_music_request_doc(const HttpClient& http, std::string_view endpoint,
-                                                                     const json& body, const YouTubeEndpoints& ep,
-                                                                     int* status_out) {
+ProviderResult<std::unique_ptr<AnswerDoc>> innertube_music_request_doc(const HttpClient& http,
+                                                                       std::string_view endpoint,
+                                                                       const json& body,
+                                                                       const YouTubeEndpoints& ep,
+                                                                       int* status_out) {
   return innertube_request_doc(http, ep.music_base, kMusicWebClient, endpoint, body, status_out);
 }
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/components/provider-youtube/json_doc.h"
+#include "core/components/provider-youtube/answer_doc.h"
 #include "core/components/provider-youtube/youtube_endpoints.h"
 #include "core/components/shared/http_client.h"
 #include "core/components/shared/provider.h"
@@ -73,19 +73,18 @@ ProviderResult<nlohmann::json> innertube_request(const HttpClient& http, std::st
                                                  const ClientProfile& profile, std::string_view endpoint,
                                                  const nlohmann::json& body, int* status_out = nullptr);
 
-// The same, read into a JsonDoc (the fast tree for list pages).
-ProviderResult<std::unique_ptr<JsonDoc>> innertube_request_doc(const HttpClient& http, std::string_view base,
-                                                               const ClientProfile& profile, std::string_view endpoint,
-                                                               const nlohmann::json& body, int* status_out = nullptr);
+// The same, read into an AnswerDoc (the fast tree for list pages).
+ProviderResult<std::unique_ptr<AnswerDoc>> innertube_request_doc(
+    const HttpClient& http, std::string_view base, const ClientProfile& profile,
+    std::string_view endpoint, const nlohmann::json& body, int* status_out = nullptr);
 
 // innertube_request on the YouTube Music site with the music web profile.
 ProviderResult<nlohmann::json> innertube_music_request(const HttpClient& http, std::string_view endpoint,
                                                        const nlohmann::json& body,
                                                        const YouTubeEndpoints& ep = youtube_endpoints(),
                                                        int* status_out = nullptr);
-ProviderResult<std::unique_ptr<JsonDoc>> innertube_music_request_doc(const HttpClient& http, std::string_view endpoint,
-                                                                     const nlohmann::json& body,
-                                                                     const YouTubeEndpoints& ep = youtube_endpoints(),
-                                                                     int* status_out = nullptr);
+ProviderResult<std::unique_ptr<AnswerDoc>> innertube_music_request_doc(
+    const HttpClient& http, std::string_view endpoint, const nlohmann::json& body,
+    const YouTubeEndpoints& ep = youtube_endpoints(), int* status_out = nullptr);
 
 }  // namespace zevo::core::youtube

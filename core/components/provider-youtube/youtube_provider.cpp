@@ -79,22 +79,18 @@ void collect_markers(const json& v, std::vector<ReplayMarker>& out) {
 }
 
 // The first "browseId" of an artist channel ("UC...") in a search answer.
-JsonRef first_artist_browse_id(JsonRef v) {
-  if (v.is_object()) {
-    if (auto id = v.find("browseId"); id.is_string() && id.str().starts_with("UC")) return id;
-    for (size_t i = 0; i < v.size(); ++i) {
-      JsonRef member = v.value_at(i);
-      if (!member.is_structured()) continue;
-      if (auto hit = first_artist_browse_id(member)) return hit;
-    }
-  } else if (v.is_array()) {
-    for (size_t i = 0; i < v.size(); ++i) {
-      JsonRef e = v.element(i);
-      if (!e.is_structured()) continue;
-      if (auto hit = first_artist_browse_id(e)) return hit;
-    }
-  }
-  return {};
+AnswerValue first_artist_browse_id(AnswerValue v) {
+  if (auto id = v.find("browseId"); id.is_string() && id.text()->starts_with("UC")) return id;
+  AnswerValue hit;
+  auto visit = [&](AnswerValue child) {
+    if (child.is_structured()) hit = first_artist_browse_id(child);
+    return static_cast<bool>(hit);
+  };
+  if (v.is_object())
+    v.each_member([&](std::string_view, AnswerValue member) { return visit(member); });
+  else
+    v.each_element(visit);
+  return hit;
 }
 
 bool is_valid_browse_id(std::string_view id) {
@@ -149,7 +145,8 @@ void YouTubeProvider::forget_visitor_id() {
   visitor_.reset();
 }
 
-ProviderResult<std::unique_ptr<JsonDoc>> YouTubeProvider::music_request(std::string_view endpoint, json body) {
+ProviderResult<std::unique_ptr<AnswerDoc>> YouTubeProvider::music_request(std::string_view endpoint,
+                                                                          json body) {
   for (int attempt = 0;; ++attempt) {
     auto visitor = visitor_id();
     if (!visitor) return std::unexpected(visitor.error());
@@ -234,25 +231,26 @@ ProviderResult<ArtistPage> YouTubeProvider::artist_page(std::string_view name,
   } else {
     auto found = music_request("search", json{{"query", name}, {"params", kArtistsFilter}});
     if (!found) return std::unexpected(found.error());
-    JsonRef id = first_artist_browse_id((*found)->root());
+    AnswerValue id = first_artist_browse_id((*found)->root());
     if (!id) return std::unexpected(ProviderError::not_found(fmt::format("YouTube Music: no artist named {}", name)));
-    browse_id = std::string(id.str());
+    browse_id = std::string(*id.text());
   }
   auto answer = music_request("browse", json{{"browseId", browse_id}});
   if (!answer) return std::unexpected(answer.error());
-  JsonRef root = (*answer)->root();
+  AnswerValue root = (*answer)->root();
   // Only the page's own header: shelves further down have headers too.
-  JsonRef header = root.find("header");
+  AnswerValue header = root.find("header");
   ArtistPage page;
   if (header) {
-    if (JsonRef title = find_json_key(header, "title"))
+    if (AnswerValue title = find_json_key(header, "title"))
       if (auto text = yt_text(title)) page.name = *text;
     page.avatar_url = last_thumbnail_url(header);
-    if (JsonRef subs = find_json_key(header, "subscriberCountText")) page.subtitle = yt_text(subs);
+    if (AnswerValue subs = find_json_key(header, "subscriberCountText"))
+      page.subtitle = yt_text(subs);
   }
   if (page.name.empty())
     return std::unexpected(ProviderError::not_found(fmt::format("YouTube Music: no artist page for {}", browse_id)));
-  if (JsonRef shelf = find_json_key(root, "musicShelfRenderer")) {
+  if (AnswerValue shelf = find_json_key(root, "musicShelfRenderer")) {
     std::unordered_set<std::string> seen;
     parse_yt_item(shelf, page.tracks, seen);
   }

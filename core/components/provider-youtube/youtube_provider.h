@@ -55,7 +55,8 @@ class YouTubeProvider final : public Provider {
   ProviderResult<std::string> visitor_id();
   // A YouTube Music InnerTube request with the music context filled in;
   // retried once with a fresh visitor id after 400 or 403.
-  ProviderResult<std::unique_ptr<JsonDoc>> music_request(std::string_view endpoint, nlohmann::json body);
+  ProviderResult<std::unique_ptr<AnswerDoc>> music_request(std::string_view endpoint,
+                                                           nlohmann::json body);
 
   // The three stream steps, each on its own (the order lives in stream_source).
   ProviderResult<ResolvedStream> stream_from_innertube(std::string_view id);
