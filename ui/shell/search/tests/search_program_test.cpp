@@ -43,6 +43,16 @@ std::optional<std::string> favouriteRows(const fs::path& home, const std::string
                                              provider + "' AND external_id = '" + id + "'");
 }
 
+// Whether sound reaches the bed's ALSA file PCM within 20 s.
+bool soundReached(SoundCloudProgramBed& bed) {
+  return poll_until(
+      [&] {
+        const auto samples = zevo::test::audio::read_s16(bed.alsa.capture());
+        return zevo::test::audio::first_sound(samples, 256) >= 0;
+      },
+      20s);
+}
+
 TEST(SearchProgram, TypingIntoTheShellShowsQuickResultsAndClickingOnePlaysIt) {
   if (!zevo::test::tools_present({"Xvfb", "xdotool"})) GTEST_SKIP() << "needs Xvfb and xdotool";
   SoundCloudProgramBed bed;
@@ -64,13 +74,7 @@ TEST(SearchProgram, TypingIntoTheShellShowsQuickResultsAndClickingOnePlaysIt) {
       10s))
       << "no suggestions were asked for";
   EXPECT_EQ(program.title(), "Night Drive");
-  EXPECT_TRUE(poll_until(
-      [&] {
-        const auto samples = zevo::test::audio::read_s16(bed.alsa.capture());
-        return zevo::test::audio::first_sound(samples, 256) >= 0;
-      },
-      20s))
-      << "no sound reached the ALSA file PCM";
+  EXPECT_TRUE(soundReached(bed)) << "no sound reached the ALSA file PCM";
 
   EXPECT_EQ(favouriteRows(bed.home.path(), "soundcloud", "1001"), "0");
   const auto geometry = program.geometry();
@@ -80,6 +84,44 @@ TEST(SearchProgram, TypingIntoTheShellShowsQuickResultsAndClickingOnePlaysIt) {
   EXPECT_TRUE(
       poll_until([&] { return favouriteRows(bed.home.path(), "soundcloud", "1001") == "1"; }, 10s))
       << "the player bar's heart did not add the playing track";
+}
+
+TEST(SearchProgram, AYouTubeMusicSearchAnswerGivesAQuickResultThatPlays) {
+  if (!zevo::test::tools_present({"Xvfb", "xdotool"})) GTEST_SKIP() << "needs Xvfb and xdotool";
+  SoundCloudProgramBed bed;
+  ASSERT_TRUE(bed.serve());
+  zevo::test::TestServer& server = *bed.server;
+  using zevo::test::fixture;
+  using zevo::test::read_file;
+  using zevo::test::Reply;
+  server.route("GET", "/yt/sw.js_data",
+               Reply::text(200, read_file(fixture("youtube/sw_js_data.txt")), "text/javascript"));
+  server.route("POST", "/ytm/youtubei/v1/search",
+               Reply::json(read_file(fixture("youtube/music_search_songs.json"))));
+  // The player answer's one direct audio format is the saved MP3.
+  server.route("POST", "/yt/youtubei/v1/player",
+               Reply::json(R"({"playabilityStatus": {"status": "OK"}, "streamingData":
+                   {"adaptiveFormats": [{"itag": 140, "mimeType": "audio/mpeg", "bitrate": 128000,
+                    "url": ")" +
+                           server.url("/cdn/1001.128.mp3") + R"("}]}})"));
+
+  zevo::test::ProgramRun program(bed.x.display(), bed.home.path());
+  ASSERT_TRUE(program.up()) << "no window, or the UI started no MPRIS2";
+  // Of the saved answers only the YouTube song matches "never".
+  ASSERT_TRUE(program.playFirstQuickResult(server, "never")) << "the player did not start";
+  auto asked = [&](const char* path) {
+    for (const auto& r : server.requests())
+      if (r.path == path) return true;
+    return false;
+  };
+  EXPECT_TRUE(asked("/ytm/youtubei/v1/search"));
+  EXPECT_TRUE(asked("/yt/youtubei/v1/player"));
+  EXPECT_EQ(program.title(), "Never Gonna Give You Up");
+  EXPECT_TRUE(soundReached(bed)) << "no sound reached the ALSA file PCM";
+  // The player bar with the YouTube song, for a look.
+  const auto shot = program.settled();
+  if (!shot.empty())
+    shot.writePng(zevo::test::test_shots_dir("search_program") / "youtube_playing.png");
 }
 
 }  // namespace
