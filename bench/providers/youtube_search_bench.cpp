@@ -1,9 +1,8 @@
 // Reading a 1 MB YouTube Music search answer as the provider does, in
 // interleaved rounds: simdjson's document with its size and depth checks,
-// then the song rows (goal: under 10 ms together, and no slower than the
-// hand-written document it replaces). Beside it, in the same rounds: the
-// hand-written document, the same through nlohmann::json (the general
-// tree), and simdjson's parse alone.
+// then the song rows (goal: under 10 ms together). Beside it, in the same
+// rounds: the same through nlohmann::json (the general tree the import
+// reader uses), and simdjson's parse alone.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +15,6 @@
 #include "bench/support/rounds.h"
 #include "core/components/provider-youtube/answer_doc.h"
 #include "core/components/provider-youtube/bounded_json.h"
-#include "core/components/provider-youtube/json_doc.h"
 #include "core/components/provider-youtube/yt_json.h"
 
 namespace {
@@ -84,15 +82,6 @@ size_t rows_simdjson(const std::string& text) {
   return items.size();
 }
 
-size_t rows_hand_written(const std::string& text) {
-  auto doc = youtube::JsonDoc::parse(text);
-  if (!doc) die("the hand-written document refused the answer");
-  std::vector<ProviderTrack> items;
-  std::unordered_set<std::string> seen;
-  youtube::parse_yt_item((*doc)->root(), items, seen);
-  return items.size();
-}
-
 size_t rows_nlohmann(const std::string& text) {
   auto parsed = youtube::parse_bounded_json(text);
   if (!parsed) die("nlohmann refused the answer");
@@ -116,11 +105,9 @@ int main(int argc, char** argv) {
               rows, kReads);
 
   const char* simd = "simdjson document + rows";
-  const char* hand = "hand-written document + rows";
+  const char* reference = "reference: nlohmann tree + rows";
   bench::Rounds r({{simd, [&] { return timed([&] { return rows_simdjson(text); }, rows); }},
-                   {hand, [&] { return timed([&] { return rows_hand_written(text); }, rows); }},
-                   {"reference: nlohmann tree + rows",
-                    [&] { return timed([&] { return rows_nlohmann(text); }, rows); }},
+                   {reference, [&] { return timed([&] { return rows_nlohmann(text); }, rows); }},
                    {"simdjson document alone",
                     [&] {
                       return timed(
@@ -133,12 +120,8 @@ int main(int argc, char** argv) {
                     }}},
                   bench::RoundsOptions{.rounds = 11});
   r.print();
-  r.printRatio(simd, hand, "ms");
-  r.printRatio(simd, "reference: nlohmann tree + rows", "ms");
-  bool ok =
+  r.printRatio(simd, reference, "ms");
+  const bool ok =
       bench::judge("1 MB answer read in under 10 ms (median)", r.spread(simd, "ms").median < 10);
-  ok = bench::judge("simdjson <= 1.0x the hand-written document (median ratio)",
-                    r.ratio(simd, hand, "ms").median <= 1.0) &&
-       ok;
   return ok ? 0 : 1;
 }

@@ -1,16 +1,14 @@
 #pragma once
-// One read interface over the JSON trees of this module (nlohmann::json,
-// JsonDoc and AnswerDoc), so each reader is written once as a template. A
-// handle is `const nlohmann::json*`, a JsonRef or an AnswerValue; the empty
-// handle means "absent". Internal to the provider.
+// One read interface over the two JSON trees of this module (nlohmann::json
+// and AnswerDoc), so each reader is written once as a template. A handle is
+// `const nlohmann::json*` or an AnswerValue; the empty handle means
+// "absent". Internal to the provider.
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "core/components/provider-youtube/answer_doc.h"
-#include "core/components/provider-youtube/json_doc.h"
 
 namespace zevo::core::youtube::detail {
 
@@ -42,33 +40,6 @@ struct NlohmannAccess {
   static bool each_element(H h, F&& f) {
     for (const auto& v : *h)
       if (f(&v)) return true;
-    return false;
-  }
-};
-
-struct DocAccess {
-  using H = JsonRef;
-  static bool present(H h) { return static_cast<bool>(h); }
-  static bool is_object(H h) { return h.is_object(); }
-  static bool is_array(H h) { return h.is_array(); }
-  static bool is_structured(H h) { return h.is_structured(); }
-  static H find(H h, std::string_view key) { return h.find(key); }
-  static std::optional<std::string_view> text(H h) {
-    if (h.is_string()) return h.str();
-    return std::nullopt;
-  }
-  static size_t size(H h) { return h.size(); }
-  static H element(H h, size_t i) { return h.element(i); }
-  template <class F>
-  static bool each_member(H h, F&& f) {
-    for (size_t i = 0, n = h.size(); i < n; ++i)
-      if (f(h.key_at(i), h.value_at(i))) return true;
-    return false;
-  }
-  template <class F>
-  static bool each_element(H h, F&& f) {
-    for (size_t i = 0, n = h.size(); i < n; ++i)
-      if (f(h.element(i))) return true;
     return false;
   }
 };

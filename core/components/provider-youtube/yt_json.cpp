@@ -8,10 +8,9 @@
 
 namespace zevo::core::youtube {
 
-using nlohmann::json;
 using detail::AnswerAccess;
-using detail::DocAccess;
 using detail::NlohmannAccess;
+using nlohmann::json;
 
 namespace {
 
@@ -195,32 +194,31 @@ void walk_items(typename A::H v, std::vector<ProviderTrack>& items, std::unorder
 const json* find_json_key(const json& value, std::string_view key) {
   return detail::find_key<NlohmannAccess>(&value, key);
 }
-JsonRef find_json_key(JsonRef value, std::string_view key) { return detail::find_key<DocAccess>(value, key); }
 AnswerValue find_json_key(AnswerValue value, std::string_view key) {
   return detail::find_key<AnswerAccess>(value, key);
 }
 
-std::optional<std::string> yt_text(const json& value) { return text_of<NlohmannAccess>(&value); }
-std::optional<std::string> yt_text(JsonRef value) { return text_of<DocAccess>(value); }
+std::optional<std::string> yt_text(const json& value) {
+  return text_of<NlohmannAccess>(&value);
+}
 std::optional<std::string> yt_text(AnswerValue value) { return text_of<AnswerAccess>(value); }
 
-std::optional<std::string> last_thumbnail_url(const json& value) { return thumbnail_of<NlohmannAccess>(&value); }
-std::optional<std::string> last_thumbnail_url(JsonRef value) { return thumbnail_of<DocAccess>(value); }
+std::optional<std::string> last_thumbnail_url(const json& value) {
+  return thumbnail_of<NlohmannAccess>(&value);
+}
 std::optional<std::string> last_thumbnail_url(AnswerValue value) {
   return thumbnail_of<AnswerAccess>(value);
 }
 
-std::optional<ProviderTrack> track_from_list_item(const json& item) { return list_item<NlohmannAccess>(&item); }
-std::optional<ProviderTrack> track_from_list_item(JsonRef item) { return list_item<DocAccess>(item); }
+std::optional<ProviderTrack> track_from_list_item(const json& item) {
+  return list_item<NlohmannAccess>(&item);
+}
 std::optional<ProviderTrack> track_from_list_item(AnswerValue item) {
   return list_item<AnswerAccess>(item);
 }
 
 void parse_yt_item(const json& answer, std::vector<ProviderTrack>& items, std::unordered_set<std::string>& seen) {
   walk_items<NlohmannAccess>(&answer, items, seen);
-}
-void parse_yt_item(JsonRef answer, std::vector<ProviderTrack>& items, std::unordered_set<std::string>& seen) {
-  walk_items<DocAccess>(answer, items, seen);
 }
 void parse_yt_item(AnswerValue answer, std::vector<ProviderTrack>& items,
                    std::unordered_set<std::string>& seen) {
