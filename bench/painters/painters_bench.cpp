@@ -134,11 +134,15 @@ struct Entry {
 }  // namespace
 
 // Prints each paint's spread and its ratio to the standard line, then the
-// 1 ms goal of each; exits 2 when a paint misses it.
-int main() {
+// 1 ms goal of each; exits 2 when a paint misses it. With names given
+// (`bench_painters DecorWaves`) only those paints and the standard line
+// run, for a profiler.
+int main(int argc, char** argv) {
   std::vector<Entry> entries;
   auto add = [&](std::string name, bool goal, std::unique_ptr<Paint> p) {
-    entries.push_back({std::move(name), goal, std::move(p), {}});
+    bool wanted = argc < 2 || name == "standard line";
+    for (int i = 1; i < argc; ++i) wanted = wanted || name == argv[i];
+    if (wanted) entries.push_back({std::move(name), goal, std::move(p), {}});
   };
   add("standard line", true, std::make_unique<CompanionPaint>(ProgressBarCompanion::none));
   add("car", true, std::make_unique<CompanionPaint>(ProgressBarCompanion::car));

@@ -63,22 +63,37 @@ ZEVO_AVX2 __m256i inverseAlpha(__m256i v) {
 #undef ZEVO_AVX2
 
 // Eight pixels at a time in 16-bit lanes: s·m, then + d·(255 − (s·m)ₐ),
-// each product rounded as mulUn8.
+// each product rounded as mulUn8. The source is src[0] for every pixel when
+// kSolid, else src[i] for pixel i.
+template <bool kSolid>
 __attribute__((target("avx2"))) void overRowAvx2(std::uint32_t* dst, const std::uint8_t* mask,
-                                                 int n, std::uint32_t src) {
-  const __m256i zero = _mm256_setzero_si256(), spread = _mm256_set1_epi32(0x01010101);
-  const __m256i s = _mm256_set1_epi32(int(src));
-  const __m256i sLo = _mm256_unpacklo_epi8(s, zero), sHi = _mm256_unpackhi_epi8(s, zero);
+                                                 int n, const std::uint32_t* src) {
+  const __m256i zero = _mm256_setzero_si256();
+  // Mask bytes to 16-bit lanes, four for each pixel, in the order the
+  // pixels' unpacking gives: pixels 0, 1 | 4, 5 (low) and 2, 3 | 6, 7 (high).
+  constexpr char Z = char(0x80);
+  const __m256i toLo = _mm256_setr_epi8(0, Z, 0, Z, 0, Z, 0, Z, 1, Z, 1, Z, 1, Z, 1, Z,  //
+                                        4, Z, 4, Z, 4, Z, 4, Z, 5, Z, 5, Z, 5, Z, 5, Z);
+  const __m256i toHi = _mm256_setr_epi8(2, Z, 2, Z, 2, Z, 2, Z, 3, Z, 3, Z, 3, Z, 3, Z,  //
+                                        6, Z, 6, Z, 6, Z, 6, Z, 7, Z, 7, Z, 7, Z, 7, Z);
+  const __m256i solid = _mm256_set1_epi32(int(src[0]));
+  const __m256i solidLo = _mm256_unpacklo_epi8(solid, zero),
+                solidHi = _mm256_unpackhi_epi8(solid, zero);
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     std::uint64_t bytes;
     std::memcpy(&bytes, mask + i, 8);
     if (bytes == 0) continue;
-    const __m256i m = _mm256_mullo_epi32(
-        _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(bytes))), spread);
+    const __m256i m = _mm256_set1_epi64x(static_cast<long long>(bytes));
+    __m256i sLo = solidLo, sHi = solidHi;
+    if constexpr (!kSolid) {
+      const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+      sLo = _mm256_unpacklo_epi8(s, zero);
+      sHi = _mm256_unpackhi_epi8(s, zero);
+    }
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-    const __m256i smLo = mulLanes(sLo, _mm256_unpacklo_epi8(m, zero)),
-                  smHi = mulLanes(sHi, _mm256_unpackhi_epi8(m, zero));
+    const __m256i smLo = mulLanes(sLo, _mm256_shuffle_epi8(m, toLo)),
+                  smHi = mulLanes(sHi, _mm256_shuffle_epi8(m, toHi));
     const __m256i dLo = mulLanes(_mm256_unpacklo_epi8(d, zero), inverseAlpha(smLo)),
                   dHi = mulLanes(_mm256_unpackhi_epi8(d, zero), inverseAlpha(smHi));
     _mm256_storeu_si256(
@@ -86,7 +101,7 @@ __attribute__((target("avx2"))) void overRowAvx2(std::uint32_t* dst, const std::
         _mm256_packus_epi16(_mm256_add_epi16(smLo, dLo), _mm256_add_epi16(smHi, dHi)));
   }
   for (; i < n; ++i)
-    if (mask[i]) dst[i] = overPixel(dst[i], src, mask[i]);
+    if (mask[i]) dst[i] = overPixel(dst[i], kSolid ? src[0] : src[i], mask[i]);
 }
 
 std::uint8_t shortByte(double v) {
@@ -154,8 +169,8 @@ void overSolidMask(const DirectPixels& px, cairo_surface_t* mask, int x, int y, 
       c1 = std::min(c1, span.second);
     }
     if (c1 <= c0) continue;
-    overRowAvx2(reinterpret_cast<std::uint32_t*>(px.data + row * px.stride) + x + c0,
-                m + (row - y) * mstride + c0, c1 - c0, src);
+    overRowAvx2<true>(reinterpret_cast<std::uint32_t*>(px.data + row * px.stride) + x + c0,
+                      m + (row - y) * mstride + c0, c1 - c0, &src);
   }
   cairo_surface_mark_dirty_rectangle(px.surface, left, top, right - left, bottom - top);
 }
@@ -177,6 +192,58 @@ std::optional<PixelSpace> pixelSpaceOf(cairo_t* cr) {
   if (!std::isfinite(p.sx * p.sy * p.ox * p.oy)) return std::nullopt;
   return p;
 }
+
+namespace {
+
+// The current source of `cr`, a gradient that runs across only (its colour
+// a function of x), composited through `mask` (pixel (0, 0) at left, top)
+// within each run of columns and its rows. The colours are Cairo's own:
+// it paints them once into a line with the same source and transform.
+void compositeStrand(cairo_t* cr, const DirectPixels& px, cairo_surface_t* mask, int left, int top,
+                     const std::vector<std::pair<int, int>>& rows, int run) {
+  const int width = cairo_image_surface_get_width(mask);
+  const int x0 = std::max(left, px.clipLeft), x1 = std::min(left + width, px.clipRight);
+  int y0 = px.clipBottom;
+  for (const auto& r : rows)
+    if (r.second > r.first) y0 = std::min(y0, top + r.first);
+  y0 = std::max(y0, px.clipTop);
+  if (x1 <= x0 || y0 >= px.clipBottom) return;
+  // The line stands for row y0 of the target (the gradient is the same on
+  // every row) and keeps its pixel columns, so the gradient's transform is
+  // the target's.
+  kit::CairoSurface line(cairo_image_surface_create(CAIRO_FORMAT_ARGB32,
+                                                    cairo_image_surface_get_width(px.surface), 1));
+  if (cairo_surface_status(line.get()) != CAIRO_STATUS_SUCCESS) return;
+  cairo_surface_set_device_offset(line.get(), 0, -y0);
+  {
+    cairo_matrix_t user;
+    cairo_get_matrix(cr, &user);
+    kit::CairoContext lc(cairo_create(line.get()));
+    cairo_set_matrix(lc.get(), &user);
+    cairo_set_source(lc.get(), cairo_get_source(cr));
+    cairo_identity_matrix(lc.get());
+    cairo_set_operator(lc.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_rectangle(lc.get(), x0, y0, x1 - x0, 1);
+    cairo_fill(lc.get());
+  }
+  cairo_surface_flush(line.get());
+  const auto* colours =
+      reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(line.get()));
+  const std::uint8_t* m = cairo_image_surface_get_data(mask);
+  const int mstride = cairo_image_surface_get_stride(mask);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const int c0 = std::max(left + int(i) * run, x0), c1 = std::min(left + int(i + 1) * run, x1);
+    const int r0 = std::max(top + rows[i].first, px.clipTop),
+              r1 = std::min(top + rows[i].second, px.clipBottom);
+    if (c1 <= c0 || r1 <= r0) continue;
+    for (int y = r0; y < r1; ++y)
+      overRowAvx2<false>(reinterpret_cast<std::uint32_t*>(px.data + y * px.stride) + c0,
+                         m + (y - top) * mstride + (c0 - left), c1 - c0, colours + c0);
+    cairo_surface_mark_dirty_rectangle(px.surface, c0, r0, c1 - c0, r1 - r0);
+  }
+}
+
+}  // namespace
 
 void maskStrand(cairo_t* cr, const PixelSpace& px, const std::vector<double>& ys, double step,
                 double boxWidth, double strokeWidth, double sigma) {
@@ -263,6 +330,18 @@ void maskStrand(cairo_t* cr, const PixelSpace& px, const std::vector<double>& ys
     }
   }
   cairo_surface_mark_dirty(mask.get());
+  cairo_pattern_t* source = cairo_get_source(cr);
+  if (std::optional<DirectPixels> direct = directPixelsOf(cr);
+      direct && cairo_pattern_get_type(source) == CAIRO_PATTERN_TYPE_LINEAR) {
+    double gx0, gy0, gx1, gy1;
+    cairo_pattern_get_linear_points(source, &gx0, &gy0, &gx1, &gy1);
+    cairo_matrix_t sourceMatrix;
+    cairo_pattern_get_matrix(source, &sourceMatrix);
+    if (gy0 == gy1 && sourceMatrix.xy == 0 && sourceMatrix.yx == 0) {
+      compositeStrand(cr, *direct, mask.get(), left, top, rows, kRun);
+      return;
+    }
+  }
   double dsx = 1, dsy = 1;
   cairo_surface_get_device_scale(cairo_get_group_target(cr), &dsx, &dsy);
   kit::CairoSave save(cr);

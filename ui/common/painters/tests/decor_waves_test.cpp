@@ -301,6 +301,57 @@ TEST(DecorWaves, GlowCompositedByHandGivesCairosBytes) {
   }
 }
 
+// The whole painter on a plain image, where it composites by hand, gives
+// the picture Cairo gives when it composites (inside a group every paint
+// goes to Cairo; the group lands on a clear image as it stands): glows,
+// blurred under-glow and strands, moved and scaled by whole pixels, with a
+// span. A strand's colours may differ by one step in a channel: Cairo
+// places a gradient in 32.32 fixed point from where each of its composites
+// starts, and the hand-made strand takes them from one line.
+TEST(DecorWaves, PaintedByHandAsByCairo) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2: Cairo composites the glows";
+  struct Case {
+    double level, phase;
+    bool dark, animate;
+    std::optional<double> spanStart, spanEnd;
+    double scale, dx, dy;
+  } cases[] = {
+      {1, 0.72, true, true, {}, {}, 1, 0, 0},
+      {0.4, 5.3, false, true, 60.0, 260.0, 1, 7, 3},
+      {0, 2.1, true, false, {}, {}, 2, 4, 0},
+      {0.8, 11.9, false, false, 20.0, 300.0, 1, -30, 11},
+  };
+  const int w = 420, h = 160;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "level " << c.level << " phase " << c.phase);
+    kit::ValueNotifier<double> phase(c.phase);
+    DecorWavesInputs in = waves(&phase, c.level, c.dark);
+    in.animate = c.animate;
+    in.spanStart = c.spanStart;
+    in.spanEnd = c.spanEnd;
+    DecorWavesPainter painter(in);
+    kit::CairoSurface images[2];
+    for (int i = 0; i < 2; ++i) {
+      images[i] = kit::CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+      kit::CairoContext cr(cairo_create(images[i].get()));
+      if (i == 1) {
+        cairo_push_group(cr.get());
+        ASSERT_FALSE(decor_raster::directPixelsOf(cr.get()));
+      }
+      cairo_translate(cr.get(), c.dx, c.dy);
+      cairo_scale(cr.get(), c.scale, c.scale);
+      painter.paint(cr.get(), {w / c.scale - 20, h / c.scale - 10});
+      if (i == 1) {
+        cairo_pop_group_to_source(cr.get());
+        cairo_identity_matrix(cr.get());
+        cairo_paint(cr.get());
+      }
+    }
+    const auto result = zevo::test::compare_surfaces(images[1].get(), images[0].get(), {1, 0, {}});
+    EXPECT_TRUE(result.match) << result.message;
+  }
+}
+
 // Pixels are written by hand only where nothing stands between the
 // painter and the image: anything else is left to Cairo.
 TEST(DecorWaves, HandCompositingOnlyOnAPlainImage) {
