@@ -50,9 +50,11 @@ HomeCaches fullData() {
   c.trending = row("top");
   c.trendingTime = kit::clock().now();
   // The favourites tile and five playlists fill the six quick tiles.
+  std::vector<core::Playlist> playlists;
   for (int p = 0; p < 5; ++p)
-    c.playlists.push_back(
+    playlists.push_back(
         core::Playlist{"pl" + std::to_string(p), "Плейлист " + std::to_string(p), row("pl", 4)});
+  c.playlists = std::make_shared<const std::vector<core::Playlist>>(std::move(playlists));
   const char* keys[] = {"daily", "dejavu", "on_repeat", "capsule", "fresh", "moment_evening"};
   for (const char* key : keys) {
     Mix m;
@@ -107,7 +109,7 @@ int main() {
   auto deps = std::make_shared<HomePageDeps>();
   deps->model.core.favoriteTracks = answer(data.favourites);
   deps->model.core.trendingTracks = answer(data.trending);
-  deps->model.core.myPlaylists = answer(data.playlists);
+  deps->model.core.myPlaylists = answer(*data.playlists);
   deps->model.wave = &wave;
   deps->model.builder = &builder;
   deps->model.caches = &caches;

@@ -47,8 +47,8 @@ LibrarySnapshot snapshot() {
     pl.name = "Playlist " + std::to_string(p);
     for (int i = 0; i < 40; ++i) pl.tracks.push_back(track(p * 40 + i));
     s.playlists.push_back(pl);
-    s.playlistsById[pl.id] = pl;
   }
+  s.indexPlaylists();
   return s;
 }
 

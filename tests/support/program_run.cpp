@@ -70,6 +70,11 @@ bool ProgramRun::mpris(const char* method) {
   return true;
 }
 
+int ProgramRun::pid() const {
+  const char* id = app_ ? g_subprocess_get_identifier(app_) : nullptr;
+  return id ? std::atoi(id) : 0;
+}
+
 bool ProgramRun::up() {
   if (!app_) return false;
   const std::string pid = g_subprocess_get_identifier(app_);

@@ -88,6 +88,8 @@ class ProgramRun {
   // The window's place and size; none when xdotool cannot tell.
   std::optional<WindowBox> geometry() const;
   unsigned long window() const { return window_; }
+  // The program's process id; 0 when it did not start.
+  int pid() const;
   const std::string& display() const { return display_; }
   // What the program wrote to its standard error (the file program.log in
   // its home).

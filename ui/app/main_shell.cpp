@@ -334,7 +334,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
           keys.emplace(p.id, it != s->playlistKeys_.end() ? it->second : kit::GlobalKey());
         }
         s->playlistKeys_ = std::move(keys);
-        s->playlists_ = std::move(list);
+        s->playlists_ = std::make_shared<const std::vector<core::Playlist>>(std::move(list));
         ++s->playlistsRevision_;
       });
     }));
@@ -560,7 +560,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
       };
       PageSwitchOptions o;
       o.pageKey = record.key();
-      o.pageIndex = shellPageOrder(record, playlists_);
+      o.pageIndex = shellPageOrder(record, *playlists_);
       o.duration = std::chrono::milliseconds(kPageSwitchMs);
       page_ = pageSwitchTransition(std::move(o), shellPage(shellSlots(), args));
       pageRecord_ = std::move(record);
@@ -648,7 +648,9 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   std::shared_ptr<kit::TextEditingController> searchText_ =
       std::make_shared<kit::TextEditingController>();
   std::unique_ptr<ShellSearchSlot> search_;
-  std::vector<core::Playlist> playlists_;
+  // Shared with the sidebar's model and rows: one copy however often it is built.
+  std::shared_ptr<const std::vector<core::Playlist>> playlists_ =
+      std::make_shared<const std::vector<core::Playlist>>();
   // The sidebar rows' keys, behind which the selection highlight glides.
   std::array<kit::GlobalKey, kDesktopNavTabCount> tabKeys_;
   std::map<std::string, kit::GlobalKey> playlistKeys_;

@@ -37,7 +37,7 @@ void installDownloadsModules(AfterFirstFrame afterFirstFrame) {
     return ignoreAnswer(confirmRemoveCollectionDownloads(ActionScope::of(ctx, std::move(alive)),
                                                          std::move(name), std::move(tracks)));
   };
-  library.offlineButton = [](std::string id, std::string name, std::vector<core::Track> tracks,
+  library.offlineButton = [](std::string id, std::string name, SharedTrackList tracks,
                              double size) {
     return playlistOfflineButton(
         {.id = std::move(id), .name = std::move(name), .tracks = std::move(tracks), .size = size});

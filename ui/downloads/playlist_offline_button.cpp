@@ -53,8 +53,9 @@ class PlaylistOfflineButtonState : public kit::State<PlaylistOfflineButtonView> 
 
   kit::ViewPtr build(kit::BuildContext& ctx) override {
     const PlaylistOfflineButtonOptions& o = view().options;
-    const std::vector<core::Track> tracks = remoteTracks(o.tracks);
-    if (tracks.empty()) return kit::sizedBox(0, 0);
+    if (std::none_of(o.tracks.begin(), o.tracks.end(),
+                     [](const core::Track& t) { return t.source != "local"; }))
+      return kit::sizedBox(0, 0);
     const ShellColors& c = shellColorsOf(ctx);
     const double size = o.size;
     kit::Gestures g;

@@ -12,14 +12,15 @@
 #include "contract/track.h"
 #include "toolkit/async/task.h"
 #include "toolkit/ui/widgets/view.h"
+#include "ui/common/tracks/shared_track_list.h"
 #include "ui/downloads/action_scope.h"
 
 namespace zevo::ui {
 
 struct PlaylistOfflineButtonOptions {
-  std::string id;    // the collection's id, also the job's key
-  std::string name;  // shown in the messages and the question
-  std::vector<core::Track> tracks;
+  std::string id;          // the collection's id, also the job's key
+  std::string name;        // shown in the messages and the question
+  SharedTrackList tracks;  // the collection's own list, not a copy
   double size = 40;
 };
 kit::ViewPtr playlistOfflineButton(PlaylistOfflineButtonOptions options);

@@ -244,7 +244,8 @@ kit::Task<void> HomeModel::loadFavourites() {
 
 kit::Task<void> HomeModel::loadPlaylists() {
   std::vector<core::Playlist> all = co_await listOrEmpty(deps_.core.myPlaylists);
-  std::vector<core::Playlist> shownLists = homePlaylists(all);
+  auto shownLists =
+      std::make_shared<const std::vector<core::Playlist>>(homePlaylists(std::move(all)));
   caches().playlists = shownLists;
   if (!shown_) co_return;
   playlists = std::move(shownLists);

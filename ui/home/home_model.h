@@ -40,7 +40,9 @@ struct HomeCaches {
   std::vector<Track> preview;
   std::optional<kit::Duration> previewTime;
   std::vector<Track> favourites;
-  std::vector<core::Playlist> playlists;
+  // Shared with the pages' models: a long playlist is kept once.
+  std::shared_ptr<const std::vector<core::Playlist>> playlists =
+      std::make_shared<const std::vector<core::Playlist>>();
   std::vector<Mix> mixes;
   std::optional<WaveHub> hub;
   std::vector<ArtistPick> artistPicks;
@@ -69,7 +71,8 @@ class HomeModel : public kit::ChangeNotifier {
 
   // --- What the page shows ---------------------------------------------------
   std::vector<Track> wavePreview, favourites, trending;
-  std::vector<core::Playlist> playlists;
+  std::shared_ptr<const std::vector<core::Playlist>> playlists =
+      std::make_shared<const std::vector<core::Playlist>>();  // never null
   std::vector<Mix> mixes;
   std::vector<ArtistPick> artistPicks;
   std::vector<UserSummary> sharedWaveFriends;

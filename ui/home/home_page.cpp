@@ -90,7 +90,7 @@ class HomePageState : public kit::State<HomePage> {
     };
     add(greeting(p), 0, 20);
     add(hero(p), 22, 170);
-    if (quickGridShown(!m.favourites.empty(), m.mixes, m.playlists)) {
+    if (quickGridShown(!m.favourites.empty(), m.mixes, *m.playlists)) {
       add(quickGrid(p), 16, 126);
     }
     if (!m.mixes.empty()) add(mixRow(p), 22, section(256, false));
@@ -199,7 +199,7 @@ class HomePageState : public kit::State<HomePage> {
     const HomeModel& m = *model_;
     const HomeTileLayout layout = homeTileLayout(width);
     const std::vector<QuickTile> tiles =
-        quickTiles(!m.favourites.empty(), m.mixes, m.playlists, layout.maxItems);
+        quickTiles(!m.favourites.empty(), m.mixes, *m.playlists, layout.maxItems);
     if (tiles.empty()) return kit::sizedBox(0, 0);
     std::vector<QuickAccessItem> items;
     for (const auto& s : tiles) {
@@ -220,7 +220,7 @@ class HomePageState : public kit::State<HomePage> {
           break;
         }
         case QuickTile::Kind::playlist: {
-          const core::Playlist pl = m.playlists[s.index];
+          const core::Playlist& pl = (*m.playlists)[s.index];
           it.title = pl.name;
           std::optional<std::string> custom;
           if (auto cover = TilesLayout::shared().coverFor(pl.id)) custom = coverImageUrl(*cover);
@@ -232,7 +232,10 @@ class HomePageState : public kit::State<HomePage> {
           if (pl.tracks.empty())
             it.onPlay = open;
           else
-            it.onPlay = [this, tracks = pl.tracks] { run(model_->playList(tracks, 0, false)); };
+            // The shared list, not a copy of its tracks in each tile.
+            it.onPlay = [this, lists = m.playlists, i = s.index] {
+              run(model_->playList((*lists)[i].tracks, 0, false));
+            };
           break;
         }
       }

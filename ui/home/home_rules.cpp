@@ -124,11 +124,11 @@ std::vector<ArtistPick> buildArtistPicks(const std::vector<Track>& tracks,
   return picks;
 }
 
-std::vector<core::Playlist> homePlaylists(const std::vector<core::Playlist>& all) {
+std::vector<core::Playlist> homePlaylists(std::vector<core::Playlist> all) {
   std::vector<core::Playlist> out;
-  for (const auto& p : all) {
+  for (auto& p : all) {
     if (out.size() >= 3) break;
-    if (p.tracks.size() >= 2) out.push_back(p);
+    if (p.tracks.size() >= 2) out.push_back(std::move(p));
   }
   return out;
 }

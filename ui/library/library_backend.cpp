@@ -46,7 +46,7 @@ kit::Task<LibrarySnapshot> loadLibrarySnapshot() {
   LibrarySnapshot s;
   s.playlists = co_await std::move(playlists);
   s.favourites = co_await std::move(favourites);
-  for (const auto& p : s.playlists) s.playlistsById[p.id] = p;
+  s.indexPlaylists();
   co_return s;
 }
 

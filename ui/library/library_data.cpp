@@ -9,6 +9,17 @@
 
 namespace zevo::ui {
 
+void LibrarySnapshot::indexPlaylists() {
+  playlistIndex.clear();
+  for (std::size_t i = 0; i < playlists.size(); ++i) playlistIndex[playlists[i].id] = i;
+}
+
+const core::Playlist* LibrarySnapshot::playlistById(std::string_view id) const {
+  auto it = playlistIndex.find(id);
+  return it == playlistIndex.end() || it->second >= playlists.size() ? nullptr
+                                                                     : &playlists[it->second];
+}
+
 LibraryCache& LibraryCache::operator=(LibrarySnapshot snapshot) {
   auto keys = std::make_shared<std::set<std::string>>();
   for (const auto& t : snapshot.favourites) keys->insert(t.key());
@@ -50,10 +61,10 @@ bool tileMatchesQuery(std::string_view id, std::string_view q, const LibrarySnap
       return true;
     return anyTrack(data.favourites);
   }
-  auto it = data.playlistsById.find(std::string(id));
-  if (it == data.playlistsById.end()) return false;
-  if (lowerText(it->second.name).find(q) != std::string::npos) return true;
-  return anyTrack(it->second.tracks);
+  const core::Playlist* p = data.playlistById(id);
+  if (!p) return false;
+  if (lowerText(p->name).find(q) != std::string::npos) return true;
+  return anyTrack(p->tracks);
 }
 
 std::vector<std::string> rootTileIds(const std::vector<std::string>& tileOrder,
@@ -65,7 +76,7 @@ std::vector<std::string> rootTileIds(const std::vector<std::string>& tileOrder,
   }
   std::vector<std::string> out;
   for (const auto& id : candidates) {
-    if (id != kFavouritesTileId && !data.playlistsById.count(id)) continue;
+    if (id != kFavouritesTileId && !data.playlistById(id)) continue;
     if (std::find(out.begin(), out.end(), id) != out.end()) continue;
     if (tileMatchesQuery(id, q, data)) out.push_back(id);
   }

@@ -19,9 +19,13 @@ namespace zevo::ui {
 
 // What the last reload found; a page made later starts from it.
 struct LibrarySnapshot {
-  std::map<std::string, core::Playlist> playlistsById;
   std::vector<core::Playlist> playlists;  // in the core's order
   std::vector<core::Track> favourites;    // in the core's order
+  // Each id's place in `playlists` (of the last playlist with it), so the
+  // lookup by id keeps no second copy of every playlist.
+  std::map<std::string, std::size_t, std::less<>> playlistIndex;
+  void indexPlaylists();
+  const core::Playlist* playlistById(std::string_view id) const;
 };
 // The library as last read, shared by the pages that open on it (none
 // copies it) with the keys of its favourites, worked out when it is stored.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "toolkit/async/completer.h"
 #include "toolkit/async/timer.h"
@@ -290,8 +291,8 @@ class LibraryPageState : public kit::State<LibraryPage> {
   const std::vector<core::Track>& tracksOf(const std::string& id) const {
     static const std::vector<core::Track> none;
     if (id == kFavouritesTileId) return data_->favourites;
-    auto it = data_->playlistsById.find(id);
-    return it == data_->playlistsById.end() ? none : it->second.tracks;
+    const core::Playlist* p = data_->playlistById(id);
+    return p ? p->tracks : none;
   }
 
   void openTile(const std::string& id) {
@@ -347,8 +348,8 @@ class LibraryPageState : public kit::State<LibraryPage> {
   void showTileMenu(const std::string& id, kit::Offset at) {
     if (!mounted()) return;
     const bool fav = id == kFavouritesTileId;
-    auto it = data_->playlistsById.find(id);
-    if (!fav && it == data_->playlistsById.end()) return;
+    const core::Playlist* playlist = data_->playlistById(id);
+    if (!fav && !playlist) return;
     const std::vector<core::Track>& tracks = tracksOf(id);
     std::vector<kit::MenuItem> items;
     if (!tracks.empty()) {
@@ -358,7 +359,7 @@ class LibraryPageState : public kit::State<LibraryPage> {
           menuRow("Перемешать", "shuffle", act([id](LibraryPageState& s) { s.shuffleTile(id); })));
       items.push_back({.divider = true});
     }
-    appendCollectionItems(items, id, fav ? nullptr : &it->second, false);
+    appendCollectionItems(items, id, fav ? nullptr : playlist, false);
     kit::showMenu(context(), kit::Rect{at.x, at.y, 1, 1}, std::move(items),
                   libraryMenuOptions(shellColorsOf(context())));
   }
@@ -367,10 +368,10 @@ class LibraryPageState : public kit::State<LibraryPage> {
   void showCollectionMenu(const std::string& id, kit::Offset at) {
     if (!mounted()) return;
     const bool fav = id == kFavouritesTileId;
-    auto it = data_->playlistsById.find(id);
-    if (!fav && it == data_->playlistsById.end()) return;
+    const core::Playlist* playlist = data_->playlistById(id);
+    if (!fav && !playlist) return;
     std::vector<kit::MenuItem> items;
-    appendCollectionItems(items, id, fav ? nullptr : &it->second, true);
+    appendCollectionItems(items, id, fav ? nullptr : playlist, true);
     kit::showMenu(context(), kit::Rect{at.x, at.y, 1, 1}, std::move(items),
                   libraryMenuOptions(shellColorsOf(context())));
   }
@@ -566,7 +567,7 @@ class LibraryPageState : public kit::State<LibraryPage> {
     const std::vector<core::Track>& tracks = tracksOf(id);
     CollectionTileModel m;
     const core::Playlist* playlist = nullptr;
-    if (!fav) playlist = &data_->playlistsById.at(id);
+    if (!fav && !(playlist = data_->playlistById(id))) throw std::out_of_range("no playlist " + id);
     m.title = fav ? translate("Любимые треки") : playlist->name;
     m.subtitle = trackCountLabel((long long)tracks.size());
     if (list) m.subtitle = translate(fav ? "Избранное" : "Плейлист") + " · " + m.subtitle;
@@ -717,8 +718,7 @@ class LibraryPageState : public kit::State<LibraryPage> {
     const LibraryPage& v = view();
     const core::Playlist* playlist = nullptr;
     if (!v.favourites && v.collectionId) {
-      auto it = data_->playlistsById.find(*v.collectionId);
-      if (it != data_->playlistsById.end()) playlist = &it->second;
+      playlist = data_->playlistById(*v.collectionId);
     }
     if (!v.favourites && loaded_ && !playlist) return notFound(c);
     static const std::vector<core::Track> none;
@@ -886,7 +886,7 @@ class LibraryPageState : public kit::State<LibraryPage> {
         kit::sizedBox(6, std::nullopt)};
     if (const auto& offline = libraryDownloadsHooks().offlineButton; offline && !id.empty()) {
       buttons.push_back(offline(
-          id, v.favourites ? translate("Любимое") : (playlist ? playlist->name : ""), tracks, 44));
+          id, v.favourites ? translate("Любимое") : (playlist ? playlist->name : ""), list, 44));
       buttons.push_back(kit::sizedBox(6, std::nullopt));
     }
     buttons.push_back(anchoredButton(

@@ -19,6 +19,7 @@
 #include "toolkit/async/task.h"
 #include "toolkit/ui/widgets/view.h"
 #include "ui/app/desktop_nav_state.h"
+#include "ui/common/tracks/shared_track_list.h"
 
 namespace zevo::ui {
 
@@ -45,8 +46,7 @@ struct LibraryDownloadsHooks {
       removeCollectionDownloads;
   // The offline button of a collection's header (`size` square). Empty:
   // none.
-  std::function<kit::ViewPtr(std::string id, std::string name, std::vector<core::Track> tracks,
-                             double size)>
+  std::function<kit::ViewPtr(std::string id, std::string name, SharedTrackList tracks, double size)>
       offlineButton;
 };
 LibraryDownloadsHooks& libraryDownloadsHooks();

@@ -42,8 +42,11 @@ using i18n::translate;
 using kit::ViewPtr;
 using namespace std::chrono_literals;
 
-std::optional<std::vector<core::Playlist>>& playlistsCache() {
-  static std::optional<std::vector<core::Playlist>> cache;
+// The last list read, shared by the open pages (none copies it); null
+// before the first read.
+using SharedPlaylists = std::shared_ptr<const std::vector<core::Playlist>>;
+SharedPlaylists& playlistsCache() {
+  static SharedPlaylists cache;
   return cache;
 }
 
@@ -69,7 +72,7 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
  public:
   void initState() override {
     if (playlistsCache()) {
-      playlists_ = *playlistsCache();
+      playlists_ = playlistsCache();
       loaded_ = true;
     }
     search_ = std::make_shared<kit::TextEditingController>();
@@ -142,14 +145,25 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     const kit::Size window = kit::mediaOf(ctx).size;
     const std::string q = libraryQuery(query_);
     const bool filtering = searchOpen_ && !q.empty();
-    std::vector<int> shown;
-    std::vector<core::Track> shownTracks;
-    for (std::size_t i = 0; i < playlist->tracks.size(); ++i) {
-      if (trackMatchesQuery(playlist->tracks[i], q)) {
-        shown.push_back(int(i));
-        shownTracks.push_back(playlist->tracks[i]);
+    // The rows' indices in the playlist; none while every track shows, when
+    // the list shows the playlist's own tracks instead of a copy.
+    std::shared_ptr<std::vector<int>> shown;
+    SharedTrackList shownTracks;
+    if (q.empty()) {
+      shownTracks = SharedTrackList(
+          std::shared_ptr<const std::vector<core::Track>>(playlists_, &playlist->tracks));
+    } else {
+      shown = std::make_shared<std::vector<int>>();
+      std::vector<core::Track> matching;
+      for (std::size_t i = 0; i < playlist->tracks.size(); ++i) {
+        if (trackMatchesQuery(playlist->tracks[i], q)) {
+          shown->push_back(int(i));
+          matching.push_back(playlist->tracks[i]);
+        }
       }
+      shownTracks = std::move(matching);
     }
+    auto at = [shown](int i) { return shown ? (*shown)[std::size_t(i)] : i; };
     const PlaylistPageLayout layout = playlistPageLayout(window.width, window.height);
     kit::Children column{headerBar(c, *playlist, selection, layout.compactHeader)};
     if (searchOpen_) column.push_back(searchField(c, layout.compactSearch));
@@ -163,12 +177,11 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     o.lazy = true;
     o.scrollController = scroll_;
     o.leading = heroView;
-    o.onTap = [weak, shown](int i) {
-      if (auto s = weak.lock(); s && s->mounted()) s->play(false, shown[std::size_t(i)]);
+    o.onTap = [weak, at](int i) {
+      if (auto s = weak.lock(); s && s->mounted()) s->play(false, at(i));
     };
-    o.onRemove = [weak, shown](int i) {
-      if (auto s = weak.lock(); s && s->mounted())
-        s->scope_.spawn(s->removeTrack(shown[std::size_t(i)]));
+    o.onRemove = [weak, at](int i) {
+      if (auto s = weak.lock(); s && s->mounted()) s->scope_.spawn(s->removeTrack(at(i)));
     };
     if (!filtering && !(selection && selection->hasSelection())) {
       o.onReorder = [weak](std::vector<core::Track> order) {
@@ -206,7 +219,7 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
   }
 
   const core::Playlist* current() const {
-    for (const auto& p : playlists_) {
+    for (const auto& p : *playlists_) {
       if (p.id == view().playlistId) return &p;
     }
     return nullptr;
@@ -221,7 +234,8 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     do {
       reloadPending_ = false;
       try {
-        std::vector<core::Playlist> fresh = co_await playlistBackend().myPlaylists();
+        auto fresh = std::make_shared<const std::vector<core::Playlist>>(
+            co_await playlistBackend().myPlaylists());
         playlistsCache() = fresh;
         if (!mounted()) co_return;
         setState([&] {
@@ -286,9 +300,11 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     if (!p) co_return;
     const std::string id = p->id;
     // Shown at once; the reload confirms it.
-    for (auto& pl : playlists_) {
+    auto shown = std::make_shared<std::vector<core::Playlist>>(*playlists_);
+    for (auto& pl : *shown) {
       if (pl.id == id) pl.tracks = order;
     }
+    playlists_ = std::move(shown);
     setState();
     try {
       co_await native::savePlaylistTracks(id, order);
@@ -508,18 +524,20 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
                               with([](PlaylistPageState& s) { s.play(true, 0); }),
                               layout.compactButtons)};
       // The whole playlist for offline play, when any of it can be downloaded.
-      const bool downloadable = std::any_of(p.tracks.begin(), p.tracks.end(),
-                                            [](const core::Track& t) { return t.source != "local"; });
+      const bool downloadable =
+          std::any_of(p.tracks.begin(), p.tracks.end(),
+                      [](const core::Track& t) { return t.source != "local"; });
       if (downloadable && libraryDownloadsHooks().offlineButton) {
         buttons.push_back(kit::sizedBox(layout.compactButtons ? 8 : 10, std::nullopt));
-        buttons.push_back(libraryDownloadsHooks().offlineButton(p.id, p.name, p.tracks,
-                                                                layout.compactButtons ? 36 : 44));
+        buttons.push_back(libraryDownloadsHooks().offlineButton(
+            p.id, p.name, std::shared_ptr<const std::vector<core::Track>>(playlists_, &p.tracks),
+            layout.compactButtons ? 36 : 44));
       }
       children.push_back(kit::sizedBox(std::nullopt, 14));
-      children.push_back(kit::row(std::move(buttons),
-                                  {.mainAxisAlignment = kit::MainAxisAlignment::center,
-                                   .crossAxisAlignment = kit::CrossAxisAlignment::center,
-                                   .mainAxisSize = kit::MainAxisSize::min}));
+      children.push_back(
+          kit::row(std::move(buttons), {.mainAxisAlignment = kit::MainAxisAlignment::center,
+                                        .crossAxisAlignment = kit::CrossAxisAlignment::center,
+                                        .mainAxisSize = kit::MainAxisSize::min}));
     }
     return kit::padding(
         kit::EdgeInsets::only(20, 4, 20, 16),
@@ -527,7 +545,7 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
                                           .mainAxisSize = kit::MainAxisSize::min}));
   }
 
-  std::vector<core::Playlist> playlists_;
+  SharedPlaylists playlists_ = std::make_shared<const std::vector<core::Playlist>>();
   bool loaded_ = false, loading_ = false, reloadPending_ = false, searchOpen_ = false;
   std::string query_;
   std::shared_ptr<kit::TextEditingController> search_;

@@ -372,7 +372,10 @@ class SharedPlaylistState : public kit::State<SharedPlaylistView> {
                                                 libraryText(15, 600, argb(c.onSurfaceVariant))))));
     } else {
       TrackListOptions o;
-      for (int i : shown) o.tracks.push_back(data_.tracks[std::size_t(i)]);
+      std::vector<core::Track> rows;
+      rows.reserve(shown.size());
+      for (int i : shown) rows.push_back(data_.tracks[std::size_t(i)]);
+      o.tracks = std::move(rows);
       o.selection = selection;
       // A filtered list still plays the whole playlist from the tapped track.
       o.onTap = act_index([shown](SharedPlaylistState& s, int i) {

@@ -134,7 +134,7 @@ class HistoryState : public kit::State<HistoryPage> {
         page.push_back(kit::padding(kit::EdgeInsets::only(4, 12, 0, 6),
                                     kit::text(g.label, statsStyle(15, 800, argb(c.onSurface)))));
         TrackListOptions list;
-        list.tracks.assign(tracks.begin() + g.first, tracks.begin() + g.end);
+        list.tracks = std::vector<core::Track>(tracks.begin() + g.first, tracks.begin() + g.end);
         list.selection = selection;
         const int first = g.first;
         auto deps = view().deps;

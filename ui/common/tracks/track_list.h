@@ -28,13 +28,13 @@ struct TrackListPalette {
 };
 
 struct TrackListOptions {
-  std::vector<core::Track> tracks;
-  std::shared_ptr<TrackSelection> selection;      // none: no multi-selection
+  SharedTrackList tracks;
+  std::shared_ptr<TrackSelection> selection;  // none: no multi-selection
   // Handed to the track menu with the row's index, under this label
   // (default "Убрать из плейлиста").
   std::function<void(int)> onRemove;
   std::optional<std::string> removeLabel;
-  std::function<void(int)> onTap;                 // none: play the list from the row
+  std::function<void(int)> onTap;  // none: play the list from the row
   // Reorder mode (without an active selection): rows get a drag handle and
   // a drop calls this with the whole list in its new order.
   std::function<void(std::vector<core::Track>)> onReorder;
@@ -52,9 +52,9 @@ struct TrackListOptions {
   std::function<void(int)> onMenu;
   // The playing row's url; none: the player's current media item.
   std::optional<std::string> playingUrl;
-  std::optional<double> viewWidth;   // none: the window's width
-  std::optional<double> textScale;   // none: the window's text scale
-  ArtworkImages* images = nullptr;   // ArtworkImages::shared() when null
+  std::optional<double> viewWidth;  // none: the window's width
+  std::optional<double> textScale;  // none: the window's text scale
+  ArtworkImages* images = nullptr;  // ArtworkImages::shared() when null
 };
 
 // "m:ss" of the rounded seconds (minutes unbounded); "" below 1 s.

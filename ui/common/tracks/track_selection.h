@@ -14,6 +14,7 @@
 #include "toolkit/async/timer.h"
 #include "toolkit/ui/foundation/geometry.h"
 #include "toolkit/ui/scrolling/scroll_controller.h"
+#include "ui/common/tracks/shared_track_list.h"
 
 namespace zevo::ui {
 
@@ -23,7 +24,7 @@ class TrackSelection;
 struct TrackRowTag {
   const TrackSelection* selection = nullptr;
   core::Track track;
-  std::vector<core::Track> tracks;  // the row's list
+  SharedTrackList tracks;  // the row's list, shared with the list view
 };
 
 // What the row's context knows when a drag begins.
@@ -102,8 +103,8 @@ class TrackSelection : public kit::ChangeNotifier {
 
 // The list with the track at `from` moved to `to`; none when either index
 // is outside the list or they are equal.
-std::optional<std::vector<core::Track>> reorderedTracks(const std::vector<core::Track>& tracks, int from,
-                                                        int to);
+std::optional<std::vector<core::Track>> reorderedTracks(const std::vector<core::Track>& tracks,
+                                                        int from, int to);
 
 // The source's display name ("local" is passed through translate).
 std::string sourceLabel(const std::string& source);

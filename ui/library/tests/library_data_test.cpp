@@ -37,7 +37,7 @@ LibrarySnapshot sample() {
                     track("bandcamp", "3", "Morning", "Kettle")}};
   core::Playlist b{"b", "Focus", {track("soundcloud", "1", "Night Drive", "Dawn Patrol")}};
   s.playlists = {a, b};
-  for (const auto& p : s.playlists) s.playlistsById[p.id] = p;
+  s.indexPlaylists();
   return s;
 }
 

@@ -65,7 +65,8 @@ class UpNextTabState : public kit::State<UpNextTab> {
     const UpNextSlice slice = upNextSlice(int(loaded.size()), current);
     if (slice.count == 0) return tabMessage(ctx, translate("Очередь закончилась"));
     TrackListOptions o;
-    o.tracks.assign(loaded.begin() + slice.first, loaded.begin() + slice.first + slice.count);
+    o.tracks = std::vector<core::Track>(loaded.begin() + slice.first,
+                                        loaded.begin() + slice.first + slice.count);
     o.onTap = [c, first = slice.first](int i) {
       kit::spawn(quietly(playQueueItemRoomAware(*c, first + i)));
     };

@@ -119,7 +119,7 @@ ViewPtr header(const ShellColors& c, const SidebarModel& m) {
 // the "Ещё" button with the playlist menu.
 class SidebarPlaylistTile : public kit::StatefulView {
  public:
-  core::Playlist playlist;
+  std::shared_ptr<const core::Playlist> playlist;  // a row of the model's shared list
   bool compact = false, selected = false;
   std::function<void()> onTap, onPlay, onRename, onShare, onDelete;
   std::unique_ptr<kit::StateBase> createState() const override;
@@ -136,7 +136,7 @@ class SidebarPlaylistTileState : public kit::State<SidebarPlaylistTile> {
     coverBox.borderRadius = kit::BorderRadius::circular(6);
     ViewPtr glyph = kit::decorated(coverBox, kit::center(shellIcon("queue_music", 16, argb(fg))));
     // The first track's artwork, else the glyph (also while it fails).
-    const core::Track* first = v.playlist.tracks.empty() ? nullptr : &v.playlist.tracks.front();
+    const core::Track* first = v.playlist->tracks.empty() ? nullptr : &v.playlist->tracks.front();
     ViewPtr cover = kit::sizedBox(
         24, 24,
         first && first->artwork && !first->artwork->empty()
@@ -152,7 +152,7 @@ class SidebarPlaylistTileState : public kit::State<SidebarPlaylistTile> {
       content = kit::center(cover);
     } else {
       kit::Children row{cover, kit::sizedBox(12, std::nullopt),
-                        kit::expanded(kit::text(v.playlist.name, labelStyle(fg, v.selected),
+                        kit::expanded(kit::text(v.playlist->name, labelStyle(fg, v.selected),
                                                 {.maxLines = 1, .softWrap = false}))};
       if (hovered_ || menuOpen_) row.push_back(moreButton(c, fg));
       content = kit::padding(
@@ -165,7 +165,7 @@ class SidebarPlaylistTileState : public kit::State<SidebarPlaylistTile> {
     return kit::mouseRegion(
         std::move(hover),
         tappableRow(kit::sizedBox(std::nullopt, kSidebarPlaylistHeight, kit::decorated(d, content)),
-                    v.onTap, v.compact ? v.playlist.name : std::string()));
+                    v.onTap, v.compact ? v.playlist->name : std::string()));
   }
 
  private:
@@ -373,7 +373,9 @@ std::vector<core::Playlist> orderSidebarPlaylists(std::vector<core::Playlist> pl
 ViewPtr shellSidebar(SidebarModel m) {
   return kit::builder([m = std::move(m)](kit::BuildContext& ctx) -> ViewPtr {
     const ShellColors& c = shellColorsOf(ctx);
-    const SidebarHighlight hl = sidebarHighlight(m.tab, m.collectionId, m.playlists);
+    static const std::vector<core::Playlist> kNone;
+    const std::vector<core::Playlist>& playlists = m.playlists ? *m.playlists : kNone;
+    const SidebarHighlight hl = sidebarHighlight(m.tab, m.collectionId, playlists);
     auto isTab = [&](std::optional<DesktopNavTab> t) {
       return t && hl.kind == SidebarHighlight::Kind::tab && hl.tab == *t;
     };
@@ -407,18 +409,21 @@ ViewPtr shellSidebar(SidebarModel m) {
     }
     list.push_back(divider(c));
     if (!m.compact) list.push_back(sectionHeader(c, "Плейлисты"));
-    for (const auto& p : m.playlists) {
+    for (const auto& p : playlists) {
       auto tile = std::make_shared<SidebarPlaylistTile>();
       auto known = m.playlistKeys.find(p.id);
       tile->key =
           known != m.playlistKeys.end() ? kit::Key(known->second) : kit::Key("playlist:" + p.id);
-      tile->playlist = p;
+      // The row and its actions point into the shared list instead of each
+      // holding a copy of the playlist and all its tracks.
+      tile->playlist = std::shared_ptr<const core::Playlist>(m.playlists, &p);
       tile->compact = m.compact;
       tile->selected = hl.kind == SidebarHighlight::Kind::playlist && hl.playlistId == p.id;
       auto bind =
-          [&p](const std::function<void(const core::Playlist&)>& fn) -> std::function<void()> {
+          [shared = tile->playlist](
+              const std::function<void(const core::Playlist&)>& fn) -> std::function<void()> {
         if (!fn) return {};
-        return [fn, p] { fn(p); };
+        return [fn, shared] { fn(*shared); };
       };
       tile->onTap = bind(m.openPlaylist);
       tile->onPlay = bind(m.playPlaylist);

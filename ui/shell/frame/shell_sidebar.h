@@ -64,7 +64,8 @@ struct SidebarModel {
   DesktopNavTab tab = DesktopNavTab::home;
   std::optional<std::string> collectionId;
   bool compact = false;
-  std::vector<core::Playlist> playlists;
+  // Shared with the rows, which keep it alive; null lists none.
+  std::shared_ptr<const std::vector<core::Playlist>> playlists;
   std::optional<std::string> username;  // the signed-in user's, when known
   // The signed-in user as the account card shows them; without it the card
   // goes by `username` alone.

@@ -1,0 +1,191 @@
+#include "tests/support/playlist_memory.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "core/components/db/library.h"
+#include "core/src/api/bodies.h"
+#include "tests/support/dbus_session.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/private_x.h"
+#include "tests/support/program_run.h"
+#include "tests/support/program_session.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/window_shot.h"
+
+namespace zevo::test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The sidebar's first playlist row in the 1280 × 820 window, and the
+// highlight that marks the open page's row.
+constexpr int kFirstPlaylistX = 110, kFirstPlaylistY = 574;
+constexpr std::uint32_t kSelectedRow = 0x9B7BFF;
+// The sidebar's playlist rows and "Новый плейлист" below them.
+constexpr int kRowsX = 16, kRowsY = 555, kRowsW = 220, kRowsH = 80;
+
+// The row at `y` sits on the highlight (two of three samples, so a
+// snowflake on one does not count).
+bool rowSelected(const Shot& s, int y) {
+  return (s.at(20, y) == kSelectedRow) + (s.at(20, y + 8) == kSelectedRow) +
+             (s.at(200, y - 8) == kSelectedRow) >=
+         2;
+}
+
+// VmRSS and VmHWM of `pid` in KiB (0 when unreadable).
+struct Resident {
+  long rss_kb = 0, hwm_kb = 0;
+};
+Resident resident(int pid) {
+  Resident r;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string key;
+  long value = 0;
+  while (in >> key) {
+    if (key == "VmRSS:" && in >> value)
+      r.rss_kb = value;
+    else if (key == "VmHWM:" && in >> value)
+      r.hwm_kb = value;
+  }
+  return r;
+}
+
+// The largest resident size over a second: the UI settles its caches on
+// frames after the picture held still.
+Resident restingResident(int pid) {
+  Resident most;
+  for (int i = 0; i < 10; ++i) {
+    const Resident r = resident(pid);
+    most.rss_kb = std::max(most.rss_kb, r.rss_kb);
+    most.hwm_kb = std::max(most.hwm_kb, r.hwm_kb);
+    std::this_thread::sleep_for(100ms);
+  }
+  return most;
+}
+
+void keepShot(const PlaylistMemoryOptions& o, const Shot& shot, const std::string& name) {
+  if (o.shots && !shot.empty()) shot.writePng(*o.shots / (name + ".png"));
+}
+
+}  // namespace
+
+core::Track big_playlist_track(int i) {
+  static constexpr char kIdLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  core::Track t;
+  t.source = "youtube";
+  unsigned n = 2654435761u * unsigned(i + 1);
+  for (int k = 0; k < 11; ++k) {
+    t.id += kIdLetters[n % 64];
+    n = n / 64 + 7919u * unsigned(k + i);
+  }
+  t.title = "Song " + std::to_string(i);
+  t.artist = "Band " + std::to_string(i % 389);
+  t.duration_sec = 120 + i % 240;
+  return t;
+}
+
+bool write_program_playlist(const fs::path& home, const std::string& name,
+                            std::vector<core::Track> tracks) {
+  const std::string data = program_support_dir(home).string();
+  fs::create_directories(data);
+  core::db::reset_library_for_tests();
+  auto state = core::db::build_core_state(data, core::db::library_dir_for(data));
+  if (!state) {
+    std::fprintf(stderr, "library not opened: %s\n", state.error().display().c_str());
+    return false;
+  }
+  core::db::install_library(std::move(*state));
+  bool ok = false;
+  if (auto made = core::api::create_playlist(name); !made) {
+    std::fprintf(stderr, "create_playlist: %s\n", made.error().display().c_str());
+  } else if (auto saved = core::api::save_playlist_tracks(made->id, std::move(tracks)); !saved) {
+    std::fprintf(stderr, "save_playlist_tracks: %s\n", saved.error().display().c_str());
+  } else {
+    ok = true;
+  }
+  core::db::reset_library_for_tests();
+  return ok;
+}
+
+PlaylistMemory measure_playlist_memory(const PlaylistMemoryOptions& options) {
+  PlaylistMemory m;
+  PrivateX x("1400x900x24");
+  if (x.display().empty()) {
+    m.error = "no private X server";
+    return m;
+  }
+  DbusSession bus;
+  TempDir home;
+  Screen screen(x.display());
+  Shot noRows;
+  {
+    ProgramRun program(x.display(), home.path(), bus.address());
+    if (!program.up()) {
+      m.error = "the program did not come up on an empty library";
+      return m;
+    }
+    const Shot rest = program.settled();
+    if (rest.empty()) {
+      m.error = "the window never held still on an empty library";
+      return m;
+    }
+    keepShot(options, rest, "0_empty");
+    noRows = screen.grab(program.window(), kRowsX, kRowsY, kRowsW, kRowsH);
+    m.empty_kb = restingResident(program.pid()).rss_kb;
+  }
+  std::vector<core::Track> tracks;
+  tracks.reserve(options.tracks);
+  for (int i = 0; i < options.tracks; ++i) tracks.push_back(big_playlist_track(i));
+  if (!write_program_playlist(home.path(), "Все песни", std::move(tracks))) {
+    m.error = "the playlist was not written";
+    return m;
+  }
+  ProgramRun program(x.display(), home.path(), bus.address());
+  if (!program.up()) {
+    m.error = "the program did not come up with the playlist";
+    return m;
+  }
+  // The sidebar lists the playlist once the core answered.
+  if (changed_shot(screen, program.window(), kRowsX, kRowsY, kRowsW, kRowsH, noRows, 120s)
+          .empty()) {
+    m.error = "the sidebar never listed the playlist";
+    keepShot(options, program.settled(), "1_no_row");
+    return m;
+  }
+  const Shot built = program.settled(60s);
+  if (built.empty()) {
+    m.error = "the window never held still with the playlist";
+    return m;
+  }
+  keepShot(options, built, "1_built");
+  m.built_kb = restingResident(program.pid()).rss_kb;
+  // The page of a long list takes a while to come: its row's highlight
+  // shows it was opened.
+  if (!program.clickAt(kFirstPlaylistX, kFirstPlaylistY) ||
+      !poll_until([&] { return rowSelected(screen.grab(program.window()), kFirstPlaylistY); },
+                  120s)) {
+    keepShot(options, screen.grab(program.window()), "2_not_open");
+    m.error = "the playlist's page did not open";
+    return m;
+  }
+  const Shot open = program.settled(60s);
+  if (open.empty()) {
+    m.error = "the playlist's page never held still";
+    return m;
+  }
+  keepShot(options, open, "2_open");
+  const Resident r = restingResident(program.pid());
+  m.open_kb = r.rss_kb;
+  m.peak_kb = r.hwm_kb;
+  return m;
+}
+
+}  // namespace zevo::test

@@ -1,0 +1,52 @@
+#pragma once
+// The real program's resident memory with one large playlist: measured on
+// its own X server and session bus, in a private home whose library gets
+// the playlist through the real core between two starts.
+//
+//   auto m = zevo::test::measure_playlist_memory({.tracks = 120'000});
+//   if (m.error.empty()) ... m.open_kb ...
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "contract/track.h"
+
+namespace zevo::test {
+
+// Track `i` of a large playlist: a YouTube id, a short title and one of a
+// few hundred artists, as a list collected over years would have them.
+core::Track big_playlist_track(int i);
+
+// Makes a playlist named `name` with `tracks` in the library the real
+// program keeps under `home` (see program_support_dir), through the core's
+// own playlist calls; the program must not be running. False when the
+// library cannot be opened or a call fails (said on stderr).
+bool write_program_playlist(const std::filesystem::path& home, const std::string& name,
+                            std::vector<core::Track> tracks);
+
+struct PlaylistMemoryOptions {
+  int tracks = 120'000;
+  // Pictures of the steps go here when set.
+  std::optional<std::filesystem::path> shots;
+};
+
+// Resident sizes of the program's process in KiB (VmRSS, and its peak
+// VmHWM), each read once the window held still and then for a second more
+// (the largest reading).
+struct PlaylistMemory {
+  long empty_kb = 0;  // started on an empty library
+  long built_kb = 0;  // started again with the playlist in the library
+  long open_kb = 0;   // the playlist's page open
+  long peak_kb = 0;   // the most it held over that second run
+  std::string error;  // what went wrong; empty when every step ran
+  double perTrackBytes(int tracks) const {
+    return tracks > 0 ? double(open_kb - empty_kb) * 1024.0 / tracks : 0.0;
+  }
+};
+
+// Needs Xvfb, xdotool and dbus-daemon on PATH.
+PlaylistMemory measure_playlist_memory(const PlaylistMemoryOptions& options);
+
+}  // namespace zevo::test
