@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "toolkit/ui/overlays/route_back.h"
 #include "toolkit/ui/widgets/gestures.h"
@@ -124,9 +125,10 @@ class MenuRoute : public Route {
     const TextStyle base = options_.style;
     for (const MenuItem& item : items_) {
       if (item.divider) {
-        rows.push_back(sizedBox({}, kMenuDividerHeight,
-                                center(colored(base.color.withOpacity(0.12), sizedBox({}, 1)))));
-        height += kMenuDividerHeight;
+        const double h = item.height.value_or(kMenuDividerHeight);
+        rows.push_back(
+            sizedBox({}, h, center(colored(base.color.withOpacity(0.12), sizedBox({}, 1)))));
+        height += h;
         continue;
       }
       const double h = item.height               ? *item.height
@@ -172,7 +174,8 @@ class MenuRoute : public Route {
       rows.push_back(row);
     }
     height += options_.verticalPadding;
-    const Rect at = menuPosition(anchor_, {options_.width, height}, mediaOf(ctx).size);
+    const Rect at =
+        menuPosition(anchor_, {options_.width, height}, mediaOf(ctx).size, options_.offset);
     BoxDecoration deco{.color = options_.background,
                        .borderRadius = BorderRadius::circular(options_.radius),
                        .boxShadow = {options_.shadow}};
@@ -271,6 +274,7 @@ void NavigatorState::install(const RoutePtr& r, bool animate) {
 
 void NavigatorState::push(RoutePtr route) {
   if (!route || route->navigator_) return;
+  dismissTooltips();
   routes_.push_back(route);
   install(route, true);
 }
@@ -335,14 +339,18 @@ RoutePtr showBottomSheet(BuildContext& ctx, OverlayEntry::Builder builder, Sheet
   return r;
 }
 
-Rect menuPosition(const Rect& anchor, Size size, Size screen) {
+Rect menuPosition(const Rect& anchor, Size size, Size screen, std::optional<Offset> offset) {
   constexpr double margin = 8;
   double top = anchor.bottom;
-  if (top + size.height > screen.height - margin && anchor.top - size.height >= margin)
+  double left = anchor.left;
+  if (offset) {
+    top = anchor.top + offset->y;
+    left += offset->x;
+  } else if (top + size.height > screen.height - margin && anchor.top - size.height >= margin) {
     top = anchor.top - size.height;
+  }
   top = std::clamp(top, margin, std::max(margin, screen.height - margin - size.height));
-  const double left =
-      std::clamp(anchor.left, margin, std::max(margin, screen.width - margin - size.width));
+  left = std::clamp(left, margin, std::max(margin, screen.width - margin - size.width));
   return Rect::fromLTWH(left, top, size.width, std::min(size.height, screen.height - 2 * margin));
 }
 
@@ -405,6 +413,16 @@ OverlayEntryPtr showSnackBar(BuildContext& ctx, std::string message, SnackBarOpt
   return entry;
 }
 
+void hideSnackBar(BuildContext& ctx) {
+  OverlayHost* host = overlayOf(ctx);
+  if (!host) return;
+  auto it = snacks().find(host);
+  if (it == snacks().end() || !it->second) return;
+  it->second->timer.cancel();
+  if (auto shown = it->second->entry.lock()) shown->remove();
+  snacks().erase(it);
+}
+
 namespace {
 
 class TooltipView : public StatefulView {
@@ -417,13 +435,27 @@ class TooltipView : public StatefulView {
 
   class S : public State<TooltipView> {
    public:
-    void dispose() override { hide(); }
+    void initState() override { live().insert(this); }
+    void dispose() override {
+      live().erase(this);
+      hide();
+    }
     ViewPtr build(BuildContext&) override {
       return mouseRegion({.onEnter = [this](const PointerEvent&) { arm(); },
                           .onExit = [this](const PointerEvent&) { hide(); }},
                          view().child);
     }
     bool showing() const { return entry_ && entry_->mounted(); }
+    void hide() {
+      timer_.cancel();
+      if (entry_) entry_->remove();
+      entry_.reset();
+    }
+    // Every mounted tooltip, for dismissTooltips.
+    static std::set<S*>& live() {
+      static auto* all = new std::set<S*>();
+      return *all;
+    }
 
    private:
     void arm() {
@@ -444,11 +476,6 @@ class TooltipView : public StatefulView {
       });
       host->insert(entry_);
     }
-    void hide() {
-      timer_.cancel();
-      if (entry_) entry_->remove();
-      entry_.reset();
-    }
     Timer timer_;
     OverlayEntryPtr entry_;
   };
@@ -459,6 +486,13 @@ class TooltipView : public StatefulView {
 
 ViewPtr tooltip(std::string message, ViewPtr child, TooltipOptions options) {
   return std::make_shared<TooltipView>(std::move(message), std::move(child), std::move(options));
+}
+
+void dismissTooltips() {
+  // A copy: removing an entry may rebuild and so dispose tooltips.
+  const std::set<TooltipView::S*> all = TooltipView::S::live();
+  for (TooltipView::S* t : all)
+    if (TooltipView::S::live().count(t)) t->hide();
 }
 
 }  // namespace zevo::kit

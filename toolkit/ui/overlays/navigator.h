@@ -133,7 +133,8 @@ struct MenuItem {
   // Drawn as it is instead of the label, leading and trailing, never
   // selectable (a heading row); none when null.
   ViewPtr content;
-  // The row's height; none: the standard one or two-line height.
+  // The row's height; none: the standard one or two-line height (a
+  // divider's: kMenuDividerHeight).
   std::optional<double> height;
 };
 struct MenuOptions {
@@ -145,13 +146,18 @@ struct MenuOptions {
   BoxShadow shadow{.color = Color{0, 0, 0, 0.35}, .offset = {0, 4}, .blurRadius = 16};
   double verticalPadding = 8;  // above the first and below the last row
   double disabledLeadingOpacity = 0.38;  // of a disabled row's leading view
+  // Where the menu's top-left corner goes from the anchor's; none: below
+  // the anchor, or above it when it does not fit below.
+  std::optional<Offset> offset;
 };
 inline constexpr double kMenuRowHeight = 48;
 inline constexpr double kMenuTwoLineHeight = 64;
 inline constexpr double kMenuDividerHeight = 9;
 // Where a menu of `size` opens for an anchor (root coordinates) in `screen`:
-// below the anchor when it fits, else above, kept 8 px inside the window.
-Rect menuPosition(const Rect& anchor, Size size, Size screen);
+// at `offset` from the anchor's top-left corner when given, else below the
+// anchor when it fits, else above; kept 8 px inside the window.
+Rect menuPosition(const Rect& anchor, Size size, Size screen,
+                  std::optional<Offset> offset = std::nullopt);
 RoutePtr showMenu(BuildContext& ctx, Rect anchor, std::vector<MenuItem> items, MenuOptions options = {});
 
 struct SnackBarOptions {
@@ -165,6 +171,8 @@ struct SnackBarOptions {
 // Shows `message` at the bottom of the nearest overlay, replacing a snack bar
 // already shown there; it leaves after `duration`.
 OverlayEntryPtr showSnackBar(BuildContext& ctx, std::string message, SnackBarOptions options = {});
+// Removes the snack bar shown at the nearest overlay, if any.
+void hideSnackBar(BuildContext& ctx);
 
 struct TooltipOptions {
   Duration wait = std::chrono::milliseconds(500);  // 650 for some controls
@@ -172,6 +180,9 @@ struct TooltipOptions {
   Color background = Color::fromARGB(0xE6202024);
 };
 // Shows `message` near the child after the pointer rests on it for `wait`.
+// A route pushed on any navigator hides every tooltip shown or waiting, so
+// none is left over a dialog or a page that covers its control.
 ViewPtr tooltip(std::string message, ViewPtr child, TooltipOptions options = {});
+void dismissTooltips();
 
 }  // namespace zevo::kit
