@@ -903,12 +903,13 @@ ViewPtr DesktopPlayerBarState::rightBlock(const ControlPalette& p, bool expanded
                                   expanded, 34, 19, [nav] {
                                     if (nav) nav->setPlayerExpanded(!nav->playerExpanded);
                                   }));
+  const std::optional<core::Track> t = track();
   items.push_back(moreMenuButton(
       kit::Color::fromARGB(p.onSurfaceVariant),
-      [c, t = track(), nav](std::function<kit::BuildContext*()> where) {
+      [c, t, nav](std::function<kit::BuildContext*()> where) {
         return playerBarMenuItems(std::move(where), c, t, nav);
       },
-      "desktop_player_more"));
+      "desktop_player_more", playerBarMenuOffset(t.has_value())));
   return kit::row(std::move(items), {.crossAxisAlignment = kit::CrossAxisAlignment::center,
                                      .mainAxisSize = kit::MainAxisSize::min});
 }

@@ -151,6 +151,7 @@ class MoreButton : public kit::StatefulView {
  public:
   kit::Color iconColor;
   std::function<std::vector<kit::MenuItem>(std::function<kit::BuildContext*()>)> items;
+  std::optional<kit::Offset> menuOffset;
   std::unique_ptr<kit::StateBase> createState() const override;
 };
 
@@ -184,7 +185,9 @@ class MoreButtonState : public kit::State<MoreButton> {
       return s && s->mounted() ? &s->context() : nullptr;
     };
     const kit::Rect at = context().boundsIn();
-    kit::showMenu(context(), at, view().items(where), playerMenuOptions(context(), 300));
+    kit::MenuOptions options = playerMenuOptions(context(), 300);
+    options.offset = view().menuOffset;
+    kit::showMenu(context(), at, view().items(where), std::move(options));
   }
 };
 
@@ -332,7 +335,7 @@ std::vector<kit::MenuItem> playerBarMenuItems(std::function<kit::BuildContext*()
                            if (kit::BuildContext* ctx = where()) showTrackActions(*ctx, t);
                          },
                      .leading = menuIcon("tune", plain)});
-    items.push_back({.divider = true});
+    items.push_back({.divider = true, .height = 16});
   }
   const ProgressBarCompanion companion = uiPreferences().progressBarCompanion.value();
   items.push_back({.label = translate("Стиль прогресс-бара"),
@@ -369,13 +372,18 @@ std::vector<kit::MenuItem> playerBarMenuItems(std::function<kit::BuildContext*()
   return items;
 }
 
+kit::Offset playerBarMenuOffset(bool withTrack) {
+  return {0, withTrack ? -396.0 : -220.0};
+}
+
 kit::ViewPtr moreMenuButton(
     kit::Color iconColor,
     std::function<std::vector<kit::MenuItem>(std::function<kit::BuildContext*()>)> items,
-    std::string key) {
+    std::string key, std::optional<kit::Offset> menuOffset) {
   auto v = std::make_shared<MoreButton>();
   v->iconColor = iconColor;
   v->items = std::move(items);
+  v->menuOffset = menuOffset;
   return kit::keyed(kit::Key(std::move(key)), v);
 }
 

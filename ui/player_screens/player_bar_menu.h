@@ -64,11 +64,16 @@ kit::ViewPtr menuDot(kit::Color colour);
 // radius, a deep shadow and no inner space.
 kit::MenuOptions playerMenuOptions(kit::BuildContext& ctx, double width);
 
-// A 34 px round "Ещё" button that opens the menu `items` builds at its
-// place, each time anew.
+// Where the bar's menu opens from its button's top-left corner: upwards
+// from the bar, (0, −396) with a current track and (0, −220) without.
+kit::Offset playerBarMenuOffset(bool withTrack);
+
+// A 34 px round "Ещё" button that opens the menu `items` builds, each time
+// anew: at `menuOffset` from the button's top-left corner, or at the
+// button when none.
 kit::ViewPtr moreMenuButton(
     kit::Color iconColor,
     std::function<std::vector<kit::MenuItem>(std::function<kit::BuildContext*()>)> items,
-    std::string key = "more_menu");
+    std::string key = "more_menu", std::optional<kit::Offset> menuOffset = std::nullopt);
 
 }  // namespace zevo::ui

@@ -222,11 +222,11 @@ TEST(PlayerBarProgram, SeekFromTheLineThenTheCoverOpensTheNowPlayingPage) {
   EXPECT_TRUE(pollFor([&] { return playPixel() == playing; }, 10s))
       << "Escape did not bring the bar back";
 
-  // The bar's "Ещё" menu opens upwards from its button at the bar's right
-  // end; with a track its last row is the output device and the sleep timer
-  // is the third from the end.
+  // The bar's "Ещё" menu opens 396 px above its button at the bar's right
+  // end, held 8 px above the window's foot; with a track its last row is
+  // the output device and the sleep timer is the third from the end.
   const int moreX = w - 8 - 35, moreY = barTop + 85;
-  const int menuBottom = moreY - 17;
+  const int menuBottom = h - 8;
   const int menuBoxX = moreX - 240, menuBoxY = menuBottom - 200;
   auto openMenu = [&] {
     const Shot before = screen.grab(xid, menuBoxX, menuBoxY, 240, 200);

@@ -44,6 +44,8 @@ struct ScreenHarness {
   std::int64_t now = 1'000'000;
   kit::BuildContext* home = nullptr;  // inside the navigator
   zevo::test::TempDir tmp;
+  std::filesystem::path goldens =
+      std::filesystem::path(ZEVO_SOURCE_DIR) / "ui/player_screens/tests/golden";
 
   ScreenHarness() { registerSourceTreeFonts(); }
   ~ScreenHarness() {
@@ -94,10 +96,8 @@ struct ScreenHarness {
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height)));
     kit::CairoContext cr(cairo_create(img.get()));
     root.render(cr.get(), size);
-    return zevo::test::matches_golden(
-        img.get(),
-        std::filesystem::path(ZEVO_SOURCE_DIR) / "ui/player_screens/tests/golden" / (name + ".png"),
-        tmp.path(), {24, tolerance, {}});
+    return zevo::test::matches_golden(img.get(), goldens / (name + ".png"), tmp.path(),
+                                      {24, tolerance, {}});
   }
 };
 

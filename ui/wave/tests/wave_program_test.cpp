@@ -274,8 +274,9 @@ TEST(WaveProgram, SignedOutTheHeroPlaysTheCoresOwnWaveFromTheLocalFavourites) {
 constexpr const char* kThirdPage = "https://soundcloud.com/neon-rider/late-night";
 // The player bar's "Ещё" in the 1280 × 820 window.
 constexpr int kBarMoreX = 1237, kBarMoreY = 773;
-// Its menu's "Все действия с треком…".
-constexpr int kAllActionsX = 1098, kAllActionsY = 514;
+// Its menu's "Все действия с треком…" (the menu's foot 8 px above the
+// window's, its fifth row).
+constexpr int kAllActionsX = 1098, kAllActionsY = 564;
 // The track sheet's last entry, "Не предлагать исполнителя".
 constexpr int kHideArtistX = 520, kHideArtistY = 784;
 // The fill of a confirming "Да" (the error colour).
