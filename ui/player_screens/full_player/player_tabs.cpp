@@ -31,15 +31,6 @@ PlayerLyricsBuilder& lyricsBuilder() {
   return *b;
 }
 
-ViewPtr tabMessage(kit::BuildContext& ctx, const std::string& text) {
-  const PanelColors p = panelColorsOf(ctx);
-  kit::TextStyle s;
-  s.size = 14;
-  s.color = p.onSurfaceVariant;
-  return kit::padding(kit::EdgeInsets::symmetric(12, 28),
-                      kit::center(kit::text(text, s, {.align = kit::TextAlign::center})));
-}
-
 // The next loaded tracks, rebuilt on every queue change.
 class UpNextTab : public kit::StatefulView {
  public:
@@ -59,11 +50,11 @@ class UpNextTabState : public kit::State<UpNextTab> {
   void dispose() override { sub_.cancel(); }
   ViewPtr build(kit::BuildContext& ctx) override {
     PlayerController* c = playerController();
-    if (!c) return tabMessage(ctx, translate("Очередь закончилась"));
+    if (!c) return playerTabMessage(translate("Очередь закончилась"));
     const auto& loaded = c->loadedWindow();
     const int current = c->currentIndex().value_or(0);
     const UpNextSlice slice = upNextSlice(int(loaded.size()), current);
-    if (slice.count == 0) return tabMessage(ctx, translate("Очередь закончилась"));
+    if (slice.count == 0) return playerTabMessage(translate("Очередь закончилась"));
     TrackListOptions o;
     o.tracks = std::vector<core::Track>(loaded.begin() + slice.first,
                                         loaded.begin() + slice.first + slice.count);
@@ -95,12 +86,9 @@ class SimilarTabState : public kit::State<SimilarTab> {
  public:
   void initState() override { ask(); }
   ViewPtr build(kit::BuildContext& ctx) override {
-    const PanelColors p = panelColorsOf(ctx);
-    if (!tracks_ && !failed_)
-      return kit::padding(kit::EdgeInsets::symmetric(0, 28),
-                          kit::center(kit::sizedBox(24, 24, spinner(p.primary, 2.2))));
+    if (!tracks_ && !failed_) return playerTabLoading();
     if (failed_) return relatedFailure(ctx, [this] { ask(); });
-    if (tracks_->empty()) return tabMessage(ctx, translate("Похожих не нашлось"));
+    if (tracks_->empty()) return playerTabMessage(translate("Похожих не нашлось"));
     TrackListOptions o;
     o.tracks = *tracks_;
     o.viewWidth = view().width;
@@ -231,6 +219,22 @@ void OverlaySlot::clear() {
 
 void setPlayerLyricsBuilder(PlayerLyricsBuilder builder) {
   lyricsBuilder() = std::move(builder);
+}
+
+ViewPtr playerTabMessage(std::string text) {
+  return kit::builder([text = std::move(text)](kit::BuildContext& ctx) {
+    kit::TextStyle s;
+    s.size = 14;
+    s.color = panelColorsOf(ctx).onSurfaceVariant;
+    return kit::padding(24, kit::center(kit::text(text, s, {.align = kit::TextAlign::center})));
+  });
+}
+
+ViewPtr playerTabLoading() {
+  return kit::builder([](kit::BuildContext& ctx) {
+    return kit::padding(
+        28, kit::center(kit::sizedBox(24, 24, spinner(panelColorsOf(ctx).primary, 2.2))));
+  });
 }
 
 ViewPtr playerTabs(PlayerTabsOptions options) {

@@ -34,4 +34,10 @@ struct PlayerTabsOptions {
 };
 kit::ViewPtr playerTabs(PlayerTabsOptions options);
 
+// What a tab shows in place of a list: a centred message (already
+// translated) in the on-surface-variant colour, 24 px clear on every side;
+// a centred spinner, 28 px clear on every side.
+kit::ViewPtr playerTabMessage(std::string text);
+kit::ViewPtr playerTabLoading();
+
 }  // namespace zevo::ui
