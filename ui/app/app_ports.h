@@ -108,6 +108,8 @@ class NoticePort {
     (void)action;
     showNotice(text, seconds);
   }
+  // Takes away the notice still shown, if any.
+  virtual void hideNotice() {}
 };
 
 // The ports in use; null until installed.

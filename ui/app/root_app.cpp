@@ -194,6 +194,10 @@ class RootAppState : public kit::State<RootApp>, public NavigatorPort, public No
                     std::move(action), std::chrono::seconds(seconds));
   }
 
+  void hideNotice() override {
+    if (rootContext_ && mounted()) kit::hideSnackBar(*rootContext_);
+  }
+
   static void logNotice(const std::string& text) { fmt::print(stderr, "[app] notice: {}\n", text); }
 
   // ---- NavigatorPort ----

@@ -173,13 +173,18 @@ kit::Task<std::vector<Track>> WaveBuilder::capsuleTracks() {
     if (favourites.empty()) co_return {};
     // Listen-log times are epoch milliseconds: two weeks in milliseconds.
     const long long cutoff = nowMs() - kTwoWeeksMs;
+    // Played when either record saw it: the history keeps each track's last
+    // listen after the capped log has let it go.
     std::set<std::string> played;
-    const std::vector<Json> log = co_await wave().readListenLog();
-    for (const auto& e : log) {
-      if (!e.is_object()) continue;
-      const std::string s = jsonText(e, "s"), i = jsonText(e, "i");
-      if (!s.empty() && !i.empty() && atOf(e) >= cutoff) played.insert(s + ":" + i);
-    }
+    auto addPlayed = [&](const std::vector<Json>& entries) {
+      for (const auto& e : entries) {
+        if (!e.is_object()) continue;
+        const std::string s = jsonText(e, "s"), i = jsonText(e, "i");
+        if (!s.empty() && !i.empty() && atOf(e) >= cutoff) played.insert(s + ":" + i);
+      }
+    };
+    addPlayed(co_await wave().readListenHistory());
+    addPlayed(co_await wave().readListenLog());
     std::vector<Track> ordered(favourites.rbegin(), favourites.rend());
     std::vector<Track> forgotten;
     for (const auto& t : ordered)

@@ -91,14 +91,18 @@ kit::Task<void> WaveBuilder::startSharedWave(std::string handle, std::string nam
   try {
     std::vector<Track> tracks = co_await sharedWaveTracks(handle);
     if (tracks.empty()) throw NothingToBuild();
+    // The wave is built: "Собираю…" must not linger over what now plays.
+    hideNotice();
     PlayQueueOptions o;
     o.wave = false;
     o.nextBatch = [this, handle]() { return sharedWaveTracks(handle); };
     PlayerController* player = deps_.player ? deps_.player() : nullptr;
     if (player) co_await player->playQueue(std::move(tracks), 0, std::move(o));
   } catch (const NothingToBuild&) {
+    hideNotice();
     notice(tr("Пока не из чего собрать: лайкните друг другу пару треков"), 4);
   } catch (...) {
+    hideNotice();
     notice(tr("Не получилось — проверь интернет"), 4);
   }
 }

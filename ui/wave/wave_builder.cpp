@@ -152,6 +152,10 @@ void WaveBuilder::notice(const std::string& text, int seconds) const {
   if (deps_.notice) deps_.notice(text, seconds);
 }
 
+void WaveBuilder::hideNotice() const {
+  if (deps_.hideNotice) deps_.hideNotice();
+}
+
 void WaveBuilder::configure(Deps deps) {
   deps_ = std::move(deps);
 }

@@ -114,6 +114,8 @@ class WaveBuilder {
     std::function<int()> localHour;
     // Shows a transient notice (already translated); empty: none shown.
     std::function<void(const std::string& text, int seconds)> notice;
+    // Takes away the notice still shown; empty: nothing.
+    std::function<void()> hideNotice;
     // Translates a Russian UI text; empty: as it is.
     std::function<std::string(const std::string&)> translate;
   };
@@ -204,6 +206,7 @@ class WaveBuilder {
   long long nowMs() const;
   std::string tr(const std::string& text) const;
   void notice(const std::string& text, int seconds) const;
+  void hideNotice() const;
   kit::Task<std::vector<Track>> resolveMaps(const std::vector<Json>& maps);
   kit::Task<std::vector<Track>> statelessBatch(WaveOptions options);
   kit::Task<std::vector<Track>> favouritesOrEmpty();

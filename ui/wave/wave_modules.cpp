@@ -57,6 +57,9 @@ void installWaveModules(WaveAfterFrame afterFrame) {
   builder.notice = [](const std::string& text, int seconds) {
     if (NoticePort* n = appPorts().notices) n->showNotice(text, seconds);
   };
+  builder.hideNotice = [] {
+    if (NoticePort* n = appPorts().notices) n->hideNotice();
+  };
   builder.translate = [](const std::string& text) { return i18n::translate(text); };
   waveBuilder().configure(std::move(builder));
   startupHooks().restoreWavePrefs = [afterFrame] {

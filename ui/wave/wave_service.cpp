@@ -511,15 +511,23 @@ kit::Task<std::vector<Track>> WaveService::localWaveFallback(std::optional<Track
 
 // --- Listen log and candidates ------------------------------------------------------
 
-kit::Task<std::vector<Json>> WaveService::readListenLog() {
+kit::Task<std::vector<Json>> WaveService::readStoredList(std::string key) {
   try {
-    const auto stored = co_await getSetting(std::string("listen_log_v1"));
-    const Json log = Json::parse(stored.value_or("[]"));
-    if (!log.is_array()) co_return {};
-    co_return std::vector<Json>(log.begin(), log.end());
+    const auto stored = co_await getSetting(std::move(key));
+    const Json list = Json::parse(stored.value_or("[]"));
+    if (!list.is_array()) co_return {};
+    co_return std::vector<Json>(list.begin(), list.end());
   } catch (...) {
   }
   co_return {};
+}
+
+kit::Task<std::vector<Json>> WaveService::readListenLog() {
+  return readStoredList("listen_log_v1");
+}
+
+kit::Task<std::vector<Json>> WaveService::readListenHistory() {
+  return readStoredList("listen_history_v1");
 }
 
 kit::Task<WaveService::RecentListens> WaveService::recentListens(int n) {

@@ -201,6 +201,9 @@ class WaveService {
 
   // --- Listen log and local candidates ------------------------------------------
   kit::Task<std::vector<Json>> readListenLog();
+  // The listening history ("listen_history_v1": one entry per track with
+  // the time of its last listen, newest first); none when it cannot be read.
+  kit::Task<std::vector<Json>> readListenHistory();
   struct RecentListens {
     std::vector<Json> recent;          // latest first
     std::vector<std::string> logKeys;  // log order
@@ -232,6 +235,8 @@ class WaveService {
   kit::Task<std::vector<Track>> collectRelatedCandidates(kit::Duration budget, int minCount,
                                                          CandidateArgs args);
   kit::Task<std::optional<std::string>> getSetting(std::string key);
+  // A stored JSON array's elements; none when absent or unreadable.
+  kit::Task<std::vector<Json>> readStoredList(std::string key);
   kit::Task<void> setSetting(std::string key, std::string value);
   void writeSettingQuietly(std::string key, std::string value);
   kit::Task<void> storePreference(std::string key, std::string text);
