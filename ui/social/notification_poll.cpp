@@ -219,7 +219,12 @@ kit::Task<void> NotificationPoller::checkUpdate(const std::string& token, PollFl
   n.body = blank(info->notes) ? "Открой настройки, чтобы обновить" : info->notes;
   n.payload = "update";
   if (!deps_.show) co_return;
-  deps_.show(n);  // not shown: not marked, asked again next time
+  // Offered once per version: a desktop without a notification service
+  // would otherwise be asked again on every poll.
+  try {
+    deps_.show(n);
+  } catch (...) {
+  }
   if (deps_.writeSecure) co_await deps_.writeSecure(kNotifUpdateSeenKey, code);
 }
 
