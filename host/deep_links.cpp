@@ -3,6 +3,8 @@
 #include <glib.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace zevo::host {
 
@@ -30,12 +32,25 @@ std::string service_web_host() {
   return host;
 }
 
-bool is_deep_link(std::string_view arg, std::string_view web_host) {
+int service_web_port() {
+  const char* url = std::getenv("ZEVO_SERVICE_URL");
+  if (!url || !*url) return -1;
+  GUri* uri = g_uri_parse(url, G_URI_FLAGS_NONE, nullptr);
+  if (!uri) return -1;
+  const int port = g_uri_get_port(uri);
+  g_uri_unref(uri);
+  return port;
+}
+
+bool is_deep_link(std::string_view arg, std::string_view web_host, int web_port) {
   if (starts_with_ci(arg, "redadarur://")) return true;
   if (web_host.empty()) return false;
+  std::vector<std::string> authorities{std::string(web_host)};
+  if (web_port > 0) authorities.push_back(std::string(web_host) + ":" + std::to_string(web_port));
   for (std::string_view scheme : {"https://", "http://"}) {
-    std::string prefix = std::string(scheme) + std::string(web_host) + "/";
-    if (starts_with_ci(arg, prefix)) return true;
+    for (const std::string& authority : authorities) {
+      if (starts_with_ci(arg, std::string(scheme) + authority + "/")) return true;
+    }
   }
   return false;
 }

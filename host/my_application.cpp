@@ -249,10 +249,11 @@ int my_application_command_line(GApplication* application, GApplicationCommandLi
     if (argc > 1) s.entry_args.emplace(argv + 1, argv + argc);
     g_application_activate(application);
   }
-  std::string web_host = host::service_web_host();
+  const std::string web_host = host::service_web_host();
+  const int web_port = host::service_web_port();
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    if (!arg || !*arg || !host::is_deep_link(arg, web_host)) continue;
+    if (!arg || !*arg || !host::is_deep_link(arg, web_host, web_port)) continue;
     if (s.ui_ready && s.channel) {
       host::send_to_ui(s, "onDeepLink", kit::EncodableValue(arg));
     } else {

@@ -101,11 +101,19 @@ std::string serviceWebHost() {
   return lower(g_uri_get_host(uri.get()));
 }
 
-std::optional<WinDeepLink> parseShareLink(std::string_view text) {
-  return parseShareLink(text, serviceWebHost());
+int serviceWebPort() {
+  const char* url = std::getenv("ZEVO_SERVICE_URL");
+  if (!url || !*url) return -1;
+  std::unique_ptr<GUri, UriDeleter> uri(g_uri_parse(url, G_URI_FLAGS_NONE, nullptr));
+  return uri ? g_uri_get_port(uri.get()) : -1;
 }
 
-std::optional<WinDeepLink> parseShareLink(std::string_view input, std::string_view webHost) {
+std::optional<WinDeepLink> parseShareLink(std::string_view text) {
+  return parseShareLink(text, serviceWebHost(), serviceWebPort());
+}
+
+std::optional<WinDeepLink> parseShareLink(std::string_view input, std::string_view webHost,
+                                          int webPort) {
   std::string_view text = trim(input);
   if (text.size() >= 2 && ((text.front() == '"' && text.back() == '"') ||
                            (text.front() == '\'' && text.back() == '\''))) {
@@ -123,6 +131,11 @@ std::optional<WinDeepLink> parseShareLink(std::string_view input, std::string_vi
   if (!segments) return std::nullopt;
   if (scheme == "https" || scheme == "http") {
     if (webHost.empty() || host != webHost) return std::nullopt;
+    // A service at host:port shares links that carry its port; another
+    // port is another server.
+    const int port = g_uri_get_port(uri.get());
+    const int schemeDefault = scheme == "https" ? 443 : 80;
+    if (port != -1 && port != schemeDefault && port != webPort) return std::nullopt;
   } else if (scheme == kScheme) {
     if (!host.empty() && host != webHost) segments->insert(segments->begin(), host);
   } else {

@@ -24,10 +24,14 @@ struct WinDeepLink {
 // The host name of ZEVO_SERVICE_URL, lower-cased; empty when unset (then
 // only "redadarur" links count).
 std::string serviceWebHost();
+// The port ZEVO_SERVICE_URL names; -1 when it names none.
+int serviceWebPort();
 
 // None for anything malformed: bad URI, foreign host or scheme, unknown
-// provider, undecodable reference.
-std::optional<WinDeepLink> parseShareLink(std::string_view text, std::string_view webHost);
+// provider, undecodable reference. A web link counts on `webHost` without
+// a port (or with its scheme's own) or with `webPort`, the service's.
+std::optional<WinDeepLink> parseShareLink(std::string_view text, std::string_view webHost,
+                                          int webPort = -1);
 std::optional<WinDeepLink> parseShareLink(std::string_view text);
 
 // Percent-encodes one path segment (everything but unreserved characters),
