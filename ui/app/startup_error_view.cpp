@@ -31,6 +31,9 @@ std::string startupErrorMessage(const LibraryFailure& failure, const std::string
 
 namespace {
 
+// How much wider than a question's the card and its text are.
+constexpr double kWiderBy = 120;
+
 class StartupErrorState : public kit::State<StartupErrorView> {
  public:
   kit::ViewPtr build(kit::BuildContext& ctx) override {
@@ -42,6 +45,9 @@ class StartupErrorState : public kit::State<StartupErrorView> {
     question.cancelLabel = "Закрыть программу";
     LayoutMetrics metrics;
     metrics.size = kit::mediaOf(ctx).size;
+    // The paths and the reason are long: they take the whole card, which is
+    // wider than a question's.
+    question.textWidth = metrics.dialogWidth() + kWiderBy;
     const DialogPalette palette = dialogPalette(themeContextOf(ctx));
     auto weak = weakThis<StartupErrorState>();
     kit::ViewPtr card = confirmDialogView(question, palette, metrics, [weak](bool moveAside) {
@@ -63,11 +69,11 @@ class StartupErrorState : public kit::State<StartupErrorView> {
       s->setState();
     });
     return windowFrame(
-        kit::colored(
-            argb(shellColorsOf(ctx).surface),
-            kit::padding(kit::EdgeInsets::only(0, 40, 0, 0),
-                         kit::center(kit::constrained(
-                             {0, metrics.dialogWidth() + 44 + 120, 0, kit::kInfinity}, card)))),
+        kit::colored(argb(shellColorsOf(ctx).surface),
+                     kit::padding(kit::EdgeInsets::only(0, 40, 0, 0),
+                                  kit::center(kit::constrained(
+                                      {0, metrics.dialogWidth() + 44 + kWiderBy, 0, kit::kInfinity},
+                                      card)))),
         true);
   }
 

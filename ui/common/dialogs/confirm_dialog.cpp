@@ -2,13 +2,16 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <any>
 #include <cmath>
 
 #include "toolkit/plugins/haptics.h"
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/scrolling/scrollable.h"
+#include "toolkit/ui/text/text_layout.h"
 #include "toolkit/ui/widgets/gestures.h"
+#include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/i18n/translate.h"
 
@@ -125,7 +128,7 @@ kit::ViewPtr confirmDialogView(const ConfirmDialogRequest& request, const Dialog
   const bool bad = request.destructive;
   const Color surface = col(p.surface);
   const std::string message = trimmed(request.message);
-  const double textWidth = metrics.dialogWidth();
+  const double textWidth = request.textWidth.value_or(metrics.dialogWidth());
 
   // Badge: the container colour at 55 % over the dialog background.
   Color container = col(bad ? p.errorContainer : p.primaryContainer);
@@ -185,13 +188,40 @@ kit::ViewPtr confirmDialogView(const ConfirmDialogRequest& request, const Dialog
     frame.border = kit::BorderSide{col(p.destructiveBorder), 1, {}};
   }
   frame.color = surface;
-  return kit::decorated(
+  kit::ViewPtr card = kit::decorated(
       frame,
       kit::clipRRect(kit::BorderRadius::circular(28),
                      kit::scrollView(kit::column(
                          std::move(rows), {.direction = kit::Axis::vertical,
                                            .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
                                            .mainAxisSize = kit::MainAxisSize::min}))));
+  // The rows stretch to the card: without a width of its own it would take
+  // all the room its box offers.
+  return kit::builder([card, request, metrics](kit::BuildContext& ctx) {
+    const double width = confirmDialogWidth(request, metrics, kit::mediaOf(ctx).textScale);
+    return kit::constrained({0, width, 0, kit::kInfinity}, card);
+  });
+}
+
+double confirmDialogWidth(const ConfirmDialogRequest& request, const LayoutMetrics& metrics,
+                          double textScale) {
+  if (!std::isfinite(textScale) || textScale <= 0) textScale = 1;
+  const double textWidth = request.textWidth.value_or(metrics.dialogWidth());
+  // One line of each text, rounded up so that a text of that width does not wrap.
+  auto lineWidth = [textScale](const std::string& text, const kit::TextStyle& style) {
+    return std::ceil(kit::measureTextWidth(text, style) * textScale) + 1;
+  };
+  const Color any = Color::fromARGB(0xFF000000);
+  const double title =
+      22 + 36 + 12 + std::min(textWidth, lineWidth(request.title, onest(18.5, 800, any))) + 22;
+  const std::string message = trimmed(request.message);
+  const double text =
+      message.empty() ? 0
+                      : 22 + std::min(textWidth, lineWidth(message, onest(14.5, 400, any))) + 22;
+  const kit::TextStyle label = onest(14.5, 700, any);
+  const double buttons = 16 + lineWidth(i18n::translate(request.cancelLabel), label) + 36 + 8 +
+                         lineWidth(i18n::translate(request.confirmLabel), label) + 44 + 18;
+  return std::max({280.0, title, text, buttons});
 }
 
 kit::Future<bool> showConfirmDialog(kit::BuildContext& ctx, const DialogPalette& palette,

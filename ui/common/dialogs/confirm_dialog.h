@@ -3,6 +3,7 @@
 // irreversible action, and the outline every dialog shares.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "toolkit/async/completer.h"
@@ -19,6 +20,9 @@ struct ConfirmDialogRequest {
   bool destructive = true;
   std::string confirmLabel = "Да";  // passed through translate
   std::string cancelLabel = "Нет";  // passed through translate
+  // How wide the title and the message may run; none: the metrics'
+  // dialogWidth.
+  std::optional<double> textWidth;
 };
 
 // A rectangle rounded by `radius` with the kit's faint 1 px inside border.
@@ -38,9 +42,14 @@ constexpr double dialogFrameRouteWidth(double width) {
 }
 
 // The dialog's card: badge and title, the trimmed message, and the cancel
-// ("Нет") and confirm buttons, which call `onClose` with false and true.
+// ("Нет") and confirm buttons, which call `onClose` with false and true. It
+// is as wide as its rows ask (the title and the message at most their text
+// width), never under 280, and narrower only when its box is.
 kit::ViewPtr confirmDialogView(const ConfirmDialogRequest& request, const DialogPalette& palette,
                                const LayoutMetrics& metrics, std::function<void(bool)> onClose);
+// That width for text of `textScale`.
+double confirmDialogWidth(const ConfirmDialogRequest& request, const LayoutMetrics& metrics,
+                          double textScale = 1);
 
 // Opens the question as a modal dialog over `ctx`'s navigator. Resolves to
 // true only when the confirm button closed it; any other way out (cancel,

@@ -151,9 +151,13 @@ TEST(DownloadsProgram, DownloadPlayOfflineExportAndDeleteAll) {
 
   // "Удалить всё", confirmed: the download and its copy go, the user's
   // file stays.
-  ASSERT_FALSE(program.clickAndSettle(345, 261).empty()) << "no confirmation";
+  const zevo::test::Shot question = program.clickAndSettle(345, 261);
+  ASSERT_FALSE(question.empty()) << "no confirmation";
   shot("delete_all");
-  ASSERT_TRUE(clickAt(1174, 470));
+  // Its confirm button is the one fill of the theme's error colour.
+  const auto yes = question.find(0xffb4ab, 3, 200);
+  ASSERT_TRUE(yes) << "no confirm button";
+  ASSERT_TRUE(clickAt(yes->centreX(), yes->centreY()));
   ASSERT_TRUE(poll_until([&] { return !fs::exists(*offline) && !fs::exists(exported); }, 20s))
       << "the download or its copy is still there";
   EXPECT_EQ(zevo::test::read_file(usersFile), "the user's own recording");
