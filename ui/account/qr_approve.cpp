@@ -24,6 +24,7 @@
 #include "ui/library/qr_scan_window.h"
 #include "ui/service/api_exception.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/pushed_page.h"
 #include "ui/shell/frame/shell_widgets.h"
 
 namespace zevo::ui {
@@ -394,8 +395,7 @@ class QrApproveState : public QrCallState<QrLoginApprovePage> {
     kit::Gestures back;
     back.behavior = kit::HitBehavior::opaque;
     back.onTap = [at] {
-      if (!at->mounted()) return;
-      if (kit::NavigatorState* nav = kit::navigatorOf(*at)) nav->pop();
+      if (at->mounted()) leavePushedPage(*at);
     };
     return kit::sizedBox(
         std::nullopt, 48,

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "toolkit/ui/overlays/navigator.h"
-#include "toolkit/ui/overlays/route_back.h"
 #include "toolkit/ui/painting/gradient.h"
 #include "toolkit/ui/scrolling/scroll_controller.h"
 #include "toolkit/ui/scrolling/scrollable.h"
@@ -22,6 +21,7 @@
 #include "ui/home/home_view_helpers.h"
 #include "ui/home/pull_refresh.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/pushed_page.h"
 
 namespace zevo::ui {
 
@@ -120,9 +120,7 @@ class MixRouteState : public kit::State<MixRoutePage> {
         i18n::translate("Назад"),
         homeTap(
             [at] {
-              if (!at->mounted()) return;
-              // Selected tracks are let go first; the next back closes.
-              if (kit::NavigatorState* nav = kit::navigatorOf(*at)) kit::maybePop(*nav);
+              if (at->mounted()) leavePushedPage(*at);
             },
             kit::sizedBox(40, 40,
                           kit::center(kit::icon("arrow_back", {.size = 22, .color = p.onSurface}))),

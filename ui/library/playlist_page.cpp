@@ -30,6 +30,7 @@
 #include "ui/library/tiles_layout.h"
 #include "ui/shell/frame/app_snack_bar.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/pushed_page.h"
 #include "ui/shell/frame/shell_playback.h"
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_revisions.h"
@@ -362,7 +363,7 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     return kit::padding(
         compact ? kit::EdgeInsets::only(6, 4, 6, 0) : kit::EdgeInsets::only(12, 8, 12, 0),
         kit::row(
-            {kit::spacer(),
+            {pushedPageBackButton(), kit::spacer(),
              button(translate("Поиск в плейлисте"), "search", searchOpen_,
                     with([](PlaylistPageState& s) { s.toggleSearch(); })),
              selectAllButton(selection),

@@ -36,6 +36,7 @@
 #include "ui/shell/frame/app_snack_bar.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/nav_scope.h"
+#include "ui/shell/frame/pushed_page.h"
 #include "ui/shell/frame/shell_playback.h"
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_widgets.h"
@@ -348,10 +349,11 @@ class SharedPlaylistState : public kit::State<SharedPlaylistView> {
     }
     kit::TextStyle title = libraryTitleStyle(c);
     title.size = 20;
-    kit::Children bar{kit::expanded(libraryLine(translate("Плейлист"), title))};
+    kit::Children bar{pushedPageBackButton(), kit::sizedBox(8, std::nullopt),
+                      kit::expanded(libraryLine(translate("Плейлист"), title))};
     for (auto& a : actions) bar.push_back(std::move(a));
     return kit::padding(
-        kit::EdgeInsets::only(kInset, 6, kInset - 12, 6),
+        kit::EdgeInsets::only(kInset - 16, 6, kInset - 12, 6),
         kit::sizedBox(
             std::nullopt, 44,
             kit::row(std::move(bar), {.crossAxisAlignment = kit::CrossAxisAlignment::center})));

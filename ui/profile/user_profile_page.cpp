@@ -22,6 +22,7 @@
 #include "ui/profile/profile_page.h"
 #include "ui/service/api_client.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/pushed_page.h"
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_widgets.h"
 #include "ui/social/profile_comments.h"
@@ -161,7 +162,7 @@ class UserPageState : public kit::State<UserPageView> {
     kit::Gestures back;
     back.behavior = kit::HitBehavior::opaque;
     back.onTap = [this] {
-      if (auto* n = kit::navigatorOf(context())) n->pop();
+      if (mounted()) leavePushedPage(context());
     };
     ViewPtr bar = kit::sizedBox(
         std::nullopt, 48,

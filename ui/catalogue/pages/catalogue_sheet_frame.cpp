@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "toolkit/ui/overlays/navigator.h"
-#include "toolkit/ui/overlays/route_back.h"
 #include "toolkit/ui/scrolling/scroll_controller.h"
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/widgets/media.h"
@@ -16,6 +15,7 @@
 #include "ui/common/controls/shared_controls.h"
 #include "ui/common/tracks/selection_host.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/pushed_page.h"
 
 namespace zevo::ui {
 namespace {
@@ -147,8 +147,7 @@ kit::ViewPtr catalogueSheetFrame(CatalogueSheetFrameOptions options) {
 }
 
 void popSheet(kit::BuildContext& ctx) {
-  // Selected tracks are let go first; the next back closes the sheet.
-  if (kit::NavigatorState* nav = kit::navigatorOf(ctx); nav && nav->canPop()) kit::maybePop(*nav);
+  leavePushedPage(ctx);
 }
 
 }  // namespace zevo::ui
