@@ -1,8 +1,9 @@
 // zevo_test_launcher TEST [ARGS...]: ctest starts every test through this.
 // The test runs in a temporary folder of its own (TMPDIR) with a private
 // HOME, XDG folders and XDG_RUNTIME_DIR inside, and with the tests' own
-// fontconfig set-up, so it neither reads nor writes the real user's home and
-// draws text alike on every machine. When the test has ended, whatever it
+// fontconfig set-up and a session bus of its own that starts no service, so
+// it neither reads nor writes the real user's home and draws text alike on
+// every machine. When the test has ended, whatever it
 // left running is ended too (the launcher is their subreaper: orphans come
 // to it), and the folder goes, passed, failed or crashed. A process left
 // holding the test's output would keep ctest waiting for ever.
@@ -28,6 +29,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -179,6 +181,52 @@ bool makeDir(const std::string& path) {
   return mkdir(path.c_str(), S_IRWXU) == 0 || errno == EEXIST;
 }
 
+// A session bus of the test's own, in its folder and with its environment,
+// that starts no service (no service folders): the bus a runner such as
+// dbus-run-session offers starts the desktop's services with the real home.
+// Its pid (own process group) and address; no address when it did not start.
+std::pair<pid_t, std::string> startBus(const std::string& dir, const std::string& runtime) {
+  const std::string config = dir + "/bus.conf";
+  {
+    std::ofstream out(config);
+    out << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+           "<busconfig><type>session</type><listen>unix:dir="
+        << runtime
+        << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+           "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+           "<allow own=\"*\"/></policy></busconfig>\n";
+  }
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return {-1, {}};
+  const std::string arg = "--config-file=" + config;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(fds[1], STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execlp("dbus-daemon", "dbus-daemon", arg.c_str(), "--nofork", "--nopidfile",
+           "--print-address=1", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string address;
+  char c;
+  while (pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n') address += c;
+  close(fds[0]);
+  return {pid, address};
+}
+
+// Ends the bus and what it started (its process group).
+void stopBus(pid_t pid) {
+  if (pid <= 0) return;
+  kill(-pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -210,6 +258,15 @@ int main(int argc, char** argv) {
   for (const auto& [name, value] : vars) setenv(name, value.c_str(), 1);
 
   prctl(PR_SET_CHILD_SUBREAPER, 1);
+  const auto [bus, address] = startBus(dir, run);
+  if (!address.empty()) {
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    unsetenv("DBUS_STARTER_ADDRESS");
+    unsetenv("DBUS_STARTER_BUS_TYPE");
+  } else {
+    std::fprintf(stderr, "%s: no session bus of the test's own (dbus-daemon did not start)\n",
+                 kName);
+  }
   // Ctrl-C or ctest's stop reaches the test, and the clean-up still runs.
   struct sigaction sa {};
   sa.sa_handler = onSignal;
@@ -245,6 +302,7 @@ int main(int argc, char** argv) {
     }
     // Else an orphan of the test ended and was reaped, as init would.
   }
+  stopBus(bus);
   endLeftovers();
   // The mount table names folders by their real path.
   if (char* real = realpath(dir.c_str(), nullptr)) {

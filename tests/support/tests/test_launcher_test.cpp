@@ -92,6 +92,25 @@ TEST(TestLauncher, TheTestRunsInAPrivateHomeInsideItsOwnTempFolder) {
   EXPECT_FALSE(fs::exists(dir)) << "the folder outlived the test";
 }
 
+// Whatever bus the runner offers (dbus-run-session's starts the desktop's
+// services with the real home), the test gets one of its own that starts
+// nothing.
+TEST(TestLauncher, TheTestHasASessionBusOfItsOwnThatStartsNoService) {
+  TempDir tmp;
+  const Ran r = launch(
+      "echo bus=$DBUS_SESSION_BUS_ADDRESS; echo run=$XDG_RUNTIME_DIR; "
+      "dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+      "org.freedesktop.DBus.StartServiceByName string:org.freedesktop.portal.Documents uint32:0 "
+      "2>&1 | grep -o ServiceUnknown",
+      tmp.path());
+  auto env = lines(r.out);
+  const char* outer = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  EXPECT_NE(env["bus"], outer ? outer : "") << r.out;
+  EXPECT_TRUE(env["bus"].starts_with("unix:path=" + env["run"] + "/")) << r.out;
+  EXPECT_NE(r.out.find("\nServiceUnknown\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("left running"), std::string::npos) << r.out;
+}
+
 TEST(TestLauncher, TheFolderGoesAndTheStatusComesBackHoweverTheTestEnds) {
   struct Case {
     const char* name;
