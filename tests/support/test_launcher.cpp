@@ -5,8 +5,9 @@
 // it neither reads nor writes the real user's home and draws text alike on
 // every machine. When the test has ended, whatever it
 // left running is ended too (the launcher is their subreaper: orphans come
-// to it), and the folder goes, passed, failed or crashed. A process left
-// holding the test's output would keep ctest waiting for ever.
+// to it), and the folder goes, passed, failed, crashed or stopped at its time
+// limit. A process left holding the test's output would keep ctest waiting
+// for ever.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -220,6 +221,47 @@ std::pair<pid_t, std::string> startBus(const std::string& dir, const std::string
   return {pid, address};
 }
 
+// The folder's keeper for when the launcher cannot clean up: at its time
+// limit ctest stops the launcher and the whole tree below it with SIGKILL. A
+// process outside that tree (forked twice before the launcher becomes a
+// subreaper, so init adopts it) waits for the launcher to go, then removes
+// what is left. It holds none of the test's output, which would keep ctest
+// waiting.
+void keepFolder(const std::string& dir) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return;
+  const pid_t p = fork();
+  if (p == 0) {
+    setsid();
+    if (fork() != 0) _exit(0);
+    const int null = open("/dev/null", O_RDWR);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(null, fd);
+    for (int fd = 3; fd < 1024; ++fd)
+      if (fd != fds[0]) close(fd);
+    if (chdir("/") != 0) _exit(1);
+    // Only the launcher holds the other end (close-on-exec): the end of the
+    // file is its end, however it came.
+    char c;
+    while (read(fds[0], &c, 1) < 0 && errno == EINTR) {
+    }
+    // What the stop left running may still be going for a moment.
+    for (int round = 0; round < 50; ++round) {
+      struct stat st;
+      if (stat(dir.c_str(), &st) != 0) break;
+      if (char* real = realpath(dir.c_str(), nullptr)) {
+        unmountUnder(real);
+        std::free(real);
+      }
+      if (removeTree(AT_FDCWD, dir.c_str(), st.st_dev)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    _exit(0);
+  }
+  close(fds[0]);
+  if (p > 0) waitpid(p, nullptr, 0);
+  // fds[1] stays open for the launcher's whole life.
+}
+
 // Ends the bus and what it started (its process group).
 void stopBus(pid_t pid) {
   if (pid <= 0) return;
@@ -257,6 +299,7 @@ int main(int argc, char** argv) {
     makeDir(d);
   for (const auto& [name, value] : vars) setenv(name, value.c_str(), 1);
 
+  keepFolder(dir);
   prctl(PR_SET_CHILD_SUBREAPER, 1);
   const auto [bus, address] = startBus(dir, run);
   if (!address.empty()) {

@@ -137,6 +137,41 @@ TEST(TestLauncher, TheFolderGoesAndTheStatusComesBackHoweverTheTestEnds) {
   }
 }
 
+// At a test's time limit ctest kills the launcher and everything below it
+// at once (SIGKILL), so the launcher itself gets no chance to clean up.
+TEST(TestLauncher, TheFolderGoesWhenTheLauncherIsKilledWithItsTest) {
+  TempDir tmp, record;
+  const fs::path pids = record / "pids";
+  const std::string script = "sleep 300 & echo \"$$ $! $TMPDIR\" > " + pids.string() +
+                             ".part && mv " + pids.string() + ".part " + pids.string() + " && wait";
+  const char* argv[] = {ZEVO_TEST_LAUNCHER, "/bin/sh", "-c", script.c_str(), nullptr};
+  GSubprocessLauncher* l = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_NONE);
+  g_subprocess_launcher_setenv(l, "TMPDIR", tmp.path().c_str(), TRUE);
+  GSubprocess* launcher = g_subprocess_launcher_spawnv(l, argv, nullptr);
+  g_object_unref(l);
+  ASSERT_NE(launcher, nullptr);
+  for (auto deadline = std::chrono::steady_clock::now() + 30s;
+       !fs::exists(pids) && std::chrono::steady_clock::now() < deadline;)
+    std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(fs::exists(pids));
+  std::istringstream in(read_file(pids));
+  pid_t shell = 0, sleeper = 0;
+  std::string dir;
+  in >> shell >> sleeper >> dir;
+  ASSERT_TRUE(fs::is_directory(dir)) << dir;
+
+  for (pid_t p : {sleeper, shell}) kill(p, SIGKILL);
+  g_subprocess_force_exit(launcher);
+  g_subprocess_wait(launcher, nullptr, nullptr);
+  g_object_unref(launcher);
+
+  for (auto deadline = std::chrono::steady_clock::now() + 30s;
+       fs::exists(dir) && std::chrono::steady_clock::now() < deadline;)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(fs::exists(dir)) << "the folder outlived the killed test";
+  EXPECT_TRUE(fs::is_empty(tmp.path()));
+}
+
 TEST(TestLauncher, WhatTheTestLeftRunningEndsWithIt) {
   struct Case {
     const char* name;
