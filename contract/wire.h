@@ -247,9 +247,24 @@ class HeapWriter {
   const uint8_t* data() const { return data_; }
   // Empty again, keeping the room.
   void clear() { size_ = 0; }
+  // Back to the first `size` bytes written.
+  void truncate(size_t size) { size_ = std::min(size, size_); }
+  // Writes over bytes already written, from `at` on.
+  void overwrite(size_t at, const void* p, size_t n) {
+    if (at > size_ || n > size_ - at) throw std::out_of_range("overwrite past the written bytes");
+    std::memcpy(data_ + at, p, n);
+  }
   // Room for `n` more bytes at once.
   void reserve(size_t n) {
     if (size_ + n > capacity_) grow(size_ + n);
+  }
+  // `n` more bytes, counted as written: the caller fills them before the
+  // next call on the writer.
+  uint8_t* extend(size_t n) {
+    if (size_ + n > capacity_) grow(std::max(capacity_ * 2, size_ + n));
+    uint8_t* at = data_ + size_;
+    size_ += n;
+    return at;
   }
 
   // Gives up the buffer (free() it); the writer is empty afterwards.

@@ -7,6 +7,7 @@
 // and the whole open of the library file.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -131,14 +132,17 @@ double add_to_playlist_ms() {
 
 }  // namespace
 
-// `bench_library profile` only lists the favourites, for a profiler.
+// `bench_library profile [N]` only lists the favourites (N times, 100 by
+// default), for a profiler, and `bench_library profile-reference [N]` only
+// runs the plain query.
 int main(int argc, char** argv) {
   Library library;
-  if (argc > 1 && std::string_view(argv[1]) == "profile") {
-    for (int i = 0; i < 100; ++i) (void)list_favourites_ms();
+  const std::string_view mode = argc > 1 ? argv[1] : "";
+  const int times = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
+  if (mode == "profile") {
+    for (int i = 0; i < times; ++i) (void)list_favourites_ms();
     return 0;
   }
-  (void)api::set_setting("ui_lang", "ru");
   sqlite3_stmt* plain = nullptr;
   {
     auto lib = db::lock_library();
@@ -147,6 +151,13 @@ int main(int argc, char** argv) {
                            nullptr) != SQLITE_OK)
       die("no plain statement");
   }
+  if (mode == "profile-reference") {
+    for (int i = 0; i < times; ++i) (void)plain_query_ms(plain);
+    auto lib = db::lock_library();
+    sqlite3_finalize(plain);
+    return 0;
+  }
+  (void)api::set_setting("ui_lang", "ru");
   const std::string path = (library.dir / "player.db").string();
 
   const char* listing = "favourites listed to the wire";

@@ -217,31 +217,34 @@ SqlResult<void> Database::scan_favorites(const std::function<void(const Favorite
     auto row = q.step();
     if (!row) return err(row);
     if (!*row) return {};
+    // One read of each column: the scan reads thousands of rows.
+    const Statement::Cell cells[] = {q.cell(0), q.cell(1), q.cell(2),
+                                     q.cell(3), q.cell(4), q.cell(5)};
     const char* names[] = {"provider_id", "external_id", "title"};
     for (int i = 0; i < 3; ++i)
-      if (q.column_type(i) != SQLITE_TEXT) return std::unexpected(type_error(names[i]));
-    FavoriteView f{q.column_view(0), q.column_view(1), q.column_view(2), {}, {}, {}};
-    switch (q.column_type(3)) {
+      if (cells[i].type != SQLITE_TEXT) return std::unexpected(type_error(names[i]));
+    FavoriteView f{cells[0].text(), cells[1].text(), cells[2].text(), {}, {}, {}};
+    switch (cells[3].type) {
       case SQLITE_NULL: break;
       case SQLITE_TEXT:
-        f.artist = q.column_view(3);
+        f.artist = cells[3].text();
         break;
       default: return std::unexpected(type_error("artist"));
     }
-    switch (q.column_type(4)) {
+    switch (cells[4].type) {
       case SQLITE_NULL: break;
       case SQLITE_INTEGER:
-        f.duration_sec = static_cast<double>(q.column_int(4));
+        f.duration_sec = static_cast<double>(cells[4].integer());
         break;
       case SQLITE_FLOAT:
-        f.duration_sec = q.column_double(4);
+        f.duration_sec = cells[4].real();
         break;
       default: return std::unexpected(type_error("duration_sec"));
     }
-    switch (q.column_type(5)) {
+    switch (cells[5].type) {
       case SQLITE_NULL: break;
       case SQLITE_TEXT:
-        f.thumbnail_url = q.column_view(5);
+        f.thumbnail_url = cells[5].text();
         break;
       default: return std::unexpected(type_error("thumbnail_url"));
     }

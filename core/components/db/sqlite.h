@@ -93,6 +93,24 @@ class Statement {
   double column_double(int i) const;
   int64_t column_int(int i) const;
 
+  // Column i read with one call into SQLite (each column_* call above makes
+  // its own), for scans of many rows; valid until the next step or reset.
+  struct Cell {
+    int type;  // SQLITE_TEXT, SQLITE_NULL, ...
+    sqlite3_value* value;
+    std::string_view text() const {
+      const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(value)))
+               : std::string_view();
+    }
+    double real() const { return sqlite3_value_double(value); }
+    int64_t integer() const { return sqlite3_value_int64(value); }
+  };
+  Cell cell(int i) const {
+    sqlite3_value* v = sqlite3_column_value(stmt_, i);
+    return {sqlite3_value_type(v), v};
+  }
+
  private:
   friend class Connection;
   Statement(sqlite3* db, sqlite3_stmt* s) : db_(db), stmt_(s) {}

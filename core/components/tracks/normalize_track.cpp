@@ -1,8 +1,9 @@
 #include "core/components/tracks/normalize_track.h"
 
+#include <array>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -18,8 +19,9 @@ std::atomic<uint32_t> g_port{0};
 constexpr size_t kRegistryLimit = 50'000;
 
 struct TrackInfoRegistry {
-  std::mutex mutex;  // guards map
+  std::mutex mutex;  // guards map and changes
   std::unordered_map<std::string, std::pair<std::string, std::string>> map;
+  uint64_t changes = 0;
 };
 TrackInfoRegistry& registry() {
   // Lives for the process; its buckets are made for the most it holds, so
@@ -34,21 +36,39 @@ TrackInfoRegistry& registry() {
 
 }  // namespace
 
+TrackInfoBatch::TrackInfoBatch() : lock_(registry().mutex) {}
+
+void TrackInfoBatch::remember(std::string_view source, std::string_view id,
+                              std::string_view title, std::string_view artist) {
+  if (title.empty()) return;
+  auto& r = registry();
+  key_.assign(source).append(1, ':').append(id);
+  if (r.map.size() > kRegistryLimit) {
+    r.map.clear();
+    ++r.changes;
+    emptied_ = true;
+  }
+  auto [it, added] = r.map.try_emplace(key_);
+  auto& slot = it->second;
+  // A listing names the same tracks again and again: copy only what changed.
+  bool changed = added;
+  if (slot.first != title) {
+    slot.first = title;
+    changed = true;
+  }
+  if (slot.second != artist) {
+    slot.second = artist;
+    changed = true;
+  }
+  if (changed) ++r.changes;
+}
+
+uint64_t TrackInfoBatch::changes() const { return registry().changes; }
+
 void remember_track_info(std::string_view source, std::string_view id, std::string_view title,
                          std::string_view artist) {
   if (title.empty()) return;
-  auto& r = registry();
-  std::string key;
-  key.reserve(source.size() + 1 + id.size());
-  key += source;
-  key += ':';
-  key += id;
-  std::lock_guard l(r.mutex);
-  if (r.map.size() > kRegistryLimit) r.map.clear();
-  auto& slot = r.map[std::move(key)];
-  // A listing names the same tracks again and again: copy only what changed.
-  if (slot.first != title) slot.first = title;
-  if (slot.second != artist) slot.second = artist;
+  TrackInfoBatch().remember(source, id, title, artist);
 }
 
 namespace {
@@ -59,13 +79,60 @@ void remember(const RawTrack& raw) {
 
 char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// SoundCloud names sizes in the file name; ask for the 500x500 picture.
-std::string rewrite_size(std::string url, std::string_view host) {
-  if (host_is(host, "sndcdn.com")) {
-    const auto pos = url.rfind("-large.");
-    if (pos != std::string::npos) url.replace(pos, 7, "-t500x500.");
+// memcpy of a view that may be empty (and then without a pointer).
+char* put_bytes(char* out, std::string_view bytes) {
+  if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
+  return out + bytes.size();
+}
+
+// Two lower-case hex digits for every byte value.
+constexpr auto kHexPairs = [] {
+  constexpr char kHex[] = "0123456789abcdef";
+  std::array<char, 512> pairs{};
+  for (size_t b = 0; b < 256; ++b) {
+    pairs[2 * b] = kHex[b >> 4];
+    pairs[2 * b + 1] = kHex[b & 0x0f];
   }
-  return url;
+  return pairs;
+}();
+
+char* write_hex(char* out, std::string_view text) {
+  for (unsigned char c : text) {
+    std::memcpy(out, &kHexPairs[2 * size_t{c}], 2);
+    out += 2;
+  }
+  return out;
+}
+
+constexpr std::string_view kLargeSize = "-large.";
+constexpr std::string_view kAskedSize = "-t500x500.";
+
+// The host of an "https://" address as it stands (url_host's checks,
+// without lowering it).
+std::optional<std::string_view> https_host_view(std::string_view link) {
+  constexpr std::string_view kScheme = "https://";
+  if (!link.starts_with(kScheme)) return std::nullopt;
+  const std::string_view rest = link.substr(kScheme.size());
+  // One pass (find_first_of calls memchr for every character): the host ends
+  // at "/", "?" or "#" and holds no ":", "@" or "\\".
+  size_t end = 0;
+  for (; end < rest.size(); ++end) {
+    const char c = rest[end];
+    if (c == '/' || c == '?' || c == '#') break;
+    if (c == ':' || c == '@' || c == '\\') return std::nullopt;
+  }
+  if (end == 0) return std::nullopt;
+  return rest.substr(0, end);
+}
+
+// host_is on a host whose ASCII letters may be upper case; `domain` is lower
+// case.
+bool host_is_any_case(std::string_view host, std::string_view domain) {
+  if (host.size() < domain.size()) return false;
+  const std::string_view tail = host.substr(host.size() - domain.size());
+  for (size_t i = 0; i < domain.size(); ++i)
+    if (lower_ascii(tail[i]) != domain[i]) return false;
+  return host.size() == domain.size() || host[host.size() - domain.size() - 1] == '.';
 }
 
 // Under an https base one of kArtworkBaseVariables names: the address goes
@@ -90,20 +157,9 @@ uint16_t set_proxy_port(uint16_t port) {
   return proxy_port();
 }
 
-namespace {
-void append_hex(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (unsigned char c : text) {
-    out += kHex[c >> 4];
-    out += kHex[c & 0x0f];
-  }
-}
-}  // namespace
-
 std::string hex_bytes(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() * 2);
-  append_hex(out, text);
+  std::string out(text.size() * 2, '\0');
+  write_hex(out.data(), text);
   return out;
 }
 
@@ -114,33 +170,34 @@ std::string stream_url(std::string_view source, std::string_view id) {
 }
 
 void stream_url_into(std::string& out, std::string_view source, std::string_view id) {
-  out.clear();
+  const StreamUrls urls;
+  out.resize(urls.length(source, id));
+  urls.write(out.data(), source, id);
+}
+
+StreamUrls::StreamUrls() {
+  prefix_ = "http://127.0.0.1:" + std::to_string(proxy_port()) + "/t/" + proxy_token() + "/";
+}
+
+size_t StreamUrls::length(std::string_view source, std::string_view id) const {
+  if (source == "local") return id.size();
+  return prefix_.size() + 2 * source.size() + 1 + 2 * id.size();
+}
+
+void StreamUrls::write(char* out, std::string_view source, std::string_view id) const {
   if (source == "local") {
-    out.assign(id);
+    put_bytes(out, id);
     return;
   }
-  const std::string& token = proxy_token();
-  char port[8];
-  const int port_len = std::snprintf(port, sizeof port, "%u", static_cast<unsigned>(proxy_port()));
-  out.reserve(24 + 5 + token.size() + 2 * (source.size() + id.size()) + 2);
-  out += "http://127.0.0.1:";
-  out.append(port, static_cast<size_t>(port_len));
-  out += "/t/";
-  out += token;
-  out += '/';
-  append_hex(out, source);
-  out += '/';
-  append_hex(out, id);
+  out = write_hex(put_bytes(out, prefix_), source);
+  *out++ = '/';
+  write_hex(out, id);
 }
 
 std::optional<std::string> url_host(std::string_view link) {
-  constexpr std::string_view kScheme = "https://";
-  if (!link.starts_with(kScheme)) return std::nullopt;
-  std::string_view rest = link.substr(kScheme.size());
-  const auto end = rest.find_first_of("/?#");
-  std::string_view host = rest.substr(0, end);
-  if (host.empty() || host.find_first_of(":@\\") != std::string_view::npos) return std::nullopt;
-  std::string out(host);
+  const auto host = https_host_view(link);
+  if (!host) return std::nullopt;
+  std::string out(*host);
   for (char& c : out) c = lower_ascii(c);
   return out;
 }
@@ -165,15 +222,46 @@ std::optional<std::string> accepted_artwork(std::string_view source, std::string
 
 std::optional<std::string> accepted_artwork(std::string_view source, std::string_view artwork,
                                             const ImageBases& bases) {
-  if (artwork.empty()) return std::nullopt;
+  const ArtworkForm form = artwork_form(source, artwork, bases);
+  if (!form) return std::nullopt;
+  std::string out(form.length(artwork), '\0');
+  form.write(out.data(), artwork);
+  return out;
+}
+
+ArtworkForm artwork_form(std::string_view source, std::string_view artwork,
+                         const ImageBases& bases) {
+  if (artwork.empty()) return {};
   // Covers of local files are files the core wrote beside them.
-  if (source == "local" && artwork.starts_with("file://")) return std::string(artwork);
-  if (under_image_base(artwork, bases)) return std::string(artwork);
-  auto host = url_host(artwork);
-  if (!host) return std::nullopt;
-  for (std::string_view d : kArtworkDomains)
-    if (host_is(*host, d)) return rewrite_size(std::string(artwork), *host);
-  return std::nullopt;
+  if (source == "local" && artwork.starts_with("file://")) return {ArtworkForm::kept};
+  if (under_image_base(artwork, bases)) return {ArtworkForm::kept};
+  const auto host = https_host_view(artwork);
+  if (!host) return {};
+  for (std::string_view d : kArtworkDomains) {
+    if (!host_is_any_case(*host, d)) continue;
+    // SoundCloud names sizes in the file name; ask for the 500x500 picture.
+    if (d == "sndcdn.com")
+      if (const size_t at = artwork.rfind(kLargeSize); at != std::string_view::npos)
+        return {ArtworkForm::sized, at};
+    return {ArtworkForm::kept};
+  }
+  return {};
+}
+
+size_t ArtworkForm::length(std::string_view artwork) const {
+  if (kind == refused) return 0;
+  return artwork.size() + (kind == sized ? kAskedSize.size() - kLargeSize.size() : 0);
+}
+
+void ArtworkForm::write(char* out, std::string_view artwork) const {
+  if (kind == refused) return;
+  if (kind == kept) {
+    put_bytes(out, artwork);
+    return;
+  }
+  out = put_bytes(out, artwork.substr(0, at));
+  out = put_bytes(out, kAskedSize);
+  put_bytes(out, artwork.substr(at + kLargeSize.size()));
 }
 
 std::string clean_text_field(std::string_view text) {

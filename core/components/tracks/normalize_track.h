@@ -5,6 +5,7 @@
 // every track seen (read by the related-tracks lookup).
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,18 @@ uint16_t set_proxy_port(uint16_t port);
 std::string stream_url(std::string_view source, std::string_view id);
 // The same into `out` (replacing what it held), for a caller that makes many.
 void stream_url_into(std::string& out, std::string_view source, std::string_view id);
+// stream_url for many tracks: the port and the token are read once, and each
+// url is written straight into the caller's bytes.
+class StreamUrls {
+ public:
+  StreamUrls();
+  size_t length(std::string_view source, std::string_view id) const;
+  // Writes length(source, id) bytes at `out`.
+  void write(char* out, std::string_view source, std::string_view id) const;
+
+ private:
+  std::string prefix_;  // "http://127.0.0.1:PORT/t/TOKEN/"
+};
 // Lower-case hex of the bytes of `text`, two digits per byte.
 std::string hex_bytes(std::string_view text);
 
@@ -63,6 +76,19 @@ ImageBases configured_image_bases();
 // accepted_artwork with the bases read once, for a caller that checks many.
 std::optional<std::string> accepted_artwork(std::string_view source, std::string_view artwork,
                                             const ImageBases& bases);
+// What accepted_artwork makes of an address, without copying it: refused,
+// kept as it stands, or kept with SoundCloud's "-large." size at `at` asked
+// as "-t500x500.".
+struct ArtworkForm {
+  enum Kind { refused, kept, sized } kind = refused;
+  size_t at = 0;
+  explicit operator bool() const { return kind != refused; }
+  // The accepted address's length and bytes (written at `out`).
+  size_t length(std::string_view artwork) const;
+  void write(char* out, std::string_view artwork) const;
+};
+ArtworkForm artwork_form(std::string_view source, std::string_view artwork,
+                         const ImageBases& bases);
 // Drops characters below U+0020 and U+007F..U+009F, keeps at most the first
 // 200 remaining characters. Invalid UTF-8 bytes are dropped too.
 std::string clean_text_field(std::string_view text);
@@ -71,6 +97,23 @@ std::string clean_text_field(std::string_view text);
 // for a caller that turns rows into tracks itself.
 void remember_track_info(std::string_view source, std::string_view id, std::string_view title,
                          std::string_view artist);
+// remember_track_info for many tracks under one hold of the registry's lock.
+class TrackInfoBatch {
+ public:
+  TrackInfoBatch();
+  void remember(std::string_view source, std::string_view id, std::string_view title,
+                std::string_view artist);
+  // The registry's change count: every remember that changed an entry and
+  // every emptying of the registry add one.
+  uint64_t changes() const;
+  // Whether the registry was emptied while this batch held it.
+  bool emptied() const { return emptied_; }
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+  std::string key_;
+  bool emptied_ = false;
+};
 // The title and artist normalize_track last saw for "source:id", if any.
 std::optional<std::pair<std::string, std::string>> remembered_track_info(std::string_view key);
 

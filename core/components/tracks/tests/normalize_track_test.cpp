@@ -58,6 +58,22 @@ TEST(Artwork, AllowedHostsOnlyOverHttps) {
       {"youtube", "file:///home/u/c.png", std::nullopt},
       {"local", "file:///home/u/a.mp3.cover.png", "file:///home/u/a.mp3.cover.png"},
       {"youtube", "", std::nullopt},
+      // Hosts in capitals are the same hosts; the address is kept as given.
+      {"youtube", "https://I.YTIMG.COM/vi/x/hq.jpg", "https://I.YTIMG.COM/vi/x/hq.jpg"},
+      {"soundcloud", "https://I1.SndCdn.com/a-large.jpg", "https://I1.SndCdn.com/a-t500x500.jpg"},
+      // The host ends at "?" or "#"; a port, a user or a backslash refuses it.
+      {"youtube", "https://i.ytimg.com?v=1", "https://i.ytimg.com?v=1"},
+      {"youtube", "https://i.ytimg.com#x", "https://i.ytimg.com#x"},
+      {"youtube", "https://i.ytimg.com:443/x.jpg", std::nullopt},
+      {"youtube", "https://u@i.ytimg.com/x.jpg", std::nullopt},
+      {"youtube", "https://i.ytimg.com\\x.jpg", std::nullopt},
+      {"youtube", "https://ytimg.com", "https://ytimg.com"},
+      {"youtube", "https://xytimg.com/x.jpg", std::nullopt},
+      // Only SoundCloud's size is rewritten, and only its last mention.
+      {"youtube", "https://i.ytimg.com/a-large.jpg", "https://i.ytimg.com/a-large.jpg"},
+      {"soundcloud", "https://i1.sndcdn.com/a-large.-large.png",
+       "https://i1.sndcdn.com/a-large.-t500x500.png"},
+      {"soundcloud", "https://i1.sndcdn.com/a-large", "https://i1.sndcdn.com/a-large"},
   };
   for (const auto& c : cases) EXPECT_EQ(accepted_artwork(c.source, c.in), c.out) << c.in;
 }

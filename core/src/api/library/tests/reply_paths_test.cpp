@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ TEST_F(FavouritesWire, RowsWrittenStraightToTheWireAreTheListedTracks) {
        "2024-01-05"},
       {"'local', '/music/f.mp3', 'Local', 'Me', 99, 'file:///music/f.jpg'", "2024-01-06"},
       {"'bandcamp', 'g', 'Ночной город', 'Кино', 240, NULL", "2024-01-07"},
+      {"'soundcloud', 'h', 'Capitals', '', 1e3, 'https://I1.SNDCDN.COM/b-large.png?x=1'",
+       "2024-01-08"},
+      {"'youtube', 'i', '', 'Untitled', 5, 'https://i.ytimg.com:8443/a.jpg'", "2024-01-09"},
   };
   int n = 0;
   for (const Row& r : rows)
@@ -70,7 +74,11 @@ TEST_F(FavouritesWire, RowsWrittenStraightToTheWireAreTheListedTracks) {
        "local:/music/f.mp3\nyoutube:zzz\nyoutube:b\nyoutube:a\n"
        "local:/music/f.mp3"},
       {"every one named",
-       "youtube:a\nyoutube:b\nsoundcloud:c\nyoutube:d\nyoutube:e\nlocal:/music/f.mp3\nbandcamp:g"},
+       "youtube:a\nyoutube:b\nsoundcloud:c\nyoutube:d\nyoutube:e\nlocal:/music/f.mp3\nbandcamp:g\n"
+       "soundcloud:h\nyoutube:i"},
+      {"named in reverse, with blank lines and one named twice",
+       "\nyoutube:i\nsoundcloud:h\n\nbandcamp:g\nlocal:/music/f.mp3\nyoutube:e\nyoutube:d\n"
+       "soundcloud:c\nyoutube:b\nyoutube:a\nyoutube:i"},
   };
   for (const Case& c : cases) {
     store("fav_order_v1", c.order);
@@ -83,6 +91,45 @@ TEST_F(FavouritesWire, RowsWrittenStraightToTheWireAreTheListedTracks) {
   // What the list names of each track is remembered for the related tracks.
   EXPECT_EQ(remembered_track_info("bandcamp:g"),
             (std::pair<std::string, std::string>("Ночной город", "Кино")));
+}
+
+// A listing that finds the rows and the remembered tracks as the last one
+// left them remembers nothing again; any change to either is remembered.
+TEST_F(FavouritesWire, TheListedTracksAreRememberedAfterEveryChange) {
+  using Info = std::pair<std::string, std::string>;
+  ASSERT_TRUE(like_tracks({Track{"youtube", "a", "Song", "Band", std::nullopt, 1, ""},
+                           Track{"youtube", "b", "Other", "Band", std::nullopt, 1, ""}}));
+  auto list = [] {
+    wire::HeapWriter out;
+    ASSERT_TRUE(favorite_tracks_into(out));
+  };
+  list();
+  EXPECT_EQ(remembered_track_info("youtube:a"), Info("Song", "Band"));
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    const char* key;  // what the next listing remembers of it
+    Info remembered;
+  };
+  const Step steps[] = {
+      {"nothing changed", [] {}, "youtube:a", {"Song", "Band"}},
+      {"a provider named the track otherwise",
+       [] { remember_track_info("youtube", "a", "Song (Live)", "Band"); }, "youtube:a",
+       {"Song", "Band"}},
+      {"its row was renamed",
+       [] { sql("UPDATE favorites SET title = 'Song 2' WHERE external_id = 'a'"); }, "youtube:a",
+       {"Song 2", "Band"}},
+      {"its artist went", [] { sql("UPDATE favorites SET artist = NULL WHERE external_id = 'a'"); },
+       "youtube:a", {"Song 2", ""}},
+      {"another row was renamed",
+       [] { sql("UPDATE favorites SET title = 'Other 2' WHERE external_id = 'b'"); }, "youtube:b",
+       {"Other 2", "Band"}},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    list();
+    EXPECT_EQ(remembered_track_info(s.key), s.remembered) << s.what;
+  }
 }
 
 TEST_F(FavouritesWire, AValueOfTheWrongTypeIsAnErrorAndWritesNothing) {
