@@ -3,7 +3,9 @@
 // interleaved rounds with their references: a trivial call through the same
 // binding (what the bridge alone costs a read), and a durable write of one
 // page beside the library (what the disk alone costs a write: write and
-// fdatasync, as the library's commit does).
+// fdatasync, as the library's commit does). Also shown: eight setSetting
+// calls made at once (as a screen that stores several preferences does),
+// until the last is kept.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -79,6 +81,19 @@ int main() {
                     [&] {
                       return p50_of(200, [&](int) {
                         wait(setSetting("bench_key", std::to_string(written++)));
+                      });
+                    }},
+                   {"8 setSettings at once",
+                    [&] {
+                      return p50_of(25, [&](int) {
+                        std::vector<zevo::kit::Future<void>> burst;
+                        for (int k = 0; k < 8; ++k)
+                          burst.push_back(zevo::kit::start(setSetting(
+                              "burst_key_" + std::to_string(k), std::to_string(written++))));
+                        for (auto& f : burst) {
+                          while (!f.ready()) zevo::kit::drain_main_context();
+                          std::move(f).operator co_await().await_resume();
+                        }
                       });
                     }},
                    {disk, [&] {

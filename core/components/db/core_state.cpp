@@ -25,7 +25,7 @@ std::string library_dir_for(const std::string& data_dir) {
 
 std::string get_or_create_device_id(Database& db) {
   std::string id = new_uuid_v4();
-  (void)db.set_setting("device_id_v1", id);
+  if (db.set_setting("device_id_v1", id)) (void)db.settle();
   return id;
 }
 

@@ -72,7 +72,7 @@ SqliteError cannot_create(const std::string& path, int error) {
 }
 }  // namespace
 
-SqlResult<Database> Database::open(const std::string& path) {
+SqlResult<Database> Database::open(const std::string& path, WalSync::SyncFn sync) {
   // SQLite takes a file of no bytes for a new database; an existing library
   // that lost its content must say so instead of opening empty. (A WAL with
   // pages beside it still holds the library: SQLite reads it.)
@@ -87,7 +87,31 @@ SqlResult<Database> Database::open(const std::string& path) {
   if (auto r = c->exec("PRAGMA journal_mode = WAL"); !r) return err(r);
   if (auto r = c->exec("PRAGMA foreign_keys = ON"); !r) return err(r);
   if (auto r = migrate(*c); !r) return err(r);
-  return Database(std::move(*c));
+  auto wal_sync = WalSync::open(sqlite3_filename_wal(sqlite3_db_filename(c->get(), "main")), sync);
+  // Without its own hold on the WAL, each commit keeps syncing for itself.
+  if (wal_sync)
+    if (auto r = c->exec("PRAGMA synchronous = NORMAL"); !r) return err(r);
+  Database db(std::move(*c));
+  if (wal_sync) {
+    db.wal_sync_ = std::move(wal_sync);
+    sqlite3_commit_hook(
+        db.conn_.get(),
+        [](void* flag) {
+          *static_cast<bool*>(flag) = true;
+          return 0;
+        },
+        db.committed_.get());
+  }
+  return db;
+}
+
+bool Database::take_commits() { return std::exchange(*committed_, false); }
+
+SqlResult<void> Database::settle() {
+  if (!take_commits()) return {};
+  WalSync::Waiter w;
+  wal_sync_->join(w);
+  return wal_sync_->wait(w);
 }
 
 SqlResult<void> Database::create(const std::string& path) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "core/components/db/sqlite.h"
+#include "core/components/db/wal_sync.h"
 
 namespace zevo::core::db {
 
@@ -73,8 +75,10 @@ class Database {
   // Opens or creates the file, checks it (a damaged file answers
   // kLibraryDamaged, an empty one kLibraryEmpty, and neither is written to),
   // switches to WAL, turns foreign keys on and runs the migrations; on
-  // failure the connection is closed.
-  static SqlResult<Database> open(const std::string& path);
+  // failure the connection is closed. Then commits go to the WAL's group
+  // commit (wal_sync.h); where the WAL cannot be opened for it, every commit
+  // syncs the WAL itself as before.
+  static SqlResult<Database> open(const std::string& path, WalSync::SyncFn sync = nullptr);
   // Makes a new library at `path`, which must not exist: it is built whole
   // under a scratch name (0600) and linked into place, so no crash leaves an
   // empty or half-made file under `path`. A file that took the name
@@ -112,6 +116,16 @@ class Database {
 
   Connection& connection() { return conn_; }
 
+  // Group commit: whether anything was committed since the last call (never
+  // with no WalSync, as each commit was synced then). The holder of the
+  // library joins the WAL's next sync after its last commit and waits for it
+  // once it has let go.
+  bool take_commits();
+  const std::shared_ptr<WalSync>& wal_sync() const { return wal_sync_; }
+  // For the one owner of a connection no lock guards (start-up, tests):
+  // returns once what it committed is on disk.
+  SqlResult<void> settle();
+
   // A statement of a hot path, prepared on first use and kept; the caller
   // resets it when done (KeptUse does).
   enum class Kept { settings_read, settings_upsert, favorites_list, count };
@@ -140,6 +154,9 @@ class Database {
     bool in_transaction = false;
   };
 
+  // Before conn_: the commit hook's flag outlives the connection.
+  std::unique_ptr<bool> committed_ = std::make_unique<bool>(false);
+  std::shared_ptr<WalSync> wal_sync_;
   Connection conn_;
   // After conn_: finalised before the connection closes.
   std::array<std::optional<Statement>, static_cast<size_t>(Kept::count)> kept_;

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "core/components/shared/late_failure.h"
+
 namespace zevo::core::db {
 namespace {
 
@@ -14,6 +16,19 @@ std::mutex& library_mutex() {
 std::atomic<CoreState*> g_state{nullptr};
 
 }  // namespace
+
+LibraryLock::~LibraryLock() {
+  if (!lock_.owns_lock()) return;
+  WalSync::Waiter waiter;
+  std::shared_ptr<WalSync> sync;
+  if (state_->db.take_commits()) {
+    sync = state_->db.wal_sync();
+    sync->join(waiter);
+  }
+  lock_.unlock();
+  if (!sync) return;
+  if (auto r = sync->wait(waiter); !r) note_late_failure(to_boxed(r.error()));
+}
 
 Result<std::optional<std::string>> LibraryLock::read(std::string_view key) const {
   auto r = state_->db.get_setting(key);

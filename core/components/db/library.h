@@ -15,9 +15,16 @@
 
 namespace zevo::core::db {
 
-// Holds the library lock; the state is reachable only through it.
+// Holds the library lock; the state is reachable only through it. When the
+// hold committed anything, letting go waits (after the lock is free) until
+// that is on disk; a failure of that wait is kept for the bridge job on this
+// thread (take_late_failure), which answers it instead of success.
 class LibraryLock {
  public:
+  LibraryLock(LibraryLock&&) noexcept = default;
+  LibraryLock& operator=(LibraryLock&&) = delete;
+  ~LibraryLock();
+
   CoreState& state() const { return *state_; }
   Database& db() const { return state_->db; }
 

@@ -14,6 +14,7 @@
 #include "core/src/api/bodies.h"
 #include "core/src/api/call_order.h"
 #include "core/src/bridge/result_encoding.h"
+#include "core/components/shared/late_failure.h"
 #include "toolkit/bridge/bridge_handler.h"
 #include "toolkit/bridge/post.h"
 
@@ -52,7 +53,7 @@ ArgTuple<Id> decode_arguments(const uint8_t* data, size_t length) {
 
 // Runs the body and encodes its outcome into a reply buffer.
 template <int Id>
-void run_body(ArgTuple<Id>&& args, wire::HeapWriter& out) {
+void run_body_only(ArgTuple<Id>&& args, wire::HeapWriter& out) {
   if constexpr (ApiRow<Id>::name == "favorite_tracks") {
     // Thousands of tracks: written from the rows into the reply directly.
     (void)args;
@@ -63,6 +64,17 @@ void run_body(ArgTuple<Id>&& args, wire::HeapWriter& out) {
     }
   } else {
     encode_outcome(out, std::apply(Body<Id>::fn, std::move(args)));
+  }
+}
+
+template <int Id>
+void run_body(ArgTuple<Id>&& args, wire::HeapWriter& out) {
+  (void)take_late_failure();  // not this call's
+  run_body_only<Id>(std::move(args), out);
+  // A write the body made that did not reach the disk is this call's failure.
+  if (auto late = take_late_failure(); late && out.size() > 0 && out.data()[0] == kReplyValue) {
+    out.clear();
+    encode_outcome(out, Result<void>(std::unexpected(std::move(*late))));
   }
 }
 

@@ -1,0 +1,220 @@
+// Group commit of the library: a write is answered only after a sync of the
+// WAL that began once its commit was in the file, writers that commit while
+// a sync runs share the next one, reads never sync, and a failed sync is the
+// writer's failure.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/components/db/core_state.h"
+#include "core/components/db/library.h"
+#include "core/components/shared/late_failure.h"
+#include "core/src/bridge/wire_function.h"
+#include "tests/support/temp_dir.h"
+
+namespace zevo::core::db {
+namespace {
+
+// The WAL's sync as the tests see it: each call counted, the file's size at
+// the call kept, an answer chosen by the test, and a gate that holds a call
+// until the test opens it.
+struct FakeSync {
+  std::atomic<int> calls{0};
+  std::atomic<long long> size_seen{-1};
+  std::atomic<int> answer{0};
+  std::mutex m;
+  std::condition_variable cv;
+  bool closed = false;
+  bool held = false;  // a call waits at the closed gate
+
+  static int run(int fd) {
+    FakeSync& s = the();
+    struct stat st {};
+    ::fstat(fd, &st);
+    s.size_seen = st.st_size;
+    std::unique_lock l(s.m);
+    if (s.closed) {
+      s.held = true;
+      s.cv.notify_all();
+      s.cv.wait(l, [&] { return !s.closed; });
+    }
+    ++s.calls;
+    return s.answer.load();
+  }
+  static FakeSync& the() {
+    static FakeSync s;
+    return s;
+  }
+  void reset() {
+    calls = 0;
+    size_seen = -1;
+    answer = 0;
+    closed = held = false;
+  }
+  void close() {
+    std::lock_guard l(m);
+    closed = true;
+  }
+  void wait_held() {
+    std::unique_lock l(m);
+    cv.wait(l, [&] { return held; });
+  }
+  void open() {
+    std::lock_guard l(m);
+    closed = false;
+    cv.notify_all();
+  }
+};
+
+class GroupCommit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FakeSync::the().reset();
+    reset_library_for_tests();
+    auto db = Database::open(path(), &FakeSync::run);
+    ASSERT_TRUE(db) << db.error().message;
+    ASSERT_TRUE(db->wal_sync());
+    ASSERT_TRUE(
+        install_library(std::make_unique<CoreState>(CoreState{dir_.path().string(),
+                                                              library_dir_for(dir_.path().string()),
+                                                              {},
+                                                              "session",
+                                                              "device",
+                                                              std::move(*db)})));
+    (void)take_late_failure();
+  }
+  void TearDown() override { reset_library_for_tests(); }
+  std::string path() const { return (dir_ / "player.db").string(); }
+  long long wal_size() const {
+    struct stat st {};
+    return ::stat((path() + "-wal").c_str(), &st) == 0 ? st.st_size : -1;
+  }
+  FakeSync& sync() { return FakeSync::the(); }
+
+  zevo::test::TempDir dir_;
+};
+
+TEST_F(GroupCommit, AWriteIsAnsweredAfterASyncThatSawItsCommit) {
+  for (int i = 0; i < 20; ++i) {
+    const int before = sync().calls;
+    ASSERT_TRUE(settings_set("k" + std::to_string(i), std::string(3000, 'v')));
+    EXPECT_EQ(sync().calls, before + 1) << i;
+    // Every write here makes the WAL longer: the sync ran on the longer file.
+    EXPECT_EQ(sync().size_seen, wal_size()) << i;
+  }
+  // SQLite itself no longer syncs each commit: the group commit does.
+  auto lib = lock_library();
+  ASSERT_TRUE(lib);
+  auto st = lib->db().connection().prepare("PRAGMA synchronous");
+  ASSERT_TRUE(st && *st->step());
+  EXPECT_EQ(st->column_int(0), 1);  // NORMAL
+}
+
+TEST_F(GroupCommit, ReadsAndAFailedWriteDoNotSync) {
+  ASSERT_TRUE(settings_set("k", "v"));
+  const int before = sync().calls;
+  EXPECT_EQ(settings_get("k"), std::optional<std::string>("v"));
+  EXPECT_EQ(settings_get_cached("k"), std::optional<std::string>("v"));
+  {
+    auto lib = lock_library();
+    ASSERT_TRUE(lib);
+    // A transaction that fails leaves nothing to sync.
+    auto r = lib->db().in_transaction([&]() -> Status {
+      if (auto w = lib->write("k", "dropped"); !w) return w;
+      return fail("a later step failed");
+    });
+    ASSERT_FALSE(r);
+  }
+  EXPECT_EQ(sync().calls, before);
+  EXPECT_EQ(settings_get("k"), std::optional<std::string>("v"));
+}
+
+TEST_F(GroupCommit, WritersThatCommitDuringASyncShareTheNextOne) {
+  sync().close();
+  std::thread first([] { EXPECT_TRUE(settings_set("first", "1")); });
+  sync().wait_held();
+  // While the first writer's sync is held, four more commit and wait.
+  constexpr int kWriters = 4;
+  std::vector<int> calls_when_answered(kWriters, -1);
+  std::vector<std::thread> writers;
+  for (int i = 0; i < kWriters; ++i)
+    writers.emplace_back([&, i] {
+      EXPECT_TRUE(settings_set("w" + std::to_string(i), "v"));
+      calls_when_answered[i] = sync().calls;
+    });
+  // A commit another holder of the library can read was made, and joined
+  // the next sync, before its writer let the library go.
+  for (int i = 0; i < kWriters; ++i)
+    while (settings_get("w" + std::to_string(i)) != std::optional<std::string>("v"))
+      std::this_thread::yield();
+  for (int answered : calls_when_answered) EXPECT_EQ(answered, -1);
+  sync().open();
+  first.join();
+  for (auto& t : writers) t.join();
+  // The held sync began before they committed, so it answers none of them;
+  // one more answers all four.
+  EXPECT_EQ(sync().calls, 2);
+  for (int answered : calls_when_answered) EXPECT_EQ(answered, 2);
+}
+
+TEST_F(GroupCommit, AFailedSyncIsTheWritersFailureAndTheNextSyncIsTriedAgain) {
+  struct Case {
+    int error;            // the sync's answer, 0 for success
+    const char* failure;  // what the writer hears afterwards, null for nothing
+  } cases[] = {
+      {EIO, "disk I/O error"},
+      {ENOSPC, "database or disk is full"},
+      {EDQUOT, "database or disk is full"},
+      {0, nullptr},
+  };
+  for (const Case& c : cases) {
+    sync().answer = c.error;
+    // The store itself took the value: the disk may still have it.
+    ASSERT_TRUE(settings_set("k", std::to_string(c.error)));
+    auto late = take_late_failure();
+    if (!c.failure) {
+      EXPECT_FALSE(late) << c.error;
+      continue;
+    }
+    ASSERT_TRUE(late) << c.error;
+    EXPECT_EQ(late->display(), c.failure);
+  }
+}
+
+// Through the bridge the call that wrote answers the failed sync as its
+// error, where success would tell the UI the value is kept.
+TEST_F(GroupCommit, TheBridgeAnswersAFailedSyncAsTheCallsError) {
+  constexpr int kSetSetting = 56;
+  static_assert(ApiRow<kSetSetting>::name == "set_setting");
+  struct Case {
+    int error;
+    uint8_t reply;
+    const char* text;  // of an error reply
+  } cases[] = {
+      {EIO, bridge::kReplyError, "disk I/O error"},
+      {ENOSPC, bridge::kReplyError, "database or disk is full"},
+      {0, bridge::kReplyValue, nullptr},
+  };
+  for (const Case& c : cases) {
+    sync().answer = c.error;
+    wire::HeapWriter out;
+    bridge::run_body<kSetSetting>({"k", std::to_string(c.error)}, out);
+    ASSERT_GT(out.size(), 0u);
+    EXPECT_EQ(out.data()[0], c.reply) << c.error;
+    if (c.text) {
+      wire::Reader r(out.data() + 1, out.size() - 1);
+      EXPECT_EQ(wire::decode<std::string>(r), c.text);
+    }
+    EXPECT_FALSE(take_late_failure()) << "the bridge took it";
+  }
+}
+
+}  // namespace
+}  // namespace zevo::core::db
