@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   // core), each keeping what it freed: four arenas hold about 1.3 MB less at
   // start-up, and small allocations still come from each thread's own cache.
   mallopt(M_ARENA_MAX, 4);
+  zevo::host::start_desktop_portal();
   zevo::host::start_loading_window_icons(zevo::host::window_icon_file());
   MyApplication* app = my_application_new();
   zevo::host::start_font_setup();

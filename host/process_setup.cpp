@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <pango/pangocairo.h>
 
+#include <thread>
+
 namespace zevo::host {
 
 void open_display_without_gl() {
@@ -39,6 +41,52 @@ void start_font_setup() {
   // when its font map is made; made now, that runs while GTK parses its theme
   // and the UI library loads, instead of when the UI first asks for a font.
   pango_cairo_font_map_get_default();
+}
+
+}  // namespace zevo::host
+
+namespace zevo::host {
+namespace {
+
+bool name_has_owner(GDBusConnection* bus, const char* name) {
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+      nullptr);
+  gboolean owned = FALSE;
+  if (reply) {
+    g_variant_get(reply, "(b)", &owned);
+    g_variant_unref(reply);
+  }
+  return owned;
+}
+
+}  // namespace
+
+void ask_for_desktop_portal(GDBusConnection* bus) {
+  // GTK's own order: a session manager answers its inhibit calls, else the
+  // portal does.
+  if (name_has_owner(bus, "org.gnome.SessionManager") ||
+      name_has_owner(bus, "org.xfce.SessionManager"))
+    return;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+      "StartServiceByName", g_variant_new("(su)", "org.freedesktop.portal.Desktop", 0u),
+      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+  if (reply) g_variant_unref(reply);
+}
+
+void start_desktop_portal() {
+  // Without a session manager, GtkApplication's start-up has the bus start the
+  // desktop portal and waits for it (60-110 ms where it is not running yet,
+  // most of GTK's start-up). Asked now, the portal starts while GTK and the
+  // UI library load, and GTK finds it running or nearly so.
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return;
+  std::thread([bus] {
+    ask_for_desktop_portal(bus);
+    g_object_unref(bus);
+  }).detach();
 }
 
 }  // namespace zevo::host

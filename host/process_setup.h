@@ -1,6 +1,9 @@
 #pragma once
 // Set-up of the host process in main(), before the application runs and
-// before any other thread exists (it changes the environment). Main thread.
+// before any other thread that reads the environment exists (it changes the
+// environment). Main thread.
+typedef struct _GDBusConnection GDBusConnection;
+
 namespace zevo::host {
 
 // Opens the default display with GDK's OpenGL probe off, unless the user set
@@ -15,5 +18,16 @@ void prefer_dark_theme_from_the_start();
 
 // Starts fontconfig's set-up in the background (main thread's font map).
 void start_font_setup();
+
+// Asks `bus` to start the desktop portal unless a session manager owns its
+// name (as GtkApplication's start-up does, which then waits for the portal);
+// returns once the bus answered. Any thread; failures are ignored.
+void ask_for_desktop_portal(GDBusConnection* bus);
+
+// ask_for_desktop_portal() on the session bus, on a thread of its own (which
+// reads no environment); the connection is the process's shared one, which
+// the application registers on too. Before the application runs; a no-op
+// without a session bus.
+void start_desktop_portal();
 
 }  // namespace zevo::host

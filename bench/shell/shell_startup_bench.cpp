@@ -13,6 +13,12 @@
 // Memory: Rss and Pss summed over the program's process tree from
 // /proc/<pid>/smaps_rollup, 5 s after exec.
 //
+// The programs launch in turns (A B A B ...), 9 rounds unless --runs asks
+// for more (7 at least), after one warming round; every figure is reported
+// as min / median / max beside the machine's load, and each goal is judged
+// on a median, so one slow launch cannot decide it. A launch that showed no
+// window or frame, or ended early, counts as infinitely slow and large.
+//
 // Usage: bench_shell_startup [--runs N] [--maps] [--sign-in] [--also LABEL=PATH ...]
 //                            [zevo|strawberry|rhythmbox ...]
 // --also adds another build of zevo_music to the same turns (a before/after).
@@ -20,10 +26,11 @@
 // on 127.0.0.1) and no stored session, so their first frame is the sign-in
 // page; the run checks that the page asked the service for its sign-in
 // methods.
-// Goals: ours first frame < 180 ms (with --sign-in: <= 250 ms) and <= 0.35x
-// Strawberry's time to its window; ours RSS <= 80 MB. Exit status 2 when a
-// goal is missed.
+// Goals: ours first frame < 160 ms (with --sign-in: <= 250 ms) and <= 0.35x
+// Strawberry's time to its window (the median of the round-by-round ratio);
+// ours RSS <= 80 MB. Exit status 2 when a goal is missed.
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -37,6 +44,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +53,7 @@
 
 #include "bench/shell/process_memory.h"
 #include "bench/shell/x_watch.h"
+#include "bench/support/rounds.h"
 #include "tests/support/fake_account.h"
 #include "tests/support/fake_service.h"
 #include "tests/support/fake_user_data.h"
@@ -55,7 +64,8 @@ namespace fs = std::filesystem;
 using zevo::bench::XWatch;
 using Clock = std::chrono::steady_clock;
 constexpr auto kSample = std::chrono::seconds(5);
-constexpr double kFrameGoalMs = 180, kSignInFrameGoalMs = 250;
+constexpr double kFrameGoalMs = 160, kSignInFrameGoalMs = 250;
+constexpr double kNone = std::numeric_limits<double>::infinity();
 
 double msBetween(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
@@ -64,7 +74,7 @@ double msBetween(Clock::time_point a, Clock::time_point b) {
 struct Program {
   std::string key;
   std::string path;
-  fs::path home;  // private HOME, kept across this program's runs
+  fs::path home;                 // private HOME, kept across this program's runs
   std::vector<std::string> env;  // more of its environment
 };
 
@@ -339,7 +349,7 @@ std::string cell(double v, const char* fmt = "%.0f") {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 5;
+  int runs = 9;
   bool maps = false, signIn = false;
   std::vector<std::string> wanted;
   std::vector<std::pair<std::string, std::string>> also;
@@ -353,7 +363,7 @@ int main(int argc, char** argv) {
       }
       also.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
     } else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) {
-      runs = std::max(1, std::atoi(argv[++i]));
+      runs = std::max(7, std::atoi(argv[++i]));
     } else if (!std::strcmp(argv[i], "--maps")) {
       maps = true;
     } else if (!std::strcmp(argv[i], "--sign-in")) {
@@ -412,59 +422,81 @@ int main(int argc, char** argv) {
     programs.push_back(p);
   }
 
-  // One unmeasured warming launch each, then the programs in turns.
+  // One unmeasured warming round, then the programs in turns.
   std::vector<std::vector<Run>> results(programs.size());
-  for (int round = 0; round <= runs; ++round) {
-    for (std::size_t i = 0; i < programs.size(); ++i) {
-      const bool measured = round > 0;
-      Run r = measure(programs[i], alsa, maps && measured && round == runs);
-      if (!measured) continue;
-      std::printf(
-          "  %-11s run %d: window %s ms, frame %s ms, logged frame %s ms, RSS %s MB, PSS %s MB "
-          "(%d×%d)\n",
-          programs[i].key.c_str(), round, cell(r.window_ms.value_or(-1)).c_str(),
-          cell(r.frame_ms.value_or(-1)).c_str(), cell(r.logged_ms.value_or(-1)).c_str(),
-          cell(r.memory.rss_kb / 1024.0, "%.1f").c_str(),
-          cell(r.memory.pss_kb / 1024.0, "%.1f").c_str(), r.width, r.height);
-      std::fflush(stdout);
-      results[i].push_back(r);
-    }
+  std::vector<int> launches(programs.size(), 0);
+  std::vector<zevo::bench::Command> commands;
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    commands.push_back(
+        {programs[i].key, [&, i] {
+           const int launch = launches[i]++;  // 0: the warming launch
+           Run r = measure(programs[i], alsa, maps && launch == runs);
+           if (launch > 0) {
+             std::printf(
+                 "  %-11s run %d: window %s ms, frame %s ms, logged frame %s ms, "
+                 "RSS %s MB, PSS %s MB (%d×%d)\n",
+                 programs[i].key.c_str(), launch, cell(r.window_ms.value_or(-1)).c_str(),
+                 cell(r.frame_ms.value_or(-1)).c_str(), cell(r.logged_ms.value_or(-1)).c_str(),
+                 cell(r.memory.rss_kb / 1024.0, "%.1f").c_str(),
+                 cell(r.memory.pss_kb / 1024.0, "%.1f").c_str(), r.width, r.height);
+             std::fflush(stdout);
+             results[i].push_back(r);
+           }
+           const bool sampled = r.memory.processes > 0;
+           return zevo::bench::Sample{{"window ms", r.window_ms.value_or(kNone)},
+                                      {"frame ms", r.frame_ms.value_or(kNone)},
+                                      {"RSS MB", sampled ? r.memory.rss_kb / 1024.0 : kNone}};
+         }});
   }
+  const zevo::bench::Rounds rounds(std::move(commands), {.rounds = runs, .warmup = 1});
 
   std::printf(
       "\nmedians of %d runs, ms from exec. window: first top-level MapNotify; frame: first\n"
       "drawn content in it; logged frame: zevo's \" · кадр\" line read. Rss/Pss 5 s after exec\n"
       "over the program's processes; bus svc: what its session bus started for it.\n",
-      runs);
+      rounds.rounds());
   std::printf("%-11s %9s %9s %12s %9s %9s %6s %8s %13s\n", "program", "window", "frame",
               "logged frame", "RSS MB", "PSS MB", "procs", "threads", "bus svc RSS");
-  std::optional<Summary> ours, strawberry;
   for (std::size_t i = 0; i < programs.size(); ++i) {
     Summary s = summarize(results[i]);
-    if (programs[i].key == "zevo") ours = s;
-    if (programs[i].key == "strawberry") strawberry = s;
     std::printf("%-11s %9s %9s %12s %9s %9s %6d %8d %13s\n", programs[i].key.c_str(),
                 cell(s.window_ms).c_str(), cell(s.frame_ms).c_str(), cell(s.logged_ms).c_str(),
                 cell(s.rss_mb, "%.1f").c_str(), cell(s.pss_mb, "%.1f").c_str(), s.processes,
                 s.threads, cell(s.services_mb, "%.1f").c_str());
   }
+  std::printf("\n");
+  rounds.print();
+
+  auto has = [&](const char* key) {
+    return std::any_of(programs.begin(), programs.end(),
+                       [&](const Program& p) { return p.key == key; });
+  };
   bool ok = true;
-  if (ours) {
+  if (has("zevo")) {
+    const zevo::bench::Spread frame = rounds.spread("zevo", "frame ms");
     const double goal = signIn ? kSignInFrameGoalMs : kFrameGoalMs;
-    const bool fast =
-        ours->frame_ms >= 0 && (signIn ? ours->frame_ms <= goal : ours->frame_ms < goal);
-    const bool small = ours->rss_mb >= 0 && ours->rss_mb <= 80;
-    std::printf("\nzevo first frame on screen%s: %s ms (goal %s %.0f ms): %s\n",
-                signIn ? " (sign-in page)" : "", cell(ours->frame_ms).c_str(), signIn ? "<=" : "<",
-                goal, fast ? "met" : "MISSED");
-    std::printf("zevo RSS: %s MB (goal <= 80 MB): %s\n", cell(ours->rss_mb, "%.1f").c_str(),
-                small ? "met" : "MISSED");
-    ok = fast && small;
-    if (strawberry && strawberry->window_ms > 0 && ours->frame_ms >= 0) {
-      const double ratio = ours->frame_ms / strawberry->window_ms;
-      std::printf("zevo first frame / Strawberry window: %.2fx (goal <= 0.35x): %s\n", ratio,
-                  ratio <= 0.35 ? "met" : "MISSED");
-      ok = ok && ratio <= 0.35;
+    ok = zevo::bench::judge(
+             fmt::format("zevo first frame on screen{} {} {:.0f} ms (median {:.0f} ms)",
+                         signIn ? " (sign-in page)" : "", signIn ? "<=" : "<", goal, frame.median),
+             signIn ? frame.median <= goal : frame.median < goal) &&
+         ok;
+    const double rss = rounds.spread("zevo", "RSS MB").median;
+    ok = zevo::bench::judge(fmt::format("zevo RSS <= 80 MB (median {:.1f} MB)", rss), rss <= 80) &&
+         ok;
+    if (has("strawberry")) {
+      // Round by round: the two launches of a round ran under the same load.
+      const auto& ours = rounds.figures("zevo", "frame ms");
+      const auto& theirs = rounds.figures("strawberry", "window ms");
+      std::vector<double> ratios;
+      for (std::size_t k = 0; k < ours.size(); ++k) ratios.push_back(ours[k] / theirs[k]);
+      const zevo::bench::Spread r = zevo::bench::spreadOf(ratios);
+      std::printf("%-50s %-10s %10.2f %10.2f %10.2f\n", "ratio zevo frame / strawberry window", "x",
+                  r.min, r.median, r.max);
+      ok = zevo::bench::judge(
+               fmt::format("zevo first frame / Strawberry window <= 0.35x (median {:.2f}x)",
+                           r.median),
+               r.median <= 0.35) &&
+           ok;
     }
   }
   if (signIn) {
