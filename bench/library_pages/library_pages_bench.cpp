@@ -41,13 +41,15 @@ core::Track track(int i) {
 LibrarySnapshot snapshot() {
   LibrarySnapshot s;
   for (int i = 0; i < 2000; ++i) s.favourites.push_back(track(i));
+  std::vector<core::Playlist> playlists;
   for (int p = 0; p < 50; ++p) {
     core::Playlist pl;
     pl.id = "pl" + std::to_string(p);
     pl.name = "Playlist " + std::to_string(p);
     for (int i = 0; i < 40; ++i) pl.tracks.push_back(track(p * 40 + i));
-    s.playlists.push_back(pl);
+    playlists.push_back(pl);
   }
+  s.playlists = std::move(playlists);
   s.indexPlaylists();
   return s;
 }
@@ -63,7 +65,7 @@ int main() {
     co_return data.favourites;
   };
   playlistBackend().myPlaylists = [&data]() -> kit::Task<std::vector<core::Playlist>> {
-    co_return data.playlists;
+    co_return data.playlists.list();
   };
 
   auto page = [&] {

@@ -57,9 +57,11 @@ Resident resident(int pid) {
   return r;
 }
 
-// The largest resident size over a second: the UI settles its caches on
-// frames after the picture held still.
+// The largest resident size over a second, from three seconds after the
+// picture held still: the program hands freed memory back a second after
+// its last large reply.
 Resident restingResident(int pid) {
+  std::this_thread::sleep_for(3s);
   Resident most;
   for (int i = 0; i < 10; ++i) {
     const Resident r = resident(pid);

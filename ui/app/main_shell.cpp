@@ -76,6 +76,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     handles.clearSearch = [this] { clearSearch(); };
     handles.submitSearch = [this] { submitSearch(); };
     handles.settingSearchText = &settingSearchText_;
+    handles.playlists = [this] { return playlists_; };
     if (const auto& make = shellSlots().search) search_ = make(std::move(handles));
 
     kit::spawn(loadUiZoom(*view().settings));
@@ -323,7 +324,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   void reload() {
     auto weak = weakThis<MainShellState>();
     const std::uint64_t generation = ++reloadGeneration_;
-    kit::spawn(reloadSidebarPlaylists([weak, generation](std::vector<core::Playlist> list) {
+    kit::spawn(reloadSidebarPlaylists([weak, generation](SharedPlaylistList list) {
       auto s = weak.lock();
       if (!s || !s->mounted() || generation != s->reloadGeneration_) return;
       s->setState([&] {
@@ -334,7 +335,8 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
           keys.emplace(p.id, it != s->playlistKeys_.end() ? it->second : kit::GlobalKey());
         }
         s->playlistKeys_ = std::move(keys);
-        s->playlists_ = std::make_shared<const std::vector<core::Playlist>>(std::move(list));
+        s->playlists_ =
+            list.pointer() ? list.pointer() : std::make_shared<const std::vector<core::Playlist>>();
         ++s->playlistsRevision_;
       });
     }));

@@ -8,6 +8,7 @@
 #include "ui/app/native/core_api.h"
 #include "ui/common/tracks/favourites.h"
 #include "ui/service/api_client.h"
+#include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {
@@ -243,9 +244,13 @@ kit::Task<void> HomeModel::loadFavourites() {
 }
 
 kit::Task<void> HomeModel::loadPlaylists() {
-  std::vector<core::Playlist> all = co_await listOrEmpty(deps_.core.myPlaylists);
-  auto shownLists =
-      std::make_shared<const std::vector<core::Playlist>>(homePlaylists(std::move(all)));
+  // The sidebar's copy when the tiles show every playlist, else copies of
+  // the three shown only.
+  const SharedPlaylistList all = sharePlaylists(co_await listOrEmpty(deps_.core.myPlaylists));
+  std::shared_ptr<const std::vector<core::Playlist>> shownLists =
+      homePlaylistsTakeAll(all) && all.pointer()
+          ? all.pointer()
+          : std::make_shared<const std::vector<core::Playlist>>(homePlaylists(all));
   caches().playlists = shownLists;
   if (!shown_) co_return;
   playlists = std::move(shownLists);

@@ -124,13 +124,24 @@ std::vector<ArtistPick> buildArtistPicks(const std::vector<Track>& tracks,
   return picks;
 }
 
-std::vector<core::Playlist> homePlaylists(std::vector<core::Playlist> all) {
+namespace {
+constexpr std::size_t kHomePlaylists = 3;
+bool homeTakes(const core::Playlist& p) {
+  return p.tracks.size() >= 2;
+}
+}  // namespace
+
+std::vector<core::Playlist> homePlaylists(const std::vector<core::Playlist>& all) {
   std::vector<core::Playlist> out;
-  for (auto& p : all) {
-    if (out.size() >= 3) break;
-    if (p.tracks.size() >= 2) out.push_back(std::move(p));
+  for (const auto& p : all) {
+    if (out.size() >= kHomePlaylists) break;
+    if (homeTakes(p)) out.push_back(p);
   }
   return out;
+}
+
+bool homePlaylistsTakeAll(const std::vector<core::Playlist>& all) {
+  return all.size() <= kHomePlaylists && std::all_of(all.begin(), all.end(), homeTakes);
 }
 
 bool isLoadableImageUrl(const std::optional<std::string>& url) {

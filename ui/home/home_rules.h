@@ -49,7 +49,9 @@ std::vector<ArtistPick> buildArtistPicks(const std::vector<Track>& tracks,
                                          const Translate& translate);
 
 // The local playlists with at least 2 tracks, the first 3.
-std::vector<core::Playlist> homePlaylists(std::vector<core::Playlist> all);
+std::vector<core::Playlist> homePlaylists(const std::vector<core::Playlist>& all);
+// Whether homePlaylists would take every one of `all`, in its order.
+bool homePlaylistsTakeAll(const std::vector<core::Playlist>& all);
 
 // Image addresses the cards load: non-empty and http(s), file or "/avatars/".
 bool isLoadableImageUrl(const std::optional<std::string>& url);

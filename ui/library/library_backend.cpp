@@ -44,7 +44,7 @@ kit::Task<LibrarySnapshot> loadLibrarySnapshot() {
   kit::Future<std::vector<core::Track>> favourites =
       kit::start(orEmpty(libraryBackend().favoriteTracks));
   LibrarySnapshot s;
-  s.playlists = co_await std::move(playlists);
+  s.playlists = sharePlaylists(co_await std::move(playlists));
   s.favourites = co_await std::move(favourites);
   s.indexPlaylists();
   co_return s;

@@ -14,13 +14,14 @@
 
 #include "contract/records.h"
 #include "contract/track.h"
+#include "ui/common/tracks/shared_track_list.h"
 
 namespace zevo::ui {
 
 // What the last reload found; a page made later starts from it.
 struct LibrarySnapshot {
-  std::vector<core::Playlist> playlists;  // in the core's order
-  std::vector<core::Track> favourites;    // in the core's order
+  SharedPlaylistList playlists;         // in the core's order, shared with the sidebar
+  std::vector<core::Track> favourites;  // in the core's order
   // Each id's place in `playlists` (of the last playlist with it), so the
   // lookup by id keeps no second copy of every playlist.
   std::map<std::string, std::size_t, std::less<>> playlistIndex;

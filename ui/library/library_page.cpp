@@ -406,19 +406,20 @@ class LibraryPageState : public kit::State<LibraryPage> {
       if (collectionMenu) appendDownloadItems(items, id, nullptr);
       return;
     }
-    const core::Playlist p = *playlist;
+    // One copy for the menu's closures, made whole only by the one chosen.
+    const auto p = std::make_shared<const core::Playlist>(*playlist);
     items.push_back(menuRow("Переименовать", "edit", act([p](LibraryPageState& s) {
-                              kit::spawn(promptRenamePlaylist(s.actionHost(), p));
+                              kit::spawn(promptRenamePlaylist(s.actionHost(), *p));
                             })));
     items.push_back(menuRow("Сменить обложку", "photo_camera",
-                            act([p](LibraryPageState& s) { s.changePlaylistCover(p); })));
+                            act([id](LibraryPageState& s) { s.changePlaylistCover(id); })));
     if (layout.coverFor(id)) {
       items.push_back(menuRow("Сбросить обложку", "restart_alt",
-                              act([p](LibraryPageState& s) { s.resetCover(p); })));
+                              act([p](LibraryPageState& s) { s.resetCover(*p); })));
     }
     if (playlistSharingAvailable()) {
       items.push_back(menuRow("Поделиться", "share", act([p](LibraryPageState& s) {
-                                kit::spawn(copyPlaylistLink(shareOutletOf(s.actionHost()), p));
+                                kit::spawn(copyPlaylistLink(shareOutletOf(s.actionHost()), *p));
                               })));
     }
     if (collectionMenu) appendDownloadItems(items, id, playlist);
@@ -429,7 +430,7 @@ class LibraryPageState : public kit::State<LibraryPage> {
     }
     items.push_back({.divider = true});
     items.push_back(menuRow("Удалить плейлист", "delete", act([p](LibraryPageState& s) {
-                              kit::spawn(confirmDeletePlaylist(s.actionHost(), p));
+                              kit::spawn(confirmDeletePlaylist(s.actionHost(), *p));
                             }),
                             Tone::error));
   }
@@ -483,14 +484,16 @@ class LibraryPageState : public kit::State<LibraryPage> {
     };
   }
 
-  void changePlaylistCover(core::Playlist p) { kit::spawn(changeCover(shownContext(), p.id)); }
+  void changePlaylistCover(std::string id) {
+    kit::spawn(changeCover(shownContext(), std::move(id)));
+  }
   void changeFavouritesCover() { kit::spawn(changeCover(shownContext(), std::nullopt)); }
 
   static kit::Task<void> changeCover(ShownContext where, std::optional<std::string> playlistId) {
     (void)co_await changeTileCover(std::move(where), std::move(playlistId));
   }
 
-  void resetCover(core::Playlist p) {
+  void resetCover(const core::Playlist& p) {
     kit::spawn(resetPlaylistCover(shownContext(), p.id, p.name));
   }
 
@@ -843,8 +846,10 @@ class LibraryPageState : public kit::State<LibraryPage> {
         if (auto s = weak.lock(); s && s->mounted()) showTileStyleSheet(s->context());
       };
     } else if (playlist) {
-      onCover = [weak = weakThis<LibraryPageState>(), p = *playlist] {
-        if (auto s = weak.lock(); s && s->mounted()) s->changePlaylistCover(p);
+      // The id, not the playlist: the header is rebuilt often and a copy of
+      // a long list in every build's closure adds up.
+      onCover = [weak = weakThis<LibraryPageState>(), id = playlist->id] {
+        if (auto s = weak.lock(); s && s->mounted()) s->changePlaylistCover(id);
       };
     }
     // The cover keeps one key per collection, the shared element a flight

@@ -235,8 +235,8 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     do {
       reloadPending_ = false;
       try {
-        auto fresh = std::make_shared<const std::vector<core::Playlist>>(
-            co_await playlistBackend().myPlaylists());
+        SharedPlaylists fresh = sharePlaylists(co_await playlistBackend().myPlaylists()).pointer();
+        if (!fresh) fresh = std::make_shared<const std::vector<core::Playlist>>();
         playlistsCache() = fresh;
         if (!mounted()) co_return;
         setState([&] {

@@ -1,6 +1,7 @@
 #include "ui/app/native/reply_ports.h"
 
 #include <glib.h>
+#include <malloc.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -8,10 +9,45 @@
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "toolkit/async/main_context.h"
 
 namespace zevo::ui::native {
+
+namespace {
+
+// Decoding a reply this large, and the lists it replaces, frees tens of
+// megabytes scattered over the UI's and the core's malloc arenas, which
+// glibc keeps resident (with a long playlist about a third of the
+// program's memory). A second after the last such reply they go back to
+// the system, on a thread of their own so no frame waits for the walk.
+constexpr size_t kLargeReplyBytes = size_t{1} << 20;
+
+gboolean trimFreedMemory(GSource* source, GSourceFunc, gpointer) {
+  g_source_set_ready_time(source, -1);
+  std::thread([] { malloc_trim(0); }).detach();
+  return G_SOURCE_CONTINUE;
+}
+GSourceFuncs trimFuncs = {nullptr, nullptr, &trimFreedMemory, nullptr, nullptr, nullptr};
+
+// Main thread only: each call moves the trim a second later.
+void releaseFreedMemorySoon() {
+  static GSource* source = nullptr;
+  GMainContext* context = kit::main_context();
+  if (source && g_source_get_context(source) != context) {
+    g_source_destroy(source);
+    g_source_unref(source);
+    source = nullptr;
+  }
+  if (!source) {
+    source = g_source_new(&trimFuncs, sizeof(GSource));
+    g_source_attach(source, context);
+  }
+  g_source_set_ready_time(source, g_get_monotonic_time() + G_USEC_PER_SEC);
+}
+
+}  // namespace
 
 // The main loop's side: ready while replies wait, dispatched by a drain.
 struct ReplySourceFuncs {
@@ -161,11 +197,13 @@ void ReplyPorts::drain() {
       slot->next_ready = nullptr;
       std::shared_ptr<PendingReply> pending = std::move(slot->pending);
       ReplyMessage message = std::move(slot->message);
+      const bool large = message.size() >= kLargeReplyBytes;
       slot->port.store(0, std::memory_order_release);
       --outstanding_;
       free_.push_back(slot->index);
       pending->reply.emplace(std::move(message));
       if (auto waiter = std::exchange(pending->waiter, std::nullopt)) waiter->resume();
+      if (large) releaseFreedMemorySoon();
     }
     if (outstanding_ == 0) return;
     const auto now = std::chrono::steady_clock::now();

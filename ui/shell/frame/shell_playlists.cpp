@@ -258,7 +258,16 @@ std::optional<std::string> renameInPlaylistsDocument(std::string_view document, 
   return doc;
 }
 
-kit::Task<void> reloadSidebarPlaylists(std::function<void(std::vector<core::Playlist>)> apply) {
+SharedPlaylistList sharePlaylists(std::vector<core::Playlist> fresh) {
+  // Weak: the list lives as long as its holders, never for this alone.
+  static std::weak_ptr<const std::vector<core::Playlist>> last;
+  if (auto held = last.lock(); held && *held == fresh) return SharedPlaylistList(held);
+  auto made = std::make_shared<const std::vector<core::Playlist>>(std::move(fresh));
+  last = made;
+  return SharedPlaylistList(std::move(made));
+}
+
+kit::Task<void> reloadSidebarPlaylists(std::function<void(SharedPlaylistList)> apply) {
   const PlaylistBackend& b = playlistBackend();
   std::vector<std::string> order;
   try {
@@ -266,13 +275,17 @@ kit::Task<void> reloadSidebarPlaylists(std::function<void(std::vector<core::Play
   } catch (...) {
     order.clear();  // an unreadable tile order orders nothing
   }
-  std::vector<core::Playlist> lists;
+  SharedPlaylistList lists;
   try {
-    lists = co_await b.myPlaylists();
+    lists = sharePlaylists(co_await b.myPlaylists());
   } catch (...) {
     co_return;
   }
-  apply(orderSidebarPlaylists(std::move(lists), order));
+  if (sidebarOrderKeeps(lists, order)) {
+    apply(std::move(lists));
+  } else {
+    apply(orderSidebarPlaylists(lists, order));
+  }
 }
 
 kit::Task<void> playPlaylist(PlaylistActionHost host, core::Playlist playlist) {

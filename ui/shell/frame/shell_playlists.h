@@ -13,6 +13,7 @@
 #include "toolkit/async/task.h"
 #include "toolkit/ui/widgets/view.h"
 #include "ui/app/desktop_nav_state.h"
+#include "ui/common/tracks/shared_track_list.h"
 
 namespace zevo::ui {
 
@@ -61,9 +62,16 @@ std::string sanitizePlaylistName(std::string_view name);
 std::optional<std::string> renameInPlaylistsDocument(std::string_view document, std::string_view id,
                                                      std::string_view name);
 
-// Loads the playlists, ordered by the tile order, and hands them to `apply`;
-// any failure leaves everything as it was.
-kit::Task<void> reloadSidebarPlaylists(std::function<void(std::vector<core::Playlist>)> apply);
+// The playlists of one read of the core, shared: a list equal to the one an
+// earlier read gave, while anything still holds that one, comes back as the
+// same copy. The sidebar, the search, the home tiles and the library read
+// the playlists each on their own; with this a long playlist lives once.
+SharedPlaylistList sharePlaylists(std::vector<core::Playlist> fresh);
+
+// Loads the playlists, ordered by the tile order, and hands them to `apply`
+// (the shared list itself when the order changes nothing); any failure
+// leaves everything as it was.
+kit::Task<void> reloadSidebarPlaylists(std::function<void(SharedPlaylistList)> apply);
 
 kit::Task<void> playPlaylist(PlaylistActionHost host, core::Playlist playlist);
 kit::Task<void> promptRenamePlaylist(PlaylistActionHost host, core::Playlist playlist);

@@ -356,18 +356,35 @@ SidebarHighlight sidebarHighlight(DesktopNavTab tab, const std::optional<std::st
   return h;
 }
 
-std::vector<core::Playlist> orderSidebarPlaylists(std::vector<core::Playlist> playlists,
-                                                  const std::vector<std::string>& tileOrder) {
-  std::map<std::string, int> rank;
+namespace {
+
+// Each playlist's place in the tile order.
+auto sidebarRank(const std::vector<std::string>& tileOrder) {
+  std::map<std::string, int, std::less<>> rank;
   for (int i = 0; i < int(tileOrder.size()); ++i) rank.emplace(tileOrder[size_t(i)], i);
-  auto rankOf = [&](const core::Playlist& p) {
+  return [rank = std::move(rank)](const core::Playlist& p) {
     auto it = rank.find(p.id);
     return it == rank.end() ? kUnorderedRank : it->second;
   };
+}
+
+}  // namespace
+
+std::vector<core::Playlist> orderSidebarPlaylists(std::vector<core::Playlist> playlists,
+                                                  const std::vector<std::string>& tileOrder) {
+  const auto rankOf = sidebarRank(tileOrder);
   std::stable_sort(
       playlists.begin(), playlists.end(),
       [&](const core::Playlist& a, const core::Playlist& b) { return rankOf(a) < rankOf(b); });
   return playlists;
+}
+
+bool sidebarOrderKeeps(const std::vector<core::Playlist>& playlists,
+                       const std::vector<std::string>& tileOrder) {
+  const auto rankOf = sidebarRank(tileOrder);
+  return std::is_sorted(
+      playlists.begin(), playlists.end(),
+      [&](const core::Playlist& a, const core::Playlist& b) { return rankOf(a) < rankOf(b); });
 }
 
 ViewPtr shellSidebar(SidebarModel m) {

@@ -55,6 +55,9 @@ SidebarHighlight sidebarHighlight(DesktopNavTab tab, const std::optional<std::st
 // does not name ranks 9999, after all others; ties keep their order.
 std::vector<core::Playlist> orderSidebarPlaylists(std::vector<core::Playlist> playlists,
                                                   const std::vector<std::string>& tileOrder);
+// Whether orderSidebarPlaylists would leave `playlists` as they are.
+bool sidebarOrderKeeps(const std::vector<core::Playlist>& playlists,
+                       const std::vector<std::string>& tileOrder);
 
 struct SidebarModel {
   // The keys of the tab entries (by the tab's index) and of the playlist

@@ -14,7 +14,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "contract/records.h"
 #include "toolkit/async/listenable.h"
 #include "toolkit/ui/text/text_editing.h"
 #include "toolkit/ui/widgets/focus.h"
@@ -39,6 +41,9 @@ struct ShellSearchHandles {
   // True while the shell writes searchText itself (its own text listener and
   // the search module's ignore that change).
   const bool* settingSearchText = nullptr;
+  // The sidebar's playlists as the shell last read them, shared rather than
+  // read and kept a second time; none: the search reads them itself.
+  std::function<std::shared_ptr<const std::vector<core::Playlist>>()> playlists;
 };
 
 // The unified search field as the shell sees it: the top bar's search area,

@@ -134,7 +134,7 @@ class QuickSearch {
   kit::ValueNotifier<int> searchSubmitCount{0};
   bool applyingSearchText = false;
   // The sidebar's playlists in sidebar order (set by the shell).
-  std::function<std::vector<core::Playlist>()> playlists;
+  std::function<std::shared_ptr<const std::vector<core::Playlist>>()> playlists;
   // The shell's own submit: raises its submit serial, shows the search page
   // with the navigation query and rebuilds (so the same query searches
   // again). Unset: the search page is selected here.

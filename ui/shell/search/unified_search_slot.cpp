@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ui/app/native/core_api.h"
+#include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/search/unified_search_field.h"
 
@@ -17,6 +18,10 @@ class UnifiedSearchSlot final : public ShellSearchSlot {
             QuickSearchField{handles.searchText, handles.searchFocus, handles.settingSearchText}) {
     search_.shellSubmit = handles.submitSearch;
     search_.shellClear = handles.clearSearch;
+    if (handles.playlists) {
+      search_.playlists = std::move(handles.playlists);
+      return;
+    }
     search_.playlists = [this] { return playlists_; };
     subs_.push_back(libraryRevision().listen([this] { reloadPlaylists(); }));
     subs_.push_back(syncRevision().listen([this] { reloadPlaylists(); }));
@@ -36,17 +41,15 @@ class UnifiedSearchSlot final : public ShellSearchSlot {
   // The sidebar's playlists with their tracks, for the local candidates.
   void reloadPlaylists() { scope_.spawn(loadPlaylists()); }
   kit::Task<void> loadPlaylists() {
-    std::vector<core::Playlist> list;
     try {
-      list = co_await native::myPlaylists();
+      playlists_ = sharePlaylists(co_await native::myPlaylists()).pointer();
     } catch (...) {
       co_return;  // keeps the previous list
     }
-    playlists_ = std::move(list);
   }
 
   QuickSearch search_;
-  std::vector<core::Playlist> playlists_;
+  std::shared_ptr<const std::vector<core::Playlist>> playlists_;
   std::vector<kit::Subscription> subs_;
   kit::TaskScope scope_;  // last: its chains die before the state they use
 };
