@@ -149,7 +149,7 @@ std::string deviceIdNow() {
 
 kit::Task<long long> SyncService::putDoc(std::string doc, std::string value, long long baseRev) {
   ApiRequestOptions o;
-  o.body = Json{{"value", std::move(value)}, {"base_rev", baseRev}};
+  o.body = OrderedJson{{"value", std::move(value)}, {"base_rev", baseRev}};
   o.timeout = std::chrono::seconds(8);
   const Json answer = co_await api_.request("PUT", "/api/sync/" + doc, std::move(o));
   auto rev = answer.find("rev");
