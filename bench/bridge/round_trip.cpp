@@ -21,7 +21,7 @@
 #include "toolkit/async/main_context.h"
 #include "toolkit/async/task.h"
 #include "toolkit/bridge/mpmc_ring.h"
-#include "ui/app/native/native_core.h"
+#include "ui/base/native/native_core.h"
 
 namespace native = zevo::ui::native;
 namespace kit = zevo::kit;

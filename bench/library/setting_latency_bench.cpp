@@ -19,7 +19,7 @@
 #include "tests/support/temp_dir.h"
 #include "toolkit/async/main_context.h"
 #include "toolkit/async/task.h"
-#include "ui/app/native/native_core.h"
+#include "ui/base/native/native_core.h"
 
 using namespace zevo::ui::native;
 namespace bench = zevo::bench;

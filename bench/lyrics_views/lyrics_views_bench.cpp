@@ -18,7 +18,7 @@
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/app_fonts.h"
+#include "ui/base/app_fonts.h"
 #include "ui/common/helpers/track_match_key.h"
 #include "ui/common/motion/motion_gate.h"
 #include "ui/lyrics/lyrics_fetch.h"

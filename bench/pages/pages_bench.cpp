@@ -17,12 +17,12 @@
 #include "toolkit/async/clock.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/widgets/ui_root.h"
-#include "ui/app/desktop_nav_state.h"
 #include "ui/app/main_shell.h"
 #include "ui/app/root_app.h"
-#include "ui/app/settings_store.h"
-#include "ui/app/tests/source_tree_fonts.h"
-#include "ui/app/ui_preferences.h"
+#include "ui/base/desktop_nav_state.h"
+#include "ui/base/settings_store.h"
+#include "ui/base/tests/source_tree_fonts.h"
+#include "ui/base/ui_preferences.h"
 
 using namespace zevo::ui;
 namespace kit = zevo::kit;

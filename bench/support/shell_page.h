@@ -8,9 +8,9 @@
 #include "toolkit/async/clock.h"
 #include "toolkit/ui/foundation/geometry.h"
 #include "toolkit/ui/widgets/media.h"
-#include "ui/app/desktop_nav_state.h"
-#include "ui/app/settings_store.h"
-#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/base/desktop_nav_state.h"
+#include "ui/base/settings_store.h"
+#include "ui/base/tests/source_tree_fonts.h"
 #include "ui/library/tiles_layout.h"
 
 namespace zevo::bench {

@@ -2,7 +2,7 @@
 
 #include "toolkit/async/combinators.h"
 #include "ui/account/sign_in_calls.h"
-#include "ui/app/settings_store.h"
+#include "ui/base/settings_store.h"
 
 namespace zevo::ui {
 namespace {

@@ -16,8 +16,7 @@
 #include "ui/account/device_rename_dialog.h"
 #include "ui/account/qr_approve.h"
 #include "ui/account/user_views.h"
-#include "ui/app/i18n/translate.h"
-#include "ui/app/window_frame.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/catalogue/matching/text_match.h"
 #include "ui/common/controls/ring_spinner.h"
 #include "ui/common/dialogs/confirm_dialog.h"
@@ -29,6 +28,7 @@
 #include "ui/service/api_client.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/shell_widgets.h"
+#include "ui/shell/frame/window_frame.h"
 
 namespace zevo::ui {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 
 namespace zevo::ui {
 namespace {

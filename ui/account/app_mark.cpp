@@ -11,7 +11,7 @@
 #include "toolkit/async/main_context.h"
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/memory_profile.h"
+#include "ui/base/memory_profile.h"
 #include "ui/common/painters/tester_badge.h"
 
 namespace zevo::ui {

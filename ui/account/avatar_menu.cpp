@@ -11,7 +11,7 @@
 #include "toolkit/plugins/private_file.h"
 #include "ui/account/account_calls.h"
 #include "ui/account/account_views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/dialogs/dialog_palette.h"
 #include "ui/common/dialogs/layout_metrics.h"

@@ -11,7 +11,7 @@
 #include "toolkit/ui/widgets/views.h"
 #include "ui/account/account_form.h"
 #include "ui/account/account_views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/shell/frame/shell_widgets.h"
 

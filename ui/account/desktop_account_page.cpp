@@ -22,7 +22,7 @@
 #include "ui/account/sign_in_calls.h"
 #include "ui/account/sign_in_dialogs.h"
 #include "ui/account/user_views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/catalogue/matching/text_match.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/controls/ring_spinner.h"

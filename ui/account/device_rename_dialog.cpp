@@ -10,7 +10,7 @@
 #include "ui/account/account_form.h"
 #include "ui/account/account_views.h"
 #include "ui/account/device_sessions.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/catalogue/matching/text_match.h"
 
 namespace zevo::ui {

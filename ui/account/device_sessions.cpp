@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/catalogue/matching/text_match.h"
 #include "ui/common/helpers/relative_time.h"
 

@@ -21,7 +21,7 @@
 #include "ui/account/country_flag_picker.h"
 #include "ui/account/qr_login_dialog.h"
 #include "ui/account/sign_in_calls.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/catalogue/matching/text_match.h"
 #include "ui/common/controls/segmented_choice.h"
 #include "ui/common/motion/phase_drivers.h"

@@ -14,9 +14,8 @@
 #include "ui/account/account_form.h"
 #include "ui/account/account_views.h"
 #include "ui/account/qr_login_dialog.h"
-#include "ui/app/app_ports.h"
-#include "ui/app/i18n/translate.h"
-#include "ui/app/window_frame.h"
+#include "ui/base/app_ports.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/catalogue/matching/text_match.h"
 #include "ui/common/controls/ring_spinner.h"
 #include "ui/common/dialogs/confirm_dialog.h"
@@ -26,6 +25,7 @@
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/pushed_page.h"
 #include "ui/shell/frame/shell_widgets.h"
+#include "ui/shell/frame/window_frame.h"
 
 namespace zevo::ui {
 

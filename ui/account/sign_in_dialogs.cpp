@@ -14,7 +14,7 @@
 #include "ui/account/account_views.h"
 #include "ui/account/country_flag_picker.h"
 #include "ui/account/sign_in_calls.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/catalogue/matching/text_match.h"
 #include "ui/common/controls/ring_spinner.h"
 #include "ui/common/painters/service_marks.h"

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "ui/app/ui_preferences.h"
-#include "ui/app/window_controller.h"
+#include "ui/base/ui_preferences.h"
+#include "ui/base/window_controller.h"
 #include "ui/catalogue/albums/catalogue_player_services.h"
 #include "ui/player/audio_engine.h"
 #include "ui/player/native_audio_platform.h"

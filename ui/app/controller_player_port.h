@@ -1,7 +1,7 @@
 #pragma once
 // The factory of the start-up's "audio" phase: the playback controller of
 // ui/player on the native core, seen through its PlayerPort.
-#include "ui/app/app_ports.h"
+#include "ui/base/app_ports.h"
 
 namespace zevo::ui {
 

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "toolkit/ui/widgets/view.h"
-#include "ui/app/desktop_nav_state.h"
-#include "ui/app/window_frame.h"
+#include "ui/base/desktop_nav_state.h"
+#include "ui/shell/frame/window_frame.h"
 
 namespace zevo::ui {
 

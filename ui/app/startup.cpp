@@ -3,14 +3,9 @@
 #include <fmt/format.h>
 
 #include "toolkit/async/combinators.h"
-#include "ui/app/ui_preferences.h"
+#include "ui/base/ui_preferences.h"
 
 namespace zevo::ui {
-
-std::string& startupSummary() {
-  static auto* summary = new std::string();
-  return *summary;
-}
 
 void Startup::record(const std::string& label) {
   timings_.push_back(fmt::format("{} {}", label, stopwatch_.elapsed_ms()));

@@ -13,13 +13,11 @@
 #include "toolkit/async/subscription.h"
 #include "toolkit/async/task.h"
 #include "toolkit/async/timer.h"
-#include "ui/app/app_ports.h"
-#include "ui/app/settings_store.h"
+#include "ui/base/app_ports.h"
+#include "ui/base/settings_store.h"
+#include "ui/base/startup_summary.h"
 
 namespace zevo::ui {
-
-// The process-wide start-up summary; empty until start-up set it.
-std::string& startupSummary();
 
 // Everything start-up drives; empty functions are skipped (subsystems that
 // are not part of this build yet).

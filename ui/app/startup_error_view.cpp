@@ -2,14 +2,14 @@
 
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
-#include "ui/app/ui_preferences.h"
-#include "ui/app/window_frame.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/ui_preferences.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/dialogs/dialog_palette.h"
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/shell_widgets.h"
+#include "ui/shell/frame/window_frame.h"
 
 namespace zevo::ui {
 

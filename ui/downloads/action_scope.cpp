@@ -2,7 +2,7 @@
 
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/widgets/media.h"
-#include "ui/app/app_ports.h"
+#include "ui/base/app_ports.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/shell/frame/app_snack_bar.h"
 #include "ui/shell/frame/app_theme_scope.h"

@@ -7,7 +7,7 @@
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/helpers/shared_functions.h"
 #include "ui/downloads/offline_store.h"
 #include "ui/downloads/track_downloads.h"

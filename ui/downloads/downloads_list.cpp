@@ -2,7 +2,7 @@
 // metadata.
 #include <map>
 
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/helpers/shared_functions.h"
 #include "ui/downloads/music_folder.h"
 #include "ui/downloads/offline_index.h"

@@ -1,6 +1,6 @@
 #include "ui/downloads/downloads_module.h"
 
-#include "ui/app/app_ports.h"
+#include "ui/base/app_ports.h"
 #include "ui/downloads/download_button.h"
 #include "ui/downloads/downloads_page.h"
 #include "ui/downloads/offline_store.h"

@@ -3,13 +3,13 @@
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/app_ports.h"
-#include "ui/app/i18n/translate.h"
-#include "ui/app/window_frame.h"
+#include "ui/base/app_ports.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/downloads/downloads_page.h"
 #include "ui/library/library_tiles.h"
 #include "ui/shell/frame/pushed_page.h"
 #include "ui/shell/frame/shell_widgets.h"
+#include "ui/shell/frame/window_frame.h"
 
 namespace zevo::ui {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstring>
 
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/helpers/shared_functions.h"
 
 namespace zevo::ui {

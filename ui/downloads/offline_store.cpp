@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "toolkit/async/combinators.h"
-#include "ui/app/i18n/translate.h"
-#include "ui/app/native/core_api.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/native/core_api.h"
 #include "ui/common/helpers/shared_functions.h"
 #include "ui/common/tracks/favourites.h"
 #include "ui/downloads/music_folder.h"

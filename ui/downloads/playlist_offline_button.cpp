@@ -6,7 +6,7 @@
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/downloads/download_button.h"
 #include "ui/downloads/offline_store.h"
 #include "ui/shell/frame/shell_widgets.h"

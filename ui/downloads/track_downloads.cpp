@@ -1,6 +1,6 @@
 #include "ui/downloads/track_downloads.h"
 
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/downloads/music_folder.h"
 #include "ui/downloads/offline_index.h"
 #include "ui/downloads/offline_names.h"

@@ -6,7 +6,7 @@
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/implicit_animations.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/controls/hover_scale.h"
 #include "ui/home/home_view_helpers.h"

@@ -1,9 +1,9 @@
 #include "ui/home/home_install.h"
 
-#include "ui/app/app_ports.h"
-#include "ui/app/artist_avatars.h"
-#include "ui/app/i18n/translate.h"
-#include "ui/app/native/core_api.h"
+#include "ui/base/app_ports.h"
+#include "ui/base/artist_avatars.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/native/core_api.h"
 #include "ui/common/tracks/favourites.h"
 #include "ui/home/home_page.h"
 #include "ui/home/mix_page.h"

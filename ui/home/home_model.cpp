@@ -4,8 +4,8 @@
 #include <random>
 
 #include "toolkit/async/combinators.h"
-#include "ui/app/app_ports.h"
-#include "ui/app/native/core_api.h"
+#include "ui/base/app_ports.h"
+#include "ui/base/native/core_api.h"
 #include "ui/common/tracks/favourites.h"
 #include "ui/service/api_client.h"
 #include "ui/shell/frame/shell_playlists.h"

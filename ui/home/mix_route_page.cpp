@@ -8,10 +8,9 @@
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/app_ports.h"
-#include "ui/app/desktop_nav_state.h"
-#include "ui/app/i18n/translate.h"
-#include "ui/app/window_frame.h"
+#include "ui/base/app_ports.h"
+#include "ui/base/desktop_nav_state.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/dialogs/layout_metrics.h"
 #include "ui/common/tracks/selection_host.h"
 #include "ui/common/tracks/track_list.h"
@@ -22,6 +21,7 @@
 #include "ui/home/pull_refresh.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/pushed_page.h"
+#include "ui/shell/frame/window_frame.h"
 
 namespace zevo::ui {
 

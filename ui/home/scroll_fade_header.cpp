@@ -4,7 +4,7 @@
 
 #include "toolkit/async/timer.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/ui_preferences.h"
+#include "ui/base/ui_preferences.h"
 #include "ui/common/helpers/header_scroll_state.h"
 #include "ui/common/painters/animated_decor_tile.h"
 #include "ui/home/home_rules.h"

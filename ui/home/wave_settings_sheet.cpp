@@ -8,7 +8,7 @@
 #include "toolkit/ui/widgets/implicit_animations.h"
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/painters/small_painters.h"
 #include "ui/common/settings_kit/settings_blocks.h"

@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "toolkit/async/combinators.h"
-#include "ui/app/native/core_api.h"
-#include "ui/app/native/native_errors.h"
+#include "ui/base/native/core_api.h"
+#include "ui/base/native/native_errors.h"
 #include "ui/catalogue/matching/text_match.h"
 #include "ui/service/api_client.h"
 #include "ui/service/api_exception.h"

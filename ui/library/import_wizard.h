@@ -10,7 +10,7 @@
 
 #include "toolkit/ui/text/text_editing.h"
 #include "toolkit/ui/widgets/view.h"
-#include "ui/app/desktop_nav_state.h"
+#include "ui/base/desktop_nav_state.h"
 
 namespace zevo::ui {
 

@@ -1,7 +1,7 @@
 #include "ui/library/library_backend.h"
 
 #include "toolkit/async/completer.h"
-#include "ui/app/native/core_api.h"
+#include "ui/base/native/core_api.h"
 #include "ui/common/tracks/favourites.h"
 #include "ui/shell/frame/shell_playlists.h"
 

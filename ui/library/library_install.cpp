@@ -1,7 +1,7 @@
 #include "ui/library/library_install.h"
 
 #include "toolkit/async/task.h"
-#include "ui/app/app_ports.h"
+#include "ui/base/app_ports.h"
 #include "ui/library/library_data.h"
 #include "ui/library/library_page.h"
 #include "ui/library/playlist_share.h"

@@ -18,7 +18,7 @@
 #include "toolkit/async/listenable.h"
 #include "toolkit/async/task.h"
 #include "toolkit/ui/widgets/view.h"
-#include "ui/app/desktop_nav_state.h"
+#include "ui/base/desktop_nav_state.h"
 #include "ui/common/tracks/shared_track_list.h"
 
 namespace zevo::ui {

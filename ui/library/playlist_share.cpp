@@ -1,7 +1,7 @@
 #include "ui/library/playlist_share.h"
 
 #include "toolkit/ui/widgets/focus.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/library/shared_playlist_data.h"
 #include "ui/service/api_exception.h"
 #include "ui/service/service_context.h"

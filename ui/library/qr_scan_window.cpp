@@ -7,7 +7,7 @@
 
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/common/theme/safe_clamp.h"
+#include "ui/base/theme/safe_clamp.h"
 
 namespace zevo::ui {
 namespace {

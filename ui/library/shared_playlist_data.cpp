@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "toolkit/async/combinators.h"
-#include "ui/app/deep_link.h"
-#include "ui/app/native/core_api.h"
+#include "ui/base/deep_link.h"
+#include "ui/base/native/core_api.h"
 #include "ui/catalogue/matching/text_match.h"
 #include "ui/service/api_client.h"
 #include "ui/service/json_text.h"

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "toolkit/async/completer.h"
-#include "ui/app/settings_store.h"
+#include "ui/base/settings_store.h"
 
 namespace zevo::ui {
 namespace {

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "toolkit/async/blocking.h"
-#include "ui/app/app_ports.h"
-#include "ui/app/native/core_api.h"
+#include "ui/base/app_ports.h"
+#include "ui/base/native/core_api.h"
 #include "ui/catalogue/albums/track_conversion.h"
 #include "ui/catalogue/pages/page_sources.h"
 #include "ui/lyrics/lyric_line_search.h"

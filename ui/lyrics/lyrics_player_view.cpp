@@ -15,7 +15,7 @@
 #include "toolkit/ui/widgets/implicit_animations.h"
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/catalogue/matching/text_match.h"
 #include "ui/common/controls/segmented_choice.h"
 #include "ui/common/helpers/track_match_key.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/catalogue/matching/text_match.h"
 
 namespace zevo::ui {

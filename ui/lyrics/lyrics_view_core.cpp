@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/helpers/track_match_key.h"
 #include "ui/lyrics/lyrics_ops.h"
 #include "ui/lyrics/lyrics_playback.h"

@@ -9,7 +9,7 @@
 #include "toolkit/ui/text/text_layout.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/implicit_animations.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/theme_colors/panel_tint.h"
 #include "ui/common/theme_colors/theme_colors.h"
 #include "ui/shell/frame/app_theme_scope.h"

@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "toolkit/ui/animation/curves.h"
-#include "ui/app/memory_profile.h"
-#include "ui/app/ui_preferences.h"
+#include "ui/base/memory_profile.h"
+#include "ui/base/ui_preferences.h"
 #include "ui/catalogue/matching/text_match.h"
 #include "ui/common/helpers/track_match_key.h"
 

@@ -1,5 +1,5 @@
 // addToPlaylist and createPlaylistWithDialog.
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/menus/add_to_playlist.h"
 #include "ui/menus/track_actions.h"
 #include "ui/shell/frame/shell_playlists.h"

@@ -7,9 +7,9 @@
 
 #include "toolkit/ui/widgets/element.h"
 #include "toolkit/ui/widgets/focus.h"
-#include "ui/app/i18n/translate.h"
-#include "ui/app/library_write.h"
-#include "ui/app/native/core_api.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/library_write.h"
+#include "ui/base/native/core_api.h"
 #include "ui/common/tracks/favourites.h"
 #include "ui/common/tracks/track_list.h"
 #include "ui/downloads/text_rules.h"

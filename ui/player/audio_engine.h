@@ -36,7 +36,7 @@ inline constexpr std::string_view kDefaultAudioDeviceKey = "__zevo_default_audio
 // default) for the default entry, else the entry itself.
 std::optional<std::string> coreAudioDevice(std::string_view entry);
 
-// Over ui/app/native: winAudioLoad, winAudioPlay, ... of libzevo_core.so.
+// Over ui/base/native: winAudioLoad, winAudioPlay, ... of libzevo_core.so.
 class NativeAudioEngine final : public AudioEngine {
  public:
   // Switches both decks to the output of a picker entry; the core's device

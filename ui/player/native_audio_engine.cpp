@@ -1,4 +1,4 @@
-#include "ui/app/native/core_api.h"
+#include "ui/base/native/core_api.h"
 #include "ui/player/audio_engine.h"
 
 namespace zevo::ui {

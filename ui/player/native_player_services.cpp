@@ -1,4 +1,4 @@
-#include "ui/app/native/core_api.h"
+#include "ui/base/native/core_api.h"
 #include "ui/player/player_services.h"
 #include "ui/wave/wave_service.h"
 

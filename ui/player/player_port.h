@@ -3,7 +3,7 @@
 // of ui/app): the tray follows the media session's current item and
 // playing flag. Main thread only.
 
-#include "ui/app/app_ports.h"
+#include "ui/base/app_ports.h"
 #include "ui/player/player_controller.h"
 
 namespace zevo::ui {

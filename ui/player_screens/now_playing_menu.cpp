@@ -2,8 +2,8 @@
 
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
-#include "ui/app/ui_preferences.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/ui_preferences.h"
 #include "ui/common/controls/hover_scale.h"
 #include "ui/lyrics/lyrics_fetch.h"
 #include "ui/lyrics/lyrics_ops.h"

@@ -11,7 +11,7 @@
 #include "contract/track.h"
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/widgets/view.h"
-#include "ui/app/desktop_nav_state.h"
+#include "ui/base/desktop_nav_state.h"
 #include "ui/common/theme_colors/theme_colors.h"
 
 namespace zevo::ui {

@@ -12,7 +12,7 @@
 
 #include "contract/track.h"
 #include "toolkit/ui/widgets/view.h"
-#include "ui/app/desktop_nav_state.h"
+#include "ui/base/desktop_nav_state.h"
 
 namespace zevo::ui {
 

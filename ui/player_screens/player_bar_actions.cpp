@@ -3,7 +3,7 @@
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/controls/hover_scale.h"
 #include "ui/common/tracks/track_menu.h"
 #include "ui/player/player_controller.h"

@@ -14,7 +14,7 @@
 #include "toolkit/async/task.h"
 #include "toolkit/ui/foundation/color.h"
 #include "toolkit/ui/widgets/view.h"
-#include "ui/app/desktop_nav_state.h"
+#include "ui/base/desktop_nav_state.h"
 
 namespace zevo::ui {
 

@@ -2,8 +2,8 @@
 
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
-#include "ui/app/settings_store.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/settings_store.h"
 #include "ui/common/controls/hover_scale.h"
 #include "ui/common/dialogs/app_dialog.h"
 #include "ui/common/dialogs/dialog_palette.h"

@@ -13,8 +13,8 @@
 #include "toolkit/async/task.h"
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/widgets/view.h"
-#include "ui/app/desktop_nav_state.h"
-#include "ui/app/ui_preferences.h"
+#include "ui/base/desktop_nav_state.h"
+#include "ui/base/ui_preferences.h"
 
 namespace zevo::ui {
 

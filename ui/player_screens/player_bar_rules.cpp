@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "ui/common/theme/theme_preset.h"
+#include "ui/base/theme/theme_preset.h"
 
 namespace zevo::ui {
 namespace {

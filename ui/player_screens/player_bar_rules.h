@@ -8,7 +8,7 @@
 #include <string>
 
 #include "contract/track.h"
-#include "ui/app/ui_preferences.h"
+#include "ui/base/ui_preferences.h"
 #include "ui/common/theme_colors/theme_colors.h"
 
 namespace zevo::ui {

@@ -1,6 +1,6 @@
 #include "ui/player_screens/player_screens.h"
 
-#include "ui/app/app_ports.h"
+#include "ui/base/app_ports.h"
 #include "ui/player_screens/cover_tint.h"
 #include "ui/player_screens/desktop_player_bar.h"
 #include "ui/player_screens/now_playing_page.h"

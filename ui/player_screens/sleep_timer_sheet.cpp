@@ -10,7 +10,7 @@
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/text_field.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/controls/control_palette.h"
 #include "ui/common/controls/segmented_choice.h"
 #include "ui/common/dialogs/app_dialog.h"

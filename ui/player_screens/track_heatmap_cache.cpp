@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/app/native/core_api.h"
+#include "ui/base/native/core_api.h"
 
 namespace zevo::ui {
 

@@ -8,7 +8,7 @@
 
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/controls/shared_controls.h"
 #include "ui/player_screens/player_bar_rules.h"
 

@@ -20,7 +20,7 @@
 #include "toolkit/ui/rendering/render_image.h"
 #include "toolkit/ui/scheduler/frame_scheduler.h"
 #include "toolkit/ui/widgets/view.h"
-#include "ui/app/color_choice.h"
+#include "ui/base/color_choice.h"
 
 namespace zevo::ui {
 

@@ -6,8 +6,8 @@
 
 #include "toolkit/async/listenable.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/memory_profile.h"
-#include "ui/common/theme/accent.h"
+#include "ui/base/memory_profile.h"
+#include "ui/base/theme/accent.h"
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/shell/ambient/ambient_env.h"
 #include "ui/shell/ambient/cover_art.h"

@@ -6,9 +6,9 @@
 #include <map>
 
 #include "toolkit/async/combinators.h"
-#include "ui/app/deep_link.h"
-#include "ui/app/i18n/translate.h"
-#include "ui/app/memory_profile.h"
+#include "ui/base/deep_link.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/memory_profile.h"
 #include "ui/service/api_client.h"
 
 namespace zevo::ui {

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "toolkit/json/bounded_json.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/dialogs/image_crop.h"
 #include "ui/common/theme_colors/artwork_accent.h"
 #include "ui/service/api_client.h"

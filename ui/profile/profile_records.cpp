@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "ui/app/desktop_nav_state.h"
+#include "ui/base/desktop_nav_state.h"
 #include "ui/shell/ambient/profile_theme_json.h"
 
 namespace zevo::ui {

@@ -15,7 +15,7 @@
 
 #include "contract/records.h"
 #include "toolkit/async/task.h"
-#include "ui/app/settings_store.h"
+#include "ui/base/settings_store.h"
 #include "ui/profile/profile_records.h"
 #include "ui/service/lru_map.h"
 

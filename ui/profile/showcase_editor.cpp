@@ -15,7 +15,7 @@
 #include "toolkit/ui/widgets/views.h"
 #include "ui/account/account_form.h"
 #include "ui/account/account_views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/catalogue/matching/text_match.h"
 #include "ui/common/controls/ring_spinner.h"
 #include "ui/shell/frame/shell_widgets.h"

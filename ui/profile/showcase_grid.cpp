@@ -13,7 +13,7 @@
 #include "toolkit/ui/widgets/implicit_animations.h"
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/memory_profile.h"
+#include "ui/base/memory_profile.h"
 #include "ui/common/dialogs/layout_metrics.h"
 #include "ui/common/helpers/shared_functions.h"
 #include "ui/common/settings_kit/settings_palette.h"

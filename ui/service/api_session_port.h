@@ -3,7 +3,7 @@
 // (SessionPort), answered by an ApiClient. The app installs it in
 // appPorts().session. Main thread only.
 
-#include "ui/app/app_ports.h"
+#include "ui/base/app_ports.h"
 #include "ui/service/api_client.h"
 
 namespace zevo::ui {

@@ -5,8 +5,8 @@
 
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
-#include "ui/app/memory_profile.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/memory_profile.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/settings_kit/view_helpers.h"
 #include "ui/shell/frame/app_theme_scope.h"

@@ -5,7 +5,7 @@
 
 #include "toolkit/async/listenable.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/settings_kit/settings_blocks.h"
 #include "ui/common/settings_kit/settings_pieces.h"
 #include "ui/common/settings_kit/view_helpers.h"

@@ -5,11 +5,11 @@
 
 #include "toolkit/async/timer.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/ui_preferences.h"
+#include "ui/base/theme/app_scheme.h"
+#include "ui/base/theme/theme_preset.h"
+#include "ui/base/ui_preferences.h"
 #include "ui/common/helpers/header_scroll_state.h"
 #include "ui/common/painters/animated_decor_tile.h"
-#include "ui/common/theme/app_scheme.h"
-#include "ui/common/theme/theme_preset.h"
 #include "ui/shell/ambient/profile_theme.h"
 #include "ui/shell/frame/app_theme_scope.h"
 

@@ -4,7 +4,7 @@
 // writers and shows the current notifier value. Main thread only.
 
 #include "toolkit/ui/widgets/view.h"
-#include "ui/app/desktop_nav_state.h"
+#include "ui/base/desktop_nav_state.h"
 #include "ui/settings/settings_writers.h"
 #include "ui/settings/storage_tab.h"
 

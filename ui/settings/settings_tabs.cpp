@@ -6,8 +6,8 @@
 
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/desktop_nav_state.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/desktop_nav_state.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/motion/staggered_entrance.h"
 #include "ui/common/settings_kit/settings_blocks.h"
 #include "ui/common/settings_kit/settings_pieces.h"

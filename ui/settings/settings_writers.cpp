@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
-#include "ui/app/desktop_nav_state.h"
-#include "ui/app/i18n/translate.h"
-#include "ui/app/memory_profile.h"
-#include "ui/app/native/core_api.h"
-#include "ui/app/theme_preset_choice.h"
-#include "ui/common/theme/accent.h"
+#include "ui/base/desktop_nav_state.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/memory_profile.h"
+#include "ui/base/native/core_api.h"
+#include "ui/base/theme/accent.h"
+#include "ui/base/theme_preset_choice.h"
 #include "ui/player/player_controller.h"
 #include "ui/player_screens/output_device.h"
 #include "ui/service/service_context.h"

@@ -14,8 +14,8 @@
 #include "contract/track.h"
 #include "toolkit/async/task.h"
 #include "toolkit/ui/scheduler/animation_clock.h"
-#include "ui/app/settings_store.h"
-#include "ui/app/ui_preferences.h"
+#include "ui/base/settings_store.h"
+#include "ui/base/ui_preferences.h"
 #include "ui/shell/ambient/profile_theme.h"
 
 namespace zevo::ui {

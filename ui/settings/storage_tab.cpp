@@ -10,9 +10,9 @@
 
 #include "toolkit/plugins/package_info.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
-#include "ui/app/memory_profile.h"
-#include "ui/app/native/core_api.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/memory_profile.h"
+#include "ui/base/native/core_api.h"
 #include "ui/common/controls/ring_spinner.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/dialogs/dialog_palette.h"

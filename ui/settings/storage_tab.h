@@ -12,7 +12,7 @@
 #include "contract/records.h"
 #include "toolkit/async/task.h"
 #include "toolkit/ui/widgets/view.h"
-#include "ui/app/desktop_nav_state.h"
+#include "ui/base/desktop_nav_state.h"
 #include "ui/settings/settings_writers.h"
 
 namespace zevo::ui {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "toolkit/ui/widgets/view.h"
-#include "ui/common/theme/theme_preset.h"
+#include "ui/base/theme/theme_preset.h"
 
 namespace zevo::ui {
 

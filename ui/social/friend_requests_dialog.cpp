@@ -10,7 +10,7 @@
 #include "toolkit/ui/widgets/views.h"
 #include "ui/account/account_form.h"
 #include "ui/account/account_views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/artwork/image_urls.h"
 #include "ui/common/controls/ring_spinner.h"
 #include "ui/common/settings_kit/settings_pieces.h"

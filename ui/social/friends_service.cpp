@@ -2,8 +2,8 @@
 
 #include <glib.h>
 
-#include "ui/app/deep_link.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/deep_link.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/service/text_util.h"
 
 namespace zevo::ui {

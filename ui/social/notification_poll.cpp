@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ui/app/notification_payloads.h"
+#include "ui/base/notification_payloads.h"
 #include "ui/service/json_text.h"
 #include "ui/service/session_store.h"
 #include "ui/service/text_util.h"

@@ -9,7 +9,7 @@
 #include "toolkit/ui/text/text_editing.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/account/account_form.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/catalogue/matching/text_match.h"
 #include "ui/common/artwork/image_urls.h"
 #include "ui/common/settings_kit/settings_palette.h"

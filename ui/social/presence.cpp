@@ -1,8 +1,8 @@
 #include "ui/social/presence.h"
 
 #include "toolkit/async/lifecycle.h"
-#include "ui/app/ui_preferences.h"
-#include "ui/app/window_controller.h"
+#include "ui/base/ui_preferences.h"
+#include "ui/base/window_controller.h"
 #include "ui/service/service_context.h"
 
 namespace zevo::ui {

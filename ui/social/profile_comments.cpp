@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "toolkit/async/timer.h"
-#include "ui/app/app_ports.h"
-#include "ui/app/deep_link.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/app_ports.h"
+#include "ui/base/deep_link.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/helpers/relative_time.h"
 #include "ui/service/text_util.h"

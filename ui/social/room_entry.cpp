@@ -1,6 +1,6 @@
 #include "ui/social/room_entry.h"
 
-#include "ui/app/app_ports.h"
+#include "ui/base/app_ports.h"
 
 namespace zevo::ui {
 namespace {

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "toolkit/async/combinators.h"
-#include "ui/app/deep_link.h"
+#include "ui/base/deep_link.h"
 #include "ui/player/player_controller.h"
 #include "ui/profile/user_summary.h"
 #include "ui/service/json_text.h"

@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "toolkit/plugins/package_info.h"
-#include "ui/app/app_ports.h"
-#include "ui/app/i18n/translate.h"
-#include "ui/app/notification_center.h"
-#include "ui/app/ui_preferences.h"
+#include "ui/base/app_ports.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/notification_center.h"
+#include "ui/base/ui_preferences.h"
 #include "ui/service/service_context.h"
 #include "ui/service/text_util.h"
 #include "ui/service/update/self_updater.h"

@@ -1,9 +1,9 @@
 #include "ui/social/social_openers.h"
 
-#include "ui/app/app_ports.h"
-#include "ui/app/artist_avatars.h"
-#include "ui/app/desktop_nav_state.h"
-#include "ui/app/memory_profile.h"
+#include "ui/base/app_ports.h"
+#include "ui/base/artist_avatars.h"
+#include "ui/base/desktop_nav_state.h"
+#include "ui/base/memory_profile.h"
 #include "ui/catalogue/followed_artists/followed_artists.h"
 #include "ui/service/realtime/realtime_client.h"
 #include "ui/service/service_context.h"

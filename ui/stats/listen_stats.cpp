@@ -4,8 +4,8 @@
 #include <cmath>
 #include <set>
 
-#include "ui/app/native/core_api.h"
-#include "ui/app/settings_store.h"
+#include "ui/base/native/core_api.h"
+#include "ui/base/settings_store.h"
 #include "ui/common/helpers/shared_functions.h"
 #include "ui/service/sync/sync_service.h"
 #include "ui/shell/frame/shell_revisions.h"

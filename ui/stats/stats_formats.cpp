@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/stats/stats_text.h"
 #include "ui/stats/stats_time.h"
 

@@ -1,6 +1,6 @@
 #include "ui/stats/stats_module.h"
 
-#include "ui/app/app_ports.h"
+#include "ui/base/app_ports.h"
 #include "ui/player/player_services.h"
 #include "ui/service/sync/sync_service.h"
 #include "ui/shell/frame/shell_slots.h"

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 
 namespace zevo::ui {
 

@@ -5,7 +5,7 @@
 
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/artist_avatars.h"
+#include "ui/base/artist_avatars.h"
 #include "ui/shell/frame/shell_widgets.h"
 
 namespace zevo::ui {

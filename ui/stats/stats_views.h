@@ -9,7 +9,7 @@
 #include "toolkit/async/task.h"
 #include "toolkit/ui/text/text_style.h"
 #include "toolkit/ui/widgets/view.h"
-#include "ui/app/shell_colors.h"
+#include "ui/shell/frame/shell_colors.h"
 
 namespace zevo::ui {
 

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "ui/app/native/core_api.h"
+#include "ui/base/native/core_api.h"
 #include "ui/common/helpers/shared_functions.h"
 #include "ui/stats/listen_stats.h"
 #include "ui/stats/stats_json.h"

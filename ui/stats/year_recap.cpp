@@ -7,7 +7,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "ui/app/native/core_api.h"
+#include "ui/base/native/core_api.h"
 #include "ui/common/helpers/shared_functions.h"
 #include "ui/service/api_client.h"
 #include "ui/service/service_context.h"

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "toolkit/async/combinators.h"
-#include "ui/app/deep_link.h"
+#include "ui/base/deep_link.h"
 #include "ui/service/api_client.h"
 #include "ui/service/json_text.h"
 #include "ui/wave/wave_builder.h"

@@ -1,8 +1,8 @@
 #include "ui/wave/wave_modules.h"
 
-#include "ui/app/app_ports.h"
-#include "ui/app/i18n/translate.h"
-#include "ui/app/native/core_api.h"
+#include "ui/base/app_ports.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/native/core_api.h"
 #include "ui/service/service_context.h"
 #include "ui/service/sync/sync_service.h"
 #include "ui/service/sync/sync_startup.h"

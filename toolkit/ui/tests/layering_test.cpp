@@ -26,7 +26,7 @@ constexpr std::array<std::string_view, 11> kLayers = {
 // Includes of the core's private sources that stay allowed: the binding's
 // codec test checks its decoder against the core's own encoder.
 const std::set<std::string> kCoreIncludeExceptions = {
-    "ui/app/native/tests/binding_codec_test.cpp",
+    "ui/base/native/tests/binding_codec_test.cpp",
 };
 
 int layerIndex(std::string_view name) {

@@ -7,7 +7,7 @@
 #include "ui/account/account_page.h"
 #include "ui/account/desktop_account_page.h"
 #include "ui/account/device_sessions.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 
 namespace zevo::ui {
 namespace {

@@ -9,7 +9,7 @@
 #include "toolkit/async/main_context.h"
 #include "ui/account/app_mark.h"
 #include "ui/account/user_views.h"
-#include "ui/app/memory_profile.h"
+#include "ui/base/memory_profile.h"
 
 namespace zevo::ui {
 namespace {

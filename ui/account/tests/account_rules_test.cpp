@@ -12,7 +12,7 @@
 #include "ui/account/qr_approve.h"
 #include "ui/account/qr_login_dialog.h"
 #include "ui/account/sign_in_calls.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/service/session_user.h"
 
 namespace zevo::ui {

@@ -7,8 +7,8 @@
 
 #include "ui/account/account_views.h"
 #include "ui/account/api_error_texts.h"
-#include "ui/app/i18n/translate.h"
-#include "ui/app/native/native_errors.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/native/native_errors.h"
 #include "ui/service/api_exception.h"
 
 namespace zevo::ui {

@@ -3,7 +3,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
-#include "ui/app/deep_link.h"
+#include "ui/base/deep_link.h"
 
 namespace zevo::ui {
 namespace {

@@ -15,8 +15,8 @@
 #include "tests/support/needs.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/async/task.h"
-#include "ui/app/native/core_api.h"
-#include "ui/app/native/native_core.h"
+#include "ui/base/native/core_api.h"
+#include "ui/base/native/native_core.h"
 
 namespace zevo::ui {
 namespace {

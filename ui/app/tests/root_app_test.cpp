@@ -14,13 +14,13 @@
 #include "toolkit/ui/foundation/pointer_event.h"
 #include "toolkit/ui/rendering/headless.h"
 #include "toolkit/ui/widgets/ui_root.h"
-#include "ui/app/app_fonts.h"
-#include "ui/app/i18n/translate.h"
 #include "ui/app/main_shell.h"
-#include "ui/app/settings_store.h"
-#include "ui/app/tests/source_tree_fonts.h"
-#include "ui/app/ui_preferences.h"
-#include "ui/app/window_frame.h"
+#include "ui/base/app_fonts.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/settings_store.h"
+#include "ui/base/tests/source_tree_fonts.h"
+#include "ui/base/ui_preferences.h"
+#include "ui/shell/frame/window_frame.h"
 
 namespace zevo::ui {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "toolkit/async/clock.h"
 #include "toolkit/ui/foundation/pointer_event.h"
-#include "ui/app/settings_store.h"
+#include "ui/base/settings_store.h"
 #include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {

@@ -11,11 +11,11 @@
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/desktop_nav_state.h"
 #include "ui/app/main_shell.h"
 #include "ui/app/root_app.h"
-#include "ui/app/settings_store.h"
-#include "ui/app/ui_preferences.h"
+#include "ui/base/desktop_nav_state.h"
+#include "ui/base/settings_store.h"
+#include "ui/base/ui_preferences.h"
 #include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {

@@ -5,7 +5,7 @@
 
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/settings_store.h"
+#include "ui/base/settings_store.h"
 #include "ui/shell/frame/nav_scope.h"
 
 namespace zevo::ui {

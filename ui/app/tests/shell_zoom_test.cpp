@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "ui/app/desktop_nav_state.h"
 #include "ui/app/root_app.h"
+#include "ui/base/desktop_nav_state.h"
 
 namespace zevo::ui {
 namespace {

@@ -9,8 +9,8 @@
 #include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/element.h"
-#include "ui/app/i18n/translate.h"
-#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/tests/source_tree_fonts.h"
 
 namespace zevo::ui {
 namespace {

@@ -7,7 +7,7 @@
 #include "toolkit/async/clock.h"
 #include "toolkit/async/lifecycle.h"
 #include "toolkit/async/timer.h"
-#include "ui/app/tests/fakes.h"
+#include "ui/base/tests/fakes.h"
 
 namespace zevo::ui {
 namespace {

@@ -18,8 +18,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "toolkit/async/task.h"
-#include "ui/app/native/core_api.h"
-#include "ui/app/native/native_core.h"
+#include "ui/base/native/core_api.h"
+#include "ui/base/native/native_core.h"
 #include "ui/shell/search/tests/saved_soundcloud.h"
 
 namespace zevo::ui {

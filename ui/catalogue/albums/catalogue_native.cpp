@@ -1,6 +1,6 @@
 #include "ui/catalogue/albums/catalogue_native.h"
 
-#include "ui/app/native/core_api.h"
+#include "ui/base/native/core_api.h"
 
 namespace zevo::ui {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "toolkit/async/task.h"
-#include "ui/app/native/core_api.h"
+#include "ui/base/native/core_api.h"
 
 namespace zevo::ui {
 

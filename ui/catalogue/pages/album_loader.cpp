@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/catalogue/pages/catalogue_texts.h"
 
 namespace zevo::ui {

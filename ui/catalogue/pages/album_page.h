@@ -11,7 +11,7 @@
 
 #include "contract/track.h"
 #include "toolkit/ui/widgets/view.h"
-#include "ui/app/desktop_nav_state.h"
+#include "ui/base/desktop_nav_state.h"
 #include "ui/catalogue/pages/page_sources.h"
 #include "ui/catalogue/readers/artist_albums_readers.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "toolkit/ui/widgets/view.h"
-#include "ui/app/desktop_nav_state.h"
+#include "ui/base/desktop_nav_state.h"
 #include "ui/catalogue/pages/page_sources.h"
 
 namespace zevo::ui {

@@ -7,8 +7,8 @@
 
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/app_ports.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/app_ports.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/catalogue/albums/album_resolver.h"
 #include "ui/catalogue/matching/text_match.h"
 #include "ui/catalogue/pages/catalogue_rows.h"

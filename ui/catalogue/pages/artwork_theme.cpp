@@ -1,8 +1,8 @@
 #include "ui/catalogue/pages/artwork_theme.h"
 
-#include "ui/app/memory_profile.h"
+#include "ui/base/memory_profile.h"
+#include "ui/base/theme/app_scheme.h"
 #include "ui/common/artwork/image_urls.h"
-#include "ui/common/theme/app_scheme.h"
 #include "ui/common/theme_colors/shared_artwork_accents.h"
 #include "ui/shell/frame/app_theme_scope.h"
 

@@ -1,6 +1,6 @@
 #include "ui/catalogue/pages/catalogue_pages_mount.h"
 
-#include "ui/app/app_ports.h"
+#include "ui/base/app_ports.h"
 #include "ui/catalogue/albums/album_resolver.h"
 #include "ui/catalogue/albums/catalogue_context.h"
 #include "ui/catalogue/pages/album_page.h"

@@ -9,7 +9,7 @@
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/catalogue/matching/text_match.h"
 #include "ui/catalogue/pages/catalogue_texts.h"
 #include "ui/common/artwork/image_urls.h"
@@ -490,7 +490,7 @@ ViewPtr emptyState(const CataloguePalette& p, std::string icon, std::string mess
 }  // namespace zevo::ui
 
 #include "toolkit/ui/widgets/media.h"
-#include "ui/app/desktop_nav_state.h"
+#include "ui/base/desktop_nav_state.h"
 
 namespace zevo::ui {
 

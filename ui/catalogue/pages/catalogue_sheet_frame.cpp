@@ -8,7 +8,6 @@
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/window_frame.h"
 #include "ui/catalogue/pages/artwork_theme.h"
 #include "ui/catalogue/pages/catalogue_rows.h"
 #include "ui/common/controls/control_palette.h"
@@ -16,6 +15,7 @@
 #include "ui/common/tracks/selection_host.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/pushed_page.h"
+#include "ui/shell/frame/window_frame.h"
 
 namespace zevo::ui {
 namespace {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <set>
 
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/catalogue/matching/text_match.h"
 
 namespace zevo::ui {

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "ui/app/app_ports.h"
-#include "ui/app/native/core_api.h"
-#include "ui/app/ui_preferences.h"
+#include "ui/base/app_ports.h"
+#include "ui/base/native/core_api.h"
+#include "ui/base/ui_preferences.h"
 #include "ui/catalogue/albums/catalogue_context.h"
 #include "ui/catalogue/followed_artists/followed_artists.h"
 #include "ui/common/tracks/favourites.h"

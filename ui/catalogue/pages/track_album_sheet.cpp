@@ -5,7 +5,7 @@
 
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/catalogue/matching/text_match.h"
 #include "ui/catalogue/pages/album_loader.h"
 #include "ui/catalogue/pages/catalogue_rows.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/artwork/piece_glyphs.h"
 
 namespace zevo::ui {

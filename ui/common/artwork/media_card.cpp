@@ -5,7 +5,7 @@
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/artwork/image_urls.h"
 #include "ui/common/artwork/network_artwork.h"
 

@@ -10,7 +10,7 @@
 #include "toolkit/ui/widgets/implicit_animations.h"
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/memory_profile.h"
+#include "ui/base/memory_profile.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/painters/vinyl_painters.h"
 #include "ui/common/theme_colors/theme_colors.h"

@@ -7,9 +7,9 @@
 #include "toolkit/ui/foundation/key.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/implicit_animations.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/theme/safe_clamp.h"
 #include "ui/common/controls/control_icons.h"
-#include "ui/common/theme/safe_clamp.h"
 
 namespace zevo::ui {
 namespace {

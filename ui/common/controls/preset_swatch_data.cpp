@@ -1,5 +1,5 @@
+#include "ui/base/theme/theme_preset.h"
 #include "ui/common/controls/preset_swatch.h"
-#include "ui/common/theme/theme_preset.h"
 
 namespace zevo::ui {
 

@@ -9,7 +9,7 @@
 #include "toolkit/ui/widgets/implicit_animations.h"
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/common/theme/safe_clamp.h"
+#include "ui/base/theme/safe_clamp.h"
 
 namespace zevo::ui {
 

@@ -8,9 +8,9 @@
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/implicit_animations.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/theme/safe_clamp.h"
 #include "ui/common/controls/hover_scale.h"
-#include "ui/common/theme/safe_clamp.h"
 
 namespace zevo::ui {
 namespace {

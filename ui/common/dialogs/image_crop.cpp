@@ -17,7 +17,7 @@
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/pointer_router.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/controls/ring_spinner.h"
 #include "ui/common/dialogs/app_dialog.h"
 #include "ui/common/dialogs/dialog_palette.h"

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "toolkit/ui/widgets/media.h"
-#include "ui/common/theme/safe_clamp.h"
+#include "ui/base/theme/safe_clamp.h"
 
 namespace zevo::ui {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 
 namespace zevo::ui {
 

@@ -9,8 +9,8 @@
 #include "toolkit/ui/widgets/implicit_animations.h"
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/memory_profile.h"
-#include "ui/app/ui_preferences.h"
+#include "ui/base/memory_profile.h"
+#include "ui/base/ui_preferences.h"
 #include "ui/common/painters/decor_waves_painter.h"
 #include "ui/player/player_controller.h"
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "toolkit/ui/painting/blur.h"
+#include "ui/base/theme/safe_clamp.h"
 #include "ui/common/painters/decor_raster.h"
 #include "ui/common/painters/paint_shapes.h"
 #include "ui/common/painters/painter_math.h"
-#include "ui/common/theme/safe_clamp.h"
 
 namespace zevo::ui {
 namespace {

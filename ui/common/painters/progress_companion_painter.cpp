@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "toolkit/ui/animation/curves.h"
+#include "ui/base/theme/safe_clamp.h"
 #include "ui/common/painters/paint_shapes.h"
-#include "ui/common/theme/safe_clamp.h"
 
 namespace zevo::ui {
 namespace {

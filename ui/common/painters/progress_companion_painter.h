@@ -16,7 +16,7 @@
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/foundation/color.h"
 #include "toolkit/ui/rendering/render_effects.h"
-#include "ui/app/ui_preferences.h"
+#include "ui/base/ui_preferences.h"
 
 namespace zevo::ui {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "toolkit/ui/painting/path.h"
+#include "ui/base/theme/safe_clamp.h"
 #include "ui/common/painters/painter_math.h"
 #include "ui/common/painters/painter_paint.h"
-#include "ui/common/theme/safe_clamp.h"
 
 namespace zevo::ui {
 

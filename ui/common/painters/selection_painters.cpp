@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "toolkit/ui/foundation/rrect.h"
-#include "ui/app/ui_preferences.h"
+#include "ui/base/theme/safe_clamp.h"
+#include "ui/base/ui_preferences.h"
 #include "ui/common/painters/painter_math.h"
 #include "ui/common/painters/painter_paint.h"
-#include "ui/common/theme/safe_clamp.h"
 
 namespace zevo::ui {
 namespace {

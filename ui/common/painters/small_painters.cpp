@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "toolkit/ui/foundation/cairo_handles.h"
+#include "ui/base/theme/safe_clamp.h"
 #include "ui/common/painters/painter_math.h"
 #include "ui/common/painters/painter_paint.h"
-#include "ui/common/theme/safe_clamp.h"
 
 namespace zevo::ui {
 namespace {

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "toolkit/ui/foundation/cairo_handles.h"
-#include "ui/app/memory_profile.h"
+#include "ui/base/memory_profile.h"
 #include "ui/common/painters/painter_paint.h"
 
 namespace zevo::ui {

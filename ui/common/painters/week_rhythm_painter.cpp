@@ -8,9 +8,9 @@
 
 #include "toolkit/theme/color.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
+#include "ui/base/theme/safe_clamp.h"
 #include "ui/common/painters/paint_shapes.h"
 #include "ui/common/painters/painter_math.h"
-#include "ui/common/theme/safe_clamp.h"
 
 namespace zevo::ui {
 namespace {

@@ -3,7 +3,7 @@
 #include "toolkit/theme/color.h"
 #include "toolkit/ui/widgets/implicit_animations.h"
 #include "toolkit/ui/widgets/render_listener.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/settings_kit/view_helpers.h"
 
 namespace zevo::ui {

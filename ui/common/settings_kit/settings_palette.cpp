@@ -1,7 +1,7 @@
 #include "ui/common/settings_kit/settings_palette.h"
 
+#include "ui/base/theme/scheme_roles.h"
 #include "ui/common/dialogs/dialog_palette.h"
-#include "ui/common/theme/scheme_roles.h"
 #include "ui/common/theme_colors/theme_colors.h"
 
 namespace zevo::ui {

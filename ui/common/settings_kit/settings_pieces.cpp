@@ -3,7 +3,7 @@
 #include <glib.h>
 
 #include "toolkit/ui/widgets/implicit_animations.h"
-#include "ui/app/memory_profile.h"
+#include "ui/base/memory_profile.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/settings_kit/view_helpers.h"
 

@@ -1,6 +1,6 @@
 #include "ui/common/theme_colors/app_theme.h"
 
-#include "ui/common/theme/app_scheme.h"
+#include "ui/base/theme/app_scheme.h"
 
 namespace zevo::ui {
 

@@ -2,7 +2,7 @@
 
 #include "toolkit/async/completer.h"
 #include "toolkit/ui/images/image_cache.h"
-#include "ui/app/memory_profile.h"
+#include "ui/base/memory_profile.h"
 #include "ui/common/artwork/image_urls.h"
 #include "ui/common/artwork/sized_artwork_image.h"
 

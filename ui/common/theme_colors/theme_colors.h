@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/common/theme/theme_preset.h"
+#include "ui/base/theme/theme_preset.h"
 #include "ui/common/theme_colors/app_theme.h"
 
 namespace zevo::ui {

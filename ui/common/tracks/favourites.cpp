@@ -1,6 +1,6 @@
 #include "ui/common/tracks/favourites.h"
 
-#include "ui/app/native/core_api.h"
+#include "ui/base/native/core_api.h"
 
 namespace zevo::ui {
 

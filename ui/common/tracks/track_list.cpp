@@ -15,7 +15,7 @@
 #include "ui/common/dialogs/layout_metrics.h"
 #include "ui/common/motion/phase_drivers.h"
 #include "ui/common/painters/playback_decorations.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/tracks/track_menu.h"
 #include "ui/player/player_controller.h"
 

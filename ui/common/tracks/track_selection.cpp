@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "ui/app/i18n/translate.h"
-#include "ui/common/theme/safe_clamp.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/theme/safe_clamp.h"
 
 namespace zevo::ui {
 

@@ -2,7 +2,7 @@
 // as text, and the search filter.
 #include <gtest/gtest.h>
 
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/downloads/downloads_page.h"
 
 namespace zevo::ui {

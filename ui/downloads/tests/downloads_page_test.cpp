@@ -15,10 +15,9 @@
 #include "toolkit/ui/widgets/element.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/desktop_nav_state.h"
-#include "ui/app/settings_store.h"
-#include "ui/app/tests/shell_fixture.h"
-#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/base/desktop_nav_state.h"
+#include "ui/base/settings_store.h"
+#include "ui/base/tests/source_tree_fonts.h"
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/downloads/download_button.h"
 #include "ui/downloads/downloads_screen.h"
@@ -27,6 +26,7 @@
 #include "ui/downloads/tests/store_fixture.h"
 #include "ui/downloads/track_downloads.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/tests/shell_fixture.h"
 
 namespace zevo::ui {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 
 namespace zevo::ui {
 namespace {

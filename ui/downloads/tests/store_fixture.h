@@ -18,7 +18,7 @@
 #include "toolkit/async/clock.h"
 #include "toolkit/async/completer.h"
 #include "toolkit/async/main_context.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/downloads/action_scope.h"
 #include "ui/downloads/offline_index.h"
 #include "ui/downloads/offline_names.h"

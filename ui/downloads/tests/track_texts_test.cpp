@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/helpers/number_text.h"
 #include "ui/common/tracks/track_list.h"
 

@@ -3,7 +3,7 @@
 // states and the meta line.
 #include <gtest/gtest.h>
 
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/home/mix_page_model.h"
 #include "ui/home/mix_track_row.h"
 #include "ui/home/my_wave_card.h"

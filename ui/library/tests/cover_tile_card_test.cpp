@@ -26,14 +26,14 @@
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
-#include "ui/app/tests/shell_fixture.h"
-#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/tests/source_tree_fonts.h"
 #include "ui/common/painters/animated_decor_tile.h"
 #include "ui/common/painters/decor_waves_painter.h"
 #include "ui/common/painters/playback_decorations.h"
 #include "ui/library/cover_tile.h"
 #include "ui/shell/frame/shell_playback.h"
+#include "ui/shell/frame/tests/shell_fixture.h"
 
 namespace zevo::ui {
 namespace {

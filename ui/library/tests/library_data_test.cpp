@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/tracks/track_list.h"
 
 namespace zevo::ui {

@@ -16,9 +16,9 @@
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/native/core_api.h"
-#include "ui/app/native/native_core.h"
-#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/base/native/core_api.h"
+#include "ui/base/native/native_core.h"
+#include "ui/base/tests/source_tree_fonts.h"
 #include "ui/library/playlist_page.h"
 #include "ui/library/shared_playlist_page.h"
 

@@ -11,7 +11,7 @@
 #include "toolkit/async/combinators.h"
 #include "toolkit/async/main_context.h"
 #include "toolkit/async/task.h"
-#include "ui/app/settings_store.h"
+#include "ui/base/settings_store.h"
 
 namespace zevo::ui {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/lyrics/lyrics_timing_rules.h"
 
 namespace zevo::ui {

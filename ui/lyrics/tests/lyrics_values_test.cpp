@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 
 namespace zevo::ui {
 namespace {

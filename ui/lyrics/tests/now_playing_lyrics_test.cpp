@@ -9,9 +9,9 @@
 
 #include <set>
 
-#include "ui/app/i18n/translate.h"
-#include "ui/app/settings_store.h"
-#include "ui/app/ui_preferences.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/settings_store.h"
+#include "ui/base/ui_preferences.h"
 #include "ui/common/helpers/track_match_key.h"
 #include "ui/lyrics/tests/lyrics_fixture.h"
 #include "ui/player/tests/player_test_support.h"

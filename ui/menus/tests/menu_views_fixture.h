@@ -21,8 +21,8 @@
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
-#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/tests/source_tree_fonts.h"
 
 namespace zevo::ui::menus_testing {
 

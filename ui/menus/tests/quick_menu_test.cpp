@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/menus/quick_track_menus.h"
 
 namespace zevo::ui {

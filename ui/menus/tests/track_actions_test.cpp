@@ -9,7 +9,7 @@
 
 #include "toolkit/async/main_context.h"
 #include "toolkit/async/task.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/tracks/favourites.h"
 #include "ui/menus/add_to_playlist.h"
 #include "ui/menus/track_selection_bar.h"

@@ -1,7 +1,7 @@
 // The full track menu's entries under each condition, and the share link.
 #include <gtest/gtest.h>
 
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/menus/track_actions.h"
 #include "ui/menus/track_menu_sheet.h"
 

@@ -8,8 +8,8 @@
 #include "core/components/audio/tests/audio_test_support.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/async/main_context.h"
-#include "ui/app/native/native_core.h"
-#include "ui/app/native/native_errors.h"
+#include "ui/base/native/native_core.h"
+#include "ui/base/native/native_errors.h"
 #include "ui/player/audio_engine.h"
 
 namespace zevo::ui {

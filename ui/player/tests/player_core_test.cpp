@@ -11,8 +11,8 @@
 #include "core/components/audio/tests/audio_test_support.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/async/main_context.h"
-#include "ui/app/native/core_api.h"
-#include "ui/app/native/native_core.h"
+#include "ui/base/native/core_api.h"
+#include "ui/base/native/native_core.h"
 #include "ui/player/playback_snapshot.h"
 #include "ui/player/player_controller.h"
 

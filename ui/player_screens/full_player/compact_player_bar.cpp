@@ -13,7 +13,7 @@
 #include "toolkit/ui/widgets/implicit_animations.h"
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/dialogs/layout_metrics.h"
 #include "ui/common/helpers/player_time.h"

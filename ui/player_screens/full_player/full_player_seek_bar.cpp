@@ -9,7 +9,7 @@
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/implicit_animations.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/helpers/player_time.h"
 #include "ui/common/motion/motion_gate.h"
 #include "ui/common/motion/phase_drivers.h"

@@ -7,7 +7,7 @@
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/implicit_animations.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/player/player_controller.h"
 #include "ui/player_screens/player_bar_actions.h"
 #include "ui/player_screens/screen_style.h"

@@ -6,7 +6,7 @@
 
 #include "toolkit/ui/widgets/implicit_animations.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/controls/segmented_choice.h"
 #include "ui/common/tracks/track_list.h"
 #include "ui/common/tracks/track_list_palette.h"

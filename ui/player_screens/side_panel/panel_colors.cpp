@@ -1,6 +1,6 @@
 #include "ui/player_screens/side_panel/panel_colors.h"
 
-#include "ui/common/theme/theme_preset.h"
+#include "ui/base/theme/theme_preset.h"
 #include "ui/common/theme_colors/theme_colors.h"
 #include "ui/shell/frame/app_theme_scope.h"
 

@@ -7,8 +7,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "ui/app/i18n/translate.h"
-#include "ui/app/ui_preferences.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/ui_preferences.h"
 #include "ui/player/audio_engine.h"
 #include "ui/player/tests/player_test_support.h"
 #include "ui/player_screens/output_device.h"

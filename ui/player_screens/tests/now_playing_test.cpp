@@ -3,8 +3,8 @@
 // button, the seek bar, and late heatmap answers; the bar's heatmap too.
 #include <gtest/gtest.h>
 
-#include "ui/app/i18n/translate.h"
-#include "ui/app/settings_store.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/settings_store.h"
 #include "ui/common/helpers/track_match_key.h"
 #include "ui/lyrics/lyrics_fetch.h"
 #include "ui/lyrics/lyrics_timing.h"

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "toolkit/ui/rendering/render_paragraph.h"
-#include "ui/app/desktop_nav_state.h"
-#include "ui/app/settings_store.h"
+#include "ui/base/desktop_nav_state.h"
+#include "ui/base/settings_store.h"
 #include "ui/player/tests/player_test_support.h"
 #include "ui/player_screens/desktop_player_bar.h"
 #include "ui/player_screens/tests/screen_harness.h"

@@ -9,9 +9,9 @@
 
 #include "toolkit/async/tests/async_fixture.h"
 #include "toolkit/async/timer.h"
-#include "ui/app/app_ports.h"
-#include "ui/app/desktop_nav_state.h"
-#include "ui/app/settings_store.h"
+#include "ui/base/app_ports.h"
+#include "ui/base/desktop_nav_state.h"
+#include "ui/base/settings_store.h"
 #include "ui/common/artwork/tests/artwork_fixture.h"
 #include "ui/common/helpers/player_time.h"
 #include "ui/common/helpers/track_match_key.h"

@@ -18,7 +18,7 @@
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/base/tests/source_tree_fonts.h"
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/shell/frame/app_theme_scope.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fake_profiles.h"
-#include "ui/app/settings_store.h"
+#include "ui/base/settings_store.h"
 #include "ui/profile/profile_loader.h"
 #include "ui/profile/profile_service.h"
 #include "ui/service/tests/service_fixture.h"

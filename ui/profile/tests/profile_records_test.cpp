@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/app/desktop_nav_state.h"
+#include "ui/base/desktop_nav_state.h"
 #include "ui/shell/ambient/profile_theme_json.h"
 
 namespace zevo::ui {

@@ -2,7 +2,7 @@
 // and the JSON preference readers they share with the statistics screens.
 #include <set>
 
-#include "ui/app/settings_store.h"
+#include "ui/base/settings_store.h"
 #include "ui/service/sync/sync_service.h"
 #include "ui/service/text_util.h"
 

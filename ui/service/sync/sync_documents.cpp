@@ -8,7 +8,7 @@
 #include <set>
 
 #include "toolkit/json/bounded_json.h"
-#include "ui/app/settings_store.h"
+#include "ui/base/settings_store.h"
 #include "ui/service/api_client.h"
 #include "ui/service/client_id.h"
 #include "ui/service/sync/serial_tasks.h"

@@ -4,8 +4,8 @@
 #include <fmt/format.h>
 
 #include "toolkit/async/serial_chain.h"
-#include "ui/app/app_ports.h"
-#include "ui/app/settings_store.h"
+#include "ui/base/app_ports.h"
+#include "ui/base/settings_store.h"
 #include "ui/service/api_client.h"
 #include "ui/service/service_context.h"
 #include "ui/service/sync/serial_tasks.h"

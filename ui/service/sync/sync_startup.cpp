@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 
 #include "toolkit/async/timer.h"
-#include "ui/app/app_ports.h"
-#include "ui/app/native/core_api.h"
-#include "ui/app/notification_center.h"
-#include "ui/app/settings_store.h"
-#include "ui/app/ui_preferences.h"
-#include "ui/common/theme/accent.h"
+#include "ui/base/app_ports.h"
+#include "ui/base/native/core_api.h"
+#include "ui/base/notification_center.h"
+#include "ui/base/settings_store.h"
+#include "ui/base/theme/accent.h"
+#include "ui/base/ui_preferences.h"
 #include "ui/player/player_controller.h"
 #include "ui/service/api_client.h"
 #include "ui/service/api_session_port.h"

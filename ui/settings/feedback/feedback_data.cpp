@@ -11,9 +11,9 @@
 
 #include "toolkit/plugins/package_info.h"
 #include "toolkit/ui/text/text_editing.h"
-#include "ui/app/i18n/translate.h"
-#include "ui/app/notification_payloads.h"
-#include "ui/app/startup.h"
+#include "ui/base/startup_summary.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/notification_payloads.h"
 #include "ui/player/player_controller.h"
 #include "ui/service/api_client.h"
 #include "ui/service/service_log.h"

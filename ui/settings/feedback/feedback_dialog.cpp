@@ -13,7 +13,7 @@
 #include "ui/account/account_page.h"
 #include "ui/account/account_views.h"
 #include "ui/account/login_page.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/controls/ring_spinner.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/dialogs/dialog_palette.h"

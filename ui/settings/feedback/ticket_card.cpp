@@ -4,7 +4,7 @@
 
 #include "toolkit/ui/overlays/selectable_text.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/settings_kit/view_helpers.h"
 #include "ui/shell/frame/app_theme_scope.h"
 

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/ui/scrolling/scrollable.h"
-#include "ui/app/i18n/translate.h"
-#include "ui/app/settings_store.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/settings_store.h"
 #include "ui/player_screens/tests/screen_harness.h"
 #include "ui/settings/settings_writers.h"
 #include "ui/settings/tests/settings_golden.h"

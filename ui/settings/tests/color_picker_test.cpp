@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "toolkit/ui/tests/pump.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/painters/color_capture.h"
 #include "ui/player_screens/tests/screen_harness.h"
 #include "ui/settings/tests/settings_golden.h"

@@ -10,7 +10,7 @@
 #include "toolkit/ui/rendering/render_effects.h"
 #include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/tests/pump.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/downloads/action_scope.h"
 #include "ui/home/wave_settings_sheet.h"
 #include "ui/menus/add_to_playlist.h"

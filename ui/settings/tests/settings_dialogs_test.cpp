@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/ui/overlays/navigator.h"
-#include "ui/app/desktop_nav_state.h"
-#include "ui/app/i18n/translate.h"
-#include "ui/app/settings_store.h"
-#include "ui/app/ui_preferences.h"
+#include "ui/base/desktop_nav_state.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/settings_store.h"
+#include "ui/base/ui_preferences.h"
 #include "ui/player_screens/tests/screen_harness.h"
 #include "ui/settings/settings_page.h"
 #include "ui/settings/tests/settings_golden.h"

@@ -10,8 +10,8 @@
 #include <map>
 
 #include "toolkit/ui/scrolling/scrollable.h"
-#include "ui/app/desktop_nav_state.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/desktop_nav_state.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/player_screens/tests/screen_harness.h"
 #include "ui/settings/tests/settings_golden.h"
 #include "ui/wave/wave_service.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/app/desktop_nav_state.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/desktop_nav_state.h"
+#include "ui/base/i18n/translate.h"
 
 namespace zevo::ui {
 namespace {

@@ -10,8 +10,8 @@
 #include <stdexcept>
 
 #include "toolkit/ui/scrolling/scrollable.h"
-#include "ui/app/app_ports.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/app_ports.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/player_screens/tests/screen_harness.h"
 #include "ui/service/api_exception.h"
 #include "ui/settings/settings_page.h"

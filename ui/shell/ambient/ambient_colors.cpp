@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "toolkit/theme/color.h"
-#include "ui/common/theme/app_scheme.h"
-#include "ui/common/theme/scheme_roles.h"
+#include "ui/base/theme/app_scheme.h"
+#include "ui/base/theme/scheme_roles.h"
 
 namespace zevo::ui {
 namespace {

@@ -1,8 +1,8 @@
 #include "ui/shell/ambient/ambient_env.h"
 
-#include "ui/app/memory_profile.h"
-#include "ui/app/ui_preferences.h"
-#include "ui/app/window_controller.h"
+#include "ui/base/memory_profile.h"
+#include "ui/base/ui_preferences.h"
+#include "ui/base/window_controller.h"
 #include "ui/common/theme_colors/shared_artwork_accents.h"
 
 namespace zevo::ui {

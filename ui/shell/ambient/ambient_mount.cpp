@@ -2,7 +2,7 @@
 
 #include <tuple>
 
-#include "ui/app/ui_preferences.h"
+#include "ui/base/ui_preferences.h"
 #include "ui/shell/ambient/app_background.h"
 #include "ui/shell/ambient/snow_overlay.h"
 #include "ui/shell/frame/shell_slots.h"

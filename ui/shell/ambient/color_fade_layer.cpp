@@ -5,7 +5,7 @@
 
 #include "toolkit/ui/widgets/implicit_animations.h"
 #include "toolkit/ui/widgets/media.h"
-#include "ui/app/memory_profile.h"
+#include "ui/base/memory_profile.h"
 
 namespace zevo::ui {
 namespace {

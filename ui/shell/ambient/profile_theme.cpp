@@ -1,6 +1,6 @@
 #include "ui/shell/ambient/profile_theme.h"
 
-#include "ui/app/ui_preferences.h"
+#include "ui/base/ui_preferences.h"
 
 namespace zevo::ui {
 

@@ -1,6 +1,6 @@
 #include "ui/shell/ambient/profile_theme_json.h"
 
-#include "ui/common/theme/accent.h"
+#include "ui/base/theme/accent.h"
 
 namespace zevo::ui {
 

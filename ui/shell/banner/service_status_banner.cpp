@@ -7,7 +7,7 @@
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/implicit_animations.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/service/service_status.h"
 #include "ui/shell/banner/width_switch.h"
 #include "ui/shell/frame/shell_widgets.h"

@@ -5,9 +5,9 @@
 
 #include "toolkit/ui/animation/animation_controller.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/shell_colors.h"
-#include "ui/common/theme/app_scheme.h"
-#include "ui/common/theme/scheme_roles.h"
+#include "ui/base/theme/app_scheme.h"
+#include "ui/base/theme/scheme_roles.h"
+#include "ui/shell/frame/shell_colors.h"
 
 namespace zevo::ui {
 namespace {

@@ -4,7 +4,7 @@
 #include "toolkit/ui/overlays/route_back.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/shell/frame/shell_widgets.h"
 
 namespace zevo::ui {

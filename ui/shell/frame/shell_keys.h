@@ -5,7 +5,7 @@
 // key through ShellKeyTarget and hold none of their own. Main thread only.
 
 #include "toolkit/ui/foundation/key_event.h"
-#include "ui/app/desktop_nav_state.h"
+#include "ui/base/desktop_nav_state.h"
 #include "ui/shell/frame/shell_playback.h"
 
 namespace zevo::ui {

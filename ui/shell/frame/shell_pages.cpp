@@ -1,6 +1,6 @@
 #include "ui/shell/frame/shell_pages.h"
 
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/shell/frame/shell_panels.h"
 
 namespace zevo::ui {

@@ -10,7 +10,7 @@
 
 #include "contract/records.h"
 #include "toolkit/ui/widgets/view.h"
-#include "ui/app/desktop_nav_state.h"
+#include "ui/base/desktop_nav_state.h"
 #include "ui/shell/frame/shell_slots.h"
 
 namespace zevo::ui {

@@ -12,7 +12,7 @@
 #include "contract/records.h"
 #include "toolkit/async/task.h"
 #include "toolkit/ui/widgets/view.h"
-#include "ui/app/desktop_nav_state.h"
+#include "ui/base/desktop_nav_state.h"
 #include "ui/common/tracks/shared_track_list.h"
 
 namespace zevo::ui {

@@ -11,7 +11,7 @@
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/controls/hover_scale.h"
 #include "ui/common/motion/icon_pop.h"

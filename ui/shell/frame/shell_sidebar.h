@@ -17,8 +17,8 @@
 #include "contract/records.h"
 #include "toolkit/ui/foundation/key.h"
 #include "toolkit/ui/widgets/view.h"
-#include "ui/app/app_ports.h"
-#include "ui/app/desktop_nav_state.h"
+#include "ui/base/app_ports.h"
+#include "ui/base/desktop_nav_state.h"
 
 namespace zevo::ui {
 

@@ -11,7 +11,7 @@
 
 #include "toolkit/ui/foundation/color.h"
 #include "toolkit/ui/widgets/view.h"
-#include "ui/app/shell_colors.h"
+#include "ui/shell/frame/shell_colors.h"
 
 namespace zevo::ui {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/app/shell_columns.h"
+#include "ui/shell/frame/shell_columns.h"
 
 namespace zevo::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/app/ui_preferences.h"
+#include "ui/base/ui_preferences.h"
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/common/theme_colors/theme_colors.h"
 #include "ui/shell/maintenance/maintenance_dialog.h"

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "toolkit/async/gobject_ref.h"
-#include "ui/app/native/core_api.h"
+#include "ui/base/native/core_api.h"
 #include "ui/service/json_text.h"
 
 namespace zevo::ui {

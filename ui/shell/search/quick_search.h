@@ -26,7 +26,7 @@
 #include "toolkit/async/timer.h"
 #include "toolkit/ui/text/text_editing.h"
 #include "toolkit/ui/widgets/focus.h"
-#include "ui/app/desktop_nav_state.h"
+#include "ui/base/desktop_nav_state.h"
 
 namespace zevo::ui {
 

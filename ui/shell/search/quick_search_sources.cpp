@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "toolkit/async/listenable.h"
-#include "ui/app/native/core_api.h"
+#include "ui/base/native/core_api.h"
 #include "ui/common/tracks/favourites.h"
 #include "ui/player/player_controller.h"
 #include "ui/shell/frame/shell_revisions.h"

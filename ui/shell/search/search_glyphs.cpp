@@ -5,7 +5,7 @@
 #include <string>
 
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/shell_colors.h"
+#include "ui/shell/frame/shell_colors.h"
 
 namespace zevo::ui {
 

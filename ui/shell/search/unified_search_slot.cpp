@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ui/app/native/core_api.h"
+#include "ui/base/native/core_api.h"
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/search/unified_search_field.h"

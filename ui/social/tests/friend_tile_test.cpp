@@ -3,7 +3,7 @@
 // strip of friends listening now made of them.
 #include <gtest/gtest.h>
 
-#include "ui/app/settings_store.h"
+#include "ui/base/settings_store.h"
 #include "ui/catalogue/pages/search_page.h"
 #include "ui/catalogue/pages/tests/page_fakes.h"
 #include "ui/social/friend_activity_tile.h"

@@ -10,15 +10,15 @@
 
 #include "toolkit/ui/widgets/text_area.h"
 #include "toolkit/ui/widgets/text_field.h"
-#include "ui/app/app_ports.h"
 #include "ui/app/main_shell.h"
 #include "ui/app/root_app.h"
-#include "ui/app/settings_store.h"
-#include "ui/app/tests/shell_fixture.h"
-#include "ui/app/ui_preferences.h"
+#include "ui/base/app_ports.h"
+#include "ui/base/settings_store.h"
+#include "ui/base/ui_preferences.h"
 #include "ui/shell/frame/shell_playback.h"
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_slots.h"
+#include "ui/shell/frame/tests/shell_fixture.h"
 #include "ui/social/tests/social_view_fixture.h"
 
 namespace zevo::ui {

@@ -12,9 +12,9 @@
 #include "tests/support/temp_dir.h"
 #include "toolkit/async/main_context.h"
 #include "toolkit/async/task.h"
-#include "ui/app/native/core_api.h"
-#include "ui/app/native/native_core.h"
-#include "ui/app/settings_store.h"
+#include "ui/base/native/core_api.h"
+#include "ui/base/native/native_core.h"
+#include "ui/base/settings_store.h"
 #include "ui/stats/listen_stats.h"
 #include "ui/stats/stats_time.h"
 

@@ -13,7 +13,7 @@
 #include "toolkit/async/clock.h"
 #include "toolkit/async/completer.h"
 #include "toolkit/async/task.h"
-#include "ui/app/settings_store.h"
+#include "ui/base/settings_store.h"
 #include "ui/stats/listen_stats.h"
 #include "ui/stats/stats_time.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/stats/history_page.h"
 #include "ui/stats/my_week_page.h"
 #include "ui/stats/tests/stats_fixture.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/async/task.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/catalogue/pages/now_playing.h"
 #include "ui/catalogue/pages/tests/page_fakes.h"
 

@@ -16,8 +16,8 @@
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/desktop_nav_state.h"
-#include "ui/app/settings_store.h"
+#include "ui/base/desktop_nav_state.h"
+#include "ui/base/settings_store.h"
 #include "ui/catalogue/pages/page_sources.h"
 
 namespace zevo::ui::testing {

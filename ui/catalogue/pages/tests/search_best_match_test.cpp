@@ -5,10 +5,10 @@
 
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/tests/shell_fixture.h"
 #include "ui/catalogue/pages/search_page.h"
 #include "ui/catalogue/pages/tests/page_fakes.h"
 #include "ui/shell/frame/shell_playback.h"
+#include "ui/shell/frame/tests/shell_fixture.h"
 
 using namespace zevo::ui;
 using namespace zevo::ui::testing;

@@ -11,7 +11,7 @@
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/base/tests/source_tree_fonts.h"
 #include "ui/common/artwork/cover_pieces.h"
 #include "ui/common/artwork/tests/artwork_fixture.h"
 #include "ui/common/helpers/shared_functions.h"

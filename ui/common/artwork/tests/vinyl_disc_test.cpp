@@ -27,8 +27,8 @@
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/memory_profile.h"
-#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/base/memory_profile.h"
+#include "ui/base/tests/source_tree_fonts.h"
 #include "ui/common/artwork/sized_artwork_image.h"
 #include "ui/common/artwork/tests/artwork_fixture.h"
 

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "ui/app/ui_preferences.h"
+#include "ui/base/ui_preferences.h"
 #include "ui/common/motion/segmented_tabs.h"
 #include "ui/common/motion/selection_highlight.h"
 #include "ui/common/motion/tests/motion_fixture.h"

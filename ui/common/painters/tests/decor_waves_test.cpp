@@ -12,7 +12,7 @@
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/implicit_animations.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/memory_profile.h"
+#include "ui/base/memory_profile.h"
 #include "ui/common/painters/animated_decor_tile.h"
 #include "ui/common/painters/decor_raster.h"
 #include "ui/common/painters/decor_waves_painter.h"

@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "toolkit/ui/animation/curves.h"
-#include "ui/app/ui_preferences.h"
+#include "ui/base/ui_preferences.h"
 #include "ui/common/painters/tests/painter_sheet.h"
 
 using namespace zevo::ui;

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/ui/foundation/cairo_handles.h"
-#include "ui/app/memory_profile.h"
+#include "ui/base/memory_profile.h"
 #include "ui/common/painters/tests/painter_sheet.h"
 
 using namespace zevo::ui;

@@ -15,7 +15,7 @@
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/memory_profile.h"
+#include "ui/base/memory_profile.h"
 #include "ui/common/artwork/sized_artwork_image.h"
 #include "ui/common/dialogs/app_dialog.h"
 #include "ui/common/settings_kit/dialog_header.h"

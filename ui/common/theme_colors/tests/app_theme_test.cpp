@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "ui/common/theme/accent.h"
+#include "ui/base/theme/accent.h"
 
 using namespace zevo::ui;
 namespace kit = zevo::kit;

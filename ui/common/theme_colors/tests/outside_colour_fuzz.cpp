@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "ui/common/theme/accent.h"
+#include "ui/base/theme/accent.h"
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/common/theme_colors/artwork_accent.h"
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/ui/images/image_cache.h"
-#include "ui/app/memory_profile.h"
+#include "ui/base/memory_profile.h"
 #include "ui/common/artwork/tests/artwork_fixture.h"
 
 namespace zevo::ui::testing {

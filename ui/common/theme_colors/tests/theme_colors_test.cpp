@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "ui/common/theme/app_scheme.h"
+#include "ui/base/theme/app_scheme.h"
 
 using namespace zevo::ui;
 

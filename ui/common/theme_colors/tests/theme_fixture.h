@@ -2,7 +2,7 @@
 // The theme context the view tests of ui/common draw with. Kept apart from
 // view code: theme headers and toolkit views use different colour types.
 
-#include "ui/common/theme/app_scheme.h"
+#include "ui/base/theme/app_scheme.h"
 #include "ui/common/theme_colors/theme_colors.h"
 
 namespace zevo::ui::testing_fixture {

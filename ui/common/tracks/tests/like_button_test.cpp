@@ -26,10 +26,10 @@
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/i18n/translate.h"
-#include "ui/app/native/core_api.h"
-#include "ui/app/native/native_core.h"
-#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/native/core_api.h"
+#include "ui/base/native/native_core.h"
+#include "ui/base/tests/source_tree_fonts.h"
 #include "ui/common/tracks/favourites.h"
 
 namespace zevo::ui {

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/helpers/player_time.h"
 
 namespace zevo::ui {

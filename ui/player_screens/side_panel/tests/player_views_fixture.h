@@ -13,7 +13,7 @@
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/ui_root.h"
-#include "ui/common/theme/app_scheme.h"
+#include "ui/base/theme/app_scheme.h"
 #include "ui/common/theme_colors/theme_colors.h"
 
 namespace zevo::ui::test {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/async/task.h"
-#include "ui/app/settings_store.h"
+#include "ui/base/settings_store.h"
 #include "ui/service/sync/sync_service.h"
 
 namespace zevo::ui {

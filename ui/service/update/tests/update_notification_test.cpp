@@ -9,7 +9,7 @@
 #include "tests/support/fake_user_data.h"
 #include "tests/support/main_loop.h"
 #include "toolkit/plugins/desktop_notifier.h"
-#include "ui/app/notification_center.h"
+#include "ui/base/notification_center.h"
 #include "ui/service/tests/service_fixture.h"
 #include "ui/service/update/self_updater.h"
 #include "ui/service/update/update_start.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/player/player_rules.h"
 
 namespace zevo::ui {

@@ -8,7 +8,7 @@
 
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/tests/pump.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/player/tests/player_test_support.h"
 #include "ui/player_screens/tests/screen_harness.h"
 #include "ui/settings/equalizer/eq_rules.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fake_feedback.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/service/tests/service_fixture.h"
 
 namespace zevo::ui {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/player_screens/tests/screen_harness.h"
 #include "ui/service/tests/service_fixture.h"
 #include "ui/settings/tests/settings_golden.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/theme/scheme.h"
-#include "ui/app/i18n/translate.h"
+#include "ui/base/i18n/translate.h"
 
 namespace zevo::ui {
 namespace {

@@ -12,13 +12,13 @@
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
-#include "ui/app/app_fonts.h"
-#include "ui/app/i18n/translate.h"
-#include "ui/app/shell_colors.h"
-#include "ui/app/tests/source_tree_fonts.h"
+#include "ui/base/app_fonts.h"
+#include "ui/base/i18n/translate.h"
+#include "ui/base/tests/source_tree_fonts.h"
 #include "ui/service/service_status.h"
 #include "ui/shell/banner/banner_mount.h"
 #include "ui/shell/banner/service_status_banner.h"
+#include "ui/shell/frame/shell_colors.h"
 #include "ui/shell/frame/shell_slots.h"
 
 namespace zevo::ui {

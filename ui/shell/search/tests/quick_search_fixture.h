@@ -14,8 +14,8 @@
 #include "toolkit/async/completer.h"
 #include "toolkit/async/tests/async_fixture.h"
 #include "toolkit/ui/widgets/focus.h"
-#include "ui/app/desktop_nav_state.h"
-#include "ui/app/settings_store.h"
+#include "ui/base/desktop_nav_state.h"
+#include "ui/base/settings_store.h"
 #include "ui/shell/search/quick_search.h"
 
 namespace zevo::ui::test {

@@ -19,8 +19,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "toolkit/async/task.h"
-#include "ui/app/native/native_core.h"
-#include "ui/app/native/tests/binding_wait.h"
+#include "ui/base/native/native_core.h"
+#include "ui/base/native/tests/binding_wait.h"
 
 namespace zevo::ui::native {
 namespace {

@@ -10,8 +10,8 @@
 #include "tests/support/temp_dir.h"
 #include "toolkit/async/main_context.h"
 #include "toolkit/async/task.h"
-#include "ui/app/native/native_core.h"
-#include "ui/app/native/tests/binding_wait.h"
+#include "ui/base/native/native_core.h"
+#include "ui/base/native/tests/binding_wait.h"
 
 namespace zevo::ui::native {
 namespace {

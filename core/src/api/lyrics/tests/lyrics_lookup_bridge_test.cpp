@@ -10,9 +10,9 @@
 #include "tests/support/test_server.h"
 #include "toolkit/async/main_context.h"
 #include "toolkit/async/task.h"
-#include "ui/app/native/core_api.h"
-#include "ui/app/native/native_core.h"
-#include "ui/app/native/native_errors.h"
+#include "ui/base/native/core_api.h"
+#include "ui/base/native/native_core.h"
+#include "ui/base/native/native_errors.h"
 
 namespace {
 

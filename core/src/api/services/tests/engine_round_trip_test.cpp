@@ -17,8 +17,8 @@
 #include "tests/support/test_server.h"
 #include "toolkit/async/main_context.h"
 #include "toolkit/async/task.h"
-#include "ui/app/native/native_core.h"
-#include "ui/app/native/tests/binding_wait.h"
+#include "ui/base/native/native_core.h"
+#include "ui/base/native/tests/binding_wait.h"
 
 ZEVO_TEST_SCRIPTED_PROVIDER("soundcloud", "SoundCloud")
 

@@ -8,8 +8,8 @@
 
 #include "tests/support/fake_provider.h"
 #include "tests/support/temp_dir.h"
-#include "ui/app/native/native_core.h"
-#include "ui/app/native/tests/binding_wait.h"
+#include "ui/base/native/native_core.h"
+#include "ui/base/native/tests/binding_wait.h"
 
 namespace {
 
