@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/catalogue/matching/track_identity.h"
 #include "ui/catalogue/readers/catalog_album.h"
+#include "ui/common/matching/track_identity.h"
 
 namespace {
 

@@ -21,14 +21,14 @@
 #include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/ui_root.h"
+#include "ui/account/profile_data/profile_loader.h"
+#include "ui/account/profile_data/profile_records.h"
+#include "ui/account/profile_data/profile_service.h"
 #include "ui/base/desktop_nav_state.h"
 #include "ui/base/settings_store.h"
 #include "ui/base/tests/source_tree_fonts.h"
 #include "ui/common/theme_colors/app_theme.h"
-#include "ui/profile/profile_loader.h"
 #include "ui/profile/profile_page.h"
-#include "ui/profile/profile_records.h"
-#include "ui/profile/profile_service.h"
 #include "ui/shell/frame/app_theme_scope.h"
 
 using namespace zevo::ui;

@@ -13,10 +13,10 @@
 #include "ui/account/country_flag_picker.h"
 #include "ui/account/sign_in_calls.h"
 #include "ui/base/i18n/translate.h"
-#include "ui/catalogue/matching/text_match.h"
 #include "ui/common/controls/ring_spinner.h"
 #include "ui/common/dialogs/app_dialog.h"
 #include "ui/common/dialogs/dialog_palette.h"
+#include "ui/common/matching/text_match.h"
 #include "ui/common/painters/service_marks.h"
 #include "ui/shell/frame/app_theme_scope.h"
 

@@ -11,7 +11,7 @@
 #include "ui/account/account_views.h"
 #include "ui/account/device_sessions.h"
 #include "ui/base/i18n/translate.h"
-#include "ui/catalogue/matching/text_match.h"
+#include "ui/common/matching/text_match.h"
 
 namespace zevo::ui {
 

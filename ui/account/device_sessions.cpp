@@ -5,8 +5,8 @@
 #include <ctime>
 
 #include "ui/base/i18n/translate.h"
-#include "ui/catalogue/matching/text_match.h"
 #include "ui/common/helpers/relative_time.h"
+#include "ui/common/matching/text_match.h"
 
 namespace zevo::ui {
 

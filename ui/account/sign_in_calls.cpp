@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "ui/catalogue/matching/text_match.h"
+#include "ui/common/matching/text_match.h"
 
 namespace zevo::ui {
 namespace {

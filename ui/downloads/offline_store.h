@@ -22,8 +22,8 @@
 #include "toolkit/async/subscription.h"
 #include "toolkit/async/task.h"
 #include "toolkit/async/timer.h"
+#include "ui/base/app_revisions.h"
 #include "ui/downloads/action_scope.h"
-#include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {
 

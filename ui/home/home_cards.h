@@ -11,9 +11,9 @@
 
 #include "toolkit/async/task.h"
 #include "toolkit/ui/widgets/view.h"
-#include "ui/home/home_palette.h"
+#include "ui/account/profile_data/user_summary.h"
 #include "ui/home/home_rules.h"
-#include "ui/profile/user_summary.h"
+#include "ui/shell/frame/home_palette.h"
 #include "ui/wave/wave_builder.h"
 
 namespace zevo::ui {

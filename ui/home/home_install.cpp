@@ -1,6 +1,7 @@
 #include "ui/home/home_install.h"
 
 #include "ui/base/app_ports.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/artist_avatars.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/native/core_api.h"
@@ -10,7 +11,6 @@
 #include "ui/service/api_client.h"
 #include "ui/service/service_context.h"
 #include "ui/service/sync/sync_service.h"
-#include "ui/shell/frame/shell_revisions.h"
 #include "ui/social/friends_service.h"
 
 namespace zevo::ui {

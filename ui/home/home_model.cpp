@@ -5,11 +5,11 @@
 
 #include "toolkit/async/combinators.h"
 #include "ui/base/app_ports.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/native/core_api.h"
 #include "ui/common/tracks/favourites.h"
 #include "ui/service/api_client.h"
 #include "ui/shell/frame/shell_playlists.h"
-#include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {
 namespace {

@@ -17,8 +17,8 @@
 #include "toolkit/async/subscription.h"
 #include "toolkit/async/task.h"
 #include "toolkit/async/timer.h"
+#include "ui/account/profile_data/user_summary.h"
 #include "ui/home/home_rules.h"
-#include "ui/profile/user_summary.h"
 #include "ui/wave/wave_builder.h"
 
 namespace zevo::ui {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "toolkit/ui/widgets/view.h"
-#include "ui/home/home_palette.h"
+#include "ui/shell/frame/home_palette.h"
 
 namespace zevo::ui {
 

@@ -3,7 +3,7 @@
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/base/i18n/translate.h"
-#include "ui/home/home_palette.h"
+#include "ui/shell/frame/home_palette.h"
 
 namespace zevo::ui {
 

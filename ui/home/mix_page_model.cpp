@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <random>
 
+#include "ui/base/app_revisions.h"
 #include "ui/common/tracks/favourites.h"
 #include "ui/common/tracks/track_list.h"
-#include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {
 

@@ -16,10 +16,10 @@
 #include "ui/common/tracks/track_list.h"
 #include "ui/common/tracks/track_list_palette.h"
 #include "ui/home/home_cards.h"
-#include "ui/home/home_palette.h"
 #include "ui/home/home_view_helpers.h"
 #include "ui/home/pull_refresh.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/home_palette.h"
 #include "ui/shell/frame/pushed_page.h"
 #include "ui/shell/frame/window_frame.h"
 

@@ -9,7 +9,7 @@
 
 #include "contract/track.h"
 #include "toolkit/ui/widgets/view.h"
-#include "ui/home/home_palette.h"
+#include "ui/shell/frame/home_palette.h"
 
 namespace zevo::ui {
 

@@ -10,7 +10,7 @@
 
 #include "toolkit/async/task.h"
 #include "toolkit/ui/widgets/view.h"
-#include "ui/home/home_palette.h"
+#include "ui/shell/frame/home_palette.h"
 
 namespace zevo::ui {
 

@@ -6,7 +6,7 @@
 #include "toolkit/async/combinators.h"
 #include "ui/base/native/core_api.h"
 #include "ui/base/native/native_errors.h"
-#include "ui/catalogue/matching/text_match.h"
+#include "ui/common/matching/text_match.h"
 #include "ui/service/api_client.h"
 #include "ui/service/api_exception.h"
 

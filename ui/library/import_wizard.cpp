@@ -10,12 +10,13 @@
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/text_field.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/native/core_api.h"
-#include "ui/catalogue/matching/text_match.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/dialogs/dialog_palette.h"
 #include "ui/common/dialogs/layout_metrics.h"
+#include "ui/common/matching/text_match.h"
 #include "ui/common/tracks/favourites.h"
 #include "ui/library/import_rules.h"
 #include "ui/library/library_tiles.h"
@@ -23,7 +24,6 @@
 #include "ui/service/service_context.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/nav_scope.h"
-#include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_widgets.h"
 
 namespace zevo::ui {

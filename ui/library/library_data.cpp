@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ui/base/i18n/translate.h"
-#include "ui/catalogue/matching/text_match.h"
+#include "ui/common/matching/text_match.h"
 #include "ui/library/tiles_layout.h"
 
 namespace zevo::ui {

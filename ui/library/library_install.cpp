@@ -2,6 +2,7 @@
 
 #include "toolkit/async/task.h"
 #include "ui/base/app_ports.h"
+#include "ui/base/app_revisions.h"
 #include "ui/library/library_data.h"
 #include "ui/library/library_page.h"
 #include "ui/library/playlist_share.h"
@@ -9,7 +10,6 @@
 #include "ui/library/tiles_layout.h"
 #include "ui/service/sync/sync_service.h"
 #include "ui/shell/frame/shell_playlists.h"
-#include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_slots.h"
 
 namespace zevo::ui {

@@ -11,6 +11,7 @@
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/text_field.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/library_write.h"
 #include "ui/base/native/core_api.h"
@@ -33,7 +34,6 @@
 #include "ui/shell/frame/pushed_page.h"
 #include "ui/shell/frame/shell_playback.h"
 #include "ui/shell/frame/shell_playlists.h"
-#include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_widgets.h"
 
 namespace zevo::ui {

@@ -5,7 +5,7 @@
 #include "toolkit/async/combinators.h"
 #include "ui/base/deep_link.h"
 #include "ui/base/native/core_api.h"
-#include "ui/catalogue/matching/text_match.h"
+#include "ui/common/matching/text_match.h"
 #include "ui/service/api_client.h"
 #include "ui/service/json_text.h"
 #include "ui/shell/frame/shell_playlists.h"

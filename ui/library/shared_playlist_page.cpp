@@ -13,6 +13,7 @@
 #include "toolkit/ui/widgets/text_field.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/base/app_ports.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/library_write.h"
 #include "ui/catalogue/pages/catalogue_rows.h"
@@ -38,7 +39,6 @@
 #include "ui/shell/frame/nav_scope.h"
 #include "ui/shell/frame/pushed_page.h"
 #include "ui/shell/frame/shell_playback.h"
-#include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_widgets.h"
 
 namespace zevo::ui {

@@ -9,6 +9,7 @@
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/base/app_ports.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/color_choice.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/theme/accent.h"
@@ -24,7 +25,6 @@
 #include "ui/library/tiles_layout.h"
 #include "ui/shell/frame/app_snack_bar.h"
 #include "ui/shell/frame/app_theme_scope.h"
-#include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_widgets.h"
 
 namespace zevo::ui {

@@ -6,8 +6,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "ui/catalogue/matching/text_match.h"
-#include "ui/catalogue/matching/text_regex.h"
+#include "ui/common/matching/text_match.h"
+#include "ui/common/matching/text_regex.h"
 
 namespace zevo::ui {
 namespace {

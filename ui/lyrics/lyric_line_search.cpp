@@ -6,7 +6,7 @@
 
 #include "toolkit/async/in_flight.h"
 #include "ui/catalogue/albums/music_search.h"
-#include "ui/catalogue/matching/text_match.h"
+#include "ui/common/matching/text_match.h"
 #include "ui/lyrics/lyrics_fetch.h"
 #include "ui/service/lru_map.h"
 

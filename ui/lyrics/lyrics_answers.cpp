@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "ui/catalogue/matching/text_match.h"
-#include "ui/catalogue/matching/text_regex.h"
+#include "ui/common/matching/text_match.h"
+#include "ui/common/matching/text_regex.h"
 #include "ui/lyrics/lrc_parser.h"
 #include "ui/lyrics/lyrics_values.h"
 #include "ui/service/outside_hosts.h"

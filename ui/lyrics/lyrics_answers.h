@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "contract/track.h"
-#include "ui/catalogue/matching/track_identity.h"
+#include "ui/common/matching/track_identity.h"
 #include "ui/lyrics/lyrics_fetch.h"
 
 namespace zevo::ui {

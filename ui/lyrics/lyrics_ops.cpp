@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "ui/catalogue/matching/text_match.h"
-#include "ui/catalogue/matching/text_regex.h"
 #include "ui/common/helpers/track_match_key.h"
+#include "ui/common/matching/text_match.h"
+#include "ui/common/matching/text_regex.h"
 #include "ui/lyrics/lrc_parser.h"
 #include "ui/lyrics/lyrics_timing.h"
 #include "ui/lyrics/lyrics_values.h"

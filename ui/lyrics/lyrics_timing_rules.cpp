@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "ui/base/i18n/translate.h"
-#include "ui/catalogue/matching/text_match.h"
 #include "ui/common/helpers/shared_functions.h"
+#include "ui/common/matching/text_match.h"
 
 namespace zevo::ui {
 namespace {

@@ -5,8 +5,8 @@
 #include "toolkit/ui/animation/curves.h"
 #include "ui/base/memory_profile.h"
 #include "ui/base/ui_preferences.h"
-#include "ui/catalogue/matching/text_match.h"
 #include "ui/common/helpers/track_match_key.h"
+#include "ui/common/matching/text_match.h"
 
 namespace zevo::ui {
 namespace {

@@ -11,6 +11,7 @@
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/text_field.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/library_write.h"
 #include "ui/common/artwork/network_artwork.h"
@@ -18,7 +19,6 @@
 #include "ui/downloads/text_rules.h"
 #include "ui/library/tiles_layout.h"
 #include "ui/menus/track_actions.h"
-#include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_widgets.h"
 
 namespace zevo::ui {

@@ -1,9 +1,9 @@
 // addToPlaylist and createPlaylistWithDialog.
+#include "ui/base/app_revisions.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/menus/add_to_playlist.h"
 #include "ui/menus/track_actions.h"
 #include "ui/shell/frame/shell_playlists.h"
-#include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {
 

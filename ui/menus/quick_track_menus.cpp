@@ -4,6 +4,7 @@
 
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/desktop_nav_state.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/library_write.h"
@@ -18,7 +19,6 @@
 #include "ui/menus/track_actions.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/nav_scope.h"
-#include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_widgets.h"
 
 namespace zevo::ui {

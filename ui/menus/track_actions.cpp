@@ -7,6 +7,7 @@
 
 #include "toolkit/ui/widgets/element.h"
 #include "toolkit/ui/widgets/focus.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/library_write.h"
 #include "ui/base/native/core_api.h"
@@ -18,7 +19,6 @@
 #include "ui/service/api_client.h"
 #include "ui/service/service_context.h"
 #include "ui/shell/frame/shell_playlists.h"
-#include "ui/shell/frame/shell_revisions.h"
 #include "ui/wave/wave_service.h"
 
 namespace zevo::ui {

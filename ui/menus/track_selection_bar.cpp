@@ -9,6 +9,7 @@
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/library_write.h"
 #include "ui/common/tracks/favourites.h"
@@ -17,7 +18,6 @@
 #include "ui/player/player_controller.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/nav_scope.h"
-#include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_widgets.h"
 
 namespace zevo::ui {

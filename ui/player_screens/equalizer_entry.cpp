@@ -8,7 +8,7 @@
 #include "ui/common/controls/segmented_choice.h"
 #include "ui/common/dialogs/layout_metrics.h"
 #include "ui/player/player_controller.h"
-#include "ui/settings/equalizer/equalizer_dialog.h"
+#include "ui/player_screens/equalizer/equalizer_dialog.h"
 #include "ui/shell/frame/nav_scope.h"
 #include "ui/shell/frame/shell_widgets.h"
 

@@ -8,11 +8,11 @@
 #include "ui/lyrics/lyrics_fetch.h"
 #include "ui/lyrics/lyrics_ops.h"
 #include "ui/player/player_controller.h"
+#include "ui/player_screens/equalizer/equalizer_dialog.h"
 #include "ui/player_screens/player_bar_actions.h"
 #include "ui/player_screens/player_bar_menu.h"
 #include "ui/player_screens/screen_style.h"
 #include "ui/player_screens/sleep_timer_sheet.h"
-#include "ui/settings/equalizer/equalizer_dialog.h"
 #include "ui/shell/frame/app_theme_scope.h"
 
 namespace zevo::ui {

@@ -8,11 +8,11 @@
 #include "ui/common/dialogs/app_dialog.h"
 #include "ui/common/dialogs/dialog_palette.h"
 #include "ui/player/player_controller.h"
+#include "ui/player_screens/equalizer/equalizer_dialog.h"
 #include "ui/player_screens/output_device.h"
 #include "ui/player_screens/player_bar_actions.h"
 #include "ui/player_screens/screen_style.h"
 #include "ui/player_screens/sleep_timer_sheet.h"
-#include "ui/settings/equalizer/equalizer_dialog.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/nav_scope.h"
 

@@ -14,8 +14,8 @@
 
 #include "toolkit/async/task.h"
 #include "toolkit/ui/widgets/view.h"
-#include "ui/profile/profile_records.h"
-#include "ui/profile/user_summary.h"
+#include "ui/account/profile_data/profile_records.h"
+#include "ui/account/profile_data/user_summary.h"
 #include "ui/social/notification_prefs.h"
 
 namespace zevo::ui {

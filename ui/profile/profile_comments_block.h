@@ -17,7 +17,7 @@
 #include "toolkit/ui/text/text_style.h"
 #include "toolkit/ui/widgets/focus.h"
 #include "toolkit/ui/widgets/view.h"
-#include "ui/profile/profile_records.h"
+#include "ui/account/profile_data/profile_records.h"
 
 namespace zevo::ui {
 

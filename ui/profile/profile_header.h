@@ -16,7 +16,7 @@
 #include "toolkit/async/listenable.h"
 #include "toolkit/ui/foundation/geometry.h"
 #include "toolkit/ui/widgets/view.h"
-#include "ui/profile/profile_records.h"
+#include "ui/account/profile_data/profile_records.h"
 
 namespace zevo::ui {
 

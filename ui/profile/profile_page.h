@@ -13,7 +13,7 @@
 #include "toolkit/async/listenable.h"
 #include "toolkit/async/task.h"
 #include "toolkit/ui/widgets/view.h"
-#include "ui/profile/profile_service.h"
+#include "ui/account/profile_data/profile_service.h"
 #include "ui/shell/ambient/profile_theme.h"
 
 namespace zevo::ui {

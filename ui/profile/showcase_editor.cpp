@@ -16,8 +16,8 @@
 #include "ui/account/account_form.h"
 #include "ui/account/account_views.h"
 #include "ui/base/i18n/translate.h"
-#include "ui/catalogue/matching/text_match.h"
 #include "ui/common/controls/ring_spinner.h"
+#include "ui/common/matching/text_match.h"
 #include "ui/shell/frame/shell_widgets.h"
 
 namespace zevo::ui {

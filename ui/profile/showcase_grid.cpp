@@ -14,10 +14,10 @@
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/base/memory_profile.h"
+#include "ui/common/controls/width_report.h"
 #include "ui/common/dialogs/layout_metrics.h"
 #include "ui/common/helpers/shared_functions.h"
 #include "ui/common/settings_kit/settings_palette.h"
-#include "ui/library/width_report.h"
 #include "ui/shell/frame/app_theme_scope.h"
 
 namespace zevo::ui {

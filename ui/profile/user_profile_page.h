@@ -10,7 +10,7 @@
 #include <string>
 
 #include "toolkit/ui/widgets/view.h"
-#include "ui/profile/profile_records.h"
+#include "ui/account/profile_data/profile_records.h"
 
 namespace zevo::ui {
 

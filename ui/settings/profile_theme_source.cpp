@@ -11,6 +11,8 @@
 #include "ui/account/account_calls.h"
 #include "ui/account/account_views.h"
 #include "ui/account/device_rename_dialog.h"
+#include "ui/account/profile_data/profile_service.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/theme/accent.h"
 #include "ui/base/ui_preferences.h"
@@ -18,13 +20,11 @@
 #include "ui/common/helpers/relative_time.h"
 #include "ui/common/settings_kit/settings_palette.h"
 #include "ui/common/settings_kit/view_helpers.h"
-#include "ui/home/home_palette.h"
-#include "ui/profile/profile_service.h"
 #include "ui/service/api_client.h"
 #include "ui/service/service_context.h"
 #include "ui/shell/ambient/profile_theme_json.h"
 #include "ui/shell/frame/app_theme_scope.h"
-#include "ui/shell/frame/shell_revisions.h"
+#include "ui/shell/frame/home_palette.h"
 
 namespace zevo::ui {
 namespace {

@@ -10,6 +10,7 @@
 
 #include "toolkit/plugins/package_info.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/memory_profile.h"
 #include "ui/base/native/core_api.h"
@@ -31,7 +32,6 @@
 #include "ui/settings/settings_tabs.h"
 #include "ui/shell/frame/app_snack_bar.h"
 #include "ui/shell/frame/app_theme_scope.h"
-#include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/search/listen_history_reader.h"
 #include "ui/stats/listen_stats.h"
 #include "ui/stats/year_recap.h"

@@ -10,7 +10,7 @@
 
 #include "toolkit/async/listenable.h"
 #include "toolkit/ui/widgets/view.h"
-#include "ui/profile/profile_records.h"
+#include "ui/account/profile_data/profile_records.h"
 #include "ui/service/api_client.h"
 #include "ui/social/profile_comments.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "toolkit/ui/widgets/view.h"
-#include "ui/profile/user_summary.h"
+#include "ui/account/profile_data/user_summary.h"
 #include "ui/service/api_exception.h"
 
 namespace zevo::ui {

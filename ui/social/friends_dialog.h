@@ -15,7 +15,7 @@
 
 #include "toolkit/async/task.h"
 #include "toolkit/ui/widgets/view.h"
-#include "ui/profile/profile_service.h"
+#include "ui/account/profile_data/profile_service.h"
 #include "ui/service/api_client.h"
 
 namespace zevo::ui {

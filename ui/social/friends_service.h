@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "toolkit/async/task.h"
-#include "ui/profile/user_summary.h"
+#include "ui/account/profile_data/user_summary.h"
 #include "ui/service/api_client.h"
 
 namespace zevo::ui {

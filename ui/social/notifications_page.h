@@ -15,7 +15,7 @@
 
 #include "toolkit/async/listenable.h"
 #include "toolkit/ui/widgets/view.h"
-#include "ui/profile/user_summary.h"
+#include "ui/account/profile_data/user_summary.h"
 #include "ui/service/api_client.h"
 
 namespace zevo::ui {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "toolkit/ui/widgets/view.h"
-#include "ui/profile/user_summary.h"
+#include "ui/account/profile_data/user_summary.h"
 #include "ui/service/api_client.h"
 #include "ui/social/room_session.h"
 

@@ -7,9 +7,9 @@
 #include <set>
 
 #include "toolkit/async/combinators.h"
+#include "ui/account/profile_data/user_summary.h"
 #include "ui/base/deep_link.h"
 #include "ui/player/player_controller.h"
-#include "ui/profile/user_summary.h"
 #include "ui/service/json_text.h"
 #include "ui/service/text_util.h"
 

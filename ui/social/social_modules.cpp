@@ -4,6 +4,7 @@
 
 #include "toolkit/plugins/package_info.h"
 #include "ui/base/app_ports.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/notification_center.h"
 #include "ui/base/ui_preferences.h"
@@ -11,7 +12,6 @@
 #include "ui/service/text_util.h"
 #include "ui/service/update/self_updater.h"
 #include "ui/service/update/update_info.h"
-#include "ui/shell/frame/shell_revisions.h"
 #include "ui/social/notification_poll.h"
 #include "ui/social/presence.h"
 #include "ui/social/social_http.h"

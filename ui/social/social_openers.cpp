@@ -4,7 +4,7 @@
 #include "ui/base/artist_avatars.h"
 #include "ui/base/desktop_nav_state.h"
 #include "ui/base/memory_profile.h"
-#include "ui/catalogue/followed_artists/followed_artists.h"
+#include "ui/service/followed_artists/followed_artists.h"
 #include "ui/service/realtime/realtime_client.h"
 #include "ui/service/service_context.h"
 #include "ui/shell/frame/nav_scope.h"

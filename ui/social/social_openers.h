@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "toolkit/ui/widgets/view.h"
-#include "ui/profile/profile_service.h"
+#include "ui/account/profile_data/profile_service.h"
 
 namespace zevo::ui {
 

@@ -3,9 +3,9 @@
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/account/account_views.h"
+#include "ui/account/profile_data/user_summary.h"
 #include "ui/base/i18n/translate.h"
-#include "ui/catalogue/matching/text_match.h"
-#include "ui/profile/user_summary.h"
+#include "ui/common/matching/text_match.h"
 #include "ui/service/api_exception.h"
 
 namespace zevo::ui {

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <set>
 
+#include "ui/base/app_revisions.h"
 #include "ui/base/native/core_api.h"
 #include "ui/base/settings_store.h"
 #include "ui/common/helpers/shared_functions.h"
 #include "ui/service/sync/sync_service.h"
-#include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/search/listen_history_reader.h"
 #include "ui/stats/stats_json.h"
 #include "ui/stats/stats_merge.h"

@@ -11,8 +11,8 @@
 
 #include "toolkit/async/clock.h"
 #include "toolkit/ui/foundation/pointer_event.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/settings_store.h"
-#include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {
 namespace {

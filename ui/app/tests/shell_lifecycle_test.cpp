@@ -13,10 +13,10 @@
 #include "toolkit/ui/widgets/views.h"
 #include "ui/app/main_shell.h"
 #include "ui/app/root_app.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/desktop_nav_state.h"
 #include "ui/base/settings_store.h"
 #include "ui/base/ui_preferences.h"
-#include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {
 namespace {

@@ -17,11 +17,11 @@
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/settings_store.h"
 #include "ui/base/tests/source_tree_fonts.h"
 #include "ui/common/artwork/tests/artwork_fixture.h"
 #include "ui/shell/frame/shell_playlists.h"
-#include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_widgets.h"
 
 namespace zevo::ui {

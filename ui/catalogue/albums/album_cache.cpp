@@ -10,7 +10,7 @@
 #include "toolkit/async/combinators.h"
 #include "toolkit/json/bounded_json.h"
 #include "toolkit/plugins/app_dirs.h"
-#include "ui/catalogue/matching/text_match.h"
+#include "ui/common/matching/text_match.h"
 #include "ui/service/private_write.h"
 #include "ui/service/service_log.h"
 

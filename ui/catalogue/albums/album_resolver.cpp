@@ -5,7 +5,7 @@
 
 #include "toolkit/async/combinators.h"
 #include "toolkit/net/http_types.h"
-#include "ui/catalogue/matching/text_match.h"
+#include "ui/common/matching/text_match.h"
 #include "ui/service/api_exception.h"
 #include "ui/service/outside_hosts.h"
 #include "ui/service/service_context.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "ui/catalogue/albums/music_search.h"
-#include "ui/catalogue/matching/text_match.h"
+#include "ui/common/matching/text_match.h"
 #include "ui/service/api_client.h"
 
 namespace zevo::ui {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "toolkit/async/task.h"
-#include "ui/catalogue/matching/track_identity.h"
 #include "ui/catalogue/readers/json_fields.h"
+#include "ui/common/matching/track_identity.h"
 
 namespace zevo::ui {
 

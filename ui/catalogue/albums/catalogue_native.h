@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "toolkit/async/task.h"
-#include "ui/catalogue/matching/track_identity.h"
+#include "ui/common/matching/track_identity.h"
 
 namespace zevo::ui {
 

@@ -4,9 +4,9 @@
 
 #include "toolkit/async/combinators.h"
 #include "toolkit/json/bounded_json.h"
-#include "ui/catalogue/matching/text_match.h"
-#include "ui/catalogue/matching/text_regex.h"
 #include "ui/catalogue/readers/music_json.h"
+#include "ui/common/matching/text_match.h"
+#include "ui/common/matching/text_regex.h"
 #include "ui/service/outside_hosts.h"
 
 namespace zevo::ui {

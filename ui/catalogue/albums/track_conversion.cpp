@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "toolkit/async/combinators.h"
-#include "ui/catalogue/matching/text_match.h"
+#include "ui/common/matching/text_match.h"
 
 namespace zevo::ui {
 namespace {

@@ -13,9 +13,9 @@
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/catalogue/albums/album_resolver.h"
-#include "ui/catalogue/matching/text_match.h"
 #include "ui/catalogue/pages/catalogue_rows.h"
 #include "ui/catalogue/pages/catalogue_texts.h"
 #include "ui/catalogue/pages/now_playing.h"
@@ -24,6 +24,7 @@
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/controls/control_palette.h"
 #include "ui/common/controls/shared_controls.h"
+#include "ui/common/matching/text_match.h"
 #include "ui/common/motion/segmented_tabs.h"
 #include "ui/common/motion/staggered_entrance.h"
 #include "ui/common/painters/animated_decor_tile.h"
@@ -31,7 +32,6 @@
 #include "ui/common/theme_colors/shared_artwork_accents.h"
 #include "ui/common/tracks/track_menu.h"
 #include "ui/shell/frame/app_theme_scope.h"
-#include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {
 namespace {

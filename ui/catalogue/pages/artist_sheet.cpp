@@ -8,21 +8,21 @@
 #include "toolkit/ui/scrolling/scrollable.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/base/app_ports.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/catalogue/albums/album_resolver.h"
-#include "ui/catalogue/matching/text_match.h"
 #include "ui/catalogue/pages/catalogue_rows.h"
 #include "ui/catalogue/pages/catalogue_sheet_frame.h"
 #include "ui/catalogue/pages/catalogue_texts.h"
 #include "ui/catalogue/pages/track_album_sheet.h"
 #include "ui/common/artwork/image_urls.h"
 #include "ui/common/artwork/network_artwork.h"
+#include "ui/common/matching/text_match.h"
 #include "ui/common/painters/animated_decor_tile.h"
 #include "ui/common/tracks/track_list.h"
 #include "ui/common/tracks/track_list_palette.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/nav_scope.h"
-#include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {
 namespace {

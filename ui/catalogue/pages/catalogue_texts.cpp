@@ -9,7 +9,7 @@
 #include <set>
 
 #include "ui/base/i18n/translate.h"
-#include "ui/catalogue/matching/text_match.h"
+#include "ui/common/matching/text_match.h"
 
 namespace zevo::ui {
 namespace {

@@ -1,9 +1,9 @@
 #include "ui/catalogue/pages/page_rows.h"
 
 #include "ui/base/desktop_nav_state.h"
-#include "ui/catalogue/matching/text_match.h"
 #include "ui/catalogue/pages/catalogue_rows.h"
 #include "ui/catalogue/pages/catalogue_texts.h"
+#include "ui/common/matching/text_match.h"
 #include "ui/common/motion/staggered_entrance.h"
 
 namespace zevo::ui {

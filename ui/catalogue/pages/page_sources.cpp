@@ -3,14 +3,14 @@
 #include <memory>
 
 #include "ui/base/app_ports.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/native/core_api.h"
 #include "ui/base/ui_preferences.h"
 #include "ui/catalogue/albums/catalogue_context.h"
-#include "ui/catalogue/followed_artists/followed_artists.h"
 #include "ui/common/tracks/favourites.h"
 #include "ui/library/playlist_page.h"
 #include "ui/player/player_controller.h"
-#include "ui/shell/frame/shell_revisions.h"
+#include "ui/service/followed_artists/followed_artists.h"
 #include "ui/shell/search/listen_history_reader.h"
 #include "ui/shell/search/quick_search.h"
 

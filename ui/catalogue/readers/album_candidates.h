@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/catalogue/matching/track_identity.h"
 #include "ui/catalogue/readers/json_fields.h"
+#include "ui/common/matching/track_identity.h"
 
 namespace zevo::ui {
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "ui/catalogue/matching/text_match.h"
+#include "ui/common/matching/text_match.h"
 
 namespace zevo::ui {
 

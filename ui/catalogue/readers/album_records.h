@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/catalogue/matching/track_identity.h"
 #include "ui/catalogue/readers/json_fields.h"
+#include "ui/common/matching/track_identity.h"
 
 namespace zevo::ui {
 

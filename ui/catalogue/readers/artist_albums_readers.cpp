@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "ui/catalogue/matching/text_match.h"
+#include "ui/common/matching/text_match.h"
 
 namespace zevo::ui {
 namespace {

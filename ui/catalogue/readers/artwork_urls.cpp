@@ -2,8 +2,8 @@
 
 #include <glib.h>
 
-#include "ui/catalogue/matching/text_match.h"
-#include "ui/catalogue/matching/text_regex.h"
+#include "ui/common/matching/text_match.h"
+#include "ui/common/matching/text_regex.h"
 #include "ui/service/outside_hosts.h"
 #include "ui/service/service_config.h"
 #include "ui/service/service_context.h"

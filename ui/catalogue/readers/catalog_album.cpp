@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "toolkit/async/clock.h"
-#include "ui/catalogue/matching/text_regex.h"
 #include "ui/catalogue/readers/artwork_urls.h"
+#include "ui/common/matching/text_regex.h"
 
 namespace zevo::ui {
 namespace {

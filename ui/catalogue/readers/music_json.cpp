@@ -6,8 +6,8 @@
 #include <charconv>
 
 #include "toolkit/json/bounded_json.h"
-#include "ui/catalogue/matching/text_match.h"
 #include "ui/catalogue/readers/artwork_urls.h"
+#include "ui/common/matching/text_match.h"
 
 namespace zevo::ui {
 namespace {

@@ -26,9 +26,9 @@
 #include "ui/common/theme_colors/theme_colors.h"
 #include "ui/common/tracks/favourites.h"
 #include "ui/home/home_cards.h"
-#include "ui/home/home_palette.h"
 #include "ui/home/mix_track_row.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/home_palette.h"
 
 namespace zevo::ui {
 namespace {

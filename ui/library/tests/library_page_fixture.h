@@ -32,6 +32,7 @@
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/color_choice.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/native/core_api.h"
@@ -54,7 +55,6 @@
 #include "ui/menus/menus_module.h"
 #include "ui/shell/frame/shell_playback.h"
 #include "ui/shell/frame/shell_playlists.h"
-#include "ui/shell/frame/shell_revisions.h"
 #include "ui/stats/stats_time.h"
 
 namespace zevo::ui::library_testing {

@@ -28,6 +28,7 @@
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/native/core_api.h"
 #include "ui/base/native/native_core.h"
@@ -43,7 +44,6 @@
 #include "ui/service/api_exception.h"
 #include "ui/service/realtime/realtime_client.h"
 #include "ui/service/service_context.h"
-#include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_widgets.h"
 
 namespace zevo::ui {

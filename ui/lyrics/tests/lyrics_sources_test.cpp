@@ -17,7 +17,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "toolkit/async/task.h"
-#include "ui/catalogue/matching/text_match.h"
+#include "ui/common/matching/text_match.h"
 #include "ui/lyrics/lyrics_answers.h"
 #include "ui/lyrics/lyrics_disk_cache.h"
 #include "ui/service/outside_http.h"

@@ -9,11 +9,11 @@
 
 #include "toolkit/async/main_context.h"
 #include "toolkit/async/task.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/common/tracks/favourites.h"
 #include "ui/menus/add_to_playlist.h"
 #include "ui/menus/track_selection_bar.h"
-#include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {
 namespace {

@@ -22,6 +22,7 @@
 #include "toolkit/ui/widgets/views.h"
 #include "ui/account/api_error_texts.h"
 #include "ui/account/desktop_account_page.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/settings_store.h"
 #include "ui/base/tests/source_tree_fonts.h"
@@ -29,7 +30,6 @@
 #include "ui/profile/profile_edit_dialog.h"
 #include "ui/service/tests/service_fixture.h"
 #include "ui/shell/frame/app_theme_scope.h"
-#include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {
 namespace {

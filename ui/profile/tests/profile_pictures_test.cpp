@@ -15,7 +15,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
-#include "ui/profile/tests/profile_fixture.h"
+#include "ui/account/profile_data/tests/profile_fixture.h"
 
 namespace zevo::ui {
 namespace {

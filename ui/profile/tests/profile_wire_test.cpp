@@ -6,8 +6,8 @@
 #include <set>
 
 #include "tests/support/fake_pictures.h"
+#include "ui/account/profile_data/tests/profile_fixture.h"
 #include "ui/profile/profile_pictures.h"
-#include "ui/profile/tests/profile_fixture.h"
 #include "ui/service/client_id.h"
 
 namespace zevo::ui {

@@ -8,13 +8,13 @@
 #include <set>
 
 #include "toolkit/json/bounded_json.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/settings_store.h"
 #include "ui/service/api_client.h"
 #include "ui/service/client_id.h"
 #include "ui/service/sync/serial_tasks.h"
 #include "ui/service/sync/sync_service.h"
 #include "ui/service/text_util.h"
-#include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {
 namespace {

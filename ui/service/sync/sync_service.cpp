@@ -5,12 +5,12 @@
 
 #include "toolkit/async/serial_chain.h"
 #include "ui/base/app_ports.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/settings_store.h"
 #include "ui/service/api_client.h"
 #include "ui/service/service_context.h"
 #include "ui/service/sync/serial_tasks.h"
 #include "ui/service/text_util.h"
-#include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {
 namespace {

@@ -24,7 +24,7 @@
 #include "toolkit/async/serial_chain.h"
 #include "toolkit/async/task.h"
 #include "toolkit/async/timer.h"
-#include "ui/catalogue/followed_artists/followed_artists.h"
+#include "ui/service/followed_artists/followed_artists.h"
 
 namespace zevo::ui {
 

@@ -4,6 +4,7 @@
 
 #include "toolkit/async/timer.h"
 #include "ui/base/app_ports.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/native/core_api.h"
 #include "ui/base/notification_center.h"
 #include "ui/base/settings_store.h"
@@ -19,7 +20,6 @@
 #include "ui/service/sync/sync_service.h"
 #include "ui/shell/ambient/profile_theme.h"
 #include "ui/shell/ambient/profile_theme_json.h"
-#include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/search/quick_search.h"
 
 namespace zevo::ui {

@@ -15,9 +15,9 @@
 #include "ui/home/wave_settings_sheet.h"
 #include "ui/menus/add_to_playlist.h"
 #include "ui/menus/track_actions.h"
+#include "ui/player_screens/equalizer/equalizer_dialog.h"
 #include "ui/player_screens/sleep_timer_sheet.h"
 #include "ui/player_screens/tests/screen_harness.h"
-#include "ui/settings/equalizer/equalizer_dialog.h"
 #include "ui/settings/tests/paragraphs.h"
 
 namespace zevo::ui {

@@ -21,6 +21,7 @@
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/account/api_error_texts.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/tests/source_tree_fonts.h"
 #include "ui/base/theme/accent.h"
@@ -30,7 +31,6 @@
 #include "ui/player_screens/tests/screen_harness.h"
 #include "ui/service/tests/service_fixture.h"
 #include "ui/shell/frame/app_theme_scope.h"
-#include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui {
 namespace {

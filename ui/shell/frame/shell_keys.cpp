@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "toolkit/ui/foundation/pointer_event.h"
-#include "ui/shell/frame/shell_revisions.h"
+#include "ui/base/app_revisions.h"
 
 namespace zevo::ui {
 namespace {

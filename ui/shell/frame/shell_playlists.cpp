@@ -8,6 +8,7 @@
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/text_field.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/library_write.h"
 #include "ui/base/native/core_api.h"
@@ -16,7 +17,6 @@
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/feedback_opener.h"
 #include "ui/shell/frame/shell_playback.h"
-#include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/frame/shell_sidebar.h"
 #include "ui/shell/frame/shell_widgets.h"
 

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "toolkit/async/combinators.h"
-#include "ui/shell/frame/shell_revisions.h"
+#include "ui/base/app_revisions.h"
 #include "ui/shell/search/quick_search_ranking.h"
 
 namespace zevo::ui {

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "toolkit/async/listenable.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/native/core_api.h"
 #include "ui/common/tracks/favourites.h"
 #include "ui/player/player_controller.h"
-#include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/search/listen_history_reader.h"
 #include "ui/shell/search/quick_search.h"
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "ui/base/app_revisions.h"
 #include "ui/base/native/core_api.h"
 #include "ui/shell/frame/shell_playlists.h"
-#include "ui/shell/frame/shell_revisions.h"
 #include "ui/shell/search/unified_search_field.h"
 
 namespace zevo::ui {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/shell/frame/shell_revisions.h"
+#include "ui/base/app_revisions.h"
 #include "ui/shell/search/listen_history_reader.h"
 #include "ui/stats/tests/stats_fixture.h"
 

@@ -1,6 +1,6 @@
 // The followed-artist line form and follow/unfollow against a store that
 // records its calls and the fake service.
-#include "ui/catalogue/followed_artists/followed_artists.h"
+#include "ui/service/followed_artists/followed_artists.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "tests/support/fake_user_data.h"
 #include "tests/support/main_loop.h"
+#include "ui/base/app_revisions.h"
 #include "ui/service/tests/service_fixture.h"
-#include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui::testing {
 namespace {

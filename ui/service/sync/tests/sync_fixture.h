@@ -9,12 +9,12 @@
 #include "tests/support/fake_user_data.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/temp_dir.h"
+#include "ui/base/app_revisions.h"
 #include "ui/base/native/core_api.h"
 #include "ui/base/native/native_core.h"
 #include "ui/base/settings_store.h"
 #include "ui/service/sync/sync_service.h"
 #include "ui/service/tests/service_fixture.h"
-#include "ui/shell/frame/shell_revisions.h"
 
 namespace zevo::ui::testing {
 

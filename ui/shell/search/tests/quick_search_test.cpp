@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/shell/frame/shell_revisions.h"
+#include "ui/base/app_revisions.h"
 #include "ui/shell/search/tests/quick_search_fixture.h"
 
 namespace zevo::ui::test {
