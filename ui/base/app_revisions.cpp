@@ -2,6 +2,10 @@
 
 namespace zevo::ui {
 
+kit::ValueNotifier<int>& favouritesRevision() {
+  static kit::ValueNotifier<int> n{0};
+  return n;
+}
 kit::ValueNotifier<int>& libraryRevision() {
   static kit::ValueNotifier<int> n{0};
   return n;

@@ -6,12 +6,12 @@
 // of the seek-back shortcut. Main thread only.
 
 #include "toolkit/async/listenable.h"
-#include "ui/common/tracks/favourites.h"
 
 namespace zevo::ui {
 
 kit::ValueNotifier<int>& libraryRevision();
-// Favourites changed: favouritesRevision (ui/common/tracks/favourites.h).
+// A favourite was added or removed (ui/common/tracks/favourites.h toggles).
+kit::ValueNotifier<int>& favouritesRevision();
 // The listening history changed.
 kit::ValueNotifier<int>& listenStatsRevision();
 kit::ValueNotifier<int>& syncRevision();

@@ -4,11 +4,6 @@
 
 namespace zevo::ui {
 
-kit::ValueNotifier<int>& favouritesRevision() {
-  static kit::ValueNotifier<int> n{0};
-  return n;
-}
-
 std::function<void(const core::Track&, bool)>& favouriteToggledHook() {
   static std::function<void(const core::Track&, bool)> hook;
   return hook;

@@ -1,17 +1,16 @@
 #pragma once
-// The favourites every screen shares: the process-wide revision counter
-// (raised by one after each change, so every view showing a heart asks the
-// library again) and the one toggle every heart calls. Main thread only.
+// The favourites every screen shares: the one toggle every heart calls; the
+// revision counter it is raised on (so every view showing a heart asks the
+// library again) is in ui/base/app_revisions.h. Main thread only.
 
 #include <functional>
 
 #include "contract/track.h"
 #include "toolkit/async/listenable.h"
 #include "toolkit/async/task.h"
+#include "ui/base/app_revisions.h"
 
 namespace zevo::ui {
-
-kit::ValueNotifier<int>& favouritesRevision();
 
 // Adds the track to the native library's favourites, or removes it when it
 // is one; answers the new state (true: now a favourite). Throws the
