@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/common/helpers/shared_functions.h"
 #include "ui/player/player_controller.h"
 
 namespace zevo::ui {

@@ -144,4 +144,33 @@ std::string normalizeArtistKey(std::string_view artist) {
   return c;
 }
 
+namespace {
+
+// Trimmed of Unicode white space at both ends, in lower case.
+std::string foldedTrimmed(std::string_view text) {
+  if (text.empty()) return {};
+  std::string valid =
+      kit::takeGString(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+  std::string lower =
+      kit::takeGString(g_utf8_strdown(valid.data(), static_cast<gssize>(valid.size())));
+  const char* begin = lower.c_str();
+  const char* end = begin + lower.size();
+  while (begin < end && g_unichar_isspace(g_utf8_get_char(begin))) begin = g_utf8_next_char(begin);
+  while (end > begin) {
+    const char* last = g_utf8_find_prev_char(begin, end);
+    if (!last || !g_unichar_isspace(g_utf8_get_char(last))) break;
+    end = last;
+  }
+  return std::string(begin, end);
+}
+
+}  // namespace
+
+bool isPlaceholderTrackInfo(std::string_view title, std::string_view artist) {
+  const std::string t = foldedTrimmed(title);
+  if (t.empty() || t == "скачанный трек" || t == "downloaded track") return true;
+  const std::string a = foldedTrimmed(artist);
+  return a == "soundcloud" || a == "youtube" || a == "bandcamp" || a == "local";
+}
+
 }  // namespace zevo::ui

@@ -108,4 +108,11 @@ class BoundedMap {
   std::unordered_map<std::string, typename std::list<std::pair<std::string, V>>::iterator> index_;
 };
 
+// True when the metadata is not worth recording: the title, trimmed and in
+// lower case, is empty, "скачанный трек" or "downloaded track", or the
+// artist, trimmed and in lower case, names a source ("soundcloud",
+// "youtube", "bandcamp", "local"). Bytes that are not UTF-8 count as
+// U+FFFD.
+bool isPlaceholderTrackInfo(std::string_view title, std::string_view artist);
+
 }  // namespace zevo::ui

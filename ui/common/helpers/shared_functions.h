@@ -1,7 +1,8 @@
 #pragma once
 // Small rules several screens share: the statistics showcase tile order, the
-// effective lyrics time, the remote key of a track, the placeholder test of
-// track information, the distinct artworks of tracks and the header glow clip.
+// effective lyrics time, the remote key of a track, the distinct artworks of
+// tracks and the header glow clip. The placeholder test of track information
+// is the player's (it skips such tracks' listens) and comes with this header.
 
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "contract/track.h"
 #include "toolkit/ui/foundation/geometry.h"
+#include "ui/player/player_rules.h"
 
 namespace zevo::ui {
 
@@ -29,13 +31,6 @@ std::optional<std::string> remoteTrackKey(const core::Track* track);
 inline std::optional<std::string> remoteTrackKey(const std::optional<core::Track>& track) {
   return remoteTrackKey(track ? &*track : nullptr);
 }
-
-// True when the metadata is not worth recording: the title, trimmed and in
-// lower case, is empty, "скачанный трек" or "downloaded track", or the
-// artist, trimmed and in lower case, names a source ("soundcloud",
-// "youtube", "bandcamp", "local"). Bytes that are not UTF-8 count as
-// U+FFFD.
-bool isPlaceholderTrackInfo(std::string_view title, std::string_view artist);
 
 // Up to `limit` artwork addresses in track order, trimmed of surrounding
 // white space, without empty ones and repeats.
