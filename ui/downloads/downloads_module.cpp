@@ -6,7 +6,6 @@
 #include "ui/downloads/offline_store.h"
 #include "ui/downloads/playlist_offline_button.h"
 #include "ui/library/library_page.h"
-#include "ui/player_screens/desktop_player_bar.h"
 #include "ui/shell/frame/shell_slots.h"
 
 namespace zevo::ui {
@@ -41,10 +40,6 @@ void installDownloadsModules(AfterFirstFrame afterFirstFrame) {
                              double size) {
     return playlistOfflineButton(
         {.id = std::move(id), .name = std::move(name), .tracks = std::move(tracks), .size = size});
-  };
-  // Beside the player bar's play/pause button, the bar's 34 px buttons.
-  playerBarDownloadSlot() = [](const core::Track& track) {
-    return downloadButton({.track = track, .size = 34});
   };
   startupHooks().startOfflineStore = [afterFirstFrame] {
     auto start = [] { kit::spawn(OfflineStore::instance().startAutoOffline()); };

@@ -5,8 +5,10 @@
 
 #include "toolkit/ui/widgets/focus.h"
 #include "ui/downloads/action_scope.h"
+#include "ui/downloads/download_button.h"
 #include "ui/menus/add_to_playlist.h"
 #include "ui/menus/track_actions.h"
+#include "ui/player_screens/desktop_player_bar.h"
 #include "ui/player_screens/player_bar_menu.h"
 
 namespace zevo::ui {
@@ -30,6 +32,10 @@ void installPlayerMenuLinks() {
     kit::spawn(shareTrack(scope, track, [dialogs](std::string text) {
       if (dialogs && dialogs->mounted()) kit::focusManagerOf(*dialogs).clipboard().setText(text);
     }));
+  };
+  // Beside the player bar's play/pause button, the bar's 34 px buttons.
+  playerBarDownloadSlot() = [](const core::Track& track) {
+    return downloadButton({.track = track, .size = 34});
   };
 }
 
