@@ -3,8 +3,10 @@
 #include "toolkit/async/task.h"
 #include "ui/base/app_ports.h"
 #include "ui/base/app_revisions.h"
+#include "ui/catalogue/pages/page_sources.h"
 #include "ui/library/library_data.h"
 #include "ui/library/library_page.h"
+#include "ui/library/playlist_page.h"
 #include "ui/library/playlist_share.h"
 #include "ui/library/shared_playlist_page.h"
 #include "ui/library/tiles_layout.h"
@@ -42,6 +44,13 @@ void wireTilesLayoutSync(SyncService& sync) {
 }
 
 void installLibraryPages(ShellSlots& slots) {
+  // The album sheet's "open the playlist" pushes the library's playlist page.
+  pageSources().pushPlaylistPage = [](std::string id) {
+    NavigatorPort* n = appPorts().navigator;
+    if (!n || !n->ready()) return false;
+    n->pushPage([id] { return playlistPage(id); });
+    return true;
+  };
   // A downloads page installed earlier in the library slot keeps
   // "__downloads__".
   ShellPageFactory earlier = slots.pageFor(DesktopNavTab::library);

@@ -8,7 +8,6 @@
 #include "ui/base/ui_preferences.h"
 #include "ui/catalogue/albums/catalogue_context.h"
 #include "ui/common/tracks/favourites.h"
-#include "ui/library/playlist_page.h"
 #include "ui/player/player_controller.h"
 #include "ui/service/followed_artists/followed_artists.h"
 #include "ui/shell/search/listen_history_reader.h"
@@ -115,12 +114,6 @@ PageSources nativePageSources() {
   s.noticeWithAction = [](std::string text, std::string label, std::function<void()> action) {
     if (NoticePort* n = appPorts().notices)
       n->showNoticeWithAction(text, 4, label, std::move(action));
-  };
-  s.pushPlaylistPage = [](std::string id) {
-    NavigatorPort* n = appPorts().navigator;
-    if (!n || !n->ready()) return false;
-    n->pushPage([id] { return playlistPage(id); });
-    return true;
   };
   s.player = [] { return processPagePlayer(); };
   return s;
