@@ -25,7 +25,6 @@
 #include "ui/service/service_context.h"
 #include "ui/service/sync/sync_service.h"
 #include "ui/service/sync/sync_startup.h"
-#include "ui/settings/settings_writers.h"
 #include "ui/shell/frame/shell_slots.h"
 #include "ui/shell/search/listen_history_reader.h"
 #include "ui/social/friends_service.h"
@@ -173,10 +172,6 @@ void installProfileModules() {
       return native::searchProvider(std::move(provider), std::move(query));
     };
     return showShowcaseEditor(ctx, std::move(pinned), std::move(favourites), std::move(deps));
-  };
-  actions.applyProfileTheme = [](ProfileTheme theme) -> kit::Task<void> {
-    applyProfileTheme(nativeSettingsWriters(), std::move(theme));
-    co_return;
   };
   accountAvatarCalls() = {.upload = [](ApiClient& api, std::string bytes) -> kit::Task<void> {
                             co_await uploadPicture(api, ProfilePicture::avatar, std::move(bytes));

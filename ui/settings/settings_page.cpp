@@ -32,6 +32,7 @@
 #include "ui/player_screens/sleep_timer_sheet.h"
 #include "ui/profile/accent_picker.h"
 #include "ui/profile/privacy_dialog.h"
+#include "ui/profile/profile_page.h"
 #include "ui/service/update/self_updater.h"
 #include "ui/settings/background_row.h"
 #include "ui/settings/color_picker.h"
@@ -903,6 +904,11 @@ kit::ViewPtr settingsPage(DesktopNavState* nav, SettingsWriters writers, Storage
 }
 
 void installSettingsPage(ShellSlots& slots) {
+  // The profile page's theme editor applies a theme as the settings do.
+  profilePageActions().applyProfileTheme = [](ProfileTheme theme) -> kit::Task<void> {
+    applyProfileTheme(nativeSettingsWriters(), std::move(theme));
+    co_return;
+  };
   feedbackOpener() = [](kit::BuildContext& ctx) { openFeedbackView(ctx); };
   feedbackTicketsOpener() = [](kit::BuildContext& ctx, std::optional<long long> ticket) {
     openFeedbackView(ctx, "my", ticket);
