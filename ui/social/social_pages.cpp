@@ -8,7 +8,6 @@
 #include "ui/catalogue/pages/page_sources.h"
 #include "ui/menus/track_actions.h"
 #include "ui/player/player_controller.h"
-#include "ui/player_screens/side_panel/queue_actions.h"
 #include "ui/service/realtime/realtime_client.h"
 #include "ui/service/service_context.h"
 #include "ui/service/sync/sync_startup.h"
@@ -128,7 +127,6 @@ void installSocialPages() {
     return friendActivityTile(friendMap, std::move(openProfile), std::move(playAlong));
   };
   registerCommentStateReset();
-  setListeningRoomTest([] { return roomSession().inRoom(); });
   trackActionDeps().inRoom = [] { return roomSession().inRoom(); };
   // Whatever ends the session (a sign-out, a 401) leaves the room here.
   addUserStateReset([]() -> kit::Task<void> {

@@ -13,7 +13,7 @@ namespace zevo::ui {
 class PlayerController;
 
 // Whether a listening room steers the queue now. Answers false until the
-// rooms module installs its test.
+// side panel's install sets the rooms' test.
 bool inListeningRoom();
 void setListeningRoomTest(std::function<bool()> test);
 

@@ -14,11 +14,13 @@
 #include "ui/common/motion/segmented_tabs.h"
 #include "ui/player/player_controller.h"
 #include "ui/player_screens/side_panel/panel_colors.h"
+#include "ui/player_screens/side_panel/queue_actions.h"
 #include "ui/player_screens/side_panel/queue_panel.h"
 #include "ui/player_screens/side_panel/queue_row.h"
 #include "ui/player_screens/side_panel/similar_cache.h"
 #include "ui/player_screens/side_panel/similar_panel.h"
 #include "ui/shell/frame/shell_slots.h"
+#include "ui/social/room_session.h"
 
 namespace zevo::ui {
 namespace {
@@ -210,6 +212,8 @@ ViewPtr sidePanel(DesktopNavState& nav) {
 }
 
 void installSidePanel(ShellSlots& slots) {
+  // Inside a listening room the queue plays through the room's player.
+  setListeningRoomTest([] { return roomSession().inRoom(); });
   for (DesktopSideMode m :
        {DesktopSideMode::queue, DesktopSideMode::lyrics, DesktopSideMode::related})
     slots.sidePanels[std::size_t(m)] = [](DesktopNavState& nav) { return sidePanel(nav); };
