@@ -1,8 +1,8 @@
 #pragma once
 // The program's lyrics: the chain over the native core (lyrics engine,
-// imported tracks, settings, file reads off the main thread) and the
-// side panel's lyrics tab and the full player's. Nothing runs before a
-// view asks for lyrics.
+// imported tracks, settings, file reads off the main thread). The side
+// panel and the full player mount the lyrics views in their own tabs.
+// Nothing runs before a view asks for lyrics.
 
 #include "toolkit/ui/widgets/view.h"
 #include "ui/lyrics/lyrics_fetch.h"
@@ -11,10 +11,5 @@ namespace zevo::ui {
 
 LyricsCore nativeLyricsCore();
 void installLyricsModules();
-
-struct OverlaySlot;
-// The full player's "Текст" tab: PlayerLyricsView publishing its options
-// bar into the page's corner slot.
-kit::ViewPtr playerLyricsTab(const core::Track& track, OverlaySlot& slot);
 
 }  // namespace zevo::ui

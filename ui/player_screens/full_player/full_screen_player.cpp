@@ -32,6 +32,7 @@
 #include "ui/player_screens/full_player/compact_player_bar.h"
 #include "ui/player_screens/full_player/full_player_rules.h"
 #include "ui/player_screens/full_player/full_player_seek_bar.h"
+#include "ui/player_screens/full_player/lyrics_tab.h"
 #include "ui/player_screens/full_player/play_toggle_button.h"
 #include "ui/player_screens/full_player/player_tabs.h"
 #include "ui/player_screens/full_player/room_button.h"
@@ -808,6 +809,7 @@ void openFullScreenPlayer(kit::BuildContext& ctx, int initialTab, DesktopNavStat
 }
 
 void installFullScreenPlayer(ShellSlots& slots) {
+  setPlayerLyricsBuilder(playerLyricsTab);
   slots.fullPlayer = [](kit::BuildContext& ctx, DesktopNavState* nav) {
     openFullScreenPlayer(ctx, 0, nav);
   };

@@ -1,7 +1,7 @@
 #pragma once
 // The tabs under the full-screen player's controls: "Далее" (the next loaded
-// tracks, at most 30), "Текст" (the lyrics view, mounted by the lyrics
-// module) and "Похожие" (the playing track's related tracks). Each tab's
+// tracks, at most 30), "Текст" (the lyrics view, mounted by
+// installFullScreenPlayer) and "Похожие" (the playing track's related tracks). Each tab's
 // content is fresh for every track. Main thread only.
 
 #include <functional>
@@ -23,7 +23,7 @@ struct OverlaySlot {
   void clear();
 };
 
-// The lyrics tab's content for a track; the lyrics module installs it.
+// The lyrics tab's content for a track; installFullScreenPlayer sets it.
 using PlayerLyricsBuilder = std::function<kit::ViewPtr(const core::Track&, OverlaySlot&)>;
 void setPlayerLyricsBuilder(PlayerLyricsBuilder builder);
 

@@ -12,6 +12,7 @@
 #include "ui/common/helpers/track_match_key.h"
 #include "ui/common/motion/animated_tile.h"
 #include "ui/common/motion/segmented_tabs.h"
+#include "ui/lyrics/lyrics_panel.h"
 #include "ui/player/player_controller.h"
 #include "ui/player_screens/side_panel/panel_colors.h"
 #include "ui/player_screens/side_panel/queue_actions.h"
@@ -214,6 +215,10 @@ ViewPtr sidePanel(DesktopNavState& nav) {
 void installSidePanel(ShellSlots& slots) {
   // Inside a listening room the queue plays through the room's player.
   setListeningRoomTest([] { return roomSession().inRoom(); });
+  // The lyrics tab; the panel keys it by the track ("side_lyr_" + its key).
+  setSideLyricsBuilder([](const core::Track& track, const std::string&) -> kit::ViewPtr {
+    return std::make_shared<LyricsPanel>(track, false);
+  });
   for (DesktopSideMode m :
        {DesktopSideMode::queue, DesktopSideMode::lyrics, DesktopSideMode::related})
     slots.sidePanels[std::size_t(m)] = [](DesktopNavState& nav) { return sidePanel(nav); };

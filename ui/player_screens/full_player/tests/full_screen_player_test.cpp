@@ -864,6 +864,7 @@ TEST_F(FullPlayerView, TheDesktopBarsRoomButtonReadsTheRoomSession) {
   EXPECT_FALSE(source().inRoom);
   sub.cancel();
   playerBarRoomSource() = {};
+  setPlayerLyricsBuilder({});
 }
 
 TEST_F(FullPlayerView, TheRoomButtonFollowsTheSessionAndOpensTheRoom) {
