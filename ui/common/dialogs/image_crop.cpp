@@ -21,7 +21,7 @@
 #include "ui/common/controls/ring_spinner.h"
 #include "ui/common/dialogs/app_dialog.h"
 #include "ui/common/dialogs/dialog_palette.h"
-#include "ui/shell/frame/app_theme_scope.h"
+#include "ui/common/theme_colors/theme_scope.h"
 
 namespace zevo::ui {
 

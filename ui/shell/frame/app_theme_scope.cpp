@@ -12,16 +12,6 @@
 namespace zevo::ui {
 namespace {
 
-struct ThemeScopeValue {
-  ThemeContext ctx;
-  bool operator==(const ThemeScopeValue& o) const {
-    return ctx.theme == o.ctx.theme && ctx.presetId == o.ctx.presetId &&
-           ctx.appBaseColor == o.ctx.appBaseColor &&
-           ctx.backgroundActive == o.ctx.backgroundActive && ctx.vivid == o.ctx.vivid &&
-           ctx.disableAnimations == o.ctx.disableAnimations;
-  }
-};
-
 kit::ArgbColor lerpArgb(kit::ArgbColor a, kit::ArgbColor b, double t) {
   auto ch = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
   return kit::ArgbColor::fromARGB(ch(a.alpha(), b.alpha()), ch(a.red(), b.red()),
@@ -84,21 +74,10 @@ std::unique_ptr<kit::StateBase> AnimatedAppTheme::createState() const {
 
 }  // namespace
 
-const ThemeContext& themeContextOf(kit::BuildContext& ctx) {
-  static const ThemeContext fallback = [] {
-    ThemeContext t;
-    t.theme = appThemeFromScheme(selectAppScheme("violet", "obsidian_violet", std::nullopt));
-    t.presetId = "obsidian_violet";
-    return t;
-  }();
-  const ThemeScopeValue* v = kit::watch<ThemeScopeValue>(ctx);
-  return v ? v->ctx : fallback;
-}
-
 kit::ViewPtr provideAppTheme(const ThemeContext& theme, kit::ViewPtr child) {
   ShellColors colors;
   copySchemeRoles(theme.theme.colors, colors);
-  return kit::provide(ThemeScopeValue{theme}, kit::provide(colors, std::move(child)));
+  return provideThemeContext(theme, kit::provide(colors, std::move(child)));
 }
 
 kit::ColorScheme lerpColorScheme(const kit::ColorScheme& a, const kit::ColorScheme& b, double t) {

@@ -6,14 +6,14 @@
 #include "toolkit/async/clock.h"
 #include "toolkit/ui/widgets/view.h"
 #include "ui/common/theme_colors/theme_colors.h"
+#include "ui/common/theme_colors/theme_scope.h"
 
 namespace zevo::ui {
 
 inline constexpr kit::Duration kThemeFade = std::chrono::milliseconds(200);
 
-// The nearest provided theme context; the default preset's when none.
-const ThemeContext& themeContextOf(kit::BuildContext& ctx);
-// Provides `theme` (and the shell colours of its scheme) to `child`.
+// Provides `theme` (and the shell colours of its scheme) to `child`;
+// themeContextOf finds it.
 kit::ViewPtr provideAppTheme(const ThemeContext& theme, kit::ViewPtr child);
 
 // Every colour role of `a` blended towards `b` by t (0..1), channel by
