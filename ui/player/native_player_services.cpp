@@ -1,6 +1,5 @@
 #include "ui/base/native/core_api.h"
 #include "ui/player/player_services.h"
-#include "ui/wave/wave_service.h"
 
 namespace zevo::ui {
 
@@ -33,16 +32,23 @@ kit::Task<void> NativePlayerServices::markNotInterested(std::string source, std:
   co_await native::markNotInterested(std::move(source), std::move(id));
 }
 
+NativeWaveLink& nativeWaveLink() {
+  static NativeWaveLink link;
+  return link;
+}
+
 kit::Task<std::vector<Track>> NativePlayerServices::fetchWave() {
-  co_return co_await waveService().fetchWave();
+  if (!nativeWaveLink().fetchWave) co_return std::vector<Track>{};
+  co_return co_await nativeWaveLink().fetchWave();
 }
 
 kit::Task<std::vector<Track>> NativePlayerServices::keepForWave(std::vector<Track> tracks) {
-  co_return co_await waveService().withoutExcluded(std::move(tracks));
+  if (!nativeWaveLink().keepForWave) co_return tracks;
+  co_return co_await nativeWaveLink().keepForWave(std::move(tracks));
 }
 
 void NativePlayerServices::queueWaveFeedback(WaveFeedback feedback) {
-  waveService().queueListenFeedback(feedback);
+  if (nativeWaveLink().queueFeedback) nativeWaveLink().queueFeedback(std::move(feedback));
 }
 
 }  // namespace zevo::ui

@@ -63,6 +63,17 @@ class PlayerServices {
 // install it at start. Empty: only the core's total is kept.
 std::function<void(const Track& track, double seconds)>& listenSink();
 
+// My Wave's part of the native services: its plain batch, the tracks it
+// keeps out of a queue and its listen feedback. The wave room installs it at
+// start; until then a batch is empty, every track is kept and feedback is
+// dropped.
+struct NativeWaveLink {
+  std::function<kit::Task<std::vector<Track>>()> fetchWave;
+  std::function<kit::Task<std::vector<Track>>(std::vector<Track>)> keepForWave;
+  std::function<void(WaveFeedback)> queueFeedback;
+};
+NativeWaveLink& nativeWaveLink();
+
 // The same seam answered by libzevo_core.so through the native binding.
 class NativePlayerServices : public PlayerServices {
  public:

@@ -3,6 +3,7 @@
 #include "ui/base/app_ports.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/native/core_api.h"
+#include "ui/player/player_services.h"
 #include "ui/service/service_context.h"
 #include "ui/service/sync/sync_service.h"
 #include "ui/service/sync/sync_startup.h"
@@ -53,6 +54,13 @@ void installWaveModules(WaveAfterFrame afterFrame) {
   deps.api = &apiClient();
   deps.core = nativeWaveCore();
   waveService().configure(std::move(deps));
+  // The player's wave batches, exclusions and listen feedback.
+  NativeWaveLink& link = nativeWaveLink();
+  link.fetchWave = [] { return waveService().fetchWave(); };
+  link.keepForWave = [](std::vector<Track> tracks) {
+    return waveService().withoutExcluded(std::move(tracks));
+  };
+  link.queueFeedback = [](WaveFeedback feedback) { waveService().queueListenFeedback(feedback); };
   WaveBuilder::Deps builder;
   builder.notice = [](const std::string& text, int seconds) {
     if (NoticePort* n = appPorts().notices) n->showNotice(text, seconds);
