@@ -24,7 +24,7 @@
 #include "ui/service/realtime/realtime_client.h"
 #include "ui/service/service_context.h"
 #include "ui/service/sync/sync_service.h"
-#include "ui/service/sync/sync_startup.h"
+#include "ui/service/sync/sync_hooks.h"
 #include "ui/shell/frame/shell_slots.h"
 #include "ui/shell/search/listen_history_reader.h"
 #include "ui/social/friends_service.h"

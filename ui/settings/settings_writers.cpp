@@ -12,9 +12,9 @@
 #include "ui/player_screens/output_device.h"
 #include "ui/service/service_context.h"
 #include "ui/service/sync/sync_service.h"
-#include "ui/service/sync/sync_startup.h"
 #include "ui/settings/background_row.h"
 #include "ui/shell/ambient/profile_theme_json.h"
+#include "ui/shell/ambient/profile_theme_store.h"
 
 namespace zevo::ui {
 namespace {

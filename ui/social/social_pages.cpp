@@ -10,7 +10,7 @@
 #include "ui/player/player_controller.h"
 #include "ui/service/realtime/realtime_client.h"
 #include "ui/service/service_context.h"
-#include "ui/service/sync/sync_startup.h"
+#include "ui/service/sync/sync_hooks.h"
 #include "ui/shell/frame/nav_scope.h"
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_slots.h"

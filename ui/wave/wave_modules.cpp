@@ -6,7 +6,7 @@
 #include "ui/player/player_services.h"
 #include "ui/service/service_context.h"
 #include "ui/service/sync/sync_service.h"
-#include "ui/service/sync/sync_startup.h"
+#include "ui/service/sync/sync_hooks.h"
 #include "ui/wave/wave_builder.h"
 
 namespace zevo::ui {

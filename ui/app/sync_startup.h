@@ -9,13 +9,11 @@
 
 #include "toolkit/async/listenable.h"
 #include "toolkit/async/task.h"
-#include "ui/shell/ambient/profile_theme.h"
 
 namespace zevo::ui {
 
 class ApiClient;
 class RealtimeClient;
-class SettingsStore;
 class SyncService;
 
 // Runs `fn` once after the next frame has been drawn.
@@ -38,25 +36,5 @@ void wireRealtimeHooks(RealtimeClient& rt, SyncService& sync);
 // period) runs through `afterFrame`.
 void startRealtimeAndSync(ApiClient& api, SyncService& sync, RealtimeClient& rt,
                           const AfterFrame& afterFrame);
-
-// Later owners fill these; until then the messages meant for them change
-// nothing.
-std::function<void(const nlohmann::json&)>& applyWaveStateHook();
-std::function<kit::Task<void>()>& fetchWaveStateHook();
-std::function<void()>& clearProfileCacheHook();
-
-// The profile theme: "profile_theme_v1" read into appProfileTheme(), its
-// JSON form and its PUT /api/me/theme.
-kit::Task<void> restoreProfileTheme(SettingsStore& settings);
-nlohmann::json currentProfileThemeJson();
-// The accent a published theme carries: for the setting "system" the
-// system's accent, else the theme's own, else violet; otherwise the named
-// accent (or colour text) of the setting.
-std::uint32_t publishedAccent();
-kit::Task<void> putProfileTheme(ApiClient& api, nlohmann::json theme);
-// Publishes `theme` on `current` at once, then stores it as
-// "profile_theme_v1" (a failed write is ignored) and runs `stored`.
-void publishProfileTheme(kit::ValueNotifier<ProfileTheme>& current, SettingsStore& store,
-                         const ProfileTheme& theme, std::function<void()> stored = {});
 
 }  // namespace zevo::ui
