@@ -5,8 +5,8 @@
 #include "ui/base/native/core_api.h"
 #include "ui/player/player_services.h"
 #include "ui/service/service_context.h"
-#include "ui/service/sync/sync_service.h"
 #include "ui/service/sync/sync_hooks.h"
+#include "ui/service/sync/sync_service.h"
 #include "ui/wave/wave_builder.h"
 
 namespace zevo::ui {
