@@ -33,6 +33,7 @@
 #include "ui/account/desktop_account_page.h"
 #include "ui/account/qr_approve.h"
 #include "ui/account/sign_in_dialogs.h"
+#include "ui/account/tests/screen_test.h"
 #include "ui/account/user_views.h"
 #include "ui/base/app_ports.h"
 #include "ui/base/i18n/translate.h"
@@ -52,27 +53,11 @@ using zevo::test::Reply;
 
 constexpr kit::Size kWindow{1280, 820};
 
-kit::RenderNode* findText(kit::RenderNode* n, const std::string& text) {
-  if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
-    return n;
-  for (auto& c : n->children())
-    if (auto* hit = findText(c.get(), text)) return hit;
-  return nullptr;
-}
+using testing::collectEditables;
+using testing::findText;
+using testing::findTexts;
 
-void collectEditables(kit::RenderNode* n, std::vector<kit::RenderEditable*>& out) {
-  if (auto* e = dynamic_cast<kit::RenderEditable*>(n)) out.push_back(e);
-  for (auto& c : n->children()) collectEditables(c.get(), out);
-}
-
-// Every paragraph with this text, in tree order.
-void findAll(kit::RenderNode* n, const std::string& text, std::vector<kit::RenderNode*>& out) {
-  if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
-    out.push_back(n);
-  for (auto& c : n->children()) findAll(c.get(), text, out);
-}
-
-class AccountPageTest : public testing::ServiceTest {
+class AccountPageTest : public testing::SignedInScreenTest {
  protected:
   static void SetUpTestSuite() {
     registerSourceTreeFonts();
@@ -89,17 +74,9 @@ class AccountPageTest : public testing::ServiceTest {
     const char* path = getenv("PATH");
     setenv("PATH", (bin.path().string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
   }
-  AccountPageTest() : override_(clock_) {
-    accounts_.add_account("anna", "secret-pass", 7, "anna@example.org");
-    installAccountErrorTexts();
-    i18n::uiLanguage().set("ru");
-  }
-  ~AccountPageTest() override {
-    root.setView(kit::sizedBox(0, 0));
-    frames(1);
-    setApiErrorMessage(nullptr);
-    i18n::uiLanguage().set("ru");
-  }
+  AccountPageTest() : SignedInScreenTest(kWindow) {}
+  // The page holds the fixture's settings and sync time: it goes first.
+  ~AccountPageTest() override { clearWindow(); }
 
   // Signs in through the fake (a second device too), then shows the page.
   // `mailOnly`: a new account made by an e-mail code instead, without a
@@ -123,15 +100,10 @@ class AccountPageTest : public testing::ServiceTest {
     deps.playlistCount = []() -> kit::Task<int> { co_return 22; };
     deps.bio = []() -> kit::Task<std::string> { co_return "  Слушаю всё подряд  "; };
     deps.lastSyncTime = &lastSync_;
-    ThemeContext theme;
-    theme.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
-    theme.presetId = "obsidian_violet";
-    const kit::Color surface = kit::Color::fromARGB(theme.theme.colors.surface.argb);
-    root.setView(
-        provideAppTheme(theme, kit::navigator([this, deps, surface](kit::BuildContext& ctx) {
-                          home_ = &ctx;
-                          return kit::colored(surface, desktopAccountPage(deps));
-                        })));
+    showOnSurface([this, deps](kit::BuildContext& ctx) {
+      home_ = &ctx;
+      return desktopAccountPage(deps);
+    });
     frames(2);
     waitFor([&] { return shows(mailOnly ? "Linux" : "Chrome on Android"); });
     frames(10);
@@ -159,42 +131,6 @@ class AccountPageTest : public testing::ServiceTest {
     Json answer = co_await client_->request("GET", path, {});
     co_await client_->setSession(answer["token"].get<std::string>(), answer["user"]);
   }
-  kit::Task<void> signIn(std::string device) {
-    ApiRequestOptions o;
-    o.body = Json{{"login", "anna"}, {"password", "secret-pass"}, {"device", device}};
-    Json answer = co_await client_->request("POST", "/api/auth/login", std::move(o));
-    co_await client_->setSession(answer["token"].get<std::string>(), answer["user"]);
-  }
-
-  kit::CairoSurface frames(int n, std::chrono::milliseconds step = std::chrono::milliseconds(50)) {
-    kit::CairoSurface img(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(window_.width), int(window_.height)));
-    for (int i = 0; i < n; ++i) {
-      clock_.advance(step);
-      nowUs_ += std::chrono::duration_cast<std::chrono::microseconds>(step).count();
-      root.beginFrame(kit::FrameTime(nowUs_));
-      kit::CairoContext cr(cairo_create(img.get()));
-      root.render(cr.get(), window_);
-      clock_.settle();
-    }
-    return img;
-  }
-  bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 200; ++i) {
-      if (done()) return true;
-      zevo::test::pump_until([] { return false; }, 10);
-      frames(1);
-    }
-    return done();
-  }
-  bool shows(const std::string& text) {
-    return root.renderRoot() && findText(root.renderRoot(), text);
-  }
-  int count(const std::string& text) {
-    std::vector<kit::RenderNode*> all;
-    if (root.renderRoot()) findAll(root.renderRoot(), text, all);
-    return int(all.size());
-  }
   void tapNode(kit::RenderNode* n) {
     const kit::Rect r = n->rectIn(nullptr);
     mouse_.wait(500);
@@ -207,7 +143,7 @@ class AccountPageTest : public testing::ServiceTest {
   // the page's own).
   void tapText(const std::string& text) {
     std::vector<kit::RenderNode*> all;
-    findAll(root.renderRoot(), text, all);
+    findTexts(root.renderRoot(), text, all);
     ASSERT_FALSE(all.empty()) << "no \"" << text << "\" shown";
     tapNode(all.back());
   }
@@ -233,19 +169,11 @@ class AccountPageTest : public testing::ServiceTest {
     return fs::path(ZEVO_SOURCE_DIR) / "ui/account/tests/golden" / (name + ".png");
   }
 
-  zevo::test::FakeUserData data_{fake_};
-  zevo::test::FakeAccount accounts_{fake_, data_};
   MemorySettings settings_;
   kit::ValueNotifier<SyncTime> lastSync_{std::nullopt};
   int syncs_ = 0;
   bool syncFails_ = false;
-  kit::VirtualClock clock_;
-  kit::ClockOverride override_;
-  kit::UiRoot root;
-  kit::testing::FakePointer mouse_{root, 1, kit::PointerDeviceKind::mouse};
-  std::int64_t nowUs_ = 1'000'000;
   kit::BuildContext* home_ = nullptr;  // under the page's navigator
-  kit::Size window_ = kWindow;
 };
 
 TEST_F(AccountPageTest, ShowsTheUserTheSyncRowAndBothDevices) {
@@ -297,7 +225,7 @@ TEST_F(AccountPageTest, EndingTheOtherDeviceRevokesItsSession) {
 TEST_F(AccountPageTest, RenamingADeviceUpdatesItsRow) {
   show();
   std::vector<kit::RenderNode*> pencils;
-  findAll(root.renderRoot(), "edit", pencils);
+  findTexts(root.renderRoot(), "edit", pencils);
   ASSERT_EQ(pencils.size(), 2u);
   tapNode(pencils.front());
   ASSERT_TRUE(waitFor([&] { return shows("Переименовать устройство"); }));
@@ -1110,7 +1038,7 @@ TEST_F(AccountScreenTest, DevicesSyncGoogleAndTheSignOutBackToTheFirstScreen) {
   // silently: its button takes no tap.
   const std::size_t before = fake_.requests().size();
   std::vector<kit::RenderNode*> links;
-  findAll(root.renderRoot(), "Привязать", links);
+  findTexts(root.renderRoot(), "Привязать", links);
   ASSERT_EQ(links.size(), 2u) << "Telegram and Google";
   tapNode(links.back());
   frames(10);
@@ -1118,7 +1046,7 @@ TEST_F(AccountScreenTest, DevicesSyncGoogleAndTheSignOutBackToTheFirstScreen) {
 
   // The other device's pencil (the profile's own comes first).
   std::vector<kit::RenderNode*> pencils;
-  findAll(root.renderRoot(), "edit", pencils);
+  findTexts(root.renderRoot(), "edit", pencils);
   ASSERT_EQ(pencils.size(), 3u);
   tapNode(pencils[1]);
   ASSERT_TRUE(waitFor([&] { return shows("Переименовать устройство"); }));

@@ -27,6 +27,7 @@
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/account/api_error_texts.h"
+#include "ui/account/tests/screen_test.h"
 #include "ui/app/root_app.h"
 #include "ui/base/app_ports.h"
 #include "ui/base/i18n/translate.h"
@@ -45,76 +46,37 @@ using zevo::test::Reply;
 
 constexpr kit::Size kWindow{1280, 820};
 
-kit::RenderNode* findText(kit::RenderNode* n, const std::string& text) {
-  if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
-    return n;
-  for (auto& c : n->children())
-    if (auto* hit = findText(c.get(), text)) return hit;
-  return nullptr;
-}
+using testing::collectEditables;
+using testing::findText;
 
-void collectEditables(kit::RenderNode* n, std::vector<kit::RenderEditable*>& out) {
-  if (auto* e = dynamic_cast<kit::RenderEditable*>(n)) out.push_back(e);
-  for (auto& c : n->children()) collectEditables(c.get(), out);
-}
-
-class LoginPageTest : public testing::ServiceTest {
+class LoginPageTest : public testing::SignedInScreenTest {
  protected:
   static void SetUpTestSuite() { registerSourceTreeFonts(); }
-  LoginPageTest() : override_(clock_), port_(*client_) {
-    accounts_.add_account("anna", "secret-pass", 7, "anna@example.org");
-    installAccountErrorTexts();
-    i18n::uiLanguage().set("ru");
+  LoginPageTest() : SignedInScreenTest(kWindow), port_(*client_) {
     appPorts().session = &port_;
     shellSlots().signInPage = [this] { return loginPage(*client_); };
   }
+  // The root view holds the fixture's preferences and settings: it goes
+  // first.
   ~LoginPageTest() override {
     if (held_) held_->release();
-    root.setView(kit::sizedBox(0, 0));
-    frames(1);
+    clearWindow();
     shellSlots().signInPage = nullptr;
     appPorts().session = nullptr;
-    setApiErrorMessage(nullptr);
-    i18n::uiLanguage().set("ru");
   }
 
   void show(kit::Size size = kWindow) {
-    size_ = size;
+    window_ = size;
     root.setView(std::make_shared<RootApp>(prefs, settings));
     frames(2);
     settleNetwork();
     frames(20);  // the entrance transitions end
   }
 
-  kit::CairoSurface frames(int n, std::chrono::milliseconds step = std::chrono::milliseconds(50)) {
-    kit::CairoSurface img(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size_.width), int(size_.height)));
-    for (int i = 0; i < n; ++i) {
-      clock_.advance(step);
-      nowUs_ += std::chrono::duration_cast<std::chrono::microseconds>(step).count();
-      root.beginFrame(kit::FrameTime(nowUs_));
-      kit::CairoContext cr(cairo_create(img.get()));
-      root.render(cr.get(), size_);
-      clock_.settle();
-    }
-    return img;
-  }
   // Lets loopback answers arrive and the page take them.
   void settleNetwork(int ms = 300) {
     zevo::test::pump_until([] { return false; }, ms);
     frames(1);
-  }
-  bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 200; ++i) {
-      if (done()) return true;
-      zevo::test::pump_until([] { return false; }, 10);
-      frames(1);
-    }
-    return done();
-  }
-
-  bool shows(const std::string& text) {
-    return root.renderRoot() && findText(root.renderRoot(), text);
   }
   kit::Offset centreOf(kit::RenderNode* n) {
     const kit::Rect r = n->rectIn(nullptr);
@@ -188,17 +150,9 @@ class LoginPageTest : public testing::ServiceTest {
     return fs::path(ZEVO_SOURCE_DIR) / "ui/account/tests/golden" / (name + ".png");
   }
 
-  zevo::test::FakeUserData data_{fake_};
-  zevo::test::FakeAccount accounts_{fake_, data_};
-  kit::VirtualClock clock_;
-  kit::ClockOverride override_;
   ApiSessionPort port_;
   UiPreferences prefs;
   MemorySettings settings;
-  kit::UiRoot root;
-  kit::testing::FakePointer mouse_{root, 1, kit::PointerDeviceKind::mouse};
-  kit::Size size_ = kWindow;
-  std::int64_t nowUs_ = 1'000'000;
   std::shared_ptr<HeldPoll> held_;
 };
 

@@ -22,6 +22,7 @@
 #include "toolkit/ui/widgets/views.h"
 #include "ui/account/api_error_texts.h"
 #include "ui/account/desktop_account_page.h"
+#include "ui/account/tests/screen_test.h"
 #include "ui/base/app_revisions.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/settings_store.h"
@@ -49,32 +50,17 @@ void dumpTexts(kit::RenderNode* n) {
   for (auto& c : n->children()) dumpTexts(c.get());
 }
 
-void findAll(kit::RenderNode* n, const std::string& text, std::vector<kit::RenderNode*>& out) {
-  if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
-    out.push_back(n);
-  for (auto& c : n->children()) findAll(c.get(), text, out);
-}
-
-class ProfileEditTest : public testing::ServiceTest {
+class ProfileEditTest : public testing::SignedInScreenTest {
  protected:
   static void SetUpTestSuite() { registerSourceTreeFonts(); }
-  ProfileEditTest() : override_(clock_) {
-    accounts_.add_account("anna", "secret-pass", 7, "anna@example.org");
+  ProfileEditTest() : SignedInScreenTest(kWindow, 300) {
     accounts_.add_account("vera", "secret-pass-2", 9);
-    installAccountErrorTexts();
-    i18n::uiLanguage().set("ru");
   }
-  ~ProfileEditTest() override {
-    root.setView(kit::sizedBox(0, 0));
-    frames(1);
-    setApiErrorMessage(nullptr);
-  }
+  // The page holds the fixture's settings: it goes first.
+  ~ProfileEditTest() override { clearWindow(); }
 
   void show() {
-    ApiRequestOptions o;
-    o.body = Json{{"login", "anna"}, {"password", "secret-pass"}, {"device", "Linux"}};
-    Json answer = kit::block_on(client_->request("POST", "/api/auth/login", std::move(o)));
-    kit::block_on(client_->setSession(answer["token"].get<std::string>(), answer["user"]));
+    kit::block_on(signIn("Linux"));
     AccountPageDeps deps;
     deps.signOut.api = client_.get();
     deps.signOut.settings = &settings_;
@@ -86,41 +72,18 @@ class ProfileEditTest : public testing::ServiceTest {
           ctx, {.api = client_.get(), .settings = &settings_, .pickPicture = pick_},
           std::move(bio));
     };
-    ThemeContext theme;
-    theme.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
-    theme.presetId = "obsidian_violet";
-    root.setView(provideAppTheme(
-        theme, kit::navigator([deps](kit::BuildContext&) { return desktopAccountPage(deps); })));
+    root.setView(provideAppTheme(violetTheme(), kit::navigator([deps](kit::BuildContext&) {
+                                   return desktopAccountPage(deps);
+                                 })));
     frames(2);
     waitFor([&] { return shows("Редактировать профиль") || shows("Edit profile"); });
     frames(10);
   }
-  void frames(int n) {
-    kit::CairoSurface img(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(kWindow.width), int(kWindow.height)));
-    for (int i = 0; i < n; ++i) {
-      clock_.advance(std::chrono::milliseconds(50));
-      nowUs_ += 50'000;
-      root.beginFrame(kit::FrameTime(nowUs_));
-      kit::CairoContext cr(cairo_create(img.get()));
-      root.render(cr.get(), kWindow);
-      clock_.settle();
-    }
-  }
-  bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 300; ++i) {
-      if (done()) return true;
-      zevo::test::pump_until([] { return false; }, 10);
-      frames(1);
-    }
-    return done();
-  }
   std::vector<kit::RenderNode*> all(const std::string& text) {
     std::vector<kit::RenderNode*> out;
-    if (root.renderRoot()) findAll(root.renderRoot(), text, out);
+    if (root.renderRoot()) testing::findTexts(root.renderRoot(), text, out);
     return out;
   }
-  bool shows(const std::string& text) { return !all(text).empty(); }
   void tap(kit::RenderNode* n) {
     const kit::Rect r = n->rectIn(nullptr);
     mouse_.wait(500);
@@ -185,14 +148,7 @@ class ProfileEditTest : public testing::ServiceTest {
   }
 
   std::function<kit::Task<std::optional<std::string>>(ProfilePicture)> pick_;
-  zevo::test::FakeUserData data_{fake_};
-  zevo::test::FakeAccount accounts_{fake_, data_};
   MemorySettings settings_;
-  kit::VirtualClock clock_;
-  kit::ClockOverride override_;
-  kit::UiRoot root;
-  kit::testing::FakePointer mouse_{root, 1, kit::PointerDeviceKind::mouse};
-  std::int64_t nowUs_ = 1'000'000;
 };
 
 TEST_F(ProfileEditTest, SavingSendsTheNamesStoresTheBioAndShowsIt) {

@@ -21,6 +21,7 @@
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/account/api_error_texts.h"
+#include "ui/account/tests/screen_test.h"
 #include "ui/base/app_revisions.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/tests/source_tree_fonts.h"
@@ -117,21 +118,12 @@ TEST(ThemeSourceRecords, TheChosenSessionNameAndLastSeen) {
   relativeTimeClock() = [] { return std::chrono::system_clock::now(); };
 }
 
-kit::RenderNode* findText(kit::RenderNode* n, const std::string& text) {
-  if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
-    return n;
-  for (auto& c : n->children())
-    if (auto* hit = findText(c.get(), text)) return hit;
-  return nullptr;
-}
+using testing::findText;
 
-class ThemeSourceTest : public testing::ServiceTest {
+class ThemeSourceTest : public testing::SignedInScreenTest {
  protected:
   static void SetUpTestSuite() { registerSourceTreeFonts(); }
-  ThemeSourceTest() : override_(clock_) {
-    accounts_.add_account("anna", "secret-pass", 7, "anna@example.org");
-    installAccountErrorTexts();
-    i18n::uiLanguage().set("ru");
+  ThemeSourceTest() : SignedInScreenTest(kPanel) {
     uiPreferences().accentName.set("violet");
     appProfileTheme().set(ProfileTheme{});
     relativeTimeClock() = [] {
@@ -139,19 +131,10 @@ class ThemeSourceTest : public testing::ServiceTest {
     };
   }
   ~ThemeSourceTest() override {
-    root.setView(kit::sizedBox(0, 0));
-    frames(1);
-    setApiErrorMessage(nullptr);
+    clearWindow();
     uiPreferences().accentName.set("violet");
     appProfileTheme().set(ProfileTheme{});
     relativeTimeClock() = [] { return std::chrono::system_clock::now(); };
-  }
-
-  kit::Task<void> signIn(std::string device) {
-    ApiRequestOptions o;
-    o.body = Json{{"login", "anna"}, {"password", "secret-pass"}, {"device", device}};
-    Json answer = co_await client_->request("POST", "/api/auth/login", std::move(o));
-    co_await client_->setSession(answer["token"].get<std::string>(), answer["user"]);
   }
 
   // Two devices of anna's, this one last; the panel over them.
@@ -160,45 +143,15 @@ class ThemeSourceTest : public testing::ServiceTest {
       kit::block_on(signIn("Chrome on Android"));
       kit::block_on(signIn("Linux"));
     }
-    ThemeContext theme;
-    theme.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
-    theme.presetId = "obsidian_violet";
-    const kit::Color surface = kit::Color::fromARGB(theme.theme.colors.surface.argb);
     ProfileThemeSourceDeps deps;
     deps.api = client_.get();
-    root.setView(provideAppTheme(theme, kit::navigator([deps, surface](kit::BuildContext&) {
-                                   return kit::colored(
-                                       surface, kit::padding(16, profileThemeSourceSheet(deps)));
-                                 })));
+    showOnSurface(
+        [deps](kit::BuildContext&) { return kit::padding(16, profileThemeSourceSheet(deps)); });
     frames(2);
     if (signedIn) waitFor([&] { return shows("Chrome on Android"); });
     frames(10);
   }
 
-  kit::CairoSurface frames(int n, std::chrono::milliseconds step = std::chrono::milliseconds(50)) {
-    kit::CairoSurface img(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(kPanel.width), int(kPanel.height)));
-    for (int i = 0; i < n; ++i) {
-      clock_.advance(step);
-      nowUs_ += std::chrono::duration_cast<std::chrono::microseconds>(step).count();
-      root.beginFrame(kit::FrameTime(nowUs_));
-      kit::CairoContext cr(cairo_create(img.get()));
-      root.render(cr.get(), kPanel);
-      clock_.settle();
-    }
-    return img;
-  }
-  bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 200; ++i) {
-      if (done()) return true;
-      zevo::test::pump_until([] { return false; }, 10);
-      frames(1);
-    }
-    return done();
-  }
-  bool shows(const std::string& text) {
-    return root.renderRoot() && findText(root.renderRoot(), text);
-  }
   std::optional<kit::Rect> keyed(const std::string& key) {
     return test::boundsOfKey(root, kit::Key(key));
   }
@@ -234,14 +187,6 @@ class ThemeSourceTest : public testing::ServiceTest {
   fs::path golden(const std::string& name) {
     return fs::path(ZEVO_SOURCE_DIR) / "ui/settings/tests/golden" / (name + ".png");
   }
-
-  zevo::test::FakeUserData data_{fake_};
-  zevo::test::FakeAccount accounts_{fake_, data_};
-  kit::VirtualClock clock_;
-  kit::ClockOverride override_;
-  kit::UiRoot root;
-  kit::testing::FakePointer mouse_{root, 1, kit::PointerDeviceKind::mouse};
-  std::int64_t nowUs_ = 1'000'000;
 };
 
 TEST_F(ThemeSourceTest, NoChoiceMarksThisDeviceAndChoosingItStillSendsItsId) {

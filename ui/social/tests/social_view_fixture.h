@@ -1,8 +1,7 @@
 #pragma once
-// The headless window the social views are tested in: a service client
-// on the fake service with its social side, the app's theme and a
-// navigator, frames on a virtual clock, and finding, tapping and drawing
-// what is shown. Main thread only.
+// The headless window the social views are tested in: the screens' window
+// (ui/account/tests/screen_test.h) with the fake service's social side,
+// tapping and drawing what is shown. Main thread only.
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -23,6 +22,7 @@
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/account/tests/screen_test.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/tests/source_tree_fonts.h"
 #include "ui/common/helpers/relative_time.h"
@@ -32,48 +32,28 @@
 
 namespace zevo::ui::testing {
 
-inline void findTexts(kit::RenderNode* n, const std::string& text,
-                      std::vector<kit::RenderNode*>& out) {
-  if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
-    out.push_back(n);
-  for (auto& c : n->children()) findTexts(c.get(), text, out);
-}
-
-class SocialViewTest : public ServiceTest {
+class SocialViewTest : public ScreenTest {
  protected:
   static void SetUpTestSuite() {
     registerSourceTreeFonts();
     setenv("TZ", "UTC", 1);
     tzset();
   }
-  explicit SocialViewTest(kit::Size window = {1000, 1100}) : window_(window), override_(clock_) {
-    i18n::uiLanguage().set("ru");
+  explicit SocialViewTest(kit::Size window = {1000, 1100}) : ScreenTest(window, 300) {
     relativeTimeClock() = [] {
       return std::chrono::system_clock::time_point(std::chrono::seconds(1'760'000'000));
     };
   }
   ~SocialViewTest() override {
-    root.setView(kit::sizedBox(0, 0));
-    frames(1);
-    i18n::uiLanguage().set("ru");
+    clearWindow();
     relativeTimeClock() = [] { return std::chrono::system_clock::now(); };
   }
 
-  static ThemeContext violetTheme() {
-    ThemeContext theme;
-    theme.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
-    theme.presetId = "obsidian_violet";
-    return theme;
-  }
   // `home` on the app's surface under the theme and a navigator.
   void showHome(std::function<kit::ViewPtr(kit::BuildContext&)> home) {
     root.setView(kit::sizedBox(0, 0));  // a new navigator, without the routes of the last
     frames(1);
-    const ThemeContext theme = violetTheme();
-    const kit::Color surface = kit::Color::fromARGB(theme.theme.colors.surface.argb);
-    root.setView(provideAppTheme(theme, kit::navigator([home, surface](kit::BuildContext& ctx) {
-                                   return kit::colored(surface, home(ctx));
-                                 })));
+    showOnSurface(std::move(home));
     frames(2);
   }
   // The context of a view inside the navigator, once shown by showHome.
@@ -87,33 +67,6 @@ class SocialViewTest : public ServiceTest {
     });
   }
 
-  kit::CairoSurface frames(int n) {
-    kit::CairoSurface img(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(window_.width), int(window_.height)));
-    for (int i = 0; i < n; ++i) {
-      clock_.advance(std::chrono::milliseconds(50));
-      nowUs_ += 50'000;
-      root.beginFrame(kit::FrameTime(nowUs_));
-      kit::CairoContext cr(cairo_create(img.get()));
-      root.render(cr.get(), window_);
-      clock_.settle();
-    }
-    return img;
-  }
-  bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 300; ++i) {
-      if (done()) return true;
-      zevo::test::pump_until([] { return false; }, 10);
-      frames(1);
-    }
-    return done();
-  }
-  int count(const std::string& text) {
-    std::vector<kit::RenderNode*> all;
-    if (root.renderRoot()) findTexts(root.renderRoot(), text, all);
-    return int(all.size());
-  }
-  bool shows(const std::string& text) { return count(text) > 0; }
   void tapAt(kit::Offset at) {
     mouse_.wait(500);
     mouse_.down(at);
@@ -155,13 +108,7 @@ class SocialViewTest : public ServiceTest {
         tmp.path(), o);
   }
 
-  kit::Size window_;
   zevo::test::FakeSocial social_{fake_};
-  kit::VirtualClock clock_;
-  kit::ClockOverride override_;
-  kit::UiRoot root;
-  kit::testing::FakePointer mouse_{root, 1, kit::PointerDeviceKind::mouse};
-  std::int64_t nowUs_ = 1'000'000;
   kit::BuildContext* homeCtx_ = nullptr;
 };
 
