@@ -137,4 +137,9 @@ std::function<void()> setLocalAvatar(ApiClient& api, std::optional<std::string> 
   };
 }
 
+std::function<kit::Task<void>()>& signOutLeaveRoomHook() {
+  static std::function<kit::Task<void>()> hook;
+  return hook;
+}
+
 }  // namespace zevo::ui

@@ -61,6 +61,10 @@ struct SignOutDeps {
   std::function<kit::Task<void>()> leaveRoom;  // the listen-together room, when in one
 };
 
+// Leaves the listen-together room when in one; the social room installs it
+// (the rooms are its), empty until then.
+std::function<kit::Task<void>()>& signOutLeaveRoomHook();
+
 enum class FlushOutcome {
   nothingToPush,  // signed out, or no unsynced changes
   pushed,         // the pass ran and left nothing unsynced

@@ -11,7 +11,6 @@
 #include "ui/service/service_context.h"
 #include "ui/service/sync/sync_service.h"
 #include "ui/shell/frame/shell_slots.h"
-#include "ui/social/room_session.h"
 
 namespace zevo::ui {
 namespace {
@@ -21,7 +20,7 @@ SignOutDeps programSignOut() {
   d.api = &apiClient();
   d.settings = &nativeSettings();
   d.leaveRoom = []() -> kit::Task<void> {
-    if (roomSession().inRoom()) co_await roomSession().leave();
+    if (auto& leave = signOutLeaveRoomHook()) co_await leave();
   };
   d.syncNow = []() -> kit::Task<void> {
     co_await syncService().syncNow();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "toolkit/plugins/package_info.h"
+#include "ui/account/account_calls.h"
 #include "ui/base/app_ports.h"
 #include "ui/base/app_revisions.h"
 #include "ui/base/i18n/translate.h"
@@ -14,6 +15,7 @@
 #include "ui/service/update/update_info.h"
 #include "ui/social/notification_poll.h"
 #include "ui/social/presence.h"
+#include "ui/social/room_session.h"
 #include "ui/social/social_http.h"
 
 namespace zevo::ui {
@@ -64,6 +66,10 @@ NotificationPoller& programNotificationPoller() {
 
 void installSocialModules(std::function<void(std::function<void()>)> afterFrame) {
   installSocialPages();
+  // A sign-out leaves the listen-together room first.
+  signOutLeaveRoomHook() = []() -> kit::Task<void> {
+    if (roomSession().inRoom()) co_await roomSession().leave();
+  };
   // Presence reporting starts with the realtime client (installed by the
   // sync layer before this module).
   StartupHooks& hooks = startupHooks();
