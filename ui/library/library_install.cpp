@@ -96,6 +96,7 @@ void installLibraryPages(ShellSlots& slots) {
   addUserStateReset([]() -> kit::Task<void> {
     libraryCache().clear();
     TilesLayout::shared().reset();
+    forgetPlaylistPageLists();
     co_return;
   });
 }

@@ -568,6 +568,10 @@ ViewPtr playlistPage(std::string playlistId) {
   return p;
 }
 
+void forgetPlaylistPageLists() {
+  playlistsCache().reset();
+}
+
 double playlistCoverSize(double width, double height) {
   if (height < 500) return 112;
   if (height >= 640 && width >= 340) return 200;

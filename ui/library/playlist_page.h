@@ -22,6 +22,10 @@ class PlaylistPage : public kit::StatefulView {
 
 kit::ViewPtr playlistPage(std::string playlistId);
 
+// Drops the playlists the pages keep between openings (another user's once
+// the session changes).
+void forgetPlaylistPageLists();
+
 // The hero cover's side for a window: 112 below 500 px of height, 200 from
 // 640 px of height and 340 px of width, else 152.
 double playlistCoverSize(double width, double height);

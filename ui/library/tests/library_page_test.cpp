@@ -6,7 +6,10 @@
 // collection menu's download entry on the real offline store.
 #include "ui/library/library_page.h"
 
+#include "ui/base/app_ports.h"
+#include "ui/library/library_install.h"
 #include "ui/library/tests/library_page_fixture.h"
+#include "ui/shell/frame/shell_slots.h"
 
 namespace zevo::ui {
 namespace {
@@ -242,6 +245,25 @@ namespace {
 
 // The hero's cover at each of its three sizes, the search row with a
 // query, and a selection with its bar, in both languages.
+// The list the pages keep between openings is the signed-out user's: a page
+// opened after the sign-out shows none of it while its own read fails.
+TEST_F(LibraryPageOnCore, ThePlaylistPagesKeepNoPlaylistsOfASignedOutUser) {
+  const std::string id = playlistIdOf("Дорога домой");
+  ASSERT_FALSE(id.empty());
+  showView(playlistPage(id), {1000, 700});
+  ASSERT_TRUE(showsText("Дорога домой"));
+  ShellSlots slots;
+  installLibraryPages(slots);
+  await(resetUserState());
+  playlistBackend().myPlaylists = []() -> kit::Task<std::vector<core::Playlist>> {
+    throw std::runtime_error("signed out");
+    co_return {};
+  };
+  showView(playlistPage(id), {1000, 700});
+  settleFrames();
+  EXPECT_FALSE(hasText("Дорога домой"));
+}
+
 TEST_F(LibraryPageOnCore, ThePlaylistPageAtEachCoverSizeWithItsSearchAndSelection) {
   installMenusModule();
   const std::string id = playlistIdOf("Дорога домой");
