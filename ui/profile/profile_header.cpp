@@ -18,6 +18,7 @@
 #include "ui/base/desktop_nav_state.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/memory_profile.h"
+#include "ui/common/artwork/cover_pieces.h"
 #include "ui/common/artwork/image_urls.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/helpers/relative_time.h"
@@ -272,16 +273,20 @@ ViewPtr titleOf(const AccountColors& c, const std::string& title,
   return kit::row(std::move(parts), {.crossAxisAlignment = kit::CrossAxisAlignment::center});
 }
 
-ViewPtr artworkBox(const std::optional<std::string>& url, double w, double h,
-                   kit::BorderRadius radius, kit::Color placeholder, kit::Color iconColor) {
-  kit::Children layers{kit::colored(placeholder),
-                       kit::center(shellIcon("music_note", std::min(w, h) * 0.36, iconColor))};
-  if (isUsableImageUrl(url) && !isTestBinding())
-    layers.push_back(kit::fill(networkArtwork(*url, {.size = std::max(w, h)})));
-  return kit::sizedBox(
-      w, h,
-      kit::clipRRect(
-          radius, kit::stack(std::move(layers), kit::Alignment::topLeft(), kit::StackFit::expand)));
+// The address a cover loads: none for one no view loads, and none under a
+// test binding, whose screens fetch no pictures (the placeholder shows).
+std::optional<std::string> shownArtwork(const std::optional<std::string>& url) {
+  if (!isUsableImageUrl(url) || isTestBinding()) return std::nullopt;
+  return url;
+}
+
+// A playlist card's collage keeps one cell per address, a placeholder where
+// an address is not shown.
+std::vector<std::string> shownArtworks(const std::vector<std::string>& urls) {
+  std::vector<std::string> out;
+  out.reserve(urls.size());
+  for (const std::string& u : urls) out.push_back(shownArtwork(u).value_or(""));
+  return out;
 }
 
 class HeaderView : public kit::StatefulView {
@@ -304,6 +309,7 @@ class HeaderState : public kit::State<HeaderView> {
     m_ = profileWindowMetrics(media.size, media.textScale);
     textScale_ = media.textScale;
     c_ = accountColorsOf(ctx);
+    thumbs_ = coverThumbPalette(themeContextOf(ctx).theme.colors);
     const ProfileHeaderInputs& in = view().in;
     const UserProfile& u = in.profile;
     kit::Children items;
@@ -648,8 +654,10 @@ class HeaderState : public kit::State<HeaderView> {
     playDeco.shape = kit::BoxShape::circle;
     playDeco.color = c_.primary;
     kit::Children main{
-        artworkBox(first.artwork, art, height, kit::BorderRadius::only(radius, 0, 0, radius),
-                   kArtworkPlaceholder, c_.onSurfaceVariant),
+        kit::sizedBox(
+            art, height,
+            kit::clipRRect(kit::BorderRadius::only(radius, 0, 0, radius),
+                           coverThumb(shownArtwork(first.artwork), std::nullopt, thumbs_))),
         gap(14, 0),
         kit::expanded(
             kit::column({kit::text(first.title, accountText(title, 800, c_.onSurface),
@@ -680,8 +688,8 @@ class HeaderState : public kit::State<HeaderView> {
       const ProfileTrack& t = tracks[i];
       kit::Children r{
           gap(8, 0),
-          artworkBox(t.artwork, 48, 48, kit::BorderRadius::circular(14), kArtworkPlaceholder,
-                     c_.onSurfaceVariant),
+          kit::clipRRect(kit::BorderRadius::circular(14),
+                         coverThumb(shownArtwork(t.artwork), 48, thumbs_)),
           gap(12, 0),
           kit::expanded(kit::column(
               {kit::text(t.title, accountText(15, 700, c_.onSurface), {.maxLines = 1}),
@@ -734,8 +742,6 @@ class HeaderState : public kit::State<HeaderView> {
     for (std::size_t i = 0; i < cards.size(); ++i) {
       const ProfilePlaylistCard& card = cards[i];
       if (i) row.push_back(gap(12, 0));
-      std::optional<std::string> cover;
-      if (!card.artworks.empty()) cover = card.artworks.front();
       row.push_back(kit::keyed(
           kit::Key("profile_playlist_" + card.id),
           tappable(
@@ -743,8 +749,8 @@ class HeaderState : public kit::State<HeaderView> {
               kit::sizedBox(
                   width, height,
                   kit::column(
-                      {artworkBox(cover, width, width, kit::BorderRadius::circular(24),
-                                  kArtworkPlaceholder, c_.onSurfaceVariant),
+                      {kit::clipRRect(kit::BorderRadius::circular(24),
+                                      coverCollage(shownArtworks(card.artworks), width, thumbs_)),
                        gap(0, 8),
                        kit::text(card.name, accountText(14, 700, c_.onSurface), {.maxLines = 1}),
                        kit::text(std::to_string(card.trackCount) + " " +
@@ -932,11 +938,10 @@ class HeaderState : public kit::State<HeaderView> {
     return kit::row(std::move(row), {.crossAxisAlignment = kit::CrossAxisAlignment::start});
   }
 
-  static constexpr kit::Color kArtworkPlaceholder = kit::Color::fromARGB(0xFF2B292F);
-
   ProfileWindowMetrics m_;
   double textScale_ = 1;
   AccountColors c_;
+  CoverThumbPalette thumbs_;
   bool bioExpanded_ = false;
   std::shared_ptr<kit::TextEditingController> composer_;
   std::shared_ptr<kit::FocusNode> focus_;

@@ -1,12 +1,13 @@
 // Another user's page pushed over the window: the window rules of its
 // header, the wide, compact and phone layouts against the fake service,
-// the counters opening the people sheets, a comment sent from its wall, and
-// the friend button's revert.
+// the counters opening the people sheets, a comment sent from its wall, the
+// playlist cards' collages and the friend button's revert.
 #include "ui/profile/user_profile_page.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "tests/support/fake_comments.h"
@@ -26,6 +27,7 @@
 #include "ui/account/profile_data/tests/profile_fixture.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/tests/source_tree_fonts.h"
+#include "ui/common/artwork/tests/artwork_fixture.h"
 #include "ui/common/helpers/relative_time.h"
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/profile/profile_header.h"
@@ -254,6 +256,98 @@ TEST_F(UserProfilePageTest, ACommentSentFromTheWallReachesTheServiceAndShows) {
   ASSERT_TRUE(waitFor([&] { return shows("Очень!"); }));
   ASSERT_TRUE(waitFor([&] { return walls_.comments("mira").size() == 1; }));
   EXPECT_EQ(walls_.comments("mira").front()["text"], "Очень!");
+}
+
+// A public playlist's cover is the shared collage: a queue-music mark with
+// no artwork, the first artwork alone with up to three, and the first four
+// as a 2 × 2 grid in reading order with four or more.
+TEST_F(UserProfilePageTest, PlaylistCardsShowTheirArtworksAsACollage) {
+  struct Art {
+    std::string url;
+    std::uint32_t rgb;
+  };
+  std::vector<Art> arts;
+  kit::ImageCache memory{32, 16u << 20};
+  testing::FakeCovers covers;
+  for (const std::uint32_t rgb : {0xE01818u, 0x18C030u, 0x1830E0u, 0xE0C018u, 0xC018C0u}) {
+    arts.push_back({"https://i.ytimg.com/vi/" + std::to_string(arts.size()) + "/hq.jpg", rgb});
+    covers.files[arts.back().url] = testing::fixturePng(
+        96, 96, (rgb >> 16) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+  }
+  ArtworkImages images(memory, covers.source());
+  ArtworkImages::setShared(&images);
+  struct Restore {
+    ~Restore() { ArtworkImages::setShared(nullptr); }
+  } restore;
+  auto list = [&](std::size_t n) {
+    Json out = Json::array();
+    for (std::size_t i = 0; i < n; ++i) out.push_back(arts[i].url);
+    return out;
+  };
+  Json profile = Json::parse(R"({"id":11,"name":"Мира","username":"mira"})");
+  profile["playlists"] = Json::array(
+      {Json{{"id", "none"}, {"name", "Пусто"}, {"track_count", 0}, {"artworks", list(0)}},
+       Json{{"id", "three"}, {"name", "Три"}, {"track_count", 3}, {"artworks", list(3)}},
+       Json{{"id", "five"}, {"name", "Пять"}, {"track_count", 5}, {"artworks", list(5)}}});
+  signIn(7, "anna");
+  profiles_.add_profile("mira", profile.dump());
+  show("mira", {1280, 820});
+  ASSERT_TRUE(waitFor([&] { return shows("Пять"); }));
+  // The cover of a card: the square over its name.
+  auto coverOf = [&](const char* id) {
+    const kit::Rect card = boundsOf(kit::Key(std::string("profile_playlist_") + id));
+    return kit::Rect{card.left, card.top, card.right, card.top + card.width()};
+  };
+  // Whether the picture at (fx, fy) of `r` is the colour `rgb` (clear of the
+  // fixture's stripes and disc).
+  auto colourAt = [](cairo_surface_t* img, const kit::Rect& r, double fx, double fy) {
+    cairo_surface_flush(img);
+    const int x = int(r.left + fx * r.width()), y = int(r.top + fy * r.height());
+    const auto* row = cairo_image_surface_get_data(img) + y * cairo_image_surface_get_stride(img);
+    return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
+  };
+  auto near = [](std::uint32_t a, std::uint32_t b) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 24) return false;
+    return true;
+  };
+  // The cells a cover shows: none, the whole square, or its quarters in
+  // reading order.
+  auto cells = [](const kit::Rect& r, int n) {
+    if (n == 0) return std::vector<kit::Rect>{};
+    if (n == 1) return std::vector<kit::Rect>{r};
+    const double w = r.width() / 2, h = r.height() / 2;
+    return std::vector<kit::Rect>{kit::Rect::fromLTWH(r.left, r.top, w, h),
+                                  kit::Rect::fromLTWH(r.left + w, r.top, w, h),
+                                  kit::Rect::fromLTWH(r.left, r.top + h, w, h),
+                                  kit::Rect::fromLTWH(r.left + w, r.top + h, w, h)};
+  };
+  struct Case {
+    const char* id;
+    int cells;  // 0: no artwork
+  };
+  const Case cases[] = {{"none", 0}, {"three", 1}, {"five", 4}};
+  // Every cell in its artwork's colour, once the pictures have loaded.
+  auto allShown = [&] {
+    kit::CairoSurface img = frames(1);
+    for (const Case& c : cases)
+      for (std::size_t i = 0; const kit::Rect& cell : cells(coverOf(c.id), c.cells)) {
+        const std::uint32_t want = arts[i++].rgb;
+        for (const auto& [fx, fy] : {std::pair{0.2, 0.8}, std::pair{0.8, 0.8}})
+          if (!near(colourAt(img.get(), cell, fx, fy), want)) return false;
+      }
+    return true;
+  };
+  EXPECT_TRUE(waitFor(allShown));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const kit::Rect cover = coverOf(c.id);
+    ASSERT_GT(cover.width(), 0);
+    std::size_t marks = 0;
+    for (kit::RenderNode* n : all("queue_music"))
+      marks += cover.contains(centre(n->rectIn(nullptr)));
+    EXPECT_EQ(marks, c.cells ? 0u : 1u);
+  }
 }
 
 TEST_F(UserProfilePageTest, AFailedFriendCallPutsTheOldStateBack) {
