@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -178,6 +179,43 @@ TEST(ShellSidebar, TheAccountCardShowsTheSignedInUser) {
       EXPECT_TRUE(zevo::test::matches_golden(
           copy.get(), fs::path(ZEVO_SOURCE_DIR) / "ui/app/tests/golden/sidebar_account_card.png",
           fs::temp_directory_path(), {24, 40, {}}));
+    }
+  }
+}
+
+// The navigation icons pop at 22 px alone (the compact sidebar) and at
+// 21 px beside their labels, the selected entry's filled icon as well.
+TEST(ShellSidebar, NavigationIconsAreTwentyTwoAloneAndTwentyOneBesideTheLabel) {
+  kit::VirtualClock clock;
+  kit::ClockOverride use{clock};
+  // The sizes of the paragraphs that draw `glyph`.
+  auto glyphSizes = [](kit::RenderNode* root, const std::string& glyph) {
+    std::vector<double> out;
+    std::function<void(kit::RenderNode*)> walk = [&](kit::RenderNode* n) {
+      if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == glyph)
+        out.push_back(p->style().size);
+      for (auto& c : n->children()) walk(c.get());
+    };
+    walk(root);
+    return out;
+  };
+  struct Case {
+    bool compact;
+    double width, size;
+  };
+  for (const Case c : {Case{true, 72, 22}, Case{false, 240, 21}}) {
+    SCOPED_TRACE(c.compact ? "compact" : "with labels");
+    SidebarModel m;
+    m.compact = c.compact;
+    m.tab = DesktopNavTab::search;
+    kit::UiRoot root;
+    root.setView(kit::sizedBox(c.width, 800, shellSidebar(std::move(m))));
+    kit::testing::pump(root, {c.width, 800});
+    for (const SidebarEntry& e : sidebarMainEntries()) {
+      SCOPED_TRACE(e.icon);
+      const std::vector<double> sizes = glyphSizes(root.renderRoot(), std::string(e.icon));
+      ASSERT_FALSE(sizes.empty());
+      for (double s : sizes) EXPECT_EQ(s, c.size);
     }
   }
 }

@@ -53,8 +53,10 @@ ViewPtr entryRow(const ShellColors& c, const SidebarEntry& e, bool selected, boo
                  std::function<void()> onTap) {
   const std::uint32_t fg = selected ? c.onPrimary : c.onSurfaceVariant;
   const std::string label = translate(e.label);
-  ViewPtr icon = iconPop(selected, shellIcon(e.icon, 22, argb(c.onSurfaceVariant)),
-                         shellIcon(e.icon, 22, argb(c.onPrimary), true));
+  // A size smaller beside the label, which carries the entry's weight.
+  const double iconSize = compact ? 22 : 21;
+  ViewPtr icon = iconPop(selected, shellIcon(e.icon, iconSize, argb(c.onSurfaceVariant)),
+                         shellIcon(e.icon, iconSize, argb(c.onPrimary), true));
   ViewPtr content;
   if (compact) {
     content = kit::center(icon);
