@@ -396,7 +396,6 @@ TEST(WaveProgram, AHiddenArtistLeavesTheQueueAndItsBanComesBackAfterARestart) {
     // The playing track of the artist is skipped, its pending one dropped.
     EXPECT_TRUE(zevo::test::pump_until([&] { return app.title() == "Second Song"; }, 20s))
         << app.title();
-    const std::size_t batches = posts(svc, "/api/music/wave");
     std::vector<std::string> played;
     for (int i = 0; i < 4; ++i) {
       const std::string before = app.title();
@@ -406,7 +405,18 @@ TEST(WaveProgram, AHiddenArtistLeavesTheQueueAndItsBanComesBackAfterARestart) {
       played.push_back(app.title());
     }
     screen.grab(app.window()).writePng(shotsDir() / "53_after_ban.png");
-    EXPECT_GT(posts(svc, "/api/music/wave"), batches) << "no batch came after the ban";
+    // Looked for in the order the service got them: the refill may come
+    // before the skip reaches MPRIS2, most of all on a loaded machine.
+    const auto batchAfterBan = [&] {
+      bool banned = false;
+      for (const auto& r : svc.requests()) {
+        if (r.method != "POST") continue;
+        if (r.path == "/api/music/wave/ban") banned = true;
+        if (banned && r.path == "/api/music/wave") return true;
+      }
+      return false;
+    };
+    EXPECT_TRUE(zevo::test::pump_until(batchAfterBan, 20s)) << "no batch came after the ban";
     for (const auto& t : played)
       EXPECT_TRUE(t != "Night Drive" && t != "Late Night")
           << "a hidden artist's track came back: " << ::testing::PrintToString(played) << "\n"
