@@ -51,38 +51,7 @@ core::Track song(std::string id) {
   return t;
 }
 
-// Plays what it is told and says so.
-class FakePlayer : public shell_fixture::StillPlayback {
- public:
-  std::optional<core::Track> current;
-  bool isPlaying = false;
-  std::vector<std::string> calls;
-  std::function<void()> changed;
-  bool playing() const override { return isPlaying; }
-  kit::Task<void> play() override {
-    calls.push_back("play");
-    co_return;
-  }
-  kit::Task<void> pause() override {
-    calls.push_back("pause");
-    co_return;
-  }
-  std::optional<core::Track> currentTrack() const override { return current; }
-  kit::Task<void> playQueue(std::vector<core::Track> tracks, int start) override {
-    calls.push_back("queue " + std::to_string(tracks.size()) + " from " + std::to_string(start) +
-                    " " + tracks[0].id);
-    co_return;
-  }
-  kit::Subscription onChanged(std::function<void()> fn) override {
-    changed = std::move(fn);
-    return kit::Subscription([this] { changed = nullptr; });
-  }
-  void set(std::optional<core::Track> t, bool on) {
-    current = std::move(t);
-    isPlaying = on;
-    if (changed) changed();
-  }
-};
+using FakePlayer = shell_fixture::ToldPlayback;
 
 class CoverTileCard : public ::testing::Test {
  public:

@@ -16,38 +16,7 @@ namespace kit = zevo::kit;
 
 namespace {
 
-// The player behind the track tile: what it is told, and what it plays.
-class TilePlayer : public shell_fixture::StillPlayback {
- public:
-  std::optional<zevo::core::Track> current;
-  bool isPlaying = false;
-  std::vector<std::string> calls;
-  std::function<void()> changed;
-  bool playing() const override { return isPlaying; }
-  kit::Task<void> play() override {
-    calls.push_back("play");
-    co_return;
-  }
-  kit::Task<void> pause() override {
-    calls.push_back("pause");
-    co_return;
-  }
-  std::optional<zevo::core::Track> currentTrack() const override { return current; }
-  kit::Task<void> playQueue(std::vector<zevo::core::Track> tracks, int start) override {
-    calls.push_back("queue " + std::to_string(tracks.size()) + " from " + std::to_string(start) +
-                    " " + tracks[0].id);
-    co_return;
-  }
-  kit::Subscription onChanged(std::function<void()> fn) override {
-    changed = std::move(fn);
-    return kit::Subscription([this] { changed = nullptr; });
-  }
-  void set(std::optional<zevo::core::Track> t, bool on) {
-    current = std::move(t);
-    isPlaying = on;
-    if (changed) changed();
-  }
-};
+using TilePlayer = shell_fixture::ToldPlayback;
 
 struct BestMatchHarness : PageRoot {
   FakeSources fake;
