@@ -107,9 +107,8 @@ class AccountProgramTest : public ::testing::Test {
   ~AccountProgramTest() override { quit(); }
 
   bool tools() { return zevo::test::tools_present({"Xvfb", "xdotool"}); }
-  // Starts the program and waits until its sign-in page asked for the
-  // sign-in methods (the page is built).
-  ::testing::AssertionResult start() {
+  // Starts the program and waits for its window.
+  ::testing::AssertionResult launch() {
     if (x_.display().empty()) return ::testing::AssertionFailure() << "no private X server";
     app_ = zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {}, x_.display(),
                                              home_.path(), home_.path() / "program.log");
@@ -124,6 +123,12 @@ class AccountProgramTest : public ::testing::Test {
         },
         30s);
     if (!mapped) return ::testing::AssertionFailure() << "no window";
+    return ::testing::AssertionSuccess();
+  }
+  // Starts the program and waits until its sign-in page asked for the
+  // sign-in methods (the page is built).
+  ::testing::AssertionResult start() {
+    if (auto shown = launch(); !shown) return shown;
     if (!waitFor([&] { return !service_.requests_to("GET", "/api/auth/methods").empty(); }, 60s))
       return ::testing::AssertionFailure()
              << "the sign-in page did not ask for the sign-in methods";
@@ -140,21 +145,8 @@ class AccountProgramTest : public ::testing::Test {
   ::testing::AssertionResult startSignedIn(const std::string& token, long long id,
                                            const std::string& username) {
     zevo::test::write_program_session(home_.path(), token, id, username);
-    if (x_.display().empty()) return ::testing::AssertionFailure() << "no private X server";
     const std::size_t asked = service_.requests_to("GET", "/api/me").size();
-    app_ = zevo::test::spawn_private_program(ZEVO_BIN_DIR "/zevo_music", {}, x_.display(),
-                                             home_.path(), home_.path() / "program.log");
-    if (!app_) return ::testing::AssertionFailure() << "the program did not start";
-    const std::string pid = g_subprocess_get_identifier(app_);
-    const bool mapped = waitFor(
-        [&] {
-          auto found = run_tool({"xdotool", "search", "--onlyvisible", "--pid", pid}, x_.display());
-          if (!found || found->empty()) return false;
-          window_ = std::stoul(found->substr(0, found->find('\n')));
-          return true;
-        },
-        30s);
-    if (!mapped) return ::testing::AssertionFailure() << "no window";
+    if (auto shown = launch(); !shown) return shown;
     if (!waitFor([&] { return service_.requests_to("GET", "/api/me").size() > asked; }, 40s))
       return ::testing::AssertionFailure() << "the shell did not ask for the user";
     return ::testing::AssertionSuccess();
