@@ -81,9 +81,11 @@ void start_desktop_portal() {
   // desktop portal and waits for it (60-110 ms where it is not running yet,
   // most of GTK's start-up). Asked now, the portal starts while GTK and the
   // UI library load, and GTK finds it running or nearly so.
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  if (!bus) return;
-  std::thread([bus] {
+  // The connection is made on the thread too: its handshake is round trips
+  // the main thread need not wait for (GTK's own request shares it).
+  std::thread([] {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus) return;
     ask_for_desktop_portal(bus);
     g_object_unref(bus);
   }).detach();
