@@ -3,8 +3,14 @@
 // a virtual clock at 120 frames a second; each frame's build, layout and
 // paint is timed on the wall clock. Goals: every switch frame at most 1.2×
 // the resting repaint and under 8 ms; nothing scheduled 50 ms after a
-// switch has played out.
+// switch has played out. Run alone it measures the smooth quality and,
+// in a process of its own, the switch with animations off (one frame);
+// ZEVO_BENCH_QUALITY=smooth, reduced or off measures that one only. Exit
+// status 2 when a goal is missed.
 #include <cairo.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -14,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/rounds.h"
 #include "toolkit/async/clock.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/widgets/ui_root.h"
@@ -94,9 +101,37 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
 }
 
+// This program again with ZEVO_BENCH_QUALITY=`quality`; its exit status.
+int measureQuality(const char* quality) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  env.push_back(std::string("ZEVO_BENCH_QUALITY=") + quality);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char self[] = "/proc/self/exe";
+  char* argv[] = {self, nullptr};
+  std::fflush(stdout);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()) != 0) return 1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 1;
+  return WEXITSTATUS(status);
+}
+
 }  // namespace
 
 int main() {
+  // Each quality in a shell of its own: the quality is read when the shell
+  // is built.
+  if (!std::getenv("ZEVO_BENCH_QUALITY")) {
+    int status = 0;
+    for (const char* quality : {"smooth", "off"}) {
+      std::printf("== animation quality %s\n", quality);
+      status = std::max(status, measureQuality(quality));
+    }
+    return status;
+  }
   registerSourceTreeFonts();
   Shell shell;
   if (!mountedShellNav()) {
@@ -164,10 +199,11 @@ int main() {
               worst / ref);
   std::printf("  switches still scheduling frames 50 ms after they played out: %d\n",
               scheduledAfter);
+  std::printf("%s\n", zevo::bench::machineLoad().c_str());
   const bool ok = stepWorst <= 1.2 * ref && p95 <= 1.2 * ref && worst < 8 && scheduledAfter == 0;
   std::printf(
       "goal (each page's median of each first step and the p95 of all frames <= 1.2x reference, "
       "every frame < 8 ms, idle after): %s (slowest step %.2fx)\n",
       ok ? "met" : "NOT met", stepWorst / ref);
-  return 0;
+  return ok ? 0 : 2;
 }
