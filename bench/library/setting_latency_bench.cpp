@@ -3,9 +3,11 @@
 // interleaved rounds with their references: a trivial call through the same
 // binding (what the bridge alone costs a read), and a durable write of one
 // page beside the library (what the disk alone costs a write: write and
-// fdatasync, as the library's commit does). Also shown: eight setSetting
-// calls made at once (as a screen that stores several preferences does),
-// until the last is kept.
+// fdatasync, as the library's commit does), made by a thread of the default
+// slice and by one of the shortest, as the library's sync is: on a busy
+// machine the first also shows how long a woken thread waits for a CPU.
+// Also shown: eight setSetting calls made at once (as a screen that stores
+// several preferences does), until the last is kept.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include "tests/support/temp_dir.h"
 #include "toolkit/async/main_context.h"
 #include "toolkit/async/task.h"
+#include "toolkit/bridge/prompt_wake.h"
 #include "ui/base/native/native_core.h"
 
 using namespace zevo::ui::native;
@@ -70,13 +73,20 @@ int main() {
   const char* stub = "reference: trivial call via binding";
   const char* set = "setSetting via binding";
   const char* disk = "reference: page write + fdatasync";
+  const char* prompt_disk = "reference: the same, shortest slice";
+  auto page_write = [&](int i) {
+    if (::pwrite(page_fd, page.data(), page.size(), (i % 16) * 4096) < 0 ||
+        ::fdatasync(page_fd) != 0)
+      std::abort();
+  };
   bench::Rounds r({{get,
                     [] {
                       return p50_of(2000, [](int) {
                         if (!wait(getSetting("ui_lang"))) std::abort();
                       });
                     }},
-                   {stub, [] { return p50_of(2000, [](int) { (void)wait(winAudioStubStatus()); }); }},
+                   {stub,
+                    [] { return p50_of(2000, [](int) { (void)wait(winAudioStubStatus()); }); }},
                    {set,
                     [&] {
                       return p50_of(200, [&](int) {
@@ -96,17 +106,16 @@ int main() {
                         }
                       });
                     }},
-                   {disk, [&] {
-                      return p50_of(200, [&](int i) {
-                        if (::pwrite(page_fd, page.data(), page.size(), (i % 16) * 4096) < 0 ||
-                            ::fdatasync(page_fd) != 0)
-                          std::abort();
-                      });
+                   {disk, [&] { return p50_of(200, page_write); }},
+                   {prompt_disk, [&] {
+                      const zevo::kit::bridge::PromptWake prompt;
+                      return p50_of(200, page_write);
                     }}});
   ::close(page_fd);
   r.print();
   r.printRatio(get, stub, "p50 us");
   r.printRatio(set, disk, "p50 us");
+  r.printRatio(set, prompt_disk, "p50 us");
   const bool read_ok = bench::judge("getSetting p50 < 15 us (median)",
                                     r.spread(get, "p50 us").median < 15);
   const bool write_ok = bench::judge("setSetting p50 < 300 us, durable (median)",

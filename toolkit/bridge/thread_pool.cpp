@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "toolkit/bridge/prompt_wake.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -124,6 +126,8 @@ Job* ThreadPool::take_claimed() {
 }
 
 void ThreadPool::work() {
+  // The caller of every job waits for this thread to wake up for it.
+  const PromptWake prompt;
   for (;;) {
     bool claimed = try_claim();
     if (!claimed) {

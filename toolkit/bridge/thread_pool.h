@@ -4,7 +4,9 @@
 // and fewer than `max_threads` exist, a new one is started, so bodies that
 // block (files, the network) cannot starve the queue. Queueing a job takes no
 // lock and, while a worker is looking for work, makes no system call: the
-// UI thread that dispatches a call is never held up by a worker.
+// UI thread that dispatches a call is never held up by a worker. Workers run
+// with the shortest slice (prompt_wake.h), so a job handed to a sleeping one
+// starts at once on a busy machine.
 
 #include <atomic>
 #include <condition_variable>

@@ -101,11 +101,40 @@ SqlResult<Database> Database::open(const std::string& path, WalSync::SyncFn sync
           return 0;
         },
         db.committed_.get());
+    auto page = db.conn_.prepare("PRAGMA page_size");
+    auto row = page ? page->step() : SqlResult<bool>(false);
+    if (row && *row) {
+      db.wal_room_->frame_size = page->column_int(0) + kWalFrameHeader;
+      // Takes the place of SQLite's own hook (sqlite3_wal_autocheckpoint),
+      // and checkpoints as it does.
+      sqlite3_wal_hook(
+          db.conn_.get(),
+          [](void* room, sqlite3* c, const char* name, int frames) {
+            if (frames >= kAutoCheckpointFrames) {
+              (void)sqlite3_wal_checkpoint(c, name);
+              return SQLITE_OK;
+            }
+            auto* r = static_cast<WalRoom*>(room);
+            r->frames_end = kWalHeader + int64_t{frames} * r->frame_size;
+            return SQLITE_OK;
+          },
+          db.wal_room_.get());
+    }
   }
   return db;
 }
 
 bool Database::take_commits() { return std::exchange(*committed_, false); }
+
+void Database::make_wal_room() {
+  const int64_t end = std::exchange(wal_room_->frames_end, -1);
+  if (end < 0 || !wal_sync_->needs_room(end)) return;
+  // BEGIN IMMEDIATE holds SQLite's write lock: no other connection, here or
+  // in another process, writes a frame while the file is lengthened.
+  if (!conn_.exec("BEGIN IMMEDIATE")) return;
+  wal_sync_->make_room();
+  (void)conn_.exec("ROLLBACK");
+}
 
 SqlResult<void> Database::settle() {
   if (!take_commits()) return {};

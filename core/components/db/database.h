@@ -122,6 +122,9 @@ class Database {
   // once it has let go.
   bool take_commits();
   const std::shared_ptr<WalSync>& wal_sync() const { return wal_sync_; }
+  // After commits, before their sync: lengthens the WAL where they left it
+  // short of room (WalSync::make_room). For the holder of the library.
+  void make_wal_room();
   // For the one owner of a connection no lock guards (start-up, tests):
   // returns once what it committed is on disk.
   SqlResult<void> settle();
@@ -154,8 +157,20 @@ class Database {
     bool in_transaction = false;
   };
 
-  // Before conn_: the commit hook's flag outlives the connection.
+  // SQLite's WAL layout, and its default checkpoint point.
+  static constexpr int64_t kWalHeader = 32, kWalFrameHeader = 24;
+  static constexpr int kAutoCheckpointFrames = 1000;
+  // Where the last commit's frames end in the WAL (-1: no commit since the
+  // last make_wal_room), kept by the WAL hook.
+  struct WalRoom {
+    int64_t frame_size = 0;
+    int64_t frames_end = -1;
+  };
+
+  // Before conn_: the commit hook's flag and the WAL hook's room outlive the
+  // connection.
   std::unique_ptr<bool> committed_ = std::make_unique<bool>(false);
+  std::unique_ptr<WalRoom> wal_room_ = std::make_unique<WalRoom>();
   std::shared_ptr<WalSync> wal_sync_;
   Connection conn_;
   // After conn_: finalised before the connection closes.

@@ -22,6 +22,7 @@ LibraryLock::~LibraryLock() {
   WalSync::Waiter waiter;
   std::shared_ptr<WalSync> sync;
   if (state_->db.take_commits()) {
+    state_->db.make_wal_room();
     sync = state_->db.wal_sync();
     sync->join(waiter);
   }

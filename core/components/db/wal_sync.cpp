@@ -1,12 +1,16 @@
 #include "core/components/db/wal_sync.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "toolkit/bridge/prompt_wake.h"
 
 namespace zevo::core::db {
 
@@ -17,13 +21,38 @@ int sync_data(int fd) {
 }  // namespace
 
 std::shared_ptr<WalSync> WalSync::open(const std::string& wal_path, SyncFn sync) {
-  const int fd = ::open(wal_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  bool writable = true;
+  int fd = ::open(wal_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    writable = false;
+    fd = ::open(wal_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  }
   if (fd < 0) return nullptr;
-  return std::shared_ptr<WalSync>(new WalSync(fd, sync ? sync : sync_data));
+  return std::shared_ptr<WalSync>(new WalSync(fd, writable, sync ? sync : sync_data));
 }
 
 WalSync::~WalSync() {
   ::close(fd_);
+}
+
+bool WalSync::needs_room(int64_t frames_end) const {
+  struct stat st {};
+  return writable_ && ::fstat(fd_, &st) == 0 && st.st_size - frames_end < kRoomChunk / 4;
+}
+
+void WalSync::make_room() {
+  struct stat st {};
+  struct statvfs fs {};
+  if (!writable_ || ::fstat(fd_, &st) != 0 || ::fstatvfs(fd_, &fs) != 0) return;
+  if (static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize < kMinFreeForRoom) return;
+  static const char zeros[64 * 1024] = {};
+  // From the file's end on: nothing SQLite wrote is touched.
+  for (int64_t at = st.st_size, end = st.st_size + kRoomChunk; at < end;) {
+    const size_t n = static_cast<size_t>(std::min<int64_t>(end - at, sizeof zeros));
+    const ssize_t put = ::pwrite(fd_, zeros, n, at);
+    if (put <= 0) return;
+    at += put;
+  }
 }
 
 void WalSync::join(Waiter& w) {
@@ -34,6 +63,9 @@ void WalSync::join(Waiter& w) {
 }
 
 SqlResult<void> WalSync::wait(Waiter& w) {
+  // The sync and the signal of its end are short waits the caller's answer
+  // hangs on: on a busy machine a default slice would add a tick to each.
+  const kit::bridge::PromptWake prompt;
   std::unique_lock l(mutex_);
   while (w.error < 0) {
     if (syncing_) {

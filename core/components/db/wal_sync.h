@@ -31,6 +31,7 @@ class WalSync {
 
   // Keeps its own descriptor on the WAL at `wal_path` (SQLite keeps that file,
   // same inode, while the connection is open); null when it cannot be opened.
+  // Opened read-only where it cannot be written: then make_room does nothing.
   static std::shared_ptr<WalSync> open(const std::string& wal_path, SyncFn sync = nullptr);
   ~WalSync();
   WalSync(const WalSync&) = delete;
@@ -39,16 +40,38 @@ class WalSync {
   // Called while the library is still held, after the holder's last commit:
   // the next sync to begin covers that commit.
   void join(Waiter& w);
+  // The WAL lengthened ahead of its frames, which end at `frames_end`: when
+  // they come near the end of the file, zeros are written after it, so that
+  // the commits that follow overwrite blocks the file has rather than grow
+  // it. A file that grows makes each fdatasync commit the filesystem's
+  // journal too (about as long again as the sync itself); lengthened a chunk
+  // at a time, one commit in many pays that. SQLite reads no frame past the
+  // last one whose checksum holds, so the zeros are never taken for frames;
+  // it overwrites the WAL from its start after a checkpoint, so the file
+  // stops growing at its working size. No room is taken from a disk with
+  // less than kMinFreeForRoom free: there a write that cannot be kept must
+  // fail at once, and the space is the user's. The caller holds SQLite's
+  // write lock (no frame is being written); a failure leaves SQLite to grow
+  // the file.
+  bool needs_room(int64_t frames_end) const;
+  void make_room();
+
   // Called once the library is let go: returns when a sync that began after
   // join ended, with its failure ("database or disk is full" for ENOSPC and
-  // EDQUOT, SQLite's "disk I/O error" for the rest).
+  // EDQUOT, SQLite's "disk I/O error" for the rest). The calling thread asks
+  // for the shortest slice meanwhile (prompt_wake.h), so the end of the sync
+  // reaches it at once on a busy machine.
   SqlResult<void> wait(Waiter& w);
 
  private:
-  WalSync(int fd, SyncFn sync) : fd_(fd), sync_(sync) {}
+  WalSync(int fd, bool writable, SyncFn sync) : fd_(fd), writable_(writable), sync_(sync) {}
 
   const int fd_;
+  const bool writable_;  // fd_ may lengthen the file
   const SyncFn sync_;
+  static constexpr int64_t kRoomChunk = 256 * 1024;
+  static constexpr uint64_t kMinFreeForRoom = 64ull << 20;
+
   std::mutex mutex_;  // guards what follows
   std::condition_variable ended_;
   uint64_t issued_ = 0;

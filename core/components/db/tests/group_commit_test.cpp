@@ -1,14 +1,19 @@
 // Group commit of the library: a write is answered only after a sync of the
 // WAL that began once its commit was in the file, writers that commit while
 // a sync runs share the next one, reads never sync, and a failed sync is the
-// writer's failure.
+// writer's failure. The sync is waited for with the shortest slice, and the
+// WAL is lengthened ahead of its frames so that commits seldom grow it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +23,7 @@
 #include "core/components/shared/late_failure.h"
 #include "core/src/bridge/wire_function.h"
 #include "tests/support/temp_dir.h"
+#include "toolkit/bridge/prompt_wake.h"
 
 namespace zevo::core::db {
 namespace {
@@ -29,6 +35,7 @@ struct FakeSync {
   std::atomic<int> calls{0};
   std::atomic<long long> size_seen{-1};
   std::atomic<int> answer{0};
+  std::atomic<uint64_t> slice_seen{0};  // of the thread that synced
   std::mutex m;
   std::condition_variable cv;
   bool closed = false;
@@ -39,6 +46,7 @@ struct FakeSync {
     struct stat st {};
     ::fstat(fd, &st);
     s.size_seen = st.st_size;
+    s.slice_seen = kit::bridge::PromptWake::slice();
     std::unique_lock l(s.m);
     if (s.closed) {
       s.held = true;
@@ -56,6 +64,7 @@ struct FakeSync {
     calls = 0;
     size_seen = -1;
     answer = 0;
+    slice_seen = 0;
     closed = held = false;
   }
   void close() {
@@ -115,6 +124,69 @@ TEST_F(GroupCommit, AWriteIsAnsweredAfterASyncThatSawItsCommit) {
   auto st = lib->db().connection().prepare("PRAGMA synchronous");
   ASSERT_TRUE(st && *st->step());
   EXPECT_EQ(st->column_int(0), 1);  // NORMAL
+}
+
+TEST_F(GroupCommit, TheSyncIsWaitedForWithTheShortestSlice) {
+  using kit::bridge::PromptWake;
+  const uint64_t before = PromptWake::slice();
+  {
+    const PromptWake probe;
+    if (!probe.active() || PromptWake::slice() != PromptWake::kSliceNs)
+      GTEST_SKIP() << "this kernel keeps no slice of its threads";
+  }
+  ASSERT_NE(before, PromptWake::kSliceNs);
+  ASSERT_TRUE(settings_set("k", "v"));
+  EXPECT_EQ(sync().slice_seen, PromptWake::kSliceNs);
+  // The writer's own slice is given back with the answer.
+  EXPECT_EQ(PromptWake::slice(), before);
+}
+
+// SQLite's WAL layout with the library's 4096-byte pages.
+constexpr long long kFrame = 4096 + 24;
+
+TEST_F(GroupCommit, TheWalGrowsAChunkAtATimeAndStopsAtItsWorkingSize) {
+  std::set<long long> sizes;
+  long long largest = 0;
+  constexpr int kWrites = 1500;  // past the checkpoint at 1000 frames
+  for (int i = 0; i < kWrites; ++i) {
+    ASSERT_TRUE(settings_set("k" + std::to_string(i), std::string(1000, 'v')));
+    sizes.insert(wal_size());
+    largest = std::max(largest, wal_size());
+  }
+  // Grown with every commit, the WAL would show a size for each; a chunk of
+  // 256 KiB at a time, some twenty in all.
+  EXPECT_LT(sizes.size(), 40u);
+  // The checkpoint still runs at 1000 frames and the WAL starts over: it
+  // never holds much more than that.
+  EXPECT_LT(largest, 32 + 1020 * kFrame + 2 * 256 * 1024);
+  for (int i = 0; i < kWrites; i += 97)
+    EXPECT_EQ(settings_get("k" + std::to_string(i)),
+              std::optional<std::string>(std::string(1000, 'v')));
+}
+
+// The files as a crash would leave them while the library is open: the WAL,
+// lengthened with zeros after its frames, is read back to its last commit.
+TEST_F(GroupCommit, AWalEndingInZerosIsReadBackToItsLastCommit) {
+  constexpr int kWrites = 300;
+  for (int i = 0; i < kWrites; ++i)
+    ASSERT_TRUE(settings_set("k" + std::to_string(i), "value " + std::to_string(i)));
+  namespace fs = std::filesystem;
+  zevo::test::TempDir copy;
+  const fs::path db = copy / "player.db";
+  fs::copy_file(path(), db);
+  fs::copy_file(path() + "-wal", db.string() + "-wal");
+  std::ifstream wal(db.string() + "-wal", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(wal)), {});
+  ASSERT_GT(bytes.size(), 4096u);
+  EXPECT_EQ(bytes.find_first_not_of('\0', bytes.size() - 4096), std::string::npos)
+      << "the WAL ends in frames, not in zeros";
+
+  auto reopened = Database::open(db.string());  // checks the file's integrity
+  ASSERT_TRUE(reopened) << reopened.error().message;
+  for (int i = 0; i < kWrites; ++i)
+    ASSERT_EQ(*reopened->get_setting("k" + std::to_string(i)),
+              std::optional<std::string>("value " + std::to_string(i)))
+        << i;
 }
 
 TEST_F(GroupCommit, ReadsAndAFailedWriteDoNotSync) {
