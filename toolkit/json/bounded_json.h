@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zevo::kit {
 
@@ -25,5 +26,33 @@ int json_nesting_depth(std::string_view text, int limit);
 std::expected<nlohmann::json, std::string> parse_bounded_json(
     std::string_view text, size_t max_bytes = kMaxOutsideJsonBytes,
     int max_depth = kMaxOutsideJsonDepth);
+
+// The members of an object a reader uses: each named member with the
+// members it uses of it in turn; no fields keeps the whole value. The name
+// "*" stands for every member. Fields apply to objects only: a list applies
+// them to each of its elements, and any other value is kept as it is.
+struct JsonFields {
+  std::string name;
+  std::vector<JsonFields> fields;
+};
+
+struct JsonReadLimits {
+  size_t max_bytes = kMaxOutsideJsonBytes;
+  int max_depth = kMaxOutsideJsonDepth;
+  // What the parsed tree may cost in memory (estimated for nlohmann's
+  // layout); dense text takes some 25 times its size, so this bounds the
+  // peak of a large answer where the text limit alone cannot.
+  size_t max_tree_bytes = 48u << 20;
+  // Only these members of the top object are kept (and counted); null keeps
+  // everything.
+  const JsonFields* keep = nullptr;
+};
+
+// Parses `text` into a tree of the members `limits.keep` names, without
+// building the rest; fails with the reasons of parse_bounded_json, the
+// tree's cost over its limit being "answer too large". Repeated keys keep
+// the last, as parse_bounded_json does.
+std::expected<nlohmann::json, std::string> parse_bounded_json(std::string_view text,
+                                                              const JsonReadLimits& limits);
 
 }  // namespace zevo::kit

@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -22,7 +23,8 @@ std::optional<std::string> find_header(const Headers& headers, std::string_view 
     if (k.size() != name.size()) continue;
     bool same = true;
     for (size_t i = 0; i < k.size() && same; ++i)
-      same = std::tolower(static_cast<unsigned char>(k[i])) == std::tolower(static_cast<unsigned char>(name[i]));
+      same = std::tolower(static_cast<unsigned char>(k[i])) ==
+             std::tolower(static_cast<unsigned char>(name[i]));
     if (same) return v;
   }
   return std::nullopt;
@@ -61,7 +63,9 @@ struct Watch {
 void on_network_event(SoupMessage*, GSocketClientEvent event, GIOStream*, gpointer data) {
   if (event == G_SOCKET_CLIENT_COMPLETE) static_cast<Watch*>(data)->connected = true;
 }
-void on_wrote_headers(SoupMessage*, gpointer data) { static_cast<Watch*>(data)->connected = true; }
+void on_wrote_headers(SoupMessage*, gpointer data) {
+  static_cast<Watch*>(data)->connected = true;
+}
 
 // libsoup sends an idempotent request again by itself when the connection
 // closes before any answer, but the body it sends then is empty (PUT goes
@@ -115,18 +119,27 @@ void on_read(GObject* src, GAsyncResult* res, gpointer data) {
 HttpError map_failure(const GFailure& f, const Watch& w, bool aborted) {
   using K = HttpError::Kind;
   switch (w.stop) {
-    case Stop::connect: return HttpError(K::connect, "connect timed out");
-    case Stop::head: return HttpError(K::timeout, "no answer in time");
-    case Stop::overall: return HttpError(K::timeout, "request timed out");
-    case Stop::read: return HttpError(K::timeout, "body stalled");
-    case Stop::sink: return HttpError(K::cancelled, "stopped by the reader");
-    case Stop::too_large: return HttpError(K::too_large, "body exceeds the size limit");
-    case Stop::none: break;
+    case Stop::connect:
+      return HttpError(K::connect, "connect timed out");
+    case Stop::head:
+      return HttpError(K::timeout, "no answer in time");
+    case Stop::overall:
+      return HttpError(K::timeout, "request timed out");
+    case Stop::read:
+      return HttpError(K::timeout, "body stalled");
+    case Stop::sink:
+      return HttpError(K::cancelled, "stopped by the reader");
+    case Stop::too_large:
+      return HttpError(K::too_large, "body exceeds the size limit");
+    case Stop::none:
+      break;
   }
-  if (f.is(G_IO_ERROR, G_IO_ERROR_CANCELLED)) return HttpError(aborted ? K::aborted : K::cancelled, f.what());
+  if (f.is(G_IO_ERROR, G_IO_ERROR_CANCELLED))
+    return HttpError(aborted ? K::aborted : K::cancelled, f.what());
   if (f.is(G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) return HttpError(K::timeout, f.what());
   if (f.domain == G_RESOLVER_ERROR || f.is(G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED) ||
-      f.is(G_IO_ERROR, G_IO_ERROR_HOST_UNREACHABLE) || f.is(G_IO_ERROR, G_IO_ERROR_NETWORK_UNREACHABLE) ||
+      f.is(G_IO_ERROR, G_IO_ERROR_HOST_UNREACHABLE) ||
+      f.is(G_IO_ERROR, G_IO_ERROR_NETWORK_UNREACHABLE) ||
       (f.is(G_IO_ERROR, G_IO_ERROR_PROXY_FAILED) && !w.connected))
     return HttpError(K::connect, f.what());
   return HttpError(K::network, f.what());
@@ -135,10 +148,10 @@ HttpError map_failure(const GFailure& f, const Watch& w, bool aborted) {
 }  // namespace
 
 HttpClient::HttpClient(HttpClientOptions options) : options_(std::move(options)) {
-  session_ = SOUP_SESSION(g_object_new(SOUP_TYPE_SESSION, "proxy-resolver", process_proxy_resolver(),
-                                       "max-conns-per-host", options_.max_conns_per_host, "idle-timeout",
-                                       seconds_of(options_.idle_timeout), "user-agent",
-                                       options_.user_agent.c_str(), nullptr));
+  session_ = SOUP_SESSION(g_object_new(
+      SOUP_TYPE_SESSION, "proxy-resolver", process_proxy_resolver(), "max-conns-per-host",
+      options_.max_conns_per_host, "idle-timeout", seconds_of(options_.idle_timeout), "user-agent",
+      options_.user_agent.c_str(), nullptr));
   if (auto ca = test_ca_database()) soup_session_set_tls_database(session_, ca.get());
 }
 
@@ -152,19 +165,24 @@ void HttpClient::abort_all() {
   soup_session_abort(session_);
 }
 
-Task<HttpResponse> HttpClient::send(HttpRequest request) { return exchange(std::move(request), nullptr, nullptr); }
+Task<HttpResponse> HttpClient::send(HttpRequest request) {
+  return exchange(std::move(request), nullptr, nullptr);
+}
 
-Task<HttpResponse> HttpClient::send_streamed(HttpRequest request, std::function<bool(std::string_view)> sink) {
+Task<HttpResponse> HttpClient::send_streamed(HttpRequest request,
+                                             std::function<bool(std::string_view)> sink) {
   return send_streamed(std::move(request), nullptr, std::move(sink));
 }
 
-Task<HttpResponse> HttpClient::send_streamed(HttpRequest request, std::function<bool(const HttpResponse&)> head,
+Task<HttpResponse> HttpClient::send_streamed(HttpRequest request,
+                                             std::function<bool(const HttpResponse&)> head,
                                              std::function<bool(std::string_view)> sink) {
   if (!sink) sink = [](std::string_view) { return true; };
   return exchange(std::move(request), std::move(head), std::move(sink));
 }
 
-Task<HttpResponse> HttpClient::exchange(HttpRequest req, std::function<bool(const HttpResponse&)> head,
+Task<HttpResponse> HttpClient::exchange(HttpRequest req,
+                                        std::function<bool(const HttpResponse&)> head,
                                         std::function<bool(std::string_view)> sink) {
   using K = HttpError::Kind;
   GUri* uri = g_uri_parse(req.url.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr);
@@ -179,7 +197,8 @@ Task<HttpResponse> HttpClient::exchange(HttpRequest req, std::function<bool(cons
   g_uri_unref(uri);
   SoupMessageHeaders* out = soup_message_get_request_headers(msg.get());
   for (const auto& [k, v] : req.headers) {
-    if (k.find_first_of("\r\n:") != std::string::npos || v.find_first_of("\r\n") != std::string::npos)
+    if (k.find_first_of("\r\n:") != std::string::npos ||
+        v.find_first_of("\r\n") != std::string::npos)
       throw HttpError(K::invalid_request, "bad header " + k);
     soup_message_headers_replace(out, k.c_str(), v.c_str());
   }
@@ -210,7 +229,8 @@ Task<HttpResponse> HttpClient::exchange(HttpRequest req, std::function<bool(cons
   watch.cancellable = cancel.get();
   gulong h1 = g_signal_connect(msg.get(), "network-event", G_CALLBACK(on_network_event), &watch);
   gulong h2 = g_signal_connect(msg.get(), "wrote-headers", G_CALLBACK(on_wrote_headers), &watch);
-  gulong h3 = body.bytes ? g_signal_connect(msg.get(), "restarted", G_CALLBACK(on_restarted), &body) : 0;
+  gulong h3 =
+      body.bytes ? g_signal_connect(msg.get(), "restarted", G_CALLBACK(on_restarted), &body) : 0;
   struct Disconnect {
     SoupMessage* m;
     gulong a, b, c;
@@ -225,10 +245,12 @@ Task<HttpResponse> HttpClient::exchange(HttpRequest req, std::function<bool(cons
     if (!watch.connected) watch.cancel(Stop::connect);
   });
   Timer head_timer, overall_timer;
-  if (req.head_timeout) head_timer = Timer::once(*req.head_timeout, [&watch] {
+  if (req.head_timeout)
+    head_timer = Timer::once(*req.head_timeout, [&watch] {
       if (!watch.have_head) watch.cancel(Stop::head);
     });
-  if (req.timeout) overall_timer = Timer::once(*req.timeout, [&watch] { watch.cancel(Stop::overall); });
+  if (req.timeout)
+    overall_timer = Timer::once(*req.timeout, [&watch] { watch.cancel(Stop::overall); });
 
   auto aborted = [live_generation, generation] { return *live_generation != generation; };
 
@@ -278,15 +300,24 @@ Task<HttpResponse> HttpClient::exchange(HttpRequest req, std::function<bool(cons
   }
 
   std::size_t total = 0;
+  // A declared length within the limit is taken whole at once: growing by
+  // doubling would hold the old and the new buffer together near the end.
+  if (!sink) {
+    if (auto declared = resp.content_length(); declared && *declared > 0) {
+      const auto cap = req.max_body_bytes.value_or(std::size_t(64) << 20);
+      resp.body.reserve(std::min<std::size_t>(static_cast<std::size_t>(*declared), cap));
+    }
+  }
   for (;;) {
     Timer read_timer;
-    if (req.read_timeout) read_timer = Timer::once(*req.read_timeout, [&watch] { watch.cancel(Stop::read); });
+    if (req.read_timeout)
+      read_timer = Timer::once(*req.read_timeout, [&watch] { watch.cancel(Stop::read); });
     Completer<std::string> piece;
     Future<std::string> f = piece.future();
     {
       OnMainContext on_main;
-      g_input_stream_read_bytes_async(stream.get(), 64 * 1024, G_PRIORITY_DEFAULT, cancel.get(), on_read,
-                                      new Completer<std::string>(piece));
+      g_input_stream_read_bytes_async(stream.get(), 64 * 1024, G_PRIORITY_DEFAULT, cancel.get(),
+                                      on_read, new Completer<std::string>(piece));
     }
     std::string chunk;
     try {

@@ -42,6 +42,23 @@ kit::Task<std::optional<core::Track>> buildTrack(Json m) {
 
 }  // namespace
 
+std::shared_ptr<const kit::JsonFields> sharedPlaylistFields() {
+  // A long shared list is read as the tracks' own members, nothing more.
+  static const auto fields =
+      std::make_shared<const kit::JsonFields>(kit::JsonFields{"",
+                                                              {{"name", {}},
+                                                               {"owner", {}},
+                                                               {"tracks",
+                                                                {{"source", {}},
+                                                                 {"id", {}},
+                                                                 {"title", {}},
+                                                                 {"artist", {}},
+                                                                 {"artwork", {}},
+                                                                 {"duration_sec", {}},
+                                                                 {"duration", {}}}}}});
+  return fields;
+}
+
 std::string sharedPlaylistPath(std::string_view code) {
   return "/api/share/playlist/" + encodePathSegment(code);
 }
@@ -92,6 +109,7 @@ std::optional<std::string> savedCopyOf(const std::vector<core::Playlist>& playli
 
 kit::Task<SharedPlaylistData> loadSharedPlaylist(ApiClient& api, std::string code) {
   ApiRequestOptions o;
+  o.fields = sharedPlaylistFields();
   const Json answer = co_await api.request("GET", sharedPlaylistPath(code), std::move(o));
   std::vector<kit::Task<std::optional<core::Track>>> builds;
   if (auto it = answer.find("tracks"); it != answer.end() && it->is_array()) {

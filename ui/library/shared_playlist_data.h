@@ -5,6 +5,7 @@
 // like count (never below 0) and its toggle, and saving a copy into the
 // library. Main thread only.
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "contract/records.h"
 #include "toolkit/async/task.h"
+#include "toolkit/json/bounded_json.h"
 
 namespace zevo::ui {
 
@@ -58,5 +60,7 @@ kit::Task<std::string> saveSharedPlaylist(std::string name, std::vector<core::Tr
 
 // The path of a share code, encoded as one segment.
 std::string sharedPlaylistPath(std::string_view code);
+// The members of its answer the loader reads.
+std::shared_ptr<const kit::JsonFields> sharedPlaylistFields();
 
 }  // namespace zevo::ui

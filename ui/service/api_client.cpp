@@ -43,23 +43,36 @@ bool is_auth_path(const std::string& path) {
   return bare == "/api/me" || bare.starts_with("/api/auth/") || bare == "/api/ws/ticket";
 }
 
-std::string body_as_utf8(const kit::net::HttpResponse& resp) {
+// The body as UTF-8, moved out of the answer unless it must be converted:
+// a large answer is never held twice.
+std::string body_as_utf8(kit::net::HttpResponse& resp) {
   const auto type = resp.header("content-type");
-  if (!type) return resp.body;
+  if (!type) return std::move(resp.body);
   const std::string lower = text::lower(*type);
   const auto at = lower.find("charset=");
-  if (at == std::string::npos) return resp.body;  // JSON without a charset is UTF-8
+  if (at == std::string::npos) return std::move(resp.body);  // JSON without a charset is UTF-8
   std::string charset(text::trim(lower.substr(at + 8)));
   if (auto semi = charset.find(';'); semi != std::string::npos) charset = charset.substr(0, semi);
   std::erase(charset, '"');
-  if (charset.empty() || charset == "utf-8" || charset == "utf8") return resp.body;
+  if (charset.empty() || charset == "utf-8" || charset == "utf8") return std::move(resp.body);
   gsize written = 0;
   char* out = g_convert(resp.body.data(), static_cast<gssize>(resp.body.size()), "UTF-8",
                         charset.c_str(), nullptr, &written, nullptr);
-  if (!out) return resp.body;
+  if (!out) return std::move(resp.body);
   std::string s(out, written);
   g_free(out);
+  resp.body.clear();
+  resp.body.shrink_to_fit();
   return s;
+}
+
+// The fields a caller named, with "maintenance", which the status monitor
+// reads from every answer.
+std::optional<kit::JsonFields> answerFields(const ApiRequestOptions& o) {
+  if (!o.fields) return std::nullopt;
+  kit::JsonFields keep = *o.fields;
+  keep.fields.push_back({"maintenance", {}});
+  return keep;
 }
 
 }  // namespace
@@ -185,15 +198,27 @@ kit::Task<Json> ApiClient::pipeline(std::string method, std::string path, Reques
 
   Json object = Json::object();
   bool well_formed = true;
-  const std::string text = body_as_utf8(*resp);
-  if (!text::trim(text).empty()) {
-    // Within the size and nesting limits of outside JSON: a huge or deeply
-    // nested answer is a malformed one, never a stack overflow.
-    auto parsed = kit::parse_bounded_json(text);
-    if (parsed && parsed->is_object())
-      object = std::move(*parsed);
-    else
-      well_formed = false;
+  {
+    const std::string text = body_as_utf8(*resp);
+    if (!text::trim(text).empty()) {
+      // Within the size, nesting and tree limits of outside JSON: a huge,
+      // dense or deeply nested answer is a malformed one, never a stack
+      // overflow or hundreds of megabytes.
+      const std::optional<kit::JsonFields> keep =
+          status < 400 ? answerFields(o) : std::optional<kit::JsonFields>();
+      kit::JsonReadLimits limits;
+      limits.max_bytes = kMaxServiceAnswerBytes;
+      limits.max_tree_bytes = kMaxServiceTreeBytes;
+      limits.keep = keep ? &*keep : nullptr;
+      auto parsed = kit::parse_bounded_json(text, limits);
+      if (parsed && parsed->is_object()) {
+        object = std::move(*parsed);
+      } else {
+        well_formed = false;
+        if (!parsed)
+          serviceLog("[Api] " + method + " " + path + " answer not read: " + parsed.error());
+      }
+    }
   }
 
   if (status >= 500 && options_.status) options_.status->reportServerError(status);

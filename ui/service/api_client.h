@@ -19,6 +19,7 @@
 
 #include "toolkit/async/listenable.h"
 #include "toolkit/async/task.h"
+#include "toolkit/json/bounded_json.h"
 #include "toolkit/net/http_client.h"
 #include "ui/service/api_exception.h"
 #include "ui/service/etag_cache.h"
@@ -33,6 +34,11 @@ namespace zevo::ui {
 inline constexpr const char* kWaveStatePath = "/api/music/wave/state";
 // The largest answer body request() reads.
 inline constexpr std::size_t kMaxServiceAnswerBytes = 16u << 20;
+// What the parsed tree of one answer may cost: text of many small values
+// takes some 25 times its size as a tree, so a dense answer near the body
+// limit is refused ("network", nothing stored) instead of holding hundreds
+// of megabytes while it is read.
+inline constexpr std::size_t kMaxServiceTreeBytes = 48u << 20;
 
 struct ApiRequestOptions {
   // An OrderedJson body goes out with its keys in the order they were put
@@ -41,6 +47,10 @@ struct ApiRequestOptions {
   bool noCache = false;  // skip the ETag cache, send "Cache-Control: no-cache"
   kit::Duration timeout = std::chrono::seconds(20);  // per attempt
   bool allowStale = true;                            // a failed GET may answer the cached body
+  // The members of a successful answer the caller reads (the rest is read
+  // past, never built); null keeps the whole answer. Error answers are
+  // kept whole.
+  std::shared_ptr<const kit::JsonFields> fields;
 };
 
 class ApiClient {

@@ -36,10 +36,11 @@ kit::Task<std::optional<Json>> EtagCache::readBody(std::string path) {
     const fs::path file = options_.directory / key;
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) co_return std::nullopt;
-    auto parsed = kit::parse_bounded_json(readWholeFile(file));
+    const std::string text = readWholeFile(file);
+    auto parsed = kit::parse_bounded_json(text, kit::JsonReadLimits{});
     if (!parsed || !parsed->is_object()) co_return std::nullopt;
-    rememberBody(key, *parsed);
-    co_return *parsed;
+    if (text.size() <= kMemoryBodyBytes) rememberBody(key, *parsed);
+    co_return std::move(*parsed);
   } catch (...) {
     co_return std::nullopt;
   }
@@ -66,11 +67,18 @@ kit::Task<std::optional<std::string>> EtagCache::readEtag(std::string path) {
   }
 }
 
-kit::Future<void> EtagCache::store(std::string path, Json body, std::optional<std::string> etag) {
+kit::Future<void> EtagCache::store(std::string path, const Json& body,
+                                   std::optional<std::string> etag) {
   const std::string key = cacheKey(path);
   std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
-  rememberBody(key, std::move(body));
-  rememberEtag(key, etag);
+  if (text.size() <= kMemoryBodyBytes) {
+    rememberBody(key, body);
+    rememberEtag(key, etag);
+  } else {
+    // Both from the disk, where the body and its ETag change together.
+    bodies_.erase(key);
+    etags_.erase(key);
+  }
   return chain_.run(
       [this, key, text = std::move(text), etag]() { return storeTask(key, text, etag); });
 }
@@ -85,11 +93,12 @@ kit::Future<void> EtagCache::clear() {
 namespace {
 
 // Writes through "<target>.<n>.tmp"; a failure leaves the old file.
-void write_entry_file(const fs::path& target, std::uint64_t n, const std::string& data) {
+bool write_entry_file(const fs::path& target, std::uint64_t n, const std::string& data) {
   try {
     writeFileVia(target, target.string() + "." + std::to_string(n) + ".tmp", data);
+    return true;
   } catch (...) {
-    // writeFileVia removed its temporary file; the entry stays in memory.
+    return false;  // writeFileVia removed its temporary file
   }
 }
 
@@ -137,9 +146,11 @@ kit::Future<void> store_on_thread(fs::path dir, std::string key, std::string tex
     } catch (...) {
       return;  // memory only until the folder can be made
     }
-    write_entry_file(dir / key, body_tmp, text);
+    const bool written = write_entry_file(dir / key, body_tmp, text);
     const fs::path etag_file = dir / (key + ".etag");
-    if (!etag) {
+    if (!etag || !written) {
+      // The old body never goes out with the new ETag: a 304 would bring
+      // it back as the current answer.
       std::error_code ec;
       fs::remove(etag_file, ec);
     } else {

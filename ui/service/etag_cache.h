@@ -1,8 +1,10 @@
 #pragma once
 // The last JSON answer of each service GET with its ETag, per signed-in
 // user, in memory (64 bodies, 128 ETags) and on disk in a private 0700
-// folder. Disk work runs one task at a time on the cache's write chain;
-// every disk error is swallowed (reads answer none). Main thread only.
+// folder. A body over 256 KiB of text is kept on disk only: the memory
+// copy of a large answer would stay resident long after it was shown. Disk work runs one task at a
+// time on the cache's write chain; every disk error is swallowed (reads answer none). Main thread
+// only.
 
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +25,7 @@ class EtagCache {
   static constexpr std::size_t kDiskBodies = 128;
   static constexpr std::size_t kDiskBodiesAfterPrune = 102;
   static constexpr int kStoresPerPrune = 16;
+  static constexpr std::size_t kMemoryBodyBytes = 256u << 10;
 
   struct Options {
     std::filesystem::path directory;    // created (0700) at first store
@@ -37,7 +40,7 @@ class EtagCache {
   kit::Task<std::optional<Json>> readBody(std::string path);
   kit::Task<std::optional<std::string>> readEtag(std::string path);
   // Memory at once; the future completes when the disk task has run.
-  kit::Future<void> store(std::string path, Json body, std::optional<std::string> etag);
+  kit::Future<void> store(std::string path, const Json& body, std::optional<std::string> etag);
   // Empties memory at once and removes the folder on the write chain; until
   // that has run, reads answer from memory only, so nothing stored before
   // the clear comes back from the disk.

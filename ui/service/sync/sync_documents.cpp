@@ -147,6 +147,13 @@ std::string deviceIdNow() {
 
 }  // namespace
 
+std::shared_ptr<const kit::JsonFields> syncStateFields() {
+  // Each document's value is read, nothing else the answer may carry.
+  static const auto fields = std::make_shared<const kit::JsonFields>(
+      kit::JsonFields{"", {{"docs", {{"*", {{"value", {}}, {"rev", {}}}}}}}});
+  return fields;
+}
+
 kit::Task<long long> SyncService::putDoc(std::string doc, std::string value, long long baseRev) {
   ApiRequestOptions o;
   o.body = OrderedJson{{"value", std::move(value)}, {"base_rev", baseRev}};
@@ -606,9 +613,12 @@ kit::Task<void> SyncService::runPassBody(Pass& pass) {
   o.timeout = std::chrono::seconds(5);
   o.noCache = true;
   o.allowStale = false;
+  o.fields = syncStateFields();
   const Json state = co_await api_.request("GET", "/api/sync", std::move(o));
   if (!cur()) co_return;
-  Json docs = state.contains("docs") && state["docs"].is_object() ? state["docs"] : Json::object();
+  static const Json kNoDocs = Json::object();
+  auto docsAt = state.find("docs");
+  const Json& docs = docsAt != state.end() && docsAt->is_object() ? *docsAt : kNoDocs;
   auto entryOf = [&](const std::string& name) -> Json {
     auto it = docs.find(name);
     if (it == docs.end()) return Json();

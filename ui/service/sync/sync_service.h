@@ -24,6 +24,7 @@
 #include "toolkit/async/serial_chain.h"
 #include "toolkit/async/task.h"
 #include "toolkit/async/timer.h"
+#include "toolkit/json/bounded_json.h"
 #include "ui/service/followed_artists/followed_artists.h"
 
 namespace zevo::ui {
@@ -197,6 +198,9 @@ class SyncService {
 
 // The process-wide service over apiClient(), nativeSettings() and the core.
 SyncService& syncService();
+// The members of the GET "/api/sync" answer a pass reads: each document's
+// value and revision.
+std::shared_ptr<const kit::JsonFields> syncStateFields();
 // scheduleSync on the process-wide service.
 void scheduleSync(kit::Duration delay = kSyncDebounce, bool markDirty = true);
 
