@@ -49,7 +49,8 @@ HomeCaches fullData() {
   c.favourites = row("fav");
   c.trending = row("top");
   c.trendingTime = kit::clock().now();
-  // The favourites tile and five playlists fill the six quick tiles.
+  // The favourites tile, the daily and on-repeat mixes and three of the five
+  // playlists fill the six quick tiles.
   std::vector<core::Playlist> playlists;
   for (int p = 0; p < 5; ++p)
     playlists.push_back(

@@ -324,7 +324,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   void reload() {
     auto weak = weakThis<MainShellState>();
     const std::uint64_t generation = ++reloadGeneration_;
-    kit::spawn(reloadSidebarPlaylists([weak, generation](SharedPlaylistList list) {
+    kit::spawn(reloadSidebarPlaylists([weak, generation](OrderedPlaylists list) {
       auto s = weak.lock();
       if (!s || !s->mounted() || generation != s->reloadGeneration_) return;
       s->setState([&] {
@@ -335,8 +335,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
           keys.emplace(p.id, it != s->playlistKeys_.end() ? it->second : kit::GlobalKey());
         }
         s->playlistKeys_ = std::move(keys);
-        s->playlists_ =
-            list.pointer() ? list.pointer() : std::make_shared<const std::vector<core::Playlist>>();
+        s->playlists_ = std::move(list);
         ++s->playlistsRevision_;
       });
     }));
@@ -562,7 +561,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
       };
       PageSwitchOptions o;
       o.pageKey = record.key();
-      o.pageIndex = shellPageOrder(record, *playlists_);
+      o.pageIndex = shellPageOrder(record, playlists_);
       o.duration = std::chrono::milliseconds(kPageSwitchMs);
       page_ = pageSwitchTransition(std::move(o), shellPage(shellSlots(), args));
       pageRecord_ = std::move(record);
@@ -650,9 +649,9 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   std::shared_ptr<kit::TextEditingController> searchText_ =
       std::make_shared<kit::TextEditingController>();
   std::unique_ptr<ShellSearchSlot> search_;
-  // Shared with the sidebar's model and rows: one copy however often it is built.
-  std::shared_ptr<const std::vector<core::Playlist>> playlists_ =
-      std::make_shared<const std::vector<core::Playlist>>();
+  // Shared with the sidebar's model and rows, the search and the other views
+  // in the sidebar's order: one copy however often it is built or reordered.
+  OrderedPlaylists playlists_;
   // The sidebar rows' keys, behind which the selection highlight glides.
   std::array<kit::GlobalKey, kDesktopNavTabCount> tabKeys_;
   std::map<std::string, kit::GlobalKey> playlistKeys_;

@@ -244,13 +244,10 @@ kit::Task<void> HomeModel::loadFavourites() {
 }
 
 kit::Task<void> HomeModel::loadPlaylists() {
-  // The sidebar's copy when the tiles show every playlist, else copies of
-  // the three shown only.
+  // The sidebar's copy, all of it: the tiles pick theirs from it by index.
   const SharedPlaylistList all = sharePlaylists(co_await listOrEmpty(deps_.core.myPlaylists));
   std::shared_ptr<const std::vector<core::Playlist>> shownLists =
-      homePlaylistsTakeAll(all) && all.pointer()
-          ? all.pointer()
-          : std::make_shared<const std::vector<core::Playlist>>(homePlaylists(all));
+      all.pointer() ? all.pointer() : std::make_shared<const std::vector<core::Playlist>>();
   caches().playlists = shownLists;
   if (!shown_) co_return;
   playlists = std::move(shownLists);

@@ -40,7 +40,8 @@ struct HomeCaches {
   std::vector<Track> preview;
   std::optional<kit::Duration> previewTime;
   std::vector<Track> favourites;
-  // Shared with the pages' models: a long playlist is kept once.
+  // Every local playlist, shared with the pages' models and the other
+  // views: a long playlist is kept once.
   std::shared_ptr<const std::vector<core::Playlist>> playlists =
       std::make_shared<const std::vector<core::Playlist>>();
   std::vector<Mix> mixes;

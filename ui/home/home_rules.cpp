@@ -160,7 +160,8 @@ bool hasOnRepeat(const std::vector<Mix>& mixes) {
 
 bool quickGridShown(bool hasFavourites, const std::vector<Mix>& mixes,
                     const std::vector<core::Playlist>& playlists) {
-  return hasFavourites || !playlists.empty() || hasOnRepeat(mixes);
+  return hasFavourites || std::any_of(playlists.begin(), playlists.end(), homeTakes) ||
+         hasOnRepeat(mixes);
 }
 
 std::vector<QuickTile> quickTiles(bool hasFavourites, const std::vector<Mix>& mixes,
@@ -176,8 +177,12 @@ std::vector<QuickTile> quickTiles(bool hasFavourites, const std::vector<Mix>& mi
   }
   if (daily) out.push_back({K::mix, *daily});
   if (onRepeat) out.push_back({K::mix, *onRepeat});
-  for (std::size_t i = 0; i < playlists.size() && out.size() < L; ++i)
+  std::size_t taken = 0;
+  for (std::size_t i = 0; i < playlists.size() && out.size() < L && taken < kHomePlaylists; ++i) {
+    if (!homeTakes(playlists[i])) continue;
     out.push_back({K::playlist, i});
+    ++taken;
+  }
   if (!out.empty()) {
     for (std::size_t i = 0; i < mixes.size() && out.size() < L; ++i) {
       if (daily && i == *daily) continue;

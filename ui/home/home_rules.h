@@ -63,7 +63,9 @@ struct QuickTile {
   bool operator==(const QuickTile&) const = default;
 };
 // Whether the grid shows at all (favourites, playlists or an on-repeat mix
-// with tracks).
+// with tracks). `playlists` are all the local ones: the grid offers those
+// homePlaylists would, by their index in `playlists`, so the tiles point
+// into the one list the other views share instead of a copy of three.
 bool quickGridShown(bool hasFavourites, const std::vector<Mix>& mixes,
                     const std::vector<core::Playlist>& playlists);
 std::vector<QuickTile> quickTiles(bool hasFavourites, const std::vector<Mix>& mixes,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "toolkit/async/clock.h"
+#include "ui/home/home_model.h"
 #include "ui/home/home_rules.h"
 #include "ui/library/library_backend.h"
 #include "ui/shell/frame/shell_playlists.h"
@@ -31,7 +32,8 @@ core::Playlist playlist(std::string id, int tracks) {
   return p;
 }
 
-std::vector<std::string> ids(const std::vector<core::Playlist>& lists) {
+template <class Lists>
+std::vector<std::string> ids(const Lists& lists) {
   std::vector<std::string> out;
   for (const auto& p : lists) out.push_back(p.id);
   return out;
@@ -95,12 +97,12 @@ class PlaylistCopiesInTheShell : public ::testing::Test {
     libraryBackend() = savedLibrary_;
   }
 
-  SharedPlaylistList sidebar() {
-    std::optional<SharedPlaylistList> got;
-    kit::spawn(reloadSidebarPlaylists([&](SharedPlaylistList l) { got = std::move(l); }));
+  OrderedPlaylists sidebar() {
+    std::optional<OrderedPlaylists> got;
+    kit::spawn(reloadSidebarPlaylists([&](OrderedPlaylists l) { got = std::move(l); }));
     clock_.settle();
     EXPECT_TRUE(got.has_value());
-    return got.value_or(SharedPlaylistList());
+    return got.value_or(OrderedPlaylists());
   }
 
   kit::VirtualClock clock_;
@@ -111,28 +113,33 @@ class PlaylistCopiesInTheShell : public ::testing::Test {
   std::vector<std::string> order;
 };
 
-TEST_F(PlaylistCopiesInTheShell,
-       TheSidebarAndTheLibraryKeepOneCopyUnlessTheTileOrderMovesAPlaylist) {
+TEST_F(PlaylistCopiesInTheShell, TheSidebarAndTheLibraryKeepOneCopyWhateverTheTileOrder) {
   struct Case {
     const char* name;
     std::vector<std::string> order;
     std::vector<std::string> shown;
-    bool shared;
   };
   const Case cases[] = {
-      {"no tile order", {}, {"a", "b", "c"}, true},
-      {"the same order", {"a", "b", "c"}, {"a", "b", "c"}, true},
-      {"unknown ids and the rest after", {"zz", "a"}, {"a", "b", "c"}, true},
-      {"a playlist moved up", {"c", "zz", "a"}, {"c", "a", "b"}, false},
-      {"one named, the others after it", {"b"}, {"b", "a", "c"}, false},
+      {"no tile order", {}, {"a", "b", "c"}},
+      {"the same order", {"a", "b", "c"}, {"a", "b", "c"}},
+      {"unknown ids and the rest after", {"zz", "a"}, {"a", "b", "c"}},
+      {"a playlist moved up", {"c", "zz", "a"}, {"c", "a", "b"}},
+      {"one named, the others after it", {"b"}, {"b", "a", "c"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     order = c.order;
     EXPECT_EQ(sidebarOrderKeeps(stored, order),
               ids(orderSidebarPlaylists(stored, order)) == ids(stored));
-    const SharedPlaylistList shown = sidebar();
+    const OrderedPlaylists shown = sidebar();
     EXPECT_EQ(ids(shown), c.shown);
+    EXPECT_EQ(ids(orderSidebarPlaylists(stored, order)), c.shown);
+    // A moved playlist is the shared one, not a copy.
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_EQ(shown.share(i).get(), &shown[i]);
+      EXPECT_GE(&shown[i], shown.shared().list().data());
+      EXPECT_LT(&shown[i], shown.shared().list().data() + shown.shared().size());
+    }
     std::optional<LibrarySnapshot> library;
     kit::spawn([](std::optional<LibrarySnapshot>& out) -> kit::Task<void> {
       out = co_await loadLibrarySnapshot();
@@ -140,7 +147,38 @@ TEST_F(PlaylistCopiesInTheShell,
     clock_.settle();
     ASSERT_TRUE(library.has_value());
     EXPECT_EQ(library->playlists.list(), stored);  // the core's order
-    EXPECT_EQ(library->playlists.sameAs(shown), c.shared);
+    EXPECT_TRUE(library->playlists.sameAs(shown.shared()));
+  }
+}
+
+TEST_F(PlaylistCopiesInTheShell, HomeTilesPointIntoTheSidebarsCopyHoweverManyPlaylists) {
+  struct Case {
+    const char* name;
+    std::vector<int> tracks;         // of each playlist in turn
+    std::vector<std::size_t> tiles;  // the playlists the tiles show
+  };
+  const Case cases[] = {
+      {"three", {4, 2, 5}, {0, 1, 2}},
+      {"five, two too short", {1, 3, 2, 0, 6}, {1, 2, 4}},
+      {"six", {2, 2, 2, 2, 2, 2}, {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stored.clear();
+    for (std::size_t i = 0; i < c.tracks.size(); ++i)
+      stored.push_back(playlist(std::string(1, char('a' + i)), c.tracks[i]));
+    const OrderedPlaylists shown = sidebar();
+    HomeCaches caches;
+    HomeModel::Deps deps;
+    deps.core.myPlaylists = playlistBackend().myPlaylists;
+    deps.caches = &caches;
+    HomeModel home(std::move(deps));
+    kit::spawn(home.loadPlaylists());
+    clock_.settle();
+    EXPECT_EQ(caches.playlists, shown.shared().pointer());  // the one copy, not three of its own
+    std::vector<std::size_t> tiles;
+    for (const QuickTile& t : quickTiles(false, {}, *caches.playlists, 6)) tiles.push_back(t.index);
+    EXPECT_EQ(tiles, c.tiles);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -43,7 +44,67 @@ class SharedList {
   std::shared_ptr<const std::vector<T>> list_;
 };
 
+// A shared list shown in an order of its own: the items stay in the one
+// shared copy and the view keeps their positions only, so a view that
+// reorders a long list never copies it. Immutable once made.
+template <class T>
+class SharedOrderedList {
+ public:
+  SharedOrderedList() = default;
+  // Implicit: a list (or a vector handed over) in its own order.
+  SharedOrderedList(SharedList<T> list) : list_(std::move(list)) {}
+  SharedOrderedList(std::vector<T> items) : list_(std::move(items)) {}
+  // `order` holds a position of `list` for each item shown, in turn.
+  SharedOrderedList(SharedList<T> list, std::vector<std::size_t> order)
+      : list_(std::move(list)), order_(std::move(order)), ordered_(true) {}
+
+  class iterator {
+   public:
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using reference = const T&;
+    using pointer = const T*;
+    using iterator_category = std::forward_iterator_tag;
+    iterator() = default;
+    iterator(const SharedOrderedList* owner, std::size_t i) : owner_(owner), i_(i) {}
+    const T& operator*() const { return (*owner_)[i_]; }
+    const T* operator->() const { return &(*owner_)[i_]; }
+    iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator was = *this;
+      ++i_;
+      return was;
+    }
+    bool operator==(const iterator& o) const { return i_ == o.i_; }
+
+   private:
+    const SharedOrderedList* owner_ = nullptr;
+    std::size_t i_ = 0;
+  };
+
+  std::size_t size() const { return ordered_ ? order_.size() : list_.size(); }
+  bool empty() const { return size() == 0; }
+  const T& operator[](std::size_t i) const { return list_[ordered_ ? order_[i] : i]; }
+  iterator begin() const { return iterator(this, 0); }
+  iterator end() const { return iterator(this, size()); }
+  // Item i as a pointer that keeps the whole shared list alive.
+  std::shared_ptr<const T> share(std::size_t i) const {
+    return std::shared_ptr<const T>(list_.pointer(), &(*this)[i]);
+  }
+  // The list the items live in, in its own order.
+  const SharedList<T>& shared() const { return list_; }
+
+ private:
+  SharedList<T> list_;
+  std::vector<std::size_t> order_;
+  bool ordered_ = false;
+};
+
 using SharedTrackList = SharedList<core::Track>;
 using SharedPlaylistList = SharedList<core::Playlist>;
+using OrderedPlaylists = SharedOrderedList<core::Playlist>;
 
 }  // namespace zevo::ui

@@ -129,6 +129,13 @@ TEST(HomeQuickTiles, ListsByLimitAndContents) {
        lists,
        6,
        {{K::favourites, 0}, {K::playlist, 0}}},
+      {"the first three playlists of two tracks or more, by their index in all",
+       false,
+       {},
+       {playlist("a", 1), playlist("b", 2), playlist("c", 0), playlist("d", 3), playlist("e", 2),
+        playlist("f", 4)},
+       6,
+       {{K::playlist, 1}, {K::playlist, 3}, {K::playlist, 4}}},
       {"an empty on-repeat is skipped, later mixes fill",
        true,
        {mix("daily"), mix("on_repeat"), mix("dejavu")},
@@ -140,6 +147,8 @@ TEST(HomeQuickTiles, ListsByLimitAndContents) {
     EXPECT_EQ(quickTiles(c.favourites, c.mixes, c.playlists, c.limit), c.want) << c.name;
   // No favourites, playlists or on-repeat tracks: no grid, even with a daily mix.
   EXPECT_FALSE(quickGridShown(false, {mix("daily", 3)}, {}));
+  EXPECT_FALSE(quickGridShown(false, {}, {playlist("a", 1), playlist("b", 0)}));
+  EXPECT_TRUE(quickGridShown(false, {}, {playlist("a", 1), playlist("b", 2)}));
   EXPECT_TRUE(quickGridShown(false, {mix("on_repeat", 1)}, {}));
 }
 

@@ -28,7 +28,7 @@ ShellPageRecord shellPageRecord(const DesktopNavState& nav) {
   return r;
 }
 
-int shellPageOrder(const ShellPageRecord& record, const std::vector<core::Playlist>& playlists) {
+int shellPageOrder(const ShellPageRecord& record, const OrderedPlaylists& playlists) {
   using T = DesktopNavTab;
   switch (record.tab) {
     case T::home:

@@ -23,7 +23,7 @@ ShellPageRecord shellPageRecord(const DesktopNavState& nav);
 // sidebar's `playlists`, 10 when it is not there), favorites 3, week 4,
 // history 5, notifications 50, together 51, the pages of one object 60 (a
 // mix 61), profile 70, account 71, settings 72, player 80.
-int shellPageOrder(const ShellPageRecord& record, const std::vector<core::Playlist>& playlists);
+int shellPageOrder(const ShellPageRecord& record, const OrderedPlaylists& playlists);
 
 // The page of `args.record` from its slot. An album page with neither a
 // track nor an album, a mix page without a mix, and an album or mix slot

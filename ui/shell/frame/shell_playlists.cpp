@@ -267,7 +267,7 @@ SharedPlaylistList sharePlaylists(std::vector<core::Playlist> fresh) {
   return SharedPlaylistList(std::move(made));
 }
 
-kit::Task<void> reloadSidebarPlaylists(std::function<void(SharedPlaylistList)> apply) {
+kit::Task<void> reloadSidebarPlaylists(std::function<void(OrderedPlaylists)> apply) {
   const PlaylistBackend& b = playlistBackend();
   std::vector<std::string> order;
   try {
@@ -281,11 +281,7 @@ kit::Task<void> reloadSidebarPlaylists(std::function<void(SharedPlaylistList)> a
   } catch (...) {
     co_return;
   }
-  if (sidebarOrderKeeps(lists, order)) {
-    apply(std::move(lists));
-  } else {
-    apply(orderSidebarPlaylists(lists, order));
-  }
+  apply(sidebarPlaylistsInOrder(std::move(lists), order));
 }
 
 kit::Task<void> playPlaylist(PlaylistActionHost host, core::Playlist playlist) {

@@ -69,9 +69,9 @@ std::optional<std::string> renameInPlaylistsDocument(std::string_view document, 
 SharedPlaylistList sharePlaylists(std::vector<core::Playlist> fresh);
 
 // Loads the playlists, ordered by the tile order, and hands them to `apply`
-// (the shared list itself when the order changes nothing); any failure
-// leaves everything as it was.
-kit::Task<void> reloadSidebarPlaylists(std::function<void(SharedPlaylistList)> apply);
+// (a view of the shared list, which a moved playlist does not copy); any
+// failure leaves everything as it was.
+kit::Task<void> reloadSidebarPlaylists(std::function<void(OrderedPlaylists)> apply);
 
 kit::Task<void> playPlaylist(PlaylistActionHost host, core::Playlist playlist);
 kit::Task<void> promptRenamePlaylist(PlaylistActionHost host, core::Playlist playlist);

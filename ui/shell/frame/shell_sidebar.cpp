@@ -381,6 +381,18 @@ std::vector<core::Playlist> orderSidebarPlaylists(std::vector<core::Playlist> pl
   return playlists;
 }
 
+OrderedPlaylists sidebarPlaylistsInOrder(SharedPlaylistList playlists,
+                                         const std::vector<std::string>& tileOrder) {
+  if (sidebarOrderKeeps(playlists, tileOrder)) return OrderedPlaylists(std::move(playlists));
+  const auto rankOf = sidebarRank(tileOrder);
+  std::vector<std::size_t> order(playlists.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return rankOf(playlists[a]) < rankOf(playlists[b]);
+  });
+  return OrderedPlaylists(std::move(playlists), std::move(order));
+}
+
 bool sidebarOrderKeeps(const std::vector<core::Playlist>& playlists,
                        const std::vector<std::string>& tileOrder) {
   const auto rankOf = sidebarRank(tileOrder);
@@ -392,9 +404,8 @@ bool sidebarOrderKeeps(const std::vector<core::Playlist>& playlists,
 ViewPtr shellSidebar(SidebarModel m) {
   return kit::builder([m = std::move(m)](kit::BuildContext& ctx) -> ViewPtr {
     const ShellColors& c = shellColorsOf(ctx);
-    static const std::vector<core::Playlist> kNone;
-    const std::vector<core::Playlist>& playlists = m.playlists ? *m.playlists : kNone;
-    const SidebarHighlight hl = sidebarHighlight(m.tab, m.collectionId, playlists);
+    const OrderedPlaylists& playlists = m.playlists;
+    const SidebarHighlight hl = sidebarHighlight(m.tab, m.collectionId, playlists.shared());
     auto isTab = [&](std::optional<DesktopNavTab> t) {
       return t && hl.kind == SidebarHighlight::Kind::tab && hl.tab == *t;
     };
@@ -428,14 +439,15 @@ ViewPtr shellSidebar(SidebarModel m) {
     }
     list.push_back(divider(c));
     if (!m.compact) list.push_back(sectionHeader(c, "Плейлисты"));
-    for (const auto& p : playlists) {
+    for (std::size_t i = 0; i < playlists.size(); ++i) {
+      const core::Playlist& p = playlists[i];
       auto tile = std::make_shared<SidebarPlaylistTile>();
       auto known = m.playlistKeys.find(p.id);
       tile->key =
           known != m.playlistKeys.end() ? kit::Key(known->second) : kit::Key("playlist:" + p.id);
       // The row and its actions point into the shared list instead of each
       // holding a copy of the playlist and all its tracks.
-      tile->playlist = std::shared_ptr<const core::Playlist>(m.playlists, &p);
+      tile->playlist = playlists.share(i);
       tile->compact = m.compact;
       tile->selected = hl.kind == SidebarHighlight::Kind::playlist && hl.playlistId == p.id;
       auto bind =

@@ -19,6 +19,7 @@
 #include "toolkit/ui/widgets/view.h"
 #include "ui/base/app_ports.h"
 #include "ui/base/desktop_nav_state.h"
+#include "ui/common/tracks/shared_track_list.h"
 
 namespace zevo::ui {
 
@@ -58,6 +59,10 @@ std::vector<core::Playlist> orderSidebarPlaylists(std::vector<core::Playlist> pl
 // Whether orderSidebarPlaylists would leave `playlists` as they are.
 bool sidebarOrderKeeps(const std::vector<core::Playlist>& playlists,
                        const std::vector<std::string>& tileOrder);
+// The playlists in the order orderSidebarPlaylists gives them, as a view of
+// the shared list (its own order when the tile order changes nothing).
+OrderedPlaylists sidebarPlaylistsInOrder(SharedPlaylistList playlists,
+                                         const std::vector<std::string>& tileOrder);
 
 struct SidebarModel {
   // The keys of the tab entries (by the tab's index) and of the playlist
@@ -67,8 +72,8 @@ struct SidebarModel {
   DesktopNavTab tab = DesktopNavTab::home;
   std::optional<std::string> collectionId;
   bool compact = false;
-  // Shared with the rows, which keep it alive; null lists none.
-  std::shared_ptr<const std::vector<core::Playlist>> playlists;
+  // In the sidebar's order, shared with the rows, which keep it alive.
+  OrderedPlaylists playlists;
   std::optional<std::string> username;  // the signed-in user's, when known
   // The signed-in user as the account card shows them; without it the card
   // goes by `username` alone.

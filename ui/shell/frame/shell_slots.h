@@ -22,6 +22,7 @@
 #include "toolkit/ui/widgets/focus.h"
 #include "toolkit/ui/widgets/view.h"
 #include "ui/base/desktop_nav_state.h"
+#include "ui/common/tracks/shared_track_list.h"
 
 namespace zevo::ui {
 
@@ -43,7 +44,7 @@ struct ShellSearchHandles {
   const bool* settingSearchText = nullptr;
   // The sidebar's playlists as the shell last read them, shared rather than
   // read and kept a second time; none: the search reads them itself.
-  std::function<std::shared_ptr<const std::vector<core::Playlist>>()> playlists;
+  std::function<OrderedPlaylists()> playlists;
 };
 
 // The unified search field as the shell sees it: the top bar's search area,

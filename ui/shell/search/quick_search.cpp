@@ -313,8 +313,7 @@ std::vector<core::Track> QuickSearch::localCandidates(bool includeShown) const {
   if (cachedFavourites) add(*cachedFavourites);
   if (cachedHistory) add(*cachedHistory);
   if (playlists) {
-    if (const auto lists = playlists())
-      for (const auto& p : *lists) add(p.tracks);
+    for (const auto& p : playlists()) add(p.tracks);
   }
   if (includeShown) add(quickResults.value().tracks);
   return out;

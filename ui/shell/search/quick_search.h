@@ -27,6 +27,7 @@
 #include "toolkit/ui/text/text_editing.h"
 #include "toolkit/ui/widgets/focus.h"
 #include "ui/base/desktop_nav_state.h"
+#include "ui/common/tracks/shared_track_list.h"
 
 namespace zevo::ui {
 
@@ -134,7 +135,7 @@ class QuickSearch {
   kit::ValueNotifier<int> searchSubmitCount{0};
   bool applyingSearchText = false;
   // The sidebar's playlists in sidebar order (set by the shell).
-  std::function<std::shared_ptr<const std::vector<core::Playlist>>()> playlists;
+  std::function<OrderedPlaylists()> playlists;
   // The shell's own submit: raises its submit serial, shows the search page
   // with the navigation query and rebuilds (so the same query searches
   // again). Unset: the search page is selected here.

@@ -42,14 +42,14 @@ class UnifiedSearchSlot final : public ShellSearchSlot {
   void reloadPlaylists() { scope_.spawn(loadPlaylists()); }
   kit::Task<void> loadPlaylists() {
     try {
-      playlists_ = sharePlaylists(co_await native::myPlaylists()).pointer();
+      playlists_ = sharePlaylists(co_await native::myPlaylists());
     } catch (...) {
       co_return;  // keeps the previous list
     }
   }
 
   QuickSearch search_;
-  std::shared_ptr<const std::vector<core::Playlist>> playlists_;
+  OrderedPlaylists playlists_;
   std::vector<kit::Subscription> subs_;
   kit::TaskScope scope_;  // last: its chains die before the state they use
 };
