@@ -63,9 +63,11 @@ Fetch fetch(uint16_t port, const std::string& path) {
   }
   std::string req =
       fmt::format("GET {} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", path);
+  // Made before the clock starts: zeroing and faulting in a megabyte takes
+  // the client up to half a millisecond, which is no part of the answer.
+  std::vector<char> buf(1 << 20);
   auto start = Clock::now();
   (void)::send(fd, req.data(), req.size(), 0);
-  std::vector<char> buf(1 << 20);
   bool first = true;
   for (;;) {
     ssize_t n = ::recv(fd, buf.data(), buf.size(), 0);

@@ -31,7 +31,8 @@ namespace zevo::core {
 
 class ProxyConnection : public std::enable_shared_from_this<ProxyConnection> {
  public:
-  // `socket` must be bound to a strand of the runtime's io_context.
+  // `socket` must be bound to a strand of the proxy's io_context; `rt` runs
+  // the blocking reads.
   ProxyConnection(boost::asio::ip::tcp::socket socket, Runtime& rt);
   ~ProxyConnection();
   void start();

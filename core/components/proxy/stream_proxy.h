@@ -16,8 +16,8 @@
 // upstream fails before the head was sent (afterwards the connection is
 // closed mid-body, so a client never takes a short body for a whole one).
 //
-// Threads: the listener and connections run on the core runtime's workers;
-// upstream reads run on its blocking threads.
+// Threads: the listener and connections run on the proxy's own thread;
+// upstream reads run on the core runtime's blocking threads.
 
 #include <cstdint>
 
@@ -27,8 +27,9 @@ namespace zevo::core {
 
 class Runtime;
 
-// Binds 127.0.0.1:0 and spawns the accept loop on `rt` for the life of the
-// process. Answers the bound port, or the bind/address failure.
+// Binds 127.0.0.1:0 and starts the accept loop on the proxy's thread for the
+// life of the process, its connections' blocking reads going to `rt`.
+// Answers the bound port, or the bind/address failure.
 Result<uint16_t> start_stream_proxy(Runtime& rt);
 
 }  // namespace zevo::core
