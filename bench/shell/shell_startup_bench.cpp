@@ -1,9 +1,16 @@
 // Launch to first frame and resident memory 5 s after start, for zevo_music
 // against Strawberry and Rhythmbox in the same run. Each launch gets a fresh
-// Xvfb (-displayfd), a private session bus (dbus-run-session) and private
-// HOME and XDG folders kept across that program's runs, so only the first
-// (unmeasured, warming) launch is a first start. Audio goes to ALSA's null
-// PCM and the accessibility bus is off for all three alike.
+// Xvfb (-displayfd); each program has a private session bus
+// (dbus-run-session) and private HOME and XDG folders, both kept across that
+// program's runs, so only the first (unmeasured, warming) launch is a first
+// start. The bus is a desktop session's: the services a launch has it start
+// (the desktop portal, the permission store, the secrets service) are still
+// running for the next launch, as on a desktop where they run from login or
+// from the first program on; a fresh bus every launch would time a new
+// session's cold services each time. Once, after the rounds, each of our
+// builds launches on a fresh bus, printed for information and not judged.
+// Audio goes to ALSA's null PCM and the accessibility bus is off for all
+// three alike.
 //
 // All three are timed the same way, from exec on the X server: "window" is
 // the first top-level MapNotify, "frame" the first time that window shows
@@ -71,11 +78,15 @@ double msBetween(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+struct Bus;
+
 struct Program {
   std::string key;
   std::string path;
   fs::path home;                 // private HOME, kept across this program's runs
   std::vector<std::string> env;  // more of its environment
+  bool ours = false;             // a build of zevo_music
+  std::shared_ptr<Bus> bus;      // its session bus, from its first launch on
 };
 
 struct Run {
@@ -171,12 +182,51 @@ std::optional<std::string> findProgram(const std::string& name) {
   return std::nullopt;
 }
 
-struct Session {
-  Child xvfb, bus;
-  std::string display, busAddress;
+// A private session bus; what it starts for its clients lives as long as it.
+// The address comes on a pipe of its own: the daemon's own messages (as
+// root, a failed fd limit) would come first on its output.
+struct Bus {
+  Child daemon;
+  std::string address;
   bool ok = false;
 
-  Session(const fs::path& home, const std::vector<std::string>& baseEnv) {
+  Bus(const fs::path& home, const std::vector<std::string>& baseEnv) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    const std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> env = baseEnv;
+    env.push_back("HOME=" + home.string());
+    daemon = spawn({"/bin/sh", "-c",
+                    "exec dbus-run-session -- /bin/sh -c 'echo \"$DBUS_SESSION_BUS_ADDRESS\" >&" +
+                        fd + "; exec sleep 3600 " + fd + ">&-' >/dev/null 2>&1"},
+                   env, fds[1]);
+    close(fds[1]);
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    auto line = readLine(fds[0], std::chrono::seconds(10));
+    close(fds[0]);
+    if (!line || !line->starts_with("unix:")) return;
+    address = *line;
+    ok = true;
+  }
+  // Its services leave by themselves once it is gone; the documents portal
+  // unmounts its folder in HOME as it does, so HOME is removed after them.
+  ~Bus() {
+    daemon.stop(std::chrono::milliseconds(2000));
+    if (!ok) return;
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (Clock::now() < end &&
+           !zevo::bench::processesWithEnvironment("DBUS_STARTER_ADDRESS=" + address, {}).empty())
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+};
+
+// One launch's X server.
+struct Display {
+  Child xvfb;
+  std::string name;
+  bool ok = false;
+
+  explicit Display(const std::vector<std::string>& baseEnv) {
     int fds[2];
     if (pipe(fds) != 0) return;
     xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24",
@@ -186,24 +236,16 @@ struct Session {
     auto number = readLine(fds[0], std::chrono::seconds(10));
     close(fds[0]);
     if (!number || number->empty()) return;
-    display = ":" + *number;
-    std::vector<std::string> env = baseEnv;
-    env.push_back("HOME=" + home.string());
-    bus = spawn({"dbus-run-session", "--", "/bin/sh", "-c",
-                 "echo \"$DBUS_SESSION_BUS_ADDRESS\"; exec sleep 3600"},
-                env);
-    auto address = readLine(bus.out, std::chrono::seconds(10));
-    if (!address || address->empty()) return;
-    busAddress = *address;
+    name = ":" + *number;
     ok = true;
   }
-  ~Session() {
-    bus.stop(std::chrono::milliseconds(2000));
-    xvfb.stop(std::chrono::milliseconds(2000));
-  }
+  ~Display() { xvfb.stop(std::chrono::milliseconds(2000)); }
 };
 
-std::vector<std::string> programEnv(const Program& p, const Session& s, const fs::path& alsa) {
+const std::vector<std::string> kBaseEnv = {"PATH=/usr/local/bin:/usr/bin:/bin"};
+
+std::vector<std::string> programEnv(const Program& p, const Display& d, const Bus& bus,
+                                    const fs::path& alsa) {
   const fs::path h = p.home;
   std::vector<std::string> env = {
       "PATH=/usr/local/bin:/usr/bin:/bin",
@@ -213,8 +255,8 @@ std::vector<std::string> programEnv(const Program& p, const Session& s, const fs
       "XDG_CACHE_HOME=" + (h / ".cache").string(),
       "XDG_STATE_HOME=" + (h / ".local/state").string(),
       "XDG_RUNTIME_DIR=" + (h / "runtime").string(),
-      "DISPLAY=" + s.display,
-      "DBUS_SESSION_BUS_ADDRESS=" + s.busAddress,
+      "DISPLAY=" + d.name,
+      "DBUS_SESSION_BUS_ADDRESS=" + bus.address,
       "ALSA_CONFIG_PATH=" + alsa.string(),
       "LANG=C.UTF-8",
       "NO_AT_BRIDGE=1",
@@ -225,20 +267,20 @@ std::vector<std::string> programEnv(const Program& p, const Session& s, const fs
   return env;
 }
 
-Run measure(const Program& p, const fs::path& alsa, bool printMaps) {
+Run measure(const Program& p, const Bus& bus, const fs::path& alsa, bool printMaps) {
   Run run;
-  Session session(p.home, {"PATH=/usr/local/bin:/usr/bin:/bin"});
-  if (!session.ok) {
+  Display display(kBaseEnv);
+  if (!display.ok || !bus.ok) {
     std::fprintf(stderr, "%s: no Xvfb or session bus\n", p.key.c_str());
     return run;
   }
-  XWatch watch(session.display);
+  XWatch watch(display.name);
   if (!watch.ok()) {
-    std::fprintf(stderr, "%s: cannot open %s\n", p.key.c_str(), session.display.c_str());
+    std::fprintf(stderr, "%s: cannot open %s\n", p.key.c_str(), display.name.c_str());
     return run;
   }
   const auto t0 = Clock::now();
-  Child app = spawn({p.path}, programEnv(p, session, alsa));
+  Child app = spawn({p.path}, programEnv(p, display, bus, alsa));
   std::string log;
   while (Clock::now() - t0 < kSample) {
     pollfd fds[2] = {{watch.fd(), POLLIN, 0}, {app.out, POLLIN, 0}};
@@ -268,7 +310,7 @@ Run measure(const Program& p, const fs::path& alsa, bool printMaps) {
     // Activated services are told the bus as their starter's address.
     for (const char* var : {"DBUS_SESSION_BUS_ADDRESS=", "DBUS_STARTER_ADDRESS="}) {
       for (pid_t pid : zevo::bench::processesWithEnvironment(
-               var + session.busAddress, {"dbus-run-sessio", "dbus-daemon", "sh", "sleep"})) {
+               var + bus.address, {"dbus-run-sessio", "dbus-daemon", "sh", "sleep"})) {
         if (std::find(own.begin(), own.end(), pid) == own.end() &&
             std::find(services.begin(), services.end(), pid) == services.end())
           services.push_back(pid);
@@ -407,7 +449,8 @@ int main(int argc, char** argv) {
       std::printf("%-11s not installed (scripts/install-deps --bench)\n", key.c_str());
       continue;
     }
-    Program p{key, *path, dir / key, key == "zevo" ? ourEnv : std::vector<std::string>{}};
+    Program p{key, *path, dir / key, key == "zevo" ? ourEnv : std::vector<std::string>{},
+              key == "zevo"};
     makeHome(p.home);
     programs.push_back(p);
   }
@@ -417,7 +460,7 @@ int main(int argc, char** argv) {
       std::printf("%-11s not found at %s\n", key.c_str(), name.c_str());
       continue;
     }
-    Program p{key, *path, dir / key, ourEnv};
+    Program p{key, *path, dir / key, ourEnv, true};
     makeHome(p.home);
     programs.push_back(p);
   }
@@ -430,7 +473,9 @@ int main(int argc, char** argv) {
     commands.push_back(
         {programs[i].key, [&, i] {
            const int launch = launches[i]++;  // 0: the warming launch
-           Run r = measure(programs[i], alsa, maps && launch == runs);
+           Program& p = programs[i];
+           if (!p.bus) p.bus = std::make_shared<Bus>(p.home, kBaseEnv);
+           Run r = measure(p, *p.bus, alsa, maps && launch == runs);
            if (launch > 0) {
              std::printf(
                  "  %-11s run %d: window %s ms, frame %s ms, logged frame %s ms, "
@@ -466,6 +511,18 @@ int main(int argc, char** argv) {
   }
   std::printf("\n");
   rounds.print();
+
+  // For information: the launch a new desktop session's first program
+  // makes, its bus's services starting with it (HOME is warm).
+  for (auto& p : programs) {
+    p.bus.reset();
+    if (!p.ours) continue;
+    const Bus fresh(p.home, kBaseEnv);
+    const Run r = measure(p, fresh, alsa, false);
+    std::printf("%-11s on a fresh bus, once (not judged): window %s ms, frame %s ms\n",
+                p.key.c_str(), cell(r.window_ms.value_or(-1)).c_str(),
+                cell(r.frame_ms.value_or(-1)).c_str());
+  }
 
   auto has = [&](const char* key) {
     return std::any_of(programs.begin(), programs.end(),
