@@ -1,5 +1,6 @@
 #include "tests/support/private_x.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -63,7 +64,17 @@ GSubprocess* spawn_private_program(const std::string& program, const std::vector
   namespace fs = std::filesystem;
   GSubprocessLauncher* l = g_subprocess_launcher_new(
       stderr_file ? G_SUBPROCESS_FLAGS_NONE : G_SUBPROCESS_FLAGS_STDERR_SILENCE);
-  if (stderr_file) g_subprocess_launcher_set_stderr_file_path(l, stderr_file->c_str());
+  // A file named by path is opened without truncation: a second run in the
+  // same home would write over the first run's lines and leave their tail,
+  // so the log would show lines that run never wrote.
+  if (stderr_file) {
+    const int fd = ::open(stderr_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      g_object_unref(l);
+      return nullptr;
+    }
+    g_subprocess_launcher_take_stderr_fd(l, fd);
+  }
   // Left running, it would hold ctest's output open and stall the run.
   g_subprocess_launcher_set_child_setup(
       l, [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); }, nullptr, nullptr);

@@ -41,7 +41,8 @@ std::optional<std::string> run_tool(const std::vector<std::string>& argv,
 // data, config, cache and state folders and a 0700 XDG_RUNTIME_DIR of its
 // own under it, and the tests' fontconfig set-up; it ends with the test
 // process, never outliving it. Null when it did not start.
-// Its standard error goes to `stderr_file` when one is named, else nowhere.
+// Its standard error goes to `stderr_file` when one is named (emptied first,
+// so it holds this run's lines alone), else nowhere.
 GSubprocess* spawn_private_program(
     const std::string& program, const std::vector<std::string>& args, const std::string& display,
     const std::filesystem::path& home,
