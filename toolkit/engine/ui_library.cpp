@@ -1,8 +1,7 @@
 #include "toolkit/engine/ui_library.h"
 
-#include <dlfcn.h>
-#include <gmodule.h>
 #include <fmt/format.h>
+#include <gmodule.h>
 
 #include <system_error>
 #include <thread>
@@ -41,18 +40,24 @@ std::expected<UiLibrary, std::string> UiLibrary::open(const std::filesystem::pat
   if (path.empty() || !path.is_absolute()) {
     return std::unexpected(fmt::format("UI library path is not absolute: \"{}\"", path.string()));
   }
-  dlerror();
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  if (!handle) {
-    const char* why = dlerror();
+  // Through GModule, as the preload does, so both take GModule's lock before
+  // the loader's. A plain dlopen here, while the preload thread held GModule's
+  // lock waiting for the loader's, would run libsoup's constructor under the
+  // loader's lock, and its module open would wait for the preload thread: a
+  // start-up that never goes on.
+  GModule* module = g_module_open(path.c_str(), G_MODULE_BIND_LOCAL);
+  if (!module) {
+    const char* why = g_module_error();
     return std::unexpected(fmt::format("cannot open {}: {}", path.string(), why ? why : "unknown"));
   }
-  void* symbol = dlsym(handle, kUiEntrySymbol);
-  if (!symbol) {
-    dlclose(handle);
+  gpointer symbol = nullptr;
+  if (!g_module_symbol(module, kUiEntrySymbol, &symbol) || !symbol) {
+    g_module_close(module);
     return std::unexpected(fmt::format("{} has no entry point {}", path.string(), kUiEntrySymbol));
   }
-  return UiLibrary(handle, reinterpret_cast<UiEntryFunction>(symbol));
+  // Callbacks the UI handed out stay valid after the handle is closed.
+  g_module_make_resident(module);
+  return UiLibrary(module, reinterpret_cast<UiEntryFunction>(symbol));
 }
 
 UiLibrary::UiLibrary(UiLibrary&& other) noexcept : handle_(other.handle_), entry_(other.entry_) {
@@ -62,7 +67,7 @@ UiLibrary::UiLibrary(UiLibrary&& other) noexcept : handle_(other.handle_), entry
 
 UiLibrary& UiLibrary::operator=(UiLibrary&& other) noexcept {
   if (this != &other) {
-    if (handle_) dlclose(handle_);
+    if (handle_) g_module_close(static_cast<GModule*>(handle_));
     handle_ = other.handle_;
     entry_ = other.entry_;
     other.handle_ = nullptr;
@@ -72,7 +77,7 @@ UiLibrary& UiLibrary::operator=(UiLibrary&& other) noexcept {
 }
 
 UiLibrary::~UiLibrary() {
-  if (handle_) dlclose(handle_);
+  if (handle_) g_module_close(static_cast<GModule*>(handle_));
 }
 
 }  // namespace zevo::kit

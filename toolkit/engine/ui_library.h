@@ -28,11 +28,13 @@ std::filesystem::path default_ui_library_path();
 // it: start this after them.
 void preload_libraries(std::vector<std::filesystem::path> paths);
 
-// An opened library. Move-only; the handle is closed on destruction, but the
-// code stays mapped (RTLD_NODELETE): callbacks the UI handed out stay valid.
+// An opened library, opened through GModule (as the preload opens it, so the
+// two take GModule's and the loader's locks in one order). Move-only; the
+// handle is closed on destruction, but the code stays mapped (the module is
+// resident): callbacks the UI handed out stay valid.
 class UiLibrary {
  public:
-  // Fails with a readable reason: relative path, dlopen error, no entry symbol.
+  // Fails with a readable reason: relative path, open error, no entry symbol.
   static std::expected<UiLibrary, std::string> open(const std::filesystem::path& path);
 
   UiLibrary(UiLibrary&& other) noexcept;

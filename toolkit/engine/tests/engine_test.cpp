@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <string>
 
 #include "tests/support/main_loop.h"
 #include "tests/support/needs.h"
@@ -103,6 +104,31 @@ TEST(UiLibrary, PreloadDoesNotDeadlockWithAModuleOpenedMeanwhile) {
   g_module_close(other);
 }
 
+TEST(UiLibrary, OpeningALibraryWhileThePreloadHoldsGModulesLockDoesNotDeadlock) {
+  // The preload thread holds GModule's lock and waits for the loader's while
+  // this thread opens the library, whose constructor opens a module through
+  // GModule (libsoup's does). Opened with a plain dlopen, the library took
+  // the loader's lock first and the two threads waited on each other for
+  // ever: the program's start-up hung before its first log line.
+  auto openWhileThePreloadHoldsTheLock = [] {
+    alarm(20);
+    int holding[2], began[2];
+    if (pipe(holding) != 0 || pipe(began) != 0) _exit(2);
+    setenv("KIT_TEST_HOLDING_FD", std::to_string(holding[1]).c_str(), 1);
+    setenv("KIT_TEST_CTOR_BEGAN_FD", std::to_string(began[1]).c_str(), 1);
+    setenv("KIT_TEST_CTOR_BEGAN_WAIT_FD", std::to_string(began[0]).c_str(), 1);
+    preload_libraries({KIT_TEST_MODULE_HOLDING_LIBRARY});
+    char byte = 0;
+    if (read(holding[0], &byte, 1) != 1) _exit(3);
+    // It has no entry point: the open returns that reason once it loaded.
+    auto opened = UiLibrary::open(KIT_TEST_MODULE_CTOR_LIBRARY);
+    _exit(!opened && opened.error().find("no entry point") != std::string::npos ? 0 : 4);
+  };
+  // In a process of its own: a deadlocked one ends at its alarm.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(openWhileThePreloadHoldsTheLock(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(EngineGtk, RunsTheLibraryEntryWithMessengerAndArguments) {
   EngineProject project;
   project.set_ui_library_path(KIT_TEST_UI_LIBRARY);
@@ -156,9 +182,8 @@ TEST_F(EngineGtk, FirstFrameIsDrawnOffScreenBeforeTheWindowIsShown) {
   gtk_window_set_default_size(GTK_WINDOW(window), 320, 200);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(engine.view()));
   int first_frames = 0;
-  g_signal_connect(engine.view(), "first-frame", G_CALLBACK(+[](KitView*, gpointer n) {
-                     ++*static_cast<int*>(n);
-                   }),
+  g_signal_connect(engine.view(), "first-frame",
+                   G_CALLBACK(+[](KitView*, gpointer n) { ++*static_cast<int*>(n); }),
                    &first_frames);
   ASSERT_TRUE(engine.run());
   bool post_frame_ran = false;
