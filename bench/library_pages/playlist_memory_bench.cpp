@@ -1,6 +1,7 @@
 // The real zevo_music's resident memory with one playlist of 120,000 tracks
 // that the real core stored: on an empty library, started again with the
-// playlist, and with the playlist's page open, and what each track costs.
+// playlist, with the playlist's page open and played from it (every track
+// in the queue), and what each track costs.
 // Goal: under 250 MB with the page open. Exit status 2 when it is missed.
 //
 // Usage: bench_playlist_memory [TRACKS [SHOTS_DIR]]
@@ -11,7 +12,7 @@
 
 int main(int argc, char** argv) {
   const int tracks = argc > 1 ? std::atoi(argv[1]) : 120'000;
-  zevo::test::PlaylistMemoryOptions options{.tracks = tracks};
+  zevo::test::PlaylistMemoryOptions options{.tracks = tracks, .play = true};
   if (argc > 2) options.shots = argv[2];
   const auto m = zevo::test::measure_playlist_memory(options);
   if (!m.error.empty()) {
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
   std::printf("its page open:        %7.1f MB (peak %.1f MB)\n", m.open_kb / 1024.0,
               m.peak_kb / 1024.0);
   std::printf("per track:            %7.0f bytes\n", m.perTrackBytes(tracks));
+  std::printf("played (all queued):  %7.1f MB, %.0f bytes a track more than the page open\n",
+              m.playing_kb / 1024.0, double(m.playing_kb - m.open_kb) * 1024.0 / tracks);
   const bool ok = m.open_kb < 250 * 1024;
   std::printf("goal (page open < 250 MB): %s\n", ok ? "met" : "NOT met");
   return ok ? 0 : 2;

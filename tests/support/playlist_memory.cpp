@@ -9,6 +9,7 @@
 
 #include "core/components/db/library.h"
 #include "core/src/api/bodies.h"
+#include "core/src/api/library/favorites.h"
 #include "tests/support/dbus_session.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/private_x.h"
@@ -30,6 +31,11 @@ constexpr int kFirstPlaylistX = 110, kFirstPlaylistY = 574;
 constexpr std::uint32_t kSelectedRow = 0x9B7BFF;
 // The sidebar's playlist rows and "Новый плейлист" below them.
 constexpr int kRowsX = 16, kRowsY = 555, kRowsW = 220, kRowsH = 80;
+// The playlist page's "Играть", the player bar's title and the sidebar's
+// "Медиатека".
+constexpr int kPlayX = 570, kPlayY = 304;
+constexpr int kBarX = 90, kBarY = 750, kBarW = 260, kBarH = 45;
+constexpr int kLibraryX = 98, kLibraryY = 197;
 
 // The row at `y` sits on the highlight (two of three samples, so a
 // snowflake on one does not count).
@@ -94,8 +100,12 @@ core::Track big_playlist_track(int i) {
   return t;
 }
 
-bool write_program_playlist(const fs::path& home, const std::string& name,
-                            std::vector<core::Track> tracks) {
+namespace {
+
+// Opens the program's library under `home` in this process for `write`,
+// and closes it again.
+template <class Write>
+bool write_program_library(const fs::path& home, Write write) {
   const std::string data = program_support_dir(home).string();
   fs::create_directories(data);
   core::db::reset_library_for_tests();
@@ -105,16 +115,36 @@ bool write_program_playlist(const fs::path& home, const std::string& name,
     return false;
   }
   core::db::install_library(std::move(*state));
-  bool ok = false;
-  if (auto made = core::api::create_playlist(name); !made) {
-    std::fprintf(stderr, "create_playlist: %s\n", made.error().display().c_str());
-  } else if (auto saved = core::api::save_playlist_tracks(made->id, std::move(tracks)); !saved) {
-    std::fprintf(stderr, "save_playlist_tracks: %s\n", saved.error().display().c_str());
-  } else {
-    ok = true;
-  }
+  const bool ok = write();
   core::db::reset_library_for_tests();
   return ok;
+}
+
+}  // namespace
+
+bool write_program_favourites(const fs::path& home, std::vector<core::Track> tracks) {
+  return write_program_library(home, [&] {
+    if (auto added = core::lists::add_favorites(tracks); !added) {
+      std::fprintf(stderr, "add_favorites: %s\n", added.error().display().c_str());
+      return false;
+    }
+    return true;
+  });
+}
+
+bool write_program_playlist(const fs::path& home, const std::string& name,
+                            std::vector<core::Track> tracks) {
+  return write_program_library(home, [&] {
+    bool ok = false;
+    if (auto made = core::api::create_playlist(name); !made) {
+      std::fprintf(stderr, "create_playlist: %s\n", made.error().display().c_str());
+    } else if (auto saved = core::api::save_playlist_tracks(made->id, std::move(tracks)); !saved) {
+      std::fprintf(stderr, "save_playlist_tracks: %s\n", saved.error().display().c_str());
+    } else {
+      ok = true;
+    }
+    return ok;
+  });
 }
 
 PlaylistMemory measure_playlist_memory(const PlaylistMemoryOptions& options) {
@@ -187,6 +217,70 @@ PlaylistMemory measure_playlist_memory(const PlaylistMemoryOptions& options) {
   const Resident r = restingResident(program.pid());
   m.open_kb = r.rss_kb;
   m.peak_kb = r.hwm_kb;
+  if (!options.play) return m;
+  const Shot idleBar = screen.grab(program.window(), kBarX, kBarY, kBarW, kBarH);
+  if (!program.clickAt(kPlayX, kPlayY) ||
+      changed_shot(screen, program.window(), kBarX, kBarY, kBarW, kBarH, idleBar, 120s).empty()) {
+    keepShot(options, screen.grab(program.window()), "3_not_playing");
+    m.error = "the player bar never showed the playlist's first track";
+    return m;
+  }
+  const Shot playing = program.settled(60s);
+  keepShot(options, playing, "3_playing");
+  m.playing_kb = restingResident(program.pid()).rss_kb;
+  return m;
+}
+
+FavouritesMemory measure_favourites_memory(const FavouritesMemoryOptions& options) {
+  FavouritesMemory m;
+  PrivateX x("1400x900x24");
+  if (x.display().empty()) {
+    m.error = "no private X server";
+    return m;
+  }
+  DbusSession bus;
+  TempDir home;
+  Screen screen(x.display());
+  PlaylistMemoryOptions shots{.shots = options.shots};
+  {
+    ProgramRun program(x.display(), home.path(), bus.address());
+    if (!program.up() || program.settled().empty()) {
+      m.error = "the program did not come up on an empty library";
+      return m;
+    }
+    m.empty_kb = restingResident(program.pid()).rss_kb;
+  }
+  std::vector<core::Track> tracks;
+  tracks.reserve(std::size_t(options.favourites));
+  for (int i = 0; i < options.favourites; ++i) tracks.push_back(big_playlist_track(i));
+  if (!write_program_favourites(home.path(), std::move(tracks))) {
+    m.error = "the favourites were not written";
+    return m;
+  }
+  ProgramRun program(x.display(), home.path(), bus.address());
+  if (!program.up()) {
+    m.error = "the program did not come up with the favourites";
+    return m;
+  }
+  const Shot built = program.settled(60s);
+  if (built.empty()) {
+    m.error = "the window never held still with the favourites";
+    return m;
+  }
+  keepShot(shots, built, "1_favourites_home");
+  m.built_kb = restingResident(program.pid()).rss_kb;
+  if (!program.clickAt(kLibraryX, kLibraryY)) {
+    m.error = "the library entry could not be clicked";
+    return m;
+  }
+  std::this_thread::sleep_for(2s);
+  const Shot library = program.settled(60s);
+  if (library.empty()) {
+    m.error = "the library page never held still";
+    return m;
+  }
+  keepShot(shots, library, "2_favourites_library");
+  m.library_kb = restingResident(program.pid()).rss_kb;
   return m;
 }
 

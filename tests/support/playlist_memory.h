@@ -28,6 +28,9 @@ bool write_program_playlist(const std::filesystem::path& home, const std::string
 
 struct PlaylistMemoryOptions {
   int tracks = 120'000;
+  // Then plays the playlist from its page ("Играть"), which puts every
+  // track in the queue.
+  bool play = false;
   // Pictures of the steps go here when set.
   std::optional<std::filesystem::path> shots;
 };
@@ -36,11 +39,12 @@ struct PlaylistMemoryOptions {
 // VmHWM), each read once the window held still and then for a second more
 // (the largest reading).
 struct PlaylistMemory {
-  long empty_kb = 0;  // started on an empty library
-  long built_kb = 0;  // started again with the playlist in the library
-  long open_kb = 0;   // the playlist's page open
-  long peak_kb = 0;   // the most it held over that second run
-  std::string error;  // what went wrong; empty when every step ran
+  long empty_kb = 0;    // started on an empty library
+  long built_kb = 0;    // started again with the playlist in the library
+  long open_kb = 0;     // the playlist's page open
+  long peak_kb = 0;     // the most it held over that second run
+  long playing_kb = 0;  // played from its page: every track in the queue
+  std::string error;    // what went wrong; empty when every step ran
   double perTrackBytes(int tracks) const {
     return tracks > 0 ? double(open_kb - empty_kb) * 1024.0 / tracks : 0.0;
   }
@@ -48,5 +52,29 @@ struct PlaylistMemory {
 
 // Needs Xvfb, xdotool and dbus-daemon on PATH.
 PlaylistMemory measure_playlist_memory(const PlaylistMemoryOptions& options);
+
+// Likes `tracks` in the library of the real program under `home`, like
+// write_program_playlist.
+bool write_program_favourites(const std::filesystem::path& home, std::vector<core::Track> tracks);
+
+struct FavouritesMemoryOptions {
+  int favourites = 20'000;
+  std::optional<std::filesystem::path> shots;
+};
+
+// The program's resident sizes in KiB with many favourites: on an empty
+// library, started again with the favourites (the home page, which reads
+// them, open) and with the library page open.
+struct FavouritesMemory {
+  long empty_kb = 0;
+  long built_kb = 0;
+  long library_kb = 0;
+  std::string error;
+  double perTrackBytes(long kb, int tracks) const {
+    return tracks > 0 ? double(kb - empty_kb) * 1024.0 / tracks : 0.0;
+  }
+};
+
+FavouritesMemory measure_favourites_memory(const FavouritesMemoryOptions& options);
 
 }  // namespace zevo::test
