@@ -96,7 +96,7 @@ int main() {
   // Signed out, the loaders answer from memory what the caches hold.
   WaveCore waveCore;
   waveCore.makeWave = answer(data.preview);
-  waveCore.favoriteTracks = answer(data.favourites);
+  waveCore.favoriteTracks = answer(data.favourites.list());
   WaveService::Deps waveDeps;
   waveDeps.core = waveCore;
   waveDeps.player = [] { return nullptr; };
@@ -108,7 +108,7 @@ int main() {
   builder.configure(std::move(builderDeps));
   HomeCaches caches;
   auto deps = std::make_shared<HomePageDeps>();
-  deps->model.core.favoriteTracks = answer(data.favourites);
+  deps->model.core.favoriteTracks = answer(data.favourites.list());
   deps->model.core.trendingTracks = answer(data.trending);
   deps->model.core.myPlaylists = answer(*data.playlists);
   deps->model.wave = &wave;

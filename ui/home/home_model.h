@@ -18,6 +18,7 @@
 #include "toolkit/async/task.h"
 #include "toolkit/async/timer.h"
 #include "ui/account/profile_data/user_summary.h"
+#include "ui/common/tracks/shared_track_list.h"
 #include "ui/home/home_rules.h"
 #include "ui/wave/wave_builder.h"
 
@@ -39,7 +40,9 @@ HomeCore nativeHomeCore();
 struct HomeCaches {
   std::vector<Track> preview;
   std::optional<kit::Duration> previewTime;
-  std::vector<Track> favourites;
+  // Shared with the pages' models and their rows: thousands of favourites
+  // are kept once.
+  SharedTrackList favourites;
   // Every local playlist, shared with the pages' models and the other
   // views: a long playlist is kept once.
   std::shared_ptr<const std::vector<core::Playlist>> playlists =
@@ -71,7 +74,8 @@ class HomeModel : public kit::ChangeNotifier {
   ~HomeModel() override;
 
   // --- What the page shows ---------------------------------------------------
-  std::vector<Track> wavePreview, favourites, trending;
+  std::vector<Track> wavePreview, trending;
+  SharedTrackList favourites;
   std::shared_ptr<const std::vector<core::Playlist>> playlists =
       std::make_shared<const std::vector<core::Playlist>>();  // never null
   std::vector<Mix> mixes;

@@ -312,7 +312,7 @@ class HomePageState : public kit::State<HomePage> {
     return kit::keyed(kit::Key("home_friends"), homeSection(std::move(a), p));
   }
 
-  ViewPtr trackRow(const std::string& title, const std::vector<Track>& list, bool wave,
+  ViewPtr trackRow(const std::string& title, const SharedTrackList& list, bool wave,
                    bool favouritesLink, const HomePalette& p) {
     HomeSectionArgs a;
     a.title = title;
@@ -322,7 +322,7 @@ class HomePageState : public kit::State<HomePage> {
     a.gap = 16;
     // Shared, not copied: every card's actions hold the row's whole list.
     auto shown = std::make_shared<const std::vector<Track>>(firstOf(list, kRowTracks));
-    auto all = std::make_shared<const std::vector<Track>>(list);
+    auto all = list.pointer() ? list.pointer() : std::make_shared<const std::vector<Track>>();
     a.itemCount = int(shown->size());
     if (favouritesLink) {
       a.actionLabel = favouritesLinkText();

@@ -262,5 +262,16 @@ TEST_F(HomeModelTest, FriendsForTheSharedWaveComeSignedInAndAreKeptNinetySeconds
   EXPECT_EQ(late->sharedWaveFriends.size(), 2u) << "a failure keeps what was shown";
 }
 
+TEST_F(HomeModelTest, FavouritesAreOneCopyForTheCachesAndEveryPage) {
+  core_.favourites = named("fav", 40);
+  auto first = open();
+  EXPECT_EQ(first->favourites.list(), core_.favourites);
+  EXPECT_TRUE(first->favourites.sameAs(caches_.favourites));
+  // A page opened later starts from the same copy.
+  auto second = open();
+  EXPECT_TRUE(second->favourites.sameAs(caches_.favourites));
+  EXPECT_TRUE(second->favourites.sameAs(first->favourites));
+}
+
 }  // namespace
 }  // namespace zevo::ui::testing
