@@ -161,6 +161,11 @@ class AppUi {
       unreadNotificationsCount().set(0);
       co_return;
     });
+    // Shaped paragraphs kept for reuse hold the texts the last user saw.
+    addUserStateReset([]() -> kit::Task<void> {
+      kit::clearShapedTextCache();
+      co_return;
+    });
     // From the first profile on (the library phase applies it).
     imageCacheLimits_ = followCacheLimits(kit::ImageCache::shared());
     layerCacheLimit_ = followGraphicsCacheLimit();

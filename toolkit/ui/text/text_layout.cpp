@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <list>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "toolkit/async/gobject_ref.h"
@@ -53,6 +56,7 @@ void adoptPreparedFonts() {
   p->worker.join();
   pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(p->map));
   g_object_unref(p->map);
+  clearShapedTextCache();
   if (gContext) g_object_unref(gContext);
   gContext = p->context;
   delete p;
@@ -86,6 +90,8 @@ std::string upper(const std::string& s) {
 }  // namespace
 
 struct TextLayout::Impl {
+  PangoContext* context = nullptr;  // the shared context it was shaped in
+  std::size_t hash = 0;             // of spans, style and options
   std::vector<TextSpan> spans;
   TextStyle style;
   ParagraphOptions options;
@@ -104,7 +110,8 @@ struct TextLayout::Impl {
     text.clear();
     for (const auto& s : spans) text += shown(s);
     const double scale = options.textScale * fit;
-    layout = GRef<PangoLayout>::adopt(pango_layout_new(sharedContext()));
+    context = sharedContext();
+    layout = GRef<PangoLayout>::adopt(pango_layout_new(context));
     PangoLayout* l = layout.get();
     pango_layout_set_text(l, text.c_str(), int(text.size()));
     PangoFontDescription* fd = pango_font_description_new();
@@ -159,15 +166,118 @@ struct TextLayout::Impl {
   }
 };
 
-TextLayout::TextLayout(std::vector<TextSpan> spans, TextStyle style, ParagraphOptions options)
-    : impl_(std::make_unique<Impl>()) {
+namespace {
+
+std::size_t mix(std::size_t h, std::size_t v) {
+  return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+}
+
+std::size_t hashOf(const std::vector<TextSpan>& spans, const TextStyle& style,
+                   const ParagraphOptions& o) {
+  std::size_t h = std::hash<std::string>()(style.family);
+  for (const auto& s : spans) h = mix(h, std::hash<std::string>()(s.text));
+  h = mix(h, std::hash<double>()(style.size));
+  h = mix(h, std::size_t(style.weight));
+  h = mix(h, std::hash<double>()(o.textScale));
+  return mix(h, std::size_t(o.maxLines));
+}
+
+}  // namespace
+
+// Shaped paragraphs let go of, kept for one with the same text, style and
+// options: a page built again (a page switch back, a list rebuilt) takes
+// them instead of shaping its labels anew. Each is held by one layout at a
+// time, so a laid-out paragraph is never shared. Main thread only; the
+// preparing thread keeps none.
+class ShapedTextCache {
+ public:
+  static constexpr std::size_t kCapacity = 1024;
+  void put(std::unique_ptr<TextLayout::Impl> impl);
+  std::unique_ptr<TextLayout::Impl> take(std::size_t hash, const std::vector<TextSpan>& spans,
+                                         const TextStyle& style, const ParagraphOptions& o);
+  void clear() {
+    byHash_.clear();
+    recent_.clear();
+  }
+  std::size_t size() const { return recent_.size(); }
+
+ private:
+  std::list<std::unique_ptr<TextLayout::Impl>> recent_;  // most recent first
+  std::unordered_multimap<std::size_t, std::list<std::unique_ptr<TextLayout::Impl>>::iterator>
+      byHash_;
+};
+
+namespace {
+
+ShapedTextCache& shapedCache() {
+  static auto* cache = new ShapedTextCache();
+  return *cache;
+}
+
+}  // namespace
+
+void ShapedTextCache::put(std::unique_ptr<TextLayout::Impl> impl) {
+  if (!impl || !impl->layout || tContext || impl->context != gContext) return;
+  const std::size_t h = impl->hash;
+  recent_.push_front(std::move(impl));
+  byHash_.emplace(h, recent_.begin());
+  if (recent_.size() <= kCapacity) return;
+  auto oldest = std::prev(recent_.end());
+  auto [from, to] = byHash_.equal_range((*oldest)->hash);
+  for (auto it = from; it != to; ++it) {
+    if (it->second == oldest) {
+      byHash_.erase(it);
+      break;
+    }
+  }
+  recent_.pop_back();
+}
+
+std::unique_ptr<TextLayout::Impl> ShapedTextCache::take(std::size_t hash,
+                                                        const std::vector<TextSpan>& spans,
+                                                        const TextStyle& style,
+                                                        const ParagraphOptions& o) {
+  if (tContext) return nullptr;
+  auto [from, to] = byHash_.equal_range(hash);
+  for (auto it = from; it != to; ++it) {
+    TextLayout::Impl& im = **it->second;
+    if (im.spans == spans && im.style == style && im.options == o) {
+      std::unique_ptr<TextLayout::Impl> taken = std::move(*it->second);
+      recent_.erase(it->second);
+      byHash_.erase(it);
+      // Unmeasured until laid out, as a new one; laid out at the width it
+      // had, Pango keeps its lines.
+      taken->width = -2;
+      taken->logical = {};
+      return taken;
+    }
+  }
+  return nullptr;
+}
+
+void clearShapedTextCache() {
+  shapedCache().clear();
+}
+std::size_t shapedTextCacheSize() {
+  return shapedCache().size();
+}
+
+TextLayout::TextLayout(std::vector<TextSpan> spans, TextStyle style, ParagraphOptions options) {
+  const std::size_t hash = hashOf(spans, style, options);
+  impl_ = shapedCache().take(hash, spans, style, options);
+  // Shaped in another context (the fonts changed since): shaped anew.
+  if (impl_ && impl_->context == sharedContext()) return;
+  impl_ = std::make_unique<Impl>();
+  impl_->hash = hash;
   impl_->spans = std::move(spans);
   impl_->style = std::move(style);
   impl_->options = options;
   impl_->build();
 }
 
-TextLayout::~TextLayout() = default;
+TextLayout::~TextLayout() {
+  shapedCache().put(std::move(impl_));
+}
 TextLayout::TextLayout(TextLayout&&) noexcept = default;
 TextLayout& TextLayout::operator=(TextLayout&&) noexcept = default;
 
@@ -178,13 +288,15 @@ void TextLayout::layout(double maxWidth) {
   if (o.shrinkToFit && (!o.softWrap || o.maxLines == 1)) fitTo(w);
   impl_->width = w;
   PangoLayout* l = impl_->layout.get();
-  pango_layout_set_width(l, w < 0 ? -1 : int(std::floor(w * PANGO_SCALE)));
   const bool oneLine = !o.softWrap;
   const int lines = oneLine ? 1 : o.maxLines;
+  // Each property set once: setting one to another value, even for a
+  // moment, drops the lines Pango has shaped.
+  pango_layout_set_width(
+      l, w < 0 || (oneLine && !(o.ellipsis && w >= 0)) ? -1 : int(std::floor(w * PANGO_SCALE)));
   pango_layout_set_ellipsize(
       l, o.ellipsis && w >= 0 && lines > 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
   pango_layout_set_height(l, lines > 0 ? -lines : -1);
-  if (oneLine && !(o.ellipsis && w >= 0)) pango_layout_set_width(l, -1);
   pango_layout_get_extents(l, nullptr, &impl_->logical);
 }
 
@@ -343,6 +455,7 @@ bool registerFontDirectory(const std::string& dir) {
   pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
   pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
   // Layouts made before keep their fonts until they are rebuilt.
+  clearShapedTextCache();
   if (gContext) {
     g_object_unref(gContext);
     gContext = nullptr;

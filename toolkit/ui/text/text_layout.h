@@ -3,6 +3,7 @@
 // shaping context is shared and uses unhinted metrics, so sizes do not depend
 // on the surface a paragraph is later drawn on. Main thread only.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -49,6 +50,7 @@ class TextLayout {
   double fitScale() const;
 
  private:
+  friend class ShapedTextCache;
   void fitTo(double maxWidth);
   struct Impl;
   std::unique_ptr<Impl> impl_;
@@ -76,6 +78,11 @@ void prepareTextStylesInBackground(std::vector<PreparedTextStyle> styles);
 // folder before its first frame. Returns false when the folder cannot be
 // added.
 bool registerFontDirectory(const std::string& dir);
+
+// Drops the shaped paragraphs kept for reuse (they hold the texts shown);
+// how many are kept.
+void clearShapedTextCache();
+std::size_t shapedTextCacheSize();
 
 // One-line width of `text` in `style` (e.g. to decide on a marquee).
 double measureTextWidth(const std::string& text, const TextStyle& style);

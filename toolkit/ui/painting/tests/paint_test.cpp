@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/painting/blur.h"
@@ -328,6 +329,49 @@ TEST(Text, EllipsisWithMaxLinesAndMeasuring) {
   EXPECT_NEAR(measureTextWidth("1234", spaced), plain + 3 * 2, 1.01);
   EXPECT_GT(measureTextWidth("1234", style.withWeight(700)), plain);
   EXPECT_GT(measureTextWidth("Привет", style), 0);
+}
+
+// A paragraph let go of is kept shaped for the next one with the same text,
+// style and options, which measures and draws as one shaped anew, at the
+// width it had or another; a different style is not given it.
+TEST(Text, AParagraphLetGoIsTakenByTheNextOfTheSameTextAndDrawsTheSame) {
+  const TextStyle style{.family = "DejaVu Sans", .size = 14};
+  const ParagraphOptions wrap{.maxLines = 2};
+  const std::vector<TextSpan> words{{"one two three four five six seven eight nine ten eleven"}};
+  auto pixels = [](const TextLayout& l) {
+    CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 320, 60));
+    CairoContext cr(cairo_create(img.get()));
+    l.paint(cr.get(), {2, 2});
+    cairo_surface_flush(img.get());
+    const unsigned char* d = cairo_image_surface_get_data(img.get());
+    return std::vector<unsigned char>(d, d + cairo_image_surface_get_stride(img.get()) * 60);
+  };
+  struct Case {
+    double before, after;
+  };
+  for (const Case c : {Case{120, 120}, Case{120, 300}, Case{300, kInfinity}}) {
+    SCOPED_TRACE(c.after);
+    clearShapedTextCache();
+    {
+      TextLayout gone(words, style, wrap);
+      gone.layout(c.before);
+    }
+    EXPECT_EQ(shapedTextCacheSize(), 1u);
+    TextLayout bold(words, style.withWeight(700), wrap);
+    EXPECT_EQ(shapedTextCacheSize(), 1u);  // not for another style
+    TextLayout again(words, style, wrap);
+    EXPECT_EQ(shapedTextCacheSize(), 0u);
+    EXPECT_EQ(again.size().width, 0);  // unmeasured until laid out
+    TextLayout fresh(words, style, wrap);
+    again.layout(c.after);
+    fresh.layout(c.after);
+    EXPECT_EQ(again.size().width, fresh.size().width);
+    EXPECT_EQ(again.size().height, fresh.size().height);
+    EXPECT_EQ(again.lineCount(), fresh.lineCount());
+    EXPECT_EQ(again.isEllipsized(), fresh.isEllipsized());
+    EXPECT_EQ(pixels(again), pixels(fresh));
+  }
+  clearShapedTextCache();
 }
 
 TEST(Text, FirstGraphemeKeepsClusters) {
