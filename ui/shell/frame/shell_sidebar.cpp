@@ -97,10 +97,10 @@ ViewPtr logo(const ShellColors& c) {
       32, 32, kit::decorated(d, kit::center(shellIcon("graphic_eq", 20, argb(c.onPrimary)))));
 }
 
-ViewPtr header(const ShellColors& c, const SidebarModel& m) {
+ViewPtr header(const ShellColors& c, bool compact, std::function<void()> hideSidebar) {
   ViewPtr hide = shellToolbarButton(translate("Скрыть боковую панель"), "left_panel_close", false,
-                                    m.hideSidebar);
-  if (m.compact) {
+                                    std::move(hideSidebar));
+  if (compact) {
     return kit::column({logo(c), kit::sizedBox(std::nullopt, 6), hide},
                        {.crossAxisAlignment = kit::CrossAxisAlignment::center});
   }
@@ -227,7 +227,8 @@ std::unique_ptr<kit::StateBase> SidebarPlaylistTile::createState() const {
 // The signed-in user's picture (over their initial, which shows while it
 // loads and when it cannot), the display name, and a green dot before the
 // handle; compact, the avatar alone with the name as its tooltip.
-ViewPtr accountCard(const ShellColors& c, const SidebarModel& m, bool selected) {
+ViewPtr accountCard(const ShellColors& c, const SidebarModel& m, bool selected,
+                    std::function<void()> onTap) {
   std::optional<std::string> handle = m.user ? m.user->username : m.username;
   if (handle && handle->empty()) handle.reset();
   const std::string name = m.user ? m.user->name : handle.value_or(std::string());
@@ -294,13 +295,8 @@ ViewPtr accountCard(const ShellColors& c, const SidebarModel& m, bool selected) 
                   shellIcon("chevron_right", 18, argb(c.onSurfaceVariant))},
                  {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
   }
-  auto select = m.openTab;
-  return tappableRow(
-      kit::sizedBox(std::nullopt, 52, kit::decorated(d, content)),
-      [select] {
-        if (select) select(DesktopNavTab::account);
-      },
-      m.compact ? (named ? name : translate("Аккаунт")) : std::string());
+  return tappableRow(kit::sizedBox(std::nullopt, 52, kit::decorated(d, content)), std::move(onTap),
+                     m.compact ? (named ? name : translate("Аккаунт")) : std::string());
 }
 
 }  // namespace
@@ -401,69 +397,145 @@ bool sidebarOrderKeeps(const std::vector<core::Playlist>& playlists,
       [&](const core::Playlist& a, const core::Playlist& b) { return rankOf(a) < rankOf(b); });
 }
 
-ViewPtr shellSidebar(SidebarModel m) {
-  return kit::builder([m = std::move(m)](kit::BuildContext& ctx) -> ViewPtr {
+namespace {
+
+// A row's view with what it was built from, kept across the sidebar's
+// builds: a tab switch then builds the entries whose selection changed and
+// the highlight, and every other row is the same view as before, which the
+// next build passes over.
+template <class Inputs>
+struct RowMemo {
+  std::optional<Inputs> inputs;
+  ViewPtr view;
+  template <class Make>
+  ViewPtr get(Inputs in, Make&& make) {
+    if (!view || inputs != in) {
+      view = make();
+      inputs = std::move(in);
+    }
+    return view;
+  }
+};
+
+// What every row shows through: the colours, the form and the language.
+struct RowLook {
+  ShellColors colors;
+  bool compact = false;
+  std::string language;
+  bool operator==(const RowLook&) const = default;
+};
+struct EntryInputs {
+  RowLook look;
+  bool selected = false;
+  kit::Key key;
+  bool operator==(const EntryInputs&) const = default;
+};
+struct TileInputs {
+  RowLook look;
+  const core::Playlist* playlist = nullptr;  // into the model's shared list
+  bool selected = false;
+  kit::Key key;
+  bool operator==(const TileInputs&) const = default;
+};
+struct AccountInputs {
+  RowLook look;
+  bool selected = false;
+  std::optional<std::string> username;
+  std::optional<SessionPort::UserCard> user;
+  bool operator==(const AccountInputs&) const = default;
+};
+
+class ShellSidebarView : public kit::StatefulView {
+ public:
+  SidebarModel model;
+  std::unique_ptr<kit::StateBase> createState() const override;
+};
+
+class ShellSidebarState : public kit::State<ShellSidebarView> {
+ public:
+  ViewPtr build(kit::BuildContext& ctx) override {
+    const SidebarModel& m = view().model;
     const ShellColors& c = shellColorsOf(ctx);
+    const RowLook look{c, m.compact, i18n::uiLanguage().value()};
     const OrderedPlaylists& playlists = m.playlists;
     const SidebarHighlight hl = sidebarHighlight(m.tab, m.collectionId, playlists.shared());
     auto isTab = [&](std::optional<DesktopNavTab> t) {
       return t && hl.kind == SidebarHighlight::Kind::tab && hl.tab == *t;
     };
     kit::Children list;
+    std::size_t slot = 0;
     auto entry = [&](const SidebarEntry& e, std::function<void()> tap) {
-      // Each entry in a layer of its own: the selected one's icon pop and a
-      // pressed one's scale repaint that entry alone, and the list copies
-      // the others.
-      ViewPtr row = kit::repaintBoundary(entryRow(c, e, isTab(e.tab), m.compact, std::move(tap)));
-      list.push_back(e.tab ? kit::keyed(m.tabKeys[std::size_t(*e.tab)], row) : row);
+      if (entries_.size() <= slot) entries_.resize(slot + 1);
+      const kit::Key key = e.tab ? kit::Key(m.tabKeys[std::size_t(*e.tab)]) : kit::Key();
+      const bool selected = isTab(e.tab);
+      list.push_back(entries_[slot++].get({look, selected, key}, [&] {
+        // Each entry in a layer of its own: the selected one's icon pop and
+        // a pressed one's scale repaint that entry alone, and the list
+        // copies the others.
+        ViewPtr row = kit::repaintBoundary(entryRow(c, e, selected, m.compact, std::move(tap)));
+        return key.empty() ? row : kit::keyed(key, row);
+      }));
     };
-    for (const auto& e : sidebarMainEntries()) {
-      entry(e, [select = m.openTab, t = *e.tab] {
-        if (select) select(t);
-      });
-    }
-    list.push_back(divider(c));
-    if (!m.compact) list.push_back(sectionHeader(c, "Ещё"));
+    for (const auto& e : sidebarMainEntries())
+      entry(e, call([t = *e.tab](const SidebarModel& m) {
+              if (m.openTab) m.openTab(t);
+            }));
+    list.push_back(divider_.get(look, [&] { return divider(c); }));
+    if (!m.compact) list.push_back(moreTitle_.get(look, [&] { return sectionHeader(c, "Ещё"); }));
     for (const auto& e : sidebarMoreEntries()) {
       std::function<void()> tap;
       if (e.tab) {
-        tap = [select = m.openTab, t = *e.tab] {
-          if (select) select(t);
-        };
+        tap = call([t = *e.tab](const SidebarModel& m) {
+          if (m.openTab) m.openTab(t);
+        });
       } else if (e.label == "Слушать вместе") {
-        tap = m.openRoom;
+        tap = call([](const SidebarModel& m) {
+          if (m.openRoom) m.openRoom();
+        });
       } else {
-        tap = m.openFeedback;
+        tap = call([](const SidebarModel& m) {
+          if (m.openFeedback) m.openFeedback();
+        });
       }
       entry(e, std::move(tap));
     }
-    list.push_back(divider(c));
-    if (!m.compact) list.push_back(sectionHeader(c, "Плейлисты"));
+    list.push_back(secondDivider_.get(look, [&] { return divider(c); }));
+    if (!m.compact)
+      list.push_back(playlistsTitle_.get(look, [&] { return sectionHeader(c, "Плейлисты"); }));
+    std::map<std::string, RowMemo<TileInputs>> tiles;
     for (std::size_t i = 0; i < playlists.size(); ++i) {
       const core::Playlist& p = playlists[i];
-      auto tile = std::make_shared<SidebarPlaylistTile>();
       auto known = m.playlistKeys.find(p.id);
-      tile->key =
-          known != m.playlistKeys.end() ? kit::Key(known->second) : kit::Key("playlist:" + p.id);
-      // The row and its actions point into the shared list instead of each
-      // holding a copy of the playlist and all its tracks.
-      tile->playlist = playlists.share(i);
-      tile->compact = m.compact;
-      tile->selected = hl.kind == SidebarHighlight::Kind::playlist && hl.playlistId == p.id;
-      auto bind =
-          [shared = tile->playlist](
-              const std::function<void(const core::Playlist&)>& fn) -> std::function<void()> {
-        if (!fn) return {};
-        return [fn, shared] { fn(*shared); };
-      };
-      tile->onTap = bind(m.openPlaylist);
-      tile->onPlay = bind(m.playPlaylist);
-      tile->onRename = bind(m.renamePlaylist);
-      tile->onShare = bind(m.sharePlaylist);
-      tile->onDelete = bind(m.deletePlaylist);
-      list.push_back(tile);
+      TileInputs in{
+          look, &p, hl.kind == SidebarHighlight::Kind::playlist && hl.playlistId == p.id,
+          known != m.playlistKeys.end() ? kit::Key(known->second) : kit::Key("playlist:" + p.id)};
+      RowMemo<TileInputs>& memo = tiles[p.id];
+      if (auto old = tiles_.find(p.id); old != tiles_.end()) memo = std::move(old->second);
+      list.push_back(memo.get(in, [&] {
+        auto tile = std::make_shared<SidebarPlaylistTile>();
+        tile->key = in.key;
+        // The row and its actions point into the shared list instead of
+        // each holding a copy of the playlist and all its tracks.
+        tile->playlist = playlists.share(i);
+        tile->compact = m.compact;
+        tile->selected = in.selected;
+        auto bind = [&](std::function<void(const core::Playlist&)> SidebarModel::*fn) {
+          return call([fn, shared = tile->playlist](const SidebarModel& m) {
+            if (m.*fn) (m.*fn)(*shared);
+          });
+        };
+        tile->onTap = bind(&SidebarModel::openPlaylist);
+        tile->onPlay = bind(&SidebarModel::playPlaylist);
+        tile->onRename = bind(&SidebarModel::renamePlaylist);
+        tile->onShare = bind(&SidebarModel::sharePlaylist);
+        tile->onDelete = bind(&SidebarModel::deletePlaylist);
+        return tile;
+      }));
     }
-    entry({"Новый плейлист", "add", std::nullopt}, m.newPlaylist);
+    tiles_ = std::move(tiles);  // rows of playlists no longer listed go
+    entry({"Новый плейлист", "add", std::nullopt}, call([](const SidebarModel& m) {
+            if (m.newPlaylist) m.newPlaylist();
+          }));
 
     kit::BoxDecoration panel;
     panel.color = argb(c.surfaceContainerLow);
@@ -481,14 +553,51 @@ ViewPtr shellSidebar(SidebarModel m) {
     ViewPtr entries = selectionHighlight(
         pill,
         kit::column(std::move(list), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch}));
+    ViewPtr top = header_.get(look, [&] {
+      return kit::repaintBoundary(header(c, m.compact, call([](const SidebarModel& m) {
+                                           if (m.hideSidebar) m.hideSidebar();
+                                         })));
+    });
+    ViewPtr account = account_.get({look, accountSelected, m.username, m.user}, [&] {
+      return kit::repaintBoundary(
+          accountCard(c, m, accountSelected, call([](const SidebarModel& m) {
+                        if (m.openTab) m.openTab(DesktopNavTab::account);
+                      })));
+    });
     return kit::decorated(
         panel,
-        kit::padding(
-            8, kit::column({kit::repaintBoundary(header(c, m)), kit::sizedBox(std::nullopt, 10),
-                            kit::expanded(kit::scrollView(entries)), kit::sizedBox(std::nullopt, 8),
-                            kit::repaintBoundary(accountCard(c, m, accountSelected))},
-                           {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
-  });
+        kit::padding(8, kit::column({top, kit::sizedBox(std::nullopt, 10),
+                                     kit::expanded(kit::scrollView(entries)),
+                                     kit::sizedBox(std::nullopt, 8), account},
+                                    {.crossAxisAlignment = kit::CrossAxisAlignment::stretch})));
+  }
+
+ private:
+  // A tap that reaches the callbacks of the sidebar's current model, so a
+  // row kept from an earlier build acts as a new one would.
+  template <class Fn>
+  std::function<void()> call(Fn fn) {
+    return [weak = weakThis<ShellSidebarState>(), fn = std::move(fn)] {
+      if (auto s = weak.lock(); s && s->mounted()) fn(s->view().model);
+    };
+  }
+
+  std::vector<RowMemo<EntryInputs>> entries_;         // in the order they are listed
+  std::map<std::string, RowMemo<TileInputs>> tiles_;  // by playlist id
+  RowMemo<RowLook> divider_, secondDivider_, moreTitle_, playlistsTitle_, header_;
+  RowMemo<AccountInputs> account_;
+};
+
+std::unique_ptr<kit::StateBase> ShellSidebarView::createState() const {
+  return std::make_unique<ShellSidebarState>();
+}
+
+}  // namespace
+
+ViewPtr shellSidebar(SidebarModel m) {
+  auto v = std::make_shared<ShellSidebarView>();
+  v->model = std::move(m);
+  return v;
 }
 
 }  // namespace zevo::ui
