@@ -12,14 +12,18 @@ void Startup::record(const std::string& label) {
 }
 
 kit::Task<void> Startup::run(StartupSteps steps) {
-  if (steps.initHttpOverrides) {
-    try {
-      co_await steps.initHttpOverrides();
-    } catch (...) {
-    }
-  }
   stopwatch_ = kit::Stopwatch();
   timings_.clear();
+
+  // The proxy rule is read (a gsettings process or more) while the core
+  // loads; the function is held by the task, which may outlive a failed run.
+  kit::Future<void> rule = kit::start([](std::function<kit::Task<void>()> init) -> kit::Task<void> {
+    if (!init) co_return;
+    try {
+      co_await init();
+    } catch (...) {
+    }
+  }(steps.initHttpOverrides));
 
   auto orNothing = [](const std::function<kit::Task<void>()>& fn) -> kit::Task<void> {
     if (fn) co_await fn();
@@ -29,6 +33,8 @@ kit::Task<void> Startup::run(StartupSteps steps) {
   if (steps.registerAudioPlatform) steps.registerAudioPlatform();
   if (steps.installSignOutHook) steps.installSignOutHook();
   if (steps.wireSyncHooks) steps.wireSyncHooks();
+  // Every phase from here on may connect: none before the rule is known.
+  co_await std::move(rule);
 
   auto account = [](StartupSteps* s) -> kit::Task<void> {
     if (s->restoreSession) (void)co_await s->restoreSession();

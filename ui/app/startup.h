@@ -1,7 +1,8 @@
 #pragma once
-// The UI's start-up in named, timed phases. "core" runs alone; "proxy",
-// "account", "library" and "audio" run together; "restore_playback" runs
-// for a signed-in user without being awaited. The summary of the first five
+// The UI's start-up in named, timed phases. "core" runs alone, beside the
+// proxy rule's detection; "proxy", "account", "library" and "audio" run
+// together once the rule is known; "restore_playback" runs for a signed-in
+// user without being awaited. The summary of the first five
 // ("core 41 · library 63 · …", in finishing order) is kept for feedback
 // reports and gains " · кадр <ms>" after the first frame. Main thread only.
 #include <exception>
@@ -22,9 +23,10 @@ namespace zevo::ui {
 // Everything start-up drives; empty functions are skipped (subsystems that
 // are not part of this build yet).
 struct StartupSteps {
-  // Before the stopwatch starts: the process-wide proxy rule and a forced
-  // detection, so the first requests already use the system proxy. A
-  // failure leaves the connections direct and start-up goes on.
+  // The process-wide proxy rule and a forced detection, run beside
+  // initCore and awaited before any later phase, so the first requests
+  // already use the system proxy. A failure leaves the connections direct
+  // and start-up goes on.
   std::function<kit::Task<void>()> initHttpOverrides;
   std::function<kit::Task<void>()> initCore;
   std::function<void()> registerAudioPlatform;

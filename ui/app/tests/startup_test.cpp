@@ -104,7 +104,7 @@ TEST_F(StartupSequence, SummaryListsCoreThenPhasesInFinishingOrderAndOneFrameSuf
   EXPECT_EQ(startup.player(), &player);
 }
 
-TEST_F(StartupSequence, ProxyOverridesComeBeforeTheStopwatchAndHooksRunInOrder) {
+TEST_F(StartupSequence, ProxyRuleIsReadBesideTheCoreAndHooksRunInOrder) {
   for (bool overridesFail : {false, true}) {
     order.clear();
     frameCallbacks.clear();
@@ -130,11 +130,63 @@ TEST_F(StartupSequence, ProxyOverridesComeBeforeTheStopwatchAndHooksRunInOrder) 
     clock_.advance(3s);
     ASSERT_TRUE(finished) << overridesFail;
     EXPECT_EQ(err, "") << "a failed proxy detection does not end start-up";
-    EXPECT_EQ(s.timings().front(), "core 40") << "the stopwatch starts after the overrides";
+    EXPECT_EQ(s.timings().front(), "core 40") << "the core does not wait for the overrides";
     // The root view is attached before the second group's reads.
-    EXPECT_EQ(order, (std::vector<std::string>{"overrides", "core", "audio-platform",
-                                               "sign-out-hook", "sync-hooks", "window", "memory",
+    EXPECT_EQ(order, (std::vector<std::string>{"core", "audio-platform", "sign-out-hook",
+                                               "sync-hooks", "overrides", "window", "memory",
                                                "root", "offline", "realtime"}));
+  }
+}
+
+TEST_F(StartupSequence, NoPhaseAfterTheCoreStartsBeforeTheProxyRuleIsKnown) {
+  // Detections shorter and longer than the core's 40 ms, failed or not.
+  struct Case {
+    kit::Duration detection;
+    bool fails;
+  };
+  for (const Case c : {Case{10ms, false}, Case{500ms, false}, Case{500ms, true}}) {
+    kit::Duration ruleKnown{-1}, coreStarted{-1};
+    std::vector<std::pair<std::string, kit::Duration>> started;
+    auto now = [this] { return clock_.now(); };
+    steps.initHttpOverrides = [&, c]() -> kit::Task<void> {
+      co_await kit::delay(c.detection);
+      ruleKnown = now();
+      if (c.fails) throw std::runtime_error("gsettings failed");
+    };
+    steps.initCore = [&]() -> kit::Task<void> {
+      coreStarted = now();
+      co_await kit::delay(40ms);
+    };
+    auto phase = [&](const char* name) {
+      return [&, name]() -> kit::Task<void> {
+        started.emplace_back(name, now());
+        co_await kit::delay(20ms);
+      };
+    };
+    steps.startProxy = phase("proxy");
+    steps.openLibrary = phase("library");
+    steps.restoreSession = [&]() -> kit::Task<bool> {
+      started.emplace_back("account", now());
+      co_return false;
+    };
+    steps.createPlayer = [&]() -> kit::Task<PlayerPort*> {
+      started.emplace_back("audio", now());
+      co_return &player;
+    };
+    Startup s;
+    bool finished = false;
+    std::string err;
+    const kit::Duration begin = now();
+    kit::spawn(capture(s.run(steps), err, finished));
+    clock_.advance(3s);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(coreStarted, begin) << "the core loads while the rule is read";
+    ASSERT_EQ(started.size(), 4u);
+    for (const auto& [name, at] : started) {
+      EXPECT_GE(at, ruleKnown) << name << " began before the rule was known";
+      EXPECT_GE(at, begin + 40ms) << name << " began before the core was ready";
+    }
   }
 }
 
