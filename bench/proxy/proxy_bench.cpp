@@ -2,6 +2,10 @@
 // nginx serving the same file from the same disk in the same run; and a
 // search fan-out over three scripted providers of 50, 100 and 200 ms.
 //
+// The client reads with MSG_TRUNC, which TCP discards in the kernel without
+// copying it out: a copy into the client's buffer would cost more than
+// either server's sending and decide the throughput for both alike.
+//
 // The two servers are fetched interleaved (proxy, nginx, proxy, nginx ...),
 // each fetch on a new connection, and the goals are judged on medians: the
 // round-by-round throughput ratio proxy / nginx (goal >= 1.0), the proxy's
@@ -47,7 +51,8 @@ struct Fetch {
   uint64_t bytes = 0;
 };
 
-// One GET over a fresh connection; reads the answer to the end.
+// One GET over a fresh connection; reads the answer to the end, counting
+// the bytes without copying them.
 Fetch fetch(uint16_t port, const std::string& path) {
   Fetch f;
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -70,7 +75,7 @@ Fetch fetch(uint16_t port, const std::string& path) {
   (void)::send(fd, req.data(), req.size(), 0);
   bool first = true;
   for (;;) {
-    ssize_t n = ::recv(fd, buf.data(), buf.size(), 0);
+    ssize_t n = ::recv(fd, buf.data(), buf.size(), MSG_TRUNC);
     if (n <= 0) break;
     if (first) {
       f.ttfb_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
