@@ -40,7 +40,9 @@ core::Track track(int i) {
 
 LibrarySnapshot snapshot() {
   LibrarySnapshot s;
-  for (int i = 0; i < 2000; ++i) s.favourites.push_back(track(i));
+  std::vector<core::Track> favourites;
+  for (int i = 0; i < 2000; ++i) favourites.push_back(track(i));
+  s.favourites = std::move(favourites);
   std::vector<core::Playlist> playlists;
   for (int p = 0; p < 50; ++p) {
     core::Playlist pl;

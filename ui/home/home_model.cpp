@@ -234,10 +234,9 @@ kit::Task<void> HomeModel::loadWavePreview(bool force) {
 kit::Task<void> HomeModel::loadFavourites() {
   if (!deps_.core.favoriteTracks) co_return;
   try {
-    std::vector<Track> read = co_await deps_.core.favoriteTracks();
-    // An equal read keeps the copy already held, which other pages share.
-    SharedTrackList got =
-        caches().favourites.list() == read ? caches().favourites : SharedTrackList(std::move(read));
+    // An equal read keeps the copy already held, which the other pages and
+    // the library share.
+    SharedTrackList got = shareFavourites(co_await deps_.core.favoriteTracks());
     caches().favourites = got;
     if (!shown_) co_return;
     favourites = std::move(got);

@@ -45,7 +45,7 @@ kit::Task<LibrarySnapshot> loadLibrarySnapshot() {
       kit::start(orEmpty(libraryBackend().favoriteTracks));
   LibrarySnapshot s;
   s.playlists = sharePlaylists(co_await std::move(playlists));
-  s.favourites = co_await std::move(favourites);
+  s.favourites = shareFavourites(co_await std::move(favourites));
   s.indexPlaylists();
   co_return s;
 }

@@ -20,8 +20,8 @@ namespace zevo::ui {
 
 // What the last reload found; a page made later starts from it.
 struct LibrarySnapshot {
-  SharedPlaylistList playlists;         // in the core's order, shared with the sidebar
-  std::vector<core::Track> favourites;  // in the core's order
+  SharedPlaylistList playlists;  // in the core's order, shared with the sidebar
+  SharedTrackList favourites;    // in the core's order, shared with the home page
   // Each id's place in `playlists` (of the last playlist with it), so the
   // lookup by id keeps no second copy of every playlist.
   std::map<std::string, std::size_t, std::less<>> playlistIndex;

@@ -726,7 +726,7 @@ class LibraryPageState : public kit::State<LibraryPage> {
     if (!v.favourites && loaded_ && !playlist) return notFound(c);
     static const std::vector<core::Track> none;
     const std::vector<core::Track>& tracks =
-        v.favourites ? data_->favourites : (playlist ? playlist->tracks : none);
+        v.favourites ? data_->favourites.list() : (playlist ? playlist->tracks : none);
     const std::string q = libraryQuery(lastQuery_);
     std::vector<int> shown;
     for (std::size_t i = 0; i < tracks.size(); ++i) {

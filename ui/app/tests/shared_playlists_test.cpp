@@ -182,6 +182,34 @@ TEST_F(PlaylistCopiesInTheShell, HomeTilesPointIntoTheSidebarsCopyHoweverManyPla
   }
 }
 
+TEST_F(PlaylistCopiesInTheShell, TheLibraryAndTheHomeKeepOneCopyOfTheFavourites) {
+  std::vector<core::Track> favourites = playlist("f", 40).tracks;
+  libraryBackend().favoriteTracks = [&]() -> kit::Task<std::vector<core::Track>> {
+    co_return favourites;
+  };
+  HomeCaches caches;
+  HomeModel::Deps deps;
+  deps.core.favoriteTracks = libraryBackend().favoriteTracks;
+  deps.caches = &caches;
+  HomeModel home(std::move(deps));
+  kit::spawn(home.loadFavourites());
+  clock_.settle();
+  std::optional<LibrarySnapshot> library;
+  kit::spawn([](std::optional<LibrarySnapshot>& out) -> kit::Task<void> {
+    out = co_await loadLibrarySnapshot();
+  }(library));
+  clock_.settle();
+  ASSERT_TRUE(library.has_value());
+  EXPECT_EQ(library->favourites.list(), favourites);
+  EXPECT_TRUE(library->favourites.sameAs(caches.favourites));
+  // A changed read is its own copy.
+  favourites.pop_back();
+  kit::spawn(home.loadFavourites());
+  clock_.settle();
+  EXPECT_EQ(caches.favourites.list(), favourites);
+  EXPECT_FALSE(library->favourites.sameAs(caches.favourites));
+}
+
 TEST(HomePlaylists, TheTilesTakeTheWholeListOnlyWhenTheyWouldShowEveryPlaylist) {
   struct Case {
     const char* name;

@@ -107,4 +107,18 @@ using SharedTrackList = SharedList<core::Track>;
 using SharedPlaylistList = SharedList<core::Playlist>;
 using OrderedPlaylists = SharedOrderedList<core::Playlist>;
 
+// The favourites of one read of the core, shared: a list equal to the one
+// an earlier read gave, while anything still holds that one, comes back as
+// the same copy. The home and the library read them each on their own; with
+// this thousands of favourites live once.
+inline SharedTrackList shareFavourites(std::vector<core::Track> fresh) {
+  // Weak: the list lives as long as its holders, never for this alone.
+  static std::weak_ptr<const std::vector<core::Track>> last;
+  if (auto held = last.lock(); held && *held == fresh) return SharedTrackList(held);
+  if (fresh.empty()) return SharedTrackList();
+  auto made = std::make_shared<const std::vector<core::Track>>(std::move(fresh));
+  last = made;
+  return SharedTrackList(std::move(made));
+}
+
 }  // namespace zevo::ui
