@@ -185,7 +185,8 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
                         kit::builder([this](kit::BuildContext& inner) { return layout(inner); }));
     content = kit::focus(shellFocus_, content);
     if (shellIsZoomed(media.size, zoom)) content = kit::zoomScope(zoom, content);
-    ViewPtr framed = windowFrame(content, false);
+    if (!frameParts_.current(false)) frameParts_ = windowFrameParts(false);
+    ViewPtr framed = windowFrame(content, frameParts_);
     kit::SmoothScrollOptions smooth;
     smooth.quality = [] { return uiPreferences().animationQuality.value(); };
     framed = kit::smoothScrollWrapper(framed, smooth);
@@ -658,6 +659,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   DesktopSideMode shownSideMode_ = DesktopSideMode::none;  // the side panel's last open mode
   ViewPtr sidebar_;                                        // for sidebarInputs_
   ViewPtr playerBar_;
+  WindowFrameParts frameParts_;  // made again for another controller or language
   SidebarInputs sidebarInputs_{};
   int playlistsRevision_ = 0;
   ViewPtr page_;  // the page area's page, for pageRecord_

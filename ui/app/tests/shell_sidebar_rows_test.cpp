@@ -1,7 +1,9 @@
-// The sidebar's rows across its builds: which are built again on a tab
-// switch, and whom a kept row calls.
+// What a page switch builds again: the sidebar's rows whose selection
+// changed, not the others nor the window frame's own pieces; and whom a
+// kept row calls.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -11,7 +13,13 @@
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/app/main_shell.h"
+#include "ui/app/root_app.h"
+#include "ui/base/settings_store.h"
+#include "ui/base/tests/source_tree_fonts.h"
+#include "ui/base/ui_preferences.h"
 #include "ui/shell/frame/shell_sidebar.h"
+#include "ui/shell/frame/window_frame.h"
 
 namespace zevo::ui {
 namespace {
@@ -70,6 +78,40 @@ TEST(ShellSidebar, ATabSwitchBuildsAgainOnlyTheEntriesItChanges) {
   kit::testing::pump(root, size);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], std::make_pair(2, DesktopNavTab::library));
+}
+
+// The shell builds again on every page switch; the caption buttons and the
+// rest of the window frame stay the views they were.
+TEST(ShellFrame, APageSwitchKeepsTheWindowFramesPieces) {
+  registerSourceTreeFonts();
+  kit::VirtualClock clock;
+  kit::ClockOverride use{clock};
+  UiPreferences prefs;
+  MemorySettings settings;
+  kit::UiRoot root;
+  root.setView(std::make_shared<RootApp>(prefs, settings));
+  const kit::Size size{1280, 820};
+  kit::testing::pump(root, size);
+  kit::testing::pump(root, size);
+  auto captionViews = [&] {
+    std::vector<const kit::View*> out;
+    std::function<void(kit::Element&)> walk = [&](kit::Element& e) {
+      if (dynamic_cast<const CaptionButton*>(&e.view())) out.push_back(&e.view());
+      e.visitChildren(walk);
+    };
+    walk(*root.rootElement());
+    return out;
+  };
+  const std::vector<const kit::View*> before = captionViews();
+  ASSERT_EQ(before.size(), 3u);
+  ASSERT_NE(mountedShellNav(), nullptr);
+  for (DesktopNavTab t : {DesktopNavTab::search, DesktopNavTab::library}) {
+    SCOPED_TRACE(int(t));
+    mountedShellNav()->select(t);
+    kit::testing::pump(root, size);
+    ASSERT_EQ(mountedShellNav()->tab, t);
+    EXPECT_EQ(captionViews(), before);
+  }
 }
 
 }  // namespace

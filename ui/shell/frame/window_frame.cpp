@@ -227,16 +227,33 @@ const std::vector<ResizeStrip>& windowResizeStrips() {
   return strips;
 }
 
+bool WindowFrameParts::current(bool quits) const {
+  return title && quits == closeQuits && controller == WindowController::installed() &&
+         language == i18n::uiLanguage().value();
+}
+
+WindowFrameParts windowFrameParts(bool closeQuits) {
+  WindowFrameParts p;
+  p.title = kit::positioned(
+      {.left = 0, .top = 0, .right = kCaptionButtonsWidth, .height = kTitleStripHeight},
+      titleStrip());
+  p.borders = kit::fill(resizeBorders());
+  p.buttons = kit::positioned({.top = 0, .right = 0, .height = kTitleStripHeight},
+                              captionButtons(closeQuits));
+  p.controller = WindowController::installed();
+  p.language = i18n::uiLanguage().value();
+  p.closeQuits = closeQuits;
+  return p;
+}
+
+ViewPtr windowFrame(ViewPtr child, const WindowFrameParts& parts) {
+  return kit::clipRect(
+      kit::stack({kit::fill(std::move(child)), parts.title, parts.borders, parts.buttons},
+                 kit::Alignment::topLeft(), kit::StackFit::expand));
+}
+
 ViewPtr windowFrame(ViewPtr child, bool closeQuits) {
-  return kit::clipRect(kit::stack(
-      {kit::fill(std::move(child)),
-       kit::positioned(
-           {.left = 0, .top = 0, .right = kCaptionButtonsWidth, .height = kTitleStripHeight},
-           titleStrip()),
-       kit::fill(resizeBorders()),
-       kit::positioned({.top = 0, .right = 0, .height = kTitleStripHeight},
-                       captionButtons(closeQuits))},
-      kit::Alignment::topLeft(), kit::StackFit::expand));
+  return windowFrame(std::move(child), windowFrameParts(closeQuits));
 }
 
 }  // namespace zevo::ui

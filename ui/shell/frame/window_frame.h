@@ -55,4 +55,19 @@ class CaptionButton : public kit::StatefulView {
 // of closing the window (which the host may turn into hiding to the tray).
 kit::ViewPtr windowFrame(kit::ViewPtr child, bool closeQuits = false);
 
+// The frame's own views (the title strip, the resize borders and the caption
+// buttons) for the window controller installed and the language, so a
+// screen that builds often makes them once and a rebuild of what they wrap
+// passes over them.
+struct WindowFrameParts {
+  kit::ViewPtr title, borders, buttons;
+  const WindowController* controller = nullptr;  // installed when they were made
+  std::string language;
+  bool closeQuits = false;
+  // Whether they are still the parts windowFrameParts would make.
+  bool current(bool closeQuits) const;
+};
+WindowFrameParts windowFrameParts(bool closeQuits = false);
+kit::ViewPtr windowFrame(kit::ViewPtr child, const WindowFrameParts& parts);
+
 }  // namespace zevo::ui
