@@ -8,6 +8,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <thread>
+#include <vector>
 
 #include "core/components/audio/tests/audio_test_support.h"
 #include "core/components/audio/tests/fake_output.h"
@@ -59,10 +60,15 @@ class StuckSource final : public FloatSource {
     std::fill(out, out + max, 0.0f);
     return max;
   }
-  Status seek(double) override { return {}; }
+  Status seek(double to) override {
+    std::lock_guard lock(mu);
+    sought.push_back(to);
+    return {};
+  }
   std::mutex mu;
   std::condition_variable cv;
   bool entered = false, released = false;
+  std::vector<double> sought;  // every seek that reached the source
 };
 
 // Hands out a fixed list of samples once.
@@ -254,7 +260,12 @@ TEST(OutputStream, InPlaceSeekGivesUpWhenTheOutputThreadHoldsTheSource) {
   }
   stuck->cv.notify_all();
   EXPECT_TRUE((*s)->try_seek(0.5, 1000ms));
-  EXPECT_DOUBLE_EQ((*s)->position(), 0.5);
+  // The output thread runs on unpaced once the source is free, so the clock
+  // may already be past the seek's 0.5 when it is read; the seek that timed
+  // out never reached the source.
+  EXPECT_GE((*s)->position(), 0.5);
+  std::lock_guard lock(stuck->mu);
+  EXPECT_EQ(stuck->sought, std::vector<double>{0.5});
 }
 
 }  // namespace
