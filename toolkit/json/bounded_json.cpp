@@ -32,7 +32,7 @@ int json_nesting_depth(std::string_view text, int limit) {
 
 std::expected<nlohmann::json, std::string> parse_bounded_json(std::string_view text,
                                                               size_t max_bytes, int max_depth) {
-  if (text.size() > max_bytes) return std::unexpected(std::string("answer too large"));
+  if (text.size() > max_bytes) return std::unexpected(std::string(kAnswerTooLargeReason));
   if (json_nesting_depth(text, max_depth) < 0)
     return std::unexpected(std::string("answer nested too deeply"));
   auto value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
@@ -122,7 +122,7 @@ class PrunedBuilder {
   bool charge(size_t bytes) {
     spent_ += bytes;
     if (spent_ <= limits_.max_tree_bytes) return true;
-    failure_ = "answer too large";
+    failure_ = kAnswerTooLargeReason;
     return false;
   }
 
@@ -203,7 +203,7 @@ class PrunedBuilder {
 
 std::expected<nlohmann::json, std::string> parse_bounded_json(std::string_view text,
                                                               const JsonReadLimits& limits) {
-  if (text.size() > limits.max_bytes) return std::unexpected(std::string("answer too large"));
+  if (text.size() > limits.max_bytes) return std::unexpected(std::string(kAnswerTooLargeReason));
   json root;
   PrunedBuilder builder(root, limits);
   const bool ok = json::sax_parse(text.begin(), text.end(), &builder);

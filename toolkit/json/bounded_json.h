@@ -21,7 +21,11 @@ inline constexpr int kMaxOutsideJsonDepth = 128;
 // -1 once it passes `limit`.
 int json_nesting_depth(std::string_view text, int limit);
 
-// Parses `text`; fails with a short reason ("answer too large", "answer
+// The reason of a refusal for size (of the text or of its tree), which a
+// caller tells apart from a malformed text.
+inline constexpr std::string_view kAnswerTooLargeReason = "answer too large";
+
+// Parses `text`; fails with a short reason (kAnswerTooLargeReason, "answer
 // nested too deeply", "malformed JSON").
 std::expected<nlohmann::json, std::string> parse_bounded_json(
     std::string_view text, size_t max_bytes = kMaxOutsideJsonBytes,

@@ -62,8 +62,10 @@ std::string accountErrorText(const ApiException& e) {
     return i18n::translate("Нет связи с сервером");
   }
   // Not service codes: the call was never sent for want of an address; the
-  // sign-in answered but the device could keep its token nowhere.
+  // answer was too large to read; the sign-in answered but the device could
+  // keep its token nowhere.
   if (code == kNotConfigured) return i18n::translate("Сервер не настроен");
+  if (code == kAnswerTooLarge) return i18n::translate("Ответ сервера слишком большой");
   if (code == kSessionNotStored)
     return i18n::translate("Не удалось сохранить вход на этом устройстве — попробуй ещё раз");
   return i18n::translate("Что-то пошло не так — попробуй ещё раз");

@@ -14,14 +14,19 @@ namespace {
 
 using kit::net::HttpError;
 
-bool is_connect_failure(std::exception_ptr e) {
+bool is_failure_of_kind(std::exception_ptr e, HttpError::Kind kind) {
+  if (!e) return false;
   try {
     std::rethrow_exception(e);
   } catch (const HttpError& x) {
-    return x.kind() == HttpError::Kind::connect;
+    return x.kind() == kind;
   } catch (...) {
     return false;
   }
+}
+
+bool is_connect_failure(std::exception_ptr e) {
+  return is_failure_of_kind(e, HttpError::Kind::connect);
 }
 
 // Whether a second attempt may be sent. A request that may have reached the
@@ -160,7 +165,9 @@ kit::Task<Json> ApiClient::pipeline(std::string method, std::string path, Reques
     } catch (...) {
       failure = std::current_exception();
     }
-    if (attempt == 2) break;
+    // The service answered, only with more than is read: asking again
+    // brings the same answer.
+    if (attempt == 2 || is_failure_of_kind(failure, HttpError::Kind::too_large)) break;
     const std::string before = options_.proxy ? options_.proxy->describe() : "direct";
     if (options_.proxy) co_await options_.proxy->refresh(true);
     const std::string after = options_.proxy ? options_.proxy->describe() : "direct";
@@ -168,6 +175,12 @@ kit::Task<Json> ApiClient::pipeline(std::string method, std::string path, Reques
     if (!may_retry(method, failure, classifyNetworkError(failure), before != after)) break;
   }
 
+  if (!resp && is_failure_of_kind(failure, HttpError::Kind::too_large)) {
+    serviceLog("[Api] " + method + " " + path + " answer refused: past " +
+               std::to_string(kMaxServiceAnswerBytes >> 20) + " MiB");
+    if (o.allowStale && cached) co_return *cached;
+    throw ApiException(kAnswerTooLarge);
+  }
   if (!resp) {
     const std::string cls = classifyNetworkError(failure);
     serviceLog("[Api] " + method + " " + path + " failed: " + cls + " (" +
@@ -197,7 +210,7 @@ kit::Task<Json> ApiClient::pipeline(std::string method, std::string path, Reques
   }
 
   Json object = Json::object();
-  bool well_formed = true;
+  bool well_formed = true, too_large = false;
   {
     const std::string text = body_as_utf8(*resp);
     if (!text::trim(text).empty()) {
@@ -215,6 +228,7 @@ kit::Task<Json> ApiClient::pipeline(std::string method, std::string path, Reques
         object = std::move(*parsed);
       } else {
         well_formed = false;
+        too_large = !parsed && parsed.error() == kit::kAnswerTooLargeReason;
         if (!parsed)
           serviceLog("[Api] " + method + " " + path + " answer not read: " + parsed.error());
       }
@@ -240,7 +254,7 @@ kit::Task<Json> ApiClient::pipeline(std::string method, std::string path, Reques
     co_return object;
   }
   if (o.allowStale && cached) co_return *cached;
-  throw ApiException("network");
+  throw ApiException(too_large ? kAnswerTooLarge : "network");
 }
 
 kit::Task<Json> ApiClient::get(std::string path, kit::Duration timeout, bool noCache) {

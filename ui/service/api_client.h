@@ -36,7 +36,7 @@ inline constexpr const char* kWaveStatePath = "/api/music/wave/state";
 inline constexpr std::size_t kMaxServiceAnswerBytes = 16u << 20;
 // What the parsed tree of one answer may cost: text of many small values
 // takes some 25 times its size as a tree, so a dense answer near the body
-// limit is refused ("network", nothing stored) instead of holding hundreds
+// limit is refused (kAnswerTooLarge, nothing stored) instead of holding hundreds
 // of megabytes while it is read.
 inline constexpr std::size_t kMaxServiceTreeBytes = 48u << 20;
 

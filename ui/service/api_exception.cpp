@@ -69,6 +69,7 @@ std::string classifyNetworkError(std::exception_ptr failure) {
 std::string apiErrorMessage(const ApiException& e) {
   if (message_fn()) return message_fn()(e);
   if (e.code() == kNotConfigured) return "Сервер не настроен";
+  if (e.code() == kAnswerTooLarge) return "Ответ сервера слишком большой";
   if (e.code() == "network") {
     if (e.detail() == "tls_clock") return "Проверьте дату и время на устройстве";
     return "Нет соединения с сервером";

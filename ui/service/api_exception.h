@@ -39,6 +39,11 @@ inline constexpr const char* kNotConfigured = "not_configured";
 // store nor in the fallback file.
 inline constexpr const char* kSessionNotStored = "session_not_stored";
 
+// The code of an answer refused for its size: a body past the client's
+// limit, or one whose parsed tree would pass it. The service was reached,
+// so it is no network failure.
+inline constexpr const char* kAnswerTooLarge = "answer_too_large";
+
 // The class of a transport failure: "network" (none given), "timeout",
 // "tls_clock", "tls", "dns", "reset", "refused" or "socket".
 std::string classifyNetworkError(std::exception_ptr failure);

@@ -103,6 +103,7 @@ TEST_F(ErrorTextTest, CodesMapExactlyInBothLanguages) {
        "Нет связи с сервером — проверь дату и время на устройстве",
        "Can't reach the server — check the date and time on your device"},
       {"network", Json{{"detail", "dns"}}, "Нет связи с сервером", nullptr},
+      {"answer_too_large", {}, "Ответ сервера слишком большой", "The server's answer is too large"},
       {"http_502", {}, "Что-то пошло не так — попробуй ещё раз", nullptr},
       {"Wrong_Credentials", {}, "Что-то пошло не так — попробуй ещё раз", nullptr},
       {"", {}, "Что-то пошло не так — попробуй ещё раз", nullptr},

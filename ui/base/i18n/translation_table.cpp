@@ -1547,6 +1547,7 @@ constexpr TranslationEntry kEntries[] = {
     {"Показать пароль", "Show password"},
     {"Скрыть пароль", "Hide password"},
     {"Сервер не настроен", "Server not configured"},
+    {"Ответ сервера слишком большой", "The server's answer is too large"},
     {"Без эффектов", "Flat"},
     {"Бас", "Bass"},
     {"Вокал", "Vocal"},

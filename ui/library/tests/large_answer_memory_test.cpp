@@ -23,7 +23,7 @@ struct AnswerCase {
   std::string (*make)(std::size_t bytes);
   std::size_t bytes;
   std::shared_ptr<const kit::JsonFields> (*fields)();  // null: the whole answer
-  // Checks a read answer; null: the answer is refused as a malformed one.
+  // Checks a read answer; null: the answer is refused as too large.
   void (*check)(const Json& answer);
 };
 
@@ -95,7 +95,7 @@ TEST_P(LargeAnswerMemory, PeakStaysWithin100MBOfRest) {
     ASSERT_TRUE(answer) << failure;
     c.check(*answer);
   } else {
-    EXPECT_EQ(failure, "network");
+    EXPECT_EQ(failure, kAnswerTooLarge);
   }
 }
 

@@ -1,6 +1,7 @@
 // Large and dense answers through the request pipeline: the members a
-// caller names are all that is built, a tree past its limit is refused like
-// a malformed answer, and large bodies live in the cache's disk copy.
+// caller names are all that is built, a body or a tree past its limit is
+// refused with a code of its own (the service was reached), and large
+// bodies live in the cache's disk copy.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -53,7 +54,8 @@ TEST_F(LargeAnswersTest, ADenseAnswerPastTheTreeLimitIsRefusedAndChangesNothing)
   run(client_->etagCache().store("/api/big", Json{{"v", 1}}, std::string("\"e1\"")));
   fake_.answer("GET", "/api/big", Reply::json(dense).header("ETag", "\"e2\""));
 
-  EXPECT_EQ(failureCode(client_->request("GET", "/api/big", {.allowStale = false})), "network");
+  EXPECT_EQ(failureCode(client_->request("GET", "/api/big", {.allowStale = false})),
+            kAnswerTooLarge);
   // A stale answer stays what it was, on disk too.
   EXPECT_EQ(run(client_->request("GET", "/api/big")), (Json{{"v", 1}}));
   settle();
@@ -66,6 +68,40 @@ TEST_F(LargeAnswersTest, ADenseAnswerPastTheTreeLimitIsRefusedAndChangesNothing)
   o.noCache = true;
   o.fields = fieldsOf({{"v", {}}});
   EXPECT_EQ(run(client_->request("GET", "/api/big", o)), (Json{{"v", 2}}));
+}
+
+TEST_F(LargeAnswersTest, AnOversizedAnswerSaysSoInsteadOfNoConnection) {
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* code;
+    const char* text;  // apiErrorMessage before the account texts are installed
+  };
+  const std::string tooLarge = "Ответ сервера слишком большой";
+  const Case cases[] = {
+      {"a tree past its limit", R"({"items":)" + denseItems(320'000) + "}", kAnswerTooLarge,
+       tooLarge.c_str()},
+      {"a body past its limit", R"({"pad":")" + std::string(kMaxServiceAnswerBytes, 'x') + R"("})",
+       kAnswerTooLarge, tooLarge.c_str()},
+      // Not a size refusal: a malformed answer stays what it was.
+      {"a malformed answer", "[1, 2", "network", "Нет соединения с сервером"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake_.answer("GET", "/api/playlist", Reply::json(c.body));
+    const std::size_t before = fake_.requests().size();
+    try {
+      run(client_->request("GET", "/api/playlist", {.noCache = true, .allowStale = false}));
+      ADD_FAILURE() << "the answer was taken";
+    } catch (const ApiException& e) {
+      EXPECT_EQ(e.code(), c.code);
+      EXPECT_EQ(apiErrorMessage(e), c.text);
+    }
+    // The service answered: it is not marked unreachable, and the same
+    // answer is not asked for twice.
+    EXPECT_FALSE(monitor_.status().offline);
+    EXPECT_EQ(fake_.requests().size() - before, 1u);
+  }
 }
 
 TEST_F(LargeAnswersTest, ALargeCachedAnswerComesBackFromDiskOnNotModified) {
