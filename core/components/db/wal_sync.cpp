@@ -1,7 +1,6 @@
 #include "core/components/db/wal_sync.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -35,19 +34,29 @@ WalSync::~WalSync() {
   ::close(fd_);
 }
 
+// The WAL's length, read with lseek rather than fstat: a stat asks for the
+// file's times, and once they have been asked for, the kernel stamps the
+// next write with a fine-grained time, so every commit dirtied the inode; a
+// filesystem without a journal then writes the inode in the commit's
+// fdatasync, one more round trip to the disk each time.
+int64_t WalSync::length() const {
+  return static_cast<int64_t>(::lseek(fd_, 0, SEEK_END));
+}
+
 bool WalSync::needs_room(int64_t frames_end) const {
-  struct stat st {};
-  return writable_ && ::fstat(fd_, &st) == 0 && st.st_size - frames_end < kRoomChunk / 4;
+  if (!writable_) return false;
+  const int64_t size = length();
+  return size >= 0 && size - frames_end < kRoomChunk / 4;
 }
 
 void WalSync::make_room() {
-  struct stat st {};
   struct statvfs fs {};
-  if (!writable_ || ::fstat(fd_, &st) != 0 || ::fstatvfs(fd_, &fs) != 0) return;
+  const int64_t size = writable_ ? length() : -1;
+  if (size < 0 || ::fstatvfs(fd_, &fs) != 0) return;
   if (static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize < kMinFreeForRoom) return;
   static const char zeros[64 * 1024] = {};
   // From the file's end on: nothing SQLite wrote is touched.
-  for (int64_t at = st.st_size, end = st.st_size + kRoomChunk; at < end;) {
+  for (int64_t at = size, end = size + kRoomChunk; at < end;) {
     const size_t n = static_cast<size_t>(std::min<int64_t>(end - at, sizeof zeros));
     const ssize_t put = ::pwrite(fd_, zeros, n, at);
     if (put <= 0) return;

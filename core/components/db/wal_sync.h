@@ -65,6 +65,8 @@ class WalSync {
 
  private:
   WalSync(int fd, bool writable, SyncFn sync) : fd_(fd), writable_(writable), sync_(sync) {}
+  // The file's length in bytes, -1 on failure.
+  int64_t length() const;
 
   const int fd_;
   const bool writable_;  // fd_ may lengthen the file

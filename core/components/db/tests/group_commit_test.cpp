@@ -5,6 +5,7 @@
 // WAL is lengthened ahead of its frames so that commits seldom grow it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <atomic>
 #include <cerrno>
@@ -36,6 +37,7 @@ struct FakeSync {
   std::atomic<long long> size_seen{-1};
   std::atomic<int> answer{0};
   std::atomic<uint64_t> slice_seen{0};  // of the thread that synced
+  std::atomic<bool> look{true};         // whether a call reads the file's size
   std::mutex m;
   std::condition_variable cv;
   bool closed = false;
@@ -43,9 +45,11 @@ struct FakeSync {
 
   static int run(int fd) {
     FakeSync& s = the();
-    struct stat st {};
-    ::fstat(fd, &st);
-    s.size_seen = st.st_size;
+    if (s.look) {
+      struct stat st {};
+      ::fstat(fd, &st);
+      s.size_seen = st.st_size;
+    }
     s.slice_seen = kit::bridge::PromptWake::slice();
     std::unique_lock l(s.m);
     if (s.closed) {
@@ -65,6 +69,7 @@ struct FakeSync {
     size_seen = -1;
     answer = 0;
     slice_seen = 0;
+    look = true;
     closed = held = false;
   }
   void close() {
@@ -139,6 +144,37 @@ TEST_F(GroupCommit, TheSyncIsWaitedForWithTheShortestSlice) {
   EXPECT_EQ(sync().slice_seen, PromptWake::kSliceNs);
   // The writer's own slice is given back with the answer.
   EXPECT_EQ(PromptWake::slice(), before);
+}
+
+// Nothing reads the WAL's times between commits. Once they have been read,
+// the kernel stamps the next write with a fine-grained time and the inode is
+// dirty at every commit, which a filesystem without a journal writes in the
+// commit's fdatasync. Left unread, a commit's write keeps the stamp an
+// earlier commit of the same clock tick got. (A kernel that always stamps
+// coarsely passes either way.)
+TEST_F(GroupCommit, CommitsLeaveTheWalsTimesUnread) {
+  sync().look = false;  // the sync itself does not look at the file either
+  ASSERT_TRUE(settings_set("k", "0"));
+  constexpr int kTrials = 20;
+  int restamped = 0;
+  for (int i = 0; i < kTrials; ++i) {
+    struct stat st {};
+    ASSERT_EQ(::stat((path() + "-wal").c_str(), &st), 0);  // the times are read here
+    ASSERT_TRUE(settings_set("k", std::to_string(i) + "a"));
+    struct timespec between {};
+    ::clock_gettime(CLOCK_REALTIME, &between);
+    ASSERT_TRUE(settings_set("k", std::to_string(i) + "b"));
+    ASSERT_TRUE(settings_set("k", std::to_string(i) + "c"));
+    ASSERT_EQ(::stat((path() + "-wal").c_str(), &st), 0);
+    const bool later =
+        st.st_mtim.tv_sec > between.tv_sec ||
+        (st.st_mtim.tv_sec == between.tv_sec && st.st_mtim.tv_nsec >= between.tv_nsec);
+    if (later) ++restamped;
+  }
+  // A clock tick between two commits restamps now and then.
+  EXPECT_LT(restamped, kTrials / 2)
+      << restamped << " of " << kTrials << " commits were stamped again after the first";
+  EXPECT_EQ(settings_get("k"), std::optional<std::string>(std::to_string(kTrials - 1) + "c"));
 }
 
 // SQLite's WAL layout with the library's 4096-byte pages.
