@@ -482,7 +482,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     m.newPlaylist =
         with([](MainShellState& s) { kit::spawn(promptCreatePlaylist(s.actionHost())); });
     m.openPlaylist = with([](MainShellState& s, const core::Playlist& p) { s.openPlaylist(p.id); });
-    m.playPlaylist = with([](MainShellState& s, const core::Playlist& p) {
+    m.playPlaylist = with([](MainShellState& s, const std::shared_ptr<const core::Playlist>& p) {
       kit::spawn(playPlaylist(s.actionHost(), p));
     });
     m.renamePlaylist = with([](MainShellState& s, const core::Playlist& p) {

@@ -305,9 +305,10 @@ class LibraryPageState : public kit::State<LibraryPage> {
     }
   }
 
-  void playTracks(std::vector<core::Track> tracks, int start) {
-    if (ShellPlayback* p = playerControllerOrNull(); p && !tracks.empty())
-      kit::spawn(ignoringFailure(p->playQueue(std::move(tracks), start)));
+  // The queue shares the collection's records: a long one is never copied.
+  void playTracks(const SharedTracks& tracks, int start) {
+    if (ShellPlayback* p = playerControllerOrNull(); p && tracks && !tracks->empty())
+      kit::spawn(ignoringFailure(p->playSharedQueue(tracks, start)));
   }
 
   void playTile(const std::string& id) {
@@ -316,7 +317,7 @@ class LibraryPageState : public kit::State<LibraryPage> {
       openTile(id);
       return;
     }
-    playTracks(tracks, 0);
+    playTracks(sharedTracksOf(id), 0);
   }
 
   void togglePin(const std::string& id) {
@@ -471,9 +472,8 @@ class LibraryPageState : public kit::State<LibraryPage> {
   }
 
   void shuffleTile(const std::string& id) {
-    const auto& tracks = tracksOf(id);
-    if (ShellPlayback* p = playerControllerOrNull(); p && !tracks.empty())
-      kit::spawn(ignoringFailure(p->playQueueShuffled(tracks)));
+    if (ShellPlayback* p = playerControllerOrNull(); p && !tracksOf(id).empty())
+      kit::spawn(ignoringFailure(p->playSharedQueueShuffled(sharedTracksOf(id))));
   }
 
   // The page's context while it is shown.
@@ -516,7 +516,7 @@ class LibraryPageState : public kit::State<LibraryPage> {
     showQuickTrackMenu(context(), std::move(r));
   }
 
-  void playPause(const core::Track& track, const std::vector<core::Track>& list, int index) {
+  void playPause(const core::Track& track, const SharedTracks& list, int index) {
     ShellPlayback* p = playerControllerOrNull();
     if (!p) return;
     if (currentUrl_ && *currentUrl_ == track.url) {
@@ -545,9 +545,9 @@ class LibraryPageState : public kit::State<LibraryPage> {
         if (auto s = weak.lock(); s && s->mounted()) fn(*s);
       };
     };
-    m.onTap = with([list, index](LibraryPageState& s) { s.playTracks(*list, index); });
+    m.onTap = with([list, index](LibraryPageState& s) { s.playTracks(list, index); });
     m.onPlayPause = with([list, index](LibraryPageState& s) {
-      s.playPause((*list)[std::size_t(index)], *list, index);
+      s.playPause((*list)[std::size_t(index)], list, index);
     });
     m.onToggleFavourite = with([t](LibraryPageState& s) { s.scope_.spawn(s.toggleLike(t)); });
     m.onArtist = with([t](LibraryPageState& s) { openArtistOf(s.context(), t); });
@@ -874,19 +874,19 @@ class LibraryPageState : public kit::State<LibraryPage> {
     auto weak = weakThis<LibraryPageState>();
     const bool any = !tracks.empty();
     const int first = shown.empty() ? 0 : shown.front();
-    // The buttons share the collection's list; it is copied only when played.
+    // The buttons, and the queue when played, share the collection's list.
     SharedTracks list = sharedTracksOf(id);
     kit::Children buttons{
         libraryActionButton(c, "play_arrow", translate("Играть"), true, any,
                             [weak, list, first] {
                               if (auto s = weak.lock(); s && s->mounted())
-                                s->playTracks(*list, first);
+                                s->playTracks(list, first);
                             }),
         kit::sizedBox(10, std::nullopt),
         libraryActionButton(c, "shuffle", translate("Перемешать"), false, any,
                             [list] {
                               if (ShellPlayback* p = playerControllerOrNull(); p && !list->empty())
-                                kit::spawn(ignoringFailure(p->playQueueShuffled(*list)));
+                                kit::spawn(ignoringFailure(p->playSharedQueueShuffled(list)));
                             }),
         kit::sizedBox(6, std::nullopt)};
     if (const auto& offline = libraryDownloadsHooks().offlineButton; offline && !id.empty()) {

@@ -255,10 +255,12 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     const core::Playlist* p = current();
     ShellPlayback* player = playerControllerOrNull();
     if (!p || p->tracks.empty() || !player) return;
+    // The queue shares the playlist's records with this page.
+    ShellPlayback::SharedTracks tracks(playlists_, &p->tracks);
     if (shuffle) {
-      kit::spawn(quietly(player->playQueueShuffled(p->tracks)));
+      kit::spawn(quietly(player->playSharedQueueShuffled(std::move(tracks))));
     } else {
-      kit::spawn(quietly(player->playQueue(p->tracks, start)));
+      kit::spawn(quietly(player->playSharedQueue(std::move(tracks), start)));
     }
   }
 

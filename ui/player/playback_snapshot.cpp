@@ -26,6 +26,12 @@ json duration_value(double d) {
 
 }  // namespace
 
+SnapshotSlice snapshotSlice(int index, int length) {
+  if (length <= 0) return {};
+  const int i = std::clamp(index, 0, length - 1);
+  return {std::max(i - 10, 0), std::min(length, i + 41)};
+}
+
 std::optional<std::string> encodePlaybackSnapshot(int index, bool wave, const std::string& loop,
                                                   int64_t positionMs,
                                                   const std::vector<core::Track>& queue,
@@ -33,8 +39,7 @@ std::optional<std::string> encodePlaybackSnapshot(int index, bool wave, const st
   if (queue.empty()) return std::nullopt;
   const int n = static_cast<int>(queue.size());
   const int i = std::clamp(index, 0, n - 1);
-  const int from = std::max(i - 10, 0);
-  const int to = std::min(n, i + 41);
+  const auto [from, to] = snapshotSlice(i, n);
   json tracks = json::array();
   for (int k = from; k < to; ++k) {
     const auto& t = queue[k];

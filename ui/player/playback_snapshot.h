@@ -30,8 +30,14 @@ struct PlaybackSnapshot {
   std::vector<PlaybackSnapshotEntry> entries;
 };
 
-// None for an empty queue. At most 10 items before the current one and 40
-// after it are written.
+// The items of a queue of `length` written around item `index` (clamped
+// into it): at most 10 before it and 40 after it, [from, to).
+struct SnapshotSlice {
+  int from = 0, to = 0;
+};
+SnapshotSlice snapshotSlice(int index, int length);
+
+// None for an empty queue. Only snapshotSlice(index, queue.size()) is written.
 std::optional<std::string> encodePlaybackSnapshot(int index, bool wave, const std::string& loop,
                                                   int64_t positionMs,
                                                   const std::vector<core::Track>& queue,

@@ -85,8 +85,10 @@ kit::Task<void> PlayerController::init() {
 // --- Getters ----------------------------------------------------------------
 
 std::vector<Track> PlayerController::queue() const {
-  std::vector<Track> q = loadedWindow_;
-  q.insert(q.end(), pending_.begin(), pending_.end());
+  std::vector<Track> q;
+  q.reserve(queueLength());
+  q.assign(loadedWindow_.begin(), loadedWindow_.end());
+  for (const auto& t : pending_) q.push_back(*t);
   return q;
 }
 
@@ -217,6 +219,14 @@ void PlayerController::resetCrossfadePrep() {
 
 kit::Task<void> PlayerController::playQueue(std::vector<Track> tracks, int startIndex,
                                             PlayQueueOptions opts) {
+  // Moved into one shared list: the queue's orders point into it.
+  SharedTracks list;
+  if (!tracks.empty()) list = std::make_shared<const std::vector<Track>>(std::move(tracks));
+  return playSharedQueue(std::move(list), startIndex, std::move(opts));
+}
+
+kit::Task<void> PlayerController::playSharedQueue(SharedTracks list, int startIndex,
+                                                  PlayQueueOptions opts) {
   cancelFade();
   resetCrossfadePrep();
   cancelPrewarm();
@@ -246,10 +256,16 @@ kit::Task<void> PlayerController::playQueue(std::vector<Track> tracks, int start
   repeatOneKey_.reset();
   orderBeforeShuffle_.reset();
   givenOrder_.reset();
-  if (!opts.wave && !opts.keepOrder && !tracks.empty()) givenOrder_ = tracks;
-  const int n = static_cast<int>(tracks.size());
+  if (list && list->empty()) list.reset();
+  if (!opts.wave && !opts.keepOrder) givenOrder_ = list;
+  // The play order: the list's records, shuffled as pointers.
+  QueuedTracks order = queuedFrom(list);
+  const int n = static_cast<int>(order.size());
   int start = n == 0 ? 0 : std::clamp(startIndex, 0, n - 1);
-  if (room && !opts.keepOrder) room->publishQueue(tracks, start);
+  if (room && !opts.keepOrder) {
+    static const std::vector<Track> none;
+    room->publishQueue(list ? *list : none, start);
+  }
   if (opts.wave || opts.keepOrder || room) {
     shuffle.set(false);
   } else {
@@ -257,10 +273,10 @@ kit::Task<void> PlayerController::playQueue(std::vector<Track> tracks, int start
     if (shuffle.value() && n >= 2) {
       std::mt19937 rng{std::random_device{}()};
       if (opts.shuffle == true && start == 0) {
-        std::shuffle(tracks.begin(), tracks.end(), rng);
+        std::shuffle(order.begin(), order.end(), rng);
       } else {
-        std::swap(tracks[0], tracks[start]);
-        std::shuffle(tracks.begin() + 1, tracks.end(), rng);
+        std::swap(order[0], order[start]);
+        std::shuffle(order.begin() + 1, order.end(), rng);
       }
       start = 0;
     }
@@ -269,8 +285,10 @@ kit::Task<void> PlayerController::playQueue(std::vector<Track> tracks, int start
   windowOffset_ = w.from;
   ++queueGeneration_;
   trimming_ = false;
-  pending_.assign(tracks.begin() + w.to, tracks.end());
-  loadedWindow_.assign(tracks.begin() + w.from, tracks.begin() + w.to);
+  loadedWindow_.clear();
+  for (int k = w.from; k < w.to; ++k) loadedWindow_.push_back(*order[k]);
+  order.erase(order.begin(), order.begin() + w.to);
+  pending_ = std::move(order);
   listenCountedIndex_.reset();
   mediaItems_.clear();
   for (const auto& t : loadedWindow_) mediaItems_.push_back(toMediaItem(t));

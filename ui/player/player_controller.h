@@ -26,6 +26,7 @@
 #include "ui/player/player_room_port.h"
 #include "ui/player/player_rules.h"
 #include "ui/player/player_services.h"
+#include "ui/player/queued_tracks.h"
 
 namespace zevo::ui {
 
@@ -78,7 +79,13 @@ class PlayerController {
   kit::Task<void> init();
 
   // --- Getters -----------------------------------------------------------
+  // A copy of the whole queue (the loaded window, then what is pending).
   std::vector<Track> queue() const;
+  // Its length and item `i` (< queueLength()), without copying it.
+  std::size_t queueLength() const { return loadedWindow_.size() + pending_.size(); }
+  const Track& queueAt(std::size_t i) const {
+    return i < loadedWindow_.size() ? loadedWindow_[i] : *pending_[i - loadedWindow_.size()];
+  }
   std::optional<int> currentIndex() const;
   int absoluteIndex() const;
   std::optional<Track> currentTrack() const;
@@ -95,7 +102,7 @@ class PlayerController {
   NativeAudioPlayer& player(int i) const { return *players_[i]; }
   int activeIndex() const { return activeIndex_; }
   const std::vector<Track>& loadedWindow() const { return loadedWindow_; }
-  const std::vector<Track>& pending() const { return pending_; }
+  const QueuedTracks& pending() const { return pending_; }
   int windowOffset() const { return windowOffset_; }
   int queueGeneration() const { return queueGeneration_; }
   int upNextCount() const { return upNextCount_; }
@@ -129,6 +136,9 @@ class PlayerController {
 
   // --- Queue operations --------------------------------------------------
   kit::Task<void> playQueue(std::vector<Track> tracks, int startIndex, PlayQueueOptions opts = {});
+  // The same over a list the caller keeps: the queue points at its records
+  // instead of copying them (null plays nothing, like an empty list).
+  kit::Task<void> playSharedQueue(SharedTracks tracks, int startIndex, PlayQueueOptions opts = {});
   kit::Task<void> play();
   kit::Task<void> pause();
   kit::Task<void> stop();
@@ -237,12 +247,13 @@ class PlayerController {
 
   // Window maintenance.
   bool shuffleLoops() const;
-  std::vector<Track> shuffledRound(const std::vector<Track>& list,
-                                   const std::optional<std::string>& lastKey);
+  QueuedTracks shuffledRound(const SharedTracks& list, const std::optional<std::string>& lastKey);
   kit::Task<void> extendLoadedWindow(int i);
   kit::Task<void> trimPlayedPrefix(int g);
   kit::Task<void> autoContinue(int i);
   int remainingAfter(int i) const;
+  // The loaded window from `from` on, then what is pending.
+  QueuedTracks windowTail(int from) const;
   void prewarmNext(int i);
   void cancelPrewarm();
 
@@ -297,9 +308,12 @@ class PlayerController {
   // player are bookkeeping, not a new current item.
   bool rebuilding_ = false;
   bool waveMode_ = false;
-  std::optional<std::vector<Track>> givenOrder_;
-  std::optional<std::vector<Track>> orderBeforeShuffle_;
-  std::vector<Track> pending_;
+  // The list as it was played from (for un-shuffle and shuffle rounds); null
+  // for a wave, a room's queue or an order kept as given.
+  SharedTracks givenOrder_;
+  std::optional<QueuedTracks> orderBeforeShuffle_;
+  // What follows the loaded window: records shared with the orders above.
+  QueuedTracks pending_;
   int queueGeneration_ = 0;
   int upNextCount_ = 0;
   std::function<kit::Task<std::vector<Track>>()> nextBatch_;

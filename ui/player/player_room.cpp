@@ -69,7 +69,7 @@ kit::Task<void> PlayerController::followRoomQueue(std::vector<Track> queue, int 
   std::vector<Track> after(queue.begin() + target + 1, queue.end());
   const std::size_t take = std::min<std::size_t>(25, after.size());
   std::vector<Track> upcoming(after.begin(), after.begin() + take);
-  pending_.assign(after.begin() + take, after.end());
+  pending_ = queuedFrom(std::make_shared<const std::vector<Track>>(std::move(after)), take);
   loadedWindow_ = played;
   loadedWindow_.push_back(playing);
   loadedWindow_.insert(loadedWindow_.end(), upcoming.begin(), upcoming.end());

@@ -27,12 +27,16 @@ void PlayerController::scheduleSnapshot() {
 
 std::optional<std::string> PlayerController::buildSnapshot() const {
   if (services_.incognito() || loadedWindow_.empty()) return std::nullopt;
-  const auto q = queue();
-  const int n = static_cast<int>(q.size());
+  const int n = static_cast<int>(queueLength());
   int index = currentIndex().value_or(currentWindowIndex_.value_or(0));
   index = std::clamp(index, 0, n - 1);
-  return encodePlaybackSnapshot(index, waveMode_, repeatModeName(), position().count() / 1000, q,
-                                shuffle.value());
+  // Only the items written are copied: a long queue is written every 30 s.
+  const SnapshotSlice slice = snapshotSlice(index, n);
+  std::vector<Track> written;
+  written.reserve(slice.to - slice.from);
+  for (int k = slice.from; k < slice.to; ++k) written.push_back(queueAt(k));
+  return encodePlaybackSnapshot(index - slice.from, waveMode_, repeatModeName(),
+                                position().count() / 1000, written, shuffle.value());
 }
 
 kit::Task<void> PlayerController::writeSnapshot(std::shared_ptr<bool> alive, int epoch,
@@ -161,7 +165,8 @@ kit::Task<void> PlayerController::restorePlayback() {
   if (snap->wave) nextBatch_ = [this] { return services_.fetchWave(); };
   shuffle.set(snap->shuffle);
   givenOrder_.reset();
-  if (snap->shuffle && !snap->wave && tracks.size() >= 2) givenOrder_ = tracks;
+  if (snap->shuffle && !snap->wave && tracks.size() >= 2)
+    givenOrder_ = std::make_shared<const std::vector<Track>>(tracks);
   orderBeforeShuffle_.reset();
   repeatOneKey_.reset();
   repeatAll_ = false;

@@ -19,7 +19,9 @@ using player_util::now;
 
 std::vector<Track> PlayerController::movePendingIntoWindow() {
   const std::size_t take = std::min<std::size_t>(25, pending_.size());
-  std::vector<Track> moved(pending_.begin(), pending_.begin() + take);
+  std::vector<Track> moved;
+  moved.reserve(take);
+  for (std::size_t k = 0; k < take; ++k) moved.push_back(*pending_[k]);
   pending_.erase(pending_.begin(), pending_.begin() + take);
   for (const auto& t : moved) {
     loadedWindow_.push_back(t);
@@ -33,19 +35,31 @@ int PlayerController::remainingAfter(int i) const {
   return static_cast<int>(loadedWindow_.size() + pending_.size()) - i - 1;
 }
 
+QueuedTracks PlayerController::windowTail(int from) const {
+  QueuedTracks tail;
+  const int len = static_cast<int>(loadedWindow_.size());
+  tail.reserve(std::max(0, len - from) + pending_.size());
+  // The loaded window holds the player's own copies; only these few are made
+  // into records again.
+  for (int k = std::max(0, from); k < len; ++k)
+    tail.push_back(std::make_shared<const Track>(loadedWindow_[k]));
+  tail.insert(tail.end(), pending_.begin(), pending_.end());
+  return tail;
+}
+
 bool PlayerController::shuffleLoops() const {
   return shuffle.value() && !waveMode_ && !nextBatch_ && givenOrder_ && givenOrder_->size() > 1;
 }
 
-std::vector<Track> PlayerController::shuffledRound(const std::vector<Track>& list,
-                                                   const std::optional<std::string>& lastKey) {
-  if (list.size() < 2) return {};
-  std::vector<Track> round = list;
+QueuedTracks PlayerController::shuffledRound(const SharedTracks& list,
+                                             const std::optional<std::string>& lastKey) {
+  if (!list || list->size() < 2) return {};
+  QueuedTracks round = queuedFrom(list);
   std::mt19937 rng{std::random_device{}()};
   std::shuffle(round.begin(), round.end(), rng);
-  if (lastKey && trackKey(round.front()) == *lastKey) {
+  if (lastKey && trackKey(*round.front()) == *lastKey) {
     for (std::size_t j = 1; j < round.size(); ++j)
-      if (trackKey(round[j]) != *lastKey) {
+      if (trackKey(*round[j]) != *lastKey) {
         std::swap(round[0], round[j]);
         break;
       }
@@ -59,10 +73,10 @@ kit::Task<void> PlayerController::extendLoadedWindow(int i) {
     for (int rounds = 0; remainingAfter(i) <= 8 && rounds < 4; ++rounds) {
       std::optional<std::string> last;
       if (!pending_.empty())
-        last = trackKey(pending_.back());
+        last = trackKey(*pending_.back());
       else if (!loadedWindow_.empty())
         last = trackKey(loadedWindow_.back());
-      auto round = shuffledRound(*givenOrder_, last);
+      auto round = shuffledRound(givenOrder_, last);
       if (round.empty()) break;
       pending_.insert(pending_.end(), round.begin(), round.end());
     }
@@ -160,7 +174,7 @@ kit::Task<void> PlayerController::autoContinue(int i) {
           loadedWindow_.size() > lastWindow ? loadedWindow_.size() - lastWindow : 0;
       for (std::size_t k = from; k < loadedWindow_.size(); ++k)
         keys.insert(trackKey(loadedWindow_[k]));
-      for (const auto& t : pending_) keys.insert(trackKey(t));
+      for (const auto& t : pending_) keys.insert(trackKey(*t));
       return keys;
     };
     std::vector<Track> taken = dedupe(fetched, keysOf(loadedWindow_.size()));
@@ -190,7 +204,8 @@ kit::Task<void> PlayerController::autoContinue(int i) {
       std::mt19937 rng{std::random_device{}()};
       std::shuffle(taken.begin(), taken.end(), rng);
     }
-    pending_.insert(pending_.end(), taken.begin(), taken.end());
+    const QueuedTracks more = queuedFrom(std::move(taken));
+    pending_.insert(pending_.end(), more.begin(), more.end());
     const int cur = activePlayer().currentIndex().value_or(i);
     if (static_cast<int>(loadedWindow_.size()) - cur - 1 <= 8) {
       std::vector<Track> moved = movePendingIntoWindow();
@@ -242,7 +257,7 @@ kit::Task<void> PlayerController::refillWave() {
     const std::size_t take = std::min<std::size_t>(25, fresh.size());
     std::vector<Track> first(fresh.begin(), fresh.begin() + take);
     loadedWindow_.insert(loadedWindow_.end(), first.begin(), first.end());
-    pending_.assign(fresh.begin() + take, fresh.end());
+    pending_ = queuedFrom(std::make_shared<const std::vector<Track>>(std::move(fresh)), take);
     mediaItems_.clear();
     for (const auto& t : loadedWindow_) mediaItems_.push_back(toMediaItem(t));
     publishQueue();
@@ -267,7 +282,7 @@ void PlayerController::prewarmNext(int i) {
   if (i + 1 >= 0 && i + 1 < static_cast<int>(loadedWindow_.size()))
     next = &loadedWindow_[i + 1];
   else if (!pending_.empty())
-    next = &pending_.front();
+    next = pending_.front().get();
   if (!next || next->source == "local" || next->url.empty() || trackKey(*next) == lastPrewarmedKey_)
     return;
   const std::string key = trackKey(*next);
@@ -331,9 +346,10 @@ kit::Task<void> PlayerController::insertTracks(std::vector<Track> tracks, bool n
       next ? 0 : std::clamp(upNextCount_, 0, static_cast<int>(pending_.size()) + after);
   const int added = static_cast<int>(tracks.size());
   if (after < offset || after + added > 50) {
-    std::vector<Track> tail(loadedWindow_.begin() + base, loadedWindow_.end());
-    tail.insert(tail.end(), pending_.begin(), pending_.end());
-    tail.insert(tail.begin() + std::min<int>(offset, tail.size()), tracks.begin(), tracks.end());
+    QueuedTracks tail = windowTail(base);
+    const QueuedTracks inserted = queuedFrom(std::move(tracks));
+    tail.insert(tail.begin() + std::min<int>(offset, tail.size()), inserted.begin(),
+                inserted.end());
     upNextCount_ += added;
     if (!restorePending_ && base < len) {
       bool failed = false;
@@ -354,7 +370,8 @@ kit::Task<void> PlayerController::insertTracks(std::vector<Track> tracks, bool n
     if (g != queueGeneration_) co_return;
     loadedWindow_.resize(base);
     const std::size_t take = std::min<std::size_t>(25, tail.size());
-    std::vector<Track> first(tail.begin(), tail.begin() + take);
+    std::vector<Track> first;
+    for (std::size_t k = 0; k < take; ++k) first.push_back(*tail[k]);
     loadedWindow_.insert(loadedWindow_.end(), first.begin(), first.end());
     pending_.assign(tail.begin() + take, tail.end());
     mediaItems_.clear();
@@ -387,7 +404,7 @@ kit::Task<void> PlayerController::insertTracks(std::vector<Track> tracks, bool n
 kit::Task<void> PlayerController::removeUpcoming(std::function<bool(const Track&)> pred) {
   resetCrossfadePrep();
   const std::size_t before = pending_.size();
-  std::erase_if(pending_, pred);
+  std::erase_if(pending_, [&](const QueuedTrack& t) { return pred(*t); });
   bool changed = pending_.size() != before;
   const int g = queueGeneration_;
   if (!loadedWindow_.empty()) {
@@ -416,7 +433,7 @@ kit::Task<void> PlayerController::removeUpcoming(std::function<bool(const Track&
 
 void PlayerController::removePendingWhere(const std::function<bool(const Track&)>& pred) {
   const std::size_t before = pending_.size();
-  std::erase_if(pending_, pred);
+  std::erase_if(pending_, [&](const QueuedTrack& t) { return pred(*t); });
   if (pending_.size() != before) scheduleSnapshot();
 }
 
@@ -436,27 +453,28 @@ kit::Task<void> PlayerController::toggleShuffle() {
   const Track cur = loadedWindow_[r];
   auto same = [&](const Track& t) { return t.source == cur.source && t.id == cur.id; };
   std::mt19937 rng{std::random_device{}()};
-  std::vector<Track> list;
-  std::vector<Track> tail(loadedWindow_.begin() + r + 1, loadedWindow_.end());
-  tail.insert(tail.end(), pending_.begin(), pending_.end());
+  QueuedTracks list;
   if (on && givenOrder_ && givenOrder_->size() >= 2) {
-    list = *givenOrder_;
-    if (auto it = std::find_if(list.begin(), list.end(), same); it != list.end()) list.erase(it);
+    list = queuedFrom(givenOrder_);
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](const QueuedTrack& t) { return same(*t); });
+    if (it != list.end()) list.erase(it);
     std::shuffle(list.begin(), list.end(), rng);
   } else if (on) {
-    if (!orderBeforeShuffle_) orderBeforeShuffle_ = tail;
-    list = tail;
+    list = windowTail(r + 1);
+    if (!orderBeforeShuffle_) orderBeforeShuffle_ = list;
     std::shuffle(list.begin(), list.end(), rng);
   } else if (givenOrder_ && !givenOrder_->empty()) {
     auto it = std::find_if(givenOrder_->begin(), givenOrder_->end(), same);
-    if (it != givenOrder_->end()) list.assign(std::next(it), givenOrder_->end());
+    if (it != givenOrder_->end())
+      list = queuedFrom(givenOrder_, std::size_t(std::next(it) - givenOrder_->begin()));
   } else if (!orderBeforeShuffle_) {
-    list = tail;
+    list = windowTail(r + 1);
   } else {
     std::set<std::string> played;
     for (int k = 0; k <= r; ++k) played.insert(trackKey(loadedWindow_[k]));
     for (const auto& t : *orderBeforeShuffle_)
-      if (!played.count(trackKey(t))) list.push_back(t);
+      if (!played.count(trackKey(*t))) list.push_back(t);
     orderBeforeShuffle_.reset();
   }
   for (int j = static_cast<int>(loadedWindow_.size()) - 1; j > r; --j) {
@@ -472,7 +490,8 @@ kit::Task<void> PlayerController::toggleShuffle() {
   }
   if (g != queueGeneration_) co_return;
   const std::size_t take = std::min<std::size_t>(25, list.size());
-  std::vector<Track> first(list.begin(), list.begin() + take);
+  std::vector<Track> first;
+  for (std::size_t k = 0; k < take; ++k) first.push_back(*list[k]);
   for (const auto& t : first) {
     loadedWindow_.push_back(t);
     mediaItems_.push_back(toMediaItem(t));

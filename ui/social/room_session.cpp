@@ -216,17 +216,18 @@ kit::Task<void> RoomSession::create() {
   long long position = 0;
   bool playing = false;
   if (PlayerController* p = player()) {
-    const std::vector<core::Track> all = p->queue();
+    // Only what the room takes is copied; the rest is counted.
     const int abs = p->absoluteIndex();
-    int before = 0;
-    for (int i = 0; i < int(all.size()); ++i) {
-      if (all[i].source == "local") continue;
+    int before = 0, shared = 0;
+    for (int i = 0; i < int(p->queueLength()); ++i) {
+      const core::Track& t = p->queueAt(i);
+      if (t.source == "local") continue;
       if (i < abs) ++before;
-      queue.push_back(all[i]);
+      if (++shared <= kRoomQueueLimit) queue.push_back(t);
     }
     index = before;
-    if (!queue.empty()) {
-      index = std::clamp(index, 0, int(queue.size()) - 1);
+    if (shared > 0) {
+      index = std::clamp(index, 0, shared - 1);
       position = p->position().count() / 1000;
       playing = p->activePlayerView().playing();
     }

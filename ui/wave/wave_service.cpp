@@ -406,7 +406,7 @@ kit::Task<std::vector<Track>> WaveService::fetchWaveBatch(WaveOptions o) {
     if (PlayerController* p = deps_.player ? deps_.player() : nullptr) {
       const auto& window = p->loadedWindow();
       for (auto it = window.rbegin(); it != window.rend(); ++it) heard.add(trackKey(*it));
-      for (const auto& t : p->queue()) heard.add(trackKey(t));
+      for (std::size_t i = 0; i < p->queueLength(); ++i) heard.add(trackKey(p->queueAt(i)));
     }
     for (const auto& k : excluded) heard.add(k);
     for (auto it = listens.logKeys.rbegin(); it != listens.logKeys.rend(); ++it) heard.add(*it);

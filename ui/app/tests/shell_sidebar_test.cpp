@@ -425,8 +425,8 @@ TEST_F(PlaylistActionsTest, CreateTrimsAndOpensTheNewPlaylist) {
 }
 
 TEST_F(PlaylistActionsTest, PlayWithoutAControllerOpensThePlaylist) {
-  run(playPlaylist(host(), playlist("p1", "Mix", 3)));
-  run(playPlaylist(host(), playlist("p2", "Empty")));
+  run(playPlaylist(host(), std::make_shared<const core::Playlist>(playlist("p1", "Mix", 3))));
+  run(playPlaylist(host(), std::make_shared<const core::Playlist>(playlist("p2", "Empty"))));
   EXPECT_EQ(opened, (std::vector<std::string>{"p1", "p2"}));
 }
 

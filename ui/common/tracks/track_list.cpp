@@ -10,12 +10,12 @@
 #include "toolkit/ui/widgets/implicit_animations.h"
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/base/i18n/translate.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/artwork/piece_glyphs.h"
 #include "ui/common/dialogs/layout_metrics.h"
 #include "ui/common/motion/phase_drivers.h"
 #include "ui/common/painters/playback_decorations.h"
-#include "ui/base/i18n/translate.h"
 #include "ui/common/tracks/track_menu.h"
 #include "ui/player/player_controller.h"
 
@@ -24,7 +24,9 @@ namespace {
 
 using kit::Color;
 
-Color col(std::uint32_t argb) { return Color::fromARGB(argb); }
+Color col(std::uint32_t argb) {
+  return Color::fromARGB(argb);
+}
 
 kit::TextStyle style(double size, int weight, Color color) {
   kit::TextStyle t;
@@ -61,7 +63,8 @@ class RenderRowTag : public kit::RenderProxy {
 
 using NodeHolder = std::shared_ptr<std::weak_ptr<kit::RenderNode>>;
 
-kit::ViewPtr rowTag(const void* list, int index, TrackRowTag tag, NodeHolder holder, kit::ViewPtr child) {
+kit::ViewPtr rowTag(const void* list, int index, TrackRowTag tag, NodeHolder holder,
+                    kit::ViewPtr child) {
   return std::make_shared<kit::NodeView<RenderRowTag, kit::SingleChildRenderView>>(
       [] { return std::make_shared<RenderRowTag>(); },
       [list, index, tag = std::move(tag), holder](RenderRowTag& n) {
@@ -145,7 +148,8 @@ class TrackListState : public kit::State<TrackListViewImpl> {
       if (PlayerController* c = playerController())
         if (const auto& item = c->mediaSession().item.value()) playing_ = item->id;
     if (s.lazy) {
-      if (!ownScroll_ && !s.scrollController) ownScroll_ = std::make_shared<kit::ScrollController>();
+      if (!ownScroll_ && !s.scrollController)
+        ownScroll_ = std::make_shared<kit::ScrollController>();
       kit::ScrollOptions o;
       o.controller = s.scrollController ? s.scrollController : ownScroll_;
       auto weak = weakThis<TrackListState>();
@@ -164,11 +168,14 @@ class TrackListState : public kit::State<TrackListViewImpl> {
             },
             std::move(m), o);
       }
-      return kit::listView(n, extent + 3, [weak](kit::BuildContext&, int i) -> kit::ViewPtr {
-        auto self = weak.lock();
-        if (!self) return kit::sizedBox(std::nullopt, std::nullopt);
-        return self->rowWithGap(i);
-      }, o);
+      return kit::listView(
+          n, extent + 3,
+          [weak](kit::BuildContext&, int i) -> kit::ViewPtr {
+            auto self = weak.lock();
+            if (!self) return kit::sizedBox(std::nullopt, std::nullopt);
+            return self->rowWithGap(i);
+          },
+          o);
     }
     kit::Children rows;
     for (int i = 0; i < n; ++i) rows.push_back(rowWithGap(i));
@@ -180,7 +187,8 @@ class TrackListState : public kit::State<TrackListViewImpl> {
  private:
   void listenSelection() {
     selectionSub_.cancel();
-    if (view().opts.selection) selectionSub_ = view().opts.selection->listen([this] { setState(); });
+    if (view().opts.selection)
+      selectionSub_ = view().opts.selection->listen([this] { setState(); });
   }
 
   bool selecting() const { return view().opts.selection && view().opts.selection->hasSelection(); }
@@ -189,8 +197,18 @@ class TrackListState : public kit::State<TrackListViewImpl> {
   RowInputs inputsFor(int i) const {
     const TrackListOptions& s = view().opts;
     const core::Track& t = s.tracks[size_t(i)];
-    RowInputs in{&t, i, int(s.tracks.size()), selecting(), false, false, reordering(), false, false,
-                 trackRowExtent(width_, scale_), scale_, trackRowGeometry(width_)};
+    RowInputs in{&t,
+                 i,
+                 int(s.tracks.size()),
+                 selecting(),
+                 false,
+                 false,
+                 reordering(),
+                 false,
+                 false,
+                 trackRowExtent(width_, scale_),
+                 scale_,
+                 trackRowGeometry(width_)};
     in.selected = in.selecting && s.selection->isSelected(t);
     in.playing = playing_ && !t.url.empty() && *playing_ == t.url;
     in.dragged = dragFrom_ && *dragFrom_ == i;
@@ -231,27 +249,35 @@ class TrackListState : public kit::State<TrackListViewImpl> {
           kit::center(pieceGlyph(PieceGlyph::check, g.artwork * 0.56, kit::kWhite)))));
     if (in.playing) {
       const double bars = g.artwork * 0.5;
-      auto mark = nowPlayingBars({.playing = playerPlaying_},
-                                 [bars](const kit::ValueNotifier<double>& phase, bool playing) {
-                                   return kit::sizedBox(bars, bars,
-                                                        kit::customPaint(std::make_shared<NowPlayingBarsPainter>(&phase, playing), {}));
-                                 });
-      art.push_back(kit::fill(kit::decorated(rounded({0, 0, 0, 0.44}, kit::BorderRadius::circular(14)),
-                                             kit::center(std::move(mark)))));
+      auto mark = nowPlayingBars(
+          {.playing = playerPlaying_},
+          [bars](const kit::ValueNotifier<double>& phase, bool playing) {
+            return kit::sizedBox(
+                bars, bars,
+                kit::customPaint(std::make_shared<NowPlayingBarsPainter>(&phase, playing), {}));
+          });
+      art.push_back(
+          kit::fill(kit::decorated(rounded({0, 0, 0, 0.44}, kit::BorderRadius::circular(14)),
+                                   kit::center(std::move(mark)))));
     }
-    auto artwork = kit::sizedBox(g.artwork, g.artwork,
-                                 kit::stack(std::move(art), kit::Alignment::center(), kit::StackFit::expand));
+    auto artwork =
+        kit::sizedBox(g.artwork, g.artwork,
+                      kit::stack(std::move(art), kit::Alignment::center(), kit::StackFit::expand));
 
     auto texts = kit::column(
-        {kit::text(t.title, style(15, in.playing ? 800 : 600, in.playing ? col(p.accent) : col(p.onSurface)),
+        {kit::text(t.title,
+                   style(15, in.playing ? 800 : 600, in.playing ? col(p.accent) : col(p.onSurface)),
                    oneLine(in.textScale)),
          kit::sizedBox(std::nullopt, 2.0),
-         kit::text(trackMetaLine(t), style(13, 400, col(p.onSurfaceVariant)), oneLine(in.textScale))},
-        {.direction = kit::Axis::vertical, .crossAxisAlignment = kit::CrossAxisAlignment::start,
+         kit::text(trackMetaLine(t), style(13, 400, col(p.onSurfaceVariant)),
+                   oneLine(in.textScale))},
+        {.direction = kit::Axis::vertical,
+         .crossAxisAlignment = kit::CrossAxisAlignment::start,
          .mainAxisSize = kit::MainAxisSize::min});
 
     const bool handle = in.reordering && in.count >= 2;
-    kit::Children line{artwork, kit::sizedBox(g.gapAfterArtwork, std::nullopt), kit::expanded(texts)};
+    kit::Children line{artwork, kit::sizedBox(g.gapAfterArtwork, std::nullopt),
+                       kit::expanded(texts)};
     const std::string time = formatTrackTime(t.duration_sec);
     if (!in.selecting && !handle && g.showDuration && !time.empty()) {
       kit::TextStyle ts = style(12, 400, col(p.onSurfaceVariant));
@@ -262,7 +288,8 @@ class TrackListState : public kit::State<TrackListViewImpl> {
       line.push_back(kit::text(time, ts, o));
     }
     if (handle) {
-      kit::ViewPtr icon = kit::sizedBox(32, 48, kit::center(pieceGlyph(PieceGlyph::handle, 20, col(p.onSurfaceVariant))));
+      kit::ViewPtr icon = kit::sizedBox(
+          32, 48, kit::center(pieceGlyph(PieceGlyph::handle, 20, col(p.onSurfaceVariant))));
       // The handle stays in place, faded, while its row is dragged.
       icon = kit::opacity(in.dragged && withActions ? 0.35 : 1.0, icon);
       line.push_back(withActions ? handleGestures(in.index, icon) : icon);
@@ -290,18 +317,23 @@ class TrackListState : public kit::State<TrackListViewImpl> {
     const Color bg = in.selected  ? col(p.selectedBackground)
                      : in.playing ? col(p.playingBackground)
                                   : col(p.rowBackground);
-    kit::ViewPtr body = kit::padding(kit::EdgeInsets{g.padLeft, 8, g.padRight, 8}, kit::row(std::move(line)));
-    kit::ViewPtr row = kit::animatedValue<Color>(bg, {}, [radius, body](kit::BuildContext&, const Color& c) {
-      return kit::decorated(rounded(c, radius), body);
-    });
+    kit::ViewPtr body =
+        kit::padding(kit::EdgeInsets{g.padLeft, 8, g.padRight, 8}, kit::row(std::move(line)));
+    kit::ViewPtr row =
+        kit::animatedValue<Color>(bg, {}, [radius, body](kit::BuildContext&, const Color& c) {
+          return kit::decorated(rounded(c, radius), body);
+        });
     row = kit::sizedBox(std::nullopt, in.extent, row);
     if (!withActions) return row;
     // The drop bar: 3 px, fully rounded, inset 12 px, from 2 px above the
     // row; always present so the row keeps its shape while a drag passes.
     const Color bar = in.dropHover ? col(p.accent) : Color{0, 0, 0, 0};
-    return kit::stack({row, kit::positioned({.left = 12, .top = -2, .right = 12, .height = 3},
-                                            kit::ignorePointer(true, kit::decorated(rounded(bar, kit::BorderRadius::circular(1.5)))))},
-                      kit::Alignment::topLeft(), kit::StackFit::loose);
+    return kit::stack(
+        {row, kit::positioned(
+                  {.left = 12, .top = -2, .right = 12, .height = 3},
+                  kit::ignorePointer(
+                      true, kit::decorated(rounded(bar, kit::BorderRadius::circular(1.5)))))},
+        kit::Alignment::topLeft(), kit::StackFit::loose);
   }
 
   kit::ViewPtr handleGestures(int i, kit::ViewPtr icon) {
@@ -354,7 +386,8 @@ class TrackListState : public kit::State<TrackListViewImpl> {
       h.onUp = h.onCancel = [sel](const kit::PointerEvent&) {
         if (sel->dragging()) sel->endDrag();
       };
-      row = kit::listener(std::move(h), kit::gestureDetector(std::move(gestures), row), kit::HitBehavior::translucent);
+      row = kit::listener(std::move(h), kit::gestureDetector(std::move(gestures), row),
+                          kit::HitBehavior::translucent);
     } else {
       gestures.onLongPress = [weak, i](const kit::TapDetails&) {
         if (auto self = weak.lock()) self->openMenu(i);
@@ -375,7 +408,8 @@ class TrackListState : public kit::State<TrackListViewImpl> {
       s.onTap(i);
       return;
     }
-    if (PlayerController* c = playerController()) kit::spawn(c->playQueue(s.tracks, i));
+    if (PlayerController* c = playerController())
+      kit::spawn(c->playSharedQueue(s.tracks.pointer(), i));
   }
 
   void openMenu(int i) {
@@ -481,7 +515,8 @@ class TrackListState : public kit::State<TrackListViewImpl> {
     shadow.boxShadow.push_back({Color{0, 0, 0, 0.28}, {0, 6}, 18, 0});
     kit::ViewPtr copy = kit::decorated(shadow, rowContent(in, false));
     return kit::ignorePointer(
-        true, kit::stack({kit::positioned({.left = floatLeft_, .top = pointer_.y - grabY_, .width = w}, copy)},
+        true, kit::stack({kit::positioned(
+                             {.left = floatLeft_, .top = pointer_.y - grabY_, .width = w}, copy)},
                          kit::Alignment::topLeft(), kit::StackFit::expand));
   }
 
@@ -502,12 +537,15 @@ class TrackListState : public kit::State<TrackListViewImpl> {
   kit::OverlayEntryPtr floating_;
 };
 
-std::unique_ptr<kit::StateBase> TrackListViewImpl::createState() const { return std::make_unique<TrackListState>(); }
+std::unique_ptr<kit::StateBase> TrackListViewImpl::createState() const {
+  return std::make_unique<TrackListState>();
+}
 
 }  // namespace
 
 std::string trackCountText(long long n) {
-  return std::to_string(n) + " " + std::string(i18n::plural(n, "трек", "трека", "треков", "track", "tracks"));
+  return std::to_string(n) + " " +
+         std::string(i18n::plural(n, "трек", "трека", "треков", "track", "tracks"));
 }
 
 std::string trackCountLabel(long long n) {

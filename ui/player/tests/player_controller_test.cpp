@@ -265,6 +265,49 @@ TEST_F(Controller, ShuffleOffRestoresTheGivenOrder) {
   EXPECT_TRUE(c_.queue().empty());
 }
 
+// A list played as shared is queued as pointers at its own records: what is
+// pending, a shuffled order and the order un-shuffle restores are the list's
+// records themselves (identity, not equal copies), and the snapshot of such
+// a queue reads the same items around the current one.
+TEST_F(Controller, AListPlayedAsSharedQueuesItsOwnRecordsInEveryOrder) {
+  const auto list = std::make_shared<const std::vector<Track>>(tracks(300));
+  const auto pendingFrom = [&](std::size_t first) {
+    if (c_.pending().size() != list->size() - first) return false;
+    for (std::size_t k = 0; k < c_.pending().size(); ++k)
+      if (c_.pending()[k].get() != &(*list)[first + k]) return false;
+    return true;
+  };
+  run(c_.playSharedQueue(list, 100));
+  EXPECT_EQ(c_.currentTrack()->id, "t100");
+  EXPECT_EQ(c_.windowOffset(), 95);
+  EXPECT_TRUE(pendingFrom(125));
+  EXPECT_EQ(list.use_count(), 1 + 1 + long(c_.pending().size()))
+      << "the queue holds the list once for its order and once a pending track";
+
+  advanceMs(300);
+  const auto snap = decodePlaybackSnapshot(services_.settings[kPlaybackSnapshotKey]);
+  ASSERT_TRUE(snap);
+  EXPECT_EQ(snap->index, 5);
+  ASSERT_EQ(snap->entries.size(), 46u);  // 5 before, the current one, 40 after
+  for (int k = 0; k < 46; ++k) EXPECT_EQ(snap->entries[k].id, "t" + std::to_string(95 + k));
+
+  run(c_.toggleShuffle());
+  ASSERT_TRUE(c_.shuffle.value());
+  std::set<const Track*> shuffled;
+  for (const auto& t : c_.pending()) {
+    ASSERT_GE(t.get(), list->data());
+    ASSERT_LT(t.get(), list->data() + list->size());
+    shuffled.insert(t.get());
+  }
+  EXPECT_EQ(shuffled.size(), c_.pending().size());
+  EXPECT_EQ(c_.queueLength(), 6u + 299u);  // the played part and the whole list but its current
+
+  run(c_.toggleShuffle());
+  EXPECT_EQ(c_.currentTrack()->id, "t100");
+  EXPECT_EQ(c_.loadedWindow()[6].id, "t101");
+  EXPECT_TRUE(pendingFrom(126));
+}
+
 TEST_F(Controller, ListenIsCountedAtHalfOfAShortTrack) {
   engine_.durations["/music/t0.mp3"] = 40;
   play({track("t0", 40), track("t1", 40)});

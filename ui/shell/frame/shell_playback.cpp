@@ -32,6 +32,14 @@ class ControllerPlayback final : public ShellPlayback {
     o.shuffle = true;
     return c_->playQueue(std::move(tracks), 0, std::move(o));
   }
+  kit::Task<void> playSharedQueue(SharedTracks tracks, int startIndex) override {
+    return c_->playSharedQueue(std::move(tracks), startIndex);
+  }
+  kit::Task<void> playSharedQueueShuffled(SharedTracks tracks) override {
+    PlayQueueOptions o;
+    o.shuffle = true;
+    return c_->playSharedQueue(std::move(tracks), 0, std::move(o));
+  }
   std::string title() const override {
     const auto& item = c_->mediaSession().item.value();
     return item ? item->title : std::string();
@@ -76,6 +84,8 @@ ShellPlayback* playerControllerOrNull() {
   return adapter.get();
 }
 
-void installShellPlayback(ShellPlayback* playback) { installedPlayback = playback; }
+void installShellPlayback(ShellPlayback* playback) {
+  installedPlayback = playback;
+}
 
 }  // namespace zevo::ui

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,15 @@ class ShellPlayback {
   // The whole list from its first track with shuffle on.
   virtual kit::Task<void> playQueueShuffled(std::vector<core::Track> tracks) {
     return playQueue(std::move(tracks), 0);
+  }
+  // The two above over a list the caller keeps (not null): the queue shares
+  // its records instead of copying a long list.
+  using SharedTracks = std::shared_ptr<const std::vector<core::Track>>;
+  virtual kit::Task<void> playSharedQueue(SharedTracks tracks, int startIndex) {
+    return playQueue(*tracks, startIndex);
+  }
+  virtual kit::Task<void> playSharedQueueShuffled(SharedTracks tracks) {
+    return playQueueShuffled(*tracks);
   }
   // The media item's title and artist (empty when nothing is current).
   virtual std::string title() const = 0;

@@ -284,16 +284,18 @@ kit::Task<void> reloadSidebarPlaylists(std::function<void(OrderedPlaylists)> app
   apply(sidebarPlaylistsInOrder(std::move(lists), order));
 }
 
-kit::Task<void> playPlaylist(PlaylistActionHost host, core::Playlist playlist) {
+kit::Task<void> playPlaylist(PlaylistActionHost host,
+                             std::shared_ptr<const core::Playlist> playlist) {
+  if (!playlist) co_return;
   ShellPlayback* p = playerControllerOrNull();
-  if (!playlist.tracks.empty() && p) {
+  if (!playlist->tracks.empty() && p) {
     try {
-      co_await p->playQueue(playlist.tracks, 0);
+      co_await p->playSharedQueue(ShellPlayback::SharedTracks(playlist, &playlist->tracks), 0);
     } catch (...) {
     }
     co_return;
   }
-  if (host.mounted() && host.openPlaylist) host.openPlaylist(playlist.id);
+  if (host.mounted() && host.openPlaylist) host.openPlaylist(playlist->id);
 }
 
 kit::Task<void> promptRenamePlaylist(PlaylistActionHost host, core::Playlist playlist) {

@@ -5,6 +5,7 @@
 // the shell is still mounted after every wait. Main thread only.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,7 +74,8 @@ SharedPlaylistList sharePlaylists(std::vector<core::Playlist> fresh);
 // failure leaves everything as it was.
 kit::Task<void> reloadSidebarPlaylists(std::function<void(OrderedPlaylists)> apply);
 
-kit::Task<void> playPlaylist(PlaylistActionHost host, core::Playlist playlist);
+kit::Task<void> playPlaylist(PlaylistActionHost host,
+                             std::shared_ptr<const core::Playlist> playlist);
 kit::Task<void> promptRenamePlaylist(PlaylistActionHost host, core::Playlist playlist);
 kit::Task<void> confirmDeletePlaylist(PlaylistActionHost host, core::Playlist playlist);
 kit::Task<void> promptCreatePlaylist(PlaylistActionHost host);

@@ -525,7 +525,9 @@ class ShellSidebarState : public kit::State<ShellSidebarView> {
           });
         };
         tile->onTap = bind(&SidebarModel::openPlaylist);
-        tile->onPlay = bind(&SidebarModel::playPlaylist);
+        tile->onPlay = call([shared = tile->playlist](const SidebarModel& m) {
+          if (m.playPlaylist) m.playPlaylist(shared);
+        });
         tile->onRename = bind(&SidebarModel::renamePlaylist);
         tile->onShare = bind(&SidebarModel::sharePlaylist);
         tile->onDelete = bind(&SidebarModel::deletePlaylist);

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,8 +81,10 @@ struct SidebarModel {
   std::optional<SessionPort::UserCard> user;
   std::function<void(DesktopNavTab)> openTab;
   std::function<void()> hideSidebar, openRoom, openFeedback, newPlaylist;
-  std::function<void(const core::Playlist&)> openPlaylist, playPlaylist, renamePlaylist,
-      sharePlaylist, deletePlaylist;
+  std::function<void(const core::Playlist&)> openPlaylist, renamePlaylist, sharePlaylist,
+      deletePlaylist;
+  // Handed the row's shared copy, which the queue then shares.
+  std::function<void(const std::shared_ptr<const core::Playlist>&)> playPlaylist;
 };
 
 kit::ViewPtr shellSidebar(SidebarModel model);
