@@ -2,17 +2,22 @@
 // nginx serving the same file from the same disk in the same run; and a
 // search fan-out over three scripted providers of 50, 100 and 200 ms.
 //
-// The client reads with MSG_TRUNC, which TCP discards in the kernel without
-// copying it out: a copy into the client's buffer would cost more than
-// either server's sending and decide the throughput for both alike.
+// The client reads the body into its buffer, as a player does; nginx keeps
+// the kernel's own send buffer (grown to 4 MiB), the proxy its smaller one,
+// which is what sets the two apart for such a reader. The same fetches by a
+// client that discards the body in the kernel (MSG_TRUNC) are
+// shown beside them, not judged: both servers then run the same sendfile
+// path in the kernel, so the verdict would be decided by which CPUs the
+// three threads were given (the same CPU for client and server favours the
+// proxy, which shares the client's process; two CPUs make the servers even).
 //
-// The two servers are fetched interleaved (proxy, nginx, proxy, nginx ...),
+// The servers are fetched interleaved (proxy, nginx, proxy, nginx ...),
 // each fetch on a new connection, and the goals are judged on medians: the
 // round-by-round throughput ratio proxy / nginx (goal >= 1.0), the proxy's
 // time to first byte (goal < 0.4 ms), fan-out minus the slowest provider
 // (goal <= 10 ms).
 //
-//   bench_proxy [rounds]     (default 121: a fetch takes some 20 ms)
+//   bench_proxy [rounds]     (default 121: a round takes some 40 ms)
 #include <arpa/inet.h>
 #include <fmt/core.h>
 #include <netinet/in.h>
@@ -51,9 +56,9 @@ struct Fetch {
   uint64_t bytes = 0;
 };
 
-// One GET over a fresh connection; reads the answer to the end, counting
-// the bytes without copying them.
-Fetch fetch(uint16_t port, const std::string& path) {
+// One GET over a fresh connection; reads the answer to the end into the
+// client's buffer, or, `discarding`, counts the bytes without copying them.
+Fetch fetch(uint16_t port, const std::string& path, bool discarding = false) {
   Fetch f;
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
@@ -75,7 +80,7 @@ Fetch fetch(uint16_t port, const std::string& path) {
   (void)::send(fd, req.data(), req.size(), 0);
   bool first = true;
   for (;;) {
-    ssize_t n = ::recv(fd, buf.data(), buf.size(), MSG_TRUNC);
+    ssize_t n = ::recv(fd, buf.data(), buf.size(), discarding ? MSG_TRUNC : 0);
     if (n <= 0) break;
     if (first) {
       f.ttfb_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -157,9 +162,9 @@ int main(int argc, char** argv) {
   fetch(proxy, proxy_path);  // the page cache and both servers warm
   fetch(nginx_port, nginx_path);
   bool short_answer = false;
-  auto server = [&](uint16_t port, const std::string& path) {
-    return [&, port, path] {
-      auto f = fetch(port, path);
+  auto server = [&](uint16_t port, const std::string& path, bool discarding = false) {
+    return [&, port, path, discarding] {
+      auto f = fetch(port, path, discarding);
       if (f.bytes < size) {
         std::fprintf(stderr, "short answer from port %u: %llu of %llu bytes\n", port,
                      static_cast<unsigned long long>(f.bytes),
@@ -172,7 +177,10 @@ int main(int argc, char** argv) {
   };
   bench::RoundsOptions many;
   many.rounds = argc > 1 ? std::atoi(argv[1]) : 121;
-  bench::Rounds r({{"proxy", server(proxy, proxy_path)}, {"nginx", server(nginx_port, nginx_path)}},
+  bench::Rounds r({{"proxy", server(proxy, proxy_path)},
+                   {"nginx", server(nginx_port, nginx_path)},
+                   {"proxy, discarding", server(proxy, proxy_path, true)},
+                   {"nginx, discarding", server(nginx_port, nginx_path, true)}},
                   many);
   ::kill(nginx, SIGTERM);
   ::waitpid(nginx, nullptr, 0);
@@ -182,6 +190,7 @@ int main(int argc, char** argv) {
   r.print();
   r.printRatio("proxy", "nginx", "MB/s");
   r.printRatio("proxy", "nginx", "first byte ms");
+  r.printRatio("proxy, discarding", "nginx, discarding", "MB/s");
   bool ok = bench::judge("proxy >= 1.0x nginx throughput (median ratio)",
                          r.ratio("proxy", "nginx", "MB/s").median >= 1.0);
   ok = bench::judge("proxy first byte < 0.4 ms (median)",
