@@ -92,6 +92,8 @@ class RecordingPlayback : public ShellPlayback {
  public:
   std::vector<std::pair<std::vector<core::Track>, int>> queues;
   int shuffled = 0;
+  // The lists handed over to be shared rather than copied, in turn.
+  std::vector<SharedTracks> shared;
   bool playing() const override { return false; }
   kit::Task<void> play() override { co_return; }
   kit::Task<void> pause() override { co_return; }
@@ -110,6 +112,14 @@ class RecordingPlayback : public ShellPlayback {
     ++shuffled;
     queues.emplace_back(std::move(tracks), 0);
     co_return;
+  }
+  kit::Task<void> playSharedQueue(SharedTracks tracks, int start) override {
+    shared.push_back(tracks);
+    return playQueue(*tracks, start);
+  }
+  kit::Task<void> playSharedQueueShuffled(SharedTracks tracks) override {
+    shared.push_back(tracks);
+    return playQueueShuffled(*tracks);
   }
   std::string title() const override { return ""; }
   std::string artist() const override { return ""; }

@@ -221,6 +221,9 @@ TEST_F(LibraryPageOnCore, ThePlaylistPagePlaysTheWholePlaylistAndFollowsTheLibra
   EXPECT_EQ(player.queues[0].second, 0);
   tapText("Перемешать");
   EXPECT_EQ(player.shuffled, 1);
+  // Both hand the page's one list to the queue, not a copy each.
+  ASSERT_EQ(player.shared.size(), 2u);
+  EXPECT_EQ(player.shared[0], player.shared[1]);
   // A track added elsewhere shows after the 90 ms debounce.
   await(native::addTrackToPlaylist(id, track("5", "Evening", "Kettle", 90)));
   bump(libraryRevision());
