@@ -78,7 +78,7 @@ void ProxyConnection::send_file_body() {
   // Corked, the kernel sends only full segments while the body streams;
   // uncorking at the end pushes out the last one. The send buffer is kept
   // small: what is in flight then stays in the CPUs' caches for the reader's
-  // copy (a 50 MB body reaches a local reader some 15 % faster than with the
+  // copy (a 50 MB body reaches a local reader some 5-10 % faster than with the
   // kernel's buffer growing to 4 MiB), and a player that reads at its
   // playing pace still has seconds of audio queued.
   if (!corked_) {
