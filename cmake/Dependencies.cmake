@@ -27,6 +27,7 @@ zevo_pkg(notify libnotify)
 zevo_pkg(appindicator ayatana-appindicator3-0.1)
 zevo_pkg(rsvg librsvg-2.0)
 zevo_pkg(fontconfig fontconfig pangoft2)
+zevo_pkg(x11 x11)
 zevo_pkg(xtest x11 xtst)
 zevo_pkg(xdamage x11 xdamage xfixes)
 

@@ -20,10 +20,12 @@ int main(int argc, char** argv) {
   zevo::host::start_font_setup();
   zevo::host::prefer_dark_theme_from_the_start();
   zevo::host::open_display_without_gl();
+  zevo::host::open_x_cursor_library();
   // The view draws the whole window; GTK's theme waits for GTK's own dialogs.
   zevo::kit::start_on_blank_gtk_theme();
   // The UI library and the core it opens lie beside the executable; they load
-  // while the application registers and makes its window. Not before this
+  // while the application registers and makes its window, and the UI starts
+  // loading its first frame's fonts as soon as it is loaded. Not before this
   // point: opening the display and the stand-in theme both open modules
   // through GModule, whose lock the preload holds while a library loads, so
   // they would wait for all of it. A test run may name another core.

@@ -1,5 +1,7 @@
 #include "host/process_setup.h"
 
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <pango/pangocairo.h>
 
@@ -17,6 +19,18 @@ void open_display_without_gl() {
   g_setenv("GDK_GL", "disable", TRUE);
   gtk_init_check(nullptr, nullptr);
   g_unsetenv("GDK_GL");
+}
+
+void open_x_cursor_library() {
+  // libX11 looks libXcursor up with dlopen once, the first time a bitmap
+  // (a pixmap of depth 1) is made. At the window's realize (its icon's mask)
+  // that waited 10-25 ms for the preload thread, which holds the loader's
+  // lock while the core loads. A 1x1 bitmap made and freed now costs two
+  // requests and no round trip.
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display || !GDK_IS_X11_DISPLAY(display)) return;
+  Display* x = GDK_DISPLAY_XDISPLAY(display);
+  XFreePixmap(x, XCreatePixmap(x, DefaultRootWindow(x), 1, 1, 1));
 }
 
 }  // namespace zevo::host

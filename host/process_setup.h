@@ -11,6 +11,12 @@ namespace zevo::host {
 // that when it starts).
 void open_display_without_gl();
 
+// Has libX11 open libXcursor, which it does the first time a bitmap is made
+// (GDK makes one for the window icon's mask when the window is realized).
+// After open_display_without_gl() and before the libraries are preloaded:
+// the library open would wait for the preload to let go of the loader.
+void open_x_cursor_library();
+
 // Makes GTK's dark theme preference the default of its setting, so that
 // the settings GTK makes when the display opens parse the dark variant first.
 // Before open_display_without_gl().

@@ -3,13 +3,19 @@
 // each opens GTK's display afresh.
 #include "host/process_setup.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "tests/support/needs.h"
+// Last: Xlib's macros (None, Bool) break the headers above.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 
 namespace zevo::host {
 namespace {
@@ -97,6 +103,34 @@ TEST_F(ProcessSetup, LeavesTheUsersOwnGdkGlChoiceInPlace) {
   g_setenv("GDK_GL", "always", TRUE);
   open_display_without_gl();
   EXPECT_STREQ(g_getenv("GDK_GL"), "always");
+}
+
+// libX11 opens libXcursor with dlopen the first time a bitmap is made, as
+// GDK does for the window icon's mask at the window's realize. Opened before,
+// a bitmap made while another thread holds the loader's lock (a library's
+// constructor runs under it, as the preloaded core's libraries' do) does not
+// wait for it; the process would otherwise wait until its alarm, since the
+// constructor is let go only once the bitmap is made.
+TEST_F(ProcessSetup, ABitmapMadeWhileALibraryLoadsDoesNotWaitForTheLoader) {
+  auto makeABitmapWhileALibraryLoads = [] {
+    alarm(10);
+    open_display_without_gl();
+    open_x_cursor_library();
+    int release[2], began[2];
+    if (pipe(release) != 0 || pipe(began) != 0) _exit(2);
+    setenv("KIT_TEST_RELEASE_FD", std::to_string(release[0]).c_str(), 1);
+    setenv("KIT_TEST_BLOCKING_BEGAN_FD", std::to_string(began[1]).c_str(), 1);
+    std::thread([] { dlopen(KIT_TEST_MODULE_BLOCKING_LIBRARY, RTLD_NOW | RTLD_LOCAL); }).detach();
+    char byte = 0;
+    if (read(began[0], &byte, 1) != 1) _exit(3);
+    Display* x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    XFreePixmap(x, XCreatePixmap(x, DefaultRootWindow(x), 1, 1, 1));
+    XSync(x, False);
+    (void)!write(release[1], &byte, 1);
+    _exit(0);
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(makeABitmapWhileALibraryLoads(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

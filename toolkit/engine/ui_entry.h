@@ -1,7 +1,7 @@
 #pragma once
 // The contract between the engine and the UI library.
 //
-// libzevo_ui.so exports one C symbol, `zevo_ui_main`, of type UiEntryFunction.
+// libzevo_ui.so exports the C symbol `zevo_ui_main`, of type UiEntryFunction.
 // The engine calls it once, on the GTK main thread, after the view and the
 // host's channels exist; it returns 0 when the UI started. The UI keeps the
 // pointers it is given for the life of the process (the engine outlives the
@@ -23,6 +23,13 @@ class PluginRegistry;
 
 inline constexpr uint32_t kUiEntryAbiVersion = 1;
 inline constexpr const char kUiEntrySymbol[] = "zevo_ui_main";
+// Optional: called once, on the thread that preloads the library, as soon as
+// it is loaded and before the entry point runs (see preload_libraries). Work
+// that needs no main thread starts here: the UI library's own loads overlap
+// with the rest of the host's start (the core's loading, the window's
+// making). It must not block, touch GTK or leave an exception.
+inline constexpr const char kUiPreloadSymbol[] = "zevo_ui_preload";
+using UiPreloadFunction = void (*)();
 inline constexpr const char kUiLibraryName[] = "libzevo_ui.so";
 
 struct UiEntry {

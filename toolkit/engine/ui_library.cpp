@@ -3,8 +3,12 @@
 #include <fmt/format.h>
 #include <gmodule.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace zevo::kit {
 
@@ -21,20 +25,104 @@ std::filesystem::path default_ui_library_path() {
   return *dir / kUiLibraryName;
 }
 
-void preload_libraries(std::vector<std::filesystem::path> paths) {
-  std::thread([paths = std::move(paths)] {
-    for (const auto& p : paths) {
-      std::error_code ec;
-      if (!p.is_absolute() || !std::filesystem::is_regular_file(p, ec)) continue;
-      // Through GModule, not dlopen: a dependency's constructor (libsoup's)
-      // opens modules with GModule while the loader's lock is held, and the
-      // main thread may at that moment hold GModule's lock waiting for the
-      // loader's. Taken in this order here, the two never wait on each other.
-      // Never closed: the reference only keeps what was loaded here loaded.
-      (void)g_module_open(p.c_str(), G_MODULE_BIND_LOCAL);
+namespace {
+
+// A library the preload thread opened, for UiLibrary::open to take over
+// instead of opening it again: an open of its own would wait for the
+// loader's lock while the preload goes on to load the next library.
+struct Preloaded {
+  std::filesystem::path path;
+  bool done = false;
+  bool taken = false;
+  GModule* module = nullptr;  // when it has the entry point
+  UiEntryFunction entry = nullptr;
+};
+
+struct PreloadBoard {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::shared_ptr<Preloaded>> libraries;
+};
+
+PreloadBoard& preloadBoard() {
+  static auto* board = new PreloadBoard();  // the detached thread may outlive main
+  return *board;
+}
+
+void preload_one(Preloaded& p) {
+  GModule* module = nullptr;
+  UiEntryFunction entry = nullptr;
+  std::error_code ec;
+  if (p.path.is_absolute() && std::filesystem::is_regular_file(p.path, ec)) {
+    // Through GModule, not dlopen: a dependency's constructor (libsoup's)
+    // opens modules with GModule while the loader's lock is held, and the
+    // main thread may at that moment hold GModule's lock waiting for the
+    // loader's. Taken in this order here, the two never wait on each other.
+    // Bound lazily, as the executable's own libraries are: binding now every
+    // function slot of the libraries they bring (13,500 for the core's curl
+    // and TLS stack alone) kept the loader's locks, which every new thread
+    // of the process waits for, held for most of the load.
+    // Never closed unless handed over: the reference keeps it loaded.
+    module = g_module_open(p.path.c_str(), GModuleFlags(G_MODULE_BIND_LAZY | G_MODULE_BIND_LOCAL));
+    gpointer symbol = nullptr;
+    if (module && g_module_symbol(module, kUiEntrySymbol, &symbol) && symbol) {
+      entry = reinterpret_cast<UiEntryFunction>(symbol);
+      gpointer early = nullptr;
+      if (g_module_symbol(module, kUiPreloadSymbol, &early) && early)
+        reinterpret_cast<UiPreloadFunction>(early)();
     }
+  }
+  PreloadBoard& board = preloadBoard();
+  std::lock_guard lock(board.mutex);
+  p.done = true;
+  if (entry) {
+    p.module = module;
+    p.entry = entry;
+  }
+  board.changed.notify_all();
+}
+
+}  // namespace
+
+void preload_libraries(std::vector<std::filesystem::path> paths) {
+  // On the board before the thread starts, so an open that comes first
+  // waits for the preload instead of loading the library beside it.
+  std::vector<std::shared_ptr<Preloaded>> mine;
+  {
+    PreloadBoard& board = preloadBoard();
+    std::lock_guard lock(board.mutex);
+    for (auto& path : paths) {
+      auto p = std::make_shared<Preloaded>();
+      p->path = std::move(path);
+      board.libraries.push_back(p);
+      mine.push_back(std::move(p));
+    }
+  }
+  std::thread([mine = std::move(mine)] {
+    for (const auto& p : mine) preload_one(*p);
   }).detach();
 }
+
+namespace {
+
+// The preloaded module and entry point of `path`, once its preload is
+// done; nothing when no preload has it or it has no entry point (the open
+// then goes the ordinary way and says why).
+std::optional<std::pair<GModule*, UiEntryFunction>> take_preloaded(
+    const std::filesystem::path& path) {
+  PreloadBoard& board = preloadBoard();
+  std::unique_lock lock(board.mutex);
+  for (auto& p : board.libraries) {
+    if (p->path != path || p->taken) continue;
+    board.changed.wait(lock, [&] { return p->done; });
+    if (!p->entry) return std::nullopt;
+    p->taken = true;
+    return std::pair{std::exchange(p->module, nullptr), p->entry};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 std::expected<UiLibrary, std::string> UiLibrary::open(const std::filesystem::path& path) {
   if (path.empty() || !path.is_absolute()) {
@@ -45,6 +133,10 @@ std::expected<UiLibrary, std::string> UiLibrary::open(const std::filesystem::pat
   // lock waiting for the loader's, would run libsoup's constructor under the
   // loader's lock, and its module open would wait for the preload thread: a
   // start-up that never goes on.
+  if (auto preloaded = take_preloaded(path)) {
+    g_module_make_resident(preloaded->first);
+    return UiLibrary(preloaded->first, preloaded->second);
+  }
   GModule* module = g_module_open(path.c_str(), G_MODULE_BIND_LOCAL);
   if (!module) {
     const char* why = g_module_error();

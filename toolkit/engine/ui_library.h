@@ -20,12 +20,15 @@ std::optional<std::filesystem::path> executable_dir();
 // executable_dir() / "libzevo_ui.so"; empty when the directory is unknown.
 std::filesystem::path default_ui_library_path();
 
-// Opens `paths` (absolute; missing ones are skipped) on a thread of its own
-// and keeps them open, so that mapping and relocating them overlaps with the
-// toolkit's start on the main thread; opening one again later finds it
-// loaded. Returns at once. GModule's lock is held while each one loads, so
-// the main thread's own module loads (GTK's start, GIO's modules) wait for
-// it: start this after them.
+// Opens `paths` (absolute; missing ones are skipped) on a thread of its own,
+// in order, and keeps them open, so that mapping and relocating them
+// overlaps with the toolkit's start on the main thread. Returns at once.
+// A library with the UI entry point has its preload hook (kUiPreloadSymbol)
+// run on that thread as soon as it is loaded, and UiLibrary::open of its
+// path takes it over once it is loaded: the open waits for that library
+// only, not for the ones after it. GModule's lock is held while each one
+// loads, so the main thread's own module loads (GTK's start, GIO's modules)
+// wait for it: start this after them.
 void preload_libraries(std::vector<std::filesystem::path> paths);
 
 // An opened library, opened through GModule (as the preload opens it, so the

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <optional>
 
 #include "toolkit/async/combinators.h"
 #include "toolkit/async/completer.h"
@@ -171,14 +172,23 @@ class AppUi {
     layerCacheLimit_ = followGraphicsCacheLimit();
     view_.set_delegate(&painter_);
     // Before any text is shaped: a paragraph laid out earlier keeps the
-    // fallback font it was given.
-    if (auto dir = registerAppFonts(currentFontSearch())) {
+    // fallback font it was given. The preload found the folder already when
+    // it ran; looking again would wait for the loader, which is busy loading
+    // the core by now.
+    std::optional<std::filesystem::path> dir = earlyAppFontDirectory();
+    if (!dir) {
+      dir = registerAppFonts(currentFontSearch());
+    } else if (dir->empty() || !kit::registerFontDirectory(dir->string())) {
+      dir.reset();
+    }
+    if (dir) {
       logLine("fonts: " + dir->string());
     } else {
       logLine("fonts: the app font folder was not found; system fonts are used");
     }
-    // Loaded on a thread of its own while start-up goes on: the first frame
-    // finds the fonts it shapes ready.
+    // Loaded on a thread of its own while start-up goes on (from the
+    // preload on, when it ran): the first frame finds the fonts it shapes
+    // ready.
     kit::prepareTextStylesInBackground(firstFrameTextStyles());
     // Answer host calls at once; init() installs the same handler again.
     channel_.setHostCallHandler(
@@ -366,6 +376,16 @@ class AppUi {
 
 }  // namespace
 }  // namespace zevo::ui
+
+// Run by the host's preload as soon as the library is loaded, on its
+// thread: the first frame's fonts load while the host loads the core and
+// makes its window.
+extern "C" __attribute__((visibility("default"))) void zevo_ui_preload() {
+  try {
+    zevo::ui::startAppFontsEarly(zevo::ui::currentFontSearch());
+  } catch (...) {
+  }
+}
 
 extern "C" __attribute__((visibility("default"))) int zevo_ui_main(zevo::kit::UiEntry* entry) {
   if (!entry || entry->abi_version != zevo::kit::kUiEntryAbiVersion || !entry->messenger ||

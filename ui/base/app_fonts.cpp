@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <mutex>
 #include <system_error>
 
 #include "toolkit/ui/text/text_layout.h"
@@ -71,6 +72,38 @@ std::optional<fs::path> registerAppFonts(const FontSearch& search) {
   auto dir = findAppFontDirectory(search);
   if (!dir || !kit::registerFontDirectory(dir->string())) return std::nullopt;
   return dir;
+}
+
+namespace {
+
+struct EarlyFonts {
+  std::mutex mutex;
+  std::optional<fs::path> dir;
+};
+EarlyFonts& earlyFonts() {
+  static auto* early = new EarlyFonts();
+  return *early;
+}
+
+}  // namespace
+
+void startAppFontsEarly(const FontSearch& search) {
+  fs::path found;
+  if (auto dir = findAppFontDirectory(search); dir && kit::addProcessFontDirectory(dir->string()))
+    found = *dir;
+  {
+    EarlyFonts& early = earlyFonts();
+    std::lock_guard lock(early.mutex);
+    if (early.dir) return;
+    early.dir = found;
+  }
+  if (!found.empty()) kit::prepareTextStylesInBackground(firstFrameTextStyles());
+}
+
+std::optional<fs::path> earlyAppFontDirectory() {
+  EarlyFonts& early = earlyFonts();
+  std::lock_guard lock(early.mutex);
+  return early.dir;
 }
 
 std::vector<kit::PreparedTextStyle> firstFrameTextStyles() {

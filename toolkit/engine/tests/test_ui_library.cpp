@@ -1,5 +1,10 @@
 // A UI library for the loader tests: answers "ping" on channel "test/ui" with
-// the entry arguments it was started with.
+// the entry arguments it was started with. Its preload hook writes the id of
+// the thread it runs on to the pipe KIT_TEST_PRELOAD_FD names, if any.
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "toolkit/channel/method_channel.h"
 #include "toolkit/engine/ui_entry.h"
 #include "toolkit/engine/view_host.h"
@@ -21,4 +26,11 @@ extern "C" __attribute__((visibility("default"))) int zevo_ui_main(zevo::kit::Ui
   });
   entry->view->schedule_frame();
   return 0;
+}
+
+extern "C" __attribute__((visibility("default"))) void zevo_ui_preload() {
+  if (const char* fd = std::getenv("KIT_TEST_PRELOAD_FD")) {
+    const pid_t tid = gettid();
+    (void)!write(std::atoi(fd), &tid, sizeof tid);
+  }
 }

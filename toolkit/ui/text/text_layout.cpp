@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <list>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -37,21 +38,58 @@ PangoContext* makeContext(PangoFontMap* map) {
   return c;
 }
 
+// Font folders added to a fontconfig configuration, so that none is added
+// twice (fontconfig would list its faces twice); any thread.
+struct AddedFontDirs {
+  std::mutex mutex;
+  std::vector<std::pair<FcConfig*, std::string>> dirs;
+
+  bool has(FcConfig* config, const std::string& dir) {
+    return std::find(dirs.begin(), dirs.end(), std::pair{config, dir}) != dirs.end();
+  }
+  // Adds `dir` to `config` unless it is there already.
+  bool add(FcConfig* config, const std::string& dir) {
+    std::lock_guard lock(mutex);
+    if (has(config, dir)) return true;
+    if (!FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(dir.c_str()))) return false;
+    dirs.emplace_back(config, dir);
+    return true;
+  }
+  std::vector<std::string> in(FcConfig* config) {
+    std::lock_guard lock(mutex);
+    std::vector<std::string> out;
+    for (auto& [c, d] : dirs)
+      if (c == config) out.push_back(d);
+    return out;
+  }
+};
+AddedFontDirs& addedFontDirs() {
+  static auto* dirs = new AddedFontDirs();
+  return *dirs;
+}
+
 // Fonts loaded on a thread of their own into a font map of their own, which
 // the main thread takes over at its first text: it stops the thread after
 // the style in hand (the rest load on first use, as without preparation).
 struct PreparedFonts {
   PangoFontMap* map = nullptr;
   PangoContext* context = nullptr;
+  std::vector<std::string> knownDirs;  // in fontconfig's configuration before the map was made
   std::atomic<bool> stop{false};
   std::thread worker;
 };
-PreparedFonts* gPrepared = nullptr;
+// Made on the main thread, or on another before the main thread's first
+// text (the UI library's preload); taken over on the main thread.
+std::atomic<PreparedFonts*> gPrepared{nullptr};
+// Set by the first preparation and by the main thread's first text: a
+// preparation after either does nothing.
+std::atomic<bool> gPreparationClosed{false};
 // The preparing thread lays its samples out in the prepared context.
 thread_local PangoContext* tContext = nullptr;
 
 void adoptPreparedFonts() {
-  PreparedFonts* p = std::exchange(gPrepared, nullptr);
+  PreparedFonts* p = gPrepared.exchange(nullptr, std::memory_order_acq_rel);
+  if (!p) return;
   p->stop = true;
   p->worker.join();
   pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(p->map));
@@ -64,8 +102,11 @@ void adoptPreparedFonts() {
 
 PangoContext* sharedContext() {
   if (tContext) return tContext;
-  if (gPrepared) adoptPreparedFonts();
-  if (!gContext) gContext = makeContext(pango_cairo_font_map_get_default());
+  if (gPrepared.load(std::memory_order_acquire)) adoptPreparedFonts();
+  if (!gContext) {
+    gPreparationClosed = true;
+    gContext = makeContext(pango_cairo_font_map_get_default());
+  }
   return gContext;
 }
 
@@ -442,16 +483,26 @@ const std::string& TextLayout::text() const {
   return impl_->text;
 }
 
+bool addProcessFontDirectory(const std::string& dir) {
+  if (!g_file_test(dir.c_str(), G_FILE_TEST_IS_DIR)) return false;
+  return addedFontDirs().add(FcConfigGetCurrent(), dir);
+}
+
 bool registerFontDirectory(const std::string& dir) {
   if (!g_file_test(dir.c_str(), G_FILE_TEST_IS_DIR)) return false;
-  if (gPrepared) adoptPreparedFonts();
+  // A prepared font map made after the folder was added knows its fonts;
+  // it becomes the default one at the first text.
+  if (PreparedFonts* p = gPrepared.load(std::memory_order_acquire);
+      p && std::find(p->knownDirs.begin(), p->knownDirs.end(), dir) != p->knownDirs.end())
+    return true;
+  adoptPreparedFonts();
   PangoFontMap* map = pango_cairo_font_map_get_default();
   if (!PANGO_IS_FC_FONT_MAP(map)) return false;
   // Pango's font map may run its own fontconfig configuration; add the
   // folder to that one (or the current one) and tell the map.
   FcConfig* config = pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(map));
   if (!config) config = FcConfigGetCurrent();
-  if (!FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(dir.c_str()))) return false;
+  if (!addedFontDirs().add(config, dir)) return false;
   pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
   pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
   // Layouts made before keep their fonts until they are rebuilt.
@@ -483,8 +534,10 @@ void prepareOne(const PreparedTextStyle& p) {
 }  // namespace
 
 void prepareTextStylesInBackground(std::vector<PreparedTextStyle> styles) {
-  if (gPrepared || gContext || styles.empty()) return;
+  if (styles.empty() || gPreparationClosed.exchange(true)) return;
   auto* p = new PreparedFonts();
+  // A new font map reads the current configuration when it first matches.
+  p->knownDirs = addedFontDirs().in(FcConfigGetCurrent());
   p->map = pango_cairo_font_map_new();
   p->context = makeContext(p->map);
   p->worker = std::thread([p, styles = std::move(styles)] {
@@ -495,7 +548,7 @@ void prepareTextStylesInBackground(std::vector<PreparedTextStyle> styles) {
     }
     tContext = nullptr;
   });
-  gPrepared = p;
+  gPrepared.store(p, std::memory_order_release);
 }
 
 double measureTextWidth(const std::string& text, const TextStyle& style) {

@@ -67,9 +67,17 @@ struct PreparedTextStyle {
 // of each sample) on a thread of its own, into a font map of its own; the
 // main thread's first text takes that map over, waiting only for the style
 // in hand (styles not reached load on first use). Call once, after the app's
-// fonts are registered and before any text is laid out (later calls do
-// nothing). Main thread only.
+// fonts are registered or added for the process and before any text is laid
+// out (later calls do nothing): on the main thread, or on another whose call
+// happens before the main thread's first text (the UI library's preload
+// hook, which the engine waits for before the UI starts).
 void prepareTextStylesInBackground(std::vector<PreparedTextStyle> styles);
+
+// Adds the TrueType/OpenType fonts in `dir` to fontconfig's configuration
+// for the whole process, from any thread: a preparation started afterwards
+// finds them, and registerFontDirectory(dir) on the main thread then only
+// has its font map take them up. False when the folder cannot be added.
+bool addProcessFontDirectory(const std::string& dir);
 
 // Makes the TrueType/OpenType fonts in `dir` available to text laid out
 // afterwards, for this process only. WOFF/WOFF2 files are indexed by

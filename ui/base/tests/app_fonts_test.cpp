@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 #include "tests/support/needs.h"
 #include "tests/support/temp_dir.h"
+#include "toolkit/ui/text/font_faces.h"
 
 namespace zevo::ui {
 namespace {
@@ -57,6 +59,31 @@ TEST(AppFonts, ThisBuildFindsTheUnpackedFonts) {
   auto dir = registerAppFonts({bin, bin, src});
   ASSERT_TRUE(dir.has_value());
   EXPECT_EQ(*dir, src);
+}
+
+// Started on the preload's thread, the early start finds the folder and adds
+// it for the process; the main thread takes the folder up from there and its
+// text, Cyrillic included, is drawn in the folder's faces.
+TEST(AppFonts, StartedEarlyOnAnotherThreadTheMainThreadTakesTheFolderUp) {
+  const fs::path bin = ZEVO_BIN_DIR;
+  const fs::path src = fs::path(ZEVO_SOURCE_DIR) / "third_party" / "assets" / "fonts";
+  if (!zevo::test::available(fs::exists(src / "material-symbols-rounded.ttf"),
+                             "the unpacked app fonts (scripts/install-deps)"))
+    GTEST_SKIP() << "fonts not unpacked";
+  EXPECT_EQ(earlyAppFontDirectory(), std::nullopt);
+  std::thread([&] { startAppFontsEarly({bin, bin, src}); }).join();
+  ASSERT_EQ(earlyAppFontDirectory(), src);
+  ASSERT_TRUE(kit::registerFontDirectory(src.string()));
+  const kit::TextStyle bold{.family = "Onest", .size = 14, .weight = 700};
+  for (const auto& face : kit::fontFacesFor("Главная Aa", bold))
+    EXPECT_EQ(fs::path(face.file).parent_path(), src) << face.family;
+}
+
+// Without fonts it says so with an empty folder, and starts nothing.
+TEST(AppFonts, StartedEarlyWithoutFontsLeavesAnEmptyFolder) {
+  test::TempDir t;
+  std::thread([&] { startAppFontsEarly({t / "none", {}, {}}); }).join();
+  EXPECT_EQ(earlyAppFontDirectory(), fs::path());
 }
 
 }  // namespace

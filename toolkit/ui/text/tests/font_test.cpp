@@ -3,10 +3,13 @@
 // files the font package ships, so the test unpacks two of them first (the
 // install step does the same for the app). Its own binary: registration is
 // process-wide.
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "tests/support/needs.h"
@@ -14,6 +17,7 @@
 #include "toolkit/ui/rendering/headless.h"
 #include "toolkit/ui/tests/golden.h"
 #include "toolkit/ui/tests/pump.h"
+#include "toolkit/ui/text/font_faces.h"
 #include "toolkit/ui/text/text_layout.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
@@ -123,6 +127,44 @@ TEST(Fonts, StylesPreparedOnAThreadServeTheTextLaidOutAfter) {
   const double fallback = measureTextWidth("Zevo Привет", onest);
   ASSERT_TRUE(registerFontDirectory(fonts.string()));
   EXPECT_NE(measureTextWidth("Zevo Привет", onest), fallback);
+}
+
+// The start-up's order: the folder is added for the process and the styles
+// are prepared on another thread (the UI library's preload), then the main
+// thread registers the same folder and lays text out. The preparation serves
+// that text, Cyrillic included, from the folder's faces, and no face is
+// listed twice however often the folder was added.
+TEST(Fonts, AFolderAddedAndPreparedOnAnotherThreadServesTheMainThreadsText) {
+  const fs::path fonts = fs::path(ZEVO_SOURCE_DIR) / "third_party/assets/fonts";
+  if (!zevo::test::available(fs::exists(fonts / "material-symbols-rounded.ttf"),
+                             "the unpacked app fonts (scripts/install-deps)"))
+    GTEST_SKIP() << "app fonts not unpacked";
+  const TextStyle onest{.family = "Onest", .size = 20, .weight = 700};
+  const std::string sample = "Zevo Привет";
+  std::thread([&] {
+    EXPECT_TRUE(addProcessFontDirectory(fonts.string()));
+    EXPECT_TRUE(addProcessFontDirectory(fonts.string()));
+    EXPECT_FALSE(addProcessFontDirectory((fonts / "missing").string()));
+    prepareTextStylesInBackground({{onest, sample}});
+  }).join();
+  ASSERT_TRUE(registerFontDirectory(fonts.string()));
+  const auto faces = fontFacesFor(sample, onest);
+  ASSERT_FALSE(faces.empty());
+  for (const auto& face : faces) {
+    EXPECT_EQ(face.family, "Onest");
+    EXPECT_EQ(fs::path(face.file).parent_path(), fonts) << face.file;
+  }
+  // A variable font lists several patterns per file, but never one twice.
+  std::set<std::string> listed;
+  FcFontSet* app = FcConfigGetFonts(FcConfigGetCurrent(), FcSetApplication);
+  ASSERT_NE(app, nullptr);
+  for (int i = 0; i < app->nfont; ++i) {
+    FcChar8* name = FcNameUnparse(app->fonts[i]);
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(listed.emplace(reinterpret_cast<const char*>(name)).second) << name;
+    FcStrFree(name);
+  }
+  EXPECT_GT(listed.size(), 9u);
 }
 
 }  // namespace
