@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "ui/base/i18n/translate.h"
 #include "ui/common/matching/text_match.h"
@@ -20,11 +21,33 @@ const core::Playlist* LibrarySnapshot::playlistById(std::string_view id) const {
                                                                      : &playlists[it->second];
 }
 
+FavouriteKeys::FavouriteKeys(SharedTrackList favourites) : favourites_(std::move(favourites)) {
+  const auto& list = favourites_.list();
+  byKey_.resize(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) byKey_[i] = static_cast<std::uint32_t>(i);
+  std::sort(byKey_.begin(), byKey_.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return std::tie(list[a].source, list[a].id) < std::tie(list[b].source, list[b].id);
+  });
+}
+
+bool FavouriteKeys::contains(std::string_view key) const {
+  // "source:id"; the sources hold no ':'.
+  const auto colon = key.find(':');
+  if (colon == std::string_view::npos) return false;
+  using Parts = std::pair<std::string_view, std::string_view>;
+  const Parts wanted(key.substr(0, colon), key.substr(colon + 1));
+  const auto& list = favourites_.list();
+  auto at = std::lower_bound(
+      byKey_.begin(), byKey_.end(), wanted,
+      [&](std::uint32_t i, const Parts& w) { return Parts(list[i].source, list[i].id) < w; });
+  return at != byKey_.end() && Parts(list[*at].source, list[*at].id) == wanted;
+}
+
 LibraryCache& LibraryCache::operator=(LibrarySnapshot snapshot) {
-  auto keys = std::make_shared<std::set<std::string>>();
-  for (const auto& t : snapshot.favourites) keys->insert(t.key());
+  // The same shared favourites as before keep the keys worked out for them.
+  if (!keys_->favourites().sameAs(snapshot.favourites) || snapshot.favourites.empty())
+    keys_ = std::make_shared<const FavouriteKeys>(snapshot.favourites);
   snapshot_ = std::make_shared<const LibrarySnapshot>(std::move(snapshot));
-  keys_ = std::move(keys);
   return *this;
 }
 

@@ -4,6 +4,7 @@
 // the grid geometry, the counts handed to the tile order and the offline
 // marks. Main thread only.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -28,6 +29,21 @@ struct LibrarySnapshot {
   void indexPlaylists();
   const core::Playlist* playlistById(std::string_view id) const;
 };
+// Which tracks ("source:id") are among the favourites: the favourites'
+// positions in their shared list, in the order of their keys, so thousands
+// of favourites cost four bytes each here rather than a copy of every key.
+class FavouriteKeys {
+ public:
+  FavouriteKeys() = default;
+  explicit FavouriteKeys(SharedTrackList favourites);
+  bool contains(std::string_view key) const;
+  const SharedTrackList& favourites() const { return favourites_; }
+
+ private:
+  SharedTrackList favourites_;
+  std::vector<std::uint32_t> byKey_;
+};
+
 // The library as last read, shared by the pages that open on it (none
 // copies it) with the keys of its favourites, worked out when it is stored.
 class LibraryCache {
@@ -35,12 +51,11 @@ class LibraryCache {
   LibraryCache& operator=(LibrarySnapshot snapshot);
   void clear();
   const std::shared_ptr<const LibrarySnapshot>& snapshot() const { return snapshot_; }
-  const std::shared_ptr<const std::set<std::string>>& favouriteKeys() const { return keys_; }
+  const std::shared_ptr<const FavouriteKeys>& favouriteKeys() const { return keys_; }
 
  private:
   std::shared_ptr<const LibrarySnapshot> snapshot_ = std::make_shared<const LibrarySnapshot>();
-  std::shared_ptr<const std::set<std::string>> keys_ =
-      std::make_shared<const std::set<std::string>>();
+  std::shared_ptr<const FavouriteKeys> keys_ = std::make_shared<const FavouriteKeys>();
 };
 LibraryCache& libraryCache();
 

@@ -936,7 +936,7 @@ class LibraryPageState : public kit::State<LibraryPage> {
   std::shared_ptr<const LibrarySnapshot> data_ = std::make_shared<const LibrarySnapshot>();
   std::map<std::string, SharedTracks> sharedLists_;  // into data_
   std::vector<std::string> tileOrder_;
-  std::shared_ptr<const std::set<std::string>> favouriteKeys_;
+  std::shared_ptr<const FavouriteKeys> favouriteKeys_;
   std::map<std::string, bool> likedNow_;
   std::set<std::string> offline_, downloaded_;
   bool loaded_ = false, reloading_ = false, reloadPending_ = false;

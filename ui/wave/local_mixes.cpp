@@ -29,10 +29,26 @@ long long atOf(const Json& e) {
   return std::isfinite(v) ? static_cast<long long>(v) : 0;
 }
 
-std::set<std::string> keysOf(const std::vector<Track>& tracks) {
-  std::set<std::string> keys;
-  for (const auto& t : tracks) keys.insert(trackKey(t));
-  return keys;
+// The keys of `pool` that are among the favourites: the pool is short, the
+// favourites may be thousands, so only the pool's keys are kept.
+std::set<std::string> familiarKeys(const std::vector<Track>& pool,
+                                   const SharedTrackList& favourites) {
+  std::set<std::string> poolKeys, familiar;
+  for (const auto& t : pool) poolKeys.insert(trackKey(t));
+  for (const auto& f : favourites)
+    if (std::string k = trackKey(f); poolKeys.count(k)) familiar.insert(std::move(k));
+  return familiar;
+}
+
+// dedupeTracks over addresses.
+std::vector<const Track*> dedupePointers(const std::vector<const Track*>& tracks) {
+  std::vector<const Track*> out;
+  std::set<std::string> seen;
+  for (const Track* t : tracks) {
+    if (t->source.empty() || t->id.empty()) continue;
+    if (seen.insert(trackKey(*t)).second) out.push_back(t);
+  }
+  return out;
 }
 
 }  // namespace
@@ -46,23 +62,23 @@ kit::Task<std::vector<Track>> WaveBuilder::localMix(std::string mixKey) {
       }
       co_return {};
     };
+    kit::Future<SharedTrackList> favouritesRead = kit::start(favouritesOrEmpty());
     std::vector<kit::Task<std::vector<Track>>> sources;
     sources.push_back(readWaveCache());
     sources.push_back(cachedWaveOrEmpty());
-    sources.push_back(favouritesOrEmpty());
     sources.push_back(candidates(&wave()));
     std::vector<std::vector<Track>> got = co_await kit::when_all(std::move(sources));
+    const SharedTrackList favourites = co_await std::move(favouritesRead);
     const std::vector<Track>& stored = got[0];
     const std::vector<Track>& cached = got[1];
-    const std::vector<Track>& favourites = got[2];
-    const std::set<std::string> familiar = keysOf(favourites);
     const std::uint64_t seed = stableTextHash(todayKey() + ":" + mixKey);
     std::uint64_t rng = seed;
 
-    std::vector<Track> all = got[3];
+    std::vector<Track> all = got[2];
     all.insert(all.end(), stored.begin(), stored.end());
     all.insert(all.end(), cached.begin(), cached.end());
     const std::vector<Track> pool = dedupeTracks(all);
+    const std::set<std::string> familiar = familiarKeys(pool, favourites);
     std::vector<Track> unfamiliar;
     for (const auto& t : pool)
       if (!familiar.count(trackKey(t))) unfamiliar.push_back(t);
@@ -72,7 +88,8 @@ kit::Task<std::vector<Track>> WaveBuilder::localMix(std::string mixKey) {
       result = unfamiliar.size() >= 12 ? unfamiliar : pool;
       seededShuffle(result, rng);
     } else if (contains(mixKey, "daily")) {
-      std::vector<Track> a = pool, b = favourites;
+      std::vector<Track> a = pool;
+      std::vector<const Track*> b = trackPointers(favourites);
       seededShuffle(a, rng);
       std::uint64_t second = seed ^ 0x11;
       seededShuffle(b, second);
@@ -83,17 +100,19 @@ kit::Task<std::vector<Track>> WaveBuilder::localMix(std::string mixKey) {
       std::size_t i = 0, j = 0;
       while (result.size() < 60 && (i < a.size() || j < b.size())) {
         for (int k = 0; k < 3 && i < a.size() && result.size() < 60; ++k) take(a[i++]);
-        if (j < b.size() && result.size() < 60) take(b[j++]);
+        if (j < b.size() && result.size() < 60) take(*b[j++]);
       }
     } else {
-      std::vector<Track> both = pool;
-      both.insert(both.end(), favourites.begin(), favourites.end());
-      result = dedupeTracks(both);
-      seededShuffle(result, rng);
+      std::vector<const Track*> both = trackPointers(pool);
+      for (const auto& f : favourites) both.push_back(&f);
+      std::vector<const Track*> kept = dedupePointers(both);
+      seededShuffle(kept, rng);
+      result = copyTracks(kept, kMixTracks);
     }
     if (result.empty() && !favourites.empty()) {
-      result = favourites;
-      seededShuffle(result, rng);
+      std::vector<const Track*> shuffled = trackPointers(favourites);
+      seededShuffle(shuffled, rng);
+      result = copyTracks(shuffled, kMixTracks);
     }
     if (result.size() > kMixTracks) result.resize(kMixTracks);
     co_return co_await filterNotInterested(std::move(result));
@@ -169,7 +188,7 @@ kit::Task<std::vector<Track>> WaveBuilder::onRepeatTracks() {
 
 kit::Task<std::vector<Track>> WaveBuilder::capsuleTracks() {
   try {
-    std::vector<Track> favourites = co_await favouritesOrEmpty();
+    const SharedTrackList favourites = co_await favouritesOrEmpty();
     if (favourites.empty()) co_return {};
     // Listen-log times are epoch milliseconds: two weeks in milliseconds.
     const long long cutoff = nowMs() - kTwoWeeksMs;
@@ -185,18 +204,21 @@ kit::Task<std::vector<Track>> WaveBuilder::capsuleTracks() {
     };
     addPlayed(co_await wave().readListenHistory());
     addPlayed(co_await wave().readListenLog());
-    std::vector<Track> ordered(favourites.rbegin(), favourites.rend());
-    std::vector<Track> forgotten;
-    for (const auto& t : ordered)
-      if (!played.count(trackKey(t))) forgotten.push_back(t);
+    // Addresses into the shared favourites, the newest first.
+    std::vector<const Track*> ordered;
+    ordered.reserve(favourites.size());
+    for (auto it = favourites.list().rbegin(); it != favourites.list().rend(); ++it)
+      ordered.push_back(&*it);
+    std::vector<const Track*> forgotten;
+    for (const Track* t : ordered)
+      if (!played.count(trackKey(*t))) forgotten.push_back(t);
     if (forgotten.empty()) {
       const std::size_t n = std::max<std::size_t>(1, (ordered.size() + 1) / 2);
       forgotten.assign(ordered.begin(), ordered.begin() + std::min(n, ordered.size()));
     }
     std::uint64_t rng = stableTextHash(todayKey()) ^ 0x5A17;
     seededShuffle(forgotten, rng);
-    if (forgotten.size() > kMixTracks) forgotten.resize(kMixTracks);
-    co_return co_await filterNotInterested(std::move(forgotten));
+    co_return co_await filterNotInterested(copyTracks(forgotten, kMixTracks));
   } catch (...) {
   }
   co_return {};

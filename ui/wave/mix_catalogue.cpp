@@ -76,11 +76,41 @@ std::uint64_t stableTextHash(std::string_view text) {
   return h;
 }
 
-void seededShuffle(std::vector<Track>& tracks, std::uint64_t& state) {
-  for (std::size_t i = tracks.size(); i > 1; --i) {
+namespace {
+
+template <class T>
+void shuffleSeeded(std::vector<T>& items, std::uint64_t& state) {
+  for (std::size_t i = items.size(); i > 1; --i) {
     const std::size_t j = static_cast<std::size_t>(splitMix(state) % i);
-    std::swap(tracks[i - 1], tracks[j]);
+    std::swap(items[i - 1], items[j]);
   }
+}
+
+}  // namespace
+
+void seededShuffle(std::vector<Track>& tracks, std::uint64_t& state) {
+  shuffleSeeded(tracks, state);
+}
+
+void seededShuffle(std::vector<const Track*>& tracks, std::uint64_t& state) {
+  shuffleSeeded(tracks, state);
+}
+
+std::vector<const Track*> trackPointers(const std::vector<Track>& tracks) {
+  std::vector<const Track*> out;
+  out.reserve(tracks.size());
+  for (const auto& t : tracks) out.push_back(&t);
+  return out;
+}
+
+std::vector<Track> copyTracks(const std::vector<const Track*>& picked, std::size_t limit) {
+  std::vector<Track> out;
+  out.reserve(std::min(limit, picked.size()));
+  for (const Track* t : picked) {
+    if (out.size() >= limit) break;
+    out.push_back(*t);
+  }
+  return out;
 }
 
 MomentOfDay WaveBuilder::currentMoment() const {
@@ -100,12 +130,13 @@ kit::Task<std::vector<Track>> WaveBuilder::statelessBatch(WaveOptions options) {
   co_return {};
 }
 
-kit::Task<std::vector<Track>> WaveBuilder::favouritesOrEmpty() {
+kit::Task<SharedTrackList> WaveBuilder::favouritesOrEmpty() {
   try {
-    if (wave().core().favoriteTracks) co_return co_await wave().core().favoriteTracks();
+    if (wave().core().favoriteTracks)
+      co_return shareFavourites(co_await wave().core().favoriteTracks());
   } catch (...) {
   }
-  co_return {};
+  co_return SharedTrackList();
 }
 
 kit::Task<std::vector<Track>> WaveBuilder::cachedWaveOrEmpty() {
@@ -121,11 +152,9 @@ kit::Task<std::vector<Track>> WaveBuilder::serverDailyRecipe() {
   WaveOptions o;
   o.character = 0;
   std::vector<Track> batch = co_await statelessBatch(o);
-  std::vector<Track> favourites = co_await favouritesOrEmpty();
-  if (batch.empty()) {
-    if (favourites.size() > 25) favourites.resize(25);
-    co_return favourites;
-  }
+  const SharedTrackList shared = co_await favouritesOrEmpty();
+  std::vector<const Track*> favourites = trackPointers(shared);
+  if (batch.empty()) co_return copyTracks(favourites, 25);
   if (favourites.empty()) co_return batch;
   std::uint64_t state = stableTextHash(todayKey()) ^ 0x11;
   seededShuffle(favourites, state);
@@ -137,7 +166,7 @@ kit::Task<std::vector<Track>> WaveBuilder::serverDailyRecipe() {
   std::size_t i = 0, j = 0;
   while (result.size() < kMixTracks && (i < batch.size() || j < favourites.size())) {
     for (int k = 0; k < 4 && i < batch.size() && result.size() < kMixTracks; ++k) take(batch[i++]);
-    if (j < favourites.size() && result.size() < kMixTracks) take(favourites[j++]);
+    if (j < favourites.size() && result.size() < kMixTracks) take(*favourites[j++]);
   }
   co_return result;
 }
@@ -147,9 +176,11 @@ kit::Task<std::vector<Track>> WaveBuilder::onRepeatLoader() {
   if (t.size() >= 6) co_return t;
   std::set<std::string> keys;
   for (const auto& x : t) keys.insert(trackKey(x));
-  std::vector<Track> favourites = co_await favouritesOrEmpty();
-  for (auto& f : favourites)
-    if (!keys.count(trackKey(f))) t.push_back(std::move(f));
+  const SharedTrackList favourites = co_await favouritesOrEmpty();
+  for (const auto& f : favourites) {
+    if (t.size() >= kMixTracks) break;
+    if (!keys.count(trackKey(f))) t.push_back(f);
+  }
   if (!t.empty()) {
     if (t.size() > kMixTracks) t.resize(kMixTracks);
     co_return t;
@@ -166,11 +197,11 @@ kit::Task<std::vector<Track>> WaveBuilder::favouriteBatch() {
 kit::Task<std::vector<Track>> WaveBuilder::capsuleLoader() {
   std::vector<Track> c = co_await capsuleTracks();
   if (!c.empty()) co_return c;
-  std::vector<Track> favourites = co_await favouritesOrEmpty();
+  const SharedTrackList favourites = co_await favouritesOrEmpty();
   if (!favourites.empty()) {
-    std::reverse(favourites.begin(), favourites.end());
-    if (favourites.size() > kMixTracks) favourites.resize(kMixTracks);
-    co_return favourites;
+    // The newest first.
+    const auto& list = favourites.list();
+    co_return std::vector<Track>(list.rbegin(), list.rbegin() + std::min(kMixTracks, list.size()));
   }
   co_return co_await favouriteBatch();
 }
@@ -182,15 +213,17 @@ kit::Task<std::vector<Mix>> WaveBuilder::mixCatalogue() {
   std::vector<kit::Task<StoredMix>> reads;
   for (const auto& k : storedKeys) reads.push_back(readDailyMix(k));
   std::vector<StoredMix> stored = co_await kit::when_all(std::move(reads));
+  kit::Future<SharedTrackList> favouritesRead = kit::start(favouritesOrEmpty());
   std::vector<kit::Task<std::vector<Track>>> lists;
   lists.push_back(onRepeatTracks());
   lists.push_back(capsuleTracks());
-  lists.push_back(favouritesOrEmpty());
   lists.push_back(cachedWaveOrEmpty());
   std::vector<std::vector<Track>> got = co_await kit::when_all(std::move(lists));
+  const SharedTrackList favourites = co_await std::move(favouritesRead);
 
   std::vector<std::string> pool;
-  for (const auto* list : {&got[2], &got[3]})
+  const std::vector<Track>& cachedWave = got[2];
+  for (const auto* list : {&favourites.list(), &cachedWave})
     for (auto& u : distinctArtworkUrls(*list, 12))
       if (std::find(pool.begin(), pool.end(), u) == pool.end()) pool.push_back(u);
 

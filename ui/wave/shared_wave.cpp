@@ -50,14 +50,15 @@ kit::Task<std::vector<Track>> WaveBuilder::friendWaveSeeds(std::string handle) {
 
 kit::Task<std::vector<Track>> WaveBuilder::sharedWaveTracks(std::string handle) {
   std::mt19937_64 random{std::random_device{}()};
-  const std::vector<Track> mine = co_await favouritesOrEmpty();
+  const SharedTrackList mine = co_await favouritesOrEmpty();
   const std::vector<Track> theirs = co_await friendWaveSeeds(std::move(handle));
-  std::vector<Track> myPicks = mine, theirPicks = theirs;
+  std::vector<const Track*> myPicks = trackPointers(mine);
+  std::vector<Track> theirPicks = theirs;
   std::shuffle(myPicks.begin(), myPicks.end(), random);
   std::shuffle(theirPicks.begin(), theirPicks.end(), random);
   std::vector<Track> seeds;
   for (std::size_t i = 0; i < kSeedsPerSide; ++i) {
-    if (i < myPicks.size()) seeds.push_back(myPicks[i]);
+    if (i < myPicks.size()) seeds.push_back(*myPicks[i]);
     if (i < theirPicks.size()) seeds.push_back(theirPicks[i]);
   }
   if (seeds.empty()) throw NothingToBuild();

@@ -20,6 +20,7 @@
 #include "toolkit/async/task.h"
 #include "toolkit/async/timer.h"
 #include "ui/common/helpers/shared_functions.h"
+#include "ui/common/tracks/shared_track_list.h"
 #include "ui/wave/shared_result.h"
 #include "ui/wave/wave_service.h"
 
@@ -89,6 +90,13 @@ std::vector<std::string> mixCoverPicker(const std::vector<Track>& tracks, std::s
 // Fisher–Yates shuffle the mix recipes use.
 std::uint64_t stableTextHash(std::string_view text);
 void seededShuffle(std::vector<Track>& tracks, std::uint64_t& state);
+// The same shuffle of the tracks' addresses: a recipe picks from thousands
+// of shared favourites without copying them, and gets the same picks.
+void seededShuffle(std::vector<const Track*>& tracks, std::uint64_t& state);
+std::vector<const Track*> trackPointers(const std::vector<Track>& tracks);
+// Copies of the first `limit` tracks picked.
+std::vector<Track> copyTracks(const std::vector<const Track*>& picked,
+                              std::size_t limit = std::size_t(-1));
 
 // Raised by one when a generated mix is stored and after the stored mixes are
 // wiped; pages that show mixes reload on it.
@@ -209,7 +217,8 @@ class WaveBuilder {
   void hideNotice() const;
   kit::Task<std::vector<Track>> resolveMaps(const std::vector<Json>& maps);
   kit::Task<std::vector<Track>> statelessBatch(WaveOptions options);
-  kit::Task<std::vector<Track>> favouritesOrEmpty();
+  // The one shared copy of the favourites (shareFavourites).
+  kit::Task<SharedTrackList> favouritesOrEmpty();
   kit::Task<std::vector<Track>> cachedWaveOrEmpty();
   kit::Task<std::vector<Track>> serverDailyRecipe();
   kit::Task<std::vector<Track>> onRepeatLoader();

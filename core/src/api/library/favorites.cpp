@@ -4,9 +4,9 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <set>
-#include <functional>
 
 #include "core/components/tracks/normalize_track.h"
 #include "core/src/api/library/codecs.h"
@@ -65,7 +65,7 @@ class FavoriteOrder {
 
   struct Slot {
     uint32_t hash = 0;
-    uint32_t rank = 0;  // 0: empty
+    uint32_t rank = 0;              // 0: empty
     uint32_t offset = 0, size = 0;  // the line in text_
   };
   static uint32_t hash(std::string_view s) {
@@ -136,14 +136,13 @@ class FavoriteWriter {
   // source, id, title and artist).
   size_t write(wire::HeapWriter& out, const db::FavoriteView& f) const {
     const std::string_view artist = f.artist.value_or(std::string_view());
-    const ArtworkForm art = f.thumbnail_url
-                                ? artwork_form(f.provider_id, *f.thumbnail_url, bases_)
-                                : ArtworkForm{};
+    const ArtworkForm art =
+        f.thumbnail_url ? artwork_form(f.provider_id, *f.thumbnail_url, bases_) : ArtworkForm{};
     const std::string_view artwork = f.thumbnail_url.value_or(std::string_view());
     const size_t url = urls_.length(f.provider_id, f.external_id);
     const size_t art_size = art ? art.length(artwork) : 0;
-    for (size_t n : {f.provider_id.size(), f.external_id.size(), f.title.size(), artist.size(),
-                     art_size, url})
+    for (size_t n :
+         {f.provider_id.size(), f.external_id.size(), f.title.size(), artist.size(), art_size, url})
       if (n > INT32_MAX) throw wire::WireFault("text too long for the wire");
     const size_t texts = 5 + (art ? 1 : 0);
     const size_t size = texts * sizeof(int32_t) + f.provider_id.size() + f.external_id.size() +
@@ -240,7 +239,8 @@ Status write_favorite_tracks(wire::HeapWriter& out) {
     });
     if (!scanned) return failed(db::to_boxed(scanned.error()));
   }
-  if (rows.size() > INT32_MAX) return failed(error_from_static("the favourites are too many for one answer"));
+  if (rows.size() > INT32_MAX)
+    return failed(error_from_static("the favourites are too many for one answer"));
   {
     // What the list names of each track, for the related tracks; read back
     // from the rows once the library is free again. When the rows say what
@@ -279,6 +279,17 @@ Status write_favorite_tracks(wire::HeapWriter& out) {
   return {};
 }
 
+Status scan_favorite_rows(const std::function<void(const db::FavoriteView&, size_t rank)>& each) {
+  std::optional<FavoriteOrder> order;
+  auto lib = db::lock_library();
+  if (!lib) return std::unexpected(std::move(lib.error()));
+  if (auto o = read_order(*lib, order); !o) return std::unexpected(std::move(o.error()));
+  auto scanned = lib->db().scan_favorites(
+      [&](const db::FavoriteView& f) { each(f, order->rank(f.provider_id, f.external_id)); });
+  if (!scanned) return std::unexpected(db::to_boxed(scanned.error()));
+  return {};
+}
+
 Status add_favorites(const db::LibraryLock& lib, const std::vector<Track>& tracks) {
   auto rows = lib.db().list_favorites();
   if (!rows) return std::unexpected(db::to_boxed(rows.error()));
@@ -287,7 +298,8 @@ Status add_favorites(const db::LibraryLock& lib, const std::vector<Track>& track
   const auto marks = lib.state().marks();
   for (const Track& t : tracks) {
     if (!liked.emplace(t.source, t.id).second) continue;
-    if (auto r = lib.db().add_favorite(marks, track_to_favorite_row(t)); !r) return std::unexpected(db::to_boxed(r.error()));
+    if (auto r = lib.db().add_favorite(marks, track_to_favorite_row(t)); !r)
+      return std::unexpected(db::to_boxed(r.error()));
   }
   return {};
 }
@@ -298,6 +310,8 @@ Status add_favorites(const std::vector<Track>& tracks) {
   return add_favorites(*lib, tracks);
 }
 
-Status save_favorite_order(const std::vector<std::string>& keys) { return db::settings_set(kFavOrderKey, join(keys, "\n")); }
+Status save_favorite_order(const std::vector<std::string>& keys) {
+  return db::settings_set(kFavOrderKey, join(keys, "\n"));
+}
 
 }  // namespace zevo::core::lists

@@ -2,6 +2,7 @@
 // The favourites: rows of the favourites table, shown in the user's order
 // kept under "fav_order_v1" (track keys, one per line).
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ Result<std::vector<Track>> list_favorite_tracks();
 // The same list in its wire form, appended to `out` only when whole: the
 // rows are encoded as they are read, under the same one hold of the lock.
 Status write_favorite_tracks(wire::HeapWriter& out);
+// Each favourite's row in the rows' order with its place in the user's order
+// (0 when it names none: such rows are shown first), under one hold of the
+// lock; no track is made of a row, for a reader that needs a little of each.
+Status scan_favorite_rows(const std::function<void(const db::FavoriteView&, size_t rank)>& each);
 // Adds the tracks not liked yet, under one hold of the lock; the first failing
 // insert ends the call, earlier ones stay.
 Status add_favorites(const std::vector<Track>& tracks);

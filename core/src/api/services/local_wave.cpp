@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <optional>
 #include <random>
 
 #include "core/components/db/library.h"
 #include "core/components/shared/runtime.h"
+#include "core/components/tracks/normalize_track.h"
 #include "core/src/api/bodies.h"
 #include "core/src/api/library/favorites.h"
 #include "core/src/api/library/lists.h"
@@ -26,9 +28,12 @@ std::chrono::milliseconds lookup_deadline() {
 }
 }  // namespace
 
-void set_wave_lookup_deadline(std::chrono::milliseconds d) { g_deadline_ms.store(d.count()); }
+void set_wave_lookup_deadline(std::chrono::milliseconds d) {
+  g_deadline_ms.store(d.count());
+}
 
-std::vector<Track> merge_wave_lists(std::vector<std::vector<Track>> lists, std::set<std::string> skip) {
+std::vector<Track> merge_wave_lists(std::vector<std::vector<Track>> lists,
+                                    std::set<std::string> skip) {
   std::vector<Track> out;
   size_t longest = 0;
   for (const auto& l : lists) longest = std::max(longest, l.size());
@@ -42,33 +47,99 @@ std::vector<Track> merge_wave_lists(std::vector<std::vector<Track>> lists, std::
   return out;
 }
 
-Result<std::vector<Track>> build_local_wave() {
-  auto favourites = lists::list_favorite_tracks();
-  std::vector<Track> favs = favourites ? std::move(*favourites) : std::vector<Track>{};
-  auto followed = lists::load_followed_artists();
+namespace {
 
+// What a wave keeps of the favourites while its lookups run: the seeds and
+// the keys to leave out. It reads them in one scan of the rows and makes no
+// track of each (thousands of records with their texts and stream
+// addresses, whose memory the core's threads would keep after).
+struct WaveSeeds {
   std::vector<std::pair<std::string, std::string>> seeds;
-  for (const auto& f : favs) seeds.emplace_back(f.source, f.id);
-  if (!favs.empty() && !followed.empty()) {
-    std::map<std::pair<std::string, std::string>, std::string> first_of_artist;
-    for (const auto& f : favs) {
-      if (!f.artist.empty()) first_of_artist.try_emplace({f.source, f.artist}, f.id);
-    }
-    for (const auto& a : followed) {
-      if (a.name.empty()) continue;
-      if (auto it = first_of_artist.find({a.source, a.name}); it != first_of_artist.end())
-        seeds.emplace_back(a.source, it->second);
-    }
+  std::set<std::string> favourite_keys;
+};
+
+// Orders (source, name) pairs of strings and of views alike, so a row's
+// views find an entry without a copy.
+struct PairLess {
+  using is_transparent = void;
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    using View = std::pair<std::string_view, std::string_view>;
+    return View(a.first, a.second) < View(b.first, b.second);
   }
-  if (seeds.empty()) return trending_tracks_body();
+};
+
+WaveSeeds wave_seeds() {
+  // Every favourite is a candidate, and a followed artist's first favourite
+  // (in the order shown) once more; up to kMaxSeeds are drawn at random.
+  const auto followed = lists::load_followed_artists();
+  std::set<std::pair<std::string, std::string>, PairLess> followed_names;
+  for (const auto& a : followed)
+    if (!a.name.empty()) followed_names.emplace(a.source, a.name);
+  struct Seed {
+    std::string source, id, title, artist;
+  };
+  struct First {
+    size_t rank, row;
+    Seed seed;
+  };
+  std::map<std::pair<std::string, std::string>, First, PairLess> first_of_artist;
 
   std::random_device rd;
   std::mt19937_64 rng(rd());
-  std::shuffle(seeds.begin(), seeds.end(), rng);
-  if (seeds.size() > kMaxSeeds) seeds.resize(kMaxSeeds);
+  // A uniform draw over the candidates as they come (reservoir sampling).
+  std::vector<Seed> drawn;
+  size_t offered = 0;
+  auto slot = [&]() -> std::optional<size_t> {
+    const size_t n = offered++;
+    if (n < kMaxSeeds) {
+      drawn.emplace_back();
+      return n;
+    }
+    const size_t r = std::uniform_int_distribution<size_t>(0, n)(rng);
+    return r < kMaxSeeds ? std::optional<size_t>(r) : std::nullopt;
+  };
 
-  std::set<std::string> skip;
-  for (const auto& f : favs) skip.insert(f.key());
+  WaveSeeds out;
+  size_t row = 0;
+  auto scanned = lists::scan_favorite_rows([&](const db::FavoriteView& f, size_t rank) {
+    const std::string_view artist = f.artist.value_or(std::string_view());
+    auto seed = [&] {
+      return Seed{std::string(f.provider_id), std::string(f.external_id), std::string(f.title),
+                  std::string(artist)};
+    };
+    out.favourite_keys.insert(std::string(f.provider_id) + ":" + std::string(f.external_id));
+    if (auto at = slot()) drawn[*at] = seed();
+    if (!artist.empty() && followed_names.contains(std::pair(f.provider_id, artist))) {
+      auto it = first_of_artist.find(std::pair(f.provider_id, artist));
+      if (it == first_of_artist.end())
+        first_of_artist.emplace(std::pair(std::string(f.provider_id), std::string(artist)),
+                                First{rank, row, seed()});
+      else if (std::pair(rank, row) < std::pair(it->second.rank, it->second.row))
+        it->second = First{rank, row, seed()};
+    }
+    ++row;
+  });
+  if (!scanned) return {};
+  for (const auto& a : followed) {
+    if (a.name.empty()) continue;
+    if (auto it = first_of_artist.find(std::pair(a.source, a.name)); it != first_of_artist.end())
+      if (auto at = slot()) drawn[*at] = it->second.seed;
+  }
+  std::shuffle(drawn.begin(), drawn.end(), rng);
+  for (auto& s : drawn) {
+    // The related lookups fall back on what the listing names of a seed.
+    remember_track_info(s.source, s.id, s.title, s.artist);
+    out.seeds.emplace_back(std::move(s.source), std::move(s.id));
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<std::vector<Track>> build_local_wave() {
+  auto [seeds, skip] = wave_seeds();
+  if (seeds.empty()) return trending_tracks_body();
 
   // The lookups run at once, each on a waiting thread of its own (they wait
   // on provider tasks themselves); each may take until the common deadline.
@@ -78,7 +149,8 @@ Result<std::vector<Track>> build_local_wave() {
     tasks.push_back(spawn_waiting([source, id] { return related_tracks_body(source, id); }));
   std::vector<std::vector<Track>> lists_in_seed_order;
   for (auto& t : tasks) {
-    auto left = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()),
+    auto left = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
+                             deadline - std::chrono::steady_clock::now()),
                          std::chrono::milliseconds(0));
     auto joined = t.join_for(left);
     if (joined && *joined) lists_in_seed_order.push_back(std::move(**joined));
@@ -87,13 +159,17 @@ Result<std::vector<Track>> build_local_wave() {
   auto result = merge_wave_lists(std::move(lists_in_seed_order), std::move(skip));
   if (result.empty()) return trending_tracks_body();
 
-  std::vector<Track> head(result.begin(), result.begin() + std::min(result.size(), lists::kWaveCacheLimit));
-  if (db::library_is_open()) (void)db::settings_set(lists::kWaveCacheKey, lists::encode_wave_cache(head));
+  std::vector<Track> head(result.begin(),
+                          result.begin() + std::min(result.size(), lists::kWaveCacheLimit));
+  if (db::library_is_open())
+    (void)db::settings_set(lists::kWaveCacheKey, lists::encode_wave_cache(head));
   return result;
 }
 
 namespace api {
-Result<TrackList> make_wave() { return build_local_wave(); }
+Result<TrackList> make_wave() {
+  return build_local_wave();
+}
 }  // namespace api
 
 }  // namespace zevo::core

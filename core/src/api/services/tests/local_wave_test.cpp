@@ -1,0 +1,121 @@
+// The device's wave over many favourites: what it draws its seeds from (a
+// followed artist's first favourite, in the order shown, counts twice) and
+// what it holds meanwhile: the favourites' keys and a few seeds, never a
+// record of each. Each test runs in a process of its own (ctest runs one
+// test per process), so the heap a test reads is its own.
+#include "core/src/api/services/local_wave.h"
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "core/src/api/bodies.h"
+#include "core/src/api/library/favorites.h"
+#include "tests/support/fake_provider.h"
+#include "tests/support/temp_dir.h"
+
+namespace zevo::core {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeProvider;
+
+size_t heap_in_use() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+class LocalWave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_providers({yt, std::make_shared<FakeProvider>("soundcloud", "SoundCloud")});
+    ASSERT_TRUE(api::init_library((dir / "data").string()));
+  }
+  // Waits until the wave asked for related tracks `n` times.
+  bool asked(int n) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (yt->calls("related") < n && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(1ms);
+    return yt->calls("related") >= n;
+  }
+
+  test::TempDir dir;
+  std::shared_ptr<FakeProvider> yt = std::make_shared<FakeProvider>("youtube", "YouTube");
+};
+
+TEST_F(LocalWave, AFollowedArtistsFirstFavouriteInTheShownOrderIsDrawnTwice) {
+  // Newest first, unless the user's order names them: then after the rest.
+  const struct {
+    const char* name;
+    std::vector<std::string> order;
+    std::vector<std::string> seeds;  // sorted
+  } cases[] = {
+      {"newest first", {}, {"a", "b", "b", "c"}},
+      {"the order names the newest", {"youtube:b"}, {"a", "a", "b", "c"}},
+      {"the order names both", {"youtube:b", "youtube:a"}, {"a", "b", "b", "c"}},
+  };
+  ASSERT_TRUE(api::like_tracks({Track{"youtube", "a", "A", "X", std::nullopt, 1, ""}}));
+  ASSERT_TRUE(api::like_tracks({Track{"youtube", "b", "B", "X", std::nullopt, 1, ""}}));
+  ASSERT_TRUE(api::like_tracks({Track{"youtube", "c", "C", "Y", std::nullopt, 1, ""}}));
+  ASSERT_TRUE(api::follow_artist("youtube", "X", std::nullopt));
+  ASSERT_TRUE(api::follow_artist("youtube", "Nobody", std::nullopt));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(lists::save_favorite_order(c.order));
+    const int before = yt->calls("related");
+    (void)api::make_wave();
+    auto asked = yt->arguments("related");
+    asked.erase(asked.begin(), asked.begin() + before);
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, c.seeds);
+  }
+}
+
+TEST_F(LocalWave, ItDrawsAtMostSixSeedsOfManyFavouritesAndHoldsOnlyTheirKeys) {
+  {
+    std::vector<Track> favourites;
+    for (int i = 0; i < 20'000; ++i)
+      favourites.push_back(Track{"youtube", "v" + std::to_string(100'000 + i),
+                                 "A song with a title of some length " + std::to_string(i),
+                                 "Band " + std::to_string(i % 389), std::nullopt, 200, ""});
+    ASSERT_TRUE(api::like_tracks(favourites));
+  }
+  yt->set_latency("related", 2s);
+  // A listing first: what it leaves behind (the titles the core remembers,
+  // SQLite's page cache) stays whatever the wave does.
+  ASSERT_TRUE(api::favorite_tracks());
+  malloc_trim(0);
+  const size_t before = heap_in_use();
+  std::atomic<bool> sampling{true};
+  std::atomic<size_t> most{before};
+  std::thread sampler([&] {
+    while (sampling) {
+      most = std::max(most.load(), heap_in_use());
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  auto wave = std::async(std::launch::async, [] { return api::make_wave(); });
+  const bool waiting = asked(1);
+  std::this_thread::sleep_for(300ms);
+  const size_t during = heap_in_use();
+  sampling = false;
+  sampler.join();
+  (void)wave.get();
+  ASSERT_TRUE(waiting) << "the wave never asked for related tracks";
+  std::set<std::string> seeds;
+  for (const auto& id : yt->arguments("related")) seeds.insert(id);
+  EXPECT_EQ(seeds.size(), 6u);
+  std::printf("heap before %zu bytes, at most %zu, while the lookups wait %zu\n", before,
+              most.load(), during);
+  // The records of 20,000 favourites take some 8 MB and, made from their
+  // rows, 18 at the most; their keys about 2.
+  EXPECT_LT(during - std::min(during, before), size_t{4} << 20);
+  EXPECT_LT(most - std::min(most.load(), before), size_t{8} << 20);
+}
+
+}  // namespace
+}  // namespace zevo::core
