@@ -2,7 +2,8 @@
 // that the real core stored: on an empty library, started again with the
 // playlist, with the playlist's page open and played from it (every track
 // in the queue), and what each track costs.
-// Goal: under 250 MB with the page open. Exit status 2 when it is missed.
+// Goals: under 250 MB with the page open, and still under it played, the
+// queue adding under 300 bytes a track. Exit status 2 when one is missed.
 //
 // Usage: bench_playlist_memory [TRACKS [SHOTS_DIR]]
 #include <cstdio>
@@ -25,9 +26,13 @@ int main(int argc, char** argv) {
   std::printf("its page open:        %7.1f MB (peak %.1f MB)\n", m.open_kb / 1024.0,
               m.peak_kb / 1024.0);
   std::printf("per track:            %7.0f bytes\n", m.perTrackBytes(tracks));
+  const double queued = double(m.playing_kb - m.open_kb) * 1024.0 / tracks;
   std::printf("played (all queued):  %7.1f MB, %.0f bytes a track more than the page open\n",
-              m.playing_kb / 1024.0, double(m.playing_kb - m.open_kb) * 1024.0 / tracks);
+              m.playing_kb / 1024.0, queued);
   const bool ok = m.open_kb < 250 * 1024;
   std::printf("goal (page open < 250 MB): %s\n", ok ? "met" : "NOT met");
-  return ok ? 0 : 2;
+  const bool played = m.playing_kb < 250 * 1024 && queued < 300;
+  std::printf("goal (played < 250 MB, queue < 300 bytes a track): %s\n",
+              played ? "met" : "NOT met");
+  return ok && played ? 0 : 2;
 }
