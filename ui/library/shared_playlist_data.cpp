@@ -118,10 +118,12 @@ kit::Task<SharedPlaylistData> loadSharedPlaylist(ApiClient& api, std::string cod
     }
   }
   std::vector<std::optional<core::Track>> built = co_await kit::when_all(std::move(builds));
-  SharedPlaylistData d;
+  std::vector<core::Track> tracks;
   for (auto& t : built) {
-    if (t) d.tracks.push_back(std::move(*t));
+    if (t) tracks.push_back(std::move(*t));
   }
+  SharedPlaylistData d;
+  d.tracks = std::move(tracks);
   d.name = trimText(jsonText(answer, "name"));
   d.owner = trimText(jsonText(answer, "owner"));
   if (!d.tracks.empty()) {

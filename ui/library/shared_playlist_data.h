@@ -15,6 +15,7 @@
 #include "contract/records.h"
 #include "toolkit/async/task.h"
 #include "toolkit/json/bounded_json.h"
+#include "ui/common/tracks/shared_track_list.h"
 
 namespace zevo::ui {
 
@@ -27,7 +28,8 @@ kit::Task<std::string> apiSharePlaylist(ApiClient& api, std::string localId, std
 
 struct SharedPlaylistData {
   std::string name, owner;  // trimmed; name "" when the service gives none
-  std::vector<core::Track> tracks;
+  // One copy, shared by the page's views and the queue it plays.
+  SharedTrackList tracks;
   std::optional<std::string> savedId;  // a local copy, when there is one
 };
 

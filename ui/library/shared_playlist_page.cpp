@@ -193,7 +193,7 @@ class SharedPlaylistState : public kit::State<SharedPlaylistView> {
   ViewPtr shellHeader(const CataloguePalette& p, const ControlPalette& cp, double width) {
     const bool wide = width >= 600;
     std::optional<std::string> artwork;
-    if (!data_.tracks.empty()) artwork = data_.tracks.front().artwork;
+    if (!data_.tracks.empty()) artwork = data_.tracks[0].artwork;
     ViewPtr cover = coverSquare(p, artwork, wide ? 168 : 128, 18, "queue_music");
 
     kit::TextStyle eyebrowStyle = pageText(12, 800, p.primary);
@@ -374,10 +374,14 @@ class SharedPlaylistState : public kit::State<SharedPlaylistView> {
                                                 libraryText(15, 600, argb(c.onSurfaceVariant))))));
     } else {
       TrackListOptions o;
-      std::vector<core::Track> rows;
-      rows.reserve(shown.size());
-      for (int i : shown) rows.push_back(data_.tracks[std::size_t(i)]);
-      o.tracks = std::move(rows);
+      if (shown.size() == data_.tracks.size()) {
+        o.tracks = data_.tracks;  // every track: the playlist's own list
+      } else {
+        std::vector<core::Track> rows;
+        rows.reserve(shown.size());
+        for (int i : shown) rows.push_back(data_.tracks[std::size_t(i)]);
+        o.tracks = std::move(rows);
+      }
       o.selection = selection;
       // A filtered list still plays the whole playlist from the tapped track.
       o.onTap = act_index([shown](SharedPlaylistState& s, int i) {
@@ -555,10 +559,11 @@ class SharedPlaylistState : public kit::State<SharedPlaylistView> {
   void play(int index, bool shuffle) {
     ShellPlayback* p = playerControllerOrNull();
     if (!p || data_.tracks.empty()) return;
+    // The queue shares the page's records.
     if (shuffle) {
-      kit::spawn(quietly(p->playQueueShuffled(data_.tracks)));
+      kit::spawn(quietly(p->playSharedQueueShuffled(data_.tracks.pointer())));
     } else {
-      kit::spawn(quietly(p->playQueue(data_.tracks, index)));
+      kit::spawn(quietly(p->playSharedQueue(data_.tracks.pointer(), index)));
     }
   }
 

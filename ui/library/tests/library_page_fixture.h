@@ -49,6 +49,7 @@
 #include "ui/library/library_page.h"
 #include "ui/library/library_tiles.h"
 #include "ui/library/playlist_page.h"
+#include "ui/library/tests/recording_playback.h"
 #include "ui/library/tile_cover.h"
 #include "ui/library/tile_style_sheet.h"
 #include "ui/library/tiles_layout.h"
@@ -86,46 +87,6 @@ template <class T>
 T await(kit::Task<T> task) {
   return kit::block_on(std::move(task));
 }
-
-// Records what the pages ask the player to play.
-class RecordingPlayback : public ShellPlayback {
- public:
-  std::vector<std::pair<std::vector<core::Track>, int>> queues;
-  int shuffled = 0;
-  // The lists handed over to be shared rather than copied, in turn.
-  std::vector<SharedTracks> shared;
-  bool playing() const override { return false; }
-  kit::Task<void> play() override { co_return; }
-  kit::Task<void> pause() override { co_return; }
-  double volume() const override { return 1; }
-  kit::Task<void> setVolume(double) override { co_return; }
-  kit::Task<void> toggleMute() override { co_return; }
-  Micros position() const override { return Micros(0); }
-  std::optional<Micros> duration() const override { return std::nullopt; }
-  std::optional<core::Track> currentTrack() const override { return std::nullopt; }
-  kit::Task<void> seek(Micros) override { co_return; }
-  kit::Task<void> playQueue(std::vector<core::Track> tracks, int start) override {
-    queues.emplace_back(std::move(tracks), start);
-    co_return;
-  }
-  kit::Task<void> playQueueShuffled(std::vector<core::Track> tracks) override {
-    ++shuffled;
-    queues.emplace_back(std::move(tracks), 0);
-    co_return;
-  }
-  kit::Task<void> playSharedQueue(SharedTracks tracks, int start) override {
-    shared.push_back(tracks);
-    return playQueue(*tracks, start);
-  }
-  kit::Task<void> playSharedQueueShuffled(SharedTracks tracks) override {
-    shared.push_back(tracks);
-    return playQueueShuffled(*tracks);
-  }
-  std::string title() const override { return ""; }
-  std::string artist() const override { return ""; }
-  std::optional<std::string> artworkUrl() const override { return std::nullopt; }
-  kit::Subscription onChanged(std::function<void()>) override { return {}; }
-};
 
 // The paragraph with this text and its centre in root coordinates.
 inline bool centreOf(kit::RenderNode* n, const std::string& text, kit::Offset at,

@@ -40,6 +40,7 @@
 #include "ui/library/playlist_share.h"
 #include "ui/library/shared_playlist_data.h"
 #include "ui/library/shared_playlist_page.h"
+#include "ui/library/tests/recording_playback.h"
 #include "ui/menus/menus_module.h"
 #include "ui/service/api_exception.h"
 #include "ui/service/realtime/realtime_client.h"
@@ -262,6 +263,29 @@ TEST_F(SharedPlaylists, ThePushedPageSavesACopyIntoTheLibraryAndFindsItWhenOpene
   // A page whose code is unknown says so.
   show(publicPlaylistPage("gone"));
   EXPECT_TRUE(shows("Плейлист не найден или удалён"));
+}
+
+// The pushed page plays the playlist it read: "Слушать" and a tapped row
+// hand the player the page's one list to share (not a copy each), the row
+// from its own place.
+TEST_F(SharedPlaylists, ThePushedPageHandsThePlayerItsOwnListToShare) {
+  library_testing::RecordingPlayback player;
+  installShellPlayback(&player);
+  shared_->put("road", R"({"name":"Road trip","owner":"vera","tracks":[
+      {"source":"youtube","id":"trackB00021","title":"Highway","artist":"Kettle","duration":200},
+      {"source":"youtube","id":"trackB00022","title":"Exit","artist":"Kettle","duration":100}]})");
+  show(publicPlaylistPage("road"));
+  ASSERT_TRUE(shows("Exit"));
+  tapText("Слушать");
+  tapText("Exit");
+  installShellPlayback(nullptr);
+  ASSERT_EQ(player.shared.size(), 2u);
+  EXPECT_EQ(player.shared[0], player.shared[1]);
+  ASSERT_EQ(player.shared[0]->size(), 2u);
+  EXPECT_EQ((*player.shared[0])[1].id, "trackB00022");
+  ASSERT_EQ(player.queues.size(), 2u);
+  EXPECT_EQ(player.queues[0].second, 0);
+  EXPECT_EQ(player.queues[1].second, 1);
 }
 
 TEST_F(SharedPlaylists, ARowsMoreButtonAndASecondaryClickOpenTheTrackMenu) {
