@@ -170,7 +170,10 @@ class DownloadsPageState : public kit::State<DownloadsPageView> {
     ctx_ = &ctx;
     const ShellColors& c = shellColorsOf(ctx);
     const std::string query = view().nav ? view().nav->searchQuery : "";
-    const std::vector<core::Track> visible = filteredDownloads(tracks_, query);
+    // One list, shared by the rows and the queue a row's tap plays, where
+    // each row held a copy of its own.
+    const SharedTracks visible =
+        std::make_shared<const std::vector<core::Track>>(filteredDownloads(tracks_, query));
     kit::Children header;
     if (view().nav) {
       kit::Gestures back;
@@ -206,8 +209,8 @@ class DownloadsPageState : public kit::State<DownloadsPageView> {
     ViewPtr body;
     if (loading_) {
       body = kit::center(progressRing(28, 3, argb(c.primary)));
-    } else if (!visible.empty()) {
-      body = kit::listView(int(visible.size()), 60, [this, visible](kit::BuildContext& at, int i) {
+    } else if (!visible->empty()) {
+      body = kit::listView(int(visible->size()), 60, [this, visible](kit::BuildContext& at, int i) {
         return row(at, visible, i);
       });
     } else if (!tracks_.empty()) {
@@ -357,9 +360,9 @@ class DownloadsPageState : public kit::State<DownloadsPageView> {
                           kit::sizedBox(std::nullopt, 4, kit::row(std::move(parts))));
   }
 
-  ViewPtr row(kit::BuildContext& at, const std::vector<core::Track>& visible, int i) {
+  ViewPtr row(kit::BuildContext& at, const SharedTracks& visible, int i) {
     const ShellColors& c = shellColorsOf(at);
-    const core::Track& t = visible[std::size_t(i)];
+    const core::Track& t = (*visible)[std::size_t(i)];
     const bool current = currentUrl_ && !t.url.empty() && *currentUrl_ == t.url;
     const bool busy = busyKeys_.contains(t.key());
     const bool hovered = hoveredKey_ == t.key();
@@ -404,7 +407,7 @@ class DownloadsPageState : public kit::State<DownloadsPageView> {
     g.behavior = kit::HitBehavior::opaque;
     g.onTap = [visible, i] {
       if (PlayerController* p = playerController())
-        kit::spawn(p->playQueue(visible, i, {.shuffle = false}));
+        kit::spawn(p->playSharedQueue(visible, i, {.shuffle = false}));
     };
     kit::BoxDecoration bg;
     bg.color = current   ? withAlpha(c.primary, 0.12)
