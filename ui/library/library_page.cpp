@@ -280,11 +280,19 @@ class LibraryPageState : public kit::State<LibraryPage> {
     return h;
   }
 
-  // A collection's tracks as one shared list for the rows, made once for
-  // each snapshot of the library.
+  // A collection's tracks as one shared list for the rows and the queue,
+  // made once for each snapshot of the library. No copy: it is kept by the
+  // list it lives in, which equal reads of the library keep too, rather
+  // than by the whole snapshot, so a queue playing it holds nothing more.
   SharedTracks sharedTracksOf(const std::string& id) {
     auto& slot = sharedLists_[id];
-    if (!slot) slot = SharedTracks(data_, &tracksOf(id));  // no copy: it lives in data_
+    if (slot) return slot;
+    if (id == kFavouritesTileId) {
+      slot = data_->favourites.pointer();
+    } else if (const core::Playlist* p = data_->playlistById(id)) {
+      slot = SharedTracks(data_->playlists.pointer(), &p->tracks);
+    }
+    if (!slot) slot = std::make_shared<const std::vector<core::Track>>();
     return slot;
   }
 
@@ -934,7 +942,7 @@ class LibraryPageState : public kit::State<LibraryPage> {
 
   // Shared with the rows' lists (which point into it), replaced whole.
   std::shared_ptr<const LibrarySnapshot> data_ = std::make_shared<const LibrarySnapshot>();
-  std::map<std::string, SharedTracks> sharedLists_;  // into data_
+  std::map<std::string, SharedTracks> sharedLists_;  // into data_'s lists
   std::vector<std::string> tileOrder_;
   std::shared_ptr<const FavouriteKeys> favouriteKeys_;
   std::map<std::string, bool> likedNow_;
