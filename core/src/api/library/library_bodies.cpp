@@ -22,34 +22,52 @@ Result<OptText> get_setting(Text key) {
   return db::settings_get_cached(key);
 }
 
-Result<void> set_setting(Text key, Text value) { return db::settings_set(key, value); }
+Result<void> set_setting(Text key, Text value) {
+  return db::settings_set(key, value);
+}
 
-Result<TrackList> favorite_tracks() { return L::list_favorite_tracks(); }
+Result<TrackList> favorite_tracks() {
+  return L::list_favorite_tracks();
+}
 Status favorite_tracks_into(wire::HeapWriter& out) {
   return L::write_favorite_tracks(out);
 }
 
+namespace {
+
+// Whether a row names the track. Every like button asks this of its track:
+// the rows are read in place, never copied out (thousands of favourites
+// would be copied each time).
+Result<bool> has_favorite(const db::LibraryLock& lib, std::string_view provider,
+                          std::string_view id) {
+  bool found = false;
+  auto scanned = lib.db().scan_favorites([&](const db::FavoriteView& r) {
+    found = found || (r.provider_id == provider && r.external_id == id);
+  });
+  if (!scanned) return fail(db::to_boxed(scanned.error()));
+  return found;
+}
+
+}  // namespace
+
 Result<bool> is_favorite(Text provider, Text id) {
   auto lib = db::lock_library();
   if (!lib) return fail(std::move(lib.error()));
-  auto rows = lib->db().list_favorites();
-  if (!rows) return fail(db::to_boxed(rows.error()));
-  return std::any_of(rows->begin(), rows->end(),
-                     [&](const db::FavoriteRow& r) { return r.provider_id == provider && r.external_id == id; });
+  return has_favorite(*lib, provider, id);
 }
 
-Result<void> like_tracks(TrackInputList tracks) { return L::add_favorites(tracks); }
+Result<void> like_tracks(TrackInputList tracks) {
+  return L::add_favorites(tracks);
+}
 
 Result<bool> toggle_favorite(TrackInput track) {
   auto lib = db::lock_library();
   if (!lib) return fail(std::move(lib.error()));
-  auto rows = lib->db().list_favorites();
-  if (!rows) return fail(db::to_boxed(rows.error()));
-  const bool liked = std::any_of(rows->begin(), rows->end(), [&](const db::FavoriteRow& r) {
-    return r.provider_id == track.source && r.external_id == track.id;
-  });
-  if (liked) {
-    if (auto r = lib->db().remove_favorite(track.source, track.id); !r) return fail(db::to_boxed(r.error()));
+  auto liked = has_favorite(*lib, track.source, track.id);
+  if (!liked) return fail(std::move(liked.error()));
+  if (*liked) {
+    if (auto r = lib->db().remove_favorite(track.source, track.id); !r)
+      return fail(db::to_boxed(r.error()));
     return false;
   }
   if (auto r = lib->db().add_favorite(lib->state().marks(), L::track_to_favorite_row(track)); !r)
@@ -61,7 +79,8 @@ Result<void> unlike_tracks(TrackInputList tracks) {
   auto lib = db::lock_library();
   if (!lib) return fail(std::move(lib.error()));
   for (const auto& t : tracks)
-    if (auto r = lib->db().remove_favorite(t.source, t.id); !r) return fail(db::to_boxed(r.error()));
+    if (auto r = lib->db().remove_favorite(t.source, t.id); !r)
+      return fail(db::to_boxed(r.error()));
   return {};
 }
 
@@ -84,7 +103,9 @@ Result<void> save_favorites_order(TrackInputList tracks) {
   return L::save_favorite_order(keys);
 }
 
-Result<void> set_favorites_order(TextList order) { return L::save_favorite_order(order); }
+Result<void> set_favorites_order(TextList order) {
+  return L::save_favorite_order(order);
+}
 
 // ---- playlists
 
@@ -107,7 +128,9 @@ Result<std::vector<Playlist>> my_playlists() {
   return lists;
 }
 
-Result<Playlist> create_playlist(Text name) { return L::add_playlist(name); }
+Result<Playlist> create_playlist(Text name) {
+  return L::add_playlist(name);
+}
 
 Result<void> delete_playlist(Text id) {
   return L::edit_playlists([&](std::vector<Playlist>& lists) -> Status {
@@ -139,7 +162,8 @@ Result<void> add_tracks_to_playlist(Text playlist_id, TrackInputList tracks) {
       if (seen.emplace(t.source, t.id).second) taken.push_back(std::move(t));
     if (!taken.empty()) {
       // New tracks go to the top of the playlist.
-      taken.insert(taken.end(), std::make_move_iterator(p->tracks.begin()), std::make_move_iterator(p->tracks.end()));
+      taken.insert(taken.end(), std::make_move_iterator(p->tracks.begin()),
+                   std::make_move_iterator(p->tracks.end()));
       p->tracks = std::move(taken);
     }
     return {};
@@ -161,30 +185,60 @@ Result<void> save_playlist_tracks(Text playlist_id, TrackInputList tracks) {
 
 // ---- listening lists
 
-Result<void> remember_search_query(Text query) { return L::remember_search_query(query); }
-Result<TextList> search_history() { return L::load_search_history(); }
-Result<void> forget_search_query(Text query) { return L::forget_search_query(query); }
+Result<void> remember_search_query(Text query) {
+  return L::remember_search_query(query);
+}
+Result<TextList> search_history() {
+  return L::load_search_history();
+}
+Result<void> forget_search_query(Text query) {
+  return L::forget_search_query(query);
+}
 
 Result<bool> follow_artist(Text source, Text name, OptText avatar) {
   return L::follow_artist({std::move(source), std::move(name), std::move(avatar)});
 }
-Result<std::vector<FollowedArtist>> followed_artists() { return L::load_followed_artists(); }
-Result<bool> unfollow_artist(Text source, Text name) { return L::unfollow_artist(source, name); }
+Result<std::vector<FollowedArtist>> followed_artists() {
+  return L::load_followed_artists();
+}
+Result<bool> unfollow_artist(Text source, Text name) {
+  return L::unfollow_artist(source, name);
+}
 
-Result<void> record_listen(Text artist, double seconds) { return L::record_listen(artist, seconds); }
-Result<ListenTotals> stats_summary() { return L::stats_summary(); }
-Result<std::vector<ArtistCount>> top_artists(uint32_t limit) { return L::top_artists(limit); }
+Result<void> record_listen(Text artist, double seconds) {
+  return L::record_listen(artist, seconds);
+}
+Result<ListenTotals> stats_summary() {
+  return L::stats_summary();
+}
+Result<std::vector<ArtistCount>> top_artists(uint32_t limit) {
+  return L::top_artists(limit);
+}
 
-Result<TrackList> cached_wave_tracks() { return L::load_cached_wave_tracks(); }
-Result<void> mark_not_interested(Text source, Text id) { return L::mark_not_interested(source, id); }
+Result<TrackList> cached_wave_tracks() {
+  return L::load_cached_wave_tracks();
+}
+Result<void> mark_not_interested(Text source, Text id) {
+  return L::mark_not_interested(source, id);
+}
 
-Result<void> remember_download(TrackInput track) { return L::remember_download(track); }
-Result<void> forget_download(Text source, Text id) { return L::forget_download(source, id); }
+Result<void> remember_download(TrackInput track) {
+  return L::remember_download(track);
+}
+Result<void> forget_download(Text source, Text id) {
+  return L::forget_download(source, id);
+}
 
 // ---- sync documents
 
-Result<Text> sync_export(Text kind) { return L::sync_export(kind); }
-Result<void> sync_import(Text kind, Text document) { return L::sync_import(kind, document); }
-Result<Text> sync_merge(Text kind, Text local, Text remote) { return L::sync_merge(kind, local, remote); }
+Result<Text> sync_export(Text kind) {
+  return L::sync_export(kind);
+}
+Result<void> sync_import(Text kind, Text document) {
+  return L::sync_import(kind, document);
+}
+Result<Text> sync_merge(Text kind, Text local, Text remote) {
+  return L::sync_merge(kind, local, remote);
+}
 
 }  // namespace zevo::core::api

@@ -6,16 +6,15 @@
 #include "core/src/api/services/local_wave.h"
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
 #include <future>
 #include <thread>
 
 #include "core/src/api/bodies.h"
 #include "core/src/api/library/favorites.h"
 #include "tests/support/fake_provider.h"
+#include "tests/support/heap_sampler.h"
 #include "tests/support/temp_dir.h"
 
 namespace zevo::core {
@@ -23,11 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::FakeProvider;
-
-size_t heap_in_use() {
-  const struct mallinfo2 m = mallinfo2();
-  return m.uordblks + m.hblkhd;
-}
 
 class LocalWave : public ::testing::Test {
  protected:
@@ -88,33 +82,24 @@ TEST_F(LocalWave, ItDrawsAtMostSixSeedsOfManyFavouritesAndHoldsOnlyTheirKeys) {
   // A listing first: what it leaves behind (the titles the core remembers,
   // SQLite's page cache) stays whatever the wave does.
   ASSERT_TRUE(api::favorite_tracks());
-  malloc_trim(0);
-  const size_t before = heap_in_use();
-  std::atomic<bool> sampling{true};
-  std::atomic<size_t> most{before};
-  std::thread sampler([&] {
-    while (sampling) {
-      most = std::max(most.load(), heap_in_use());
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-  });
+  test::HeapSampler heap;
   auto wave = std::async(std::launch::async, [] { return api::make_wave(); });
   const bool waiting = asked(1);
   std::this_thread::sleep_for(300ms);
-  const size_t during = heap_in_use();
-  sampling = false;
-  sampler.join();
+  const size_t now = test::heap_in_use();
+  const size_t during = now - std::min(now, heap.before());
+  const size_t most = heap.stop();
   (void)wave.get();
   ASSERT_TRUE(waiting) << "the wave never asked for related tracks";
   std::set<std::string> seeds;
   for (const auto& id : yt->arguments("related")) seeds.insert(id);
   EXPECT_EQ(seeds.size(), 6u);
-  std::printf("heap before %zu bytes, at most %zu, while the lookups wait %zu\n", before,
-              most.load(), during);
+  std::printf("heap %zu bytes at the start, at most %zu more, %zu more while the lookups wait\n",
+              heap.before(), most, during);
   // The records of 20,000 favourites take some 8 MB and, made from their
   // rows, 18 at the most; their keys about 2.
-  EXPECT_LT(during - std::min(during, before), size_t{4} << 20);
-  EXPECT_LT(most - std::min(most.load(), before), size_t{8} << 20);
+  EXPECT_LT(during, size_t{4} << 20);
+  EXPECT_LT(most, size_t{8} << 20);
 }
 
 }  // namespace
