@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <list>
+#include <vector>
 
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/painting/decoration.h"
@@ -94,7 +95,48 @@ struct RenderNode::LayerCache {
   bool painting = false;  // its surface is being drawn into
   double scale = 0;
   Size size;
+  std::uint64_t paintSerial = 0;  // of its last repaint; unique to it
+  // Where it was last drawn: into the layer repainted with `blitSerial`
+  // (0: somewhere else), over `blitRect`, pixel for pixel when `blitExact`
+  // (else `blitRect` bounds it), from a surface of blitWidth × blitHeight.
+  std::uint64_t blitSerial = 0;
+  DeviceRect blitRect;
+  bool blitExact = false;
+  int blitWidth = 0, blitHeight = 0;
+  bool unblitted = false;  // repainted since it was last drawn
 };
+
+namespace {
+
+// The layer being repainted, so that a boundary drawn into it can note
+// where (groups inside it draw to its surface in its device space).
+struct LayerInPaint {
+  cairo_surface_t* surface = nullptr;
+  std::uint64_t serial = 0;
+};
+LayerInPaint gLayerInPaint;
+std::uint64_t gLayerSerial = 0;
+
+long areaOf(const DeviceRect& r) {
+  return long(r.width) * long(r.height);
+}
+
+DeviceRect intersect(const DeviceRect& a, const DeviceRect& b) {
+  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.width, b.x + b.width),
+            y1 = std::min(a.y + a.height, b.y + b.height);
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+DeviceRect bounding(const DeviceRect& a, const DeviceRect& b) {
+  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const int x1 = std::max(a.x + a.width, b.x + b.width),
+            y1 = std::max(a.y + a.height, b.y + b.height);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
 
 bool LayerCacheBudget::makeRoom(std::size_t extra) {
   if (extra > limit) return false;
@@ -223,6 +265,7 @@ void RenderNode::setChildren(std::vector<RenderNodePtr> next) {
     adoptChild(*c);
     c->needsLayout_ = true;
     c->needsPaint_ = true;
+    c->ownPaintDirty_ = true;
     if (owner_) c->attach(owner_);
   }
   children_ = std::move(next);
@@ -299,9 +342,15 @@ void RenderNode::performLayout() {
 
 void RenderNode::markNeedsPaint() {
   // Walk to the root every time: a boundary above must recomposite even when
-  // a node on the way is already marked.
+  // a node on the way is already marked. The first boundary on the way has
+  // its own picture changed; those above only show that layer again.
+  bool own = true;
   for (RenderNode* n = this; n; n = n->parent_) {
     n->needsPaint_ = true;
+    if (own && n->repaintBoundary_) {
+      n->ownPaintDirty_ = true;
+      own = false;
+    }
     if (!n->parent_ && n->owner_) n->owner_->requestVisualUpdate();
   }
 }
@@ -313,12 +362,45 @@ void RenderNode::setRepaintBoundary(bool on) {
   markNeedsPaint();
 }
 
+bool RenderNode::collectLayerDamage(std::uint64_t serial, std::vector<DeviceRect>& out) const {
+  for (const auto& child : children_) {
+    const RenderNode& n = *child;
+    if (!n.repaintBoundary_) {
+      if (n.needsPaint_ && !n.collectLayerDamage(serial, out)) return false;
+      continue;
+    }
+    const LayerCache* c = n.cache_.get();
+    if (!n.needsPaint_ && !(c && c->unblitted)) continue;
+    // Not drawn into this layer at its last repaint (drawn elsewhere,
+    // without a layer of its own, or hidden): where it shows is unknown.
+    if (!c || c->blitSerial != serial) return false;
+    const int w = int(std::ceil(n.size_.width * c->scale)),
+              h = int(std::ceil(n.size_.height * c->scale));
+    if (w != c->blitWidth || h != c->blitHeight) return false;  // it will cover more or less
+    std::vector<DeviceRect> inner;
+    if (n.needsPaint_ && !n.ownPaintDirty_ && !c->unblitted && c->blitExact && c->size == n.size_ &&
+        n.collectLayerDamage(c->paintSerial, inner)) {
+      // Only boundaries below it changed: it redraws just their pixels.
+      for (DeviceRect r : inner) {
+        r.x += c->blitRect.x;
+        r.y += c->blitRect.y;
+        if (r = intersect(r, c->blitRect); areaOf(r) > 0) out.push_back(r);
+      }
+    } else {
+      out.push_back(c->blitRect);
+    }
+  }
+  return true;
+}
+
 bool RenderNode::updateLayer(double scale, int w, int h) {
   if (!needsPaint_ && cache_ && cache_->scale == scale && cache_->size == size_) return true;
   if (!cache_) cache_ = std::make_unique<LayerCache>(*this);
   bool fresh = false;  // a new image surface starts cleared
+  bool kept = true;    // the surface holds the last picture, at this size
   if (!cache_->surface || cairo_image_surface_get_width(cache_->surface.get()) != w ||
       cairo_image_surface_get_height(cache_->surface.get()) != h) {
+    kept = false;
     cache_->setSurface(CairoSurface(), 0);
     const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
     CairoSurface reused = layerBudget().takeSpare(w, h);
@@ -332,7 +414,32 @@ bool RenderNode::updateLayer(double scale, int w, int h) {
                        bytes);
   }
   LayerCache& cache = *cache_;
+  // Where only boundaries below changed, the rest of the picture stands:
+  // their rectangles alone are cleared and painted again, through a clip
+  // of whole device pixels, which leaves every pixel inside as a full
+  // repaint makes it.
+  std::vector<DeviceRect> damage;
+  const DeviceRect all{0, 0, w, h};
+  long area = areaOf(all);
+  bool partial = kept && !ownPaintDirty_ && cache.scale == scale && cache.size == size_ &&
+                 cache.paintSerial != 0 && collectLayerDamage(cache.paintSerial, damage);
+  if (partial) {
+    if (damage.size() > 16) {
+      DeviceRect box = damage.front();
+      for (const DeviceRect& r : damage) box = bounding(box, r);
+      damage.assign(1, box);
+    }
+    long covered = 0;
+    for (const DeviceRect& r : damage) covered += areaOf(intersect(r, all));
+    // Past about half the layer a clip saves less than it costs.
+    partial = covered * 2 < area;
+    if (partial) area = covered;
+  }
   CairoContext sub(cairo_create(cache.surface.get()));
+  if (partial) {
+    for (const DeviceRect& r : damage) cairo_rectangle(sub.get(), r.x, r.y, r.width, r.height);
+    cairo_clip(sub.get());
+  }
   if (!fresh) {
     cairo_set_operator(sub.get(), CAIRO_OPERATOR_CLEAR);
     cairo_paint(sub.get());
@@ -341,13 +448,40 @@ bool RenderNode::updateLayer(double scale, int w, int h) {
   cairo_scale(sub.get(), scale, scale);
   PaintContext inner(sub.get());
   ++paintCount_;
+  if (partial) ++partialPaintCount_;
+  lastPaintArea_ = area;
   cache.painting = true;
+  cache.paintSerial = ++gLayerSerial;
+  const LayerInPaint outer = gLayerInPaint;
+  gLayerInPaint = {cache.surface.get(), cache.paintSerial};
   performPaint(inner, {0, 0});
+  gLayerInPaint = outer;
   cache.painting = false;
+  cache.unblitted = true;
   cache.scale = scale;
   cache.size = size_;
   needsPaint_ = false;
+  ownPaintDirty_ = false;
   return true;
+}
+
+void RenderNode::noteBlit(cairo_t* cr, DeviceRect rect, bool exact) {
+  LayerCache& c = *cache_;
+  c.unblitted = false;
+  if (!gLayerInPaint.surface || cairo_get_target(cr) != gLayerInPaint.surface) {
+    c.blitSerial = 0;
+    return;
+  }
+  if (c.blitSerial == gLayerInPaint.serial) {
+    // Drawn twice into one layer: the rectangle bounds both.
+    rect = bounding(rect, c.blitRect);
+    exact = false;
+  }
+  c.blitSerial = gLayerInPaint.serial;
+  c.blitRect = rect;
+  c.blitExact = exact;
+  c.blitWidth = cairo_image_surface_get_width(c.surface.get());
+  c.blitHeight = cairo_image_surface_get_height(c.surface.get());
 }
 
 void RenderNode::paintLayer(PaintContext& ctx) {
@@ -390,6 +524,7 @@ void RenderNode::paint(PaintContext& ctx, Offset offset) {
     double dx = offset.x, dy = offset.y;
     cairo_user_to_device(cr, &dx, &dy);
     const double px = std::round(dx * ds), py = std::round(dy * ds);
+    noteBlit(cr, {int(px), int(py), w, h}, true);
     cairo_identity_matrix(cr);
     cairo_scale(cr, 1 / ds, 1 / ds);
     cairo_set_source_surface(cr, cache_->surface.get(), px, py);
@@ -403,6 +538,22 @@ void RenderNode::paint(PaintContext& ctx, Offset offset) {
   } else {
     cairo_translate(cr, offset.x, offset.y);
     cairo_scale(cr, 1 / scale, 1 / scale);
+    // The device pixels the transformed surface reaches, with one more
+    // around for the filter.
+    const double ds = surfaceScale(cr);
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
+    const double corners[4][2] = {{0, 0}, {double(w), 0}, {0, double(h)}, {double(w), double(h)}};
+    for (const auto& corner : corners) {
+      double x = corner[0], y = corner[1];
+      cairo_user_to_device(cr, &x, &y);
+      x0 = std::min(x0, x * ds);
+      y0 = std::min(y0, y * ds);
+      x1 = std::max(x1, x * ds);
+      y1 = std::max(y1, y * ds);
+    }
+    const int bx = int(std::floor(x0)) - 1, by = int(std::floor(y0)) - 1;
+    noteBlit(cr, {bx, by, int(std::ceil(x1)) + 1 - bx, int(std::ceil(y1)) + 1 - by}, false);
     cairo_set_source_surface(cr, cache_->surface.get(), 0, 0);
     cairo_paint_with_alpha(cr, ctx.alpha());
   }

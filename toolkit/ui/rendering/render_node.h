@@ -5,6 +5,7 @@
 // Main thread only.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -76,6 +77,12 @@ class PaintContext {
 
 enum class ParentUsesSize { no, yes };
 
+// Whole device pixels of a layer.
+struct DeviceRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const DeviceRect&) const = default;
+};
+
 class RenderNode : public std::enable_shared_from_this<RenderNode> {
  public:
   RenderNode();
@@ -143,6 +150,10 @@ class RenderNode : public std::enable_shared_from_this<RenderNode> {
   // Counters for tests and benchmarks.
   int debugLayoutCount() const { return layoutCount_; }
   int debugPaintCount() const { return paintCount_; }
+  // Layer repaints confined to what changed in boundaries below (see
+  // updateLayer), and the device pixels the last layer repaint covered.
+  int debugPartialPaintCount() const { return partialPaintCount_; }
+  long debugLastPaintArea() const { return lastPaintArea_; }
 
  protected:
   virtual void performLayout();
@@ -160,8 +171,16 @@ class RenderNode : public std::enable_shared_from_this<RenderNode> {
   struct LayerCache;
   void setDepthFrom(int depth);
   // Repaints the cached layer when stale; false when it cannot be kept
-  // within the layer budget (the cache is dropped).
+  // within the layer budget (the cache is dropped). When only boundaries
+  // below changed, just the device pixels where they show are cleared and
+  // painted again.
   bool updateLayer(double scale, int w, int h);
+  // Adds to `out` the device rectangles of the layer painted with `serial`
+  // that the boundaries below, as they change now, will paint differently;
+  // false when one of them cannot tell where it showed.
+  bool collectLayerDamage(std::uint64_t serial, std::vector<DeviceRect>& out) const;
+  // Notes where the layer was just drawn (see LayerCache).
+  void noteBlit(cairo_t* cr, DeviceRect rect, bool exact);
   void dropChild(RenderNode& child);
 
   RenderNode* parent_ = nullptr;
@@ -176,10 +195,14 @@ class RenderNode : public std::enable_shared_from_this<RenderNode> {
   bool laidOut_ = false;
   bool relayoutBoundary_ = false;
   bool needsPaint_ = true;
+  // A boundary's own picture changed, not only that of a boundary below it.
+  bool ownPaintDirty_ = true;
   bool repaintBoundary_ = false;
   std::unique_ptr<LayerCache> cache_;
   int layoutCount_ = 0;
   int paintCount_ = 0;
+  int partialPaintCount_ = 0;
+  long lastPaintArea_ = 0;
 };
 
 // The byte budget of every repaint boundary's cached surface together

@@ -12,6 +12,7 @@
 #include "toolkit/ui/rendering/render_layers.h"
 #include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/rendering/render_stack.h"
+#include "toolkit/ui/rendering/tests/test_nodes.h"
 #include "toolkit/ui/tests/golden.h"
 #include "toolkit/ui/text/text_layout.h"
 
@@ -20,19 +21,9 @@ namespace {
 
 using testing::pixelAt;
 
-RenderNodePtr sized(double w, double h) { return makeNode<RenderConstrained>(BoxConstraints::tightFor(w, h)); }
-
-RenderNodePtr box(Color c, double w, double h) {
-  auto n = makeNode<RenderDecorated>(BoxDecoration{.color = c});
-  n->appendChild(sized(w, h));
-  return n;
-}
-
-RenderNodePtr at(RenderNodePtr n, double l, double t) {
-  n->parentData().left = l;
-  n->parentData().top = t;
-  return n;
-}
+using testing::at;
+using testing::box;
+using testing::sized;
 
 // A square image: opaque quadrants red, green / blue, white, with a clear
 // 2-px frame (so the tint must keep transparent pixels transparent).
