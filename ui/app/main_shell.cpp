@@ -513,13 +513,36 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
             kit::BorderRadius::circular(20),
             kit::decorated(
                 panel,
-                kit::column(
-                    {kit::sizedBox(std::nullopt, kTopBarHeight, kit::repaintBoundary(topBar())),
-                     kit::expanded(kit::stack(std::move(page), kit::Alignment::topLeft(),
-                                              kit::StackFit::expand))},
-                    {.crossAxisAlignment = kit::CrossAxisAlignment::stretch}))));
+                kit::column({kit::sizedBox(std::nullopt, kTopBarHeight, topBarView()),
+                             kit::expanded(kit::stack(std::move(page), kit::Alignment::topLeft(),
+                                                      kit::StackFit::expand))},
+                            {.crossAxisAlignment = kit::CrossAxisAlignment::stretch}))));
   }
 
+  // The top bar, built again only when what it shows changes, so a page
+  // switch passes over its buttons and search area.
+  struct TopBarInputs {
+    bool navHidden, onPlayer, onNotifications, rightSideEnabled, sidePanelVisible, animationsOff;
+    int unread;
+    std::string language;
+    bool operator==(const TopBarInputs&) const = default;
+  };
+  ViewPtr topBarView() {
+    const DesktopNavState& n = *navState_;
+    TopBarInputs in{n.navHidden,
+                    n.tab == DesktopNavTab::player,
+                    n.tab == DesktopNavTab::notifications,
+                    n.rightSideEnabled,
+                    n.sidePanelVisible(),
+                    uiPreferences().animationQuality.value() == kit::AnimationQuality::off,
+                    unreadNotificationsCount().value(),
+                    i18n::uiLanguage().value()};
+    if (!topBar_ || in != topBarInputs_) {
+      topBar_ = kit::repaintBoundary(topBar());
+      topBarInputs_ = std::move(in);
+    }
+    return topBar_;
+  }
   ViewPtr topBar() {
     const DesktopNavState& n = *navState_;
     auto weak = weakThis<MainShellState>();
@@ -589,8 +612,19 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
 
   // The strip between a column and the centre: drag to resize, double
   // click for the default width. The drag works on its own width and
-  // stores it once, on release.
-  ViewPtr resizer(bool isNav, const ShellColumns& cols, const ShellColors&) {
+  // stores it once, on release. Each side's is kept while the width a drag
+  // starts from and its drag flag stay the same (a page switch changes
+  // neither).
+  ViewPtr resizer(bool isNav, const ShellColumns& cols, const ShellColors& c) {
+    KeptResizer& kept = resizers_[isNav ? 0 : 1];
+    const double width = isNav ? cols.nav : cols.side;
+    const bool dragging = isNav ? navDragging_ : sideDragging_;
+    if (!kept.view || kept.width != width || kept.dragging != dragging) {
+      kept = {makeResizer(isNav, cols, c), width, dragging};
+    }
+    return kept.view;
+  }
+  ViewPtr makeResizer(bool isNav, const ShellColumns& cols, const ShellColors&) {
     auto weak = weakThis<MainShellState>();
     auto with = [weak](std::function<void(MainShellState&)> fn) {
       return [weak, fn] {
@@ -658,6 +692,14 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   std::map<std::string, kit::GlobalKey> playlistKeys_;
   DesktopSideMode shownSideMode_ = DesktopSideMode::none;  // the side panel's last open mode
   ViewPtr sidebar_;                                        // for sidebarInputs_
+  ViewPtr topBar_;                                         // for topBarInputs_
+  TopBarInputs topBarInputs_{};
+  struct KeptResizer {
+    ViewPtr view;
+    double width = 0;
+    bool dragging = false;
+  };
+  std::array<KeptResizer, 2> resizers_;  // the sidebar's, the side panel's
   ViewPtr playerBar_;
   WindowFrameParts frameParts_;  // made again for another controller or language
   SidebarInputs sidebarInputs_{};

@@ -19,6 +19,8 @@
 #include "ui/base/tests/source_tree_fonts.h"
 #include "ui/base/ui_preferences.h"
 #include "ui/shell/frame/shell_sidebar.h"
+#include "ui/shell/frame/shell_top_bar.h"
+#include "ui/shell/frame/shell_widgets.h"
 #include "ui/shell/frame/window_frame.h"
 
 namespace zevo::ui {
@@ -80,19 +82,28 @@ TEST(ShellSidebar, ATabSwitchBuildsAgainOnlyTheEntriesItChanges) {
   EXPECT_EQ(opened[0], std::make_pair(2, DesktopNavTab::library));
 }
 
-// The shell builds again on every page switch; the caption buttons and the
-// rest of the window frame stay the views they were.
-TEST(ShellFrame, APageSwitchKeepsTheWindowFramesPieces) {
-  registerSourceTreeFonts();
+// The real shell at 1280 × 820, built and laid out.
+struct RealShell {
+  RealShell() {
+    registerSourceTreeFonts();
+    root.setView(std::make_shared<RootApp>(prefs, settings));
+    pump();
+    pump();
+  }
+  void pump() { kit::testing::pump(root, size); }
   kit::VirtualClock clock;
   kit::ClockOverride use{clock};
   UiPreferences prefs;
   MemorySettings settings;
   kit::UiRoot root;
-  root.setView(std::make_shared<RootApp>(prefs, settings));
   const kit::Size size{1280, 820};
-  kit::testing::pump(root, size);
-  kit::testing::pump(root, size);
+};
+
+// The shell builds again on every page switch; the caption buttons and the
+// rest of the window frame stay the views they were.
+TEST(ShellFrame, APageSwitchKeepsTheWindowFramesPieces) {
+  RealShell shell;
+  kit::UiRoot& root = shell.root;
   auto captionViews = [&] {
     std::vector<const kit::View*> out;
     std::function<void(kit::Element&)> walk = [&](kit::Element& e) {
@@ -108,10 +119,60 @@ TEST(ShellFrame, APageSwitchKeepsTheWindowFramesPieces) {
   for (DesktopNavTab t : {DesktopNavTab::search, DesktopNavTab::library}) {
     SCOPED_TRACE(int(t));
     mountedShellNav()->select(t);
-    kit::testing::pump(root, size);
+    shell.pump();
     ASSERT_EQ(mountedShellNav()->tab, t);
     EXPECT_EQ(captionViews(), before);
   }
+}
+
+// The top bar's buttons and the column resizers stay the views they were
+// across page switches; opening the side panel builds its button again.
+TEST(ShellFrame, APageSwitchKeepsTheTopBarAndTheColumnResizers) {
+  RealShell shell;
+  kit::UiRoot& root = shell.root;
+  struct Piece {
+    const char* name;
+    std::function<bool(const kit::View&)> is;
+    std::size_t count;
+  };
+  const Piece pieces[] = {
+      // The top bar's two and the sidebar header's.
+      {"toolbar buttons",
+       [](const kit::View& v) { return dynamic_cast<const ShellToolbarButton*>(&v) != nullptr; },
+       3},
+      // The sidebar's (the side panel is closed).
+      {"column resizer",
+       [](const kit::View& v) {
+         return v.key == kit::Key("desktop_nav_resizer") ||
+                v.key == kit::Key("desktop_side_resizer");
+       },
+       1},
+  };
+  auto views = [&](const Piece& p) {
+    std::vector<const kit::View*> out;
+    std::function<void(kit::Element&)> walk = [&](kit::Element& e) {
+      if (p.is(e.view())) out.push_back(&e.view());
+      e.visitChildren(walk);
+    };
+    walk(*root.rootElement());
+    return out;
+  };
+  ASSERT_NE(mountedShellNav(), nullptr);
+  for (const Piece& p : pieces) {
+    SCOPED_TRACE(p.name);
+    const std::vector<const kit::View*> before = views(p);
+    ASSERT_EQ(before.size(), p.count);
+    for (DesktopNavTab t : {DesktopNavTab::search, DesktopNavTab::library, DesktopNavTab::home}) {
+      mountedShellNav()->select(t);
+      shell.pump();
+      ASSERT_EQ(mountedShellNav()->tab, t);
+      EXPECT_EQ(views(p), before) << int(t);
+    }
+  }
+  const std::vector<const kit::View*> buttons = views(pieces[0]);
+  toggleShellSidePanel(*mountedShellNav());
+  shell.pump();
+  EXPECT_NE(views(pieces[0]), buttons) << "what the top bar shows changed";
 }
 
 }  // namespace
