@@ -1,9 +1,9 @@
 // Page switches of the real shell at 1280×820, frame by frame, against a
-// full repaint of the resting shell in the same run. The animation runs on
-// a virtual clock at 120 frames a second; each frame's build, layout and
-// paint is timed on the wall clock. Goals: every switch frame at most 1.2×
-// the resting repaint and under 8 ms; nothing scheduled 50 ms after a
-// switch has played out. Run alone it measures the smooth quality and,
+// full repaint of the resting shell in the same round of the same run. The
+// animation runs on a virtual clock at 120 frames a second; each frame's
+// build, layout and paint is timed on the wall clock. Goals: every switch
+// frame at most 1.2× the resting repaint and under 8 ms; nothing scheduled
+// 50 ms after a switch has played out. Run alone it measures the smooth quality and,
 // in a process of its own, the switch with animations off (one frame);
 // ZEVO_BENCH_QUALITY=smooth, reduced or off measures that one only. Exit
 // status 2 when a goal is missed.
@@ -142,7 +142,16 @@ int main() {
                                 DesktopNavTab::profile, DesktopNavTab::settings,
                                 DesktopNavTab::home};
   const char* const names[] = {"search", "library", "profile", "settings", "home"};
-  std::vector<double> reference, switchFrames, firstFrames;
+  // Each round repaints the resting shell ten times, then switches to every
+  // page; a switch's frames are held to the reference of their own round,
+  // so a stretch in which the machine runs slower for everyone weighs on
+  // both sides of the ratio alike.
+  constexpr int kRounds = 16;
+  std::vector<double> reference, roundReference;
+  struct Frame {
+    double ms, ratio;
+  };
+  std::vector<Frame> switchFrames, firstFrames;
   // A switch's first frames each do a step of their own: the shell rebuilt
   // for the new tab, the new page built and laid out, painted into its
   // layer, first shown. Each page's median of each is held to the goal.
@@ -150,8 +159,12 @@ int main() {
   const char* const steps[kSteps] = {"shell", "build", "paint", "shown"};
   std::vector<std::array<std::vector<double>, kSteps>> byStep(std::size(tabs));
   int framesPerSwitch = 0, scheduledAfter = 0, switches = 0;
-  for (int round = 0; round < 8; ++round) {
-    for (int i = 0; i < 10; ++i) reference.push_back(referenceFrame(shell));
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<double> repaints;
+    for (int i = 0; i < 10; ++i) repaints.push_back(referenceFrame(shell));
+    reference.insert(reference.end(), repaints.begin(), repaints.end());
+    const double ref = percentile(repaints, 0.5);
+    roundReference.push_back(ref);
     for (std::size_t ti = 0; ti < std::size(tabs); ++ti) {
       shell.nav().select(tabs[ti]);
       ++switches;
@@ -160,8 +173,8 @@ int main() {
       // in the smooth quality; a safety cap of 60 frames).
       do {
         const double ms = n == 0 ? firstSwitchFrame(shell) : shell.frame();
-        (n == 0 ? firstFrames : switchFrames).push_back(ms);
-        if (n < kSteps) byStep[ti][std::size_t(n)].push_back(ms);
+        (n == 0 ? firstFrames : switchFrames).push_back({ms, ms / ref});
+        if (n < kSteps) byStep[ti][std::size_t(n)].push_back(ms / ref);
         ++n;
       } while (shell.needsFrame() && n < 60);
       framesPerSwitch = std::max(framesPerSwitch, n);
@@ -171,17 +184,30 @@ int main() {
       shell.frame(400'000);  // the next switch is an ordinary one
     }
   }
-  std::vector<double> all = switchFrames;
+  auto ratios = [](const std::vector<Frame>& frames) {
+    std::vector<double> out;
+    for (const Frame& f : frames) out.push_back(f.ratio);
+    return out;
+  };
+  std::vector<Frame> all = switchFrames;
   all.insert(all.end(), firstFrames.begin(), firstFrames.end());
+  double worstMs = 0;
+  for (const Frame& f : all) worstMs = std::max(worstMs, f.ms);
   const double ref = percentile(reference, 0.5);
-  const double worst = *std::max_element(all.begin(), all.end());
-  const double p95 = percentile(all, 0.95);
-  const double first = percentile(firstFrames, 0.5);
-  const double moving = percentile(switchFrames, 0.5);
-  std::printf("reference: full repaint of the resting shell, median %.3f ms (%zu frames)\n", ref,
-              reference.size());
-  std::printf("page switch: %d switches, up to %d frames each\n", switches, framesPerSwitch);
-  std::printf("  first frame (the shell rebuilt for the new tab) median %.3f ms = %.2fx\n", first, first / ref);
+  const double p95 = percentile(ratios(all), 0.95);
+  const double worst = percentile(ratios(all), 1);
+  const double first = percentile(ratios(firstFrames), 0.5);
+  const double moving = percentile(ratios(switchFrames), 0.5);
+  std::printf(
+      "reference: full repaint of the resting shell, median %.3f ms (%zu frames; rounds' medians "
+      "%.3f-%.3f ms)\n",
+      ref, reference.size(), *std::min_element(roundReference.begin(), roundReference.end()),
+      *std::max_element(roundReference.begin(), roundReference.end()));
+  std::printf(
+      "page switch: %d switches in %d rounds, up to %d frames each; each frame against its "
+      "round's reference\n",
+      switches, kRounds, framesPerSwitch);
+  std::printf("  first frame (the shell rebuilt for the new tab) median %.2fx\n", first);
   double stepWorst = 0;
   for (std::size_t ti = 0; ti < std::size(tabs); ++ti) {
     std::string line;
@@ -189,21 +215,20 @@ int main() {
     for (int k = 0; k < kSteps; ++k) {
       const double m = percentile(byStep[ti][std::size_t(k)], 0.5);
       pageWorst = std::max(pageWorst, m);
-      line += std::string(k ? ", " : "") + steps[k] + " " + fmt2(m / ref) + "x";
+      line += std::string(k ? ", " : "") + steps[k] + " " + fmt2(m) + "x";
     }
     stepWorst = std::max(stepWorst, pageWorst);
     std::printf("    to %s: %s\n", names[ti], line.c_str());
   }
-  std::printf("  later frames median %.3f ms = %.2fx\n", moving, moving / ref);
-  std::printf("  all frames p95 %.3f ms = %.2fx, worst %.3f ms = %.2fx\n", p95, p95 / ref, worst,
-              worst / ref);
+  std::printf("  later frames median %.2fx\n", moving);
+  std::printf("  all frames p95 %.2fx, worst %.2fx (%.3f ms the slowest)\n", p95, worst, worstMs);
   std::printf("  switches still scheduling frames 50 ms after they played out: %d\n",
               scheduledAfter);
   std::printf("%s\n", zevo::bench::machineLoad().c_str());
-  const bool ok = stepWorst <= 1.2 * ref && p95 <= 1.2 * ref && worst < 8 && scheduledAfter == 0;
+  const bool ok = stepWorst <= 1.2 && p95 <= 1.2 && worstMs < 8 && scheduledAfter == 0;
   std::printf(
       "goal (each page's median of each first step and the p95 of all frames <= 1.2x reference, "
       "every frame < 8 ms, idle after): %s (slowest step %.2fx)\n",
-      ok ? "met" : "NOT met", stepWorst / ref);
+      ok ? "met" : "NOT met", stepWorst);
   return ok ? 0 : 2;
 }
