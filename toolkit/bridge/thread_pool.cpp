@@ -42,6 +42,9 @@ ThreadPool::~ThreadPool() {
 }
 
 void ThreadPool::start_worker_locked() {
+  // A new worker counts as free from here: until a loaded machine first runs
+  // it, a call would otherwise see no free worker and start another.
+  spinning_.fetch_add(1);
   workers_.emplace_back([this] { work(); });
   started_.store(workers_.size(), std::memory_order_relaxed);
 }
@@ -128,10 +131,16 @@ Job* ThreadPool::take_claimed() {
 void ThreadPool::work() {
   // The caller of every job waits for this thread to wake up for it.
   const PromptWake prompt;
+  // While counted as spinning, this worker is free in every execute's eyes;
+  // it stays counted until it has claimed a job or sleeps, so that no moment
+  // between the two makes an execute start a thread it does not need.
+  bool counted = true;  // by start_worker_locked
   for (;;) {
     bool claimed = try_claim();
     if (!claimed) {
-      if (spinning_.fetch_add(1) < kMaxSpinners) {
+      const int spinners = counted ? spinning_.load() - 1 : spinning_.fetch_add(1);
+      counted = true;
+      if (spinners < kMaxSpinners) {
         // Calls come in bursts: a few workers look for the next job for a
         // short while before sleeping, so a call right after this one needs
         // no futex wake-up. Only the atomic count is read while spinning.
@@ -141,11 +150,16 @@ void ThreadPool::work() {
           if (i % kPausesPerClockRead == 0 && std::chrono::steady_clock::now() >= until) break;
         }
       }
+    }
+    if (claimed && counted) {
       spinning_.fetch_sub(1);
+      counted = false;
     }
     if (!claimed) {
       std::unique_lock lock(mutex_);
       sleeping_.fetch_add(1);
+      spinning_.fetch_sub(1);  // a sleeper now, and it claims under the lock
+      counted = false;
       while (!(claimed = try_claim())) {  // under the lock: no wake-up can slip by
         if (closed_.load() && executing_.load() == 0 && queued_.load() == 0) {
           sleeping_.fetch_sub(1);

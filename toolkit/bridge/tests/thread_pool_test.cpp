@@ -95,6 +95,19 @@ TEST(ThreadPool, ABurstReachesSleepingWorkersToo) {
   release.count_down();
 }
 
+TEST(ThreadPool, ACallRightAfterTheStartTakesAWorkerItHas) {
+  // The workers may not have run yet: they are free all the same.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    ThreadPool pool(4, 64);
+    std::atomic<int> done{0};
+    pool.execute(std::make_unique<CountJob>(&done));
+    waitFor([&] { return done.load() == 1; });
+    ASSERT_EQ(done.load(), 1);
+    pool.close();
+    ASSERT_EQ(pool.threads(), 4u) << "attempt " << attempt;
+  }
+}
+
 TEST(ThreadPool, ExecutorGrowsOnlyPastItsFreeWorkers) {
   ThreadPool pool(4, 64);
   std::atomic<int> done{0};
