@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -147,32 +148,56 @@ bool write_program_playlist(const fs::path& home, const std::string& name,
   });
 }
 
-PlaylistMemory measure_playlist_memory(const PlaylistMemoryOptions& options) {
-  PlaylistMemory m;
-  PrivateX x("1400x900x24");
-  if (x.display().empty()) {
-    m.error = "no private X server";
-    return m;
-  }
-  DbusSession bus;
-  TempDir home;
-  Screen screen(x.display());
-  Shot noRows;
-  {
+namespace {
+
+// A private X server, session bus and home, and the program's resting size
+// on the empty library every later run is measured against.
+struct Stage {
+  explicit Stage(const PlaylistMemoryOptions& options) {
+    if (x.display().empty()) {
+      error = "no private X server";
+      return;
+    }
+    screen.emplace(x.display());
     ProgramRun program(x.display(), home.path(), bus.address());
     if (!program.up()) {
-      m.error = "the program did not come up on an empty library";
-      return m;
+      error = "the program did not come up on an empty library";
+      return;
     }
     const Shot rest = program.settled();
     if (rest.empty()) {
-      m.error = "the window never held still on an empty library";
-      return m;
+      error = "the window never held still on an empty library";
+      return;
     }
     keepShot(options, rest, "0_empty");
-    noRows = screen.grab(program.window(), kRowsX, kRowsY, kRowsW, kRowsH);
-    m.empty_kb = restingResident(program.pid()).rss_kb;
+    noRows = screen->grab(program.window(), kRowsX, kRowsY, kRowsW, kRowsH);
+    empty_kb = restingResident(program.pid()).rss_kb;
   }
+
+  PrivateX x{"1400x900x24"};
+  DbusSession bus;
+  TempDir home;
+  std::optional<Screen> screen;
+  Shot noRows;  // the sidebar's playlist rows with none listed
+  long empty_kb = 0;
+  std::string error;
+};
+
+}  // namespace
+
+PlaylistMemory measure_playlist_memory(const PlaylistMemoryOptions& options) {
+  PlaylistMemory m;
+  Stage stage(options);
+  if (!stage.error.empty()) {
+    m.error = stage.error;
+    return m;
+  }
+  m.empty_kb = stage.empty_kb;
+  auto& x = stage.x;
+  auto& bus = stage.bus;
+  auto& home = stage.home;
+  Screen& screen = *stage.screen;
+  const Shot& noRows = stage.noRows;
   std::vector<core::Track> tracks;
   tracks.reserve(options.tracks);
   for (int i = 0; i < options.tracks; ++i) tracks.push_back(big_playlist_track(i));
@@ -233,23 +258,16 @@ PlaylistMemory measure_playlist_memory(const PlaylistMemoryOptions& options) {
 
 FavouritesMemory measure_favourites_memory(const FavouritesMemoryOptions& options) {
   FavouritesMemory m;
-  PrivateX x("1400x900x24");
-  if (x.display().empty()) {
-    m.error = "no private X server";
+  PlaylistMemoryOptions shots{.shots = options.shots};
+  Stage stage(shots);
+  if (!stage.error.empty()) {
+    m.error = stage.error;
     return m;
   }
-  DbusSession bus;
-  TempDir home;
-  Screen screen(x.display());
-  PlaylistMemoryOptions shots{.shots = options.shots};
-  {
-    ProgramRun program(x.display(), home.path(), bus.address());
-    if (!program.up() || program.settled().empty()) {
-      m.error = "the program did not come up on an empty library";
-      return m;
-    }
-    m.empty_kb = restingResident(program.pid()).rss_kb;
-  }
+  m.empty_kb = stage.empty_kb;
+  auto& x = stage.x;
+  auto& bus = stage.bus;
+  auto& home = stage.home;
   std::vector<core::Track> tracks;
   tracks.reserve(std::size_t(options.favourites));
   for (int i = 0; i < options.favourites; ++i) tracks.push_back(big_playlist_track(i));
