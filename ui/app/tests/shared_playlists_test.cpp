@@ -105,6 +105,15 @@ class PlaylistCopiesInTheShell : public ::testing::Test {
     return got.value_or(OrderedPlaylists());
   }
 
+  // A home model reading through the test's backends into `caches`.
+  static HomeModel homeOn(HomeCaches& caches) {
+    HomeModel::Deps deps;
+    deps.core.myPlaylists = playlistBackend().myPlaylists;
+    deps.core.favoriteTracks = libraryBackend().favoriteTracks;
+    deps.caches = &caches;
+    return HomeModel(std::move(deps));
+  }
+
   kit::VirtualClock clock_;
   kit::ClockOverride override_{clock_};
   PlaylistBackend saved_ = playlistBackend();
@@ -169,10 +178,7 @@ TEST_F(PlaylistCopiesInTheShell, HomeTilesPointIntoTheSidebarsCopyHoweverManyPla
       stored.push_back(playlist(std::string(1, char('a' + i)), c.tracks[i]));
     const OrderedPlaylists shown = sidebar();
     HomeCaches caches;
-    HomeModel::Deps deps;
-    deps.core.myPlaylists = playlistBackend().myPlaylists;
-    deps.caches = &caches;
-    HomeModel home(std::move(deps));
+    HomeModel home = homeOn(caches);
     kit::spawn(home.loadPlaylists());
     clock_.settle();
     EXPECT_EQ(caches.playlists, shown.shared().pointer());  // the one copy, not three of its own
@@ -188,10 +194,7 @@ TEST_F(PlaylistCopiesInTheShell, TheLibraryAndTheHomeKeepOneCopyOfTheFavourites)
     co_return favourites;
   };
   HomeCaches caches;
-  HomeModel::Deps deps;
-  deps.core.favoriteTracks = libraryBackend().favoriteTracks;
-  deps.caches = &caches;
-  HomeModel home(std::move(deps));
+  HomeModel home = homeOn(caches);
   kit::spawn(home.loadFavourites());
   clock_.settle();
   std::optional<LibrarySnapshot> library;
