@@ -105,6 +105,15 @@ class PlaylistCopiesInTheShell : public ::testing::Test {
     return got.value_or(OrderedPlaylists());
   }
 
+  std::optional<LibrarySnapshot> library() {
+    std::optional<LibrarySnapshot> got;
+    kit::spawn([](std::optional<LibrarySnapshot>& out) -> kit::Task<void> {
+      out = co_await loadLibrarySnapshot();
+    }(got));
+    clock_.settle();
+    return got;
+  }
+
   // A home model reading through the test's backends into `caches`.
   static HomeModel homeOn(HomeCaches& caches) {
     HomeModel::Deps deps;
@@ -149,11 +158,7 @@ TEST_F(PlaylistCopiesInTheShell, TheSidebarAndTheLibraryKeepOneCopyWhateverTheTi
       EXPECT_GE(&shown[i], shown.shared().list().data());
       EXPECT_LT(&shown[i], shown.shared().list().data() + shown.shared().size());
     }
-    std::optional<LibrarySnapshot> library;
-    kit::spawn([](std::optional<LibrarySnapshot>& out) -> kit::Task<void> {
-      out = co_await loadLibrarySnapshot();
-    }(library));
-    clock_.settle();
+    const std::optional<LibrarySnapshot> library = this->library();
     ASSERT_TRUE(library.has_value());
     EXPECT_EQ(library->playlists.list(), stored);  // the core's order
     EXPECT_TRUE(library->playlists.sameAs(shown.shared()));
@@ -197,11 +202,7 @@ TEST_F(PlaylistCopiesInTheShell, TheLibraryAndTheHomeKeepOneCopyOfTheFavourites)
   HomeModel home = homeOn(caches);
   kit::spawn(home.loadFavourites());
   clock_.settle();
-  std::optional<LibrarySnapshot> library;
-  kit::spawn([](std::optional<LibrarySnapshot>& out) -> kit::Task<void> {
-    out = co_await loadLibrarySnapshot();
-  }(library));
-  clock_.settle();
+  const std::optional<LibrarySnapshot> library = this->library();
   ASSERT_TRUE(library.has_value());
   EXPECT_EQ(library->favourites.list(), favourites);
   EXPECT_TRUE(library->favourites.sameAs(caches.favourites));
