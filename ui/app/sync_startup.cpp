@@ -77,7 +77,9 @@ void wireRealtimeHooks(RealtimeClient& rt, SyncService& sync) {
   };
   h.bumpProfileRevision = [&sync] { sync.runWithoutSync([] { bump(profileRevision()); }); };
   h.bumpSyncRevision = [&sync] { sync.runWithoutSync([] { bump(syncRevision()); }); };
-  h.applyFollowsChanged = [&sync](Json m) { return sync.applyFollowsChanged(std::move(m)); };
+  h.applyFollowsChanged = [&sync](std::vector<Json> messages) {
+    return sync.applyFollowsChanges(std::move(messages));
+  };
 }
 
 void startRealtimeAndSync(ApiClient& api, SyncService& sync, RealtimeClient& rt,

@@ -501,6 +501,10 @@ class SharedPlaylistState : public kit::State<SharedPlaylistView> {
         });
       co_return;
     }
+    co_await readLikes(code);
+  }
+
+  kit::Task<void> readLikes(std::string code) {
     if (!signedIn()) co_return;
     try {
       SharedLikes l = co_await fetchSharedLikes(apiClient(), code);
@@ -529,7 +533,13 @@ class SharedPlaylistState : public kit::State<SharedPlaylistView> {
     if (!mounted() || !event || !event->is_object()) return;
     const nlohmann::json& m = *event;
     auto code = m.find("code");
-    if (code == m.end() || !code->is_string() || code->get<std::string>() != view().code) return;
+    // Naming no playlist, it stands for a burst about many: this one's
+    // count is read again.
+    if (code == m.end()) {
+      if (!loading_ && !failed_) scope_.spawn(readLikes(view().code));
+      return;
+    }
+    if (!code->is_string() || code->get<std::string>() != view().code) return;
     setState([&] {
       if (m.contains("likes") && m["likes"].is_number()) likes_ = sharedLikesOf(m, likes_).likes;
       auto by = m.find("liked_by");

@@ -764,5 +764,30 @@ TEST_F(SharedPlaylists, TheShellsPageTakesLikeEventsOfItsOwnCodeOnly) {
   realtimeClient().playlistLikesEvent.set(std::nullopt);
 }
 
+// An event naming no playlist stands for a burst about more playlists than
+// the realtime client follows one by one: the page reads its count again.
+TEST_F(SharedPlaylists, AnEventNamingNoPlaylistReadsTheCountAgain) {
+  shared_->put("burst", R"({"name":"Burst","tracks":[
+      {"source":"youtube","id":"trackB00071","title":"Echo","artist":"Kettle","duration":100}]})");
+  shared_->setLikes("burst", 2);
+  await(apiClient().setSession("tok-burst", Json{{"id", 5}}));
+  MemorySettings settings;
+  DesktopNavState nav(settings);
+  show(sharedPlaylistPage(&nav, "burst"));
+  ASSERT_TRUE(shows("Echo"));
+  ASSERT_TRUE(shows("2"));
+  const auto reads = [&] {
+    return service_->requests_to("GET", "/api/share/playlist/burst/likes").size();
+  };
+  const std::size_t before = reads();
+  shared_->setLikes("burst", 7);
+  realtimeClient().playlistLikesEvent.set(Json{{"type", "playlist_likes_changed"}});
+  EXPECT_TRUE(shows("7"));
+  EXPECT_EQ(reads(), before + 1);
+  realtimeClient().playlistLikesEvent.set(std::nullopt);
+  root_.setView(nullptr);
+  await(apiClient().logout());
+}
+
 }  // namespace
 }  // namespace zevo::ui

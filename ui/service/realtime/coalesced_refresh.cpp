@@ -74,6 +74,7 @@ void CoalescedRefresh::armTrailing() {
 }
 
 bool KeyedRefresh::busy() const {
+  if (shared_.running() || shared_.pending()) return true;
   for (const auto& [key, refresh] : byKey_)
     if (refresh->running() || refresh->pending()) return true;
   return false;
@@ -81,15 +82,21 @@ bool KeyedRefresh::busy() const {
 
 void KeyedRefresh::reset() {
   byKey_.clear();
+  shared_.reset();
 }
 
 void KeyedRefresh::trigger(const std::string& key, CoalescedRefresh::Run run) {
-  constexpr std::size_t kKeysKept = 32;
-  if (byKey_.size() >= kKeysKept && !byKey_.contains(key))
-    std::erase_if(byKey_, [](const auto& entry) { return entry.second->idle(); });
-  auto& refresh = byKey_[key];
-  if (!refresh) refresh = std::make_unique<CoalescedRefresh>(scope_);
-  refresh->trigger(std::move(run));
+  auto it = byKey_.find(key);
+  if (it == byKey_.end()) {
+    if (byKey_.size() >= kKeysFollowed)
+      std::erase_if(byKey_, [](const auto& entry) { return entry.second->idle(); });
+    if (byKey_.size() >= kKeysFollowed) {
+      shared_.trigger(overflow_);
+      return;
+    }
+    it = byKey_.emplace(key, std::make_unique<CoalescedRefresh>(scope_)).first;
+  }
+  it->second->trigger(std::move(run));
 }
 
 }  // namespace zevo::ui

@@ -7,6 +7,7 @@
 // So a flood of messages costs two runs, and a lone message acts at once.
 // Main thread only; timers run on kit::clock().
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -60,18 +61,25 @@ class CoalescedRefresh {
 };
 
 // One CoalescedRefresh per key (what a message is about, e.g. a profile's
-// id), so a flood about one thing never holds back news of another. Idle
-// keys are forgotten once more than a few are held.
+// id), so a flood about one thing never holds back news of another. At most
+// kKeysFollowed keys are followed one by one; a key past them while all are
+// busy goes to one shared refresh that runs `overflow` (news about "any of
+// them"), so a flood about thousands of things costs a few runs too.
 class KeyedRefresh {
  public:
-  explicit KeyedRefresh(kit::TaskScope& scope) : scope_(scope) {}
+  static constexpr std::size_t kKeysFollowed = 8;
+
+  KeyedRefresh(kit::TaskScope& scope, CoalescedRefresh::Run overflow)
+      : scope_(scope), overflow_(std::move(overflow)), shared_(scope) {}
   void trigger(const std::string& key, CoalescedRefresh::Run run);
   void reset();
   bool busy() const;
 
  private:
   kit::TaskScope& scope_;
+  const CoalescedRefresh::Run overflow_;
   std::map<std::string, std::unique_ptr<CoalescedRefresh>> byKey_;
+  CoalescedRefresh shared_;
 };
 
 }  // namespace zevo::ui

@@ -168,8 +168,9 @@ void RealtimeClient::unsubscribe(const std::string& topic) {
 
 void RealtimeClient::reset() {
   for (auto* refresh : {&account_, &notifications_, &wave_, &sync_, &profile_,
-                        &notificationsChanged_, &waveStateApplied_})
+                        &notificationsChanged_, &waveStateApplied_, &follows_})
     refresh->reset();
+  followsChanges_.clear();
   comments_.reset();
   playlistLikes_.reset();
   wanted_ = false;
@@ -307,7 +308,7 @@ void RealtimeClient::syncSoon() {
 
 bool RealtimeClient::refreshing() const {
   for (const auto* r : {&account_, &notifications_, &wave_, &sync_, &profile_,
-                        &notificationsChanged_, &waveStateApplied_})
+                        &notificationsChanged_, &waveStateApplied_, &follows_})
     if (r->running() || r->pending()) return true;
   return comments_.busy() || playlistLikes_.busy();
 }

@@ -39,6 +39,7 @@ class RealtimeSocket;
 
 inline constexpr kit::Duration kRealtimePingPeriod = std::chrono::seconds(25);
 inline constexpr kit::Duration kRealtimePongLimit = std::chrono::seconds(6);
+inline constexpr std::size_t kFollowsChangesKept = 64;
 
 // Seconds before reconnect attempt n (from 0): 1, 2, 4, 8, 15, then 30.
 int realtimeBackoffSeconds(int attempt);
@@ -57,8 +58,9 @@ struct RealtimeHooks {
   // Raise profileRevision / syncRevision without asking for a sync.
   std::function<void()> bumpProfileRevision;
   std::function<void()> bumpSyncRevision;
-  // The follows reconciliation; true when the local list changed.
-  std::function<kit::Task<bool>(nlohmann::json)> applyFollowsChanged;
+  // The follows reconciliation of the "follows_changed" messages heard since
+  // the last one, oldest first; true when the local list changed.
+  std::function<kit::Task<bool>(std::vector<nlohmann::json>)> applyFollowsChanged;
 };
 
 class RealtimeClient {
@@ -131,6 +133,11 @@ class RealtimeClient {
   void bumpProfileSoon();
   void notificationsChangedSoon();
   void applyWaveStateSoon(nlohmann::json state);
+  void followsChangedSoon(nlohmann::json message);
+  // What a burst about more walls or playlists than are followed one by one
+  // publishes: an event naming none of them, so every view looks again.
+  kit::Task<void> anyCommentsChanged();
+  kit::Task<void> anyPlaylistLikesChanged();
   // Sets a notifier holding a JSON map; a set always notifies (the same
   // event may arrive twice).
   static void publish(kit::ValueNotifier<std::optional<nlohmann::json>>& n, nlohmann::json v);
@@ -157,8 +164,12 @@ class RealtimeClient {
   LogLimiter logLimiter_;
   // The refreshes messages start, one of each kind at a time.
   CoalescedRefresh account_{tasks_}, notifications_{tasks_}, wave_{tasks_}, sync_{tasks_},
-      profile_{tasks_}, notificationsChanged_{tasks_}, waveStateApplied_{tasks_};
-  KeyedRefresh comments_{tasks_}, playlistLikes_{tasks_};
+      profile_{tasks_}, notificationsChanged_{tasks_}, waveStateApplied_{tasks_}, follows_{tasks_};
+  KeyedRefresh comments_{tasks_, [this] { return anyCommentsChanged(); }};
+  KeyedRefresh playlistLikes_{tasks_, [this] { return anyPlaylistLikesChanged(); }};
+  // The "follows_changed" messages the next reconciliation is for, the
+  // newest about each artist, at most kFollowsChangesKept.
+  std::vector<nlohmann::json> followsChanges_;
   RealtimeInbox inbox_;
   kit::TaskScope tasks_;  // last: chains die before the state they use
 };

@@ -2,6 +2,8 @@
 // client id of their writer in "origin"; this client drops its own echoes.
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "ui/service/api_client.h"
 #include "ui/service/realtime/realtime_client.h"
 
@@ -126,13 +128,7 @@ kit::Task<void> RealtimeClient::handleMessage(Json m) {
     } else if (type == "follows_changed") {
       if (ownEcho) co_return;
       clearProfile();
-      if (hooks.applyFollowsChanged) {
-        try {
-          (void)co_await hooks.applyFollowsChanged(m);
-        } catch (...) {
-        }
-      }
-      bumpProfile();
+      followsChangedSoon(std::move(m));
     } else if (type == "friends_changed" || type == "friend_presence") {
       if (ownEcho) co_return;
       clearProfile();
@@ -145,6 +141,42 @@ kit::Task<void> RealtimeClient::handleMessage(Json m) {
   } catch (...) {
     // A failure ends this message's handling; what was done stays done.
   }
+}
+
+// One reconciliation reads the whole list from the service, so a burst
+// costs one or two; the messages themselves are kept for the case that the
+// read fails and each one's change is applied instead. The newest word about
+// an artist replaces an older one, and past the cap the oldest goes: the
+// next sync pass puts the list in step anyway.
+void RealtimeClient::followsChangedSoon(Json message) {
+  const std::string about = valueText(message, "source") + "\x1f" + valueText(message, "name");
+  std::erase_if(followsChanges_, [&](const Json& earlier) {
+    return valueText(earlier, "source") + "\x1f" + valueText(earlier, "name") == about;
+  });
+  followsChanges_.push_back(std::move(message));
+  if (followsChanges_.size() > kFollowsChangesKept) followsChanges_.erase(followsChanges_.begin());
+  follows_.trigger([this]() -> kit::Task<void> {
+    std::vector<Json> messages = std::exchange(followsChanges_, {});
+    if (hooks.applyFollowsChanged && !messages.empty()) {
+      try {
+        (void)co_await hooks.applyFollowsChanged(std::move(messages));
+      } catch (...) {
+      }
+    }
+    bumpProfileSoon();
+  });
+}
+
+kit::Task<void> RealtimeClient::anyCommentsChanged() {
+  publish(commentsEvent, Json{{"type", "comments_changed"}});
+  raise(commentsRevision);
+  bumpProfileSoon();
+  co_return;
+}
+
+kit::Task<void> RealtimeClient::anyPlaylistLikesChanged() {
+  publish(playlistLikesEvent, Json{{"type", "playlist_likes_changed"}});
+  co_return;
 }
 
 }  // namespace zevo::ui

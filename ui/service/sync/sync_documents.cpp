@@ -498,6 +498,12 @@ kit::Task<DocSyncResult> SyncService::syncFollowsWithService(Current cur, std::s
 }
 
 kit::Task<bool> SyncService::applyFollowsChanged(Json m) {
+  std::vector<Json> one;
+  one.push_back(std::move(m));
+  co_return co_await applyFollowsChanges(std::move(one));
+}
+
+kit::Task<bool> SyncService::applyFollowsChanges(std::vector<Json> messages) {
   if (!api_.token()) co_return false;
   const int epoch = syncEpoch_;
   const int generation = api_.generation();
@@ -550,29 +556,37 @@ kit::Task<bool> SyncService::applyFollowsChanged(Json m) {
     bumpQuietly(syncRevision());
     co_return true;
   }
-  const std::string name = textOf(m, "name");
-  std::string source = m.contains("source") ? textOf(m, "source") : std::string("soundcloud");
-  const std::string avatar = textOf(m, "avatar");
-  const std::string action = m.value("action", Json("")).is_string() ? m.value("action", "") : "";
-  if (name.empty()) co_return false;
-  if (action == "add") {
-    if (source.empty()) source = "soundcloud";
-    co_await runWithoutSync([](SyncService* self, std::string s, std::string n,
-                               std::string a) -> kit::Task<void> {
-      (void)co_await self->core_.follows.follow(s, n, a.empty() ? std::nullopt : std::optional(a));
-    }(this, source, name, avatar));
+  // A failing change ends the run; those applied before it still count.
+  bool changed = false;
+  std::exception_ptr failure;
+  for (const Json& m : messages) {
+    const std::string name = textOf(m, "name");
+    std::string source = m.contains("source") ? textOf(m, "source") : std::string("soundcloud");
+    const std::string avatar = textOf(m, "avatar");
+    const std::string action = m.value("action", Json("")).is_string() ? m.value("action", "") : "";
+    if (name.empty() || (action != "add" && action != "remove")) continue;
+    try {
+      if (action == "add") {
+        if (source.empty()) source = "soundcloud";
+        co_await runWithoutSync(
+            [](SyncService* self, std::string s, std::string n, std::string a) -> kit::Task<void> {
+              (void)co_await self->core_.follows.follow(
+                  s, n, a.empty() ? std::nullopt : std::optional(a));
+            }(this, source, name, avatar));
+      } else {
+        co_await runWithoutSync(
+            unfollowArtistEverywhere(core_.follows, api_, name, source, TellService::no));
+      }
+    } catch (...) {
+      failure = std::current_exception();
+    }
     if (!cur()) co_return false;
-    bumpQuietly(syncRevision());
-    co_return true;
+    if (failure) break;
+    changed = true;
   }
-  if (action == "remove") {
-    co_await runWithoutSync(
-        unfollowArtistEverywhere(core_.follows, api_, name, source, TellService::no));
-    if (!cur()) co_return false;
-    bumpQuietly(syncRevision());
-    co_return true;
-  }
-  co_return false;
+  if (changed) bumpQuietly(syncRevision());
+  if (failure) std::rethrow_exception(failure);
+  co_return changed;
 }
 
 kit::Task<void> SyncService::runPassBody(Pass& pass) {

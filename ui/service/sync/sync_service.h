@@ -109,8 +109,11 @@ class SyncService {
   kit::Task<void> resetLocalUserData();
   kit::Task<void> flushDirtySyncAtStart();
 
-  // The follows reconciliation of a "follows_changed" message.
+  // The follows reconciliation of a "follows_changed" message, and of
+  // several at once (oldest first): one read of the service's list, and
+  // each message's change only when that read fails.
   kit::Task<bool> applyFollowsChanged(Json message);
+  kit::Task<bool> applyFollowsChanges(std::vector<Json> messages);
   void markFollowsChangedLocally() { followsChangedLocally_ = true; }
 
   bool passRunning() const { return passRunning_; }

@@ -52,7 +52,7 @@ class RealtimeDispatch : public ServiceTest {
     h.applyWaveState = [this](const json&) { ++got_.applyWave; };
     h.clearProfileCache = [this] { ++got_.clearProfile; };
     h.bumpProfileRevision = [this] { ++got_.profile; };
-    h.applyFollowsChanged = [this](json) -> kit::Task<bool> {
+    h.applyFollowsChanged = [this](std::vector<json>) -> kit::Task<bool> {
       ++got_.follows;
       co_return true;
     };
@@ -147,7 +147,7 @@ TEST_F(RealtimeDispatch, EventsArePublishedAsReceivedEvenWhenRepeated) {
 }
 
 TEST_F(RealtimeDispatch, AFailingHookEndsOnlyThatMessage) {
-  rt_->hooks.applyFollowsChanged = [](json) -> kit::Task<bool> {
+  rt_->hooks.applyFollowsChanged = [](std::vector<json>) -> kit::Task<bool> {
     throw std::runtime_error("core down");
     co_return false;
   };

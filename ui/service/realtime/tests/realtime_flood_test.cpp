@@ -2,7 +2,8 @@
 // second, through the fake service's WebSocket, cost a couple of refreshes
 // of that kind, no main-loop dispatch longer than a frame, no lasting
 // memory and a few log lines; the newest content of each message still
-// arrives.
+// arrives. That holds too when every message of the flood is about another
+// thing (another artist, wall, playlist or user).
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -97,8 +98,11 @@ class RealtimeFlood : public ServiceTest {
     };
     h.clearProfileCache = [] {};
     h.bumpProfileRevision = [this] { ++n_.profile; };
-    h.applyFollowsChanged = [this](json) -> kit::Task<bool> {
+    h.applyFollowsChanged = [this](std::vector<json> messages) -> kit::Task<bool> {
       ++n_.follows;
+      followsMessages_ += int(messages.size());
+      if (!messages.empty()) lastFollows_ = messages.back();
+      (void)co_await client_->get("/api/follows");
       co_return false;
     };
     subs_.push_back(rt_->notificationsRevision.listen([this] { ++n_.notifications; }));
@@ -150,6 +154,7 @@ class RealtimeFlood : public ServiceTest {
   int requests(const std::string& path) {
     return static_cast<int>(fake_.requests_to("GET", path).size());
   }
+  std::size_t allRequests() const { return fake_.requests().size(); }
 
   kit::VirtualClock clock_;
   kit::ClockOverride override_{clock_};
@@ -159,7 +164,8 @@ class RealtimeFlood : public ServiceTest {
   Counts n_;
   int logLines_ = 0;
   int markers_ = 0;
-  json lastWave_;
+  json lastWave_, lastFollows_;
+  int followsMessages_ = 0;
   ServiceLogSink previousSink_;
 };
 
@@ -233,6 +239,57 @@ TEST_F(RealtimeFlood, EachKindCostsAFewRefreshesNoStallAndNoLastingMemory) {
          EXPECT_LE(t.n_.comments, 2);
          EXPECT_EQ(t.rt_->commentsEvent.value()->at("n"), kFlood - 1);
        }},
+      // A hostile service may make every message of a flood different.
+      {"follows",
+       [](int i) {
+         return json{{"type", "follows_changed"},
+                     {"action", "add"},
+                     {"name", "Artist " + std::to_string(i)},
+                     {"origin", "other"}}
+             .dump();
+       },
+       [](RealtimeFlood& t) {
+         EXPECT_GE(t.requests("/api/follows"), 1);
+         EXPECT_LE(t.requests("/api/follows"), 2);
+         EXPECT_LE(t.followsMessages_, 1 + int(kFollowsChangesKept));
+         EXPECT_EQ(t.lastFollows_.value("name", ""), "Artist " + std::to_string(kFlood - 1));
+         EXPECT_LE(t.n_.profile, 2);
+       }},
+      {"comments on many walls",
+       [](int i) {
+         return json{{"type", "comments_changed"}, {"profile_id", 100 + i}}.dump();
+       },
+       [](RealtimeFlood& t) {
+         EXPECT_GE(t.n_.comments, 1);
+         EXPECT_LE(t.n_.comments, int(KeyedRefresh::kKeysFollowed) + 2);
+         // The last word names no wall: every page showing comments looks again.
+         EXPECT_FALSE(t.rt_->commentsEvent.value()->contains("profile_id"));
+         EXPECT_LE(t.n_.profile, 2);
+       }},
+      {"likes of many playlists",
+       [](int i) {
+         return json{
+             {"type", "playlist_likes_changed"}, {"code", "c" + std::to_string(i)}, {"likes", i}}
+             .dump();
+       },
+       [](RealtimeFlood& t) {
+         EXPECT_GE(t.n_.likes, 1);
+         EXPECT_LE(t.n_.likes, int(KeyedRefresh::kKeysFollowed) + 2);
+         EXPECT_FALSE(t.rt_->playlistLikesEvent.value()->contains("code"));
+       }},
+      {"accounts of many users",
+       [](int i) {
+         return json{{"type", "profile_changed"}, {"user", {{"id", i}}}}.dump();
+       },
+       [](RealtimeFlood& t) {
+         EXPECT_GE(t.requests("/api/me"), 1);
+         EXPECT_LE(t.requests("/api/me"), 2);
+       }},
+      {"unknown types",
+       [](int i) {
+         return json{{"type", "x" + std::to_string(i)}}.dump();
+       },
+       [](RealtimeFlood& t) { EXPECT_EQ(t.allRequests(), 0u); }},
   };
 
   // One message of each kind first, so the memory and the refreshes a
@@ -247,6 +304,7 @@ TEST_F(RealtimeFlood, EachKindCostsAFewRefreshesNoStallAndNoLastingMemory) {
     settleRefreshes();
     fake_.clear_log();
     n_ = {};
+    followsMessages_ = 0;
     logLines_ = 0;
     double longest = 0;
     {
