@@ -56,9 +56,11 @@ class ProxyConnection : public std::enable_shared_from_this<ProxyConnection> {
   static constexpr std::chrono::seconds kWriteTimeout{60};
   // A new connection must send its first whole request head this fast.
   static constexpr std::chrono::seconds kHeadTimeout{5};
-  // The socket send buffer asked for while a file body streams (the kernel
-  // doubles it for its own bookkeeping).
-  static constexpr int kFileSendBuffer = 256 * 1024;
+  // While a file body streams: the socket send buffer asked for (the kernel
+  // doubles it for its own bookkeeping), and the most bytes left queued in
+  // it unsent before sendfile stops and waits for room.
+  static constexpr int kFileSendBuffer = 512 * 1024;
+  static constexpr int kFileNotSentLowat = 64 * 1024;
   // More header lines than a player ever sends.
   static constexpr size_t kMaxHeaderFields = 100;
 

@@ -76,15 +76,22 @@ void ProxyConnection::send_file_body() {
   sock.native_non_blocking(true, ec);
   if (ec) return close();
   // Corked, the kernel sends only full segments while the body streams;
-  // uncorking at the end pushes out the last one. The send buffer is kept
-  // small: what is in flight then stays in the CPUs' caches for the reader's
-  // copy (a 50 MB body reaches a local reader some 5-10 % faster than with the
-  // kernel's buffer growing to 4 MiB), and a player that reads at its
-  // playing pace still has seconds of audio queued.
+  // uncorking at the end pushes out the last one. Few bytes are left queued
+  // unsent: a reader's acknowledgement that opens its window then only wakes
+  // this thread, which sends the next megabyte from its own CPU while the
+  // reader copies, instead of the reader's CPU sending our queue out a
+  // segment or two per acknowledgement and waiting on an empty socket in
+  // between (a local reader that copies a 50 MB body found it waiting on
+  // nearly every read). The bounded send buffer keeps up to a megabyte in
+  // flight, so the reader's next read finds its bytes there. A player that
+  // reads at its playing pace still has some 150 KiB queued in the two
+  // sockets: over a second of CD audio, six of a 320 kbit/s stream.
   if (!corked_) {
     set_cork(true);
     const int send_buffer = kFileSendBuffer;
     ::setsockopt(sock.native_handle(), SOL_SOCKET, SO_SNDBUF, &send_buffer, sizeof send_buffer);
+    const int lowat = kFileNotSentLowat;
+    ::setsockopt(sock.native_handle(), IPPROTO_TCP, TCP_NOTSENT_LOWAT, &lowat, sizeof lowat);
   }
   sigset_t pipe_set, old_set;
   sigemptyset(&pipe_set);
