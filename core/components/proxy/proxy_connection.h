@@ -60,7 +60,12 @@ class ProxyConnection : public std::enable_shared_from_this<ProxyConnection> {
   // doubles it for its own bookkeeping), and the most bytes left queued in
   // it unsent before sendfile stops and waits for room.
   static constexpr int kFileSendBuffer = 512 * 1024;
-  static constexpr int kFileNotSentLowat = 64 * 1024;
+  static constexpr int kFileNotSentLowat = 128 * 1024;
+  // The socket counts as writable again once less than half the mark is
+  // unsent, and the cork holds back the tail of a segment (under 64 KiB, as
+  // a TCP segment is): a smaller mark would let that tail alone hold the body
+  // until the cork's 200 ms timer sent it.
+  static_assert(kFileNotSentLowat / 2 > 0xffff);
   // More header lines than a player ever sends.
   static constexpr size_t kMaxHeaderFields = 100;
 

@@ -84,8 +84,8 @@ void ProxyConnection::send_file_body() {
   // between (a local reader that copies a 50 MB body found it waiting on
   // nearly every read). The bounded send buffer keeps up to a megabyte in
   // flight, so the reader's next read finds its bytes there. A player that
-  // reads at its playing pace still has some 150 KiB queued in the two
-  // sockets: over a second of CD audio, six of a 320 kbit/s stream.
+  // reads at its playing pace still has some 300 KiB queued in the two
+  // sockets: 1.7 s of CD audio, 7 s of a 320 kbit/s stream.
   if (!corked_) {
     set_cork(true);
     const int send_buffer = kFileSendBuffer;
