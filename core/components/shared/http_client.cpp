@@ -1,13 +1,15 @@
 #include "core/components/shared/http_client.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
-
-#include <fmt/format.h>
+#include <string>
+#include <type_traits>
 
 #include "core/components/shared/text_helpers.h"
 
@@ -40,25 +42,96 @@ std::string url_for_display(std::string_view url) {
   return out;
 }
 
-void global_init() {
+// libcurl is opened with the first client, not with the core: with the TLS,
+// SSH, LDAP and Kerberos libraries it brings it was two thirds of the core's
+// load (about 15 ms), which the UI's start-up waits for, while the first
+// request comes after the first frame.
+struct CurlLibrary {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_multi_init) multi_init = nullptr;
+  decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+  decltype(&curl_multi_setopt) multi_setopt = nullptr;
+  decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+  decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+  decltype(&curl_multi_perform) multi_perform = nullptr;
+  decltype(&curl_multi_poll) multi_poll = nullptr;
+  decltype(&curl_multi_info_read) multi_info_read = nullptr;
+  decltype(&curl_multi_strerror) multi_strerror = nullptr;
+  decltype(&curl_slist_append) slist_append = nullptr;
+  decltype(&curl_slist_free_all) slist_free_all = nullptr;
+};
+
+// The library, opened and initialised once; its failure (no libcurl, a
+// missing function, a failed global init) is thrown again on every call.
+const CurlLibrary& curl() {
   static std::once_flag once;
-  static CURLcode rc = CURLE_OK;
-  std::call_once(once, [] { rc = curl_global_init(CURL_GLOBAL_DEFAULT); });
-  if (rc != CURLE_OK) throw std::runtime_error(std::string("curl_global_init: ") + curl_easy_strerror(rc));
+  static CurlLibrary lib;
+  static std::string failure;
+  std::call_once(once, [] {
+    void* handle = dlopen(ZEVO_CURL_SONAME, RTLD_LAZY | RTLD_LOCAL);
+    if (!handle) {
+      const char* why = dlerror();
+      failure = fmt::format("cannot open {}: {}", ZEVO_CURL_SONAME, why ? why : "unknown");
+      return;
+    }
+    CurlLibrary l;
+    bool complete = true;
+    auto bind = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
+      if (!fn && complete) {
+        complete = false;
+        failure = fmt::format("{} has no {}", ZEVO_CURL_SONAME, name);
+      }
+    };
+    bind(l.global_init, "curl_global_init");
+    bind(l.easy_init, "curl_easy_init");
+    bind(l.easy_cleanup, "curl_easy_cleanup");
+    bind(l.easy_setopt, "curl_easy_setopt");
+    bind(l.easy_getinfo, "curl_easy_getinfo");
+    bind(l.easy_strerror, "curl_easy_strerror");
+    bind(l.multi_init, "curl_multi_init");
+    bind(l.multi_cleanup, "curl_multi_cleanup");
+    bind(l.multi_setopt, "curl_multi_setopt");
+    bind(l.multi_add_handle, "curl_multi_add_handle");
+    bind(l.multi_remove_handle, "curl_multi_remove_handle");
+    bind(l.multi_perform, "curl_multi_perform");
+    bind(l.multi_poll, "curl_multi_poll");
+    bind(l.multi_info_read, "curl_multi_info_read");
+    bind(l.multi_strerror, "curl_multi_strerror");
+    bind(l.slist_append, "curl_slist_append");
+    bind(l.slist_free_all, "curl_slist_free_all");
+    if (!complete) return;  // kept open: it may be loaded for others too
+    if (const CURLcode rc = l.global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) {
+      failure = std::string("curl_global_init: ") + l.easy_strerror(rc);
+      return;
+    }
+    lib = l;
+  });
+  if (!lib.easy_init) throw std::runtime_error(failure);
+  return lib;
+}
+
+void global_init() {
+  (void)curl();
 }
 
 struct EasyDeleter {
-  void operator()(CURL* h) const noexcept { curl_easy_cleanup(h); }
+  void operator()(CURL* h) const noexcept { curl().easy_cleanup(h); }
 };
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
 
 struct MultiDeleter {
-  void operator()(CURLM* h) const noexcept { curl_multi_cleanup(h); }
+  void operator()(CURLM* h) const noexcept { curl().multi_cleanup(h); }
 };
 using Multi = std::unique_ptr<CURLM, MultiDeleter>;
 
 struct SlistDeleter {
-  void operator()(curl_slist* l) const noexcept { curl_slist_free_all(l); }
+  void operator()(curl_slist* l) const noexcept { curl().slist_free_all(l); }
 };
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
@@ -80,10 +153,10 @@ struct Transfer {
     if (head_delivered) return true;
     head_delivered = true;
     long code = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
     resp.status = static_cast<int>(code);
     char* eff = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &eff) == CURLE_OK && eff) resp.url = eff;
+    if (curl().easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &eff) == CURLE_OK && eff) resp.url = eff;
     if (sink && sink->on_head && !sink->on_head(resp)) {
       abort_kind = HttpError::Kind::Aborted;
       return false;
@@ -319,8 +392,8 @@ struct HttpClient::Pool {
         return m;
       }
     }
-    Multi m(curl_multi_init());
-    if (m) curl_multi_setopt(m.get(), CURLMOPT_MAXCONNECTS, 8L);
+    Multi m(curl().multi_init());
+    if (m) curl().multi_setopt(m.get(), CURLMOPT_MAXCONNECTS, 8L);
     return m;
   }
   void give_back(Multi m) {
@@ -370,53 +443,55 @@ HttpResult<HttpResponse> HttpClient::send_impl(const HttpRequest& req, const Htt
   if (has_line_break(req.method) || req.method.empty())
     return std::unexpected(make_error(HK::InvalidRequest, req, false, "invalid method"));
 
-  Easy easy(curl_easy_init());
+  Easy easy(curl().easy_init());
   Multi multi = pool_->take();
   if (!easy || !multi) return std::unexpected(make_error(HK::Other, req, false, "libcurl could not start a transfer"));
   t.easy = easy.get();
   CURL* e = easy.get();
 
   char errbuf[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(e, CURLOPT_URL, req.url.c_str());
+  curl().easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf);
+  curl().easy_setopt(e, CURLOPT_URL, req.url.c_str());
   // Outside addresses must not reach file://, smb:// and the like.
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   // Setting the list replaces the environment's no_proxy: keep its hosts too.
   std::string no_proxy = "127.0.0.1,localhost,::1";
   const char* env_no_proxy = std::getenv("no_proxy");
   if (!env_no_proxy || !*env_no_proxy) env_no_proxy = std::getenv("NO_PROXY");
   if (env_no_proxy && *env_no_proxy) no_proxy += std::string(",") + env_no_proxy;
-  curl_easy_setopt(e, CURLOPT_NOPROXY, no_proxy.c_str());
+  curl().easy_setopt(e, CURLOPT_NOPROXY, no_proxy.c_str());
   // Idle connections are kept for 90 s at most.
-  curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, 90L);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connect.count()));
+  curl().easy_setopt(e, CURLOPT_MAXAGE_CONN, 90L);
+  curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connect.count()));
   if (limits_.max_redirects > 0) {
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(limits_.max_redirects));
+    curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl().easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(limits_.max_redirects));
   }
   const char* env_ca = std::getenv("ZEVO_TEST_CA_FILE");
-  if (limits_.ca_file) curl_easy_setopt(e, CURLOPT_CAINFO, limits_.ca_file->c_str());
-  else if (env_ca && *env_ca) curl_easy_setopt(e, CURLOPT_CAINFO, env_ca);
+  if (limits_.ca_file)
+    curl().easy_setopt(e, CURLOPT_CAINFO, limits_.ca_file->c_str());
+  else if (env_ca && *env_ca)
+    curl().easy_setopt(e, CURLOPT_CAINFO, env_ca);
 
   if (req.method == "GET") {
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    curl().easy_setopt(e, CURLOPT_HTTPGET, 1L);
   } else if (req.method == "HEAD") {
-    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    curl().easy_setopt(e, CURLOPT_NOBODY, 1L);
   } else if (req.method == "POST") {
-    curl_easy_setopt(e, CURLOPT_POST, 1L);
+    curl().easy_setopt(e, CURLOPT_POST, 1L);
   } else {
-    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, req.method.c_str());
+    curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, req.method.c_str());
   }
   if (req.method != "GET" && req.method != "HEAD" && (!req.body.empty() || req.method == "POST")) {
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, req.body.data());
+    curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
+    curl().easy_setopt(e, CURLOPT_POSTFIELDS, req.body.data());
   }
 
   Slist headers;
   auto append = [&](const std::string& line) {
-    curl_slist* next = curl_slist_append(headers.get(), line.c_str());
+    curl_slist* next = curl().slist_append(headers.get(), line.c_str());
     if (next) {
       (void)headers.release();
       headers.reset(next);
@@ -425,12 +500,12 @@ HttpResult<HttpResponse> HttpClient::send_impl(const HttpRequest& req, const Htt
   for (const auto& h : req.headers) append(h.value.empty() ? h.name + ";" : h.name + ": " + h.value);
   // libcurl would otherwise wait for a 100 Continue before sending a large body.
   if (!req.headers.contains("Expect")) append("Expect:");
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+  curl().easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
 
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+  curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
+  curl().easy_setopt(e, CURLOPT_HEADERDATA, &t);
+  curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
+  curl().easy_setopt(e, CURLOPT_WRITEDATA, &t);
 
   const auto read_limit = req.read_timeout.value_or(limits_.read);
   const auto total_limit = req.total_timeout.value_or(limits_.total);
@@ -438,19 +513,20 @@ HttpResult<HttpResponse> HttpClient::send_impl(const HttpRequest& req, const Htt
 
   const auto start = Clock::now();
   t.last_activity = start;
-  CURLMcode mc = curl_multi_add_handle(multi.get(), e);
-  if (mc != CURLM_OK) return std::unexpected(make_error(HK::Other, req, false, curl_multi_strerror(mc)));
+  CURLMcode mc = curl().multi_add_handle(multi.get(), e);
+  if (mc != CURLM_OK)
+    return std::unexpected(make_error(HK::Other, req, false, curl().multi_strerror(mc)));
 
   std::optional<CURLcode> result;
   while (!result && !t.abort_kind) {
     int running = 0;
-    mc = curl_multi_perform(multi.get(), &running);
+    mc = curl().multi_perform(multi.get(), &running);
     if (mc != CURLM_OK) {
       t.abort_kind = HK::Other;
       break;
     }
     int left = 0;
-    while (CURLMsg* m = curl_multi_info_read(multi.get(), &left))
+    while (CURLMsg* m = curl().multi_info_read(multi.get(), &left))
       if (m->msg == CURLMSG_DONE && m->easy_handle == e) result = m->data.result;
     if (result || t.abort_kind) break;
 
@@ -471,9 +547,10 @@ HttpResult<HttpResponse> HttpClient::send_impl(const HttpRequest& req, const Htt
     if (!t.abort_kind && !t.status_seen) check(head_limit, start, HK::HeadTimeout);
     if (!t.abort_kind) check(read_limit, t.last_activity, HK::ReadTimeout);
     if (t.abort_kind) break;
-    curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(std::max<long>(1, wait.count())), nullptr);
+    curl().multi_poll(multi.get(), nullptr, 0, static_cast<int>(std::max<long>(1, wait.count())),
+                      nullptr);
   }
-  curl_multi_remove_handle(multi.get(), e);
+  curl().multi_remove_handle(multi.get(), e);
   pool_->give_back(std::move(multi));
 
   const bool head = t.head_delivered || t.status_seen;
@@ -485,12 +562,15 @@ HttpResult<HttpResponse> HttpClient::send_impl(const HttpRequest& req, const Htt
       case HK::TotalTimeout: cause = "operation timed out"; break;
       case HK::Aborted: cause = "request aborted"; break;
       case HK::BodyTooLarge: cause = fmt::format("response body exceeds {} bytes", req.max_body_bytes); break;
-      default: cause = curl_multi_strerror(mc); break;
+      default:
+        cause = curl().multi_strerror(mc);
+        break;
     }
     return std::unexpected(make_error(*t.abort_kind, req, head, std::move(cause)));
   }
   if (*result != CURLE_OK) {
-    std::string cause = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(*result));
+    std::string cause =
+        errbuf[0] ? std::string(errbuf) : std::string(curl().easy_strerror(*result));
     while (!cause.empty() && cause.back() == '\n') cause.pop_back();
     return std::unexpected(make_error(kind_of(*result), req, head && t.head_delivered, std::move(cause)));
   }
