@@ -2,14 +2,18 @@
 // nginx serving the same file from the same disk in the same run; and a
 // search fan-out over three scripted providers of 50, 100 and 200 ms.
 //
-// The client reads the body into its buffer, as a player does; nginx keeps
-// the kernel's own send buffer (grown to 4 MiB), the proxy its smaller one,
-// which is what sets the two apart for such a reader. The same fetches by a
-// client that discards the body in the kernel (MSG_TRUNC) are
-// shown beside them, not judged: both servers then run the same sendfile
-// path in the kernel, so the verdict would be decided by which CPUs the
-// three threads were given (the same CPU for client and server favours the
-// proxy, which shares the client's process; two CPUs make the servers even).
+// The client reads the body into its buffer, as a player does. Both servers
+// send the page cache with sendfile; what sets them apart for such a reader
+// is how often it finds its socket empty and sleeps: nginx leaves megabytes
+// queued unsent, which the reader's own acknowledgements send out a segment
+// or two at a time, the proxy keeps that queue short and sends from its own
+// thread. Each fetch shows the reader's reads and its waits (the times its
+// thread slept). The same fetches by a client that discards the body in the
+// kernel (MSG_TRUNC) are shown beside them, not judged: both servers then
+// run the same sendfile path in the kernel, so the verdict would be decided
+// by which CPUs the three threads were given (the same CPU for client and
+// server favours the proxy, which shares the client's process; two CPUs make
+// the servers even).
 //
 // The servers are fetched interleaved (proxy, nginx, proxy, nginx ...),
 // each fetch on a new connection, and the goals are judged on medians: the
@@ -23,6 +27,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,7 +59,15 @@ struct Fetch {
   double ttfb_ms = 0;
   double total_ms = 0;
   uint64_t bytes = 0;
+  uint64_t reads = 0;  // reads that returned bytes
+  long waits = 0;      // times the reading thread slept
 };
+
+long thread_sleeps() {
+  rusage u{};
+  ::getrusage(RUSAGE_THREAD, &u);
+  return u.ru_nvcsw;
+}
 
 // One GET over a fresh connection; reads the answer to the end into the
 // client's buffer, or, `discarding`, counts the bytes without copying them.
@@ -76,6 +89,7 @@ Fetch fetch(uint16_t port, const std::string& path, bool discarding = false) {
   // Made before the clock starts: zeroing and faulting in a megabyte takes
   // the client up to half a millisecond, which is no part of the answer.
   std::vector<char> buf(1 << 20);
+  const long sleeps = thread_sleeps();
   auto start = Clock::now();
   (void)::send(fd, req.data(), req.size(), 0);
   bool first = true;
@@ -87,8 +101,10 @@ Fetch fetch(uint16_t port, const std::string& path, bool discarding = false) {
       first = false;
     }
     f.bytes += static_cast<uint64_t>(n);
+    ++f.reads;
   }
   f.total_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  f.waits = thread_sleeps() - sleeps;
   ::close(fd);
   return f;
 }
@@ -172,7 +188,9 @@ int main(int argc, char** argv) {
         short_answer = true;
       }
       return bench::Sample{{"MB/s", f.bytes / 1e6 / (f.total_ms / 1e3)},
-                           {"first byte ms", f.ttfb_ms}};
+                           {"first byte ms", f.ttfb_ms},
+                           {"reads", static_cast<double>(f.reads)},
+                           {"waits", static_cast<double>(f.waits)}};
     };
   };
   bench::RoundsOptions many;
