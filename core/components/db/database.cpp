@@ -318,6 +318,18 @@ SqlResult<std::vector<FavoriteRow>> Database::list_favorites() {
   return out;
 }
 
+SqlResult<bool> Database::has_favorite(std::string_view provider_id,
+                                       std::string_view external_id) {
+  auto st = kept(Kept::favorite_find, kFavoriteFind);
+  if (!st) return err(st);
+  KeptUse use{*st};
+  if (auto b = use.statement->bind(1, provider_id); !b) return err(b);
+  if (auto b = use.statement->bind(2, external_id); !b) return err(b);
+  auto row = use.statement->step();
+  if (!row) return err(row);
+  return *row;
+}
+
 SqlResult<void> Database::remove_favorite(std::string_view provider_id, std::string_view external_id) {
   auto r = execute(kFavoriteDelete, provider_id, external_id);
   if (!r) return err(r);

@@ -104,6 +104,9 @@ class Database {
   // texts live until row_fn returns.
   SqlResult<void> scan_favorites(const std::function<void(const FavoriteView&)>& row_fn);
   SqlResult<void> remove_favorite(std::string_view provider_id, std::string_view external_id);
+  // Whether a favourite names the track: one lookup in the favourites'
+  // unique key, whatever their number.
+  SqlResult<bool> has_favorite(std::string_view provider_id, std::string_view external_id);
   // Inserts the favourite, then tries to record its "like" event; a failure
   // of the event is dropped.
   SqlResult<void> add_favorite(const EventMarks& marks, const FavoriteRow& row);
@@ -131,7 +134,7 @@ class Database {
 
   // A statement of a hot path, prepared on first use and kept; the caller
   // resets it when done (KeptUse does).
-  enum class Kept { settings_read, settings_upsert, favorites_list, count };
+  enum class Kept { settings_read, settings_upsert, favorites_list, favorite_find, count };
   SqlResult<Statement*> kept(Kept which, std::string_view sql);
   struct KeptUse {
     Statement* statement;
@@ -188,6 +191,8 @@ inline constexpr std::string_view kSettingsUpsert =
 inline constexpr std::string_view kFavoritesList =
     "SELECT provider_id, external_id, title, artist, duration_sec, thumbnail_url FROM favorites "
     "ORDER BY added_at DESC";
+inline constexpr std::string_view kFavoriteFind =
+    "SELECT 1 FROM favorites WHERE provider_id = ?1 AND external_id = ?2";
 inline constexpr std::string_view kFavoriteDelete =
     "DELETE FROM favorites WHERE provider_id = ?1 AND external_id = ?2";
 inline constexpr std::string_view kFavoriteInsert =

@@ -35,17 +35,13 @@ Status favorite_tracks_into(wire::HeapWriter& out) {
 
 namespace {
 
-// Whether a row names the track. Every like button asks this of its track:
-// the rows are read in place, never copied out (thousands of favourites
-// would be copied each time).
+// Every like button asks this of its track: one lookup in the favourites'
+// key, never a read of every row.
 Result<bool> has_favorite(const db::LibraryLock& lib, std::string_view provider,
                           std::string_view id) {
-  bool found = false;
-  auto scanned = lib.db().scan_favorites([&](const db::FavoriteView& r) {
-    found = found || (r.provider_id == provider && r.external_id == id);
-  });
-  if (!scanned) return fail(db::to_boxed(scanned.error()));
-  return found;
+  auto found = lib.db().has_favorite(provider, id);
+  if (!found) return fail(db::to_boxed(found.error()));
+  return *found;
 }
 
 }  // namespace

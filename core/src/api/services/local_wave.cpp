@@ -49,14 +49,12 @@ std::vector<Track> merge_wave_lists(std::vector<std::vector<Track>> lists,
 
 namespace {
 
-// What a wave keeps of the favourites while its lookups run: the seeds and
-// the keys to leave out. It reads them in one scan of the rows and makes no
-// track of each (thousands of records with their texts and stream
-// addresses, whose memory the core's threads would keep after).
-struct WaveSeeds {
-  std::vector<std::pair<std::string, std::string>> seeds;
-  std::set<std::string> favourite_keys;
-};
+// What a wave keeps of the favourites while its lookups run: the seeds
+// only. It reads them in one scan of the rows and keeps nothing of each
+// (thousands of keys or records, whose memory the core's threads would keep
+// after); the favourites among the found tracks are looked up once they
+// are in.
+using WaveSeeds = std::vector<std::pair<std::string, std::string>>;
 
 // Orders (source, name) pairs of strings and of views alike, so a row's
 // views find an entry without a copy.
@@ -108,7 +106,6 @@ WaveSeeds wave_seeds() {
       return Seed{std::string(f.provider_id), std::string(f.external_id), std::string(f.title),
                   std::string(artist)};
     };
-    out.favourite_keys.insert(std::string(f.provider_id) + ":" + std::string(f.external_id));
     if (auto at = slot()) drawn[*at] = seed();
     if (!artist.empty() && followed_names.contains(std::pair(f.provider_id, artist))) {
       auto it = first_of_artist.find(std::pair(f.provider_id, artist));
@@ -130,15 +127,31 @@ WaveSeeds wave_seeds() {
   for (auto& s : drawn) {
     // The related lookups fall back on what the listing names of a seed.
     remember_track_info(s.source, s.id, s.title, s.artist);
-    out.seeds.emplace_back(std::move(s.source), std::move(s.id));
+    out.emplace_back(std::move(s.source), std::move(s.id));
   }
   return out;
+}
+
+// Drops the favourites from the found tracks (a few hundred at most), each
+// looked up in the favourites' key. A track the library cannot answer for
+// goes too: with none left the charts answer, as they do when the
+// favourites cannot be read for seeds.
+void without_favourites(std::vector<Track>& found) {
+  auto lib = db::lock_library();
+  if (!lib) {
+    found.clear();
+    return;
+  }
+  std::erase_if(found, [&](const Track& t) {
+    auto liked = lib->db().has_favorite(t.source, t.id);
+    return !liked || *liked;
+  });
 }
 
 }  // namespace
 
 Result<std::vector<Track>> build_local_wave() {
-  auto [seeds, skip] = wave_seeds();
+  const WaveSeeds seeds = wave_seeds();
   if (seeds.empty()) return trending_tracks_body();
 
   // The lookups run at once, each on a waiting thread of its own (they wait
@@ -155,8 +168,10 @@ Result<std::vector<Track>> build_local_wave() {
     auto joined = t.join_for(left);
     if (joined && *joined) lists_in_seed_order.push_back(std::move(**joined));
   }
+  std::set<std::string> skip;
   for (const auto& k : lists::load_not_interested()) skip.insert(k);
   auto result = merge_wave_lists(std::move(lists_in_seed_order), std::move(skip));
+  without_favourites(result);
   if (result.empty()) return trending_tracks_body();
 
   std::vector<Track> head(result.begin(),
