@@ -29,6 +29,7 @@ WaveCore nativeWaveCore() {
   c.favoriteTracks = []() -> kit::Task<std::vector<Track>> {
     co_return co_await native::favoriteTracks();
   };
+  c.heldFavourites = [] { return heldFavourites(); };
   c.trackFromLink = [](std::string source, std::string id, std::string title, std::string artist,
                        std::optional<std::string> artwork) -> kit::Task<Track> {
     co_return co_await native::trackFromLink(std::move(source), std::move(id), std::move(title),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <numeric>
 #include <random>
 #include <stdexcept>
 
@@ -626,15 +627,24 @@ kit::Task<std::vector<Track>> WaveService::collectRelatedCandidates(kit::Duratio
     if (fromRecent >= 2 || seeds.size() >= 4) break;
     if (addSeed(jsonText(r, "source"), jsonText(r, "id"), jsonText(r, "artist"))) ++fromRecent;
   }
-  if (seeds.size() < 4 && deps_.core.favoriteTracks) {
-    try {
-      auto favs = co_await deps_.core.favoriteTracks();
-      std::shuffle(favs.begin(), favs.end(), std::mt19937(std::random_device{}()));
-      for (const auto& f : favs) {
-        if (seeds.size() >= 4) break;
-        addSeed(f.source, f.id, f.artist);
+  if (seeds.size() < 4) {
+    // Four seeds at most: a read of every favourite (thousands of records
+    // copied and decoded) only when no page holds them already.
+    SharedTrackList favs;
+    if (deps_.core.heldFavourites) favs = deps_.core.heldFavourites();
+    if (favs.empty() && deps_.core.favoriteTracks) {
+      try {
+        favs = co_await deps_.core.favoriteTracks();
+      } catch (...) {
       }
-    } catch (...) {
+    }
+    // In a random order, without copying the shared list.
+    std::vector<std::size_t> order(favs.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::shuffle(order.begin(), order.end(), std::mt19937(std::random_device{}()));
+    for (std::size_t i : order) {
+      if (seeds.size() >= 4) break;
+      addSeed(favs[i].source, favs[i].id, favs[i].artist);
     }
   }
   if (seeds.empty() || !deps_.core.relatedTracks || !*alive) co_return {};

@@ -22,6 +22,7 @@
 #include "toolkit/async/listenable.h"
 #include "toolkit/async/task.h"
 #include "toolkit/async/timer.h"
+#include "ui/common/tracks/shared_track_list.h"
 #include "ui/player/player_controller.h"
 #include "ui/player/player_services.h"
 #include "ui/service/api_exception.h"
@@ -54,6 +55,10 @@ struct WaveCore {
   std::function<kit::Task<std::vector<Track>>()> makeWave;
   std::function<kit::Task<std::vector<Track>>(std::string source, std::string id)> relatedTracks;
   std::function<kit::Task<std::vector<Track>>()> favoriteTracks;
+  // The favourites a page already holds from its last read, if one does:
+  // the device's search draws its seeds from them instead of reading them
+  // all again. Empty (or unset): favoriteTracks is asked.
+  std::function<SharedTrackList()> heldFavourites;
   std::function<kit::Task<Track>(std::string source, std::string id, std::string title,
                                  std::string artist, std::optional<std::string> artwork)>
       trackFromLink;

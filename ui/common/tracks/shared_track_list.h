@@ -107,18 +107,32 @@ using SharedTrackList = SharedList<core::Track>;
 using SharedPlaylistList = SharedList<core::Playlist>;
 using OrderedPlaylists = SharedOrderedList<core::Playlist>;
 
+namespace detail {
+// The list of the last read of the favourites; weak: it lives as long as
+// its holders, never for this alone.
+inline std::weak_ptr<const std::vector<core::Track>>& lastFavourites() {
+  static std::weak_ptr<const std::vector<core::Track>> last;
+  return last;
+}
+}  // namespace detail
+
 // The favourites of one read of the core, shared: a list equal to the one
 // an earlier read gave, while anything still holds that one, comes back as
 // the same copy. The home and the library read them each on their own; with
 // this thousands of favourites live once.
 inline SharedTrackList shareFavourites(std::vector<core::Track> fresh) {
-  // Weak: the list lives as long as its holders, never for this alone.
-  static std::weak_ptr<const std::vector<core::Track>> last;
+  auto& last = detail::lastFavourites();
   if (auto held = last.lock(); held && *held == fresh) return SharedTrackList(held);
   if (fresh.empty()) return SharedTrackList();
   auto made = std::make_shared<const std::vector<core::Track>>(std::move(fresh));
   last = made;
   return SharedTrackList(std::move(made));
+}
+
+// The favourites of the last read shareFavourites was given, while a page
+// (or a queue) still holds them; empty otherwise.
+inline SharedTrackList heldFavourites() {
+  return SharedTrackList(detail::lastFavourites().lock());
 }
 
 }  // namespace zevo::ui

@@ -34,6 +34,9 @@ struct MemoryCore {
   std::map<std::string, std::vector<Track>> related;  // by "source:id"
   std::set<std::string> silent;                       // seeds that never answer
   std::vector<Track> favourites;
+  int favouriteReads = 0;
+  // What a page holds of the favourites (heldFavourites), when set.
+  std::optional<std::vector<Track>> held;
   std::vector<std::string> calls;
 
   WaveCore core() {
@@ -65,7 +68,11 @@ struct MemoryCore {
       }
       co_return related[s + ":" + id];
     };
-    c.favoriteTracks = [this]() -> kit::Task<std::vector<Track>> { co_return favourites; };
+    c.favoriteTracks = [this]() -> kit::Task<std::vector<Track>> {
+      ++favouriteReads;
+      co_return favourites;
+    };
+    c.heldFavourites = [this] { return held ? SharedTrackList(*held) : SharedTrackList(); };
     c.trackFromLink = [](std::string s, std::string id, std::string title, std::string artist,
                          std::optional<std::string> art) -> kit::Task<Track> {
       if (id.find("bad") != std::string::npos) throw std::runtime_error("bad track link");
