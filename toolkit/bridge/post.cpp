@@ -1,7 +1,11 @@
 #include "toolkit/bridge/post.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -26,7 +30,22 @@ void run_shutdown_callback() {
     g_post.store(&discard_post, std::memory_order_release);
 }
 
-void release_reply(uint8_t* data, int32_t) { std::free(data); }
+// A large reply was built on a pool thread, in that thread's malloc arena,
+// whose freed top glibc keeps resident and malloc_trim never returns (it
+// trims the main arena's only): the whole pages inside it go back to the
+// system before it is freed, as a trim would give them back.
+constexpr int32_t kLargeReply = 1 << 20;
+
+void release_reply(uint8_t* data, int32_t len) {
+  if (data && len >= kLargeReply) {
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+    const auto end =
+        (reinterpret_cast<uintptr_t>(data) + static_cast<uintptr_t>(len)) & ~(page - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+  }
+  std::free(data);
+}
 
 }  // namespace
 
