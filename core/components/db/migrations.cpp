@@ -97,6 +97,11 @@ CREATE TABLE favorites (
 );
 )sql";
 
+// The favourites are listed newest first: read in this index's order, no
+// sort holds every row (some 2 MB with 20,000, in a core thread's malloc
+// arena, which keeps it resident after).
+constexpr const char* kFavoritesAddedAt = "CREATE INDEX favorites_added_at ON favorites(added_at);";
+
 constexpr const char* kTrackGain = "ALTER TABLE tracks ADD COLUMN gain_db REAL;";
 constexpr const char* kFavoritesThumbnail = "ALTER TABLE favorites ADD COLUMN thumbnail_url TEXT;";
 
@@ -125,7 +130,7 @@ SqlResult<void> drop_default_favorite(Connection& c) {
   return c.exec("DELETE FROM favorites WHERE id = 'default-fav-4f1d2c7e-0b9a-4c1e-9d3a-2e6b8f0a1c55'");
 }
 
-const std::array<Migration, 7> kMigrations = {{
+const std::array<Migration, 8> kMigrations = {{
     {"001_init", [](Connection& c) { return batch(c, kInit); }},
     {"002_tracks_file_path_unique", [](Connection& c) { return batch(c, kFilePathUnique); }},
     {"003_favorites", [](Connection& c) { return batch(c, kFavorites); }},
@@ -133,6 +138,7 @@ const std::array<Migration, 7> kMigrations = {{
     {"005_favorites_thumbnail", [](Connection& c) { return batch(c, kFavoritesThumbnail); }},
     {"006_default_favorite", default_favorite},
     {"007_drop_default_favorite", drop_default_favorite},
+    {"008_favorites_added_at", [](Connection& c) { return batch(c, kFavoritesAddedAt); }},
 }};
 
 SqlResult<bool> recorded(Connection& c, std::string_view id) {

@@ -40,9 +40,10 @@ const std::vector<std::string> kAllIds = {"001_init",
                                           "004_track_gain",
                                           "005_favorites_thumbnail",
                                           "006_default_favorite",
-                                          "007_drop_default_favorite"};
+                                          "007_drop_default_favorite",
+                                          "008_favorites_added_at"};
 
-TEST(Migrations, NewFileGetsAllSevenAndNoBuiltInFavourite) {
+TEST(Migrations, NewFileGetsEveryOneAndNoBuiltInFavourite) {
   TempDir dir;
   auto db = Database::open((dir / "player.db").string());
   ASSERT_TRUE(db.has_value()) << db.error().message;

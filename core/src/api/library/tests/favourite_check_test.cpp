@@ -4,6 +4,8 @@
 // so the heap a test reads is its own.
 #include <gtest/gtest.h>
 
+#include "contract/wire.h"
+#include "core/components/db/library.h"
 #include "core/src/api/bodies.h"
 #include "core/src/api/library/tests/library_fixture.h"
 #include "tests/support/heap_sampler.h"
@@ -60,6 +62,39 @@ TEST_F(FavouriteCheck, ALikeCheckAndAToggleCopyNoRowOfManyFavourites) {
   EXPECT_FALSE(*is_favorite("youtube", "v100007"));
   EXPECT_EQ(toggle_favorite(t), true);
   EXPECT_TRUE(*is_favorite("youtube", "v100007"));
+}
+
+// The favourites are listed newest first in their index's order: no sort
+// holds every row (its memory would stay in the core thread's arena).
+TEST_F(FavouriteCheck, ManyFavouritesAreListedWithoutSortingTheirRows) {
+  {
+    std::vector<Track> favourites;
+    for (int i = 0; i < 20'000; ++i)
+      favourites.push_back(Track{"youtube", "v" + std::to_string(100'000 + i),
+                                 "A song with a title of some length " + std::to_string(i),
+                                 "A band " + std::to_string(i % 389), std::nullopt, 200, ""});
+    ASSERT_TRUE(like_tracks(favourites));
+  }
+  {
+    auto lib = db::lock_library();
+    ASSERT_TRUE(lib);
+    auto plan =
+        lib->db().connection().prepare("EXPLAIN QUERY PLAN " + std::string(db::kFavoritesList));
+    ASSERT_TRUE(plan);
+    std::string steps;
+    while (*plan->step()) steps += plan->column_text(3) + "\n";
+    EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
+  }
+  // The first listing remembers the tracks' names; a second one holds its
+  // answer and little more.
+  {
+    wire::HeapWriter out;
+    ASSERT_TRUE(favorite_tracks_into(out));
+  }
+  wire::HeapWriter out;
+  const size_t rise = heap_rise([&] { ASSERT_TRUE(favorite_tracks_into(out)); });
+  // Sorted in memory, the rows took some 2 MB more.
+  EXPECT_LT(rise, out.size() + (size_t{1} << 20));
 }
 
 }  // namespace
