@@ -33,6 +33,16 @@ kit::Task<void> Startup::run(StartupSteps steps) {
   if (steps.registerAudioPlatform) steps.registerAudioPlatform();
   if (steps.installSignOutHook) steps.installSignOutHook();
   if (steps.wireSyncHooks) steps.wireSyncHooks();
+  // The library connects nowhere: it opens while the rule is read.
+  kit::Future<void> prepared =
+      kit::start([](std::function<kit::Task<void>()> prepare) -> kit::Task<void> {
+        if (!prepare) co_return;
+        try {
+          co_await prepare();
+        } catch (...) {
+          // The library phase meets the failure again and puts it to the user.
+        }
+      }(steps.prepareLibrary));
   // Every phase from here on may connect: none before the rule is known.
   co_await std::move(rule);
 
@@ -44,7 +54,8 @@ kit::Task<void> Startup::run(StartupSteps steps) {
   };
   // The other phases go on while the user decides about a library that
   // cannot be opened.
-  auto library = [](StartupSteps* s) -> kit::Task<void> {
+  auto library = [](StartupSteps* s, kit::Future<void> prepared) -> kit::Task<void> {
+    co_await std::move(prepared);
     if (!s->openLibrary) co_return;
     for (;;) {
       std::exception_ptr failure;
@@ -62,7 +73,7 @@ kit::Task<void> Startup::run(StartupSteps steps) {
   std::vector<kit::Task<void>> together;
   together.push_back(runTimedPhase("proxy", orNothing(steps.startProxy)));
   together.push_back(runTimedPhase("account", account(&steps)));
-  together.push_back(runTimedPhase("library", library(&steps)));
+  together.push_back(runTimedPhase("library", library(&steps, std::move(prepared))));
   together.push_back(runTimedPhase("audio", audio(&steps, this)));
   co_await kit::when_all(std::move(together));
 

@@ -1,7 +1,8 @@
 #pragma once
 // The UI's start-up in named, timed phases. "core" runs alone, beside the
-// proxy rule's detection; "proxy", "account", "library" and "audio" run
-// together once the rule is known; "restore_playback" runs for a signed-in
+// proxy rule's detection, and the library's preparation follows it there;
+// "proxy", "account", "library" and "audio" run together once the rule is
+// known; "restore_playback" runs for a signed-in
 // user without being awaited. The summary of the first five
 // ("core 41 · library 63 · …", in finishing order) is kept for feedback
 // reports and gains " · кадр <ms>" after the first frame. Main thread only.
@@ -34,6 +35,10 @@ struct StartupSteps {
   std::function<void()> wireSyncHooks;
   std::function<kit::Task<void>()> startProxy;
   std::function<kit::Task<bool>()> restoreSession;
+  // What openLibrary needs that connects nowhere (the core's library),
+  // started once the core is up, beside the rule's detection; the library
+  // phase waits for it, and a failure is left to openLibrary to meet again.
+  std::function<kit::Task<void>()> prepareLibrary;
   std::function<kit::Task<void>()> openLibrary;
   // A failed openLibrary is put to the user: true when they moved the
   // library aside and the phase tries again, false when the failure ends

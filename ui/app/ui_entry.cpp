@@ -78,15 +78,24 @@ void logLine(const std::string& line) {
   fmt::print(stderr, "[app] {}\n", line);
 }
 
-kit::Task<void> openLibraryPhase() {
-  std::filesystem::path dir;
+std::filesystem::path libraryFolder() {
   try {
-    dir = kit::AppDirs::ensure_private(kit::AppDirs::support());
+    return kit::AppDirs::ensure_private(kit::AppDirs::support());
   } catch (const std::exception& e) {
     // The start-up error view shows this as the reason, in the user's words.
     throw std::runtime_error(i18n::translate("папку медиатеки нельзя создать или сделать личной") +
                              " (" + e.what() + ")");
   }
+}
+
+// The core's library, opened beside the proxy rule's detection (it
+// connects nowhere); the library phase finds it open.
+kit::Task<void> prepareLibrary() {
+  co_await native::initLibrary(libraryFolder().string());
+}
+
+kit::Task<void> openLibraryPhase() {
+  const std::filesystem::path dir = libraryFolder();
   co_await native::initLibrary(dir.string());
   // The offline folder and one batch of preference reads at once, instead
   // of a chain of round trips to the core.
@@ -222,6 +231,7 @@ class AppUi {
       if (!session) co_return false;
       co_return co_await session->restore();
     };
+    s.prepareLibrary = prepareLibrary;
     s.openLibrary = openLibraryPhase;
     s.onLibraryFailed = [this](std::exception_ptr failure) { return askAboutLibrary(failure); };
     s.createPlayer = []() -> kit::Task<PlayerPort*> {

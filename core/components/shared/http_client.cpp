@@ -42,10 +42,11 @@ std::string url_for_display(std::string_view url) {
   return out;
 }
 
-// libcurl is opened with the first client, not with the core: with the TLS,
+// libcurl is opened by the first request, not with the core: with the TLS,
 // SSH, LDAP and Kerberos libraries it brings it was two thirds of the core's
-// load (about 15 ms), which the UI's start-up waits for, while the first
-// request comes after the first frame.
+// load (about 15 ms), which the UI's start-up waits for before anything
+// else, while the first request (the local music service's probe as the
+// library opens) comes once the UI goes on beside it.
 struct CurlLibrary {
   decltype(&curl_global_init) global_init = nullptr;
   decltype(&curl_easy_init) easy_init = nullptr;
@@ -114,10 +115,6 @@ const CurlLibrary& curl() {
   });
   if (!lib.easy_init) throw std::runtime_error(failure);
   return lib;
-}
-
-void global_init() {
-  (void)curl();
 }
 
 struct EasyDeleter {
@@ -403,14 +400,7 @@ struct HttpClient::Pool {
 };
 
 HttpClient::HttpClient(std::string name, HttpLimits limits)
-    : name_(std::move(name)), limits_(std::move(limits)) {
-  try {
-    global_init();
-  } catch (const std::exception& e) {
-    throw std::runtime_error(name_ + ": " + e.what());
-  }
-  pool_ = std::make_unique<Pool>();
-}
+    : name_(std::move(name)), limits_(std::move(limits)), pool_(std::make_unique<Pool>()) {}
 
 HttpClient::~HttpClient() = default;
 HttpClient::HttpClient(HttpClient&&) noexcept = default;
@@ -443,6 +433,11 @@ HttpResult<HttpResponse> HttpClient::send_impl(const HttpRequest& req, const Htt
   if (has_line_break(req.method) || req.method.empty())
     return std::unexpected(make_error(HK::InvalidRequest, req, false, "invalid method"));
 
+  try {
+    (void)curl();
+  } catch (const std::exception& e) {
+    return std::unexpected(make_error(HK::Other, req, false, name_ + ": " + e.what()));
+  }
   Easy easy(curl().easy_init());
   Multi multi = pool_->take();
   if (!easy || !multi) return std::unexpected(make_error(HK::Other, req, false, "libcurl could not start a transfer"));

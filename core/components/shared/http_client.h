@@ -145,7 +145,8 @@ struct HttpLimits {
 
 class HttpClient {
  public:
-  // Throws std::runtime_error beginning with `name` when libcurl can't start.
+  // libcurl is opened by the first request of any client; while it cannot
+  // be, every request fails (kind Other) saying why, beginning with `name`.
   HttpClient(std::string name, HttpLimits limits);
   ~HttpClient();
   HttpClient(HttpClient&&) noexcept;

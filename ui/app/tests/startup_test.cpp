@@ -65,6 +65,17 @@ class StartupSequence : public ::testing::Test {
     kit::spawn(capture(startup.run(steps), error, done));
     clock_.advance(2s);
   }
+  // A fresh start-up of `steps`, run to its end from `begin`: its error, or "".
+  std::string runOnce(kit::Duration& begin) {
+    Startup s;
+    bool finished = false;
+    std::string err;
+    begin = clock_.now();
+    kit::spawn(capture(s.run(steps), err, finished));
+    clock_.advance(3s);
+    EXPECT_TRUE(finished);
+    return err;
+  }
   void drawFrame() {
     auto callbacks = std::move(frameCallbacks);
     frameCallbacks.clear();
@@ -173,20 +184,46 @@ TEST_F(StartupSequence, NoPhaseAfterTheCoreStartsBeforeTheProxyRuleIsKnown) {
       started.emplace_back("audio", now());
       co_return &player;
     };
-    Startup s;
-    bool finished = false;
-    std::string err;
-    const kit::Duration begin = now();
-    kit::spawn(capture(s.run(steps), err, finished));
-    clock_.advance(3s);
-    ASSERT_TRUE(finished);
-    EXPECT_EQ(err, "");
+    kit::Duration begin{-1};
+    EXPECT_EQ(runOnce(begin), "");
     EXPECT_EQ(coreStarted, begin) << "the core loads while the rule is read";
     ASSERT_EQ(started.size(), 4u);
     for (const auto& [name, at] : started) {
       EXPECT_GE(at, ruleKnown) << name << " began before the rule was known";
       EXPECT_GE(at, begin + 40ms) << name << " began before the core was ready";
     }
+  }
+}
+
+TEST_F(StartupSequence, TheLibraryIsPreparedWhileTheProxyRuleIsRead) {
+  // Preparations shorter and longer than the 300 ms detection, failed or not.
+  struct Case {
+    kit::Duration preparation;
+    bool fails;
+  };
+  for (const Case c : {Case{50ms, false}, Case{600ms, false}, Case{50ms, true}}) {
+    kit::Duration ruleKnown{-1}, prepareStarted{-1}, prepareEnded{-1}, libraryStarted{-1};
+    auto now = [this] { return clock_.now(); };
+    steps.initHttpOverrides = [&]() -> kit::Task<void> {
+      co_await kit::delay(300ms);
+      ruleKnown = now();
+    };
+    steps.prepareLibrary = [&, c]() -> kit::Task<void> {
+      prepareStarted = now();
+      co_await kit::delay(c.preparation);
+      prepareEnded = now();
+      if (c.fails) throw std::runtime_error("library file unreadable");
+    };
+    steps.openLibrary = [&]() -> kit::Task<void> {
+      libraryStarted = now();
+      co_return;
+    };
+    kit::Duration begin{-1};
+    // A failed preparation is the library phase's to meet again.
+    EXPECT_EQ(runOnce(begin), "");
+    EXPECT_EQ(prepareStarted, begin + 40ms) << "prepared as soon as the core is up";
+    EXPECT_GE(libraryStarted, ruleKnown);
+    EXPECT_GE(libraryStarted, prepareEnded);
   }
 }
 

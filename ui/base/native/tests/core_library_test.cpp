@@ -4,16 +4,12 @@
 // a reply the UI cannot decode, or the stand-in of a body never built).
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <link.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <set>
-#include <string>
-#include <vector>
 
 #include "tests/support/temp_dir.h"
 #include "toolkit/async/main_context.h"
@@ -196,32 +192,27 @@ TEST_F(CoreLibrary, ExportsTheHashAndTheStamp) {
   dlclose(lib);
 }
 
-// The libraries the core names itself (DT_NEEDED), read from its loaded
-// dynamic section.
-std::vector<std::string> neededBy(void* lib) {
-  link_map* map = nullptr;
-  if (dlinfo(lib, RTLD_DI_LINKMAP, &map) != 0 || !map) return {};
-  const char* strings = nullptr;
-  for (const ElfW(Dyn)* d = map->l_ld; d->d_tag != DT_NULL; ++d)
-    if (d->d_tag == DT_STRTAB) strings = reinterpret_cast<const char*>(d->d_un.d_ptr);
-  std::vector<std::string> out;
-  if (!strings) return out;
-  for (const ElfW(Dyn)* d = map->l_ld; d->d_tag != DT_NULL; ++d)
-    if (d->d_tag == DT_NEEDED) out.emplace_back(strings + d->d_un.d_val);
-  return out;
-}
-
 // libcurl and the TLS, SSH, LDAP and Kerberos libraries it brings were most
-// of the core's load, which the UI's start-up waits for; the core opens it
-// with its first HTTP client instead.
-TEST_F(CoreLibrary, LoadsWithoutLibcurl) {
-  void* lib = dlopen(kCorePath.c_str(), RTLD_LAZY | RTLD_LOCAL);
-  ASSERT_TRUE(lib) << dlerror();
-  const std::vector<std::string> needed = neededBy(lib);
-  dlclose(lib);
-  ASSERT_FALSE(needed.empty());
-  EXPECT_NE(std::find(needed.begin(), needed.end(), "libsqlite3.so.0"), needed.end());
-  for (const auto& name : needed) EXPECT_EQ(name.find("libcurl"), std::string::npos) << name;
+// of the core's load, which the UI's start-up waits for: the first request
+// opens it, here the local music service's probe as the library opens.
+// This test binary links no libcurl of its own.
+TEST_F(CoreLibrary, OpensLibcurlWithTheFirstRequest) {
+  auto curlLoaded = [] {
+    void* lib = dlopen(ZEVO_CURL_SONAME, RTLD_LAZY | RTLD_NOLOAD);
+    if (lib) dlclose(lib);
+    return lib != nullptr;
+  };
+  // Nothing listens there: the probe fails at once and starts nothing.
+  setenv("QUORVANE_API_URL", "http://127.0.0.1:1", 1);
+  void* core = dlopen(kCorePath.c_str(), RTLD_LAZY | RTLD_LOCAL);
+  ASSERT_TRUE(core) << dlerror();
+  EXPECT_FALSE(curlLoaded());
+  init_once();
+  EXPECT_FALSE(curlLoaded());
+  zevo::test::TempDir dir;
+  ASSERT_TRUE(run(initLibrary((dir.path() / "data").string())));
+  EXPECT_TRUE(curlLoaded());
+  dlclose(core);
 }
 
 }  // namespace
