@@ -330,6 +330,23 @@ SqlResult<bool> Database::has_favorite(std::string_view provider_id,
   return *row;
 }
 
+SqlResult<std::optional<std::pair<std::string, std::string>>> Database::favorite_names(
+    std::string_view provider_id, std::string_view external_id) {
+  auto st = kept(Kept::favorite_names, kFavoriteNames);
+  if (!st) return err(st);
+  KeptUse use{*st};
+  Statement& q = *use.statement;
+  if (auto b = q.bind(1, provider_id); !b) return err(b);
+  if (auto b = q.bind(2, external_id); !b) return err(b);
+  auto row = q.step();
+  if (!row) return err(row);
+  if (!*row) return std::optional<std::pair<std::string, std::string>>();
+  if (q.column_type(0) != SQLITE_TEXT) return std::unexpected(type_error("title"));
+  const int artist = q.column_type(1);
+  if (artist != SQLITE_TEXT && artist != SQLITE_NULL) return std::unexpected(type_error("artist"));
+  return std::pair(q.column_text(0), artist == SQLITE_TEXT ? q.column_text(1) : std::string());
+}
+
 SqlResult<void> Database::remove_favorite(std::string_view provider_id, std::string_view external_id) {
   auto r = execute(kFavoriteDelete, provider_id, external_id);
   if (!r) return err(r);

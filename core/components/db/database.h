@@ -107,6 +107,10 @@ class Database {
   // Whether a favourite names the track: one lookup in the favourites'
   // unique key, whatever their number.
   SqlResult<bool> has_favorite(std::string_view provider_id, std::string_view external_id);
+  // The title and artist ("" when none) the favourite naming the track
+  // stores, by the same lookup; none when no favourite names it.
+  SqlResult<std::optional<std::pair<std::string, std::string>>> favorite_names(
+      std::string_view provider_id, std::string_view external_id);
   // Inserts the favourite, then tries to record its "like" event; a failure
   // of the event is dropped.
   SqlResult<void> add_favorite(const EventMarks& marks, const FavoriteRow& row);
@@ -134,7 +138,7 @@ class Database {
 
   // A statement of a hot path, prepared on first use and kept; the caller
   // resets it when done (KeptUse does).
-  enum class Kept { settings_read, settings_upsert, favorites_list, favorite_find, count };
+  enum class Kept { settings_read, settings_upsert, favorites_list, favorite_find, favorite_names, count };
   SqlResult<Statement*> kept(Kept which, std::string_view sql);
   struct KeptUse {
     Statement* statement;
@@ -193,6 +197,8 @@ inline constexpr std::string_view kFavoritesList =
     "ORDER BY added_at DESC";
 inline constexpr std::string_view kFavoriteFind =
     "SELECT 1 FROM favorites WHERE provider_id = ?1 AND external_id = ?2";
+inline constexpr std::string_view kFavoriteNames =
+    "SELECT title, artist FROM favorites WHERE provider_id = ?1 AND external_id = ?2";
 inline constexpr std::string_view kFavoriteDelete =
     "DELETE FROM favorites WHERE provider_id = ?1 AND external_id = ?2";
 inline constexpr std::string_view kFavoriteInsert =

@@ -132,9 +132,7 @@ class FavoriteWriter {
  public:
   FavoriteWriter() : bases_(configured_image_bases()) {}
 
-  // Answers how many of the written bytes hold the first four texts (the
-  // source, id, title and artist).
-  size_t write(wire::HeapWriter& out, const db::FavoriteView& f) const {
+  void write(wire::HeapWriter& out, const db::FavoriteView& f) const {
     const std::string_view artist = f.artist.value_or(std::string_view());
     const ArtworkForm art =
         f.thumbnail_url ? artwork_form(f.provider_id, *f.thumbnail_url, bases_) : ArtworkForm{};
@@ -152,7 +150,6 @@ class FavoriteWriter {
     at = text(at, f.external_id);
     at = text(at, f.title);
     at = text(at, artist);
-    const auto named_by = static_cast<size_t>(at - first);
     *at++ = art ? 1 : 0;
     if (art) {
       at = length(at, art_size);
@@ -163,7 +160,6 @@ class FavoriteWriter {
     std::memcpy(at, &duration, sizeof duration);
     at = length(at + sizeof duration, url);
     urls_.write(at, f.provider_id, f.external_id);
-    return named_by;
   }
 
  private:
@@ -181,18 +177,6 @@ class FavoriteWriter {
   const StreamUrls urls_;
 };
 
-// The first `n` texts of an encoded row.
-template <size_t N>
-std::array<std::string_view, N> leading_texts(const uint8_t* row, size_t size) {
-  wire::Reader r(row, size);
-  std::array<std::string_view, N> out;
-  for (auto& t : out) {
-    const auto n = static_cast<size_t>(r.fixed<int32_t>());
-    t = std::string_view(reinterpret_cast<const char*>(r.take(n)), n);
-  }
-  return out;
-}
-
 }  // namespace
 
 Status write_favorite_tracks(wire::HeapWriter& out) {
@@ -208,9 +192,6 @@ Status write_favorite_tracks(wire::HeapWriter& out) {
   std::vector<size_t> ranks;  // of the named rows
   wire::HeapWriter named;
   std::optional<FavoriteOrder> order;
-  // What the rows say of each track (source, id, title and artist), hashed
-  // row after row.
-  uint64_t fingerprint = 0;
   // Room for as much as the last listing wrote: growing by doubling copies
   // the rows again and again, and every new piece of memory faults in.
   static std::atomic<size_t> last_rows{0}, last_named{0}, last_bytes{0};
@@ -231,9 +212,7 @@ Status write_favorite_tracks(wire::HeapWriter& out) {
       const size_t rank = order->rank(f.provider_id, f.external_id);
       wire::HeapWriter& to = rank == 0 ? out : named;
       const size_t start = to.size();
-      const size_t naming = writer.write(to, f);
-      const std::string_view said(reinterpret_cast<const char*>(to.data()) + start, naming);
-      fingerprint = (fingerprint ^ std::hash<std::string_view>{}(said)) * 0x100000001b3ULL;
+      writer.write(to, f);
       rows.push_back({rank != 0, start, to.size() - start});
       if (rank != 0) ranks.push_back(rank);
     });
@@ -241,29 +220,6 @@ Status write_favorite_tracks(wire::HeapWriter& out) {
   }
   if (rows.size() > INT32_MAX)
     return failed(error_from_static("the favourites are too many for one answer"));
-  {
-    // What the list names of each track, for the related tracks; read back
-    // from the rows once the library is free again. When the rows say what
-    // they said when the last listing remembered them all, and nothing was
-    // remembered since, doing it again would change nothing.
-    TrackInfoBatch remembered;
-    struct Remembered {
-      uint64_t fingerprint;
-      size_t rows;
-      uint64_t changes;  // the registry's, once they were remembered
-      bool operator==(const Remembered&) const = default;
-    };
-    static std::optional<Remembered> last;  // guarded by `remembered`
-    if (last != Remembered{fingerprint, rows.size(), remembered.changes()}) {
-      for (const Row& r : rows) {
-        const uint8_t* row = (r.named ? named.data() : out.data()) + r.start;
-        const auto [source, id, title, artist] = leading_texts<4>(row, r.size);
-        remembered.remember(source, id, title, artist);
-      }
-      last.reset();
-      if (!remembered.emptied()) last = Remembered{fingerprint, rows.size(), remembered.changes()};
-    }
-  }
   const auto count = static_cast<int32_t>(rows.size());
   out.overwrite(count_at, &count, sizeof count);
   std::vector<const Row*> named_rows;
@@ -277,6 +233,16 @@ Status write_favorite_tracks(wire::HeapWriter& out) {
   last_named.store(named.size(), std::memory_order_relaxed);
   last_bytes.store(out.size() - count_at, std::memory_order_relaxed);
   return {};
+}
+
+std::optional<std::pair<std::string, std::string>> favorite_names(std::string_view source,
+                                                                  std::string_view id) {
+  auto lib = db::lock_library();
+  if (!lib) return std::nullopt;
+  auto names = lib->db().favorite_names(source, id);
+  // An empty title names nothing to look for.
+  if (!names || !*names || (*names)->first.empty()) return std::nullopt;
+  return std::move(*names);
 }
 
 Status scan_favorite_rows(const std::function<void(const db::FavoriteView&, size_t rank)>& each) {

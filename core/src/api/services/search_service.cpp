@@ -11,6 +11,7 @@
 #include "core/components/shared/runtime.h"
 #include "core/components/tracks/conversions.h"
 #include "core/components/tracks/normalize_track.h"
+#include "core/src/api/library/favorites.h"
 #include "core/src/api/services/core_services.h"
 
 namespace zevo::core {
@@ -102,8 +103,11 @@ Result<std::vector<Track>> related_tracks_body(std::string_view source, std::str
   auto first = related_from_providers(source, id);
   if (first && first->size() >= kEnough) return first;
 
-  std::string key = std::string(source) + ":" + std::string(id);
-  if (auto info = remembered_track_info(key)) {
+  // A favourite's names are its row's; other tracks', what a provider last
+  // answered of them.
+  auto info = lists::favorite_names(source, id);
+  if (!info) info = remembered_track_info(std::string(source) + ":" + std::string(id));
+  if (info) {
     const auto& [title, artist] = *info;
     // The same song elsewhere: its two best scored matches (the seed itself
     // left out), each asked in turn. Run here, not in a runtime task: the

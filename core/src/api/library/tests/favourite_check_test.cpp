@@ -6,6 +6,7 @@
 
 #include "contract/wire.h"
 #include "core/components/db/library.h"
+#include "core/components/tracks/normalize_track.h"
 #include "core/src/api/bodies.h"
 #include "core/src/api/library/tests/library_fixture.h"
 #include "tests/support/heap_sampler.h"
@@ -85,15 +86,16 @@ TEST_F(FavouriteCheck, ManyFavouritesAreListedWithoutSortingTheirRows) {
     while (*plan->step()) steps += plan->column_text(3) + "\n";
     EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
   }
-  // The first listing remembers the tracks' names; a second one holds its
-  // answer and little more.
+  // A listing remembers none of the names (nearly 3 MB with 20,000); once
+  // its room is known from the first one, it holds its answer and little
+  // more (sorted in memory, the rows took some 2 MB more).
   {
     wire::HeapWriter out;
     ASSERT_TRUE(favorite_tracks_into(out));
   }
+  EXPECT_EQ(remembered_track_info("youtube:v100000"), std::nullopt);
   wire::HeapWriter out;
   const size_t rise = heap_rise([&] { ASSERT_TRUE(favorite_tracks_into(out)); });
-  // Sorted in memory, the rows took some 2 MB more.
   EXPECT_LT(rise, out.size() + (size_t{1} << 20));
 }
 

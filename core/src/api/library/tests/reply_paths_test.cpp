@@ -88,48 +88,53 @@ TEST_F(FavouritesWire, RowsWrittenStraightToTheWireAreTheListedTracks) {
     ASSERT_TRUE(favorite_tracks_into(out)) << c.what;
     EXPECT_EQ(bytes(out), encoded(*listed)) << c.what;
   }
-  // What the list names of each track is remembered for the related tracks.
-  EXPECT_EQ(remembered_track_info("bandcamp:g"),
+  // What the list names of each track is what the related tracks find of it.
+  EXPECT_EQ(lists::favorite_names("bandcamp", "g"),
             (std::pair<std::string, std::string>("Ночной город", "Кино")));
 }
 
-// A listing that finds the rows and the remembered tracks as the last one
-// left them remembers nothing again; any change to either is remembered.
-TEST_F(FavouritesWire, TheListedTracksAreRememberedAfterEveryChange) {
-  using Info = std::pair<std::string, std::string>;
+// What the related tracks find of a favourite is what its row says at the
+// time, whatever a provider named it since and with no listing in between;
+// a listing remembers nothing of the rows (thousands of names the core
+// would keep).
+TEST_F(FavouritesWire, TheRelatedTracksFindWhatTheRowsSayAfterEveryChange) {
+  using Info = std::optional<std::pair<std::string, std::string>>;
   ASSERT_TRUE(like_tracks({Track{"youtube", "a", "Song", "Band", std::nullopt, 1, ""},
                            Track{"youtube", "b", "Other", "Band", std::nullopt, 1, ""}}));
-  auto list = [] {
-    wire::HeapWriter out;
-    ASSERT_TRUE(favorite_tracks_into(out));
-  };
-  list();
-  EXPECT_EQ(remembered_track_info("youtube:a"), Info("Song", "Band"));
+  EXPECT_EQ(lists::favorite_names("youtube", "a"), Info({"Song", "Band"}));
   struct Step {
     const char* what;
     std::function<void()> change;
-    const char* key;  // what the next listing remembers of it
-    Info remembered;
+    const char* id;
+    Info found;
   };
   const Step steps[] = {
-      {"nothing changed", [] {}, "youtube:a", {"Song", "Band"}},
+      {"nothing changed", [] {}, "a", Info({"Song", "Band"})},
       {"a provider named the track otherwise",
-       [] { remember_track_info("youtube", "a", "Song (Live)", "Band"); }, "youtube:a",
-       {"Song", "Band"}},
+       [] { remember_track_info("youtube", "a", "Song (Live)", "Band"); }, "a",
+       Info({"Song", "Band"})},
       {"its row was renamed",
-       [] { sql("UPDATE favorites SET title = 'Song 2' WHERE external_id = 'a'"); }, "youtube:a",
-       {"Song 2", "Band"}},
+       [] { sql("UPDATE favorites SET title = 'Song 2' WHERE external_id = 'a'"); }, "a",
+       Info({"Song 2", "Band"})},
       {"its artist went", [] { sql("UPDATE favorites SET artist = NULL WHERE external_id = 'a'"); },
-       "youtube:a", {"Song 2", ""}},
+       "a", Info({"Song 2", ""})},
       {"another row was renamed",
-       [] { sql("UPDATE favorites SET title = 'Other 2' WHERE external_id = 'b'"); }, "youtube:b",
-       {"Other 2", "Band"}},
+       [] { sql("UPDATE favorites SET title = 'Other 2' WHERE external_id = 'b'"); }, "b",
+       Info({"Other 2", "Band"})},
+      {"its title went blank",
+       [] { sql("UPDATE favorites SET title = '' WHERE external_id = 'b'"); }, "b", std::nullopt},
+      {"no favourite names it", [] {}, "zzz", std::nullopt},
   };
   for (const Step& s : steps) {
     s.change();
-    list();
-    EXPECT_EQ(remembered_track_info(s.key), s.remembered) << s.what;
+    EXPECT_EQ(lists::favorite_names("youtube", s.id), s.found) << s.what;
   }
+  // The listing leaves the registry as it found it.
+  wire::HeapWriter out;
+  ASSERT_TRUE(favorite_tracks_into(out));
+  EXPECT_EQ(remembered_track_info("youtube:b"), std::nullopt);
+  EXPECT_EQ(remembered_track_info("youtube:a"),
+            (std::pair<std::string, std::string>("Song (Live)", "Band")));
 }
 
 TEST_F(FavouritesWire, AValueOfTheWrongTypeIsAnErrorAndWritesNothing) {

@@ -133,5 +133,20 @@ TEST_F(LocalWave, WhileItsLookupsWaitItHoldsNoKeyOfTheFavourites) {
   EXPECT_EQ((*rise.wave)[0].id, "new");
 }
 
+// The related tracks of a favourite whose provider answers too few fall
+// back on what its row names (here its artist, searched on every provider),
+// though no listing remembered it.
+TEST_F(LocalWave, TheRelatedTracksOfAFavouriteFallBackOnItsRowsNames) {
+  ASSERT_TRUE(api::like_tracks({Track{"youtube", "seed", "Song", "Band", std::nullopt, 1, ""}}));
+  yt->set_related("seed", std::unexpected(FakeProvider::network("down")));
+  auto sc = std::make_shared<FakeProvider>("soundcloud", "SoundCloud");
+  sc->set_search("Band", FakeProvider::tracks("soundcloud", {"z"}));
+  install_providers({yt, sc});
+  auto related = api::related_tracks("youtube", "seed");
+  ASSERT_TRUE(related) << related.error().display();
+  ASSERT_EQ(related->size(), 1u);
+  EXPECT_EQ((*related)[0].key(), "soundcloud:z");
+}
+
 }  // namespace
 }  // namespace zevo::core
