@@ -4,6 +4,7 @@
 #include <random>
 
 #include "ui/base/app_revisions.h"
+#include "ui/base/library_write.h"
 #include "ui/common/tracks/favourites.h"
 #include "ui/common/tracks/track_list.h"
 
@@ -224,7 +225,9 @@ kit::Task<void> MixPageModel::save() {
     if (deps_.notice) deps_.notice(text, 4);
     id = p.id;
   } catch (...) {
-    if (deps_.notice) deps_.notice(tr("Не получилось сохранить"), 4);
+    const std::string why =
+        libraryWriteFailureText("save mix", std::current_exception(), "Не получилось сохранить");
+    if (deps_.notice) deps_.notice(tr(why), 4);
   }
   if (!shown_) co_return;
   saving = false;

@@ -340,7 +340,14 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
         context(), i18n::fillPlaceholder(translate("Удалить «{n}»?"), "n", playlist.name),
         translate("Плейлист будет удалён безвозвратно."));
     if (!yes || !mounted()) co_return;
-    co_await native::deletePlaylist(playlist.id);
+    try {
+      co_await native::deletePlaylist(playlist.id);
+    } catch (...) {
+      const std::string why =
+          libraryWriteFailureText("delete playlist", std::current_exception(), "Не получилось");
+      if (mounted()) showAppSnackBar(context(), translate(why));
+      co_return;
+    }
     co_await quietly(TilesLayout::shared().removeTile(playlist.id));
     bump(libraryRevision());
     if (mounted()) {

@@ -632,7 +632,9 @@ class SharedPlaylistState : public kit::State<SharedPlaylistView> {
         });
       }
     } catch (...) {
-      if (mounted()) showAppSnackBar(context(), translate("Не получилось сохранить"));
+      const std::string why = libraryWriteFailureText(
+          "save shared playlist", std::current_exception(), "Не получилось сохранить");
+      if (mounted()) showAppSnackBar(context(), translate(why));
     }
     if (mounted()) setState([this] { saving_ = false; });
   }

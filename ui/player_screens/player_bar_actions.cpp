@@ -4,6 +4,7 @@
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/base/i18n/translate.h"
+#include "ui/base/library_write.h"
 #include "ui/common/controls/hover_scale.h"
 #include "ui/common/tracks/track_menu.h"
 #include "ui/player/player_controller.h"
@@ -56,6 +57,11 @@ void startWaveThen(std::weak_ptr<void> alive, std::function<void()> done) {
 kit::Task<void> notInterestedAndSkip(PlayerController& c, core::Track track) {
   try {
     co_await c.hideFromWave(std::move(track));
+  } catch (...) {
+    noticeLibraryWriteFailure("not interested", std::current_exception());
+    co_return;
+  }
+  try {
     if (c.loadedWindow().size() <= 1) {
       co_await c.stop();
     } else {

@@ -115,4 +115,20 @@ class FakeWindowChannel final : public WindowChannel {
   }
 };
 
+// The root view's notices, recorded; installed as appPorts().notices for
+// its lifetime.
+class RecordingNotices final : public NoticePort {
+ public:
+  RecordingNotices() : previous_(appPorts().notices) { appPorts().notices = this; }
+  ~RecordingNotices() override { appPorts().notices = previous_; }
+  RecordingNotices(const RecordingNotices&) = delete;
+  RecordingNotices& operator=(const RecordingNotices&) = delete;
+
+  std::vector<std::string> shown;
+  void showNotice(const std::string& text, int) override { shown.push_back(text); }
+
+ private:
+  NoticePort* previous_;
+};
+
 }  // namespace zevo::ui::test

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ui/base/i18n/translate.h"
+#include "ui/base/library_write.h"
 #include "ui/catalogue/pages/catalogue_texts.h"
 
 namespace zevo::ui {
@@ -129,7 +130,9 @@ kit::Task<void> AlbumLoader::save(std::weak_ptr<AlbumLoader> weak, PageSources* 
       sources->notice(text);
     }
   } catch (...) {
-    if (sources->notice) sources->notice(i18n::translate("Не получилось сохранить"));
+    const std::string why =
+        libraryWriteFailureText("save album", std::current_exception(), "Не получилось сохранить");
+    if (sources->notice) sources->notice(i18n::translate(why));
     id.reset();
   }
   auto self = weak.lock();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/base/i18n/translate.h"
+#include "ui/base/native/native_errors.h"
 #include "ui/home/mix_page_model.h"
 #include "ui/home/mix_track_row.h"
 #include "ui/home/my_wave_card.h"
@@ -66,7 +67,8 @@ class MixPageTest : public WaveStarter {
       saved_.push_back(name);
       co_return core::Playlist{"pl1", name, {}};
     };
-    deps_.addTracksToPlaylist = [](std::string, std::vector<Track>) -> kit::Task<void> {
+    deps_.addTracksToPlaylist = [this](std::string, std::vector<Track>) -> kit::Task<void> {
+      if (addFailure_) std::rethrow_exception(addFailure_);
       co_return;
     };
     deps_.notice = [this](const std::string& t, int) { notices_.push_back(t); };
@@ -91,6 +93,7 @@ class MixPageTest : public WaveStarter {
   MixPageModel::Deps deps_;
   int loads_ = 0;
   bool loadFails_ = false, toggleFails_ = false;
+  std::exception_ptr addFailure_;
   std::vector<std::string> saved_, notices_;
 };
 
@@ -209,6 +212,32 @@ TEST_F(MixPageTest, SavingNamesThePlaylistAfterTheMixAndThenOpensIt) {
   answer = named("n", 1);
   await(m.reload(true));
   EXPECT_FALSE(m.savedPlaylistId.has_value());
+}
+
+// A save the library refuses says why when the disk is full, and leaves the
+// mix unsaved either way.
+TEST_F(MixPageTest, ASaveTheLibraryRefusesSaysWhy) {
+  struct Case {
+    std::exception_ptr failure;
+    const char* said;
+  } const cases[] = {
+      {std::make_exception_ptr(native::DiskFullError("database or disk is full")),
+       "Не хватает места на диске"},
+      {std::make_exception_ptr(std::runtime_error("core gone")), "Не получилось сохранить"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    std::vector<Track> answer;
+    MixPageModel m(deps_, mixOf("daily", named("t", 2), &answer));
+    m.start();
+    advance(10ms);
+    notices_.clear();
+    addFailure_ = c.failure;
+    await(m.saveOrOpen({}));
+    EXPECT_EQ(notices_, std::vector<std::string>{c.said});
+    EXPECT_FALSE(m.savedPlaylistId.has_value());
+    EXPECT_FALSE(m.saving);
+  }
 }
 
 }  // namespace

@@ -15,7 +15,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/dbus_session.h"
@@ -46,6 +49,14 @@ constexpr int kLibraryX = 100, kLibraryY = 197;
 constexpr int kTileX = 588, kTileY = 266;
 constexpr int kRowHeartX = 766, kRowHeartY = 420;
 constexpr int kNewPlaylistX = 842, kNewPlaylistY = 131;
+// The sidebar's "Road"; its page's "…", whose menu holds "Переименовать"
+// and "Удалить плейлист" (then the dialog's "Удалить"); its row's "…",
+// whose menu holds "В плейлист…", whose picker lists "Spare" second.
+constexpr int kSidebarRoadX = 125, kSidebarRoadY = 574;
+constexpr int kPageMoreX = 867, kPageMoreY = 306, kRenameX = 947, kRenameY = 88;
+constexpr int kDeleteX = 954, kDeleteY = 289, kConfirmDeleteX = 772, kConfirmDeleteY = 470;
+constexpr int kRowMoreX = 885, kRowMoreY = 420, kToPlaylistX = 959, kToPlaylistY = 145;
+constexpr int kSpareX = 505, kSpareY = 325;
 // The band over the player bar where a snack bar shows.
 constexpr int kSnackY0 = 752, kSnackY1 = 808;
 
@@ -129,6 +140,30 @@ class FullDiskProgram : public ::testing::Test {
   void keep(const std::string& name) {
     if (Shot s = screen_.grab(window_); !s.empty()) s.writePng(shotsDir() / (name + ".png"));
   }
+  // A first run on the ordinary disk makes the library; a playlist of one
+  // track ("Road") goes into it while the program is not running; then the
+  // program runs with its support folder on the small disk.
+  // `more` is further playlist lines.
+  void startOnASmallDisk(const std::string& more = "") {
+    ASSERT_TRUE(start(ZEVO_BIN_DIR "/zevo_music", {})) << "no first run\n" << log();
+    quit();
+    ASSERT_TRUE(zevo::test::program_exec(
+        home_.path(),
+        "INSERT OR REPLACE INTO settings(key, value) VALUES ('app_playlists_v1', "
+        "'p1\x1e"
+        "Road\x1esoundcloud\x1f"
+        "1001\x1fNight Drive\x1fNeon Rider\x1f\x1f"
+        "201" +
+            more + "')"));
+    const fs::path prepared = home_ / "prepared";
+    fs::rename(data(), prepared);
+    fs::create_directories(data());
+
+    ASSERT_TRUE(start("unshare", {"-c", "-m", "--", "sh", "-c", kOnSmallDisk, "sh", data().string(),
+                                  prepared.string(), ZEVO_BIN_DIR "/zevo_music"}))
+        << "the program did not come up on the small disk\n"
+        << log();
+  }
   // Fills the program's tmpfs; true once the kernel said ENOSPC.
   bool fillTheDisk() {
     const fs::path filler = zevo::test::program_support_dir(programHome()) / "filler";
@@ -197,28 +232,11 @@ TEST_F(FullDiskProgram, ALikeAndANewPlaylistOnAFullDiskSayWhyAndChangeNothing) {
   fs::create_directories(cache);
   fs::permissions(cache, fs::perms(0755), fs::perm_options::replace);
 
-  // A first run on the ordinary disk makes the library; a playlist of one
-  // track goes into it while the program is not running.
-  ASSERT_TRUE(start(ZEVO_BIN_DIR "/zevo_music", {})) << "no first run\n" << log();
-  quit();
+  startOnASmallDisk();
+  if (HasFatalFailure()) return;
   struct stat st {};
   ASSERT_EQ(::stat(cache.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u) << "the cache folder stayed open to others";
-  ASSERT_TRUE(zevo::test::program_exec(
-      home_.path(),
-      "INSERT OR REPLACE INTO settings(key, value) VALUES ('app_playlists_v1', "
-      "'p1\x1e"
-      "Road\x1esoundcloud\x1f"
-      "1001\x1fNight Drive\x1fNeon Rider\x1f\x1f"
-      "201')"));
-  const fs::path prepared = home_ / "prepared";
-  fs::rename(data(), prepared);
-  fs::create_directories(data());
-
-  ASSERT_TRUE(start("unshare", {"-c", "-m", "--", "sh", "-c", kOnSmallDisk, "sh", data().string(),
-                                prepared.string(), ZEVO_BIN_DIR "/zevo_music"}))
-      << "the program did not come up on the small disk\n"
-      << log();
   const std::string playlistsBefore = programSetting("app_playlists_v1");
   ASSERT_NE(playlistsBefore.find("Night Drive"), std::string::npos) << "the library was not copied";
   settled();
@@ -251,6 +269,73 @@ TEST_F(FullDiskProgram, ALikeAndANewPlaylistOnAFullDiskSayWhyAndChangeNothing) {
   EXPECT_TRUE(noticeShown(beforeCreate, "new_playlist_on_full_disk"))
       << "the failed creation showed nothing";
   EXPECT_EQ(programSetting("app_playlists_v1"), playlistsBefore) << "a playlist was made";
+}
+
+}  // namespace
+}  // namespace zevo::ui
+
+namespace zevo::ui {
+namespace {
+
+TEST_F(FullDiskProgram, AnAddARenameAndADeleteOnAFullDiskSayWhyAndChangeNothing) {
+  startOnASmallDisk("\nq2\x1eSpare");
+  if (HasFatalFailure()) return;
+  const std::string playlistsBefore = programSetting("app_playlists_v1");
+  ASSERT_NE(playlistsBefore.find("Spare"), std::string::npos) << "the library was not copied";
+  settled();
+  ASSERT_FALSE(clickAndSettle(kSidebarRoadX, kSidebarRoadY).empty()) << "Road did not open";
+  ASSERT_TRUE(fillTheDisk()) << "the small disk never filled";
+
+  // Each write: the clicks that ask for it (each waited for), then what
+  // starts it: a click, or a name typed and Return.
+  struct Step {
+    const char* name;
+    std::vector<std::pair<int, int>> asking;
+    std::optional<std::pair<int, int>> click;
+    const char* typed;
+    const char* logged;
+  } const steps[] = {
+      {"add_on_full_disk",
+       {{kRowMoreX, kRowMoreY}, {kToPlaylistX, kToPlaylistY}},
+       std::pair{kSpareX, kSpareY},
+       nullptr,
+       "[library] add to playlist failed"},
+      {"rename_on_full_disk",
+       {{kPageMoreX, kPageMoreY}, {kRenameX, kRenameY}},
+       std::nullopt,
+       "Trip",
+       "[library] rename playlist failed"},
+      {"delete_on_full_disk",
+       {{kPageMoreX, kPageMoreY}, {kDeleteX, kDeleteY}},
+       std::pair{kConfirmDeleteX, kConfirmDeleteY},
+       nullptr,
+       "[library] delete playlist failed"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    for (const auto& [x, y] : step.asking)
+      ASSERT_FALSE(clickAndSettle(x, y).empty())
+          << "nothing came of the click at " << x << "," << y;
+    keep(std::string(step.name) + "_asked");
+    if (step.typed) {
+      ASSERT_TRUE(run_tool({"xdotool", "key", "ctrl+a"}, x_.display()));
+      ASSERT_TRUE(run_tool({"xdotool", "type", "--delay", "60", step.typed}, x_.display()));
+    }
+    const Shot before = settled();
+    if (step.click) {
+      ASSERT_TRUE(click(step.click->first, step.click->second));
+    } else {
+      ASSERT_TRUE(run_tool({"xdotool", "key", "Return"}, x_.display()));
+    }
+    EXPECT_TRUE(pump_until([&] { return log().find(step.logged) != std::string::npos; }, 10s))
+        << log();
+    EXPECT_TRUE(noticeShown(before, step.name)) << "the failure showed nothing";
+    EXPECT_EQ(programSetting("app_playlists_v1"), playlistsBefore);
+    ASSERT_TRUE(run_tool({"xdotool", "key", "Escape"}, x_.display()));
+    // The notice goes before the next write, so that one's can be seen.
+    std::this_thread::sleep_for(5s);
+    settled();
+  }
 }
 
 }  // namespace

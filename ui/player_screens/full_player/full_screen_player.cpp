@@ -17,6 +17,7 @@
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/base/i18n/translate.h"
+#include "ui/base/library_write.h"
 #include "ui/common/artwork/image_urls.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/dialogs/confirm_dialog.h"
@@ -710,15 +711,13 @@ class FullPlayerState : public kit::State<FullScreenPlayer> {
     }
     PlayerController* c = playerController();
     if (!confirmed || !c) co_return;
-    bool marked = true;
+    std::string said = "Понял, в волне больше не попадётся";
     try {
       co_await c->hideFromWave(t);
     } catch (...) {
-      marked = false;
+      said = libraryWriteFailureText("not interested", std::current_exception(), "Не получилось");
     }
-    if (auto s = weak.lock(); s && s->mounted())
-      showAppSnackBar(s->context(),
-                      translate(marked ? "Понял, в волне больше не попадётся" : "Не получилось"));
+    if (auto s = weak.lock(); s && s->mounted()) showAppSnackBar(s->context(), translate(said));
     co_await quietly(c->skipNext());
   }
 

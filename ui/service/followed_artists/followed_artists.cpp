@@ -4,6 +4,7 @@
 
 #include "toolkit/async/serial_chain.h"
 #include "ui/base/app_revisions.h"
+#include "ui/base/library_write.h"
 #include "ui/service/api_client.h"
 #include "ui/service/service_context.h"
 #include "ui/service/text_util.h"
@@ -174,11 +175,19 @@ kit::Task<void> setArtistFollowed(const FollowStore& store, ApiClient& api,
   name = trim(name);
   if (name.empty()) co_return;
   const std::string source = provider == "youtube" ? "youtube" : "soundcloud";
-  if (follow) {
-    (void)co_await store.follow(source, name, avatar);
-    if (api.token()) sendFollowRequest(addFollowedArtist(api, source, name, avatar));
-  } else {
-    co_await unfollowArtistEverywhere(store, api, name, source, TellService::yes);
+  // The callers put their toggles back on a failure; what went wrong is said
+  // here, once for them all.
+  try {
+    if (follow) {
+      (void)co_await store.follow(source, name, avatar);
+      if (api.token()) sendFollowRequest(addFollowedArtist(api, source, name, avatar));
+    } else {
+      co_await unfollowArtistEverywhere(store, api, name, source, TellService::yes);
+    }
+  } catch (...) {
+    noticeLibraryWriteFailure(follow ? "follow artist" : "unfollow artist",
+                              std::current_exception());
+    throw;
   }
   if (auto& hook = followsChangedHook()) hook();
   bump(profileRevision());

@@ -151,6 +151,19 @@ TEST(AlbumPage, SavingCreatesThePlaylistAndAFailureSaysSo) {
   EXPECT_TRUE(failing.shows("Сохранить как плейлист"));  // enabled again
 }
 
+// The library refusing the tracks for want of space: the notice says so and
+// the button stays to try again.
+TEST(AlbumPage, ASaveOnAFullDiskSaysWhy) {
+  AlbumHarness h;
+  h.fake.diskFull = true;
+  h.cached = album("Midnight", {track("soundcloud", "1", "One")});
+  h.open(seed());
+  ASSERT_TRUE(h.tap("Сохранить как плейлист"));
+  EXPECT_EQ(h.fake.count("notice Не хватает места на диске"), 1);
+  EXPECT_EQ(h.fake.count("notice Не получилось сохранить"), 0);
+  EXPECT_TRUE(h.shows("Сохранить как плейлист"));
+}
+
 TEST(AlbumPage, AnAlbumWithoutTracks) {
   AlbumHarness h;
   h.cached = album("Empty", {});

@@ -17,6 +17,7 @@
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/base/desktop_nav_state.h"
+#include "ui/base/native/native_errors.h"
 #include "ui/base/settings_store.h"
 #include "ui/catalogue/pages/page_sources.h"
 
@@ -75,6 +76,7 @@ struct FakeSources {
   std::vector<core::FollowedArtist> followed;
   std::vector<core::Playlist> playlists;
   bool signedIn = true, incognito = false, failToggle = false, failForget = false;
+  bool diskFull = false;  // the library refuses what is added to a playlist
   std::vector<std::string> calls;
   int favouritesChanged = 0, syncs = 0;
   // The actions the notices offered: label and what it runs.
@@ -175,6 +177,7 @@ struct FakeSources {
     };
     s.addTracksToPlaylist = [this](std::string id, std::vector<core::Track> t) -> kit::Task<void> {
       calls.push_back("add " + id + " " + std::to_string(t.size()));
+      if (diskFull) throw native::DiskFullError("database or disk is full");
       co_return;
     };
     s.signedIn = [this] { return signedIn; };

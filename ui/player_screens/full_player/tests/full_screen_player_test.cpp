@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
+#include <utility>
 
 #include "tests/support/png_compare.h"
 #include "tests/support/temp_dir.h"
@@ -23,6 +25,8 @@
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/base/i18n/translate.h"
+#include "ui/base/native/native_errors.h"
+#include "ui/base/tests/fakes.h"
 #include "ui/base/tests/source_tree_fonts.h"
 #include "ui/base/theme/app_scheme.h"
 #include "ui/common/artwork/sized_artwork_image.h"
@@ -34,6 +38,7 @@
 #include "ui/player_screens/full_player/play_toggle_button.h"
 #include "ui/player_screens/full_player/player_tabs.h"
 #include "ui/player_screens/full_player/room_button.h"
+#include "ui/player_screens/player_bar_actions.h"
 #include "ui/player_screens/side_panel/similar_panel.h"
 #include "ui/player_screens/side_panel/tests/player_views_fixture.h"
 #include "ui/player_screens/tests/screen_harness.h"
@@ -54,8 +59,10 @@ using kit::ViewPtr;
 class MarkingServices : public FakeServices {
  public:
   bool failMark = false;
+  std::exception_ptr markFailure;  // thrown instead when set
   std::vector<std::string> marked;
   kit::Task<void> markNotInterested(std::string source, std::string id) override {
+    if (markFailure) std::rethrow_exception(markFailure);
     if (failMark) throw std::runtime_error("library busy");
     marked.push_back(source + ":" + id);
     co_return;
@@ -759,6 +766,33 @@ TEST_F(FullPlayerView, HidingFromTheWaveReportsAFailedMarkAfterTheDislike) {
   EXPECT_TRUE(failed);
   ASSERT_EQ(services_.feedback.size(), 2u);
   EXPECT_EQ(services_.feedback[1].outcome, "dislike");
+}
+
+// The player bar's "Не интересно" when the library refuses the mark: a full
+// disk is said, the failure logged, and the track plays on.
+TEST_F(FullPlayerView, APlayerBarMarkTheLibraryRefusesSaysWhyAndSkipsNothing) {
+  ui::test::RecordingNotices notices;
+  play(3, 0);
+  struct Case {
+    std::exception_ptr failure;
+    std::vector<std::string> said;
+  } const cases[] = {
+      {std::make_exception_ptr(native::DiskFullError("database or disk is full")),
+       {"Не хватает места на диске"}},
+      {std::make_exception_ptr(std::runtime_error("library busy")), {}},
+  };
+  for (const auto& c : cases) {
+    notices.shown.clear();
+    services_.markFailure = c.failure;
+    ::testing::internal::CaptureStderr();
+    run(notInterestedAndSkip(c_, c_.loadedWindow()[0]));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[library] not interested failed: "), std::string::npos) << log;
+    EXPECT_EQ(notices.shown, c.said);
+    ASSERT_TRUE(c_.currentTrack());
+    EXPECT_EQ(c_.currentTrack()->id, "t0");
+  }
+  services_.markFailure = nullptr;
 }
 
 TEST(EqualizerSheet, SidePaddingFollowsTheWindowWidth) {

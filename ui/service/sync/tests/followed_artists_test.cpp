@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
+#include <utility>
 
 #include "tests/support/fake_user_data.h"
 #include "tests/support/main_loop.h"
 #include "ui/base/app_revisions.h"
+#include "ui/base/native/native_errors.h"
+#include "ui/base/tests/fakes.h"
 #include "ui/service/tests/service_fixture.h"
 
 namespace zevo::ui::testing {
@@ -152,6 +156,63 @@ TEST_F(SetFollowed, FollowStoresTheSourceAndPostsWhenSignedIn) {
   run(setArtistFollowed(core_.store(), *client_, std::nullopt, true, "   ", "youtube"));
   EXPECT_EQ(profileRevision().value(), before);
   EXPECT_EQ(changed_, 2);
+}
+
+// A follow or unfollow the core refuses leaves the toggle to its caller,
+// which puts it back: the failure is logged and a full disk is said, the
+// service is told nothing and the list stays.
+TEST_F(SetFollowed, AWriteTheCoreRefusesIsLoggedAFullDiskSaidAndNothingSent) {
+  ui::test::RecordingNotices notices;
+  signIn();
+  struct Case {
+    const char* name;
+    bool follow;
+    std::function<std::exception_ptr()> failure;
+    std::vector<std::string> said;
+    const char* logged;
+  } const cases[] = {
+      {"follow, full disk",
+       true,
+       [] { return std::make_exception_ptr(native::DiskFullError("database or disk is full")); },
+       {"Не хватает места на диске"},
+       "[library] follow artist failed: BridgeError(database or disk is full)"},
+      {"unfollow, full disk",
+       false,
+       [] { return std::make_exception_ptr(native::DiskFullError("database or disk is full")); },
+       {"Не хватает места на диске"},
+       "[library] unfollow artist failed: BridgeError(database or disk is full)"},
+      {"follow, another failure",
+       true,
+       [] { return std::make_exception_ptr(std::runtime_error("core gone")); },
+       {},
+       "[library] follow artist failed: core gone"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    notices.shown.clear();
+    fake_.clear_log();
+    FollowStore refusing = core_.store();
+    auto fail = c.failure;
+    refusing.follow = [fail](std::string, std::string,
+                             std::optional<std::string>) -> kit::Task<bool> {
+      std::rethrow_exception(fail());
+      co_return false;
+    };
+    refusing.unfollow = [fail](std::string, std::string) -> kit::Task<bool> {
+      std::rethrow_exception(fail());
+      co_return false;
+    };
+    core_.list = {{"soundcloud", "Kept", std::nullopt}};
+    ::testing::internal::CaptureStderr();
+    EXPECT_ANY_THROW(
+        run(setArtistFollowed(refusing, *client_, std::nullopt, c.follow, "Kept", "soundcloud")));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_EQ(notices.shown, c.said);
+    settle();
+    for (const auto& r : fake_.requests()) EXPECT_NE(r.path.rfind("/api/follows", 0), 0u) << r.path;
+    EXPECT_EQ(core_.list.size(), 1u);
+  }
 }
 
 }  // namespace
