@@ -338,6 +338,26 @@ Run measure(const Program& p, const Bus& bus, const fs::path& alsa, bool printMa
   return run;
 }
 
+// A file the linker has just written sits in the page cache in large
+// folios, and a mapping of it then counts whole folios as resident: the same
+// libzevo_ui.so reads 1.5 MB more RSS just after a build than once read back
+// from disk. Our builds' program and libraries leave the page cache before
+// the warming launch, so every build is measured as read from disk, however
+// recently it was linked.
+void readBackFromDisk(const fs::path& program) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(program.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path() != program && !(name.starts_with("lib") && name.ends_with(".so"))) continue;
+    const int fd = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    // Dirty pages are not dropped: written out first.
+    fdatasync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+  }
+}
+
 // A private HOME with the XDG folders inside, each 0700.
 void makeHome(const fs::path& home) {
   for (const char* sub : {"", ".config", ".local/share", ".cache", ".local/state", "runtime"}) {
@@ -464,6 +484,9 @@ int main(int argc, char** argv) {
     makeHome(p.home);
     programs.push_back(p);
   }
+
+  for (const auto& p : programs)
+    if (p.ours) readBackFromDisk(p.path);
 
   // One unmeasured warming round, then the programs in turns.
   std::vector<std::vector<Run>> results(programs.size());
