@@ -168,8 +168,9 @@ class RealtimeClient {
   KeyedRefresh comments_{tasks_, [this] { return anyCommentsChanged(); }};
   KeyedRefresh playlistLikes_{tasks_, [this] { return anyPlaylistLikesChanged(); }};
   // The "follows_changed" messages the next reconciliation is for, the
-  // newest about each artist, at most kFollowsChangesKept.
-  std::vector<nlohmann::json> followsChanges_;
+  // newest about each artist, at most kFollowsChangesKept, each beside the
+  // artist it is about: a flood compares every message with all kept ones.
+  std::vector<std::pair<std::string, nlohmann::json>> followsChanges_;
   RealtimeInbox inbox_;
   kit::TaskScope tasks_;  // last: chains die before the state they use
 };

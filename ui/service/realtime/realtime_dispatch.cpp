@@ -149,14 +149,15 @@ kit::Task<void> RealtimeClient::handleMessage(Json m) {
 // an artist replaces an older one, and past the cap the oldest goes: the
 // next sync pass puts the list in step anyway.
 void RealtimeClient::followsChangedSoon(Json message) {
-  const std::string about = valueText(message, "source") + "\x1f" + valueText(message, "name");
-  std::erase_if(followsChanges_, [&](const Json& earlier) {
-    return valueText(earlier, "source") + "\x1f" + valueText(earlier, "name") == about;
-  });
-  followsChanges_.push_back(std::move(message));
+  std::string about = valueText(message, "source") + "\x1f" + valueText(message, "name");
+  std::erase_if(followsChanges_, [&](const auto& earlier) { return earlier.first == about; });
+  followsChanges_.emplace_back(std::move(about), std::move(message));
   if (followsChanges_.size() > kFollowsChangesKept) followsChanges_.erase(followsChanges_.begin());
   follows_.trigger([this]() -> kit::Task<void> {
-    std::vector<Json> messages = std::exchange(followsChanges_, {});
+    std::vector<Json> messages;
+    messages.reserve(followsChanges_.size());
+    for (auto& [about, message] : std::exchange(followsChanges_, {}))
+      messages.push_back(std::move(message));
     if (hooks.applyFollowsChanged && !messages.empty()) {
       try {
         (void)co_await hooks.applyFollowsChanged(std::move(messages));
