@@ -20,6 +20,8 @@ typedef struct _MyApplication MyApplication;
 
 namespace zevo::host {
 
+struct TrayLibrary;
+
 inline constexpr const char kAppId[] = "com.quorvan.zevo_music";
 inline constexpr const char kDisplayName[] = "Zevo Music";
 inline constexpr const char kWindowChannel[] = "zevo/windows";
@@ -72,6 +74,8 @@ struct AppState {
   bool indicator_pending = false;
   guint indicator_idle_id = 0;
   GtkWidget* tray_menu = nullptr;     // owned reference
+  // The indicator library the tray uses; null for tray_library().
+  const TrayLibrary* tray_library = nullptr;
 
   guint mpris_owner_id = 0;
   guint mpris_root_id = 0;

@@ -1,16 +1,77 @@
 #include "host/tray.h"
 
+#include <dlfcn.h>
+#include <fmt/format.h>
+// Types and class layout only: the library is opened at run time, so nothing
+// here may call it except through IndicatorFunctions (its cast and type
+// macros call app_indicator_get_type()).
 #include <libayatana-appindicator/app-indicator-enum-types.h>
 #include <libayatana-appindicator/app-indicator.h>
 #include <malloc.h>
+
+#include <atomic>
+#include <mutex>
 
 #include "host/app_icons.h"
 #include "toolkit/engine/kit_view.h"
 #include "toolkit/engine/view_host.h"
 #include "toolkit/plugins/gtk_theme/gtk_theme.h"
 
+namespace zevo::host {
+
+struct IndicatorFunctions {
+  decltype(&app_indicator_get_type) get_type = nullptr;
+  decltype(&app_indicator_category_get_type) category_get_type = nullptr;
+  decltype(&app_indicator_set_icon_full) set_icon_full = nullptr;
+  decltype(&app_indicator_set_menu) set_menu = nullptr;
+  decltype(&app_indicator_set_status) set_status = nullptr;
+  decltype(&app_indicator_set_title) set_title = nullptr;
+};
+
+TrayLibrary open_tray_library(const char* soname) {
+  TrayLibrary out;
+  // Kept open once opened: GTypes it registers cannot be unloaded.
+  void* handle = dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = dlerror();
+    out.failure = fmt::format("cannot open {}: {}", soname, why ? why : "unknown");
+    return out;
+  }
+  auto f = std::make_shared<IndicatorFunctions>();
+  auto bind = [&](auto& fn, const char* name) {
+    fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
+    if (!fn && out.failure.empty()) out.failure = fmt::format("{} has no {}", soname, name);
+  };
+  bind(f->get_type, "app_indicator_get_type");
+  bind(f->category_get_type, "app_indicator_category_get_type");
+  bind(f->set_icon_full, "app_indicator_set_icon_full");
+  bind(f->set_menu, "app_indicator_set_menu");
+  bind(f->set_status, "app_indicator_set_status");
+  bind(f->set_title, "app_indicator_set_title");
+  if (out.failure.empty()) out.functions = std::move(f);
+  return out;
+}
+
+namespace {
+std::atomic<bool> tray_library_opened{false};
+}  // namespace
+
+const TrayLibrary& tray_library() {
+  static std::once_flag once;
+  static TrayLibrary library;
+  std::call_once(once, [] {
+    library = open_tray_library(ZEVO_APPINDICATOR_SONAME);
+    if (!library.functions) g_message("No tray: %s", library.failure.c_str());
+    tray_library_opened = true;
+  });
+  return library;
+}
+
+namespace {
+
 // The indicator, with GTK's theme loaded before it falls back to an icon and
 // a menu that GTK draws itself (when nothing on the bus shows indicators).
+// Registered at run time, as its parent type comes from the opened library.
 struct ZevoIndicator {
   AppIndicator parent_instance;
 };
@@ -18,11 +79,11 @@ struct ZevoIndicatorClass {
   AppIndicatorClass parent_class;
 };
 
-G_DEFINE_TYPE(ZevoIndicator, zevo_indicator, APP_INDICATOR_TYPE)
+AppIndicatorClass* indicator_parent_class = nullptr;
 
-static GtkStatusIcon* zevo_indicator_fallback(AppIndicator* indicator) {
+GtkStatusIcon* zevo_indicator_fallback(AppIndicator* indicator) {
   zevo::kit::ensure_gtk_theme();
-  GtkStatusIcon* icon = APP_INDICATOR_CLASS(zevo_indicator_parent_class)->fallback(indicator);
+  GtkStatusIcon* icon = indicator_parent_class->fallback(indicator);
   // Parsing the theme and indexing the icon theme free megabytes of
   // temporaries amid what the UI has allocated since start-up; they go back
   // to the system instead of staying resident.
@@ -30,29 +91,51 @@ static GtkStatusIcon* zevo_indicator_fallback(AppIndicator* indicator) {
   return icon;
 }
 
-static void zevo_indicator_class_init(ZevoIndicatorClass* klass) {
-  APP_INDICATOR_CLASS(klass)->fallback = zevo_indicator_fallback;
+void zevo_indicator_class_init(gpointer klass, gpointer) {
+  indicator_parent_class = static_cast<AppIndicatorClass*>(g_type_class_peek_parent(klass));
+  static_cast<AppIndicatorClass*>(klass)->fallback = zevo_indicator_fallback;
 }
 
-static void zevo_indicator_init(ZevoIndicator*) {}
+GType zevo_indicator_type(const IndicatorFunctions& f) {
+  static std::once_flag once;
+  static GType type = 0;
+  std::call_once(once, [&] {
+    type = g_type_register_static_simple(f.get_type(), g_intern_static_string("ZevoIndicator"),
+                                         sizeof(ZevoIndicatorClass), zevo_indicator_class_init,
+                                         sizeof(ZevoIndicator), nullptr, GTypeFlags(0));
+  });
+  return type;
+}
 
-namespace zevo::host {
+const TrayLibrary& library_of(const AppState& s) {
+  return s.tray_library ? *s.tray_library : tray_library();
+}
 
-namespace {
+// The library once opened, else null: the process's own is opened by the
+// first indicator, after the view's next frame (with the four libraries it
+// brings, a few milliseconds the first frame does not wait for).
+const TrayLibrary* opened_library(const AppState& s) {
+  if (s.tray_library) return s.tray_library;
+  return tray_library_opened ? &tray_library() : nullptr;
+}
+
+// Set for every indicator: one exists only where the library was complete.
+const IndicatorFunctions& functions_of(const AppState& s) {
+  return *library_of(s).functions;
+}
 
 // app_indicator_new_with_path() for our subclass; `theme_path` may be null.
-AppIndicator* new_indicator(const char* icon, const char* theme_path) {
-  auto* categories =
-      static_cast<GEnumClass*>(g_type_class_ref(APP_INDICATOR_TYPE_INDICATOR_CATEGORY));
+AppIndicator* new_indicator(const IndicatorFunctions& f, const char* icon, const char* theme_path) {
+  auto* categories = static_cast<GEnumClass*>(g_type_class_ref(f.category_get_type()));
   GEnumValue* category = g_enum_get_value(categories, APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
-  GObject* indicator =
-      theme_path ? G_OBJECT(g_object_new(zevo_indicator_get_type(), "id", kAppId, "category",
-                                         category->value_nick, "icon-name", icon, "icon-theme-path",
-                                         theme_path, nullptr))
-                 : G_OBJECT(g_object_new(zevo_indicator_get_type(), "id", kAppId, "category",
-                                         category->value_nick, "icon-name", icon, nullptr));
+  const GType type = zevo_indicator_type(f);
+  gpointer indicator = theme_path
+                           ? g_object_new(type, "id", kAppId, "category", category->value_nick,
+                                          "icon-name", icon, "icon-theme-path", theme_path, nullptr)
+                           : g_object_new(type, "id", kAppId, "category", category->value_nick,
+                                          "icon-name", icon, nullptr);
   g_type_class_unref(categories);
-  return APP_INDICATOR(indicator);
+  return static_cast<AppIndicator*>(indicator);
 }
 
 void send_media_action(AppState& s, const char* action) {
@@ -104,7 +187,7 @@ void add_icon_theme_path(const char* dir) {
   if (!listed) gtk_icon_theme_append_search_path(theme, dir);
 }
 
-AppIndicator* build_indicator() {
+AppIndicator* build_indicator(const IndicatorFunctions& f) {
   AppIndicator* indicator = nullptr;
   const char* icon = nullptr;
   if (auto dir = resolve_app_icons_dir()) {
@@ -115,25 +198,35 @@ AppIndicator* build_indicator() {
     // end of the path list when the folder is missing from it (a crash that
     // depends on heap contents). With the folder listed the check stops on it.
     add_icon_theme_path(dir->c_str());
-    indicator = new_indicator(icon, dir->c_str());
+    indicator = new_indicator(f, icon, dir->c_str());
   } else {
     std::error_code ec;
     icon = std::filesystem::is_regular_file(kSystemIconFile, ec) ? kAppId : "audio-x-generic";
-    indicator = new_indicator(icon, nullptr);
+    indicator = new_indicator(f, icon, nullptr);
   }
-  app_indicator_set_icon_full(indicator, icon, kDisplayName);
+  f.set_icon_full(indicator, icon, kDisplayName);
   return indicator;
 }
 
 void show_indicator(AppState& s) {
-  app_indicator_set_status(s.indicator, APP_INDICATOR_STATUS_ACTIVE);
-  app_indicator_set_title(s.indicator, s.tray_title.c_str());
+  const IndicatorFunctions& f = functions_of(s);
+  f.set_status(s.indicator, APP_INDICATOR_STATUS_ACTIVE);
+  f.set_title(s.indicator, s.tray_title.c_str());
 }
 
 void create_indicator(AppState& s) {
   if (s.indicator || !s.tray_active) return;
-  s.indicator = build_indicator();
-  app_indicator_set_menu(s.indicator, GTK_MENU(s.tray_menu));
+  if (!library_of(s).functions) {
+    // The tray was asked for before the library turned out unavailable: it
+    // goes, and a window hidden to it meanwhile comes back, as nothing else
+    // could bring it back.
+    teardown_tray(s);
+    if (s.window && !s.quitting && !gtk_widget_get_visible(s.window)) show_and_focus_window(s);
+    return;
+  }
+  const IndicatorFunctions& f = functions_of(s);
+  s.indicator = build_indicator(f);
+  f.set_menu(s.indicator, GTK_MENU(s.tray_menu));
   show_indicator(s);
 }
 
@@ -141,6 +234,9 @@ void create_indicator(AppState& s) {
 
 void init_tray(AppState& s, const std::string& tooltip) {
   s.tray_title = tooltip.empty() ? kDisplayName : tooltip;
+  // Once the library is known to be unavailable there is no tray, as where
+  // nothing could show one: closing the window then ends the program.
+  if (const TrayLibrary* library = opened_library(s); library && !library->functions) return;
   if (!s.tray_menu) s.tray_menu = build_menu(s);
   s.tray_active = true;
   if (s.indicator) {
@@ -174,7 +270,7 @@ void init_tray(AppState& s, const std::string& tooltip) {
 }
 
 void set_tray_title(AppState& s) {
-  if (s.tray_active && s.indicator) app_indicator_set_title(s.indicator, s.tray_title.c_str());
+  if (s.tray_active && s.indicator) functions_of(s).set_title(s.indicator, s.tray_title.c_str());
 }
 
 void teardown_tray(AppState& s) {
@@ -184,7 +280,7 @@ void teardown_tray(AppState& s) {
     s.indicator_idle_id = 0;
   }
   if (s.indicator) {
-    app_indicator_set_status(s.indicator, APP_INDICATOR_STATUS_PASSIVE);
+    functions_of(s).set_status(s.indicator, APP_INDICATOR_STATUS_PASSIVE);
     g_clear_object(&s.indicator);
   }
   if (s.tray_menu) {

@@ -102,6 +102,11 @@ void on_show_window(AppState& s, const kit::MethodCall&, kit::MethodResult resul
 void on_hide_to_tray(AppState& s, const kit::MethodCall&, kit::MethodResult result) {
   if (s.window) {
     if (!s.tray_active) init_tray(s, s.tray_title);
+    // Without a tray a hidden window could not be brought back.
+    if (!s.tray_active) {
+      gtk_window_iconify(GTK_WINDOW(s.window));
+      return result.success();
+    }
     gtk_widget_hide(s.window);
     s.focused = false;
     emit_window_state_changed(s, false);

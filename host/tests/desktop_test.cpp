@@ -1,5 +1,6 @@
 // The tray menu and the MPRIS2 service against the real host application, a
 // test UI in process and a test client on the private session bus.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <libayatana-appindicator/app-indicator.h>
 
@@ -8,6 +9,7 @@
 #include "host/mpris.h"
 #include "host/process_setup.h"
 #include "host/tests/host_harness.h"
+#include "host/tray.h"
 #include "tests/support/needs.h"
 #include "toolkit/plugins/gtk_theme/gtk_theme.h"
 
@@ -173,6 +175,43 @@ std::vector<std::string> menu_layout(AppState& s) {
   return out;
 }
 
+// A function of the indicator library the tray has opened: the tests do not
+// link it, so it is there only when the tray loaded it.
+template <typename Fn>
+Fn indicator_function(const char* name) {
+  void* handle = dlopen(ZEVO_APPINDICATOR_SONAME, RTLD_LAZY | RTLD_NOLOAD);
+  EXPECT_NE(handle, nullptr) << ZEVO_APPINDICATOR_SONAME << " is not loaded";
+  if (!handle) return nullptr;
+  auto fn = reinterpret_cast<Fn>(dlsym(handle, name));
+  dlclose(handle);  // only the reference taken here; the tray keeps its own
+  return fn;
+}
+
+bool is_success(const kit::MethodResponse& r) {
+  return std::holds_alternative<kit::MethodSuccess>(r);
+}
+
+// A library lacking the tray's functions is refused like a missing one, with
+// the reason; the tray calls nothing of it.
+TEST(TrayLibrary, OpensOnlyALibraryWithEveryFunctionTheTrayCalls) {
+  struct Case {
+    const char* soname;
+    bool available;
+    std::string failure;
+  } cases[] = {
+      {ZEVO_APPINDICATOR_SONAME, true, ""},
+      {"libzevo-no-such-indicator.so.1", false, "cannot open libzevo-no-such-indicator.so.1: "},
+      {"libglib-2.0.so.0", false, "libglib-2.0.so.0 has no app_indicator_get_type"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.soname);
+    const TrayLibrary library = open_tray_library(c.soname);
+    EXPECT_EQ(library.functions != nullptr, c.available);
+    EXPECT_EQ(library.failure.substr(0, c.failure.size()), c.failure);
+    EXPECT_EQ(library.failure.empty(), c.available) << library.failure;
+  }
+}
+
 class HostDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -219,8 +258,62 @@ TEST_F(HostDesktop, TheIndicatorComesAfterTheViewsNextFrame) {
     EXPECT_TRUE(s.tray_active);
     ASSERT_TRUE(pump_until([&] { return s.indicator != nullptr; }));
     EXPECT_GT(ui.view->frame_count(), before);
-    EXPECT_EQ(app_indicator_get_status(s.indicator), APP_INDICATOR_STATUS_ACTIVE);
-    EXPECT_STREQ(app_indicator_get_title(s.indicator), "Zevo Music");
+    auto get_status =
+        indicator_function<decltype(&app_indicator_get_status)>("app_indicator_get_status");
+    auto get_title =
+        indicator_function<decltype(&app_indicator_get_title)>("app_indicator_get_title");
+    ASSERT_TRUE(get_status && get_title);
+    EXPECT_EQ(get_status(s.indicator), APP_INDICATOR_STATUS_ACTIVE);
+    EXPECT_STREQ(get_title(s.indicator), "Zevo Music");
+  });
+}
+
+// Without the indicator library there is no tray: initTray still answers,
+// hiding to the tray leaves the window on screen, and closing it ends the
+// program.
+TEST_F(HostDesktop, WithoutTheIndicatorLibraryThereIsNoTray) {
+  const TrayLibrary none = open_tray_library("libzevo-no-such-indicator.so.1");
+  ASSERT_EQ(none.functions, nullptr);
+  int status = harness.run({"zevo_music"}, [&](TestUi& ui) {
+    AppState& s = *ui.state;
+    ASSERT_TRUE(pump_until([&] { return gtk_widget_get_visible(s.window); }));
+    s.tray_library = &none;
+    EXPECT_TRUE(is_success(ui.call("initTray", EncodableMap{{"tooltip", "Zevo Music"}})));
+    EXPECT_FALSE(s.tray_active);
+    EXPECT_EQ(s.tray_menu, nullptr);
+    EXPECT_TRUE(is_success(ui.call("hideToTray")));
+    EXPECT_FALSE(s.tray_active);
+    EXPECT_TRUE(gtk_widget_get_visible(s.window)) << "nothing could bring it back";
+    pump_for(200);
+    EXPECT_EQ(s.indicator, nullptr);
+    EXPECT_EQ(ui.count("onHiddenToTray"), 0u);
+    ui.call("closeWindow");
+    ASSERT_TRUE(pump_until([&] { return s.window == nullptr; }));
+    EXPECT_EQ(ui.count("onHiddenToTray"), 0u);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The library is opened by the first indicator, after the window was hidden
+// to the tray: found unavailable then, the tray goes and the window comes
+// back, with the UI told.
+TEST_F(HostDesktop, ATrayWhoseLibraryIsUnavailableGivesBackTheHiddenWindow) {
+  const TrayLibrary none = open_tray_library("libzevo-no-such-indicator.so.1");
+  ASSERT_EQ(none.functions, nullptr);
+  harness.run({"zevo_music"}, [&](TestUi& ui) {
+    AppState& s = *ui.state;
+    ASSERT_TRUE(pump_until([&] { return gtk_widget_get_visible(s.window); }));
+    init_tray(s, "Zevo Music");
+    ASSERT_TRUE(s.indicator_pending);
+    s.tray_library = &none;
+    EXPECT_TRUE(is_success(ui.call("hideToTray")));
+    ASSERT_TRUE(pump_until([&] { return !s.tray_active; }));
+    EXPECT_EQ(s.indicator, nullptr);
+    EXPECT_EQ(s.tray_menu, nullptr);
+    EXPECT_TRUE(gtk_widget_get_visible(s.window));
+    ASSERT_TRUE(ui.wait_for("onTrayShow"));
+    ui.call("closeWindow");
+    ASSERT_TRUE(pump_until([&] { return s.window == nullptr; }));
   });
 }
 
