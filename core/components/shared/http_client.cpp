@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 #include <fmt/format.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -45,8 +46,8 @@ std::string url_for_display(std::string_view url) {
 // libcurl is opened by the first request, not with the core: with the TLS,
 // SSH, LDAP and Kerberos libraries it brings it was two thirds of the core's
 // load (about 15 ms), which the UI's start-up waits for before anything
-// else, while the first request (the local music service's probe as the
-// library opens) comes once the UI goes on beside it.
+// else, while the first request (the local music service's probe, in the
+// background once the library is open) comes once the UI goes on beside it.
 struct CurlLibrary {
   decltype(&curl_global_init) global_init = nullptr;
   decltype(&curl_easy_init) easy_init = nullptr;
@@ -72,7 +73,7 @@ struct CurlLibrary {
 const CurlLibrary& curl() {
   static std::once_flag once;
   static CurlLibrary lib;
-  static std::string failure;
+  static std::string& failure = *new std::string;  // never destroyed: read by requests at exit
   std::call_once(once, [] {
     void* handle = dlopen(ZEVO_CURL_SONAME, RTLD_LAZY | RTLD_LOCAL);
     if (!handle) {
@@ -107,6 +108,14 @@ const CurlLibrary& curl() {
     bind(l.slist_append, "curl_slist_append");
     bind(l.slist_free_all, "curl_slist_free_all");
     if (!complete) return;  // kept open: it may be loaded for others too
+    // OpenSSL's clean-up at exit, which its initialisation registers, frees
+    // the locks and tables that requests still running on the core's threads
+    // (never joined) use: an exit that came while a thread was inside this
+    // opening crashed in it. Left out, what OpenSSL holds goes with the
+    // process. A libcurl built on another TLS library has no such function.
+    if (auto init_crypto = reinterpret_cast<decltype(&OPENSSL_init_crypto)>(
+            dlsym(handle, "OPENSSL_init_crypto")))
+      init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
     if (const CURLcode rc = l.global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) {
       failure = std::string("curl_global_init: ") + l.easy_strerror(rc);
       return;

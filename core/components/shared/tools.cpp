@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <cstdlib>
 #include <mutex>
@@ -17,6 +19,7 @@
 
 #include "core/components/shared/base_url.h"
 #include "core/components/shared/http_client.h"
+#include "core/components/shared/runtime.h"
 
 extern char** environ;
 
@@ -83,6 +86,96 @@ void launch_detached(const fs::path& program) {
   }).detach();
 }
 
+// Probes the service; when it did not answer, starts the launcher as
+// ensure_local_music_api says. A probe cut short by `cancel` starts nothing.
+bool probe_local_music_api(const fs::path& base_dir, const std::atomic<bool>* cancel) {
+  std::string base = local_music_api_url();
+  HttpRequest req;
+  req.url = base + "/";
+  req.total_timeout = std::chrono::milliseconds(1500);
+  req.max_body_bytes = 64 << 10;
+  req.cancel = cancel;
+  bool answered = false;
+  try {
+    answered = http_client().send(req).has_value();
+  } catch (const std::exception&) {
+    answered = false;  // the shared client could not be built
+  }
+  g_api_available.store(answered, std::memory_order_relaxed);
+  if (answered || !is_loopback_url(base)) return answered;
+  if (cancel && cancel->load()) return false;
+  fs::path base_path = tool_base_dir(base_dir);
+  if (base_path.empty()) return false;
+  fs::path launcher = base_path / "bin" / kMusicApiLauncher;
+  if (!is_executable_file(launcher)) return false;
+  std::call_once(g_api_launch_once, [&] { launch_detached(launcher); });
+  return false;
+}
+
+// The background probe. Never destroyed: exit handlers read it.
+struct BackgroundProbe {
+  std::mutex mutex;
+  std::condition_variable idle;
+  std::optional<fs::path> base_dir;  // guarded by mutex: the last folder asked for
+  bool may_run = false;              // guarded by mutex
+  bool started = false;              // guarded by mutex
+  bool running = false;              // guarded by mutex
+  bool exiting = false;              // guarded by mutex
+  std::atomic<bool> cancel{false};
+};
+
+BackgroundProbe& background_probe() {
+  static auto* p = new BackgroundProbe;
+  return *p;
+}
+
+// An exit handler: from now on no probe starts, and one that runs is cut
+// short and waited for. The limit only keeps a probe stuck past every
+// timeout from holding the exit for ever.
+void hold_exit_for_the_probe() {
+  auto& p = background_probe();
+  std::unique_lock lock(p.mutex);
+  p.exiting = true;
+  p.cancel.store(true);
+  p.idle.wait_for(lock, std::chrono::seconds(5), [&] { return !p.running; });
+}
+
+void run_background_probe(const fs::path& base_dir) {
+  auto& p = background_probe();
+  {
+    std::lock_guard lock(p.mutex);
+    if (p.exiting) return;
+    p.running = true;
+  }
+  struct Done {
+    BackgroundProbe& p;
+    ~Done() {
+      std::lock_guard lock(p.mutex);
+      p.running = false;
+      p.idle.notify_all();
+    }
+  } done{p};
+  // Exit handlers run newest first: registered again now, the hold comes
+  // first in an exit that has begun without reaching it, so the libraries'
+  // destructors never run while libcurl opens or serves the request.
+  std::atexit(&hold_exit_for_the_probe);
+  probe_local_music_api(base_dir, &p.cancel);
+}
+
+void start_background_probe_locked(BackgroundProbe& p) {
+  if (p.started || !p.may_run || !p.base_dir) return;
+  p.started = true;
+  // A probe still queued when exit handlers run never starts.
+  std::atexit(&hold_exit_for_the_probe);
+  try {
+    // A failure to start a thread leaves the probe out: the providers still
+    // ask the service themselves.
+    (void)core_runtime().post_blocking([dir = *p.base_dir] { run_background_probe(dir); });
+  } catch (const std::exception&) {
+    // No core runtime: likewise.
+  }
+}
+
 }  // namespace
 
 fs::path install_dir() {
@@ -128,7 +221,7 @@ ToolPaths find_sc_tools(const fs::path& base_dir) {
 
 ToolPaths find_yt_tools(const fs::path& base_dir) {
   ToolPaths tools{find_tool(base_dir, "yt-dlp"), find_tool(base_dir, "ffmpeg")};
-  ensure_local_music_api(base_dir);
+  ask_for_local_music_api_probe(base_dir);
   return tools;
 }
 
@@ -139,29 +232,26 @@ std::string local_music_api_url() {
 }
 
 bool ensure_local_music_api(const fs::path& base_dir) {
-  std::string base = local_music_api_url();
-  HttpRequest req;
-  req.url = base + "/";
-  req.total_timeout = std::chrono::milliseconds(1500);
-  req.max_body_bytes = 64 << 10;
-  bool answered = false;
-  try {
-    answered = http_client().send(req).has_value();
-  } catch (const std::exception&) {
-    answered = false;  // the shared client could not be built
-  }
-  g_api_available.store(answered, std::memory_order_relaxed);
-  if (answered || !is_loopback_url(base)) return answered;
-  fs::path base_path = tool_base_dir(base_dir);
-  if (base_path.empty()) return false;
-  fs::path launcher = base_path / "bin" / kMusicApiLauncher;
-  if (!is_executable_file(launcher)) return false;
-  std::call_once(g_api_launch_once, [&] { launch_detached(launcher); });
-  return false;
+  return probe_local_music_api(base_dir, nullptr);
 }
 
 bool local_music_api_available() {
   return g_api_available.load(std::memory_order_relaxed);
+}
+
+void ask_for_local_music_api_probe(const fs::path& base_dir) {
+  auto& p = background_probe();
+  std::lock_guard lock(p.mutex);
+  if (p.started) return;
+  p.base_dir = base_dir;
+  start_background_probe_locked(p);
+}
+
+void let_local_music_api_probe_run() {
+  auto& p = background_probe();
+  std::lock_guard lock(p.mutex);
+  p.may_run = true;
+  start_background_probe_locked(p);
 }
 
 }  // namespace zevo::core

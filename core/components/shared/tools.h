@@ -8,7 +8,8 @@
 // directory is never searched (an empty or relative PATH entry is skipped).
 //
 // Threads: every function may be called from any thread. ensure_local_music_api
-// blocks for its probe (at most about a second and a half).
+// blocks for its probe (at most about a second and a half); the background
+// probe's two calls never wait for it.
 
 #include <filesystem>
 #include <optional>
@@ -42,8 +43,8 @@ std::optional<std::filesystem::path> find_tool(const std::filesystem::path& base
 
 // yt-dlp and ffmpeg for the SoundCloud provider; never fails.
 ToolPaths find_sc_tools(const std::filesystem::path& base_dir);
-// yt-dlp and ffmpeg for the YouTube provider, then ensure_local_music_api;
-// never fails.
+// yt-dlp and ffmpeg for the YouTube provider, and asks for the background
+// probe of the local music API service under base_dir; never fails.
 ToolPaths find_yt_tools(const std::filesystem::path& base_dir);
 
 // The local music API service's base URL without a trailing "/":
@@ -60,5 +61,19 @@ bool ensure_local_music_api(const std::filesystem::path& base_dir = {});
 
 // The answer of the last ensure_local_music_api probe (false before any).
 bool local_music_api_available();
+
+// The background probe: ensure_local_music_api runs once per process on one
+// of the core runtime's blocking threads, as soon as both calls below have
+// come, in either order. The YouTube provider asks for it as it is made (the
+// last folder asked for is the one probed); init_library lets it go once the
+// library is up, so neither the providers nor the library's opening wait for
+// the service or for libcurl to load.
+//
+// An exit that comes while the probe runs waits for it, its request
+// cancelled (within about 0.1 s), and a probe not yet begun never begins:
+// libcurl is never opened or used while the libraries' destructors run at
+// exit. A probe cut short so starts nothing.
+void ask_for_local_music_api_probe(const std::filesystem::path& base_dir);
+void let_local_music_api_probe_run();
 
 }  // namespace zevo::core

@@ -7,6 +7,7 @@
 
 #include "core/components/db/library.h"
 #include "core/components/shared/provider.h"
+#include "core/components/shared/tools.h"
 #include "core/components/tracks/normalize_track.h"
 #include "core/src/api/bodies.h"
 #include "core/src/api/core/apk_patch.h"
@@ -56,6 +57,9 @@ Result<void> init_library(Text data_dir) {
   if (!state) return fail(std::move(state.error()));
   db::set_library_folder(data_dir);
   db::install_library(std::move(*state));  // a state that lost the race is closed
+  // The YouTube provider's probe of the local music service goes now, in
+  // the background: the library's opening never waits for it.
+  let_local_music_api_probe_run();
   return {};
 }
 
