@@ -1,17 +1,43 @@
 #include "bench/shell/process_memory.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 namespace zevo::bench {
 
 namespace {
+
+// A file under /proc/<pid>, whole; empty when the process is gone. Read with
+// read(2): libstdc++'s file streams throw when a read fails (ESRCH once the
+// process has exited), and a program exiting mid-sample is ordinary here.
+std::string procFile(pid_t pid, const char* name) {
+  std::string out;
+  const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return out;
+  char buf[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      out.append(buf, std::size_t(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) out.clear();  // gone mid-read: nothing rather than a part
+    break;
+  }
+  ::close(fd);
+  return out;
+}
 
 long fieldKb(const std::string& line, const char* key) {
   const std::string k = std::string(key) + ":";
@@ -20,7 +46,7 @@ long fieldKb(const std::string& line, const char* key) {
 }
 
 int threadsOf(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::istringstream in(procFile(pid, "status"));
   for (std::string line; std::getline(in, line);) {
     if (long n = fieldKb(line, "Threads"); n >= 0) return int(n);
   }
@@ -30,8 +56,7 @@ int threadsOf(pid_t pid) {
 // Parent and group from /proc/<pid>/stat; the command may hold spaces and
 // parentheses, so the fields after the last ')' are read.
 bool readStat(pid_t pid, ProcessInfo& info) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string stat = procFile(pid, "stat");
   const auto open = stat.find('(');
   const auto close = stat.rfind(')');
   if (open == std::string::npos || close == std::string::npos || close < open) return false;
@@ -81,7 +106,7 @@ std::vector<pid_t> processesWithEnvironment(const std::string& entry,
   std::vector<pid_t> out;
   for (auto& p : allProcesses()) {
     if (std::find(skip.begin(), skip.end(), p.name) != skip.end()) continue;
-    std::ifstream in("/proc/" + std::to_string(p.pid) + "/environ");
+    std::istringstream in(procFile(p.pid, "environ"));
     for (std::string var; std::getline(in, var, '\0');) {
       if (var == entry) {
         out.push_back(p.pid);
@@ -95,7 +120,7 @@ std::vector<pid_t> processesWithEnvironment(const std::string& entry,
 Memory memoryOf(const std::vector<pid_t>& pids) {
   Memory m;
   for (pid_t p : pids) {
-    std::ifstream in("/proc/" + std::to_string(p) + "/smaps_rollup");
+    std::istringstream in(procFile(p, "smaps_rollup"));
     long rss = -1, pss = -1;
     for (std::string line; std::getline(in, line);) {
       if (long kb = fieldKb(line, "Rss"); kb >= 0) rss = kb;
@@ -115,7 +140,7 @@ Memory memoryOf(const std::vector<pid_t>& pids) {
 
 std::vector<MappingGroup> mappingGroups(pid_t pid, std::size_t limit) {
   std::map<std::string, MappingGroup> groups;
-  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+  std::istringstream in(procFile(pid, "smaps"));
   MappingGroup* current = nullptr;
   for (std::string line; std::getline(in, line);) {
     // A mapping header: "start-end perms offset dev inode [path]".
