@@ -55,6 +55,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -95,6 +96,7 @@ struct Run {
   zevo::bench::Memory services;  // what the session bus started for it
   int width = 0, height = 0;
   bool exited_early = false;
+  std::string fontDir;  // ours: the folder its log says the app fonts came from
 };
 
 // A child in its own process group, so ending it ends what it started.
@@ -299,6 +301,10 @@ Run measure(const Program& p, const Bus& bus, const fs::path& alsa, bool printMa
       break;
     }
   }
+  if (const auto at = log.find("[app] fonts: "); at != std::string::npos) {
+    const auto from = at + std::string_view("[app] fonts: ").size();
+    run.fontDir = log.substr(from, log.find('\n', from) - from);
+  }
   if (watch.mapped()) run.window_ms = msBetween(t0, *watch.mapped());
   if (watch.painted()) run.frame_ms = msBetween(t0, *watch.painted());
   run.width = watch.width();
@@ -338,24 +344,36 @@ Run measure(const Program& p, const Bus& bus, const fs::path& alsa, bool printMa
   return run;
 }
 
-// A file the linker has just written sits in the page cache in large
-// folios, and a mapping of it then counts whole folios as resident: the same
-// libzevo_ui.so reads 1.5 MB more RSS just after a build than once read back
-// from disk. Our builds' program and libraries leave the page cache before
-// the warming launch, so every build is measured as read from disk, however
-// recently it was linked.
+// A file just written (by the linker, or copied into place as the fonts
+// are) sits in the page cache in large folios, and a mapping of it then
+// counts whole folios as resident: the same libzevo_ui.so reads 1.5 MB more
+// RSS just after a build than once read back from disk, and a fresh copy of
+// the icon font 1.4 MB more. Our builds' program and libraries leave the page
+// cache before the warming launch, and the font folder its log names after
+// it, so every build is measured as read from disk, however recently it was
+// linked or its fonts unpacked.
+void readBack(const fs::path& file) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  // Dirty pages are not dropped: written out first.
+  fdatasync(fd);
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  close(fd);
+}
+
 void readBackFromDisk(const fs::path& program) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(program.parent_path(), ec)) {
     const std::string name = entry.path().filename().string();
-    if (entry.path() != program && !(name.starts_with("lib") && name.ends_with(".so"))) continue;
-    const int fd = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    // Dirty pages are not dropped: written out first.
-    fdatasync(fd);
-    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    close(fd);
+    if (entry.path() == program || (name.starts_with("lib") && name.ends_with(".so")))
+      readBack(entry.path());
   }
+}
+
+void readBackFolder(const fs::path& dir) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec))
+    if (entry.is_regular_file(ec)) readBack(entry.path());
 }
 
 // A private HOME with the XDG folders inside, each 0700.
@@ -499,6 +517,7 @@ int main(int argc, char** argv) {
            Program& p = programs[i];
            if (!p.bus) p.bus = std::make_shared<Bus>(p.home, kBaseEnv);
            Run r = measure(p, *p.bus, alsa, maps && launch == runs);
+           if (launch == 0 && p.ours && !r.fontDir.empty()) readBackFolder(r.fontDir);
            if (launch > 0) {
              std::printf(
                  "  %-11s run %d: window %s ms, frame %s ms, logged frame %s ms, "
