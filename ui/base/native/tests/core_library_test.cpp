@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "tests/support/temp_dir.h"
 #include "toolkit/async/main_context.h"
@@ -194,8 +195,9 @@ TEST_F(CoreLibrary, ExportsTheHashAndTheStamp) {
 
 // libcurl and the TLS, SSH, LDAP and Kerberos libraries it brings were most
 // of the core's load, which the UI's start-up waits for: the first request
-// opens it, here the local music service's probe as the library opens.
-// This test binary links no libcurl of its own.
+// opens it, here the local music service's probe, which runs in the
+// background once the library is open. This test binary links no libcurl of
+// its own.
 TEST_F(CoreLibrary, OpensLibcurlWithTheFirstRequest) {
   auto curlLoaded = [] {
     void* lib = dlopen(ZEVO_CURL_SONAME, RTLD_LAZY | RTLD_NOLOAD);
@@ -211,7 +213,12 @@ TEST_F(CoreLibrary, OpensLibcurlWithTheFirstRequest) {
   EXPECT_FALSE(curlLoaded());
   zevo::test::TempDir dir;
   ASSERT_TRUE(run(initLibrary((dir.path() / "data").string())));
-  EXPECT_TRUE(curlLoaded());
+  bool loaded = curlLoaded();
+  for (int i = 0; i < 1000 && !loaded; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    loaded = curlLoaded();
+  }
+  EXPECT_TRUE(loaded);
   dlclose(core);
 }
 
