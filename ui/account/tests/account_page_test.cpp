@@ -553,8 +553,11 @@ TEST_F(AccountPromoTest, ATelegramDenialIsShownAndPollingStops) {
 TEST_F(AccountPromoTest, TelegramGivesUpAfterTenMinutesOfPending) {
   showSignedOut();
   tapText("Войти через Telegram");
-  ASSERT_TRUE(waitFor([&] { return !accounts_.telegram_poll().empty(); }));
-  frames(40);
+  // The dialog's waiting text shows once it has taken the service's answer
+  // and set its deadline: a clock moved on before that moves nothing.
+  ASSERT_TRUE(waitFor([&] {
+    return shows("Подтвердите запрос в боте Telegram и сверьте код подтверждения:");
+  }));
   clock_.advance(kTelegramPollCap);
   ASSERT_TRUE(waitFor([&] { return shows("Срок действия запроса истёк"); }));
   EXPECT_FALSE(client_->token().has_value());
