@@ -151,30 +151,38 @@ TEST_F(GroupCommit, TheSyncIsWaitedForWithTheShortestSlice) {
 // dirty at every commit, which a filesystem without a journal writes in the
 // commit's fdatasync. Left unread, a commit's write keeps the stamp an
 // earlier commit of the same clock tick got. (A kernel that always stamps
-// coarsely passes either way.)
+// coarsely passes either way.) Only trials within one tick of the coarse
+// clock tell: a tick between two commits restamps the file however it is
+// treated, and on a loaded machine most commits can take longer than one.
 TEST_F(GroupCommit, CommitsLeaveTheWalsTimesUnread) {
   sync().look = false;  // the sync itself does not look at the file either
   ASSERT_TRUE(settings_set("k", "0"));
-  constexpr int kTrials = 20;
-  int restamped = 0;
-  for (int i = 0; i < kTrials; ++i) {
+  constexpr int kTrials = 20, kAttempts = 2000;
+  int telling = 0, restamped = 0, last = 0;
+  for (int i = 0; i < kAttempts && telling < kTrials; ++i) {
     struct stat st {};
     ASSERT_EQ(::stat((path() + "-wal").c_str(), &st), 0);  // the times are read here
     ASSERT_TRUE(settings_set("k", std::to_string(i) + "a"));
-    struct timespec between {};
+    struct timespec tick {}, between {}, after {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &tick);
     ::clock_gettime(CLOCK_REALTIME, &between);
     ASSERT_TRUE(settings_set("k", std::to_string(i) + "b"));
     ASSERT_TRUE(settings_set("k", std::to_string(i) + "c"));
+    last = i;
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &after);
+    if (after.tv_sec != tick.tv_sec || after.tv_nsec != tick.tv_nsec) continue;
+    ++telling;
     ASSERT_EQ(::stat((path() + "-wal").c_str(), &st), 0);
     const bool later =
         st.st_mtim.tv_sec > between.tv_sec ||
         (st.st_mtim.tv_sec == between.tv_sec && st.st_mtim.tv_nsec >= between.tv_nsec);
     if (later) ++restamped;
   }
-  // A clock tick between two commits restamps now and then.
-  EXPECT_LT(restamped, kTrials / 2)
-      << restamped << " of " << kTrials << " commits were stamped again after the first";
-  EXPECT_EQ(settings_get("k"), std::optional<std::string>(std::to_string(kTrials - 1) + "c"));
+  ASSERT_GT(telling, 0) << "no two commits fell within one clock tick in " << kAttempts
+                        << " attempts";
+  EXPECT_LT(restamped * 2, telling)
+      << restamped << " of " << telling << " commits were stamped again after the first";
+  EXPECT_EQ(settings_get("k"), std::optional<std::string>(std::to_string(last) + "c"));
 }
 
 // SQLite's WAL layout with the library's 4096-byte pages.
