@@ -116,9 +116,13 @@ class ViewHostImpl : public zevo::kit::ViewHost {
     return {std::max(width, 1), std::max(height, 1)};
   }
 
+  // Nothing shows an off-screen frame: it is drawn for what waits on
+  // frames (the first-frame signal, post-frame callbacks), at the view's
+  // size but into one pixel. A window-sized image was a thousand fresh pages
+  // to fill before the window could show.
   void draw_offscreen() {
     auto [width, height] = logical_size();
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* cr = cairo_create(surface);
     draw(cr, width, height);
     cairo_destroy(cr);

@@ -296,7 +296,10 @@ class AppUi {
     root_.setExpectedSize({double(view_.width()), double(view_.height())});
     root_.setView(std::move(view));
     // Installs itself as the view's delegate in place of the background.
-    if (!binding_) binding_ = std::make_unique<kit::ViewBinding>(root_, view_);
+    if (!binding_) {
+      binding_ = std::make_unique<kit::ViewBinding>(root_, view_);
+      root_.paintNextFrameWithoutNewLayers();
+    }
     view_.schedule_frame();
   }
 

@@ -393,8 +393,23 @@ bool RenderNode::collectLayerDamage(std::uint64_t serial, std::vector<DeviceRect
   return true;
 }
 
+namespace {
+int gPaintsWithoutNewLayers = 0;
+}  // namespace
+
+PaintWithoutNewLayers::PaintWithoutNewLayers() {
+  ++gPaintsWithoutNewLayers;
+}
+PaintWithoutNewLayers::~PaintWithoutNewLayers() {
+  --gPaintsWithoutNewLayers;
+}
+
+bool RenderNode::layerIsCurrent(double scale) const {
+  return !needsPaint_ && cache_ && cache_->scale == scale && cache_->size == size_;
+}
+
 bool RenderNode::updateLayer(double scale, int w, int h) {
-  if (!needsPaint_ && cache_ && cache_->scale == scale && cache_->size == size_) return true;
+  if (layerIsCurrent(scale)) return true;
   if (!cache_) cache_ = std::make_unique<LayerCache>(*this);
   bool fresh = false;  // a new image surface starts cleared
   bool kept = true;    // the surface holds the last picture, at this size
@@ -484,8 +499,32 @@ void RenderNode::noteBlit(cairo_t* cr, DeviceRect rect, bool exact) {
   c.blitHeight = cairo_image_surface_get_height(c.surface.get());
 }
 
+void RenderNode::paintWhereLayerShows(PaintContext& ctx, Offset offset, int w, int h) {
+  cairo_t* cr = ctx.cr();
+  CairoSave save(cr);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0) {
+    // At the whole device pixel the layer is blitted to, and clipped to the
+    // pixels it covers, so the picture is the one the layer gives.
+    const double ds = surfaceScale(cr);
+    double dx = offset.x, dy = offset.y;
+    cairo_user_to_device(cr, &dx, &dy);
+    const double px = std::round(dx * ds), py = std::round(dy * ds);
+    const Offset at{offset.x + (px / ds - dx) / m.xx, offset.y + (py / ds - dy) / m.yy};
+    cairo_rectangle(cr, at.x, at.y, w / (ds * m.xx), h / (ds * m.yy));
+    cairo_clip(cr);
+    performPaint(ctx, at);
+    return;
+  }
+  cairo_rectangle(cr, offset.x, offset.y, size_.width, size_.height);
+  cairo_clip(cr);
+  performPaint(ctx, offset);
+}
+
 void RenderNode::paintLayer(PaintContext& ctx) {
-  if (!repaintBoundary_) return;
+  // Drawn ahead for a later frame: that frame makes the layer.
+  if (!repaintBoundary_ || gPaintsWithoutNewLayers > 0) return;
   const double scale = deviceScale(ctx.cr());
   const int w = int(std::ceil(size_.width * scale)), h = int(std::ceil(size_.height * scale));
   // Past the budget the node stays dirty and paints directly when drawn.
@@ -503,6 +542,14 @@ void RenderNode::paint(PaintContext& ctx, Offset offset) {
   const double scale = deviceScale(cr);
   const int w = int(std::ceil(size_.width * scale)), h = int(std::ceil(size_.height * scale));
   if (w <= 0 || h <= 0) {
+    needsPaint_ = false;
+    return;
+  }
+  if (gPaintsWithoutNewLayers > 0 && ctx.alpha() >= 1 && !layerIsCurrent(scale)) {
+    // Made the next time it is drawn; a stale one would show then.
+    cache_.reset();
+    ++paintCount_;
+    paintWhereLayerShows(ctx, offset, w, h);
     needsPaint_ = false;
     return;
   }

@@ -175,6 +175,11 @@ class RenderNode : public std::enable_shared_from_this<RenderNode> {
   // below changed, just the device pixels where they show are cleared and
   // painted again.
   bool updateLayer(double scale, int w, int h);
+  // The cached layer shows the node as it is now, at `scale`.
+  bool layerIsCurrent(double scale) const;
+  // Paints a boundary as its w × h device-pixel layer would show it at
+  // `offset`, without the layer.
+  void paintWhereLayerShows(PaintContext& ctx, Offset offset, int w, int h);
   // Adds to `out` the device rectangles of the layer painted with `serial`
   // that the boundaries below, as they change now, will paint differently;
   // false when one of them cannot tell where it showed.
@@ -215,6 +220,20 @@ void setLayerCacheLimit(std::size_t bytes);
 std::size_t layerCacheLimit();
 // Bytes of the cached surfaces held now.
 std::size_t layerCacheBytes();
+
+// While one lives, a repaint boundary drawn at full opacity whose layer is
+// not up to date draws straight into its parent's picture, and makes its
+// layer the next time it is drawn. A window's first frame otherwise pays
+// for surfaces nothing has reused yet: making, clearing and blitting them
+// was most of that frame's paint. A boundary drawn with an alpha keeps its
+// layer, which applies the alpha to the whole group. Main thread.
+class PaintWithoutNewLayers {
+ public:
+  PaintWithoutNewLayers();
+  ~PaintWithoutNewLayers();
+  PaintWithoutNewLayers(const PaintWithoutNewLayers&) = delete;
+  PaintWithoutNewLayers& operator=(const PaintWithoutNewLayers&) = delete;
+};
 
 // Owns the dirty lists and the root. Flushing lays out every dirty relayout
 // boundary, shallowest first.

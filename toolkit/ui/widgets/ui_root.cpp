@@ -78,6 +78,17 @@ void UiRoot::layoutFrame(Size size) {
 
 void UiRoot::render(cairo_t* cr, Size size) {
   layoutFrame(size);
+  if (withoutNewLayers_) {
+    withoutNewLayers_ = false;
+    {
+      PaintWithoutNewLayers direct;
+      pipeline_.paint(cr);
+    }
+    frameRequested_ = false;
+    // The frame after draws the layers the boundaries keep from then on.
+    if (RenderNode* r = renderRoot()) r->markNeedsPaint();
+    return;
+  }
   pipeline_.paint(cr);
   frameRequested_ = false;
 }

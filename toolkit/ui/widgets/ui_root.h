@@ -52,6 +52,10 @@ class UiRoot {
   // A whole frame into `cr` (user space = logical pixels; scale it for the
   // pixel ratio before calling).
   void render(cairo_t* cr, Size size);
+  // The next frame draws its repaint boundaries without making their layers
+  // (see PaintWithoutNewLayers), and asks for one more frame, which makes
+  // them: for a window's first frame, whose layers nothing has reused yet.
+  void paintNextFrameWithoutNewLayers() { withoutNewLayers_ = true; }
   // A key for the focused node; false when nothing handled it.
   bool dispatchKey(const KeyEvent& e) { return focus_.dispatchKey(e); }
   FocusManager& focusManager() { return focus_; }
@@ -90,6 +94,7 @@ class UiRoot {
   std::function<void()> onNeedsFrame_;
   Size size_;
   bool frameRequested_ = false;
+  bool withoutNewLayers_ = false;
   ViewPtr app_;
   double pixelRatio_ = 1;
   bool disableAnimations_ = false;

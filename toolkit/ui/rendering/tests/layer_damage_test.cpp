@@ -5,6 +5,9 @@
 // whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "toolkit/ui/rendering/headless.h"
@@ -213,6 +216,70 @@ TEST(LayerDamage, MovesResizesAndOwnChangesRepaintTheWholeLayer) {
   CairoSurface shown = paintToImage(owner, {100, 100});
   EXPECT_EQ(layer->debugPartialPaintCount(), 0);
   EXPECT_TRUE(sameBytes(shown.get(), renderToImage(make(60).first, {100, 100}).get()));
+}
+
+// The largest difference of one channel between two images of one size,
+// outside the device pixels of `skip`.
+int largestDifference(cairo_surface_t* a, cairo_surface_t* b, Rect skip) {
+  const int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a),
+            stride = cairo_image_surface_get_stride(a);
+  const unsigned char* pa = cairo_image_surface_get_data(a);
+  const unsigned char* pb = cairo_image_surface_get_data(b);
+  int most = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (skip.contains({x + 0.5, y + 0.5})) continue;
+      for (int k = 0; k < 4; ++k) {
+        const int i = y * stride + x * 4 + k;
+        most = std::max(most, std::abs(int(pa[i]) - int(pb[i])));
+      }
+    }
+  }
+  return most;
+}
+
+// A frame painted without new layers (a window's first) shows the picture
+// the layers give, to the rounding of compositing once instead of twice
+// (the turned boundary is drawn turned instead of resampled, so its edges
+// are left out); only a boundary drawn with an alpha makes its layer then,
+// and the next frame makes the others and shows the layered picture exactly.
+TEST(LayerDamage, AFrameWithoutNewLayersShowsTheLayeredPictureAndTheNextOneMakesThem) {
+  for (double ratio : {1.0, 2.0}) {
+    for (double left : {10.0, 10.5}) {
+      SCOPED_TRACE(::testing::Message() << "×" << ratio << ", left " << left);
+      const HeadlessOptions options{.pixelRatio = ratio};
+      CairoSurface layered = renderToImage(scene({}, left).root, {170, 100}, options);
+      Scene s = scene({}, left);
+      PipelineOwner owner;
+      owner.setRoot(s.root);
+      owner.flushLayout({170, 100});
+      const std::size_t before = layerCacheBytes();
+      CairoSurface first = [&] {
+        PaintWithoutNewLayers direct;
+        return paintToImage(owner, {170, 100}, options);
+      }();
+      const auto layerBytes = [&](const RenderNode& n) {
+        return std::size_t(std::ceil(n.size().width * ratio)) *
+               std::size_t(std::ceil(n.size().height * ratio)) * 4;
+      };
+      EXPECT_EQ(layerCacheBytes() - before, layerBytes(*s.faded));
+      const Rect turned = s.turned->rectIn(nullptr);
+      const Rect skip{(turned.left - 2) * ratio, (turned.top - 2) * ratio,
+                      (turned.right + 2) * ratio, (turned.bottom + 2) * ratio};
+      EXPECT_LE(largestDifference(first.get(), layered.get(), skip), 2);
+      EXPECT_EQ(s.plain->debugPaintCount(), 1);
+
+      s.root->markNeedsPaint();
+      CairoSurface second = paintToImage(owner, {170, 100}, options);
+      EXPECT_TRUE(sameBytes(second.get(), layered.get()));
+      EXPECT_EQ(s.plain->debugPaintCount(), 2);
+      EXPECT_GT(layerCacheBytes() - before, layerBytes(*s.layer));
+
+      s.root->markNeedsPaint();
+      paintToImage(owner, {170, 100}, options);
+      EXPECT_EQ(s.plain->debugPaintCount(), 2);  // shown from its layer
+    }
+  }
 }
 
 // A boundary painted ahead (its layer redrawn without being shown) counts

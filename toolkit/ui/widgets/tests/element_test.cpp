@@ -1,8 +1,10 @@
 // Element reconciliation: state kept by type and key, disposed on removal,
 // moved with global keys; inherited scopes, builders and dirty-only rebuilds.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,27 @@ TEST(Elements, AViewSetBeforeItsFirstFrameIsBuiltAtTheSizeExpected) {
     pump(root, {640, 480});
     EXPECT_EQ(widths.back(), 640) << c.expected;
     EXPECT_EQ(root.size().width, 640) << c.expected;
+  }
+}
+
+// A window's first frame may paint without making layers: it then asks for
+// the next frame at once, which makes them, and both show the same.
+TEST(Elements, AFirstFrameWithoutNewLayersAsksForTheFrameThatMakesThem) {
+  for (bool direct : {false, true}) {
+    SCOPED_TRACE(direct ? "without new layers" : "with layers");
+    UiRoot root;
+    root.setView(repaintBoundary(
+        decorated(BoxDecoration{.color = Color{1, 0, 0, 1}}, sizedBox(50, 50))));
+    if (direct) root.paintNextFrameWithoutNewLayers();
+    for (int frame = 0; frame < 2; ++frame) {
+      CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 100));
+      CairoContext cr(cairo_create(img.get()));
+      root.render(cr.get(), {100, 100});
+      cairo_surface_flush(img.get());
+      const auto* px = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(img.get()));
+      EXPECT_EQ(px[25 * 100 + 25], 0xFFFF0000u) << frame;
+      EXPECT_EQ(root.needsRedraw(), direct && frame == 0) << frame;
+    }
   }
 }
 
