@@ -55,6 +55,11 @@ class UiRoot {
   // The next frame draws its repaint boundaries without making their layers
   // (see PaintWithoutNewLayers), and asks for one more frame, which makes
   // them: for a window's first frame, whose layers nothing has reused yet.
+  // Into a window's X pixmap that frame is drawn by the X server, in
+  // parallel with this thread; its rendering may differ slightly from
+  // ours (a glyph's overlapping contours come out brighter) until the frame
+  // after, which blits the layers drawn here. Drawing the frame into an
+  // image here first kept it exact but cost 12 ms of its 150.
   void paintNextFrameWithoutNewLayers() { withoutNewLayers_ = true; }
   // A key for the focused node; false when nothing handled it.
   bool dispatchKey(const KeyEvent& e) { return focus_.dispatchKey(e); }
