@@ -45,6 +45,26 @@ std::optional<DirectPixels> directPixelsOf(cairo_t* cr);
 void overSolidMask(const DirectPixels& px, cairo_surface_t* mask, int x, int y, kit::Color colour,
                    double a, const std::vector<std::pair<int, int>>* spans = nullptr);
 
+// What a strand's paint keeps for the next frame's: its colours along a row
+// as Cairo paints them from its gradient (the gradient runs across only),
+// while the gradient, the transform and the columns stay; where each pixel
+// column falls on the polyline while the columns and the samples' spacing
+// stay; the blurred band's profile while its widths stay. Without one, all
+// are made afresh.
+class StrandCache {
+ public:
+  int lineBuilds() const { return lineBuilds_; }
+
+ private:
+  friend struct StrandCacheAccess;
+  std::vector<double> lineKey_, profileKey_, columnsKey_;
+  std::vector<std::uint32_t> line_;  // pixel columns [0, end of the strand)
+  std::vector<std::uint8_t> profile_;
+  std::vector<int> segments_;  // each pixel column's segment of the polyline
+  std::vector<double> along_;  // and where along it the column's centre lies, 0..1
+  int lineBuilds_ = 0;
+};
+
 // A polyline sampled every `step` user px from x = 0 (the last sample may be
 // cut at `width`), stroked `width` px wide; blurred with a Gaussian of
 // `sigma` user px when sigma > 0. It is drawn column by column: each pixel
@@ -52,9 +72,10 @@ void overSolidMask(const DirectPixels& px, cairo_surface_t* mask, int x, int y, 
 // around the line's height, exact per row, or that band's Gaussian profile.
 // The strands run nearly level, so the column profile is the stroke's own;
 // the round caps are left out (the strands' shader is transparent at both
-// ends). Composites the current source of `cr` through it.
+// ends). Composites the current source of `cr` through it; `cache`, when
+// given, is kept from this strand's last frame.
 void maskStrand(cairo_t* cr, const PixelSpace& px, const std::vector<double>& ys, double step,
-                double boxWidth, double strokeWidth, double sigma);
+                double boxWidth, double strokeWidth, double sigma, StrandCache* cache = nullptr);
 
 // The alpha ramp of a decorative glow (1, 0.52, 0.14, 0 at radius 0, 0.45,
 // 0.78, 1) on an ellipse in pixels, kept while the quantised radii stay.
@@ -68,7 +89,7 @@ class GlowMask {
   int rebuilds() const { return rebuilds_; }
 
  private:
-  kit::CairoSurface image_;
+  kit::CairoSurface image_;  // its bytes reused for the next radii while only this holds it
   std::vector<std::pair<int, int>> spans_;  // each row's columns inside the ellipse
   int rx_ = -1, ry_ = -1;
   int rebuilds_ = 0;

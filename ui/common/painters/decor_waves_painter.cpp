@@ -225,7 +225,7 @@ void DecorWavesPainter::paint(cairo_t* cr, kit::Size size) const {
       cairo_set_source(cr, g.get());
       const double width = 12 * std::clamp(thickness, 0.8, 1.35);
       if (space)
-        decor_raster::maskStrand(cr, *space, ys, step, w, width, kUnderGlowSigma);
+        decor_raster::maskStrand(cr, *space, ys, step, w, width, kUnderGlowSigma, &strands_[0]);
       else
         strokeBlurred(cr, width, kUnderGlowSigma, addPath);
     }
@@ -238,7 +238,7 @@ void DecorWavesPainter::paint(cairo_t* cr, kit::Size size) const {
     cairo_set_source(cr, g.get());
     const double width = (2.25 - 0.42 * j) * std::clamp(thickness, 0.85, 1.2);
     if (space) {
-      decor_raster::maskStrand(cr, *space, ys, step, w, width, 0);
+      decor_raster::maskStrand(cr, *space, ys, step, w, width, 0, &strands_[1 + j]);
     } else {
       addPath(cr);
       cairo_set_line_width(cr, width);

@@ -44,10 +44,18 @@ class DecorWavesPainter : public kit::Painter {
   // Times the glow masks were made (a frame reuses them while the glows'
   // whole-pixel radii stay).
   int glowMaskBuilds() const { return glowMasks_[0].rebuilds() + glowMasks_[1].rebuilds(); }
+  // Times the strands' colours were painted from their gradients (a frame
+  // reuses them while the gradients and the transform stay).
+  int strandLineBuilds() const {
+    int n = 0;
+    for (const decor_raster::StrandCache& c : strands_) n += c.lineBuilds();
+    return n;
+  }
 
  private:
   DecorWavesInputs in_;
   mutable decor_raster::GlowMask glowMasks_[2];
+  mutable decor_raster::StrandCache strands_[4];  // the under-glow, then the strands
 };
 
 // A strand's horizontal fade across `rect` at alpha a, from `left` to

@@ -352,6 +352,94 @@ TEST(DecorWaves, PaintedByHandAsByCairo) {
   }
 }
 
+// A painter kept across frames reuses what the last frame made (each
+// strand's colours, where its pixel columns fall, the glows' masks) only
+// while that still holds: each frame gives the bytes a new painter gives,
+// as the activity level, the transform, the clip and the size change.
+TEST(DecorWaves, KeptPainterPaintsEachFrameAsANewOne) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2: Cairo composites the strands";
+  struct Frame {
+    const char* change;
+    double level, phase;
+    double dx, scale;
+    std::optional<kit::Rect> clip;
+    kit::Size size;
+    bool strandsRemade;  // the strands' colours painted anew
+  } frames[] = {
+      {"first", 1, 0.7, 0, 1, {}, {420, 160}, true},
+      {"the waves move", 1, 0.9, 0, 1, {}, {420, 160}, false},
+      {"level", 0.4, 1.1, 0, 1, {}, {420, 160}, true},
+      {"moved", 0.4, 1.3, 5, 1, {}, {420, 160}, true},
+      {"scaled", 0.4, 1.5, 5, 2, {}, {210, 80}, true},
+      {"smaller", 0.4, 1.7, 0, 1, {}, {300, 100}, true},
+      {"clipped", 0.4, 1.9, 0, 1, kit::Rect{37, 10, 260, 150}, {420, 160}, true},
+      {"as first", 1, 0.7, 0, 1, {}, {420, 160}, true},
+  };
+  kit::ValueNotifier<double> phase(0);
+  double level = 0;
+  DecorWavesInputs in = waves(&phase, 0, true);
+  in.animate = true;
+  in.level = [&level] { return level; };
+  DecorWavesPainter kept(in);
+  int builds = kept.strandLineBuilds();
+  for (const Frame& f : frames) {
+    SCOPED_TRACE(f.change);
+    level = f.level;
+    phase.set(f.phase);
+    DecorWavesPainter fresh(in);
+    kit::CairoSurface images[2];
+    for (int i = 0; i < 2; ++i) {
+      images[i] = kit::CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 420, 160));
+      kit::CairoContext cr(cairo_create(images[i].get()));
+      cairo_set_source_rgb(cr.get(), 0.07, 0.06, 0.09);
+      cairo_paint(cr.get());
+      if (f.clip) {
+        cairo_rectangle(cr.get(), f.clip->left, f.clip->top, f.clip->width(), f.clip->height());
+        cairo_clip(cr.get());
+      }
+      cairo_translate(cr.get(), f.dx, 0);
+      cairo_scale(cr.get(), f.scale, f.scale);
+      (i == 0 ? kept : fresh).paint(cr.get(), f.size);
+      cairo_surface_flush(images[i].get());
+    }
+    const auto result = zevo::test::compare_surfaces(images[1].get(), images[0].get(), {});
+    EXPECT_TRUE(result.match) << result.message;
+    EXPECT_EQ(kept.strandLineBuilds() > builds, f.strandsRemade);
+    builds = kept.strandLineBuilds();
+  }
+}
+
+// A frame recorded for later keeps its glows when the painter makes new
+// ones for the next frame's radii.
+TEST(DecorWaves, RecordedFrameKeepsItsGlows) {
+  kit::ValueNotifier<double> phase(0.4);
+  DecorWavesInputs in = waves(&phase, 1, true);
+  const kit::Size first{300, 120}, next{240, 90};
+  auto record = [&](const DecorWavesPainter& painter) {
+    kit::CairoSurface rec(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
+    kit::CairoContext cr(cairo_create(rec.get()));
+    painter.paint(cr.get(), first);
+    return rec;
+  };
+  auto replay = [&](cairo_surface_t* rec) {
+    kit::CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 120));
+    kit::CairoContext cr(cairo_create(img.get()));
+    cairo_set_source_surface(cr.get(), rec, 0, 0);
+    cairo_paint(cr.get());
+    cairo_surface_flush(img.get());
+    return img;
+  };
+  DecorWavesPainter kept(in);
+  kit::CairoSurface recorded = record(kept);
+  const int builds = kept.glowMaskBuilds();
+  paintAlone(kept, next);
+  ASSERT_GT(kept.glowMaskBuilds(), builds);
+  kit::CairoSurface want = record(DecorWavesPainter(in));
+  const auto result =
+      zevo::test::compare_surfaces(replay(want.get()).get(), replay(recorded.get()).get(), {});
+  EXPECT_TRUE(result.match) << result.message;
+}
+
 // Pixels are written by hand only where nothing stands between the
 // painter and the image: anything else is left to Cairo.
 TEST(DecorWaves, HandCompositingOnlyOnAPlainImage) {
