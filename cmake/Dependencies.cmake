@@ -53,6 +53,11 @@ zevo_pkg(cairo cairo pangocairo pango gdk-pixbuf-2.0)
 zevo_pkg(soup libsoup-3.0)
 zevo_pkg(secret libsecret-1)
 zevo_pkg(notify libnotify)
+# The UI opens each at its first use: the first HTTP exchange or WebSocket,
+# the first keyring access, the first notification.
+zevo_pkg_opened(soup "^libsoup-3\\.0\\.so$" ZEVO_SOUP_SONAME)
+zevo_pkg_opened(secret "^libsecret-1\\.so$" ZEVO_SECRET_SONAME)
+zevo_pkg_opened(notify "^libnotify\\.so$" ZEVO_NOTIFY_SONAME)
 zevo_pkg(appindicator ayatana-appindicator3-0.1)
 # The host opens the indicator library when the UI first asks for the tray.
 zevo_pkg_opened(appindicator "^libayatana-appindicator3\\.so$" ZEVO_APPINDICATOR_SONAME)

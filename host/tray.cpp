@@ -1,7 +1,5 @@
 #include "host/tray.h"
 
-#include <dlfcn.h>
-#include <fmt/format.h>
 // Types and class layout only: the library is opened at run time, so nothing
 // here may call it except through IndicatorFunctions (its cast and type
 // macros call app_indicator_get_type()).
@@ -13,6 +11,7 @@
 #include <mutex>
 
 #include "host/app_icons.h"
+#include "toolkit/async/opened_library.h"
 #include "toolkit/engine/kit_view.h"
 #include "toolkit/engine/view_host.h"
 #include "toolkit/plugins/gtk_theme/gtk_theme.h"
@@ -29,27 +28,14 @@ struct IndicatorFunctions {
 };
 
 TrayLibrary open_tray_library(const char* soname) {
-  TrayLibrary out;
-  // Kept open once opened: GTypes it registers cannot be unloaded.
-  void* handle = dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
-  if (!handle) {
-    const char* why = dlerror();
-    out.failure = fmt::format("cannot open {}: {}", soname, why ? why : "unknown");
-    return out;
-  }
-  auto f = std::make_shared<IndicatorFunctions>();
-  auto bind = [&](auto& fn, const char* name) {
-    fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
-    if (!fn && out.failure.empty()) out.failure = fmt::format("{} has no {}", soname, name);
-  };
-  bind(f->get_type, "app_indicator_get_type");
-  bind(f->category_get_type, "app_indicator_category_get_type");
-  bind(f->set_icon_full, "app_indicator_set_icon_full");
-  bind(f->set_menu, "app_indicator_set_menu");
-  bind(f->set_status, "app_indicator_set_status");
-  bind(f->set_title, "app_indicator_set_title");
-  if (out.failure.empty()) out.functions = std::move(f);
-  return out;
+  return {kit::open_library<IndicatorFunctions>(soname, [](auto& bind, IndicatorFunctions& f) {
+    bind(f.get_type, "app_indicator_get_type");
+    bind(f.category_get_type, "app_indicator_category_get_type");
+    bind(f.set_icon_full, "app_indicator_set_icon_full");
+    bind(f.set_menu, "app_indicator_set_menu");
+    bind(f.set_status, "app_indicator_set_status");
+    bind(f.set_title, "app_indicator_set_title");
+  })};
 }
 
 namespace {

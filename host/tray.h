@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/app_state.h"
+#include "toolkit/async/opened_library.h"
 
 namespace zevo::host {
 
@@ -14,10 +15,7 @@ struct IndicatorFunctions;
 
 // The indicator library, opened at run time: linking it would have the
 // loader resolve it and the four libraries it brings before main().
-struct TrayLibrary {
-  std::shared_ptr<const IndicatorFunctions> functions;  // null when unavailable
-  std::string failure;                                  // then why
-};
+struct TrayLibrary : kit::OpenedLibrary<IndicatorFunctions> {};
 
 // Opens `soname` and binds every function the tray calls.
 TrayLibrary open_tray_library(const char* soname);

@@ -1,7 +1,5 @@
 #include "toolkit/net/http_client.h"
 
-#include <libsoup/soup.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -10,6 +8,7 @@
 #include "toolkit/async/timer.h"
 #include "toolkit/net/proxy_routes.h"
 #include "toolkit/net/soup_async.h"
+#include "toolkit/net/soup_library.h"
 #include "toolkit/net/test_ca.h"
 
 namespace zevo::kit::net {
@@ -73,6 +72,7 @@ void on_wrote_headers(SoupMessage*, gpointer data) {
 // never sends it, so both sides wait). Each send gets the body anew; a
 // redirect that changed the method keeps its own (empty) body.
 struct RequestBody {
+  const SoupFunctions* soup = nullptr;
   GBytes* bytes = nullptr;
   std::optional<std::string> content_type;
   std::string method;
@@ -85,20 +85,27 @@ struct RequestBody {
 };
 void on_restarted(SoupMessage* msg, gpointer data) {
   const auto* body = static_cast<const RequestBody*>(data);
-  if (body->method == soup_message_get_method(msg))
-    soup_message_set_request_body_from_bytes(
+  if (body->method == body->soup->message_get_method(msg))
+    body->soup->message_set_request_body_from_bytes(
         msg, body->content_type ? body->content_type->c_str() : nullptr, body->bytes);
 }
 
+// Owned by the send's callback, which may come after the exchange is gone.
+struct Sending {
+  std::shared_ptr<const SoupFunctions> soup;
+  Completer<GRef<GInputStream>> sent;
+};
+
 void on_sent(GObject* src, GAsyncResult* res, gpointer data) {
-  auto* c = static_cast<Completer<GRef<GInputStream>>*>(data);
+  auto* s = static_cast<Sending*>(data);
   GErrorOwner err;
-  GInputStream* s = soup_session_send_finish(SOUP_SESSION(src), res, err.out());
-  if (s)
-    c->complete(GRef<GInputStream>::adopt(s));
+  GInputStream* in =
+      s->soup->session_send_finish(reinterpret_cast<SoupSession*>(src), res, err.out());
+  if (in)
+    s->sent.complete(GRef<GInputStream>::adopt(in));
   else
-    c->fail(GFailure(err.get()));
-  delete c;
+    s->sent.fail(GFailure(err.get()));
+  delete s;
 }
 
 void on_read(GObject* src, GAsyncResult* res, gpointer data) {
@@ -147,22 +154,29 @@ HttpError map_failure(const GFailure& f, const Watch& w, bool aborted) {
 
 }  // namespace
 
-HttpClient::HttpClient(HttpClientOptions options) : options_(std::move(options)) {
-  session_ = SOUP_SESSION(g_object_new(
-      SOUP_TYPE_SESSION, "proxy-resolver", process_proxy_resolver(), "max-conns-per-host",
-      options_.max_conns_per_host, "idle-timeout", seconds_of(options_.idle_timeout), "user-agent",
-      options_.user_agent.c_str(), nullptr));
-  if (auto ca = test_ca_database()) soup_session_set_tls_database(session_, ca.get());
-}
+HttpClient::HttpClient(HttpClientOptions options) : options_(std::move(options)) {}
 
 HttpClient::~HttpClient() {
-  soup_session_abort(session_);
+  if (!session_) return;
+  soup_->session_abort(session_);
   g_object_unref(session_);
 }
 
 void HttpClient::abort_all() {
   ++*abort_generation_;
-  soup_session_abort(session_);
+  if (session_) soup_->session_abort(session_);
+}
+
+// Made by the first exchange, which opens libsoup if nothing did before.
+SoupSession* HttpClient::session() {
+  if (session_) return session_;
+  soup_ = soup_functions(options_.library);
+  session_ = static_cast<SoupSession*>(g_object_new(
+      soup_->session_get_type(), "proxy-resolver", process_proxy_resolver(), "max-conns-per-host",
+      options_.max_conns_per_host, "idle-timeout", seconds_of(options_.idle_timeout), "user-agent",
+      options_.user_agent.c_str(), nullptr));
+  if (auto ca = test_ca_database()) soup_->session_set_tls_database(session_, ca.get());
+  return session_;
 }
 
 Task<HttpResponse> HttpClient::send(HttpRequest request) {
@@ -185,6 +199,11 @@ Task<HttpResponse> HttpClient::exchange(HttpRequest req,
                                         std::function<bool(const HttpResponse&)> head,
                                         std::function<bool(std::string_view)> sink) {
   using K = HttpError::Kind;
+  // Held for the exchange: a chain resumed after the client is gone still
+  // has its functions.
+  SoupSession* const own_session = session();
+  const std::shared_ptr<const SoupFunctions> functions = soup_;
+  const SoupFunctions& soup = *functions;
   GUri* uri = g_uri_parse(req.url.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr);
   if (!uri) throw HttpError(K::invalid_request, "not a URL: " + req.url);
   std::string scheme = g_uri_get_scheme(uri);
@@ -193,34 +212,35 @@ Task<HttpResponse> HttpClient::exchange(HttpRequest req,
     g_uri_unref(uri);
     throw HttpError(K::invalid_request, "not an http(s) URL: " + req.url);
   }
-  auto msg = GRef<SoupMessage>::adopt(soup_message_new_from_uri(req.method.c_str(), uri));
+  auto msg = GRef<SoupMessage>::adopt(soup.message_new_from_uri(req.method.c_str(), uri));
   g_uri_unref(uri);
-  SoupMessageHeaders* out = soup_message_get_request_headers(msg.get());
+  SoupMessageHeaders* out = soup.message_get_request_headers(msg.get());
   for (const auto& [k, v] : req.headers) {
     if (k.find_first_of("\r\n:") != std::string::npos ||
         v.find_first_of("\r\n") != std::string::npos)
       throw HttpError(K::invalid_request, "bad header " + k);
-    soup_message_headers_replace(out, k.c_str(), v.c_str());
+    soup.message_headers_replace(out, k.c_str(), v.c_str());
   }
   if (req.range) {
     if (req.range->last)
-      soup_message_headers_set_range(out, req.range->first, *req.range->last);
+      soup.message_headers_set_range(out, req.range->first, *req.range->last);
     else
-      soup_message_headers_set_range(out, req.range->first, -1);
+      soup.message_headers_set_range(out, req.range->first, -1);
   }
   RequestBody body;
+  body.soup = &soup;
   if (req.body) {
     body.bytes = g_bytes_new(req.body->data(), req.body->size());
     body.content_type = req.content_type;
     body.method = req.method;
-    soup_message_set_request_body_from_bytes(
+    soup.message_set_request_body_from_bytes(
         msg.get(), req.content_type ? req.content_type->c_str() : nullptr, body.bytes);
   }
-  if (!req.follow_redirects) soup_message_add_flags(msg.get(), SOUP_MESSAGE_NO_REDIRECT);
+  if (!req.follow_redirects) soup.message_add_flags(msg.get(), SOUP_MESSAGE_NO_REDIRECT);
 
   // The session and abort counter are shared so a chain resumed after the
   // client is gone still has what it reads.
-  auto session = GRef<SoupSession>::share(session_);
+  auto session = GRef<SoupSession>::share(own_session);
   auto live_generation = abort_generation_;
   const std::uint64_t generation = *live_generation;
 
@@ -256,12 +276,12 @@ Task<HttpResponse> HttpClient::exchange(HttpRequest req,
 
   GRef<GInputStream> stream;
   {
-    Completer<GRef<GInputStream>> sent;
-    Future<GRef<GInputStream>> f = sent.future();
+    auto* sending = new Sending{functions, {}};
+    Future<GRef<GInputStream>> f = sending->sent.future();
     {
       OnMainContext on_main;
-      soup_session_send_async(session.get(), msg.get(), G_PRIORITY_DEFAULT, cancel.get(), on_sent,
-                              new Completer<GRef<GInputStream>>(sent));
+      soup.session_send_async(session.get(), msg.get(), G_PRIORITY_DEFAULT, cancel.get(), on_sent,
+                              sending);
     }
     try {
       stream = co_await std::move(f);
@@ -275,17 +295,17 @@ Task<HttpResponse> HttpClient::exchange(HttpRequest req,
   head_timer.cancel();
 
   HttpResponse resp;
-  resp.status = static_cast<int>(soup_message_get_status(msg.get()));
-  if (const char* r = soup_message_get_reason_phrase(msg.get())) resp.reason = r;
-  if (GUri* u = soup_message_get_uri(msg.get())) {
+  resp.status = static_cast<int>(soup.message_get_status(msg.get()));
+  if (const char* r = soup.message_get_reason_phrase(msg.get())) resp.reason = r;
+  if (GUri* u = soup.message_get_uri(msg.get())) {
     char* s = g_uri_to_string(u);
     resp.url = s;
     g_free(s);
   }
   SoupMessageHeadersIter it;
   const char *name, *value;
-  soup_message_headers_iter_init(&it, soup_message_get_response_headers(msg.get()));
-  while (soup_message_headers_iter_next(&it, &name, &value)) resp.headers.emplace_back(name, value);
+  soup.message_headers_iter_init(&it, soup.message_get_response_headers(msg.get()));
+  while (soup.message_headers_iter_next(&it, &name, &value)) resp.headers.emplace_back(name, value);
   if (head && !head(resp)) {
     watch.cancel(Stop::sink);
     throw HttpError(K::cancelled, "stopped by the reader");

@@ -1,5 +1,5 @@
 #pragma once
-// The UI's HTTP client: libsoup 3 on the main context.
+// The UI's HTTP client: libsoup 3 (soup_library.h) on the main context.
 //
 // Every connection is routed by the process-wide rule of proxy_routes.h.
 // Requests return Tasks that resume on the main context; destroying the
@@ -14,13 +14,23 @@
 
 typedef struct _SoupSession SoupSession;
 
+namespace zevo::kit {
+template <class Functions>
+struct OpenedLibrary;
+}  // namespace zevo::kit
+
 namespace zevo::kit::net {
+
+struct SoupFunctions;
 
 struct HttpClientOptions {
   Duration connect_timeout = std::chrono::seconds(10);
   Duration idle_timeout = std::chrono::seconds(90);  // pooled idle connections
   int max_conns_per_host = 6;
   std::string user_agent = "ZevoMusic";
+  // libsoup as opened by open_soup_library(); null: the process's, opened by
+  // the first exchange of any client. Unavailable, every exchange fails.
+  const OpenedLibrary<SoupFunctions>* library = nullptr;
 };
 
 class HttpClient {
@@ -44,14 +54,17 @@ class HttpClient {
   // and drops pooled connections.
   void abort_all();
 
-  SoupSession* session() const { return session_; }
   const HttpClientOptions& options() const { return options_; }
 
  private:
   Task<HttpResponse> exchange(HttpRequest request, std::function<bool(const HttpResponse&)> head,
                               std::function<bool(std::string_view)> sink);
 
+  // Throws HttpError when libsoup is unavailable.
+  SoupSession* session();
+
   HttpClientOptions options_;
+  std::shared_ptr<const SoupFunctions> soup_;  // set with the session
   SoupSession* session_ = nullptr;
   // Raised by abort_all; shared with exchanges that may outlive the client.
   std::shared_ptr<std::uint64_t> abort_generation_ = std::make_shared<std::uint64_t>(0);

@@ -1,7 +1,5 @@
 #include "toolkit/net/websocket.h"
 
-#include <libsoup/soup.h>
-
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include "toolkit/async/timer.h"
 #include "toolkit/net/proxy_routes.h"
 #include "toolkit/net/soup_async.h"
+#include "toolkit/net/soup_library.h"
 #include "toolkit/net/test_ca.h"
 
 namespace zevo::kit::net {
@@ -158,6 +157,7 @@ struct WebSocket::Reader {
   GMainContext* context = g_main_context_new();
   GMainLoop* loop = g_main_loop_new(context, FALSE);
   std::thread thread;
+  std::shared_ptr<const SoupFunctions> soup;
   std::function<void(WsFrame)> frames;                     // reader thread
   SoupWebsocketConnection* conn = nullptr;                 // reader thread
   std::atomic<bool> open{true};                            // false once closing or closed
@@ -197,7 +197,7 @@ struct WebSocket::Reader {
 
   // Reader thread: the connection over `io`, its signals, its first read.
   void make(GIOStream* io, GUri* uri, const std::string& origin, const std::string& protocol) {
-    conn = soup_websocket_connection_new(io, uri, SOUP_WEBSOCKET_CONNECTION_CLIENT,
+    conn = soup->websocket_connection_new(io, uri, SOUP_WEBSOCKET_CONNECTION_CLIENT,
                                          origin.empty() ? nullptr : origin.c_str(),
                                          protocol.empty() ? nullptr : protocol.c_str(), nullptr);
     // The close and errors go to the main context behind everything the
@@ -218,8 +218,8 @@ struct WebSocket::Reader {
   static void on_end(SoupWebsocketConnection* c, void* data) {
     auto* reader = static_cast<Reader*>(data);
     reader->open = false;
-    const char* reason = soup_websocket_connection_get_close_data(c);
-    post([weak = reader->self, code = int(soup_websocket_connection_get_close_code(c)),
+    const char* reason = reader->soup->websocket_connection_get_close_data(c);
+    post([weak = reader->self, code = int(reader->soup->websocket_connection_get_close_code(c)),
           why = std::string(reason ? reason : "")] {
       auto r = weak.lock();
       if (!r) return;
@@ -244,8 +244,8 @@ struct WebSocket::Reader {
     run([this] {
       if (conn) {
         g_signal_handlers_disconnect_by_data(conn, this);
-        if (soup_websocket_connection_get_state(conn) == SOUP_WEBSOCKET_STATE_OPEN)
-          soup_websocket_connection_close(conn, SOUP_WEBSOCKET_CLOSE_GOING_AWAY, nullptr);
+        if (soup->websocket_connection_get_state(conn) == SOUP_WEBSOCKET_STATE_OPEN)
+          soup->websocket_connection_close(conn, SOUP_WEBSOCKET_CLOSE_GOING_AWAY, nullptr);
         g_object_unref(conn);
         conn = nullptr;
       }
@@ -257,6 +257,7 @@ struct WebSocket::Reader {
 
 Task<std::unique_ptr<WebSocket>> WebSocket::connect(std::string url, WsOptions options) {
   using K = HttpError::Kind;
+  const std::shared_ptr<const SoupFunctions> soup = soup_functions(options.library);
   GUri* parsed = g_uri_parse(url.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr);
   if (!parsed) throw HttpError(K::invalid_request, "not a URL: " + url);
   std::string scheme = g_uri_get_scheme(parsed);
@@ -382,6 +383,7 @@ Task<std::unique_ptr<WebSocket>> WebSocket::connect(std::string url, WsOptions o
   if (options.frames_off_main) {
     auto reader = std::make_shared<Reader>();
     reader->self = reader;
+    reader->soup = soup;
     reader->frames = std::move(options.frames_off_main);
     Completer<void> made;
     Future<void> mf = made.future();
@@ -397,21 +399,23 @@ Task<std::unique_ptr<WebSocket>> WebSocket::connect(std::string url, WsOptions o
   SoupWebsocketConnection* ws = nullptr;
   {
     OnMainContext on_main;
-    ws = soup_websocket_connection_new(io, uri, SOUP_WEBSOCKET_CONNECTION_CLIENT,
+    ws = soup->websocket_connection_new(io, uri, SOUP_WEBSOCKET_CONNECTION_CLIENT,
                                        options.origin.empty() ? nullptr : options.origin.c_str(),
                                        protocol ? protocol->c_str() : nullptr, nullptr);
   }
   g_uri_unref(uri);
-  co_return std::unique_ptr<WebSocket>(new WebSocket(ws));
+  co_return std::unique_ptr<WebSocket>(new WebSocket(soup, ws));
 }
 
-WebSocket::WebSocket(SoupWebsocketConnection* c) : conn_(c) {
+WebSocket::WebSocket(std::shared_ptr<const SoupFunctions> soup, SoupWebsocketConnection* c)
+    : soup_(std::move(soup)), conn_(c) {
   g_signal_connect(conn_, "message", G_CALLBACK(on_message), this);
   g_signal_connect(conn_, "closed", G_CALLBACK(on_closed), this);
   g_signal_connect(conn_, "error", G_CALLBACK(on_error), this);
 }
 
-WebSocket::WebSocket(std::shared_ptr<Reader> reader) : reader_(std::move(reader)) {
+WebSocket::WebSocket(std::shared_ptr<Reader> reader)
+    : soup_(reader->soup), reader_(std::move(reader)) {
   reader_->owner = this;
   if (auto early = std::exchange(reader_->early_close, std::nullopt)) {
     closed_ = true;
@@ -428,14 +432,14 @@ WebSocket::~WebSocket() {
     return;
   }
   g_signal_handlers_disconnect_by_data(conn_, this);
-  if (is_open()) soup_websocket_connection_close(conn_, SOUP_WEBSOCKET_CLOSE_GOING_AWAY, nullptr);
+  if (is_open()) soup_->websocket_connection_close(conn_, SOUP_WEBSOCKET_CLOSE_GOING_AWAY, nullptr);
   g_object_unref(conn_);
   // Waiters learn that the socket is gone (BrokenPromise) as the vector dies.
 }
 
 bool WebSocket::is_open() const {
   if (reader_) return reader_->open.load();
-  return soup_websocket_connection_get_state(conn_) == SOUP_WEBSOCKET_STATE_OPEN;
+  return soup_->websocket_connection_get_state(conn_) == SOUP_WEBSOCKET_STATE_OPEN;
 }
 
 bool WebSocket::send_text(std::string_view text) {
@@ -443,12 +447,12 @@ bool WebSocket::send_text(std::string_view text) {
   std::string copy(text);  // soup wants a NUL-terminated UTF-8 text
   if (reader_) {
     reader_->run([r = reader_.get(), copy = std::move(copy)] {
-      if (r->conn && soup_websocket_connection_get_state(r->conn) == SOUP_WEBSOCKET_STATE_OPEN)
-        soup_websocket_connection_send_text(r->conn, copy.c_str());
+      if (r->conn && r->soup->websocket_connection_get_state(r->conn) == SOUP_WEBSOCKET_STATE_OPEN)
+        r->soup->websocket_connection_send_text(r->conn, copy.c_str());
     });
     return true;
   }
-  soup_websocket_connection_send_text(conn_, copy.c_str());
+  soup_->websocket_connection_send_text(conn_, copy.c_str());
   return true;
 }
 
@@ -456,12 +460,12 @@ bool WebSocket::send_binary(std::string_view bytes) {
   if (!is_open()) return false;
   if (reader_) {
     reader_->run([r = reader_.get(), copy = std::string(bytes)] {
-      if (r->conn && soup_websocket_connection_get_state(r->conn) == SOUP_WEBSOCKET_STATE_OPEN)
-        soup_websocket_connection_send_binary(r->conn, copy.data(), copy.size());
+      if (r->conn && r->soup->websocket_connection_get_state(r->conn) == SOUP_WEBSOCKET_STATE_OPEN)
+        r->soup->websocket_connection_send_binary(r->conn, copy.data(), copy.size());
     });
     return true;
   }
-  soup_websocket_connection_send_binary(conn_, bytes.data(), bytes.size());
+  soup_->websocket_connection_send_binary(conn_, bytes.data(), bytes.size());
   return true;
 }
 
@@ -470,12 +474,13 @@ void WebSocket::close(std::uint16_t code, const std::string& reason) {
   if (reader_) {
     reader_->open = false;
     reader_->run([r = reader_.get(), code, reason] {
-      if (r->conn && soup_websocket_connection_get_state(r->conn) == SOUP_WEBSOCKET_STATE_OPEN)
-        soup_websocket_connection_close(r->conn, code, reason.empty() ? nullptr : reason.c_str());
+      if (r->conn && r->soup->websocket_connection_get_state(r->conn) == SOUP_WEBSOCKET_STATE_OPEN)
+        r->soup->websocket_connection_close(r->conn, code,
+                                            reason.empty() ? nullptr : reason.c_str());
     });
     return;
   }
-  soup_websocket_connection_close(conn_, code, reason.empty() ? nullptr : reason.c_str());
+  soup_->websocket_connection_close(conn_, code, reason.empty() ? nullptr : reason.c_str());
 }
 
 Task<bool> WebSocket::close_and_wait(std::uint16_t code, std::string reason, Duration limit) {
@@ -523,9 +528,9 @@ void WebSocket::set_on_closed(std::function<void(int code, const std::string& re
 }
 
 void WebSocket::on_closed(SoupWebsocketConnection* c, void* data) {
-  const char* reason = soup_websocket_connection_get_close_data(c);
-  static_cast<WebSocket*>(data)->closed_with(soup_websocket_connection_get_close_code(c),
-                                             reason ? reason : "");
+  auto* self = static_cast<WebSocket*>(data);
+  const char* reason = self->soup_->websocket_connection_get_close_data(c);
+  self->closed_with(self->soup_->websocket_connection_get_close_code(c), reason ? reason : "");
 }
 
 void WebSocket::closed_with(int code, std::string reason) {

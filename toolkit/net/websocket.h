@@ -28,7 +28,14 @@ typedef struct _SoupWebsocketConnection SoupWebsocketConnection;
 typedef struct _GBytes GBytes;
 typedef struct _GError GError;
 
+namespace zevo::kit {
+template <class Functions>
+struct OpenedLibrary;
+}  // namespace zevo::kit
+
 namespace zevo::kit::net {
+
+struct SoupFunctions;
 
 struct WsFrame {
   std::string data;
@@ -46,6 +53,8 @@ struct WsOptions {
   // context, each after the frames before it were handed over; sends and
   // closes are passed to the socket's thread.
   std::function<void(WsFrame)> frames_off_main;
+  // As HttpClientOptions::library.
+  const OpenedLibrary<SoupFunctions>* library = nullptr;
 };
 
 class WebSocket {
@@ -81,7 +90,7 @@ class WebSocket {
 
  private:
   struct Reader;
-  explicit WebSocket(SoupWebsocketConnection* c);
+  WebSocket(std::shared_ptr<const SoupFunctions> soup, SoupWebsocketConnection* c);
   explicit WebSocket(std::shared_ptr<Reader> reader);
   static void on_message(SoupWebsocketConnection*, int type, GBytes* message, void* self);
   static void on_closed(SoupWebsocketConnection*, void* self);
@@ -90,6 +99,7 @@ class WebSocket {
   void closed_with(int code, std::string reason);
   void errored(const std::string& what);
 
+  std::shared_ptr<const SoupFunctions> soup_;
   SoupWebsocketConnection* conn_ = nullptr;  // on the main context; null with a reader
   std::shared_ptr<Reader> reader_;           // frames_off_main
   bool closed_ = false;

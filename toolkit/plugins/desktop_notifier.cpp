@@ -1,5 +1,6 @@
 #include "toolkit/plugins/desktop_notifier.h"
 
+// Types only: every call goes through NotifyFunctions.
 #include <libnotify/notify.h>
 
 #include <algorithm>
@@ -9,6 +10,40 @@
 
 namespace zevo::kit {
 
+struct NotifyFunctions {
+  decltype(&notify_init) init = nullptr;
+  decltype(&notify_uninit) uninit = nullptr;
+  decltype(&notify_is_initted) is_initted = nullptr;
+  decltype(&notify_get_server_caps) get_server_caps = nullptr;
+  decltype(&notify_notification_new) notification_new = nullptr;
+  decltype(&notify_notification_update) notification_update = nullptr;
+  decltype(&notify_notification_clear_actions) notification_clear_actions = nullptr;
+  decltype(&notify_notification_add_action) notification_add_action = nullptr;
+  decltype(&notify_notification_show) notification_show = nullptr;
+  decltype(&notify_notification_close) notification_close = nullptr;
+};
+
+NotifyLibrary open_notify_library(const char* soname) {
+  return open_library<NotifyFunctions>(soname, [](auto& bind, NotifyFunctions& f) {
+    bind(f.init, "notify_init");
+    bind(f.uninit, "notify_uninit");
+    bind(f.is_initted, "notify_is_initted");
+    bind(f.get_server_caps, "notify_get_server_caps");
+    bind(f.notification_new, "notify_notification_new");
+    bind(f.notification_update, "notify_notification_update");
+    bind(f.notification_clear_actions, "notify_notification_clear_actions");
+    bind(f.notification_add_action, "notify_notification_add_action");
+    bind(f.notification_show, "notify_notification_show");
+    bind(f.notification_close, "notify_notification_close");
+  });
+}
+
+const NotifyLibrary& notify_library() {
+  static const NotifyLibrary* library =
+      process_library(open_notify_library(ZEVO_NOTIFY_SONAME), "notifications");
+  return *library;
+}
+
 struct DesktopNotifier::Shown {
   DesktopNotifier* owner;
   int id;
@@ -16,7 +51,8 @@ struct DesktopNotifier::Shown {
   GRef<NotifyNotification> notification;
 };
 
-DesktopNotifier::DesktopNotifier(std::string app_name) : app_name_(std::move(app_name)) {}
+DesktopNotifier::DesktopNotifier(std::string app_name, const NotifyLibrary* library)
+    : app_name_(std::move(app_name)), library_(library) {}
 
 DesktopNotifier::~DesktopNotifier() {
   for (auto& [id, s] : shown_) g_signal_handlers_disconnect_by_data(s->notification.get(), s.get());
@@ -30,17 +66,27 @@ std::string DesktopNotifier::body_for(const std::string& body, bool server_takes
   return out;
 }
 
+const NotifyFunctions& DesktopNotifier::functions() const {
+  const NotifyLibrary& l = library_ ? *library_ : notify_library();
+  if (!l.functions) throw PluginError("notifications: unavailable: " + l.failure);
+  return *l.functions;
+}
+
 std::vector<std::string> DesktopNotifier::server_capabilities() const {
   std::vector<std::string> caps;
-  if (!notify_is_initted() && !notify_init(app_name_.c_str())) return caps;
-  GList* list = notify_get_server_caps();
+  const NotifyLibrary& l = library_ ? *library_ : notify_library();
+  if (!l.functions) return caps;
+  const NotifyFunctions& f = *l.functions;
+  if (!f.is_initted() && !f.init(app_name_.c_str())) return caps;
+  GList* list = f.get_server_caps();
   for (GList* l = list; l; l = l->next) caps.emplace_back(static_cast<const char*>(l->data));
   g_list_free_full(list, g_free);
   return caps;
 }
 
 void DesktopNotifier::show(const DesktopNotification& n) {
-  if (!notify_is_initted() && !notify_init(app_name_.c_str()))
+  const NotifyFunctions& f = functions();
+  if (!f.is_initted() && !f.init(app_name_.c_str()))
     throw PluginError("notifications: cannot initialise libnotify");
   auto caps = server_capabilities();
   auto has = [&](const char* c) { return std::find(caps.begin(), caps.end(), c) != caps.end(); };
@@ -52,26 +98,26 @@ void DesktopNotifier::show(const DesktopNotification& n) {
     s->owner = this;
     s->id = n.id;
     s->notification = GRef<NotifyNotification>::adopt(
-        notify_notification_new(n.title.c_str(), body.c_str(), nullptr));
+        f.notification_new(n.title.c_str(), body.c_str(), nullptr));
     it = shown_.emplace(n.id, std::move(s)).first;
   } else {
     // Same id: libnotify reuses the server's id, so the old one is replaced.
-    notify_notification_update(it->second->notification.get(), n.title.c_str(), body.c_str(), nullptr);
+    f.notification_update(it->second->notification.get(), n.title.c_str(), body.c_str(), nullptr);
   }
   Shown* s = it->second.get();
   s->payload = n.payload;
-  notify_notification_clear_actions(s->notification.get());
+  f.notification_clear_actions(s->notification.get());
   if (has("actions"))
-    notify_notification_add_action(s->notification.get(), "default", "Open notification",
+    f.notification_add_action(s->notification.get(), "default", "Open notification",
                                    reinterpret_cast<NotifyActionCallback>(on_action), s, nullptr);
   GErrorOwner err;
-  if (notify_notification_show(s->notification.get(), err.out())) return;
+  if (f.notification_show(s->notification.get(), err.out())) return;
   // libnotify keeps talking to the server it met first; after a restart of
   // the notification daemon that name is gone. Start over once.
-  notify_uninit();
-  if (!notify_init(app_name_.c_str())) throw PluginError("notifications: " + err.message());
+  f.uninit();
+  if (!f.init(app_name_.c_str())) throw PluginError("notifications: " + err.message());
   GErrorOwner again;
-  if (!notify_notification_show(s->notification.get(), again.out()))
+  if (!f.notification_show(s->notification.get(), again.out()))
     throw PluginError("notifications: " + again.message());
 }
 
@@ -79,7 +125,8 @@ void DesktopNotifier::close(int id) {
   auto it = shown_.find(id);
   if (it == shown_.end()) return;
   GErrorOwner err;
-  notify_notification_close(it->second->notification.get(), err.out());
+  // Shown, so the library is there.
+  functions().notification_close(it->second->notification.get(), err.out());
   g_signal_handlers_disconnect_by_data(it->second->notification.get(), it->second.get());
   shown_.erase(it);
 }

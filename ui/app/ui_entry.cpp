@@ -17,8 +17,10 @@
 #include "toolkit/async/combinators.h"
 #include "toolkit/async/completer.h"
 #include "toolkit/engine/view_host.h"
+#include "toolkit/net/soup_library.h"
 #include "toolkit/plugins/app_dirs.h"
 #include "toolkit/plugins/desktop_notifier.h"
+#include "toolkit/plugins/secure_storage.h"
 #include "toolkit/ui/images/image_cache.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/view_binding.h"
@@ -55,6 +57,7 @@
 #include "ui/player_screens/side_panel/side_panel.h"
 #include "ui/profile/profile_modules.h"
 #include "ui/service/api_session_port.h"
+#include "ui/service/service_config.h"
 #include "ui/service/service_context.h"
 #include "ui/service/update/update_start.h"
 #include "ui/shell/frame/shell_slots.h"
@@ -392,11 +395,19 @@ class AppUi {
 
 // Run by the host's preload as soon as the library is loaded, on its
 // thread: the first frame's fonts load while the host loads the core and
-// makes its window.
+// makes its window. With a service, the start-up reads the stored session
+// from the keyring and sends its first request before the first frame:
+// libsecret and libsoup, which the UI opens at first use, load here too, as
+// they did when linked, and not on the way to that frame. Without one
+// nothing before the first frame uses them.
 extern "C" __attribute__((visibility("default"))) void zevo_ui_preload() {
   try {
     zevo::ui::startAppFontsEarly(zevo::ui::currentFontSearch());
   } catch (...) {
+  }
+  if (zevo::ui::ServiceConfig::fromEnvironment().configured()) {
+    zevo::kit::secret_library();
+    zevo::kit::net::soup_library();
   }
 }
 

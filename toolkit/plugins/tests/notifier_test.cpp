@@ -56,6 +56,39 @@ TEST(DesktopNotifierTest, SameIdReplacesAndPlainServersGetTheBodyAsIs) {
   EXPECT_EQ(sent[1].summary, "b");
 }
 
+// libnotify is opened by the first notification; one that is missing, or
+// lacks a function the notifier calls, shows nothing: the show fails with
+// the reason and the server hears nothing.
+TEST(DesktopNotifierTest, WithoutLibnotifyNothingIsShown) {
+  NotificationServer server;
+  struct Case {
+    const char* soname;
+    std::string failure;
+  } cases[] = {
+      {"libzevo-no-such-notify.so.1", "cannot open libzevo-no-such-notify.so.1: "},
+      {"libglib-2.0.so.0", "libglib-2.0.so.0 has no notify_init"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.soname);
+    const NotifyLibrary none = open_notify_library(c.soname);
+    EXPECT_EQ(none.functions, nullptr);
+    EXPECT_EQ(none.failure.substr(0, c.failure.size()), c.failure);
+    DesktopNotifier notifier("Zevo Music", &none);
+    try {
+      notifier.show({.id = 3, .title = "x", .body = "y"});
+      ADD_FAILURE() << "shown without libnotify";
+    } catch (const PluginError& e) {
+      EXPECT_EQ(e.what(), "notifications: unavailable: " + none.failure);
+    }
+    EXPECT_TRUE(notifier.server_capabilities().empty());
+    notifier.close(3);
+  }
+  EXPECT_TRUE(server.notified().empty());
+  DesktopNotifier notifier;
+  notifier.show({.id = 4, .title = "x", .body = "y"});
+  EXPECT_EQ(server.notified().size(), 1u) << "the process's own library";
+}
+
 TEST(DesktopNotifierTest, NoServerIsAFailure) {
   DesktopNotifier notifier;
   EXPECT_THROW(notifier.show({.id = 1, .title = "x", .body = "y"}), PluginError);
