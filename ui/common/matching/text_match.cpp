@@ -82,9 +82,97 @@ bool asciiOnly(std::string_view s) {
   return true;
 }
 
-// Lower case, "ё" folded: the form keys and words are made from.
+// Both replacements keep the length, and neither can make or break the
+// other's pair, so one walk gives what two whole-text passes gave.
+void foldYoInPlace(std::string& s) {
+  for (size_t i = 0; i + 1 < s.size(); ++i) {
+    if (s[i] == '\xD1' && s[i + 1] == '\x91') {  // ё → е
+      s[i] = '\xD0';
+      s[i + 1] = '\xB5';
+      ++i;
+    } else if (s[i] == '\xD0' && s[i + 1] == '\x81') {  // Ё → Е
+      s[i + 1] = '\x95';
+      ++i;
+    }
+  }
+}
+
+// Lower case, "ё" folded: the form keys and words are made from. Always
+// valid UTF-8 (lowerText repairs), so its characters are read directly.
 std::string foldedLower(std::string_view text) {
-  return foldYo(lowerText(text));
+  std::string out = lowerText(text);
+  foldYoInPlace(out);
+  return out;
+}
+
+// The key (letters and digits), its length in characters and the words of
+// a text, from one folded lower-case copy; the bytes of a kept character
+// are copied as they are (valid UTF-8 is its own shortest form).
+void keyAndWords(std::string_view text, std::string* key, size_t* keyLength,
+                 std::vector<std::string>* words) {
+  const std::string f = foldedLower(text);
+  std::string word;
+  size_t length = 0;
+  const char* p = f.data();
+  const char* end = p + f.size();
+  while (p < end) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    const char* next = c < 0x80 ? p + 1 : g_utf8_next_char(p);
+    if (next > end) next = end;
+    const char32_t cp = c < 0x80 ? c : g_utf8_get_char(p);
+    if (isLetterOrDigit(cp)) {
+      if (key) key->append(p, static_cast<size_t>(next - p));
+      if (words) word.append(p, static_cast<size_t>(next - p));
+      ++length;
+    } else if (words && !word.empty()) {
+      words->push_back(std::move(word));
+      word.clear();
+    }
+    p = next;
+  }
+  if (words && !word.empty()) words->push_back(std::move(word));
+  if (keyLength) *keyLength = length;
+}
+
+// levenshteinSimilarity of two valid UTF-8 texts, with the rows and
+// characters in buffers kept per thread.
+double editSimilarity(std::string_view a, std::string_view b) {
+  if (a.empty() || b.empty()) return 0;
+  if (a == b) return 1;
+  thread_local std::u32string x, y;
+  thread_local std::vector<int> prev, cur;
+  auto decode = [](std::string_view s, std::u32string& out) {
+    out.clear();
+    const char* p = s.data();
+    const char* end = p + s.size();
+    while (p < end) {
+      const unsigned char c = static_cast<unsigned char>(*p);
+      if (c < 0x80) {
+        out.push_back(c);
+        ++p;
+      } else {
+        out.push_back(g_utf8_get_char(p));
+        p = g_utf8_next_char(p);
+      }
+    }
+  };
+  decode(a, x);
+  decode(b, y);
+  if (x.empty() || y.empty()) return 0;
+  prev.resize(y.size() + 1);
+  cur.resize(y.size() + 1);
+  for (size_t j = 0; j <= y.size(); ++j) prev[j] = static_cast<int>(j);
+  for (size_t i = 1; i <= x.size(); ++i) {
+    cur[0] = static_cast<int>(i);
+    for (size_t j = 1; j <= y.size(); ++j) {
+      const int sub = prev[j - 1] + (x[i - 1] == y[j - 1] ? 0 : 1);
+      cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, sub});
+    }
+    std::swap(prev, cur);
+  }
+  const double d = prev[y.size()];
+  const double longest = static_cast<double>(std::max(x.size(), y.size()));
+  return std::clamp(1.0 - d / longest, 0.0, 1.0);
 }
 
 std::string replaceEvery(std::string s, std::string_view from, std::string_view to) {
@@ -116,8 +204,8 @@ const TextRegex& re(const char* pattern, unsigned flags = TextRegex::caseless) {
 
 std::string foldYo(std::string_view text) {
   std::string out(text);
-  out = replaceEvery(std::move(out), "\xD1\x91", "\xD0\xB5");   // ё → е
-  return replaceEvery(std::move(out), "\xD0\x81", "\xD0\x95");  // Ё → Е
+  foldYoInPlace(out);
+  return out;
 }
 
 std::string lowerText(std::string_view text) {
@@ -161,23 +249,13 @@ std::string collapseSpaces(std::string_view text) {
 
 std::string alnumKey(std::string_view text) {
   std::string out;
-  for (char32_t c : codepoints(foldedLower(text)))
-    if (isLetterOrDigit(c)) appendUtf8(out, c);
+  keyAndWords(text, &out, nullptr, nullptr);
   return out;
 }
 
 std::vector<std::string> wordTokens(std::string_view text) {
   std::vector<std::string> out;
-  std::string word;
-  for (char32_t c : codepoints(foldedLower(text))) {
-    if (isLetterOrDigit(c)) {
-      appendUtf8(word, c);
-    } else if (!word.empty()) {
-      out.push_back(std::move(word));
-      word.clear();
-    }
-  }
-  if (!word.empty()) out.push_back(std::move(word));
+  keyAndWords(text, nullptr, nullptr, &out);
   return out;
 }
 
@@ -213,7 +291,10 @@ std::string transliterate(std::string_view text) {
 }
 
 std::string phoneticFold(std::string_view text) {
-  std::string s = alnumKey(text);
+  return phoneticFoldOfKey(alnumKey(text));
+}
+
+std::string phoneticFoldOfKey(std::string s) {
   static constexpr std::pair<std::string_view, std::string_view> kSteps[] = {
       {"shch", "sch"}, {"kh", "h"}, {"yo", "e"}, {"ya", "ia"}, {"ja", "ia"}, {"yu", "iu"},
       {"ju", "iu"},    {"ts", "c"}, {"w", "v"},  {"y", "i"},   {"j", "i"},
@@ -225,32 +306,39 @@ std::string phoneticFold(std::string_view text) {
 double levenshteinSimilarity(std::string_view a, std::string_view b) {
   if (a.empty() || b.empty()) return 0;
   if (a == b) return 1;
-  const std::u32string x = codepoints(validText(a)), y = codepoints(validText(b));
-  if (x.empty() || y.empty()) return 0;
-  std::vector<int> prev(y.size() + 1), cur(y.size() + 1);
-  for (size_t j = 0; j <= y.size(); ++j) prev[j] = static_cast<int>(j);
-  for (size_t i = 1; i <= x.size(); ++i) {
-    cur[0] = static_cast<int>(i);
-    for (size_t j = 1; j <= y.size(); ++j) {
-      const int sub = prev[j - 1] + (x[i - 1] == y[j - 1] ? 0 : 1);
-      cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, sub});
-    }
-    std::swap(prev, cur);
+  const bool valid = g_utf8_validate_len(a.data(), a.size(), nullptr) &&
+                     g_utf8_validate_len(b.data(), b.size(), nullptr);
+  if (valid) return editSimilarity(a, b);
+  return editSimilarity(validText(a), validText(b));
+}
+
+ComparableText::ComparableText(std::string_view text) : text_(text) {
+  keyAndWords(text, &direct_.key, &direct_.length, &direct_.words);
+  cyrillic_ = hasCyrillic(text);
+}
+
+const ComparableText::Transliterated& ComparableText::transliterated() const {
+  if (!transliterated_) {
+    Transliterated t;
+    const std::string latin = transliterate(text_);
+    keyAndWords(latin, &t.forms.key, &t.forms.length, &t.forms.words);
+    t.fold = phoneticFoldOfKey(t.forms.key);
+    transliterated_ = std::move(t);
   }
-  const double d = prev[y.size()];
-  const double longest = static_cast<double>(std::max(x.size(), y.size()));
-  return std::clamp(1.0 - d / longest, 0.0, 1.0);
+  return *transliterated_;
 }
 
 double directTitleScore(std::string_view a, std::string_view b) {
-  const std::string ka = alnumKey(a), kb = alnumKey(b);
+  return directTitleScore(ComparableText(a).forms(), ComparableText(b).forms());
+}
+
+double directTitleScore(const ComparableText::Forms& a, const ComparableText::Forms& b) {
+  const std::string &ka = a.key, &kb = b.key;
   if (ka.empty() || kb.empty()) return 0;
   if (ka == kb) return 1;
-  const double s = levenshteinSimilarity(ka, kb);
-  const size_t la = g_utf8_strlen(ka.data(), static_cast<gssize>(ka.size()));
-  const size_t lb = g_utf8_strlen(kb.data(), static_cast<gssize>(kb.size()));
-  if (std::min(la, lb) <= 3) return s;
-  const std::vector<std::string> wa = wordTokens(a), wb = wordTokens(b);
+  const double s = editSimilarity(ka, kb);
+  if (std::min(a.length, b.length) <= 3) return s;
+  const std::vector<std::string>&wa = a.words, &wb = b.words;
   if (wa.empty() || wb.empty()) return s;
   const auto& shorter = wb.size() < wa.size() ? wb : wa;
   const auto& longer = wb.size() < wa.size() ? wa : wb;
@@ -265,41 +353,56 @@ double directTitleScore(std::string_view a, std::string_view b) {
 }
 
 double titleSimilarity(std::string_view a, std::string_view b) {
-  const double d = directTitleScore(a, b);
+  return titleSimilarity(ComparableText(a), ComparableText(b));
+}
+
+double titleSimilarity(const ComparableText& a, const ComparableText& b) {
+  const double d = directTitleScore(a.forms(), b.forms());
   if (d >= 0.98) return d;
-  if (hasCyrillic(a) == hasCyrillic(b)) return d;
-  const std::string ta = transliterate(a), tb = transliterate(b);
-  const double t = directTitleScore(ta, tb) * 0.96;
-  const std::string fa = phoneticFold(ta), fb = phoneticFold(tb);
-  const double f = !fa.empty() && !fb.empty() ? levenshteinSimilarity(fa, fb) * 0.94 : 0;
+  if (a.cyrillic() == b.cyrillic()) return d;
+  const ComparableText::Transliterated &ta = a.transliterated(), &tb = b.transliterated();
+  const double t = directTitleScore(ta.forms, tb.forms) * 0.96;
+  const std::string &fa = ta.fold, &fb = tb.fold;
+  const double f = !fa.empty() && !fb.empty() ? editSimilarity(fa, fb) * 0.94 : 0;
   return std::max({d, t, f});
 }
 
 std::string cleanTitle(std::string_view title) {
   std::string t = trimText(title);
   if (t.empty()) return "";
-  t = re(R"([\(\[\{][^\)\]\}]*(official|video|audio|lyric|lyrics|visualizer|hd|4k|hq|mv|clip|клип|премьера|текст|explicit|clean|remaster|remastered|slowed|reverb|sped\s*up|speed\s*up|nightcore|daycore|8d|bass\s*boosted|prod\.?|feat\.?|ft\.?|with\s+)[^\)\]\}]*[\)\]\}])")
-          .replaceAll(t, " ");
-  t = re(R"(\s+(?:feat\.?|ft\.?|featuring)\s+.*$)").replaceAll(t, "");
-  t = re(R"(\s+[-–—|]\s*(?:official.*|audio.*|video.*|lyric.*|remaster.*|hq|hd)$)")
-          .replaceAll(t, "");
+  static const TextRegex& tags = re(
+      R"([\(\[\{][^\)\]\}]*(official|video|audio|lyric|lyrics|visualizer|hd|4k|hq|mv|clip|клип|премьера|текст|explicit|clean|remaster|remastered|slowed|reverb|sped\s*up|speed\s*up|nightcore|daycore|8d|bass\s*boosted|prod\.?|feat\.?|ft\.?|with\s+)[^\)\]\}]*[\)\]\}])");
+  static const TextRegex& feat = re(R"(\s+(?:feat\.?|ft\.?|featuring)\s+.*$)");
+  static const TextRegex& tail =
+      re(R"(\s+[-–—|]\s*(?:official.*|audio.*|video.*|lyric.*|remaster.*|hq|hd)$)");
+  t = tags.replaceAll(t, " ");
+  t = feat.replaceAll(t, "");
+  t = tail.replaceAll(t, "");
   return collapseSpaces(t);
 }
 
 std::string cleanTitleForMatch(std::string_view title) {
-  std::string t = cleanTitle(title);
-  t = re(R"([\(\[\{][^\)\]\}]*[\)\]\}])").replaceAll(t, " ");
-  t = re(R"(\s+[-–—]\s*(?:remaster|live|radio\s*edit|bonus\s*track|deluxe|single\s*version|album\s*version|acoustic|instrumental).*$)")
-          .replaceAll(t, "");
+  return cleanTitleForMatchOfClean(cleanTitle(title));
+}
+
+std::string cleanTitleForMatchOfClean(std::string_view cleaned) {
+  static const TextRegex& brackets = re(R"([\(\[\{][^\)\]\}]*[\)\]\}])");
+  static const TextRegex& edition = re(
+      R"(\s+[-–—]\s*(?:remaster|live|radio\s*edit|bonus\s*track|deluxe|single\s*version|album\s*version|acoustic|instrumental).*$)");
+  std::string t = brackets.replaceAll(cleaned, " ");
+  t = edition.replaceAll(t, "");
   return collapseSpaces(t);
 }
 
 std::string cleanChannelName(std::string_view name) {
   std::string n = trimText(name);
   if (n.empty()) return "";
-  n = re(R"(\s*-\s*Topic$)").replaceFirst(n, "");
-  n = re(R"(VEVO$)").replaceFirst(n, "");
-  n = re(R"(\s+(?:Official|Music|Channel|Records)$)").replaceFirst(n, "");
+  static const TextRegex& topic = re(R"(\s*-\s*Topic$)");
+  static const TextRegex& vevo = re(R"(VEVO$)");
+  static const TextRegex& word = re(R"(\s+(?:Official|Music|Channel|Records)$)");
+  n = topic.replaceFirst(n, "");
+  n = vevo.replaceFirst(n, "");
+  n = word.replaceFirst(n, "");
   return collapseSpaces(n);
 }
 
@@ -320,8 +423,8 @@ bool isNoiseChannelName(std::string_view name) {
 }
 
 std::vector<std::string> splitArtists(std::string_view text) {
-  std::string joined =
-      re(R"(\s+(?:feat\.?|ft\.?|featuring|with|и|x|×)\s+)").replaceAll(validText(text), ",");
+  static const TextRegex& joiners = re(R"(\s+(?:feat\.?|ft\.?|featuring|with|и|x|×)\s+)");
+  std::string joined = joiners.replaceAll(validText(text), ",");
   joined = trimText(joined);
   std::vector<std::string> out;
   std::string piece;
@@ -368,12 +471,12 @@ std::vector<std::string> versionTags(std::string_view title) {
 
 CatalogSpeedHint detectSpeedVariant(std::string_view text) {
   const std::string t = validText(text);
-  if (re(R"((sped\s*up|speed\s*up|spedup|speedup|nightcore|fast\s*ver(?:sion)?|pitched\s*up|high\s*pitch|chipmunk|спид\s*ап|спидап|найткор|быстр(?:ая|ой)\s*верс|ускор))")
-          .matches(t))
-    return CatalogSpeedHint::spedUp;
-  if (re(R"((slowed|slow\s*down|slow\s*ver(?:sion)?|(?:super|ultra|mega|extra)\s*slow|reverb|daycore|chopped|screwed|pitched\s*down|low\s*pitch|слоу(?:ед|д)?|реверб|медленн(?:ая|ой)\s*верс|замедл))")
-          .matches(t))
-    return CatalogSpeedHint::slowed;
+  static const TextRegex& fast = re(
+      R"((sped\s*up|speed\s*up|spedup|speedup|nightcore|fast\s*ver(?:sion)?|pitched\s*up|high\s*pitch|chipmunk|спид\s*ап|спидап|найткор|быстр(?:ая|ой)\s*верс|ускор))");
+  static const TextRegex& slow = re(
+      R"((slowed|slow\s*down|slow\s*ver(?:sion)?|(?:super|ultra|mega|extra)\s*slow|reverb|daycore|chopped|screwed|pitched\s*down|low\s*pitch|слоу(?:ед|д)?|реверб|медленн(?:ая|ой)\s*верс|замедл))");
+  if (fast.matches(t)) return CatalogSpeedHint::spedUp;
+  if (slow.matches(t)) return CatalogSpeedHint::slowed;
   auto factor = parseSpeedFactor(t);
   if (!factor) return CatalogSpeedHint::none;
   return *factor > 1 ? CatalogSpeedHint::spedUp : CatalogSpeedHint::slowed;
@@ -381,10 +484,12 @@ CatalogSpeedHint detectSpeedVariant(std::string_view text) {
 
 std::optional<double> parseSpeedFactor(std::string_view text) {
   const std::string t = validText(text);
-  for (const char* pattern :
-       {R"((?:^|[^\p{L}\p{N}])(\d+[.,]\d{1,2})\s*[xх×](?:$|[^\p{L}\p{N}]))",
-        R"((?:^|[^\p{L}\p{N}])[xх×]\s*(\d+[.,]\d{1,2})(?:$|[^\p{L}\p{N}]))"}) {
-    const TextRegex& r = re(pattern);
+  static const TextRegex& suffix =
+      re(R"((?:^|[^\p{L}\p{N}])(\d+[.,]\d{1,2})\s*[xх×](?:$|[^\p{L}\p{N}]))");
+  static const TextRegex& prefix =
+      re(R"((?:^|[^\p{L}\p{N}])[xх×]\s*(\d+[.,]\d{1,2})(?:$|[^\p{L}\p{N}]))");
+  for (const TextRegex* pattern : {&suffix, &prefix}) {
+    const TextRegex& r = *pattern;
     // Matches may share their boundary character, so each walk restarts
     // one character after the previous match began.
     size_t from = 0;

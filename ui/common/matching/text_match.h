@@ -31,16 +31,50 @@ std::vector<std::string> wordTokens(std::string_view text);
 bool hasCyrillic(std::string_view text);
 std::string transliterate(std::string_view text);
 std::string phoneticFold(std::string_view text);
+// phoneticFold of a text whose alnumKey is `key`.
+std::string phoneticFoldOfKey(std::string key);
+
+// A text's comparison forms, made once when it is compared with many
+// others: its key and words, whether it has Cyrillic, and (on first need)
+// the same of its transliteration. The scores over these forms are the
+// scores over the texts. Not shared between threads while in use.
+class ComparableText {
+ public:
+  struct Forms {
+    std::string key;                 // alnumKey
+    size_t length = 0;               // of the key, in characters
+    std::vector<std::string> words;  // wordTokens
+  };
+  struct Transliterated {
+    Forms forms;       // of transliterate(text)
+    std::string fold;  // phoneticFold(transliterate(text))
+  };
+  explicit ComparableText(std::string_view text);
+  const std::string& text() const { return text_; }
+  const Forms& forms() const { return direct_; }
+  bool cyrillic() const { return cyrillic_; }
+  const Transliterated& transliterated() const;
+
+ private:
+  std::string text_;
+  Forms direct_;
+  bool cyrillic_ = false;
+  mutable std::optional<Transliterated> transliterated_;
+};
 
 double levenshteinSimilarity(std::string_view a, std::string_view b);
 double directTitleScore(std::string_view a, std::string_view b);
+double directTitleScore(const ComparableText::Forms& a, const ComparableText::Forms& b);
 // The score of every title and artist comparison: the direct score, and
 // with exactly one side Cyrillic, the transliterated (× 0.96) and folded
 // (× 0.94) scores.
 double titleSimilarity(std::string_view a, std::string_view b);
+double titleSimilarity(const ComparableText& a, const ComparableText& b);
 
 std::string cleanTitle(std::string_view title);
 std::string cleanTitleForMatch(std::string_view title);
+// cleanTitleForMatch of a title that cleanTitle gave.
+std::string cleanTitleForMatchOfClean(std::string_view cleaned);
 std::string cleanChannelName(std::string_view name);
 bool isNoiseChannelName(std::string_view name);
 std::vector<std::string> splitArtists(std::string_view text);

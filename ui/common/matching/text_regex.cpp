@@ -14,6 +14,16 @@ struct MatchDataDeleter {
 };
 using MatchData = std::unique_ptr<pcre2_match_data, MatchDataDeleter>;
 
+// One match block per thread, grown to the largest pattern seen: the rules
+// run thousands of matches per list, and a block per match was most of
+// their cost.
+pcre2_match_data* scratchFor(uint32_t pairs) {
+  thread_local MatchData data;
+  if (!data || pcre2_get_ovector_count(data.get()) < pairs)
+    data.reset(pcre2_match_data_create(pairs, nullptr));
+  return data.get();
+}
+
 }  // namespace
 
 TextRegex::TextRegex(std::string_view pattern, unsigned flags) {
@@ -31,6 +41,22 @@ TextRegex::TextRegex(std::string_view pattern, unsigned flags) {
   }
   // JIT where the platform has it; the interpreter gives the same answers.
   pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);
+  uint32_t captures = 0;
+  pcre2_pattern_info(code_, PCRE2_INFO_CAPTURECOUNT, &captures);
+  pairs_ = captures + 1;
+}
+
+bool TextRegex::span(std::string_view subject, size_t from, size_t& begin, size_t& end) const {
+  if (from > subject.size()) return false;
+  pcre2_match_data* data = scratchFor(pairs_);
+  if (!data) return false;
+  const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
+                             from, 0, data, nullptr);
+  if (rc < 0) return false;
+  const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
+  begin = ov[0];
+  end = ov[1];
+  return true;
 }
 
 TextRegex::~TextRegex() {
@@ -39,13 +65,13 @@ TextRegex::~TextRegex() {
 
 std::optional<TextRegex::Match> TextRegex::find(std::string_view subject, size_t from) const {
   if (from > subject.size()) return std::nullopt;
-  MatchData data(pcre2_match_data_create_from_pattern(code_, nullptr));
+  pcre2_match_data* data = scratchFor(pairs_);
   if (!data) return std::nullopt;
   int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from, 0,
-                       data.get(), nullptr);
+                       data, nullptr);
   if (rc < 0) return std::nullopt;
-  const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data.get());
-  const uint32_t pairs = pcre2_get_ovector_count(data.get());
+  const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
+  const uint32_t pairs = pairs_;
   Match m;
   m.begin = ov[0];
   m.end = ov[1];
@@ -59,7 +85,8 @@ std::optional<TextRegex::Match> TextRegex::find(std::string_view subject, size_t
 }
 
 bool TextRegex::matches(std::string_view subject) const {
-  return find(subject).has_value();
+  size_t begin = 0, end = 0;
+  return span(subject, 0, begin, end);
 }
 
 std::vector<TextRegex::Match> TextRegex::findAll(std::string_view subject) const {
@@ -79,25 +106,31 @@ std::vector<TextRegex::Match> TextRegex::findAll(std::string_view subject) const
 }
 
 std::string TextRegex::replaceAll(std::string_view subject, std::string_view with) const {
-  const std::vector<Match> all = findAll(subject);
-  if (all.empty()) return std::string(subject);
+  // The walk of findAll, without keeping the groups.
   std::string out;
-  size_t copied = 0;
-  for (const Match& m : all) {
-    out.append(subject.substr(copied, m.begin - copied));
+  size_t copied = 0, from = 0, begin = 0, end = 0;
+  bool any = false;
+  while (from <= subject.size() && span(subject, from, begin, end)) {
+    if (!any) out.reserve(subject.size());
+    any = true;
+    out.append(subject.substr(copied, begin - copied));
     out.append(with);
-    copied = m.end;
+    copied = end;
+    from = end > begin ? end : end + 1;
+    while (from < subject.size() && (static_cast<unsigned char>(subject[from]) & 0xC0) == 0x80)
+      ++from;
   }
+  if (!any) return std::string(subject);
   out.append(subject.substr(copied));
   return out;
 }
 
 std::string TextRegex::replaceFirst(std::string_view subject, std::string_view with) const {
-  auto m = find(subject);
-  if (!m) return std::string(subject);
-  std::string out(subject.substr(0, m->begin));
+  size_t begin = 0, end = 0;
+  if (!span(subject, 0, begin, end)) return std::string(subject);
+  std::string out(subject.substr(0, begin));
   out.append(with);
-  out.append(subject.substr(m->end));
+  out.append(subject.substr(end));
   return out;
 }
 

@@ -4,6 +4,7 @@
 // in a subject never match. Patterns are ours, never outside input. Immutable
 // once built; main thread only.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,7 +37,11 @@ class TextRegex {
   std::string replaceFirst(std::string_view subject, std::string_view with) const;
 
  private:
+  // The whole match at or after `from`, in bytes.
+  bool span(std::string_view subject, size_t from, size_t& begin, size_t& end) const;
+
   pcre2_real_code_8* code_ = nullptr;
+  uint32_t pairs_ = 1;  // capture groups + the whole match
 };
 
 }  // namespace zevo::ui

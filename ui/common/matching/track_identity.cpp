@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "ui/common/matching/text_regex.h"
 
@@ -23,6 +22,110 @@ size_t codepointCount(std::string_view s) {
 
 bool known(const std::optional<double>& d) {
   return d && std::isfinite(*d) && *d > 0;
+}
+
+bool contains(const std::vector<std::string>& words, std::string_view w) {
+  return std::find(words.begin(), words.end(), w) != words.end();
+}
+
+}  // namespace
+
+struct IdentityForms {
+  // The fields the forms were made from.
+  std::string title, titleForMatch, artist, channel;
+  std::vector<std::string> artists;
+  ComparableText titleText, matchText, artistText, channelText;
+  std::vector<ComparableText> mine;  // the identity's artists, split, each once
+  // The reference title the identity was parsed from: its words and
+  // whether it names no speed variant.
+  std::string reference;
+  std::vector<std::string> referenceWords;
+  bool referencePlain = true;
+
+  IdentityForms(const TrackIdentity& id, std::string_view referenceTitle)
+      : title(id.title),
+        titleForMatch(id.titleForMatch),
+        artist(id.artist),
+        channel(id.channel),
+        artists(id.artists),
+        titleText(id.title),
+        matchText(id.titleForMatch),
+        artistText(id.artist),
+        channelText(id.channel),
+        reference(referenceTitle),
+        referenceWords(wordTokens(referenceTitle)),
+        referencePlain(detectSpeedVariant(referenceTitle) == CatalogSpeedHint::none) {
+    std::vector<std::string> names;
+    for (const auto& a : artists)
+      for (auto& single : splitArtists(a))
+        if (std::find(names.begin(), names.end(), single) == names.end())
+          names.push_back(std::move(single));
+    for (const auto& n : names) mine.emplace_back(n);
+    // Filled now, so that copies of the identity share forms nobody writes.
+    for (const ComparableText* t : {&titleText, &matchText, &artistText, &channelText})
+      t->transliterated();
+    for (const auto& t : mine) t.transliterated();
+  }
+
+  bool madeFrom(const TrackIdentity& id) const {
+    return id.title == title && id.titleForMatch == titleForMatch && id.artist == artist &&
+           id.channel == channel && id.artists == artists;
+  }
+};
+
+namespace {
+
+// The identity's forms: those parseTrackIdentity made while the fields
+// still match them, else made now (kept in `local`).
+const IdentityForms& formsOf(const TrackIdentity& id, std::string_view referenceTitle,
+                             std::optional<IdentityForms>& local) {
+  if (id.forms && id.forms->madeFrom(id)) return *id.forms;
+  local.emplace(id, referenceTitle);
+  return *local;
+}
+
+double artistScoreWith(const TrackIdentity& id, const IdentityForms& f,
+                       std::string_view candidate) {
+  const std::string c = cleanChannelName(candidate);
+  if (id.artist.empty() && id.artists.empty()) return 0.5;
+  const ComparableText cText(c);
+  double s = titleSimilarity(f.artistText, cText);
+  if (!id.channel.empty())
+    s = std::max(s, id.channel == id.artist ? s : titleSimilarity(f.channelText, cText));
+  std::vector<ComparableText> theirs;
+  for (const auto& t : splitArtists(c)) theirs.emplace_back(t);
+  // Each pair's similarity, taken once for both uses below.
+  std::vector<double> pair(f.mine.size() * theirs.size());
+  for (size_t i = 0; i < f.mine.size(); ++i)
+    for (size_t j = 0; j < theirs.size(); ++j) {
+      pair[i * theirs.size() + j] = titleSimilarity(f.mine[i], theirs[j]);
+      s = std::max(s, pair[i * theirs.size() + j] * 0.98);
+    }
+  if (f.mine.size() <= 1 || theirs.size() <= 1) return s;
+  size_t k = 0;
+  for (size_t i = 0; i < f.mine.size(); ++i) {
+    bool found = false;
+    for (size_t j = 0; j < theirs.size() && !found; ++j)
+      found = pair[i * theirs.size() + j] >= 0.88;
+    k += found ? 1 : 0;
+  }
+  if (k == f.mine.size() && k == theirs.size()) return 1;
+  if (k == 0) return s;
+  return std::max(s, 0.85);
+}
+
+double penaltyWith(const std::vector<std::string>& R, bool referencePlain,
+                   std::string_view candidateTitle, std::string_view candidateArtist) {
+  const std::vector<std::string> T = wordTokens(candidateTitle), A = wordTokens(candidateArtist);
+  double p =
+      referencePlain && detectSpeedVariant(candidateTitle) != CatalogSpeedHint::none ? 1.0 : 0.0;
+  for (const char* w :
+       {"karaoke", "караоке", "cover", "кавер", "8d", "tribute", "lullaby", "ringtone"})
+    if (!contains(R, w) && (contains(T, w) || contains(A, w))) p += 1.1;
+  for (const char* w : {"remix", "rmx", "ремикс", "instrumental", "минус", "минусовка", "slowed",
+                        "reverb", "nightcore", "daycore", "spedup", "speedup"})
+    if (!contains(R, w) && contains(T, w)) p += 0.75;
+  return p;
 }
 
 }  // namespace
@@ -63,6 +166,7 @@ TrackIdentity parseTrackIdentity(std::string_view title, std::string_view artist
   id.channel = ch;
   if (!id.artist.empty()) id.artists.push_back(id.artist);
   if (!ch.empty() && ch != id.artist) id.artists.push_back(ch);
+  id.forms = std::make_shared<const IdentityForms>(id, title);
   return id;
 }
 
@@ -80,29 +184,8 @@ std::string artistTitleKey(const Track& track) {
 }
 
 double TrackIdentity::artistScore(std::string_view candidate) const {
-  const std::string c = cleanChannelName(candidate);
-  if (artist.empty() && artists.empty()) return 0.5;
-  double s = titleSimilarity(artist, c);
-  if (!channel.empty()) s = std::max(s, titleSimilarity(channel, c));
-  std::vector<std::string> mine;
-  for (const auto& a : artists)
-    for (auto& single : splitArtists(a))
-      if (std::find(mine.begin(), mine.end(), single) == mine.end())
-        mine.push_back(std::move(single));
-  const std::vector<std::string> theirs = splitArtists(c);
-  for (const auto& i : mine)
-    for (const auto& j : theirs) s = std::max(s, titleSimilarity(i, j) * 0.98);
-  if (mine.size() <= 1 || theirs.size() <= 1) return s;
-  size_t k = 0;
-  for (const auto& i : mine) {
-    const bool found = std::any_of(theirs.begin(), theirs.end(), [&](const std::string& j) {
-      return titleSimilarity(i, j) >= 0.88;
-    });
-    k += found ? 1 : 0;
-  }
-  if (k == mine.size() && k == theirs.size()) return 1;
-  if (k == 0) return s;
-  return std::max(s, 0.85);
+  std::optional<IdentityForms> local;
+  return artistScoreWith(*this, formsOf(*this, {}, local), candidate);
 }
 
 bool TrackIdentity::artistMatches(std::string_view candidate, double score) const {
@@ -117,21 +200,9 @@ bool TrackIdentity::artistMatches(std::string_view candidate, double score) cons
 
 double versionPenalty(std::string_view referenceTitle, std::string_view candidateTitle,
                       std::string_view candidateArtist) {
-  const std::vector<std::string> r = wordTokens(referenceTitle);
-  const std::set<std::string> R(r.begin(), r.end());
-  const std::vector<std::string> tw = wordTokens(candidateTitle), aw = wordTokens(candidateArtist);
-  const std::set<std::string> T(tw.begin(), tw.end()), A(aw.begin(), aw.end());
-  double p = detectSpeedVariant(referenceTitle) == CatalogSpeedHint::none &&
-                     detectSpeedVariant(candidateTitle) != CatalogSpeedHint::none
-                 ? 1.0
-                 : 0.0;
-  for (const char* w :
-       {"karaoke", "караоке", "cover", "кавер", "8d", "tribute", "lullaby", "ringtone"})
-    if (!R.count(w) && (T.count(w) || A.count(w))) p += 1.1;
-  for (const char* w : {"remix", "rmx", "ремикс", "instrumental", "минус", "минусовка", "slowed",
-                        "reverb", "nightcore", "daycore", "spedup", "speedup"})
-    if (!R.count(w) && T.count(w)) p += 0.75;
-  return p;
+  return penaltyWith(wordTokens(referenceTitle),
+                     detectSpeedVariant(referenceTitle) == CatalogSpeedHint::none, candidateTitle,
+                     candidateArtist);
 }
 
 std::optional<double> TrackIdentity::scoreCandidate(std::string_view referenceTitle,
@@ -140,9 +211,12 @@ std::optional<double> TrackIdentity::scoreCandidate(std::string_view referenceTi
                                                     std::string_view candidateArtist,
                                                     std::optional<double> candidateDuration,
                                                     bool titleOnly) const {
-  const double T =
-      std::max(titleSimilarity(cleanTitle(candidateTitle), title),
-               titleSimilarity(cleanTitleForMatch(candidateTitle), titleForMatch) * 0.96);
+  std::optional<IdentityForms> local;
+  const IdentityForms& f = formsOf(*this, referenceTitle, local);
+  const std::string clean = cleanTitle(candidateTitle);
+  const double T = std::max(
+      titleSimilarity(ComparableText(clean), f.titleText),
+      titleSimilarity(ComparableText(cleanTitleForMatchOfClean(clean)), f.matchText) * 0.96);
   const bool bothDurations = known(referenceDuration) && known(candidateDuration);
   if (titleOnly) {
     if (T < 0.9) return std::nullopt;
@@ -154,7 +228,7 @@ std::optional<double> TrackIdentity::scoreCandidate(std::string_view referenceTi
   }
   double A = 0.55;
   if (!titleOnly) {
-    A = artistScore(candidateArtist);
+    A = artistScoreWith(*this, f, candidateArtist);
     if (!artist.empty() && !artistMatches(candidateArtist, A)) return std::nullopt;
   }
   double D = 0;
@@ -171,7 +245,10 @@ std::optional<double> TrackIdentity::scoreCandidate(std::string_view referenceTi
     else
       D = -0.15;
   }
-  const double P = versionPenalty(referenceTitle, candidateTitle, candidateArtist);
+  const double P =
+      referenceTitle == f.reference
+          ? penaltyWith(f.referenceWords, f.referencePlain, candidateTitle, candidateArtist)
+          : versionPenalty(referenceTitle, candidateTitle, candidateArtist);
   const double S = 1.4 * T + 1.1 * A + D - P;
   const double threshold = !artist.empty() && !titleOnly ? 1.1 : 1.25;
   if (S >= threshold) return S;

@@ -4,6 +4,7 @@
 // channel names, with the speed hint and version tags, and the one score
 // every catalogue candidate is judged by. Pure functions, no failure.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ namespace zevo::ui {
 
 using Track = core::Track;
 
+// The comparison forms of an identity's fields, see track_identity.cpp.
+struct IdentityForms;
+
 struct TrackIdentity {
   std::string title;    // cleaned title part
   std::string artist;   // may be empty
@@ -25,6 +29,10 @@ struct TrackIdentity {
   CatalogSpeedHint speedHint = CatalogSpeedHint::none;
   std::vector<std::string> tags;
   std::string titleForMatch;  // cleanTitleForMatch(title), kept for the scores
+  // Made by parseTrackIdentity so that scoring many candidates prepares the
+  // identity's side once; used only while the fields above still hold what
+  // it was made from.
+  std::shared_ptr<const IdentityForms> forms;
 
   double artistScore(std::string_view candidate) const;
   bool artistMatches(std::string_view candidate, double score) const;

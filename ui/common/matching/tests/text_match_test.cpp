@@ -5,8 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/common/matching/text_regex.h"
+
 namespace zevo::ui {
 namespace {
+
+struct SimilarityCase {
+  const char* a;
+  const char* b;
+  double expected;
+};
 
 TEST(TextKeys, AlnumKeyFoldsYoCaseAndPunctuation) {
   EXPECT_EQ(alnumKey("Ёлка!"), "елка");
@@ -24,18 +32,82 @@ TEST(TextKeys, AlnumKeyFoldsYoCaseAndPunctuation) {
       << "invalid bytes never pass as letters";
 }
 
+// Keys and words come from one walk over the folded lower-case text that
+// copies each kept character's bytes; these pin it on the texts where that
+// could differ from reading characters one by one.
+TEST(TextKeys, KeysAndWordsTable) {
+  struct Case {
+    std::string text, key;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"Straße ǅemal", "straßeǆemal", {"straße", "ǆemal"}},
+      {"Ёж-Ёлка ёё", "ежелкаее", {"еж", "елка", "ее"}},
+      {"e\xCC\x81t\xC3\xA9", "eté", {"e", "té"}},  // a combining mark splits
+      {"ＡＢＣ 中文 ٣", "ａｂｃ中文٣", {"ａｂｃ", "中文", "٣"}},
+      {"ab\xD1"
+       "cd",
+       "abcd",
+       {"ab", "cd"}},  // a repaired byte is no letter
+      {"", "", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(alnumKey(c.text), c.key) << c.text;
+    EXPECT_EQ(wordTokens(c.text), c.words) << c.text;
+  }
+  const std::pair<std::string, std::string> yo[] = {
+      {"Ёлка ёжик", "Елка ежик"},
+      {"\xD0\xD1\x91\x81", "\xD0\xD0\xB5\x81"},  // stray bytes around one ё
+      {"\xD0\x81\xD1\x91", "\xD0\x95\xD0\xB5"},
+  };
+  for (const auto& [in, out] : yo) EXPECT_EQ(foldYo(in), out) << in;
+}
+
+TEST(Similarity, EditSimilarityCountsCharactersTable) {
+  const SimilarityCase cases[] = {
+      {"кот", "кит", 2.0 / 3},    // one of three characters, not of six bytes
+      {"ab\xff", "ab", 2.0 / 3},  // the invalid byte is one replacement character
+      {"abc", "abc", 1},         {"", "abc", 0}, {"中文歌", "中文", 2.0 / 3},
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(levenshteinSimilarity(c.a, c.b), c.expected, 1e-9) << c.a << " / " << c.b;
+}
+
+// Prepared texts compared with many others give the scores of the texts,
+// whichever comparison first needed a transliteration.
+TEST(Similarity, ComparableTextGivesTheTextScores) {
+  const char* texts[] = {
+      "Кино",        "Kino", "Хор", "Hor", "Группа крови", "Gruppa krovi", "Hello World Again",
+      "Hello World", "Ёлка", "!!!"};
+  std::vector<ComparableText> prepared;
+  for (const char* t : texts) prepared.emplace_back(t);
+  for (size_t i = 0; i < std::size(texts); ++i)
+    for (size_t j = 0; j < std::size(texts); ++j)
+      EXPECT_EQ(titleSimilarity(prepared[i], prepared[j]), titleSimilarity(texts[i], texts[j]))
+          << texts[i] << " / " << texts[j];
+  EXPECT_EQ(cleanTitleForMatchOfClean(cleanTitle("Song (feat. X) - Remastered 2011")), "Song");
+}
+
+TEST(Regex, EmptyMatchesStepOverWholeCharacters) {
+  EXPECT_EQ(TextRegex("x*").replaceAll("a\xD0\x96"
+                                       "b",
+                                       "-"),
+            "-a-\xD0\x96-b-");
+  // Patterns of more groups than the one before still give every group.
+  EXPECT_TRUE(TextRegex("a").matches("cat"));
+  auto m = TextRegex(R"((\w+)-(\w+)-(\w+))").find("x one-two-три y");
+  ASSERT_TRUE(m);
+  ASSERT_EQ(m->groups.size(), 4u);
+  EXPECT_EQ(m->groups[3], "три");
+  EXPECT_EQ(TextRegex("o").replaceFirst("foo", "0"), "f0o");
+}
+
 TEST(TextKeys, TransliterationAndPhoneticFold) {
   EXPECT_EQ(transliterate("Щука Хор Юла"), "shchuka khor yula");
   EXPECT_EQ(transliterate("Ёж, їжак, ґанок"), "ezh, yizhak, ganok");
   EXPECT_EQ(phoneticFold("khor"), "hor");
   EXPECT_EQ(phoneticFold("Shchuka"), "schuka");
 }
-
-struct SimilarityCase {
-  const char* a;
-  const char* b;
-  double expected;
-};
 
 TEST(Similarity, TitleSimilarityTable) {
   const SimilarityCase cases[] = {

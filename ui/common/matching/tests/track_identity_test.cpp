@@ -78,6 +78,43 @@ TEST(Score, ConstantsOfTheScore) {
   EXPECT_NEAR(*far, 1.4 + 1.1 - 0.45, 1e-9);
 }
 
+// The forms parseTrackIdentity prepares stand for the fields only while
+// the fields hold what they were made from; the reference title is the one
+// given to each score.
+TEST(Score, ScoresFollowTheFieldsAndTheReference) {
+  TrackIdentity edited = parseTrackIdentity("Song", "Artist");
+  edited.title = edited.titleForMatch = "Other";
+  TrackIdentity bare;  // no prepared forms at all
+  bare.title = bare.titleForMatch = "Other";
+  bare.artist = "Artist";
+  bare.artists = {"Artist"};
+  for (const TrackIdentity* id : {&edited, &bare}) {
+    auto s = id->scoreCandidate("Other", 200, "Other", "Artist", 200);
+    ASSERT_TRUE(s);
+    EXPECT_NEAR(*s, 2.85, 1e-9);
+    EXPECT_FALSE(id->scoreCandidate("Other", 200, "Song", "Artist", 200));
+  }
+  edited.artist = edited.channel = "Band";
+  edited.artists = {"Band"};
+  EXPECT_NEAR(edited.artistScore("Band"), 1, 1e-9);
+  EXPECT_FALSE(edited.scoreCandidate("Other", 200, "Other", "Artist", 200));
+
+  const TrackIdentity id = parseTrackIdentity("Song", "Artist");
+  struct Case {
+    const char* reference;
+    double expected;
+  };
+  const Case cases[] = {
+      {"Song", 1.4 * 0.96 + 1.1 + 0.35 - 1.1},
+      {"Song karaoke", 1.4 * 0.96 + 1.1 + 0.35},  // the reference names it: no penalty
+  };
+  for (const auto& c : cases) {
+    auto s = id.scoreCandidate(c.reference, 200, "Song (Karaoke Version)", "Artist", 200);
+    ASSERT_TRUE(s) << c.reference;
+    EXPECT_NEAR(*s, c.expected, 1e-9) << c.reference;
+  }
+}
+
 TEST(Score, ArtistScoreOfSetsOfArtists) {
   const TrackIdentity id = parseTrackIdentity("Song", "Alpha & Beta");
   EXPECT_NEAR(id.artistScore("Beta & Alpha"), 1, 1e-9);
