@@ -1,17 +1,20 @@
 // Catalogue matching speed: the candidate score over 1,000 mixed Latin and
 // Cyrillic candidates (goal: under 20 ms), and a 100-track outside list
 // matched against a 30-track provider pool with bestPlayableMatch (goal:
-// under 60 ms), each beside a plain lower-case substring scan of the same
-// data in the same run. The goals are printed with the measured times.
-#include <benchmark/benchmark.h>
-
+// under 60 ms), each interleaved in rounds with a plain lower-case
+// substring scan of the same data. Goals are judged on the median round;
+// the bench exits 2 when one is missed. `bench_catalogue score` or
+// `bench_catalogue best` only repeats that pass, for a profiler.
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "bench/support/rounds.h"
 #include "ui/catalogue/readers/catalog_album.h"
 #include "ui/common/matching/track_identity.h"
 
@@ -67,57 +70,95 @@ std::string lowerAscii(std::string s) {
   return s;
 }
 
-void BM_ScoreCandidate1000(benchmark::State& state) {
-  const auto list = candidates(1000);
-  const TrackIdentity identity = parseTrackIdentity("Группа крови", "Кино");
-  for (auto _ : state) {
-    int kept = 0;
-    for (const auto& c : list)
-      kept +=
-          identity.scoreCandidate("Группа крови", 285, c.title, c.artist, c.duration).has_value();
-    benchmark::DoNotOptimize(kept);
-  }
-  state.counters["goal_ms"] = 20;
-}
-BENCHMARK(BM_ScoreCandidate1000)->Unit(benchmark::kMillisecond);
+// Passes a round: each figure is the mean of these.
+constexpr int kPasses = 5;
 
-void BM_PlainSubstring1000(benchmark::State& state) {
-  const auto list = candidates(1000);
-  for (auto _ : state) {
-    int kept = 0;
-    for (const auto& c : list)
-      kept += lowerAscii(c.title).find("группа крови") != std::string::npos;
-    benchmark::DoNotOptimize(kept);
-  }
-}
-BENCHMARK(BM_PlainSubstring1000)->Unit(benchmark::kMillisecond);
+struct Data {
+  std::vector<Candidate> candidates = ::candidates(1000);
+  TrackIdentity identity = parseTrackIdentity("Группа крови", "Кино");
+  std::vector<CatalogTrack> outside = outsideList(100);
+  std::vector<Track> found = pool(30);
+};
 
-void BM_BestPlayableMatch100x30(benchmark::State& state) {
-  const auto list = outsideList(100);
-  const auto found = pool(30);
-  for (auto _ : state) {
-    int matched = 0;
-    for (const auto& t : list) matched += bestPlayableMatch(t, found, 1.15).has_value();
-    benchmark::DoNotOptimize(matched);
-  }
-  state.counters["goal_ms"] = 60;
+int scorePass(const Data& d) {
+  int kept = 0;
+  for (const auto& c : d.candidates)
+    kept +=
+        d.identity.scoreCandidate("Группа крови", 285, c.title, c.artist, c.duration).has_value();
+  return kept;
 }
-BENCHMARK(BM_BestPlayableMatch100x30)->Unit(benchmark::kMillisecond);
 
-void BM_PlainSubstring100x30(benchmark::State& state) {
-  const auto list = outsideList(100);
-  const auto found = pool(30);
-  for (auto _ : state) {
-    int matched = 0;
-    for (const auto& t : list) {
-      const std::string want = lowerAscii(t.title);
-      for (const auto& f : found) matched += lowerAscii(f.title).find(want) != std::string::npos;
+int substringPass(const Data& d) {
+  int kept = 0;
+  for (const auto& c : d.candidates)
+    kept += lowerAscii(c.title).find("группа крови") != std::string::npos;
+  return kept;
+}
+
+int bestPass(const Data& d) {
+  int matched = 0;
+  for (const auto& t : d.outside) matched += bestPlayableMatch(t, d.found, 1.15).has_value();
+  return matched;
+}
+
+int substringPoolPass(const Data& d) {
+  int matched = 0;
+  for (const auto& t : d.outside) {
+    const std::string want = lowerAscii(t.title);
+    for (const auto& f : d.found) matched += lowerAscii(f.title).find(want) != std::string::npos;
+  }
+  return matched;
+}
+
+// Mean milliseconds of one pass over kPasses; every pass must give the
+// count of the first, so a pass that skipped work cannot pass for a fast one.
+zevo::bench::Sample timed(int (*pass)(const Data&), const Data& d, int expected) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < kPasses; ++i)
+    if (pass(d) != expected) {
+      std::fprintf(stderr, "a pass gave another count\n");
+      std::exit(1);
     }
-    benchmark::DoNotOptimize(matched);
-  }
+  const auto t1 = std::chrono::steady_clock::now();
+  return {{"ms", std::chrono::duration<double, std::milli>(t1 - t0).count() / kPasses}};
 }
-BENCHMARK(BM_PlainSubstring100x30)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const Data d;
+  if (argc > 1) {
+    const std::string_view which = argv[1];
+    if (which != "score" && which != "best") {
+      std::fprintf(stderr, "usage: bench_catalogue [score|best]\n");
+      return 1;
+    }
+    int sink = 0;
+    for (int i = 0; i < 200; ++i) sink += which == "score" ? scorePass(d) : bestPass(d);
+    return sink < 0;
+  }
+  const int kept = scorePass(d), keptPlain = substringPass(d);
+  const int matched = bestPass(d), matchedPlain = substringPoolPass(d);
+  std::printf(
+      "scoreCandidate: %d of 1000 candidates kept (substring: %d); bestPlayableMatch: %d of 100 "
+      "matched (substring: %d); mean ms of %d passes a round\n",
+      kept, keptPlain, matched, matchedPlain, kPasses);
+  const char* score = "scoreCandidate x1000";
+  const char* scorePlain = "substring x1000 (reference)";
+  const char* best = "bestPlayableMatch 100x30";
+  const char* bestPlain = "substring 100x30 (reference)";
+  zevo::bench::Rounds r({{score, [&] { return timed(scorePass, d, kept); }},
+                         {scorePlain, [&] { return timed(substringPass, d, keptPlain); }},
+                         {best, [&] { return timed(bestPass, d, matched); }},
+                         {bestPlain, [&] { return timed(substringPoolPass, d, matchedPlain); }}},
+                        {.rounds = 11});
+  r.print();
+  r.printRatio(score, scorePlain, "ms");
+  r.printRatio(best, bestPlain, "ms");
+  bool ok = zevo::bench::judge("scoreCandidate x1000 under 20 ms (median)",
+                               r.spread(score, "ms").median < 20);
+  ok = zevo::bench::judge("bestPlayableMatch 100x30 under 60 ms (median)",
+                          r.spread(best, "ms").median < 60) &&
+       ok;
+  return ok ? 0 : 2;
+}
