@@ -499,6 +499,23 @@ void RenderNode::noteBlit(cairo_t* cr, DeviceRect rect, bool exact) {
   c.blitHeight = cairo_image_surface_get_height(c.surface.get());
 }
 
+namespace {
+
+// Where `offset` falls on `cr`'s target under an axis-aligned CTM, and the
+// whole pixel a layer drawn there is blitted to. The CTM does not hold the
+// surface's device scale, so pixels are CTM units × ds.
+struct WholePixel {
+  double ds, dx, dy, px, py;
+};
+WholePixel wholePixelOf(cairo_t* cr, Offset offset) {
+  const double ds = surfaceScale(cr);
+  double dx = offset.x, dy = offset.y;
+  cairo_user_to_device(cr, &dx, &dy);
+  return {ds, dx, dy, std::round(dx * ds), std::round(dy * ds)};
+}
+
+}  // namespace
+
 void RenderNode::paintWhereLayerShows(PaintContext& ctx, Offset offset, int w, int h) {
   cairo_t* cr = ctx.cr();
   CairoSave save(cr);
@@ -507,10 +524,7 @@ void RenderNode::paintWhereLayerShows(PaintContext& ctx, Offset offset, int w, i
   if (m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0) {
     // At the whole device pixel the layer is blitted to, and clipped to the
     // pixels it covers, so the picture is the one the layer gives.
-    const double ds = surfaceScale(cr);
-    double dx = offset.x, dy = offset.y;
-    cairo_user_to_device(cr, &dx, &dy);
-    const double px = std::round(dx * ds), py = std::round(dy * ds);
+    const auto [ds, dx, dy, px, py] = wholePixelOf(cr, offset);
     const Offset at{offset.x + (px / ds - dx) / m.xx, offset.y + (py / ds - dy) / m.yy};
     cairo_rectangle(cr, at.x, at.y, w / (ds * m.xx), h / (ds * m.yy));
     cairo_clip(cr);
@@ -565,12 +579,9 @@ void RenderNode::paint(PaintContext& ctx, Offset offset) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   if (m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0) {
-    // Blit at a whole device pixel so cached text stays sharp. The CTM does
-    // not hold the surface's device scale, so pixels are CTM units × ds.
-    const double ds = surfaceScale(cr);
-    double dx = offset.x, dy = offset.y;
-    cairo_user_to_device(cr, &dx, &dy);
-    const double px = std::round(dx * ds), py = std::round(dy * ds);
+    // Blit at a whole device pixel so cached text stays sharp.
+    const WholePixel at = wholePixelOf(cr, offset);
+    const double ds = at.ds, px = at.px, py = at.py;
     noteBlit(cr, {int(px), int(py), w, h}, true);
     cairo_identity_matrix(cr);
     cairo_scale(cr, 1 / ds, 1 / ds);

@@ -21,9 +21,8 @@ std::string validText(std::string_view text) {
   return out;
 }
 
-std::u32string codepoints(std::string_view valid) {
-  std::u32string out;
-  out.reserve(valid.size());
+// Appends the code points of valid UTF-8 to `out`.
+void appendCodepoints(std::string_view valid, std::u32string& out) {
   const char* p = valid.data();
   const char* end = p + valid.size();
   while (p < end) {
@@ -36,6 +35,12 @@ std::u32string codepoints(std::string_view valid) {
       p = g_utf8_next_char(p);
     }
   }
+}
+
+std::u32string codepoints(std::string_view valid) {
+  std::u32string out;
+  out.reserve(valid.size());
+  appendCodepoints(valid, out);
   return out;
 }
 
@@ -143,18 +148,7 @@ double editSimilarity(std::string_view a, std::string_view b) {
   thread_local std::vector<int> prev, cur;
   auto decode = [](std::string_view s, std::u32string& out) {
     out.clear();
-    const char* p = s.data();
-    const char* end = p + s.size();
-    while (p < end) {
-      const unsigned char c = static_cast<unsigned char>(*p);
-      if (c < 0x80) {
-        out.push_back(c);
-        ++p;
-      } else {
-        out.push_back(g_utf8_get_char(p));
-        p = g_utf8_next_char(p);
-      }
-    }
+    appendCodepoints(s, out);
   };
   decode(a, x);
   decode(b, y);
