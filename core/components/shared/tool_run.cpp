@@ -91,6 +91,9 @@ std::expected<ToolRun, std::string> run_tool(const std::filesystem::path& progra
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out_w.get(), 1);
   posix_spawn_file_actions_adddup2(&actions, err_w.get(), 2);
+  // Only those three: a tool that runs on (or a stream it was given) would
+  // otherwise keep the stream proxy's connections open past their end.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t defaults;

@@ -62,13 +62,17 @@ bool is_loopback_url(std::string_view url) {
 }
 
 // Starts `program` in its own session with stdin/stdout/stderr on /dev/null
-// and reaps it on a detached thread, so it never lingers as a zombie.
+// and no other descriptor of ours, and reaps it on a detached thread, so it
+// never lingers as a zombie.
 void launch_detached(const fs::path& program) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  // Nothing else of ours goes with it: a service that outlives us would hold
+  // the stream proxy's sockets, the library file and the display connection.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);

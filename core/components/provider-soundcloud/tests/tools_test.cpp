@@ -2,7 +2,12 @@
 #include "core/components/shared/tools.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <sstream>
 
 #include <chrono>
 #include <thread>
@@ -87,11 +92,38 @@ TEST(Tools, ProbeSeesAnAnsweringServiceAndStartsNothing) {
   EXPECT_FALSE(fs::exists(marker));
 }
 
+// A descriptor of ours left open across exec (as libraries' sockets and
+// files are) at a number no child picks for itself; closed on destruction.
+struct InheritableDescriptor {
+  InheritableDescriptor() {
+    int fd = ::open("/dev/null", O_RDONLY);
+    number = ::fcntl(fd, F_DUPFD, 200);
+    ::close(fd);
+  }
+  ~InheritableDescriptor() { ::close(number); }
+  int number = -1;
+};
+
+// The descriptors a shell script's process holds, one per line.
+const char* kListOwnDescriptors = "ls /proc/$$/fd";
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
 TEST(Tools, SilentServiceIsStartedOnceFromTheBaseBin) {
   TempDir base;
   fs::path marker = base / "started";
-  make_tool(base / "bin/zevo-music-api", 0755, "#!/bin/sh\necho x >> '" + marker.string() + "'\n");
+  fs::path fds = base / "descriptors";
+  make_tool(base / "bin/zevo-music-api", 0755,
+            "#!/bin/sh\n" + std::string(kListOwnDescriptors) + " > '" + fds.string() +
+                "'\necho x >> '" + marker.string() + "'\n");
   EnvGuard api("QUORVANE_API_URL", std::string("http://127.0.0.1:1"));
+  InheritableDescriptor ours;
+  ASSERT_GE(ours.number, 200);
   EXPECT_FALSE(core::ensure_local_music_api(base.path()));
   EXPECT_FALSE(core::ensure_local_music_api(base.path()));
   EXPECT_FALSE(core::local_music_api_available());
@@ -99,6 +131,12 @@ TEST(Tools, SilentServiceIsStartedOnceFromTheBaseBin) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(read_file(marker), "x\n");
+  // The service outlives us: it holds none of our descriptors.
+  const auto held = lines_of(read_file(fds));
+  EXPECT_EQ(std::count(held.begin(), held.end(), std::to_string(ours.number)), 0)
+      << read_file(fds);
+  for (const char* std_fd : {"0", "1", "2"})
+    EXPECT_EQ(std::count(held.begin(), held.end(), std_fd), 1) << std_fd;
 }
 
 TEST(Tools, RemoteServiceIsNeverStarted) {
@@ -118,6 +156,17 @@ TEST(ToolRun, ArgumentsGoAsTheyAreAndOutputIsCollected) {
   ASSERT_TRUE(run) << run.error();
   EXPECT_EQ(run->first.exit_code, 0);
   EXPECT_EQ(run->second, "$HOME a b ; |x");
+}
+
+TEST(ToolRun, TheToolHoldsItsThreeStandardDescriptorsAndNoneOfOurs) {
+  InheritableDescriptor ours;
+  ASSERT_GE(ours.number, 200);
+  auto run = core::run_tool_collect("/bin/sh", {"-c", kListOwnDescriptors}, std::chrono::seconds(5));
+  ASSERT_TRUE(run) << run.error();
+  const auto held = lines_of(run->second);
+  EXPECT_EQ(std::count(held.begin(), held.end(), std::to_string(ours.number)), 0) << run->second;
+  for (const char* std_fd : {"0", "1", "2"})
+    EXPECT_EQ(std::count(held.begin(), held.end(), std_fd), 1) << std_fd;
 }
 
 TEST(ToolRun, TimeLimitKillsTheToolAndWhatItStarted) {
