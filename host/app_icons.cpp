@@ -72,6 +72,10 @@ void start_loading_window_icons(std::optional<fs::path> file) {
     early_icons() = std::async(std::launch::async, load_window_icons, std::move(file));
 }
 
+bool window_icons_loaded(std::chrono::milliseconds wait) {
+  return early_icons().valid() && early_icons().wait_for(wait) == std::future_status::ready;
+}
+
 void set_window_icons(GtkWindow* window) {
   GList* icons = nullptr;
   if (early_icons().valid()) {

@@ -3,6 +3,7 @@
 // executable's real path. Never the current directory, so a file planted in
 // the directory the program is started from cannot become its icon.
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 
@@ -28,7 +29,13 @@ std::optional<std::filesystem::path> window_icon_file();
 // Decodes and scales the window icons from `file` (window_icon_file() in the
 // program) on a thread of their own, to be ready when the window is made.
 // Once per process, before set_window_icons; none when `file` is empty.
+// The thread touches only GdkPixbuf, which register_start_up_thread_types()
+// registers first.
 void start_loading_window_icons(std::optional<std::filesystem::path> file);
+
+// Whether the icons start_loading_window_icons() began are loaded, waiting
+// up to `wait` for them; false when none were begun.
+bool window_icons_loaded(std::chrono::milliseconds wait);
 
 // Sets the window's icon list (256, 128, 64, 48, 32, 16 px): the icons
 // start_loading_window_icons() loaded when that ran (waiting for them if need

@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
   // core), each keeping what it freed: four arenas hold about 1.3 MB less at
   // start-up, and small allocations still come from each thread's own cache.
   mallopt(M_ARENA_MAX, 4);
+  // Before any thread starts: the threads below touch only types registered here.
+  zevo::host::register_start_up_thread_types();
   zevo::host::start_desktop_portal();
   zevo::host::start_loading_window_icons(zevo::host::window_icon_file());
   MyApplication* app = my_application_new();

@@ -1,11 +1,14 @@
 #include "host/process_setup.h"
 
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <pango/pangocairo.h>
 
 #include <thread>
+
+#include "host/plain_bus.h"
 
 namespace zevo::host {
 
@@ -60,48 +63,63 @@ void start_font_setup() {
 }  // namespace zevo::host
 
 namespace zevo::host {
-namespace {
 
-bool name_has_owner(GDBusConnection* bus, const char* name) {
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-      g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-      nullptr);
-  gboolean owned = FALSE;
-  if (reply) {
-    g_variant_get(reply, "(b)", &owned);
-    g_variant_unref(reply);
+void register_start_up_thread_types() {
+  // GLib deadlocks when a thread registers a type (or initialises a class)
+  // that the main thread's running class_init asks for: the thread holds the
+  // type's once-guard and waits for GType's class-init lock, which the main
+  // thread holds while it waits on that once-guard. GTK's class_inits ask for
+  // GdkPixbuf, Pango's and GIO's types while gtk_init runs, so each public
+  // type a start-up thread touches is registered, its class initialised,
+  // here first. Types private to a library (Pango's fontset and coverage)
+  // are registered where that library makes them: no other library's
+  // class_init can ask for them.
+  for (GType t : {
+           // The window icons' thread (app_icons.cpp): decoding and scaling.
+           GDK_TYPE_PIXBUF,
+           // The preload thread and the text styles it prepares
+           // (toolkit/ui/text): a font map's context, layouts, their fonts
+           // and the renderer that draws them.
+           PANGO_TYPE_CONTEXT, PANGO_TYPE_LAYOUT, PANGO_TYPE_FONT, PANGO_TYPE_FONTSET,
+           pango_coverage_get_type(), PANGO_TYPE_RENDERER,
+           // The preload's check of the service address (ui/service).
+           G_TYPE_INET_ADDRESS})
+    g_type_class_ref(t);  // kept: a class whose last reference goes is finalised
+  g_type_ensure(PANGO_TYPE_CAIRO_FONT);
+  // Pango's fontconfig fonts and its Cairo renderer: exported, but declared
+  // only in Pango's private headers, so looked up.
+  for (const char* get_type : {"pango_fc_font_get_type", "pango_cairo_fc_font_get_type",
+                               "pango_cairo_renderer_get_type"}) {
+    if (auto* f = reinterpret_cast<GType (*)()>(dlsym(RTLD_DEFAULT, get_type)))
+      g_type_class_ref(f());
   }
-  return owned;
 }
 
-}  // namespace
-
-void ask_for_desktop_portal(GDBusConnection* bus) {
+void ask_for_desktop_portal(PlainBus& bus) {
   // GTK's own order: a session manager answers its inhibit calls, else the
-  // portal does.
-  if (name_has_owner(bus, "org.gnome.SessionManager") ||
-      name_has_owner(bus, "org.xfce.SessionManager"))
+  // portal does. No answer counts as no owner, as GTK would count it.
+  constexpr std::chrono::seconds kWait{25};  // GDBus's default call timeout
+  if (bus.name_has_owner("org.gnome.SessionManager", kWait).value_or(false) ||
+      bus.name_has_owner("org.xfce.SessionManager", kWait).value_or(false))
     return;
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-      "StartServiceByName", g_variant_new("(su)", "org.freedesktop.portal.Desktop", 0u),
-      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-  if (reply) g_variant_unref(reply);
+  bus.call_bus("StartServiceByName", {std::string("org.freedesktop.portal.Desktop"), 0u}, kWait);
 }
 
-void start_desktop_portal() {
+void start_desktop_portal(std::function<void()> done) {
   // Without a session manager, GtkApplication's start-up has the bus start the
   // desktop portal and waits for it (60-110 ms where it is not running yet,
   // most of GTK's start-up). Asked now, the portal starts while GTK and the
   // UI library load, and GTK finds it running or nearly so.
-  // The connection is made on the thread too: its handshake is round trips
-  // the main thread need not wait for (GTK's own request shares it).
-  std::thread([] {
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (!bus) return;
-    ask_for_desktop_portal(bus);
-    g_object_unref(bus);
+  // Over a plain socket, not GDBus: see plain_bus.h. The address is read
+  // here, on the main thread, before anything changes the environment.
+  std::optional<BusSocket> socket =
+      session_bus_socket(g_getenv("DBUS_SESSION_BUS_ADDRESS"), g_getenv("XDG_RUNTIME_DIR"));
+  std::thread([socket = std::move(socket), done = std::move(done)] {
+    if (socket) {
+      if (auto bus = PlainBus::connect(*socket, std::chrono::seconds(25)))
+        ask_for_desktop_portal(*bus);
+    }
+    if (done) done();
   }).detach();
 }
 

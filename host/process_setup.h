@@ -2,9 +2,17 @@
 // Set-up of the host process in main(), before the application runs and
 // before any other thread that reads the environment exists (it changes the
 // environment). Main thread.
-typedef struct _GDBusConnection GDBusConnection;
+#include <functional>
 
 namespace zevo::host {
+
+class PlainBus;
+
+// Registers, with their classes, the GObject types that the threads main()
+// starts before the first frame touch (the icons, the preload and its text
+// styles), so that none registers one while the main thread's class_init
+// waits for it. First thing in main(), before any of those threads.
+void register_start_up_thread_types();
 
 // Opens the default display with GDK's OpenGL probe off, unless the user set
 // GDK_GL themselves; quiet when there is no display (the application reports
@@ -28,12 +36,12 @@ void start_font_setup();
 // Asks `bus` to start the desktop portal unless a session manager owns its
 // name (as GtkApplication's start-up does, which then waits for the portal);
 // returns once the bus answered. Any thread; failures are ignored.
-void ask_for_desktop_portal(GDBusConnection* bus);
+void ask_for_desktop_portal(PlainBus& bus);
 
-// ask_for_desktop_portal() on the session bus, on a thread of its own (which
-// reads no environment); the connection is the process's shared one, which
-// the application registers on too. Before the application runs; a no-op
-// without a session bus.
-void start_desktop_portal();
+// ask_for_desktop_portal() on the session bus, on a thread of its own that
+// touches no GObject type and reads no environment; `done` runs on that
+// thread when it has finished. Before the application runs; a no-op without
+// a session bus that a plain socket reaches (GTK then asks itself).
+void start_desktop_portal(std::function<void()> done = {});
 
 }  // namespace zevo::host

@@ -4,12 +4,19 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "host/plain_bus.h"
 #include "host/process_setup.h"
 #include "tests/support/dbus_session.h"
 
@@ -115,20 +122,122 @@ TEST(DesktopPortal, AskedForOnlyWhereNoSessionManagerOwnsItsName) {
       ASSERT_NE(r, nullptr);
       g_variant_unref(r);
     }
-    GDBusConnection* host = connect(session.address());
+    auto socket = session_bus_socket(session.address().c_str(), nullptr);
+    ASSERT_TRUE(socket) << session.address();
+    auto host = PlainBus::connect(*socket, std::chrono::seconds(5));
+    ASSERT_TRUE(host);
     // The test bus has no services to start: the answer is an error, and
     // the call returns all the same.
-    ask_for_desktop_portal(host);
-    const std::vector<std::string> calls = monitor.callsBefore(host);
+    ask_for_desktop_portal(*host);
+    const std::vector<std::string> calls = monitor.callsBefore(manager);
     if (c.asked) {
       EXPECT_EQ(calls,
                 std::vector<std::string>{"StartServiceByName org.freedesktop.portal.Desktop"});
     } else {
       EXPECT_TRUE(calls.empty()) << calls.front();
     }
-    g_object_unref(host);
     g_object_unref(manager);
   }
+}
+
+TEST(PlainBus, FindsTheSessionBusSocketAsGLibReadsTheAddress) {
+  // One runtime folder with a bus socket in it, one without.
+  zevo::test::TempDir withBus, withoutBus;
+  const std::string busPath = (withBus / "bus").string();
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  ASSERT_LT(busPath.size(), sizeof(addr.sun_path));
+  std::memcpy(addr.sun_path, busPath.c_str(), busPath.size() + 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const struct {
+    const char* address;
+    bool runtimeBus;  // the runtime folder has a bus socket
+    std::optional<BusSocket> expected;
+  } cases[] = {
+      {"unix:path=/run/user/1000/bus", false, BusSocket{"/run/user/1000/bus", false}},
+      {"unix:abstract=/tmp/dbus-AbC,guid=0123", false, BusSocket{"/tmp/dbus-AbC", true}},
+      {"unix:path=/tmp/with%20space%2cand", false, BusSocket{"/tmp/with space,and", false}},
+      {"tcp:host=localhost,port=1;unix:path=/b", false, BusSocket{"/b", false}},
+      {"tcp:host=localhost,port=1", true, std::nullopt},
+      {"autolaunch:", true, std::nullopt},
+      {"unix:path=/bad%2", false, std::nullopt},
+      {"unix:guid=1", false, std::nullopt},
+      {"unix:runtime=yes", true, BusSocket{busPath, false}},
+      {"unix:runtime=yes", false, std::nullopt},
+      {"", true, BusSocket{busPath, false}},
+      {"", false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.address) + (c.runtimeBus ? " (bus in the runtime folder)" : ""));
+    const auto got = session_bus_socket(
+        c.address, (c.runtimeBus ? withBus.path() : withoutBus.path()).c_str());
+    ASSERT_EQ(got.has_value(), c.expected.has_value());
+    if (got) {
+      EXPECT_EQ(got->path, c.expected->path);
+      EXPECT_EQ(got->abstract, c.expected->abstract);
+    }
+  }
+  close(listener);
+}
+
+TEST(PlainBus, AsksTheRealBusAndReadsItsAnswers) {
+  zevo::test::DbusSession session;
+  GDBusConnection* other = connect(session.address());
+  GVariant* r = callBus(other, "RequestName", g_variant_new("(su)", "com.example.Owned", 4u));
+  ASSERT_NE(r, nullptr);
+  g_variant_unref(r);
+  auto socket = session_bus_socket(session.address().c_str(), nullptr);
+  ASSERT_TRUE(socket);
+  auto bus = PlainBus::connect(*socket, std::chrono::seconds(5));
+  ASSERT_TRUE(bus);
+  EXPECT_EQ(bus->name_has_owner("com.example.Owned", std::chrono::seconds(5)), true);
+  EXPECT_EQ(bus->name_has_owner("com.example.Nobody", std::chrono::seconds(5)), false);
+  auto unknown = bus->call_bus("NoSuchMethod", {}, std::chrono::seconds(5));
+  ASSERT_TRUE(unknown);
+  EXPECT_TRUE(unknown->error);
+  auto start = bus->call_bus("StartServiceByName", {std::string("com.example.None"), 0u},
+                             std::chrono::seconds(5));
+  ASSERT_TRUE(start);
+  EXPECT_TRUE(start->error) << "the test bus has no services";
+  g_object_unref(other);
+}
+
+TEST(PlainBus, NothingWhereNoBusListens) {
+  zevo::test::TempDir dir;
+  EXPECT_FALSE(PlainBus::connect({(dir / "none").string(), false}, std::chrono::seconds(1)));
+  EXPECT_FALSE(PlainBus::connect({std::string(200, 'x'), false}, std::chrono::seconds(1)));
+}
+
+TEST(PlainBus, ReadsOnlyWellFormedMessages) {
+  auto call = bus_method_call(7, "NameHasOwner", {std::string("a.b"), 3u});
+  const auto length = bus_message_length(call.data());
+  ASSERT_TRUE(length);
+  EXPECT_EQ(*length, call.size());
+  const auto head = read_bus_message_head(call);
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->type, 1);
+  EXPECT_EQ(head->reply_serial, 0u);
+  // The body: "a.b" as a string, then 3 as a uint32.
+  ASSERT_EQ(head->body_length, 12u);
+  EXPECT_EQ(call[head->body_offset], 3);
+  EXPECT_EQ(std::string(call.begin() + long(head->body_offset) + 4,
+                        call.begin() + long(head->body_offset) + 7),
+            "a.b");
+  EXPECT_EQ(call[head->body_offset + 8], 3);
+
+  auto truncated = call;
+  truncated.pop_back();
+  EXPECT_FALSE(read_bus_message_head(truncated));
+  auto wrongEndian = call;
+  wrongEndian[0] = 'x';
+  EXPECT_FALSE(bus_message_length(wrongEndian.data()));
+  auto huge = call;
+  huge[7] = 0x7f;  // a body of about 2 GB
+  EXPECT_FALSE(bus_message_length(huge.data()));
+  auto badField = call;
+  badField[17] = 9;  // a signature length running past the fields
+  EXPECT_FALSE(read_bus_message_head(badField));
 }
 
 }  // namespace
