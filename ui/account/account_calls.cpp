@@ -107,7 +107,8 @@ kit::Task<FlushOutcome> flushSyncBeforeLogout(const SignOutDeps& deps) {
       co_return false;  // unreadable: nothing is known to be unsynced
     }
   };
-  if (!co_await dirty()) co_return FlushOutcome::nothingToPush;
+  const bool unsynced = co_await dirty();
+  if (!unsynced) co_return FlushOutcome::nothingToPush;
   if (!deps.syncNow) co_return FlushOutcome::notPushed;
   try {
     co_await kit::timeout(deps.syncNow(), kSignOutFlushLimit);

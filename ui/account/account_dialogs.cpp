@@ -519,10 +519,11 @@ class TelegramLinkState : public RequestDialogState<TelegramLinkView> {
     std::string status = "pending";
     try {
       // The user changes only while the dialog still waits for it.
-      status = co_await pollTelegramAuth(*api, start, [weak] {
+      auto stillWaiting = [weak] {
         auto s = weak.lock();
         return s && s->mounted();
-      });
+      };
+      status = co_await pollTelegramAuth(*api, start, std::move(stillWaiting));
     } catch (...) {
       status = "pending";  // a failed poll is asked again on the next tick
     }
@@ -575,7 +576,8 @@ kit::Task<std::optional<DeletionProofAnswer>> askDeletionProof(kit::BuildContext
   auto make = [client, proof, fields](std::shared_ptr<DialogHandle> h) -> ViewPtr {
     return std::make_shared<DeletionProofView>(client, proof, fields, std::move(h));
   };
-  if (!co_await showWithResult(ctx, 440, std::move(make))) co_return std::nullopt;
+  const bool submitted = co_await showWithResult(ctx, 440, std::move(make));
+  if (!submitted) co_return std::nullopt;
   DeletionProofAnswer answer;
   if (proof == DeletionProof::password) answer.password = fields->password.text->text();
   if (proof == DeletionProof::emailCode) answer.code = trimText(fields->code.text->text());

@@ -545,7 +545,8 @@ class AccountPageState : public kit::State<AccountPage> {
           std::make_shared<kit::TextEditingController>(u.username().value_or(""))};
       kit::BuildContext& ctx = s->context();
       s.reset();
-      if (!co_await showEditProfileDialog(ctx, fields)) co_return;
+      const bool saved = co_await showEditProfileDialog(ctx, fields);
+      if (!saved) co_return;
       s = weak.lock();
       if (!s || !s->mounted()) co_return;
       s.reset();
@@ -581,7 +582,8 @@ class AccountPageState : public kit::State<AccountPage> {
                                            tg ? "Ты больше не сможешь входить через Telegram."
                                               : "Ты больше не сможешь входить через Google.");
       s.reset();
-      if (!co_await std::move(asked)) co_return;
+      const bool confirmed = co_await std::move(asked);
+      if (!confirmed) co_return;
       co_await settle(weak, unlinkLoginMethod(*api, provider));
     }(weakThis<AccountPageState>(), &api(), std::move(provider)));
   }
@@ -642,7 +644,8 @@ class AccountPageState : public kit::State<AccountPage> {
           kit::Future<bool> asked = s->confirm("Выйти на этом устройстве?",
                                                "Сессия на выбранном устройстве будет завершена.");
           s.reset();
-          if (!co_await std::move(asked)) co_return;
+          const bool confirmed = co_await std::move(asked);
+          if (!confirmed) co_return;
           co_await settle(weak, endDeviceSession(*api, id));
         }(weakThis<AccountPageState>(), &api(), id));
   }
@@ -687,7 +690,8 @@ class AccountPageState : public kit::State<AccountPage> {
         kit::Future<bool> asked =
             s->confirm("Удалить аккаунт?", "Все данные будут удалены безвозвратно.");
         s.reset();
-        if (co_await std::move(asked)) answer.emplace();
+        const bool confirmed = co_await std::move(asked);
+        if (confirmed) answer.emplace();
       } else {
         s.reset();
         answer = co_await askDeletionProof(ctx, *api, proof);

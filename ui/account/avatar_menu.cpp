@@ -101,7 +101,8 @@ kit::Task<void> editAvatar(ShownContext page, AvatarMenuDeps deps) {
     if (*choice == "remove") {
       ctx = page();
       if (!ctx || !deps.calls.remove) co_return;
-      if (!co_await confirmRemoval(*ctx)) co_return;
+      const bool confirmed = co_await confirmRemoval(*ctx);
+      if (!confirmed) co_return;
       if (!page()) co_return;
       restore = setLocalAvatar(api, std::nullopt);
       co_await deps.calls.remove(api);

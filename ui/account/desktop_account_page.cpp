@@ -85,7 +85,8 @@ kit::Task<bool> confirmSignOut(kit::BuildContext& ctx, SignOutDeps deps,
   ask.confirmLabel = "Выйти";
   const LayoutMetrics metrics = layoutMetricsOf(ctx);
   const DialogPalette palette = dialogPalette(themeContextOf(ctx));
-  if (!co_await showConfirmDialog(ctx, palette, metrics, ask)) co_return false;
+  const bool confirmed = co_await showConfirmDialog(ctx, palette, metrics, ask);
+  if (!confirmed) co_return false;
   if (alive && !alive()) co_return false;
   if (deps.leaveRoom) {
     try {
@@ -94,12 +95,14 @@ kit::Task<bool> confirmSignOut(kit::BuildContext& ctx, SignOutDeps deps,
     }
   }
   // Unsynced changes would be wiped with the local data: say so first.
-  if (co_await flushSyncBeforeLogout(deps) == FlushOutcome::notPushed) {
+  const FlushOutcome flushed = co_await flushSyncBeforeLogout(deps);
+  if (flushed == FlushOutcome::notPushed) {
     if (alive && !alive()) co_return false;
     ConfirmDialogRequest again;
     again.title = translate("Не все изменения синхронизированы. Выйти всё равно?");
     again.confirmLabel = "Выйти";
-    if (!co_await showConfirmDialog(ctx, palette, metrics, again)) co_return false;
+    const bool leaveAnyway = co_await showConfirmDialog(ctx, palette, metrics, again);
+    if (!leaveAnyway) co_return false;
   }
   co_await logoutOnServer(*deps.api);
   co_return true;
@@ -856,9 +859,9 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
     ask.message = translate("Убедитесь, что у вас настроен другой способ входа.");
     ask.confirmLabel = "Отвязать";
     s.reset();
-    if (!co_await showConfirmDialog(ctx, dialogPalette(themeContextOf(ctx)), layoutMetricsOf(ctx),
-                                    ask))
-      co_return;
+    const bool confirmed = co_await showConfirmDialog(ctx, dialogPalette(themeContextOf(ctx)),
+                                                      layoutMetricsOf(ctx), ask);
+    if (!confirmed) co_return;
     kit::Task<void> unlinking = unlinkLoginMethod(*api, provider);
     auto settled = co_await settleCall(weak, std::move(unlinking), errorText);
     if (!settled) co_return;
@@ -891,9 +894,9 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
     ask.title = translate("Выйти на этом устройстве?");
     ask.message = translate("Сессия на выбранном устройстве будет завершена.");
     ask.confirmLabel = "Завершить";
-    if (!co_await showConfirmDialog(ctx, dialogPalette(themeContextOf(ctx)), layoutMetricsOf(ctx),
-                                    ask))
-      co_return;
+    const bool confirmed = co_await showConfirmDialog(ctx, dialogPalette(themeContextOf(ctx)),
+                                                      layoutMetricsOf(ctx), ask);
+    if (!confirmed) co_return;
     kit::Task<void> ending = endDeviceSession(*api, id);
     auto settled = co_await settleCall(weak, std::move(ending), errorText);
     if (!settled) co_return;

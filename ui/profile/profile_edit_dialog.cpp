@@ -120,12 +120,11 @@ kit::Task<void> changePicture(std::shared_ptr<EditState> s, ProfilePicture kind,
       if (s->deps.pickPicture) {
         bytes = co_await s->deps.pickPicture(kind);
       } else {
-        bytes = co_await pickAndCropPicture(
-            [weak]() -> kit::BuildContext* {
-              auto st = weak.lock();
-              return st && st->open ? st->ctx : nullptr;
-            },
-            kind);
+        auto where = [weak]() -> kit::BuildContext* {
+          auto st = weak.lock();
+          return st && st->open ? st->ctx : nullptr;
+        };
+        bytes = co_await pickAndCropPicture(std::move(where), kind);
       }
       if (bytes) {
         std::string body = std::move(*bytes);

@@ -84,7 +84,7 @@ void installProfileModules() {
   src.history = [] { return readListenHistory(); };
   src.weekHours = []() -> kit::Task<std::optional<std::vector<double>>> {
     auto summary = [] { return computeWeekSummary(nativeStatsSources()); };
-    if (auto week = co_await tryAwait<WeekSummary>(summary))
+    if (auto week = co_await tryAwait<WeekSummary>(summary); week)
       co_return std::vector<double>(week->hoursByDay.begin(), week->hoursByDay.end());
     auto days = [] { return loadDayStats(listenStats()); };
     if (auto d = co_await tryAwait<DayStats>(days); d && d->hoursByDay)

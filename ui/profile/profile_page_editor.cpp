@@ -150,12 +150,11 @@ kit::Task<std::optional<std::string>> pick(const std::shared_ptr<PageEditState>&
                                            ProfilePicture kind) {
   if (s->deps.pickPicture) co_return co_await s->deps.pickPicture(kind);
   std::weak_ptr<PageEditState> weak = s;
-  co_return co_await pickAndCropPicture(
-      [weak]() -> kit::BuildContext* {
-        auto st = weak.lock();
-        return st && st->open ? st->ctx : nullptr;
-      },
-      kind);
+  auto where = [weak]() -> kit::BuildContext* {
+    auto st = weak.lock();
+    return st && st->open ? st->ctx : nullptr;
+  };
+  co_return co_await pickAndCropPicture(std::move(where), kind);
 }
 
 kit::Task<void> changeAvatar(std::shared_ptr<PageEditState> s) {
@@ -199,7 +198,9 @@ kit::Task<bool> confirm(const std::shared_ptr<PageEditState>& s, const char* tit
 
 kit::Task<void> removeAvatar(std::shared_ptr<PageEditState> s) {
   if (s->imageBusy || !s->deps.api) co_return;
-  if (!co_await confirm(s, "Убрать фото профиля?", "Текущий аватар будет удалён.")) co_return;
+  const bool confirmed =
+      co_await confirm(s, "Убрать фото профиля?", "Текущий аватар будет удалён.");
+  if (!confirmed) co_return;
   s->imageBusy = true;
   s->error.reset();
   s->refresh();
@@ -278,8 +279,9 @@ kit::Task<void> changeBanner(std::shared_ptr<PageEditState> s) {
 
 kit::Task<void> removeBanner(std::shared_ptr<PageEditState> s) {
   if (s->imageBusy || !s->deps.api || !s->deps.settings) co_return;
-  if (!co_await confirm(s, "Убрать обложку профиля?", "Текущая обложка профиля будет удалена."))
-    co_return;
+  const bool confirmed =
+      co_await confirm(s, "Убрать обложку профиля?", "Текущая обложка профиля будет удалена.");
+  if (!confirmed) co_return;
   s->imageBusy = true;
   s->error.reset();
   s->refresh();

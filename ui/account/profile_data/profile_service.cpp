@@ -123,13 +123,14 @@ kit::Task<std::optional<ProfilePrivacy>> readStoredPrivacy() {
 }
 
 kit::Task<ProfilePrivacy> loadProfilePrivacy() {
-  co_return (co_await readStoredPrivacy()).value_or(ProfilePrivacy{});
+  co_return (co_await readStoredPrivacy()).value_or(ProfilePrivacy());
 }
 
 kit::Task<std::map<std::string, std::string>> ProfileService::ensureShareCodes(
     long long ownerId, std::vector<std::string> ids) {
   std::map<std::string, std::string> codes;
-  if (!co_await isLocalDataOwner(ownerId)) co_return codes;
+  const bool owner = co_await isLocalDataOwner(ownerId);
+  if (!owner) co_return codes;
   const ProfileEnv& env = profileEnv();
   Json cache = Json::object();
   try {
@@ -143,7 +144,8 @@ kit::Task<std::map<std::string, std::string>> ProfileService::ensureShareCodes(
   bool changed = false;
   for (const core::Playlist& p : playlists) {
     if (std::find(ids.begin(), ids.end(), p.id) == ids.end() || p.tracks.empty()) continue;
-    if (!co_await isLocalDataOwner(ownerId)) co_return codes;
+    const bool stillOwner = co_await isLocalDataOwner(ownerId);
+    if (!stillOwner) co_return codes;
     const std::string sig = playlistShareSignature(p);
     auto entry = cache.find(p.id);
     if (entry != cache.end() && entry->is_object()) {
@@ -171,10 +173,13 @@ kit::Task<std::map<std::string, std::string>> ProfileService::ensureShareCodes(
     cache[p.id] = Json{{"sig", sig}, {"code", code}};
     changed = true;
   }
-  if (changed && co_await isLocalDataOwner(ownerId) && env.settings) {
-    try {
-      co_await env.settings->set("playlist_share_cache", cache.dump());
-    } catch (...) {
+  if (changed) {
+    const bool stillOwner = co_await isLocalDataOwner(ownerId);
+    if (stillOwner && env.settings) {
+      try {
+        co_await env.settings->set("playlist_share_cache", cache.dump());
+      } catch (...) {
+      }
     }
   }
   co_return codes;
@@ -182,7 +187,8 @@ kit::Task<std::map<std::string, std::string>> ProfileService::ensureShareCodes(
 
 kit::Task<void> ProfileService::publishOwnProfile(UserProfile profile, ProfilePrivacy privacy) {
   try {
-    if (!co_await isLocalDataOwner(profile.id)) co_return;
+    const bool owner = co_await isLocalDataOwner(profile.id);
+    if (!owner) co_return;
     OrderedJson order = OrderedJson::array();
     try {
       const Json read =
@@ -210,7 +216,8 @@ kit::Task<void> ProfileService::publishOwnProfile(UserProfile profile, ProfilePr
       for (const auto& e : friends["playlists"])
         if (e.contains("id") && e["id"].is_string()) ids.push_back(e["id"].get<std::string>());
     const auto codes = co_await ensureShareCodes(profile.id, ids);
-    if (!co_await isLocalDataOwner(profile.id)) co_return;
+    const bool stillOwner = co_await isLocalDataOwner(profile.id);
+    if (!stillOwner) co_return;
     for (OrderedJson* o : {&pub, &friends}) {
       if (!(*o)["playlists"].is_array()) continue;
       for (auto& e : (*o)["playlists"]) {
@@ -227,7 +234,8 @@ kit::Task<void> ProfileService::publishOwnProfile(UserProfile profile, ProfilePr
     body["rules"] = std::move(rules);
     const std::string text = body.dump();
     if (lastPublishedProfileJson() == text) co_return;
-    if (!co_await isLocalDataOwner(profile.id)) co_return;
+    const bool ownerWhenSending = co_await isLocalDataOwner(profile.id);
+    if (!ownerWhenSending) co_return;
     ApiRequestOptions o;
     o.body = std::move(body);
     o.timeout = std::chrono::seconds(5);
@@ -239,7 +247,7 @@ kit::Task<void> ProfileService::publishOwnProfile(UserProfile profile, ProfilePr
 }
 
 kit::Task<void> ProfileService::publishWithStoredPrivacy(UserProfile profile) {
-  if (auto privacy = co_await readStoredPrivacy())
+  if (auto privacy = co_await readStoredPrivacy(); privacy)
     co_await publishOwnProfile(std::move(profile), *privacy);
 }
 

@@ -128,7 +128,8 @@ class AccountPageTest : public testing::SignedInScreenTest {
     char* q = g_uri_escape_string(poll.c_str(), nullptr, FALSE);
     const std::string path = std::string("/api/auth/tg/poll?poll=") + q;
     g_free(q);
-    Json answer = co_await client_->request("GET", path, {});
+    ApiRequestOptions pollOptions;
+    Json answer = co_await client_->request("GET", path, std::move(pollOptions));
     co_await client_->setSession(answer["token"].get<std::string>(), answer["user"]);
   }
   void tapNode(kit::RenderNode* n) {

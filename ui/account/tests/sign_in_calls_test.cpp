@@ -118,10 +118,11 @@ TEST_F(SignInCallsTest, ASignInQueuedBehindFailingAccountTasksWaitsAndThenSignsI
   std::vector<std::string> log;
   // As the program wires it: the owner check is a task of the chain.
   client_->sessionChangedHook = [&log](long long id) -> kit::Task<void> {
-    co_await runSerially([&log, id]() -> kit::Task<void> {
+    auto ownerCheck = [&log, id]() -> kit::Task<void> {
       log.push_back("owner check " + std::to_string(id));
       co_return;
-    });
+    };
+    co_await runSerially(std::move(ownerCheck));
   };
   auto failingPass = runSerially([&log]() -> kit::Task<int> {
     log.push_back("pass");
@@ -165,7 +166,8 @@ TEST_F(SignInCallsTest, ASignInQueuedBehindFailingAccountTasksWaitsAndThenSignsI
                std::runtime_error);
   // A task queued after them all gets its own result.
   EXPECT_EQ(run([]() -> kit::Task<int> {
-              co_return co_await runSerially([]() -> kit::Task<int> { co_return 42; });
+              auto answer = []() -> kit::Task<int> { co_return 42; };
+              co_return co_await runSerially(std::move(answer));
             }()),
             42);
   client_->sessionChangedHook = nullptr;
