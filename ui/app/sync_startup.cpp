@@ -50,7 +50,8 @@ SyncRuntime& runtime() {
 
 void wireSyncHooks(ApiClient& api, SyncService& sync) {
   api.sessionChangedHook = [&sync](long long id) -> kit::Task<void> {
-    co_await runSerially([&sync, id]() -> kit::Task<void> { co_await sync.onSessionChanged(id); });
+    auto change = [&sync, id]() -> kit::Task<void> { co_await sync.onSessionChanged(id); };
+    co_await runSerially(std::move(change));
   };
   api.loggedOutHook = [&sync]() -> kit::Task<void> { co_await sync.onLoggedOut(); };
   followsChangedHook() = [&sync] {
@@ -146,8 +147,10 @@ void installSyncModules(AfterFrame afterFrame) {
   auto& hooks = startupHooks();
   hooks.wireSyncHooks = [] { wireSyncHooks(apiClient(), syncService()); };
   hooks.initialSync = [](long long userId) -> kit::Task<void> {
-    co_await runSerially(
-        [userId]() -> kit::Task<void> { co_await syncService().checkOwnerAtStart(userId); });
+    auto checkOwner = [userId]() -> kit::Task<void> {
+      co_await syncService().checkOwnerAtStart(userId);
+    };
+    co_await runSerially(std::move(checkOwner));
   };
   hooks.restoreProfileTheme = [] { return restoreProfileTheme(nativeSettings()); };
   hooks.startRealtime = [afterFrame] {

@@ -22,7 +22,8 @@ kit::Task<void> ApiClient::setSession(std::string token, Json user) {
   pendingWaveState_.reset();
   // A session that could not be kept would end unannounced at the next
   // start: the sign-in fails instead, and no user is published.
-  if (!co_await store_.writeSecure(kSessionTokenKey, token)) {
+  const bool stored = co_await store_.writeSecure(kSessionTokenKey, token);
+  if (!stored) {
     token_.reset();
     throw ApiException(kSessionNotStored);
   }

@@ -73,16 +73,15 @@ kit::Task<void> RealtimeClient::connect() {
   try {
     const auto url = realtimeSocketUrl(api_.config().base_url);
     if (!url) throw std::runtime_error("no realtime address");
-    auto opened = co_await RealtimeSocket::open(
-        *url, token(),
-        [this, g](std::optional<std::string> error) {
-          // After the messages the socket delivered before its end.
-          if (generation_ == g)
-            inbox_.pushEvent(g, [this, g, error = std::move(error)] {
-              if (generation_ == g) onSocketClosed(error);
-            });
-        },
-        inbox_.pusher(g));
+    auto onClose = [this, g](std::optional<std::string> error) {
+      // After the messages the socket delivered before its end.
+      if (generation_ == g)
+        inbox_.pushEvent(g, [this, g, error = std::move(error)] {
+          if (generation_ == g) onSocketClosed(error);
+        });
+    };
+    auto opened =
+        co_await RealtimeSocket::open(*url, token(), std::move(onClose), inbox_.pusher(g));
     socket = std::move(opened);
   } catch (...) {
     failure = std::current_exception();

@@ -8,7 +8,8 @@ kit::SerialChain& serialTasks() {
 }
 
 kit::Task<void> serialTasksDrained() {
-  co_await serialTasks().run([]() -> kit::Task<void> { co_return; });
+  auto nothing = []() -> kit::Task<void> { co_return; };
+  co_await serialTasks().run(std::move(nothing));
 }
 
 }  // namespace zevo::ui

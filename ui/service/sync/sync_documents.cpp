@@ -568,11 +568,12 @@ kit::Task<bool> SyncService::applyFollowsChanges(std::vector<Json> messages) {
     try {
       if (action == "add") {
         if (source.empty()) source = "soundcloud";
-        co_await runWithoutSync(
-            [](SyncService* self, std::string s, std::string n, std::string a) -> kit::Task<void> {
-              (void)co_await self->core_.follows.follow(
-                  s, n, a.empty() ? std::nullopt : std::optional(a));
-            }(this, source, name, avatar));
+        auto follow = [](SyncService* self, std::string s, std::string n,
+                         std::string a) -> kit::Task<void> {
+          (void)co_await self->core_.follows.follow(s, n,
+                                                    a.empty() ? std::nullopt : std::optional(a));
+        };
+        co_await runWithoutSync(follow(this, source, name, avatar));
       } else {
         co_await runWithoutSync(
             unfollowArtistEverywhere(core_.follows, api_, name, source, TellService::no));
@@ -604,11 +605,12 @@ kit::Task<void> SyncService::runPassBody(Pass& pass) {
   if (pass.userId < 1 || !api_.token()) co_return;
   const int generation = pass.generation;
   const long long userId = pass.userId;
-  co_await runSerially([this, generation, userId]() -> kit::Task<void> {
+  auto ownerCheck = [this, generation, userId]() -> kit::Task<void> {
     if (!api_.token() || api_.currentUserId() != userId || api_.generation() != generation)
       co_return;
     co_await checkOwner(userId);
-  });
+  };
+  co_await runSerially(std::move(ownerCheck));
   pass.epoch = syncEpoch_;
   const int epoch = pass.epoch;
   Current cur = [this, epoch, generation, userId] {
@@ -731,7 +733,8 @@ kit::Task<void> SyncService::runPassBody(Pass& pass) {
     }
   }
   if (!cur()) co_return;
-  if (!co_await syncDownloadsDoc(docs, cur, generation)) pass.allOk = false;
+  const bool downloadsSynced = co_await syncDownloadsDoc(docs, cur, generation);
+  if (!downloadsSynced) pass.allOk = false;
   if (!cur()) co_return;
   confirmedOwnerUser_ = userId;
   bool firstPassDone = false;

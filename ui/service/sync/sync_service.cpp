@@ -105,7 +105,8 @@ void SyncService::writeSyncDirtyFlag(bool dirty) {
 }
 
 kit::Task<void> SyncService::dirtyWritesDone() {
-  co_await dirtyWrites_->run([]() -> kit::Task<void> { co_return; });
+  auto nothing = []() -> kit::Task<void> { co_return; };
+  co_await dirtyWrites_->run(std::move(nothing));
 }
 
 void SyncService::cancelScheduledSync() {
@@ -255,7 +256,8 @@ kit::Task<void> SyncService::onSessionChanged(long long userId) {
 }
 
 kit::Task<void> SyncService::onLoggedOut() {
-  co_await runSerially([this]() -> kit::Task<void> { co_await resetLocalUserData(); });
+  auto resetData = [this]() -> kit::Task<void> { co_await resetLocalUserData(); };
+  co_await runSerially(std::move(resetData));
 }
 
 kit::Task<void> SyncService::resetLocalUserData() {

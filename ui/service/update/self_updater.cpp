@@ -363,75 +363,73 @@ kit::Task<fs::path> SelfUpdater::download(std::string url, std::string fileName,
       body.clear();
       bool ok = true;
       try {
-        (void)co_await client.send_streamed(
-            req,
-            [&](const kit::net::HttpResponse& head) {
-              if (head.status == 206) {
-                const std::string range(text::trim(head.header("content-range").value_or("")));
-                if (!range.starts_with("bytes " + std::to_string(received) + "-")) return false;
-                std::int64_t t = 0;
-                try {
-                  std::size_t used = 0;
-                  const std::string tail = range.substr(range.rfind('/') + 1);
-                  t = std::stoll(tail, &used);
-                  if (used != tail.size()) t = 0;
-                } catch (...) {
-                  t = 0;
-                }
-                if (t < 1 || t > kUpdateSizeLimit) {
-                  fatal = "update exceeds size limit";
-                  return false;
-                }
-                if (!total) total = t;
-                mode = Mode::range;
-                return true;
-              }
-              if (head.status == 200 && received == 0) {
-                declared = head.content_length();
-                if (declared && *declared > kUpdateSizeLimit) {
-                  fatal = "update exceeds size limit";
-                  return false;
-                }
-                mode = Mode::whole;
-                return true;
-              }
+        auto onHead = [&](const kit::net::HttpResponse& head) {
+          if (head.status == 206) {
+            const std::string range(text::trim(head.header("content-range").value_or("")));
+            if (!range.starts_with("bytes " + std::to_string(received) + "-")) return false;
+            std::int64_t t = 0;
+            try {
+              std::size_t used = 0;
+              const std::string tail = range.substr(range.rfind('/') + 1);
+              t = std::stoll(tail, &used);
+              if (used != tail.size()) t = 0;
+            } catch (...) {
+              t = 0;
+            }
+            if (t < 1 || t > kUpdateSizeLimit) {
+              fatal = "update exceeds size limit";
               return false;
-            },
-            [&](std::string_view piece) {
-              if (cancelled_) {
-                fatal = "cancelled";
-                return false;
-              }
-              if (mode == Mode::range) {
-                body.append(piece);
-                if (static_cast<std::int64_t>(body.size()) > kUpdateRangeLimit ||
-                    received + static_cast<std::int64_t>(body.size()) > kUpdateSizeLimit) {
-                  fatal = "chunk exceeds size limit";
-                  return false;
-                }
-                return true;
-              }
-              if (piece.empty()) return true;
-              out->write(piece.data(), static_cast<std::streamsize>(piece.size()));
-              written += static_cast<std::int64_t>(piece.size());
-              if (written > kUpdateSizeLimit) {
-                fatal = "update exceeds size limit";
-                return false;
-              }
-              if (declared && *declared > 0) {
-                const int p = static_cast<int>(
-                    std::clamp<double>(std::round(static_cast<double>(written) * 100.0 /
-                                                  static_cast<double>(*declared)),
-                                       0, 100));
-                if (p != lastPercent) {
-                  lastPercent = p;
-                  progress_ = static_cast<double>(written) / static_cast<double>(*declared);
-                  status_ = percentText(p);
-                  notify_listeners();
-                }
-              }
-              return true;
-            });
+            }
+            if (!total) total = t;
+            mode = Mode::range;
+            return true;
+          }
+          if (head.status == 200 && received == 0) {
+            declared = head.content_length();
+            if (declared && *declared > kUpdateSizeLimit) {
+              fatal = "update exceeds size limit";
+              return false;
+            }
+            mode = Mode::whole;
+            return true;
+          }
+          return false;
+        };
+        auto onPiece = [&](std::string_view piece) {
+          if (cancelled_) {
+            fatal = "cancelled";
+            return false;
+          }
+          if (mode == Mode::range) {
+            body.append(piece);
+            if (static_cast<std::int64_t>(body.size()) > kUpdateRangeLimit ||
+                received + static_cast<std::int64_t>(body.size()) > kUpdateSizeLimit) {
+              fatal = "chunk exceeds size limit";
+              return false;
+            }
+            return true;
+          }
+          if (piece.empty()) return true;
+          out->write(piece.data(), static_cast<std::streamsize>(piece.size()));
+          written += static_cast<std::int64_t>(piece.size());
+          if (written > kUpdateSizeLimit) {
+            fatal = "update exceeds size limit";
+            return false;
+          }
+          if (declared && *declared > 0) {
+            const int p = static_cast<int>(std::clamp<double>(
+                std::round(static_cast<double>(written) * 100.0 / static_cast<double>(*declared)),
+                0, 100));
+            if (p != lastPercent) {
+              lastPercent = p;
+              progress_ = static_cast<double>(written) / static_cast<double>(*declared);
+              status_ = percentText(p);
+              notify_listeners();
+            }
+          }
+          return true;
+        };
+        (void)co_await client.send_streamed(req, std::move(onHead), std::move(onPiece));
       } catch (...) {
         ok = false;
       }
@@ -573,8 +571,10 @@ kit::Task<bool> SelfUpdater::install(UpdateInfo u, fs::path file, bool backgroun
   }
   if (!background) co_return co_await installDebInteractive(u, file);
   auto staged = stageDebPackage(u, file);
-  if (staged && co_await sudoInstallNonInteractive(*staged))
-    co_return finishDebInstall(*staged, file, u, true);
+  if (staged) {
+    const bool installed = co_await sudoInstallNonInteractive(*staged);
+    if (installed) co_return finishDebInstall(*staged, file, u, true);
+  }
   if (staged) deleteFileQuietly(*staged);
   set(UpdateStage::readyToInstall, std::nullopt,
       StatusText{"Обновление {v} загружено", u.versionName});
@@ -589,8 +589,8 @@ kit::Task<bool> SelfUpdater::installDebInteractive(UpdateInfo u, fs::path file) 
     fail("Не удалось установить обновление");
     co_return false;
   }
-  if (co_await sudoInstallNonInteractive(*staged))
-    co_return finishDebInstall(*staged, file, u, false);
+  const bool installed = co_await sudoInstallNonInteractive(*staged);
+  if (installed) co_return finishDebInstall(*staged, file, u, false);
   set(UpdateStage::installing, std::nullopt,
       StatusText{"Устанавливаю… Подтвердите пароль администратора"});
   int code = 127;
@@ -613,7 +613,8 @@ kit::Task<bool> SelfUpdater::installDebInteractive(UpdateInfo u, fs::path file) 
     fail("Не удалось установить обновление");
     co_return false;
   }
-  switch (co_await askPasswordAndSudoInstall(*staged)) {
+  const SudoOutcome outcome = co_await askPasswordAndSudoInstall(*staged);
+  switch (outcome) {
     case SudoOutcome::success:
       co_return finishDebInstall(*staged, file, u, false);
     case SudoOutcome::cancelled:
