@@ -79,8 +79,8 @@ kit::Task<std::optional<double>> GainLookup::prewarm(std::string trackUrl) {
   req.timeout = std::chrono::seconds(9);
   try {
     // The body is read to its end and dropped.
-    auto res =
-        co_await client_->send_streamed(std::move(req), [](std::string_view) { return true; });
+    auto drop = [](std::string_view) { return true; };
+    auto res = co_await client_->send_streamed(std::move(req), std::move(drop));
     co_return parseGainHeader(res.header("x-zevo-gain-db"));
   } catch (...) {
     co_return std::nullopt;

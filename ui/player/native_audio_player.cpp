@@ -412,11 +412,11 @@ kit::Task<void> NativeAudioPlayer::seek(Micros p, std::optional<int> i) {
 }
 
 kit::Task<void> NativeAudioPlayer::seekToNext() {
-  if (auto n = nextIndex()) co_await seek(Micros{0}, *n);
+  if (auto n = nextIndex()) co_await seek(Micros(0), *n);
 }
 
 kit::Task<void> NativeAudioPlayer::seekToPrevious() {
-  if (auto n = previousIndex()) co_await seek(Micros{0}, *n);
+  if (auto n = previousIndex()) co_await seek(Micros(0), *n);
 }
 
 kit::Task<void> NativeAudioPlayer::dispose(bool stopEngine) {
@@ -448,7 +448,7 @@ kit::Task<void> NativeAudioPlayer::onCompleted(int64_t g) {
       EngineStatus st = co_await engine_.poll(handle_);
       if (disposed_ || g != generation_) co_return;
       if (st.ended) {
-        co_await openAt(*currentIndex_, g, Micros{0}, true);
+        co_await openAt(*currentIndex_, g, Micros(0), true);
       } else {
         position_ = Micros{0};
         state_ = ProcessingState::ready;
@@ -479,7 +479,7 @@ kit::Task<void> NativeAudioPlayer::onCompleted(int64_t g) {
   lastToggleAt_ = now();
   emitEvent();
   try {
-    co_await openAt(*n, g2, Micros{0}, true);
+    co_await openAt(*n, g2, Micros(0), true);
   } catch (const PlatformError&) {
   } catch (...) {
     if (!disposed_ && g2 == generation_) {

@@ -73,8 +73,9 @@ void PlayerController::spawnSetting(std::string key, std::string value) {
 }
 
 kit::Task<void> PlayerController::init() {
+  const AudioEffects effects{};
   for (int i = 0; i < 2; ++i) {
-    players_[i] = co_await platform_->init(fmt::format("player{}", i), AudioEffects{});
+    players_[i] = co_await platform_->init(fmt::format("player{}", i), effects);
     subscribe(i);
   }
   // The user's band changes on player 0 become the global gains.
@@ -299,7 +300,7 @@ kit::Task<void> PlayerController::playSharedQueue(SharedTracks list, int startIn
   logLine(
       fmt::format("queue_load len={} idx={} first={} wave={}", n, start, key, opts.wave ? 1 : 0));
   try {
-    co_await activePlayer().load(loadedWindow_, Micros{0}, i);
+    co_await activePlayer().load(loadedWindow_, Micros(0), i);
   } catch (...) {
     logLine(fmt::format("set_sources_err [{}]: {}", key, errorText(std::current_exception())));
     throw;
@@ -410,7 +411,7 @@ kit::Task<void> PlayerController::skipPrevious() {
     userSkip_ = true;
     co_await activePlayer().seekToPrevious();
   } else {
-    co_await activePlayer().seek(Micros{0});
+    co_await activePlayer().seek(Micros(0));
     scheduleSnapshot();
   }
 }
@@ -430,7 +431,7 @@ kit::Task<void> PlayerController::jumpTo(int index) {
   }
   if (activePlayer().currentIndex() != index) userSkip_ = true;
   if (room) room->sendControl("jump", room->roomIndexOf(windowOffset_ + index), std::nullopt);
-  co_await activePlayer().seek(Micros{0}, index);
+  co_await activePlayer().seek(Micros(0), index);
   scheduleSnapshot();
 }
 

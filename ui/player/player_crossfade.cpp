@@ -50,7 +50,7 @@ kit::Task<void> PlayerController::prepareCrossfade(int i) {
     co_await other.setVolume(0);
     other.setLoopMode(RepeatMode::off);
     co_await other.setSpeed(activePlayer().speed());
-    co_await other.load(window, Micros{0}, i + 1 - start);
+    co_await other.load(window, Micros(0), i + 1 - start);
     if (g == queueGeneration_ && activePlayer().playing() && activePlayer().currentIndex() == i) {
       const Track incoming = window[i + 1 - start];
       spawn(applyEq(incoming, 1 - activeIndex_));

@@ -413,8 +413,8 @@ kit::Task<void> PlayerController::loadPreferences() {
       co_return std::nullopt;
     }
   };
-  if (auto v = co_await read("audio_norm_loudness")) normalizeLoudness_ = *v != "0";
-  if (auto v = co_await read("audio_master_volume")) {
+  if (auto v = co_await read("audio_norm_loudness"); v) normalizeLoudness_ = *v != "0";
+  if (auto v = co_await read("audio_master_volume"); v) {
     try {
       std::size_t used = 0;
       double d = std::stod(*v, &used);
@@ -426,7 +426,7 @@ kit::Task<void> PlayerController::loadPreferences() {
     } catch (...) {
     }
   }
-  if (auto v = co_await read("eq_gains_v1")) {
+  if (auto v = co_await read("eq_gains_v1"); v) {
     auto j = nlohmann::json::parse(*v, nullptr, false);
     if (j.is_array()) {
       std::vector<double> gains;
@@ -435,7 +435,7 @@ kit::Task<void> PlayerController::loadPreferences() {
       eqGains_ = sanitizeEqGains(gains);
     }
   }
-  if (auto v = co_await read("eq_track_overrides_v1")) {
+  if (auto v = co_await read("eq_track_overrides_v1"); v) {
     auto j = nlohmann::json::parse(*v, nullptr, false);
     if (j.is_object()) {
       for (auto it = j.begin(); it != j.end(); ++it) {

@@ -293,7 +293,8 @@ void PlayerController::prewarmNext(int i) {
     lastPrewarmedKey_ = key;
     spawn([](PlayerController& c, std::string k, std::string u) -> kit::Task<void> {
       try {
-        if (auto db = co_await c.services_.prewarm(u)) c.cacheGain(k, std::clamp(*db, -14.0, 14.0));
+        if (auto db = co_await c.services_.prewarm(u); db)
+          c.cacheGain(k, std::clamp(*db, -14.0, 14.0));
       } catch (...) {
       }
     }(*this, key, url));

@@ -292,7 +292,8 @@ class QueuePanelState : public kit::State<QueuePanel> {
   static kit::Task<void> clearThenRebuild(std::weak_ptr<QueuePanelState> weak,
                                           PlayerController* c) {
     try {
-      co_await c->removeUpcoming([](const Track&) { return true; });
+      auto everyTrack = [](const Track&) { return true; };
+      co_await c->removeUpcoming(std::move(everyTrack));
     } catch (...) {
     }
     if (auto s = weak.lock(); s && s->mounted()) s->setState();
