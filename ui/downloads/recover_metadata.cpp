@@ -99,7 +99,8 @@ kit::Task<void> OfflineStore::recoverMetadata(std::vector<core::Track> tracks) {
       if (in.source == "soundcloud" && in.id.starts_with("http")) {
         const std::string url = outsideBase(OutsideSite::soundcloud) +
                                 "/oembed?format=json&url=" + formComponent(in.id);
-        if (auto o = readOembed(co_await fetch(url))) {
+        const std::optional<std::string> body = co_await fetch(url);
+        if (auto o = readOembed(body)) {
           std::string t = o->title;
           const std::string tail = " by " + lower(o->author);
           if (!o->author.empty() && lower(t).ends_with(tail))
@@ -120,7 +121,8 @@ kit::Task<void> OfflineStore::recoverMetadata(std::vector<core::Track> tracks) {
                 : outsideBase(OutsideSite::youtubeWeb) + "/watch?v=" + formComponent(in.id);
         const std::string url = outsideBase(OutsideSite::youtubeWeb) +
                                 "/oembed?format=json&url=" + formComponent(video);
-        if (auto o = readOembed(co_await fetch(url))) {
+        const std::optional<std::string> body = co_await fetch(url);
+        if (auto o = readOembed(body)) {
           if (placeholder && !o->title.empty()) {
             title = o->title;
             if (!o->author.empty()) artist = o->author;

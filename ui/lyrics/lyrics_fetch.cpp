@@ -194,7 +194,7 @@ kit::Task<OptLyrics> fetchLyricsChain(core::Track track, int variant, bool refre
   const LyricsCore& core = lyricsCore();
   OptLyrics fallback;
   if (!(refresh && variant != 0)) {
-    if (auto local = co_await readLocalLrc(track)) {
+    if (auto local = co_await readLocalLrc(track); local) {
       LyricsAnswer a{*local, lyricsSourceName(std::string("local"))};
       if (hasTimedOrInstrumental(*local)) co_return a;
       fallback = std::move(a);
@@ -217,7 +217,7 @@ kit::Task<OptLyrics> fetchLyricsChain(core::Track track, int variant, bool refre
     if (!fallback) fallback = fromProviders;
   }
   if (variant == 0 && (!fromProviders || !refresh)) {
-    if (OptLyrics engine = co_await lookupEngineLyrics(track)) {
+    if (OptLyrics engine = co_await lookupEngineLyrics(track); engine) {
       if (hasTimedOrInstrumental(engine->result) || !fallback) co_return engine;
     }
   }

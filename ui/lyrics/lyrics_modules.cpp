@@ -57,8 +57,8 @@ LyricsCore nativeLyricsCore() {
     co_return co_await native::importedTracks();
   };
   c.readFile = [](std::string path, std::size_t maxBytes) -> kit::Task<std::optional<std::string>> {
-    co_return co_await kit::run_blocking(
-        [path, maxBytes] { return readRegularFile(path, maxBytes); });
+    auto load = [path, maxBytes] { return readRegularFile(path, maxBytes); };
+    co_return co_await kit::run_blocking(std::move(load));
   };
   c.getSetting = [](std::string key) -> kit::Task<std::optional<std::string>> {
     co_return co_await native::getSetting(std::move(key));

@@ -662,9 +662,9 @@ kit::Task<OptLyrics> fetchLyricsFromProviders(core::Track track, int variant, Op
   if (track.source == "youtube")
     ytm = kit::start(quietly(fetchYoutubeMusicCandidate(track), std::optional<LyricsCandidate>{}));
   std::vector<LyricsCandidate> joined = co_await std::move(lrclib);
-  if (auto m = co_await std::move(musixmatch)) joined.push_back(std::move(*m));
+  if (auto m = co_await std::move(musixmatch); m) joined.push_back(std::move(*m));
   if (ytm)
-    if (auto y = co_await std::move(*ytm)) joined.push_back(std::move(*y));
+    if (auto y = co_await std::move(*ytm); y) joined.push_back(std::move(*y));
 
   std::vector<LyricsCandidate> ranked = rankLyricsCandidates(joined);
   if (variant == 0 && !ranked.empty()) {
@@ -681,8 +681,8 @@ kit::Task<OptLyrics> fetchLyricsFromProviders(core::Track track, int variant, Op
       kit::start(quietly(fetchNeteaseCandidate(track, identity), std::optional<LyricsCandidate>{}));
   auto genius =
       kit::start(quietly(fetchGeniusCandidate(track, identity), std::optional<LyricsCandidate>{}));
-  if (auto n = co_await std::move(netease)) joined.push_back(std::move(*n));
-  if (auto g = co_await std::move(genius)) joined.push_back(std::move(*g));
+  if (auto n = co_await std::move(netease); n) joined.push_back(std::move(*n));
+  if (auto g = co_await std::move(genius); g) joined.push_back(std::move(*g));
   ranked = putCurrentLyricsFirst(rankLyricsCandidates(std::move(joined)), current);
   rememberLyricsCandidates(key, ranked, true);
   if (ranked.empty()) co_return std::nullopt;

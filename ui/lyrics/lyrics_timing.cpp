@@ -115,7 +115,8 @@ kit::Task<void> set(TimingMap& m, std::string key, double value, double toleranc
   // The map's state now is what this write stores; queued writes keep the
   // order of the changes.
   TimingMap* map = &m;
-  co_await map->writes->run([map]() { return write(*map); });
+  auto store = [map]() { return write(*map); };
+  co_await map->writes->run(std::move(store));
 }
 
 }  // namespace

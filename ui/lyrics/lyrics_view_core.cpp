@@ -102,7 +102,7 @@ kit::Task<void> LyricsViewCore::loadLyrics(std::string key) {
     answer = co_await fetchLyrics(track);
     if (options_.promoteTimedPlain) {
       if (!answer) {
-        if (OptLyrics engine = co_await lookupEngineLyrics(track)) {
+        if (OptLyrics engine = co_await lookupEngineLyrics(track); engine) {
           LyricsResult promoted = promoteTimedPlain(engine->result, track);
           if (!promoted.isEmpty())
             answer = LyricsAnswer{std::move(promoted), std::string("LRCLIB")};

@@ -67,7 +67,8 @@ kit::Task<void> removeFromList(ActionScope scope, QuickTrackMenuRequest r) {
   std::string title = translate("Удалить трек?");
   std::string message = r.inFavourites ? titled("Убрать «{t}» из любимого?", t)
                                        : titled("Убрать «{t}» из плейлиста?", t);
-  if (!co_await scope.confirm(std::move(title), std::move(message))) co_return;
+  const bool confirmed = co_await scope.confirm(std::move(title), std::move(message));
+  if (!confirmed) co_return;
   if (r.inFavourites) {
     try {
       (void)co_await toggleFavourite(t);

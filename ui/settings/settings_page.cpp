@@ -509,7 +509,7 @@ class SettingsPageState : public kit::State<SettingsPageView> {
                     showColorPicker(s->context(), translate("Свой акцентный цвет"), start);
                 kit::spawn([](kit::Future<std::optional<std::uint32_t>> chosen,
                               SettingsWriters w) -> kit::Task<void> {
-                  if (auto c = co_await std::move(chosen))
+                  if (auto c = co_await std::move(chosen); c)
                     setAccentChoice(w, colorToHex(Color(*c)));
                 }(std::move(chosen), w));
               },

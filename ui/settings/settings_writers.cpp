@@ -124,7 +124,8 @@ void setAccentChoice(const SettingsWriters& w, std::string value) {
   w.prefs->themePresetId.set("custom");
   w.prefs->accentName.set(value);
   auto write = [](SettingsStore* store, std::string v) -> kit::Task<void> {
-    if (!co_await storeQuietly(store, "ui_theme_preset", "custom")) co_return;
+    const bool stored = co_await storeQuietly(store, "ui_theme_preset", "custom");
+    if (!stored) co_return;
     co_await storeQuietly(store, "ui_accent", std::move(v));
   };
   kit::spawn(write(w.store, value));
@@ -139,7 +140,8 @@ void setStreamQuality(const SettingsWriters& w, std::string requested) {
   w.prefs->streamKbps = kbps;
   auto write = [](SettingsStore* store, std::string v, std::uint32_t kbps,
                   std::function<kit::Task<void>(std::uint32_t)> apply) -> kit::Task<void> {
-    if (!co_await storeQuietly(store, "stream_kbps", std::move(v)) || !apply) co_return;
+    const bool stored = co_await storeQuietly(store, "stream_kbps", std::move(v));
+    if (!stored || !apply) co_return;
     try {
       co_await apply(kbps);
     } catch (...) {
@@ -161,7 +163,8 @@ void setCrossfade(const SettingsWriters& w, int seconds) {
 void setLoudnessLevelling(const SettingsWriters& w, bool on) {
   auto write = [](SettingsStore* store, bool on,
                   std::function<PlayerController*()> player) -> kit::Task<void> {
-    if (!co_await storeQuietly(store, "audio_norm_loudness", on ? "1" : "0")) co_return;
+    const bool stored = co_await storeQuietly(store, "audio_norm_loudness", on ? "1" : "0");
+    if (!stored) co_return;
     PlayerController* p = player ? player() : nullptr;
     if (p == nullptr) co_return;
     try {

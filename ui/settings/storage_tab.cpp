@@ -461,7 +461,8 @@ class StorageTabState : public kit::State<StorageTabView> {
     kit::spawn([](kit::Future<bool> answer, std::weak_ptr<StorageTabState> weak,
                   std::function<kit::Task<void>()> work, std::string done,
                   Recount recount) -> kit::Task<void> {
-      if (!co_await std::move(answer)) co_return;
+      const bool confirmed = co_await std::move(answer);
+      if (!confirmed) co_return;
       std::optional<std::string> failure;
       try {
         co_await work();

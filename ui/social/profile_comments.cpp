@@ -229,7 +229,8 @@ kit::Task<bool> confirmAndDeleteComment(kit::BuildContext& ctx, ApiClient& api,
   ask.confirmLabel = "Да";
   kit::Future<bool> answer =
       showConfirmDialog(ctx, dialogPalette(themeContextOf(ctx)), layoutMetricsOf(ctx), ask);
-  if (!co_await std::move(answer)) co_return false;
+  const bool confirmed = co_await std::move(answer);
+  if (!confirmed) co_return false;
   bool failed = false;
   try {
     co_await deleteComment(api, comment.id);

@@ -88,8 +88,8 @@ void installSocialPages() {
     DesktopNavState* nav = args.nav;
     d.joinRoom = [nav](const std::string& code) {
       kit::spawn([](DesktopNavState* nav, std::string code) -> kit::Task<void> {
-        if (co_await joinRoomByCode(roomSession(), code) && nav)
-          nav->select(DesktopNavTab::together);
+        const bool joined = co_await joinRoomByCode(roomSession(), code);
+        if (joined && nav) nav->select(DesktopNavTab::together);
       }(nav, code));
     };
     d.openProfile = [nav](const std::string& handle) {

@@ -189,7 +189,7 @@ kit::Task<WeekSummary> computeWeekSummary(const StatsSources& src) {
   empty.weekStart = s.weekStart;
   empty.previousWeekHours = s.previousWeekHours;
   try {
-    if (auto fallback = co_await libraryFallback(src, empty)) co_return *fallback;
+    if (auto fallback = co_await libraryFallback(src, empty); fallback) co_return *fallback;
   } catch (...) {
   }
   co_return empty;

@@ -164,25 +164,28 @@ kit::Task<YearRecap> computeYearRecap(const YearRecapSources& src) {
   } catch (...) {
   }
   if (label) r.displayName = *label;
+  auto readTotals = [&] { return base.statsSummary(); };
   const std::optional<core::ListenTotals> totals =
-      co_await tryAwait<core::ListenTotals>([&] { return base.statsSummary(); });
+      co_await tryAwait<core::ListenTotals>(std::move(readTotals));
+  auto readTopArtists = [&] { return base.topArtists(12); };
   std::vector<core::ArtistCount> nativeTop =
-      (co_await tryAwait<std::vector<core::ArtistCount>>([&] {
-        return base.topArtists(12);
-      })).value_or(std::vector<core::ArtistCount>{});
-  const std::vector<core::Track> favourites = (co_await tryAwait<std::vector<core::Track>>([&] {
-                                                return base.favoriteTracks();
-                                              })).value_or(std::vector<core::Track>{});
+      (co_await tryAwait<std::vector<core::ArtistCount>>(std::move(readTopArtists)))
+          .value_or(std::vector<core::ArtistCount>());
+  auto readFavourites = [&] { return base.favoriteTracks(); };
+  const std::vector<core::Track> favourites =
+      (co_await tryAwait<std::vector<core::Track>>(std::move(readFavourites)))
+          .value_or(std::vector<core::Track>());
+  auto countPlaylists = [&] { return src.playlistsCount(); };
   r.playlistsCount =
-      (long long)(co_await tryAwait<std::size_t>([&] { return src.playlistsCount(); })).value_or(0);
-  r.followedArtistsCount = (long long)(co_await tryAwait<std::size_t>([&] {
-                             return src.followedArtistsCount();
-                           })).value_or(0);
-  const std::optional<DayStats> day =
-      co_await tryAwait<DayStats>([&] { return loadDayStats(*base.stats); });
+      (long long)(co_await tryAwait<std::size_t>(std::move(countPlaylists))).value_or(0);
+  auto countFollowedArtists = [&] { return src.followedArtistsCount(); };
+  r.followedArtistsCount =
+      (long long)(co_await tryAwait<std::size_t>(std::move(countFollowedArtists))).value_or(0);
+  auto readDays = [&] { return loadDayStats(*base.stats); };
+  const std::optional<DayStats> day = co_await tryAwait<DayStats>(std::move(readDays));
   if (day) r.dayPartShares = day->dayPartShares;
-  const Json all =
-      (co_await tryAwait<Json>([&] { return base.stats->readYearStats(); })).value_or(Json());
+  auto readYear = [&] { return base.stats->readYearStats(); };
+  const Json all = (co_await tryAwait<Json>(std::move(readYear))).value_or(Json());
   Json year = jsonMember(all, std::to_string(kRecapYear).c_str());
   if (!year.is_object()) year = Json::object();
 
@@ -255,16 +258,17 @@ kit::Task<YearRecap> computeYearRecap(const YearRecapSources& src) {
     ref.title = jsonText(e, "t");
     ref.artist = jsonText(e, "a");
     if (const std::string w = jsonText(e, "w"); !w.empty()) ref.artwork = w;
-    const std::optional<core::Track> built =
-        co_await tryAwait<core::Track>([&] { return base.trackFromLink(ref); });
+    auto buildTrack = [&] { return base.trackFromLink(ref); };
+    const std::optional<core::Track> built = co_await tryAwait<core::Track>(std::move(buildTrack));
     if (!built || built->title.empty()) continue;
     keys.insert(built->key());
     listed.emplace_back(*built, rows[i]->count);
   }
   if (listed.size() < 5) {
-    const std::vector<ListenedTrack> history = (co_await tryAwait<std::vector<ListenedTrack>>([&] {
-                                                 return base.stats->loadListenHistory();
-                                               })).value_or(std::vector<ListenedTrack>{});
+    auto readHistory = [&] { return base.stats->loadListenHistory(); };
+    const std::vector<ListenedTrack> history =
+        (co_await tryAwait<std::vector<ListenedTrack>>(std::move(readHistory)))
+            .value_or(std::vector<ListenedTrack>());
     for (const ListenedTrack& h : history) {
       if (listed.size() >= 6) break;
       if (keys.insert(h.track.key()).second) listed.emplace_back(h.track, 1);

@@ -388,7 +388,8 @@ kit::Task<void> WaveBuilder::warmMixes(std::vector<Mix> candidates) {
   std::stable_sort(candidates.begin(), candidates.end(),
                    [](const Mix& a, const Mix& b) { return warmRank(a.key) < warmRank(b.key); });
   for (const auto& m : candidates) {
-    if (!(co_await todayMixTracks(m.key)).empty()) continue;
+    const bool warm = !(co_await todayMixTracks(m.key)).empty();
+    if (warm) continue;
     co_await loadIgnoringFailure(m.loadTracks);
     if (auto it = mixBuilds_.find(m.key); it != mixBuilds_.end()) {
       auto running = it->second.result;

@@ -228,7 +228,7 @@ kit::Task<std::optional<AlbumInfo>> AlbumResolver::attempt(Track track, bool for
     co_return album;
   std::exception_ptr earlier;
   try {
-    if (auto album = co_await findInCatalogues(track, force, timeout)) co_return album;
+    if (auto album = co_await findInCatalogues(track, force, timeout); album) co_return album;
   } catch (...) {
     earlier = std::current_exception();
   }
@@ -274,7 +274,7 @@ kit::Task<std::optional<AlbumInfo>> AlbumResolver::findInCatalogues(Track track,
                                                                     kit::Duration timeout) {
   if (trimText(track.title).empty() && trimText(track.id).empty()) co_return std::nullopt;
   if (!force) {
-    if (auto hit = co_await cache_.lookup(track)) co_return hit;
+    if (auto hit = co_await cache_.lookup(track); hit) co_return hit;
   }
   std::optional<AlbumInfo> album;
   try {

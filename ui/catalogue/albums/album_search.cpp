@@ -194,9 +194,9 @@ kit::Task<std::optional<AlbumInfo>> MusicSearch::findAlbumViaSongSearch(TrackIde
       Track other = track;
       other.source = "youtube";
       other.id = rows[i].video;
-      if (auto a = co_await findAlbumViaNext(other)) co_return a;
+      if (auto a = co_await findAlbumViaNext(other); a) co_return a;
     } else if (seen.insert(*rows[i].album).second) {
-      if (auto a = co_await browseAlbum(*rows[i].album, track)) co_return a;
+      if (auto a = co_await browseAlbum(*rows[i].album, track); a) co_return a;
     }
   }
   co_return std::nullopt;
@@ -418,7 +418,7 @@ kit::Task<std::optional<AlbumInfo>> MusicSearch::fetchAndMatchCandidates(
   for (size_t i = 0; i < candidates.size() && i < 2; ++i) {
     auto catalog = co_await fetchCandidateAlbum(candidates[i], cyrillic);
     if (!catalog) continue;
-    if (auto album = co_await matchCatalogAlbum(std::move(*catalog), track)) co_return album;
+    if (auto album = co_await matchCatalogAlbum(std::move(*catalog), track); album) co_return album;
   }
   co_return std::nullopt;
 }

@@ -248,10 +248,10 @@ kit::Task<std::optional<CatalogAlbum>> MusicSearch::fetchCandidateAlbum(AlbumCan
       !candidate.itunesId ||
       (cyrillic && candidate.country != std::optional<std::string>("RU") && candidate.deezerId);
   if (deezerFirst) {
-    if (auto a = co_await fetchDeezerAlbum(candidate)) co_return a;
+    if (auto a = co_await fetchDeezerAlbum(candidate); a) co_return a;
     co_return co_await fetchItunesAlbum(candidate);
   }
-  if (auto a = co_await fetchItunesAlbum(candidate)) co_return a;
+  if (auto a = co_await fetchItunesAlbum(candidate); a) co_return a;
   co_return co_await fetchDeezerAlbum(candidate);
 }
 

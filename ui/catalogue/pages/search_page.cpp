@@ -333,7 +333,8 @@ class SearchPageState : public kit::State<SearchPageView> {
 
   static kit::Task<void> askAndClear(std::weak_ptr<SearchPageState> weak, PageSources* sources,
                                      std::vector<std::string> queries, kit::Future<bool> ask) {
-    if (!co_await std::move(ask)) co_return;
+    const bool confirmed = co_await std::move(ask);
+    if (!confirmed) co_return;
     co_await clearHistory(weak, *sources, std::move(queries));
   }
 

@@ -52,7 +52,7 @@ kit::Task<void> restoreProfileTheme(SettingsStore& settings) {
   }
   if (theme.mode == ProfileThemeMode::pinned &&
       !(theme.artworkUrl && theme.artworkUrl->starts_with("https://"))) {
-    if (auto art = co_await resolveShowcaseArtwork(settings)) theme.artworkUrl = art;
+    if (auto art = co_await resolveShowcaseArtwork(settings); art) theme.artworkUrl = art;
   }
   appProfileTheme().set(theme);
 }
