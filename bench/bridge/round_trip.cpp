@@ -119,7 +119,7 @@ struct BareCall {
 kit::Task<void> bare_caller(int n, std::vector<double>& latencies_us) {
   for (int i = 0; i < n; ++i) {
     const auto t0 = Clock::now();
-    (void)co_await BareCall{};
+    (void)co_await BareCall();
     latencies_us.push_back(us_since(t0));
   }
 }

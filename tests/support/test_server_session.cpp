@@ -183,7 +183,8 @@ asio::awaitable<bool> write_reply(Stream& s, Reply r, const RecordedRequest& req
     head += fmt::format("Content-Length: {}\r\n", r.body.size());
   if (!keep_alive || r.drop != Reply::Drop::None) head += "Connection: close\r\n";
   head += "\r\n";
-  if (!co_await write_all(s, head)) co_return false;
+  const bool head_sent = co_await write_all(s, head);
+  if (!head_sent) co_return false;
   if (head_only) co_return keep_alive && r.drop == Reply::Drop::None;
 
   std::string_view body = r.body;
@@ -203,14 +204,18 @@ asio::awaitable<bool> write_reply(Stream& s, Reply r, const RecordedRequest& req
     std::string out;
     if (r.chunked) out = fmt::format("{:x}\r\n{}\r\n", part.size(), part);
     else out = std::string(part);
-    if (!co_await write_all(s, out)) co_return false;
+    const bool part_sent = co_await write_all(s, out);
+    if (!part_sent) co_return false;
     sent += n;
   }
   if (r.drop == Reply::Drop::MidBody) {
     close_lowest(s);
     co_return false;
   }
-  if (r.chunked && !co_await write_all(s, "0\r\n\r\n")) co_return false;
+  if (r.chunked) {
+    const bool end_sent = co_await write_all(s, "0\r\n\r\n");
+    if (!end_sent) co_return false;
+  }
   co_return keep_alive;
 }
 
@@ -325,7 +330,8 @@ asio::awaitable<void> serve_http(TestServer::Impl& srv, Stream stream) {
     } catch (const std::exception& e) {
       reply = Reply::text(500, std::string("handler failed: ") + e.what());
     }
-    if (!co_await write_reply(stream, std::move(reply), rec, req.keep_alive())) co_return;
+    const bool replied = co_await write_reply(stream, std::move(reply), rec, req.keep_alive());
+    if (!replied) co_return;
   }
   close_lowest(stream);
 }

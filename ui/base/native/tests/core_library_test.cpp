@@ -84,10 +84,11 @@ kit::Task<void> call_row(Outcome& out, std::filesystem::path dir, R (*)(A...)) {
   const std::string name(core::ApiRow<Id>::name);
   try {
     auto args = arguments_for<Id, A...>(dir);
+    auto call = [](auto&&... a) { return core_api().call<Id>(a...); };
     if constexpr (std::is_void_v<R>) {
-      co_await std::apply([](auto&&... a) { return core_api().call<Id>(a...); }, args);
+      co_await std::apply(call, args);
     } else {
-      (void)co_await std::apply([](auto&&... a) { return core_api().call<Id>(a...); }, args);
+      (void)co_await std::apply(call, args);
     }
     out.answered.insert(Id);
   } catch (const BridgeError& e) {
