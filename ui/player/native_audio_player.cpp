@@ -214,12 +214,19 @@ kit::Task<void> NativeAudioPlayer::applyEqualizer() {
   }
 }
 
-kit::Task<std::optional<Micros>> NativeAudioPlayer::openAt(int index, int64_t g, Micros start,
-                                                           bool autoplay) {
+kit::Task<std::optional<Micros>> NativeAudioPlayer::openAt(int index, int64_t g, Micros start) {
   if (disposed_ || g != generation_ || !inRange(index)) co_return std::nullopt;
   if (start < Micros{0}) start = Micros{0};
   engineTouched_ = true;
-  double d = co_await engine_.load(handle_, engineLocation(sources_[index].url), seconds(start));
+  opening_ = g;
+  double d = 0;
+  try {
+    d = co_await engine_.load(handle_, engineLocation(sources_[index].url), seconds(start));
+  } catch (...) {
+    if (opening_ == g) opening_.reset();
+    throw;
+  }
+  if (opening_ == g) opening_.reset();
   if (!disposed_ && g == generation_ && volumePending_) co_await applyVolume();
   if (!disposed_ && g == generation_) {
     duration_ = durationFromSeconds(d);
@@ -227,7 +234,9 @@ kit::Task<std::optional<Micros>> NativeAudioPlayer::openAt(int index, int64_t g,
     completedGeneration_ = -1;
     lastError_.reset();
     state_ = ProcessingState::ready;
-    if (autoplay && playing_) {
+    // Whether to play is decided now: a play asked for while the engine
+    // loaded counts as much as one made before.
+    if (playing_) {
       lastToggleAt_ = now();
       co_await engine_.play(handle_);
     }
@@ -269,7 +278,7 @@ kit::Task<std::optional<Micros>> NativeAudioPlayer::load(std::vector<Track> sour
   emitEvent();
   std::exception_ptr failure;
   try {
-    co_return co_await openAt(*currentIndex_, g, position_, playing_);
+    co_return co_await openAt(*currentIndex_, g, position_);
   } catch (const PlatformError&) {
     throw;
   } catch (...) {
@@ -288,6 +297,9 @@ kit::Task<void> NativeAudioPlayer::play() {
   playing_ = true;
   lastToggleAt_ = now();
   if (!was) emitPlaying(true);
+  // The deck has nothing to play until the source being opened is loaded;
+  // that load starts it (openAt).
+  if (opening_ == generation_) co_return;
   if ((state_ == ProcessingState::completed || state_ == ProcessingState::idle) &&
       inRange(currentIndex_)) {
     // A finished queue restarts its current source; a stopped one reopens it
@@ -295,7 +307,7 @@ kit::Task<void> NativeAudioPlayer::play() {
     const Micros start = state_ == ProcessingState::completed ? Micros{0} : position_;
     const int64_t g = ++generation_;
     try {
-      co_await openAt(*currentIndex_, g, start, true);
+      co_await openAt(*currentIndex_, g, start);
     } catch (...) {
       emitEvent(1, failure_text(std::current_exception()));
     }
@@ -380,7 +392,7 @@ kit::Task<void> NativeAudioPlayer::seek(Micros p, std::optional<int> i) {
       if (st.ended) {
         const int64_t g2 = ++generation_;
         try {
-          co_await openAt(*currentIndex_, g2, p, playing_);
+          co_await openAt(*currentIndex_, g2, p);
         } catch (const PlatformError&) {
         }
         co_return;
@@ -401,7 +413,7 @@ kit::Task<void> NativeAudioPlayer::seek(Micros p, std::optional<int> i) {
   state_ = ProcessingState::buffering;
   emitEvent();
   try {
-    co_await openAt(*i, g, p, playing_);
+    co_await openAt(*i, g, p);
   } catch (const PlatformError&) {
   } catch (...) {
     if (!disposed_ && g == generation_) {
@@ -448,7 +460,7 @@ kit::Task<void> NativeAudioPlayer::onCompleted(int64_t g) {
       EngineStatus st = co_await engine_.poll(handle_);
       if (disposed_ || g != generation_) co_return;
       if (st.ended) {
-        co_await openAt(*currentIndex_, g, Micros(0), true);
+        co_await openAt(*currentIndex_, g, Micros(0));
       } else {
         position_ = Micros{0};
         state_ = ProcessingState::ready;
@@ -479,7 +491,7 @@ kit::Task<void> NativeAudioPlayer::onCompleted(int64_t g) {
   lastToggleAt_ = now();
   emitEvent();
   try {
-    co_await openAt(*n, g2, Micros(0), true);
+    co_await openAt(*n, g2, Micros(0));
   } catch (const PlatformError&) {
   } catch (...) {
     if (!disposed_ && g2 == generation_) {

@@ -143,7 +143,9 @@ class NativeAudioPlayer {
   static std::string engineLocation(const std::string& uri);
 
  private:
-  kit::Task<std::optional<Micros>> openAt(int index, int64_t g, Micros start, bool autoplay);
+  // Loads source `index` for generation `g` at `start`, and plays it when
+  // the player is playing by then.
+  kit::Task<std::optional<Micros>> openAt(int index, int64_t g, Micros start);
   kit::Task<void> onCompleted(int64_t g);
   kit::Task<void> pollEngine();
   kit::Task<void> applyVolume();
@@ -189,6 +191,9 @@ class NativeAudioPlayer {
   bool disposed_ = false;
   int64_t generation_ = 0;
   int64_t completedGeneration_ = -1;
+  // The generation whose engine load is in flight, if any: the deck holds
+  // no source meanwhile.
+  std::optional<int64_t> opening_;
   std::optional<std::string> lastError_;
   PlaybackEvent lastEvent_;
   std::optional<int> lastIndex_;

@@ -89,7 +89,7 @@ kit::Task<void> NativeAudioPlayer::removeSources(int start, int end) {
     state_ = ProcessingState::buffering;
     emitEvent();
     try {
-      co_await openAt(*currentIndex_, g, Micros(0), playing_);
+      co_await openAt(*currentIndex_, g, Micros(0));
     } catch (const PlatformError&) {
     } catch (...) {
       if (!disposed_ && g == generation_) emitEvent(1, failure_text(std::current_exception()));

@@ -299,11 +299,32 @@ kit::Task<void> PlayerController::playSharedQueue(SharedTracks list, int startIn
   const std::string key = inWindow ? trackKey(loadedWindow_[i]) : "empty";
   logLine(
       fmt::format("queue_load len={} idx={} first={} wave={}", n, start, key, opts.wave ? 1 : 0));
+  const int g = queueGeneration_;
+  NativeAudioPlayer& player = activePlayer();
+  bool movedOn = false;
   try {
-    co_await activePlayer().load(loadedWindow_, Micros(0), i);
+    co_await player.load(loadedWindow_, Micros(0), i);
+  } catch (const PlatformError& e) {
+    // A next, previous or jump while the first track loads supersedes its
+    // load: the queue plays on from the track the user moved to, which the
+    // index handler has already made current.
+    movedOn = e.code() == "abort" && g == queueGeneration_ && &activePlayer() == &player &&
+              !player.disposed() && player.currentIndex() && player.currentIndex() != i;
+    if (!movedOn) {
+      logLine(fmt::format("set_sources_err [{}]: {}", key, errorText(std::current_exception())));
+      throw;
+    }
   } catch (...) {
     logLine(fmt::format("set_sources_err [{}]: {}", key, errorText(std::current_exception())));
     throw;
+  }
+  if (movedOn) {
+    logLine(fmt::format("queue_load moved on to #{}", windowOffset_ + *player.currentIndex()));
+    co_await applyRepeatMode();
+    syncFromActivePlayer();
+    scheduleSnapshot();
+    co_await player.play();
+    co_return;
   }
   if (inWindow) {
     currentWindowIndex_ = i;

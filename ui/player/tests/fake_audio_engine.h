@@ -32,6 +32,10 @@ class FakeAudioEngine : public AudioEngine {
   // containing "bad" fail.
   std::map<std::string, double> durations;
   kit::Duration loadDelay{0};
+  // As the core does: a load empties the deck until its file is in (a play
+  // meanwhile fails with "no track loaded"), and a newer load or a stop of
+  // the deck makes an older load fail with "load superseded".
+  bool likeTheCore = false;
   kit::Duration eqDelay{0};
   std::vector<std::string> calls;
   Deck decks[2];
@@ -43,7 +47,16 @@ class FakeAudioEngine : public AudioEngine {
 
   kit::Task<double> load(int h, std::string location, double startSec) override {
     calls.push_back(fmt::format("load {} {} {:.1f}", h, location, startSec));
+    const uint64_t mine = ++loads_[h];
+    if (likeTheCore) {
+      advance(h);
+      decks[h].playing = false;
+      decks[h].location.clear();
+      decks[h].buffering = true;
+    }
     if (loadDelay.count() > 0) co_await kit::delay(loadDelay);
+    if (likeTheCore && mine != loads_[h]) throw std::runtime_error("load superseded");
+    if (likeTheCore) decks[h].buffering = false;
     if (location.find("bad") != std::string::npos)
       throw std::runtime_error("cannot open " + location);
     Deck& d = decks[h];
@@ -57,6 +70,7 @@ class FakeAudioEngine : public AudioEngine {
   }
   kit::Task<void> play(int h) override {
     calls.push_back(fmt::format("play {}", h));
+    if (likeTheCore && decks[h].location.empty()) throw std::runtime_error("no track loaded");
     advance(h);
     decks[h].playing = !decks[h].location.empty();
     co_return;
@@ -76,6 +90,7 @@ class FakeAudioEngine : public AudioEngine {
   }
   kit::Task<void> stop(int h) override {
     calls.push_back(fmt::format("stop {}", h));
+    ++loads_[h];
     decks[h] = Deck{};
     co_return;
   }
@@ -112,6 +127,7 @@ class FakeAudioEngine : public AudioEngine {
   }
 
  private:
+  uint64_t loads_[2] = {0, 0};  // loads and stops per deck
   void advance(int h) {
     Deck& d = decks[h];
     const auto t = kit::clock().now();

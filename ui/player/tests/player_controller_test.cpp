@@ -662,6 +662,56 @@ TEST_F(Controller, PlaybackErrorIsLoggedAndShown) {
   EXPECT_TRUE(logged);
 }
 
+// "Next" pressed while the first track of a new queue still loads (its
+// stream lookup is slow): the core drops that load and holds nothing until
+// the next track is in, and the next track plays.
+TEST_F(Controller, NextWhileTheFirstTrackLoadsPlaysTheTrackMovedTo) {
+  struct Case {
+    const char* what;
+    std::vector<int> pressesAtMs;  // after "play"
+    int expected;
+  };
+  const std::vector<Case> cases{
+      {"next a second in", {1000}, 1},
+      {"next just before the first load would end", {2400}, 1},
+      {"next twice", {300, 600}, 2},
+  };
+  engine_.likeTheCore = true;
+  engine_.loadDelay = milliseconds(2500);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    run(c_.stop());
+    services_.toasts.clear();
+    const std::size_t logFrom = c_.log().lines().size();
+    kit::Future<void> started = kit::start(c_.playQueue(tracks(5), 0));
+    int at = 0;
+    std::vector<kit::Future<void>> presses;
+    for (int press : c.pressesAtMs) {
+      advanceMs(press - at);
+      at = press;
+      presses.push_back(kit::start(c_.skipNext()));
+    }
+    advanceMs(6000);
+    ASSERT_TRUE(started.ready());
+    EXPECT_NO_THROW(run(
+        [](kit::Future<void> f) -> kit::Task<void> { co_await std::move(f); }(std::move(started))));
+    for (auto& p : presses) EXPECT_TRUE(p.ready());
+    EXPECT_EQ(current(), c.expected);
+    EXPECT_EQ(c_.currentTrack()->id, "t" + std::to_string(c.expected));
+    // Playing, past the grace in which the player would take the engine's
+    // word for it.
+    EXPECT_TRUE(c_.activePlayerView().playing());
+    EXPECT_TRUE(engine_.decks[c_.activePlayer().handle()].playing);
+    EXPECT_EQ(engine_.decks[c_.activePlayer().handle()].location,
+              "/music/t" + std::to_string(c.expected) + ".mp3");
+    EXPECT_GT(c_.position(), Micros(1'000'000));
+    EXPECT_TRUE(services_.toasts.empty()) << services_.toasts.front();
+    for (std::size_t k = logFrom; k < c_.log().lines().size(); ++k)
+      EXPECT_EQ(c_.log().lines()[k].find("set_sources_err"), std::string::npos)
+          << c_.log().lines()[k];
+  }
+}
+
 TEST_F(Controller, ATrackThatCannotPlayGivesWayToTheNextAtMostThreeTimesInARow) {
   struct Case {
     const char* what;

@@ -10,6 +10,7 @@
 
 #include "core/components/audio/tests/audio_test_support.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_server.h"
 #include "toolkit/async/main_context.h"
 #include "ui/base/native/core_api.h"
 #include "ui/base/native/native_core.h"
@@ -213,6 +214,51 @@ TEST_F(PlayerOnCore, ThreeFilesPlayThroughWithACrossfadeAndRestoreAfterRestart) 
   ASSERT_TRUE(waitFor([&] { return poll(deck).playing; }, 3s));
   EXPECT_NEAR(poll(deck).position_sec, reached, 0.8);
   ASSERT_TRUE(run(again.stop()));
+}
+
+// "Next" a second after "Играть", while the first track's stream has not
+// answered yet: the core gives that download up and holds nothing until the
+// next file is in, and the track moved to plays.
+TEST_F(PlayerOnCore, NextWhileTheFirstStreamIsSlowPlaysTheNextTrack) {
+  auto& core = native::NativeCore::instance();
+  if (!core.initialised()) {
+    ASSERT_TRUE(run(core.init()));
+  }
+  ASSERT_TRUE(run([](std::string dir) -> kit::Task<void> {
+    co_await native::initLibrary(std::move(dir));
+  }((dir_ / "data").string())));
+  std::vector<Track> queue = {makeTrack(0, 10), makeTrack(1, 10), makeTrack(2, 10)};
+  test::TestServer server;
+  server.route("GET", "/slow/tone0.wav", test::Reply::file(queue[0].url).with_delay(4000ms));
+  queue[0].url = server.url("/slow/tone0.wav");
+
+  PlayerController c(engine_, services_);
+  ASSERT_TRUE(run(c.init()));
+  bool started = false;
+  std::string failure;
+  kit::spawn([](PlayerController& pc, std::vector<Track> q, bool& done,
+                std::string& error) -> kit::Task<void> {
+    try {
+      co_await pc.playQueue(std::move(q), 0);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    done = true;
+  }(c, queue, started, failure));
+  ASSERT_TRUE(server.wait_for_requests(1, 3000ms));
+  sleepOnLoop(1000ms);
+  ASSERT_TRUE(run(c.skipNext()));
+  ASSERT_TRUE(waitFor([&] { return started; }, 5s));
+  EXPECT_EQ(failure, "");
+  ASSERT_TRUE(waitFor([&] { return poll(0).playing; }, 5s)) << c.diagnostics();
+  // Past the grace in which the player takes the engine's word for it.
+  sleepOnLoop(1500ms);
+  EXPECT_TRUE(c.activePlayerView().playing()) << c.diagnostics();
+  EXPECT_TRUE(poll(0).playing);
+  EXPECT_GT(poll(0).position_sec, 1.0);
+  ASSERT_TRUE(c.currentTrack());
+  EXPECT_EQ(c.currentTrack()->id, "tone1");
+  ASSERT_TRUE(run(c.stop()));
 }
 
 }  // namespace
