@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,6 +32,10 @@ struct EngineOptions {
   std::chrono::milliseconds seek_wait{300};
   // Longest wait of a download for the answer's head and for each piece.
   std::chrono::milliseconds piece_wait{25'000};
+  // Runs a load's preparation on a detached thread of its own; throws
+  // std::system_error when none can be started. Unset: std::thread (tests
+  // put one here that fails).
+  std::function<void(std::function<void()>)> start_thread;
 };
 
 class AudioEngine {

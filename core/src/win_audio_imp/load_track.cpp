@@ -140,6 +140,13 @@ struct PrepareJob {
   }
 };
 
+void start_detached(const EngineOptions& o, std::function<void()> fn) {
+  if (o.start_thread)
+    o.start_thread(std::move(fn));
+  else
+    std::thread(std::move(fn)).detach();
+}
+
 void drop_owned(const Prepared& p) {
   if (!p.owned) return;
   std::error_code ec;
@@ -367,9 +374,22 @@ Result<double> AudioEngine::load_track(int32_t handle, const std::string& locati
   job->deck = deck;
   job->generation = gen;
   job->location = location;
+  // A load that fails before its preparation says so on the deck, as a
+  // failed download does; a superseded one leaves the deck to the newer.
+  auto failed = [&](BoxedError error) -> Result<double> {
+    if (current()) {
+      std::string text = error.display();
+      board_.update(deck, [&](PlayerStatus& s) {
+        if (!current()) return;
+        s.buffering = s.playing = s.ended = false;
+        s.error = text;
+      });
+    }
+    return fail(std::move(error));
+  };
   if (is_remote_location(location)) {
     auto in_use = deck_dir_in_use();
-    if (!in_use) return fail(std::move(in_use.error()));
+    if (!in_use) return failed(std::move(in_use.error()));
     job->dir = *in_use;
     purge_deck_files(job->dir, deck, gen);
   }
@@ -377,31 +397,40 @@ Result<double> AudioEngine::load_track(int32_t handle, const std::string& locati
     std::lock_guard lock(load_wait_mu);
     ++preparing;
   }
-  std::thread([job] {
-    pthread_setname_np(pthread_self(), "zevo-audio-get");
-    Result<Prepared> r = fail("load superseded");
-    try {
-      r = prepare(*job);
-    } catch (const std::exception& e) {
-      r = fail(std::string("load failed: ") + e.what());
-    }
-    // A file finished after its load gave up belongs to nobody.
-    if (r && job->superseded()) {
-      drop_owned(*r);
-      r = fail("load superseded");
-    }
+  try {
+    start_detached(options_, [job] {
+      pthread_setname_np(pthread_self(), "zevo-audio-get");
+      Result<Prepared> r = fail("load superseded");
+      try {
+        r = prepare(*job);
+      } catch (const std::exception& e) {
+        r = fail(std::string("load failed: ") + e.what());
+      }
+      // A file finished after its load gave up belongs to nobody.
+      if (r && job->superseded()) {
+        drop_owned(*r);
+        r = fail("load superseded");
+      }
+      {
+        std::lock_guard lock(job->mu);
+        job->result.emplace(std::move(r));
+        job->done = true;
+      }
+      {
+        std::lock_guard lock(job->engine->load_wait_mu);
+        --job->engine->preparing;
+        // Under the lock: a destructor that sees 0 may free the engine at once.
+        job->engine->load_wait_cv.notify_all();
+      }
+    });
+  } catch (const std::system_error& e) {
     {
-      std::lock_guard lock(job->mu);
-      job->result.emplace(std::move(r));
-      job->done = true;
+      std::lock_guard lock(load_wait_mu);
+      --preparing;
+      load_wait_cv.notify_all();
     }
-    {
-      std::lock_guard lock(job->engine->load_wait_mu);
-      --job->engine->preparing;
-      // Under the lock: a destructor that sees 0 may free the engine at once.
-      job->engine->load_wait_cv.notify_all();
-    }
-  }).detach();
+    return failed(error_from_string(std::string("load failed: ") + e.what()));
+  }
   Result<Prepared> prepared = fail("load superseded");
   {
     std::unique_lock lock(load_wait_mu);
@@ -422,17 +451,7 @@ Result<double> AudioEngine::load_track(int32_t handle, const std::string& locati
       load_wait_cv.wait_for(lock, std::chrono::milliseconds(250));
     }
   }
-  if (!prepared) {
-    if (current()) {
-      std::string text = prepared.error().display();
-      board_.update(deck, [&](PlayerStatus& s) {
-        if (!current()) return;
-        s.buffering = s.playing = s.ended = false;
-        s.error = text;
-      });
-    }
-    return fail(std::move(prepared.error()));
-  }
+  if (!prepared) return failed(std::move(prepared.error()));
   if (!current()) {
     drop_owned(*prepared);
     return fail("load superseded");

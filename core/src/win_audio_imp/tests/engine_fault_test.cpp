@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <system_error>
 #include <thread>
 
 #include "core/components/audio/tests/audio_test_support.h"
@@ -192,6 +194,38 @@ TEST_F(EngineFaults, TracksWithCoverArtPlayTheirAudio) {
     ASSERT_TRUE(cmd(AudioCommand::Kind::Play, 0));
     EXPECT_TRUE(wait_until([&] { return poll(0).ended; }, 4s)) << name;
   }
+}
+
+// A load that fails before its preparation runs says why on the deck, as a
+// failed download does, instead of leaving it buffering: a deck folder that
+// cannot be made, a preparation thread that cannot be started (and then
+// nothing stays counted as preparing, which the engine's end waits for).
+TEST_F(EngineFaults, ALoadThatCannotStartSaysWhyOnTheDeck) {
+  test::write_file(dir_ / "a-file", "x");
+  {
+    test::EnvGuard tmp("TMPDIR", (dir_ / "a-file").string());
+    auto r = engine_->load_track(0, "http://127.0.0.1:1/t.mp3", 0);
+    ASSERT_FALSE(r);
+    const PlayerStatus st = poll(0);
+    EXPECT_FALSE(st.buffering);
+    EXPECT_FALSE(st.playing);
+    EXPECT_EQ(st.error, r.error().display());
+  }
+  EngineOptions o;
+  o.backend = std::make_shared<FakeBackend>();
+  o.start_thread = [](std::function<void()>) {
+    throw std::system_error(EAGAIN, std::generic_category(), "thread");
+  };
+  AudioEngine starved(o);
+  auto file = make_chirp(dir_.path(), "a.wav", 1, "-c:a pcm_s16le");
+  auto r = starved.load_track(1, file.string(), 0);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display().rfind("load failed: thread: ", 0), 0u) << r.error().display();
+  const PlayerStatus st = starved.board().read(1);
+  EXPECT_FALSE(st.buffering);
+  EXPECT_EQ(st.error, r.error().display());
+  std::lock_guard lock(starved.load_wait_mu);
+  EXPECT_EQ(starved.preparing, 0);
 }
 
 }  // namespace
