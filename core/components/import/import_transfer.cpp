@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -102,30 +104,66 @@ void report_failed_write(const std::vector<size_t>& lost, const std::vector<Impo
   }
 }
 
-void import_transfer(std::vector<ImportEntry> entries, std::string playlist_id, bool favorites) {
-  std::vector<ImportSlot> slots(entries.size());
+std::function<void(int)> g_thread_start_hook;  // tests only
+
+// Starts a thread of the job; throws std::system_error when it cannot.
+std::thread start_job_thread(int ordinal, std::function<void()> fn) {
+  if (g_thread_start_hook) g_thread_start_hook(ordinal);
+  return std::thread(std::move(fn));
+}
+
+// One transfer: what its workers share. The workers wait for `go`, so that
+// a job whose threads cannot all be started is called off before any entry
+// is looked at.
+struct TransferJob {
+  std::vector<ImportEntry> entries;
+  std::string playlist_id;
+  bool favorites = false;
+  std::vector<ImportSlot> slots;
   FlushState flush;
-  flush.last_write = import_clock().now();
   std::mutex flush_mutex;  // one result write at a time; guards slots and flush
   std::atomic<size_t> next{0};
+  std::mutex go_mutex;
+  std::condition_variable go_cv;
+  bool go = false;          // guarded by go_mutex
+  bool called_off = false;  // guarded by go_mutex
 
-  auto worker = [&] {
+  void release(bool off) {
+    {
+      std::lock_guard lock(go_mutex);
+      go = true;
+      called_off = off;
+    }
+    go_cv.notify_all();
+  }
+
+  void work() {
+    {
+      std::unique_lock lock(go_mutex);
+      go_cv.wait(lock, [this] { return go; });
+      if (called_off) return;
+    }
     for (;;) {
       const size_t i = next.fetch_add(1);
       if (i >= entries.size()) return;
       EntryResult r = run_entry(entries[i]);
       std::lock_guard lock(flush_mutex);
       record_outcome(i, entries[i], r, slots);
-      report_failed_write(flush_import_results(playlist_id, favorites, slots, flush, false), entries);
+      report_failed_write(flush_import_results(playlist_id, favorites, slots, flush, false),
+                          entries);
     }
-  };
-  std::vector<std::thread> workers;
-  const size_t n = std::min<size_t>(kParallelEntries, entries.size());
-  for (size_t w = 0; w < n; ++w) workers.emplace_back(worker);
+  }
+};
+
+// The job's own thread: waits for the workers, writes what is left and
+// ends the status.
+void import_transfer(TransferJob& job, std::vector<std::thread>& workers) {
   for (auto& t : workers) t.join();
   {
-    std::lock_guard lock(flush_mutex);
-    report_failed_write(flush_import_results(playlist_id, favorites, slots, flush, true), entries);
+    std::lock_guard lock(job.flush_mutex);
+    report_failed_write(
+        flush_import_results(job.playlist_id, job.favorites, job.slots, job.flush, true),
+        job.entries);
   }
   std::lock_guard lock(g_status_mutex);
   if (g_status) {
@@ -135,6 +173,35 @@ void import_transfer(std::vector<ImportEntry> entries, std::string playlist_id, 
   }
   g_job_running = false;
   g_idle_cv.notify_all();
+}
+
+// Starts the job's workers and its own thread. When one cannot be started
+// (the system is out of threads), those that were are called off and
+// joined before they looked at any entry, and the error is answered.
+Status start_transfer(const std::shared_ptr<TransferJob>& job) {
+  auto workers = std::make_shared<std::vector<std::thread>>();
+  const size_t n = std::min<size_t>(kParallelEntries, job->entries.size());
+  try {
+    for (size_t w = 0; w < n; ++w)
+      workers->push_back(start_job_thread(static_cast<int>(w), [job] { job->work(); }));
+    start_job_thread(static_cast<int>(n), [job, workers] {
+      import_transfer(*job, *workers);
+    }).detach();
+  } catch (const std::system_error& e) {
+    job->release(true);
+    for (auto& t : *workers) t.join();
+    return fail(std::string(kTransferNotStarted) + ": " + e.what());
+  }
+  job->release(false);
+  return {};
+}
+
+// The playlist made for a transfer that never started, while it is empty.
+void remove_unused_playlist(const std::string& id) {
+  (void)lists::edit_playlists([&](std::vector<Playlist>& lists) -> Status {
+    std::erase_if(lists, [&](const Playlist& p) { return p.id == id && p.tracks.empty(); });
+    return {};
+  });
 }
 
 }  // namespace
@@ -208,14 +275,20 @@ Status start_import(const ImportPreview& preview, std::string_view typed_name, b
     std::lock_guard lock(g_status_mutex);
     if (g_status) g_status->playlist_id = playlist->id;
   }
-  try {
-    std::thread(import_transfer, preview.entries, playlist->id, also_to_favorites).detach();
-  } catch (const std::system_error& e) {
+  auto job = std::make_shared<TransferJob>();
+  job->entries = preview.entries;
+  job->playlist_id = playlist->id;
+  job->favorites = also_to_favorites;
+  job->slots.resize(job->entries.size());
+  job->flush.last_write = import_clock().now();
+  if (auto started = start_transfer(job); !started) {
+    // Nothing was transferred: the transfer is as if never asked for.
+    remove_unused_playlist(playlist->id);
     std::lock_guard lock(g_status_mutex);
-    if (g_status) g_status->running = false;
+    g_status = std::move(old);
     g_job_running = false;
     g_idle_cv.notify_all();
-    return fail(std::string("failed to spawn thread: ") + e.what());
+    return fail(std::move(started.error()));
   }
   return {};
 }
@@ -230,6 +303,10 @@ void request_import_cancel() { g_cancel.store(true); }
 void clear_import_status() {
   std::lock_guard lock(g_status_mutex);
   if (g_status && !g_status->running) g_status.reset();
+}
+
+void set_import_thread_start_hook(std::function<void(int)> hook) {
+  g_thread_start_hook = std::move(hook);
 }
 
 bool wait_for_import_idle(std::chrono::milliseconds limit) {

@@ -10,6 +10,7 @@
 // never overlap.
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,19 +22,28 @@
 namespace zevo::core::import {
 
 inline constexpr const char* kTransferRunning = "Перенос уже идёт";
+// Followed by ": " and the system's reason.
+inline constexpr const char* kTransferNotStarted = "Не удалось запустить перенос";
 
 // "artist — title", or the title alone when the artist is empty.
 std::string entry_display_text(const ImportEntry& e);
 
 // Creates the playlist (the typed name trimmed, else the preview's name) and
-// starts the job. Fails with kTransferRunning while one runs, or with the
-// playlist store's error (the previous status is then back in place).
+// starts the job. Fails with kTransferRunning while one runs, with the
+// playlist store's error, or with kTransferNotStarted when the job's threads
+// cannot be started (the previous status is then back in place, and the new
+// playlist, still empty, is gone).
 Status start_import(const ImportPreview& preview, std::string_view typed_name, bool also_to_favorites);
 std::optional<ImportStatus> current_import_status();
 // Raises the stop request (whether or not a job runs).
 void request_import_cancel();
 // Forgets a finished job's status; a running job's status stays.
 void clear_import_status();
+
+// Test support: called with 0, 1, ... before each of a job's threads starts
+// (its workers, then the job's own); a std::system_error thrown there stands
+// for a thread the system cannot start. Empty: nothing is called.
+void set_import_thread_start_hook(std::function<void(int)> hook);
 
 // Test support: waits until no job runs; false when the limit passed first.
 bool wait_for_import_idle(std::chrono::milliseconds limit);

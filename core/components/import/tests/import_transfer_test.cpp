@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <mutex>
 #include <random>
+#include <system_error>
 #include <thread>
 
 #include "core/components/import/import_resolution.h"
@@ -222,6 +224,40 @@ TEST_F(Transfer, FailedWriteDoesNotCountTracksAsTransferred) {
   EXPECT_EQ(st.done, 1);
   EXPECT_EQ(st.found, 0);
   EXPECT_EQ(st.failed, std::vector<std::string>{"A — Song"});
+}
+
+// A job whose threads cannot all be started (the system is out of them)
+// fails to start with the system's reason, whichever of its threads it is:
+// nothing is looked up, the status is as before, the playlist made for it is
+// gone, and the next transfer runs.
+TEST_F(Transfer, AThreadThatCannotStartFailsTheStartAndLeavesNothingRunning) {
+  std::atomic<int> looked_up{0};
+  script([&](std::string_view, std::string_view) -> ProviderResult<std::vector<ProviderTrack>> {
+    ++looked_up;
+    return std::vector<ProviderTrack>{};
+  });
+  ImportPreview preview{
+      "spotify", "L", {entry("a"), entry("b"), entry("c"), entry("d"), entry("e")}};
+  const auto before = lists::load_playlists();
+  ASSERT_TRUE(before);
+  // The first worker, a later one, the job's own thread (after four workers).
+  for (int failing : {0, 2, 4}) {
+    SCOPED_TRACE(failing);
+    set_import_thread_start_hook([failing](int ordinal) {
+      if (ordinal == failing) throw std::system_error(EAGAIN, std::generic_category(), "thread");
+    });
+    auto r = start_import(preview, "", false);
+    set_import_thread_start_hook({});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(),
+              "Не удалось запустить перенос: thread: Resource temporarily unavailable");
+    EXPECT_FALSE(current_import_status());
+    EXPECT_TRUE(wait_for_import_idle(0ms));
+    EXPECT_EQ(lists::load_playlists()->size(), before->size());
+  }
+  EXPECT_EQ(looked_up.load(), 0);
+  ASSERT_TRUE(start_import(preview, "", false));
+  EXPECT_EQ(finished().done, 5);
 }
 
 }  // namespace
