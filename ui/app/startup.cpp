@@ -12,8 +12,21 @@ void Startup::record(const std::string& label) {
 }
 
 kit::Task<void> Startup::run(StartupSteps steps) {
+  std::exception_ptr failure;
+  try {
+    co_await runSteps(steps);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) co_return;
+  if (steps.onFailed && !quitAtLibrary_) steps.onFailed(failure);
+  std::rethrow_exception(failure);
+}
+
+kit::Task<void> Startup::runSteps(StartupSteps& steps) {
   stopwatch_ = kit::Stopwatch();
   timings_.clear();
+  quitAtLibrary_ = false;
 
   // The proxy rule is read (a gsettings process or more) while the core
   // loads; the function is held by the task, which may outlive a failed run.
@@ -54,7 +67,7 @@ kit::Task<void> Startup::run(StartupSteps steps) {
   };
   // The other phases go on while the user decides about a library that
   // cannot be opened.
-  auto library = [](StartupSteps* s, kit::Future<void> prepared) -> kit::Task<void> {
+  auto library = [](StartupSteps* s, Startup* self, kit::Future<void> prepared) -> kit::Task<void> {
     co_await std::move(prepared);
     if (!s->openLibrary) co_return;
     for (;;) {
@@ -67,13 +80,16 @@ kit::Task<void> Startup::run(StartupSteps steps) {
       }
       if (!s->onLibraryFailed) std::rethrow_exception(failure);
       const bool again = co_await s->onLibraryFailed(failure);
-      if (!again) std::rethrow_exception(failure);
+      if (!again) {
+        self->quitAtLibrary_ = true;
+        std::rethrow_exception(failure);
+      }
     }
   };
   std::vector<kit::Task<void>> together;
   together.push_back(runTimedPhase("proxy", orNothing(steps.startProxy)));
   together.push_back(runTimedPhase("account", account(&steps)));
-  together.push_back(runTimedPhase("library", library(&steps, std::move(prepared))));
+  together.push_back(runTimedPhase("library", library(&steps, this, std::move(prepared))));
   together.push_back(runTimedPhase("audio", audio(&steps, this)));
   co_await kit::when_all(std::move(together));
 

@@ -64,6 +64,11 @@ struct StartupSteps {
   std::function<void()> afterFirstFrame;
   // The summary once the first frame extended it.
   std::function<void(const std::string&)> onSummaryComplete;
+  // The failure that ends start-up, whichever phase or step it came from
+  // (the second group's after the root view went up included), before run
+  // throws it: the window shows it in place of whatever it showed. Not
+  // called when the user chose to quit at a library failure.
+  std::function<void(std::exception_ptr failure)> onFailed;
 };
 
 class Startup {
@@ -73,7 +78,8 @@ class Startup {
   Startup& operator=(const Startup&) = delete;
 
   // Runs the whole sequence; throws the failure that ended it (a core that
-  // does not load or check, or a failed concurrent phase).
+  // does not load or check, a failed concurrent phase, or a failure of the
+  // audio or wave preferences or the initial sync).
   kit::Task<void> run(StartupSteps steps);
 
   // Appends "<label> <ms>" to the timings when `work` succeeds; a failure
@@ -95,7 +101,9 @@ class Startup {
   PlayerPort* player() const { return player_; }
 
  private:
+  kit::Task<void> runSteps(StartupSteps& steps);
   void record(const std::string& label);
+  bool quitAtLibrary_ = false;  // the user's answer to a library failure
   kit::Stopwatch stopwatch_;
   std::vector<std::string> timings_;
   PlayerPort* player_ = nullptr;

@@ -34,23 +34,36 @@ namespace {
 // How much wider than a question's the card and its text are.
 constexpr double kWiderBy = 120;
 
+// The question's card in the middle of the window, on its surface.
+kit::ViewPtr failureScreen(kit::BuildContext& ctx, ConfirmDialogRequest question,
+                           std::function<void(bool)> onClose) {
+  LayoutMetrics metrics;
+  metrics.size = kit::mediaOf(ctx).size;
+  // The paths and the reason are long: they take the whole card, which is
+  // wider than a question's.
+  question.textWidth = metrics.dialogWidth() + kWiderBy;
+  question.destructive = true;
+  const DialogPalette palette = dialogPalette(themeContextOf(ctx));
+  kit::ViewPtr card = confirmDialogView(question, palette, metrics, std::move(onClose));
+  return windowFrame(
+      kit::colored(
+          argb(shellColorsOf(ctx).surface),
+          kit::padding(kit::EdgeInsets::only(0, 40, 0, 0),
+                       kit::center(kit::constrained(
+                           {0, metrics.dialogWidth() + 44 + kWiderBy, 0, kit::kInfinity}, card)))),
+      true);
+}
+
 class StartupErrorState : public kit::State<StartupErrorView> {
  public:
   kit::ViewPtr build(kit::BuildContext& ctx) override {
     ConfirmDialogRequest question;
     question.title = translate("Не удалось открыть медиатеку");
     question.message = startupErrorMessage(view().failure, moveError_);
-    question.destructive = true;
     question.confirmLabel = "Отложить и начать с пустой";
     question.cancelLabel = "Закрыть программу";
-    LayoutMetrics metrics;
-    metrics.size = kit::mediaOf(ctx).size;
-    // The paths and the reason are long: they take the whole card, which is
-    // wider than a question's.
-    question.textWidth = metrics.dialogWidth() + kWiderBy;
-    const DialogPalette palette = dialogPalette(themeContextOf(ctx));
     auto weak = weakThis<StartupErrorState>();
-    kit::ViewPtr card = confirmDialogView(question, palette, metrics, [weak](bool moveAside) {
+    return failureScreen(ctx, std::move(question), [weak](bool moveAside) {
       auto s = weak.lock();
       if (!s || !s->mounted()) return;
       if (!moveAside) {
@@ -68,13 +81,6 @@ class StartupErrorState : public kit::State<StartupErrorView> {
       s->moveError_ = std::move(error);
       s->setState();
     });
-    return windowFrame(
-        kit::colored(argb(shellColorsOf(ctx).surface),
-                     kit::padding(kit::EdgeInsets::only(0, 40, 0, 0),
-                                  kit::center(kit::constrained(
-                                      {0, metrics.dialogWidth() + 44 + kWiderBy, 0, kit::kInfinity},
-                                      card)))),
-        true);
   }
 
  private:
@@ -97,6 +103,21 @@ ThemeContext firstStartTheme() {
 
 std::unique_ptr<kit::StateBase> StartupErrorView::createState() const {
   return std::make_unique<StartupErrorState>();
+}
+
+kit::ViewPtr startupFailureView(std::string reason, std::function<void()> onQuit) {
+  ConfirmDialogRequest question;
+  question.title = translate("Не удалось запустить программу");
+  question.message = fillPlaceholder(translate("Причина: {reason}"), "reason", reason) + "\n\n" +
+                     translate("Программу можно закрыть и запустить снова.");
+  question.confirmLabel = "Закрыть программу";
+  question.cancelLabel.clear();
+  auto quit = std::make_shared<std::function<void()>>(std::move(onQuit));
+  return provideAppTheme(firstStartTheme(), kit::builder([question, quit](kit::BuildContext& ctx) {
+                           return failureScreen(ctx, question, [quit](bool) {
+                             if (*quit) (*quit)();
+                           });
+                         }));
 }
 
 kit::ViewPtr startupErrorView(LibraryFailure failure, std::function<std::string()> onMoveAside,

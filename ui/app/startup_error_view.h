@@ -1,8 +1,8 @@
 #pragma once
 // What the window shows when start-up cannot open the library: the file,
 // its folder and the reason in plain words, with "move it aside and start
-// with an empty one" and "quit". Built on the default theme, since the
-// preferences live in the library that failed.
+// with an empty one" and "quit"; and when start-up fails otherwise. Built on
+// the default theme, since the preferences live in the library.
 
 #include <filesystem>
 #include <functional>
@@ -35,5 +35,10 @@ class StartupErrorView : public kit::StatefulView {
 
 kit::ViewPtr startupErrorView(LibraryFailure failure, std::function<std::string()> onMoveAside,
                               std::function<void()> onQuit);
+
+// What the window shows when start-up ends with any other failure: that the
+// program could not start, the reason in the core's or the system's words,
+// and "quit". The same card on the same default theme.
+kit::ViewPtr startupFailureView(std::string reason, std::function<void()> onQuit);
 
 }  // namespace zevo::ui

@@ -267,6 +267,12 @@ class AppUi {
     };
     s.afterFirstFrame = [this] { controller_.consumePendingDeepLink(); };
     s.onSummaryComplete = [](const std::string& summary) { logLine("startup: " + summary); };
+    // The window says why instead of staying blank, or looking normal with
+    // what the remaining steps would have started missing.
+    s.onFailed = [this](std::exception_ptr failure) {
+      showRoot(startupFailureView(failureReason(failure),
+                                  [this] { kit::spawn(controller_.quitApp()); }));
+    };
     try {
       co_await startup_.run(std::move(s));
     } catch (const std::exception& e) {
@@ -306,20 +312,25 @@ class AppUi {
     view_.schedule_frame();
   }
 
+  // A failure in the words the core or the system gave it.
+  static std::string failureReason(std::exception_ptr failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const native::NativeError& e) {
+      return e.message();
+    } catch (const std::exception& e) {
+      return e.what();
+    } catch (...) {
+    }
+    return "?";
+  }
+
   // The library could not be opened: the window says why and waits. True
   // once the user moved it aside (start-up opens a fresh one), false when
   // they quit.
   kit::Task<bool> askAboutLibrary(std::exception_ptr failure) {
     LibraryFailure f;
-    try {
-      std::rethrow_exception(failure);
-    } catch (const native::NativeError& e) {
-      f.reason = e.message();
-    } catch (const std::exception& e) {
-      f.reason = e.what();
-    } catch (...) {
-      f.reason = "?";
-    }
+    f.reason = failureReason(failure);
     try {
       f.folder = kit::AppDirs::support();
     } catch (const std::exception&) {

@@ -138,5 +138,24 @@ TEST_F(DialogWidth, TheStartUpErrorTextTakesTheWholeCard) {
   EXPECT_TRUE(golden("startup_error_1280x820"));
 }
 
+// The card of any other start-up failure: one button, at the card's right
+// edge, and a card no wider than the library's.
+TEST_F(DialogWidth, TheStartUpFailureCardHasOneButtonAtItsEdge) {
+  size = {1280, 820};
+  root.setView(startupFailureView("database disk image is malformed", [] {}));
+  settle();
+  const auto title = boundsOfText(root.renderRoot(), "Не удалось запустить программу");
+  const auto quit = boundsOfText(root.renderRoot(), "Закрыть программу");
+  ASSERT_TRUE(title && quit);
+  EXPECT_FALSE(boundsOfText(root.renderRoot(), "Нет"));
+  LayoutMetrics metrics;
+  metrics.size = size;
+  const double card = metrics.dialogWidth() + 44 + 120;
+  const double cardRight = (size.width + card) / 2;
+  EXPECT_LE(quit->right, cardRight);
+  EXPECT_GT(quit->left, (size.width - card) / 2 + card / 2) << "the button is not on the right";
+  EXPECT_TRUE(golden("startup_failure_1280x820"));
+}
+
 }  // namespace
 }  // namespace zevo::ui

@@ -1,5 +1,6 @@
-// The window's view when start-up cannot open the library, headless, in
-// Russian and in English: what failed in plain words, and the two actions.
+// The window's views when start-up cannot open the library or fails
+// otherwise, headless, in Russian and in English: what failed in plain
+// words, and the actions.
 #include "ui/app/startup_error_view.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,33 @@ TEST_F(StartupErrorViewTest, AFailedMoveSaysWhyAndCanBeTriedAgain) {
   EXPECT_TRUE(view.showsPart("Отложить не удалось: Permission denied"));
   view.tapText("Отложить и начать с пустой");
   EXPECT_EQ(tries, 2);
+}
+
+// Any other failure that ends start-up: what failed, in the words it came
+// with, and one way on.
+TEST_F(StartupErrorViewTest, AnyOtherFailureSaysWhyAndOffersToQuit) {
+  struct Case {
+    const char* language;
+    const char* title;
+    const char* reason;
+    const char* quit;
+  } cases[] = {
+      {"ru", "Не удалось запустить программу", "Причина: ", "Закрыть программу"},
+      {"en", "The program could not start", "Reason: ", "Quit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    i18n::uiLanguage().set(c.language);
+    int quit = 0;
+    Shown view(startupFailureView("database disk image is malformed", [&] { ++quit; }));
+    EXPECT_TRUE(view.shows(c.title));
+    EXPECT_TRUE(view.showsPart(std::string(c.reason) + "database disk image is malformed"));
+    for (const char* absent :
+         {"Нет", "No", "Отложить и начать с пустой", "Set aside and start empty"})
+      EXPECT_FALSE(view.shows(absent)) << absent;
+    view.tapText(c.quit);
+    EXPECT_EQ(quit, 1);
+  }
 }
 
 }  // namespace

@@ -173,14 +173,18 @@ kit::ViewPtr confirmDialogView(const ConfirmDialogRequest& request, const Dialog
       if (onClose) onClose(v);
     };
   };
-  auto cancel = pillButton(i18n::translate(request.cancelLabel), {18, 10, 18, 10}, std::nullopt,
-                           col(p.onSurfaceVariant), close(false));
-  auto confirm =
-      pillButton(i18n::translate(request.confirmLabel), {22, 10, 22, 10},
-                 col(bad ? p.error : p.primary), col(bad ? p.onError : p.onPrimary), close(true));
-  rows.push_back(kit::padding(kit::EdgeInsets{16, message.empty() ? 18.0 : 12.0, 18, 18},
-                              kit::row({cancel, kit::sizedBox(8.0, std::nullopt), confirm},
-                                       {.mainAxisAlignment = kit::MainAxisAlignment::end})));
+  kit::Children buttons;
+  if (!request.cancelLabel.empty()) {
+    buttons.push_back(pillButton(i18n::translate(request.cancelLabel), {18, 10, 18, 10},
+                                 std::nullopt, col(p.onSurfaceVariant), close(false)));
+    buttons.push_back(kit::sizedBox(8.0, std::nullopt));
+  }
+  buttons.push_back(pillButton(i18n::translate(request.confirmLabel), {22, 10, 22, 10},
+                               col(bad ? p.error : p.primary), col(bad ? p.onError : p.onPrimary),
+                               close(true)));
+  rows.push_back(kit::padding(
+      kit::EdgeInsets{16, message.empty() ? 18.0 : 12.0, 18, 18},
+      kit::row(std::move(buttons), {.mainAxisAlignment = kit::MainAxisAlignment::end})));
 
   kit::BoxDecoration frame = bad ? kit::BoxDecoration{} : dialogBorderShape(p, 28);
   if (bad) {
@@ -219,8 +223,11 @@ double confirmDialogWidth(const ConfirmDialogRequest& request, const LayoutMetri
       message.empty() ? 0
                       : 22 + std::min(textWidth, lineWidth(message, onest(14.5, 400, any))) + 22;
   const kit::TextStyle label = onest(14.5, 700, any);
-  const double buttons = 16 + lineWidth(i18n::translate(request.cancelLabel), label) + 36 + 8 +
-                         lineWidth(i18n::translate(request.confirmLabel), label) + 44 + 18;
+  const double cancel = request.cancelLabel.empty()
+                            ? 0
+                            : lineWidth(i18n::translate(request.cancelLabel), label) + 36 + 8;
+  const double buttons =
+      16 + cancel + lineWidth(i18n::translate(request.confirmLabel), label) + 44 + 18;
   return std::max({280.0, title, text, buttons});
 }
 

@@ -19,7 +19,7 @@ struct ConfirmDialogRequest {
   std::string message;  // already translated; blank leaves the message out
   bool destructive = true;
   std::string confirmLabel = "Да";  // passed through translate
-  std::string cancelLabel = "Нет";  // passed through translate
+  std::string cancelLabel = "Нет";  // passed through translate; empty: no cancel button
   // How wide the title and the message may run; none: the metrics'
   // dialogWidth.
   std::optional<double> textWidth;
