@@ -88,6 +88,10 @@ bool startAfterExit(const std::string& target, int waitPid) {
       ::dup2(devnull, 1);
       ::dup2(devnull, 2);
     }
+    // Nothing else of ours goes with it (the /dev/null above included): the
+    // new program would hold the stream proxy's sockets, the library file
+    // and the display connection of the one it replaces.
+    ::closefrom(3);
     for (int i = 0; i < 80 && ::kill(waitPid, 0) == 0; ++i) {
       struct timespec pause {
         0, 100000000

@@ -2,17 +2,16 @@
 #include "core/components/shared/tools.h"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <sstream>
 
 #include <chrono>
 #include <thread>
 
 #include "core/components/shared/tool_run.h"
+#include "tests/support/inherited_descriptor.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 
@@ -92,27 +91,8 @@ TEST(Tools, ProbeSeesAnAnsweringServiceAndStartsNothing) {
   EXPECT_FALSE(fs::exists(marker));
 }
 
-// A descriptor of ours left open across exec (as libraries' sockets and
-// files are) at a number no child picks for itself; closed on destruction.
-struct InheritableDescriptor {
-  InheritableDescriptor() {
-    int fd = ::open("/dev/null", O_RDONLY);
-    number = ::fcntl(fd, F_DUPFD, 200);
-    ::close(fd);
-  }
-  ~InheritableDescriptor() { ::close(number); }
-  int number = -1;
-};
-
 // The descriptors a shell script's process holds, one per line.
 const char* kListOwnDescriptors = "ls /proc/$$/fd";
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
 
 TEST(Tools, SilentServiceIsStartedOnceFromTheBaseBin) {
   TempDir base;
