@@ -47,6 +47,26 @@ std::string lower(const std::string& s) {
   return out;
 }
 
+// The title without SoundCloud's " by {author}" tail, matched without
+// regard to case. Lower-casing may change a text's length in bytes ("İ"
+// becomes "i" and a combining dot, "Ⱥ" a three-byte letter), so the cut is
+// made where the tail begins in the title itself.
+std::string withoutAuthorTail(const std::string& title, const std::string& author) {
+  if (author.empty()) return title;
+  const std::string tail = lower(" by " + author);
+  const char* begin = title.c_str();
+  // Longer and longer endings of the title, one character at a time; their
+  // lower-case forms only grow.
+  for (const char* at = begin + title.size(); at > begin;) {
+    at = g_utf8_find_prev_char(begin, at);
+    if (!at) break;
+    const std::string ending = lower(std::string(at));
+    if (ending == tail) return trimmedText(title.substr(0, std::size_t(at - begin)));
+    if (ending.size() > tail.size()) break;
+  }
+  return title;
+}
+
 std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
   for (std::size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size())
     s.replace(at, from.size(), to);
@@ -101,10 +121,7 @@ kit::Task<void> OfflineStore::recoverMetadata(std::vector<core::Track> tracks) {
                                 "/oembed?format=json&url=" + formComponent(in.id);
         const std::optional<std::string> body = co_await fetch(url);
         if (auto o = readOembed(body)) {
-          std::string t = o->title;
-          const std::string tail = " by " + lower(o->author);
-          if (!o->author.empty() && lower(t).ends_with(tail))
-            t = trimmedText(t.substr(0, t.size() - (" by " + o->author).size()));
+          const std::string t = withoutAuthorTail(o->title, o->author);
           if (placeholder && !t.empty()) {
             title = t;
             if (!o->author.empty()) artist = o->author;

@@ -4,6 +4,8 @@
 // merged downloads list.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "ui/downloads/music_folder.h"
@@ -200,6 +202,48 @@ TEST_F(OfflineFiles, TheRepairReadsOembedAndIgnoresBadAnswers) {
     EXPECT_EQ(listing[t.key()].title, c.title);
     EXPECT_EQ(listing[t.key()].artist, c.artist);
     EXPECT_EQ(listing[t.key()].artwork.value_or(""), c.artwork);
+  }
+}
+
+// SoundCloud's oEmbed title ends in " by " and the author, in any case; the
+// repair cuts it where it begins in the title, also when lower-casing
+// changes the length of the letters in bytes.
+TEST_F(OfflineFiles, TheRepairCutsTheAuthorTailWhereItBegins) {
+  struct Case {
+    const char* title;
+    const char* author;
+    const char* expected;
+  } cases[] = {
+      {"Night Drive by Neon Rider", "Neon Rider", "Night Drive"},
+      {"Night Drive BY NEON RIDER", "Neon Rider", "Night Drive"},
+      {"Песня by Артист", "АРТИСТ", "Песня"},
+      // "Ⱥ" takes two bytes and its lower case "ⱥ" three.
+      {"Песня by Ⱥrtist", "ⱥrtist", "Песня"},
+      {"Песня by ⱥⱥ", "ȺȺ", "Песня"},
+      // "İ" lower-cases to "i" and a combining dot above.
+      {"Şarkı by İİ", "i\u0307i\u0307", "Şarkı"},
+      {"Şarkı by i\u0307lhan", "İlhan", "Şarkı"},
+      {"Stand by Me", "Ben E. King", "Stand by Me"},
+      {"by Neon Rider", "Neon Rider", "by Neon Rider"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const std::string answer =
+        nlohmann::json{{"title", c.title},
+                       {"author_name", c.author},
+                       {"thumbnail_url", "https://i1.sndcdn.com/artworks-1-large.jpg"}}
+            .dump();
+    store->fetchOembed = [answer](std::string) -> kit::Task<std::optional<std::string>> {
+      co_return answer;
+    };
+    core::Track t =
+        remote("https://soundcloud.com/a/t-" + std::to_string(++n), "Скачанный трек", "soundcloud");
+    t.artwork = std::nullopt;
+    run(store->recoverMetadata({t}));
+    ASSERT_TRUE(listing.contains(t.key()));
+    EXPECT_EQ(listing[t.key()].title, c.expected);
+    EXPECT_EQ(listing[t.key()].artist, c.author);
   }
 }
 
