@@ -41,6 +41,11 @@ void FakePictures::queue(const std::string& method, const std::string& path,
   for (auto& r : replies) q.push_back(std::move(r));
 }
 
+void FakePictures::on_change(std::function<void(const std::string&, const Json&)> f) {
+  std::lock_guard lock(mutex_);
+  on_change_ = std::move(f);
+}
+
 Reply FakePictures::handle(const RecordedRequest& r) {
   std::lock_guard lock(mutex_);
   if (r.method == "GET") {
@@ -70,6 +75,7 @@ Reply FakePictures::handle(const RecordedRequest& r) {
   } else {
     return FakeService::error(405, "method");
   }
+  if (on_change_) on_change_(u->first, u->second);
   return Reply::json(Json{{"user", u->second}}.dump());
 }
 

@@ -11,6 +11,7 @@
 // Thread safety: scripting may run on any thread while requests arrive.
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -36,6 +37,10 @@ class FakePictures {
   std::vector<std::string> calls() const;
   // One-shot replies for "METHOD path" before the model answers.
   void queue(const std::string& method, const std::string& path, std::vector<Reply> replies);
+  // Told each changed user object (with its token) before the answer goes
+  // out, so another part of the fake (the accounts' GET /api/me) can carry
+  // it too. Runs with this object's lock held: it must not call back into it.
+  void on_change(std::function<void(const std::string& token, const nlohmann::json& user)> f);
 
  private:
   Reply handle(const RecordedRequest& r);
@@ -48,6 +53,7 @@ class FakePictures {
   std::vector<std::string> calls_;                   // guarded
   std::map<std::string, std::deque<Reply>> queued_;  // guarded
   int serial_ = 0;                                   // guarded
+  std::function<void(const std::string&, const nlohmann::json&)> on_change_;  // guarded
 };
 
 }  // namespace zevo::test

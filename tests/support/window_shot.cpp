@@ -69,19 +69,54 @@ Screen::~Screen() {
   if (dpy_) XCloseDisplay(static_cast<Display*>(dpy_));
 }
 
+namespace {
+
+bool gXFailed = false;
+int noteXError(Display*, XErrorEvent*) {
+  gXFailed = true;
+  return 0;
+}
+
+// Xlib's own handler ends the process on an error: while one lives, a
+// window that went away (its program ended) makes a request fail instead.
+class XErrorsNoted {
+ public:
+  explicit XErrorsNoted(Display* dpy) : dpy_(dpy) {
+    XSync(dpy_, False);
+    gXFailed = false;
+    previous_ = XSetErrorHandler(noteXError);
+  }
+  ~XErrorsNoted() {
+    XSync(dpy_, False);
+    XSetErrorHandler(previous_);
+  }
+  bool failed() const { return gXFailed; }
+
+ private:
+  Display* dpy_;
+  int (*previous_)(Display*, XErrorEvent*) = nullptr;
+};
+
+}  // namespace
+
 Shot Screen::grab(unsigned long window, int x, int y, int w, int h) {
   Shot s;
   auto* dpy = static_cast<Display*>(dpy_);
   if (!dpy) return s;
+  XErrorsNoted noted(dpy);
   XWindowAttributes a;
-  if (!XGetWindowAttributes(dpy, window, &a) || a.map_state != IsViewable) return s;
+  if (!XGetWindowAttributes(dpy, window, &a) || noted.failed() || a.map_state != IsViewable)
+    return s;
   if (w <= 0 || h <= 0) {
     x = y = 0;
     w = a.width;
     h = a.height;
   }
   XImage* img = XGetImage(dpy, window, x, y, w, h, AllPlanes, ZPixmap);
-  if (!img) return s;
+  if (!img || noted.failed()) {
+    if (img) XDestroyImage(img);
+    return s;
+  }
   s.width = w;
   s.height = h;
   s.rgb.resize(std::size_t(w) * h);

@@ -43,7 +43,7 @@ class Screen {
   Screen& operator=(const Screen&) = delete;
   bool ok() const { return dpy_ != nullptr; }
   // The X window `window`, or the box x, y, w × h of it; empty while it is
-  // not mapped.
+  // not mapped or no longer there.
   Shot grab(unsigned long window, int x = 0, int y = 0, int w = 0, int h = 0);
 
  private:

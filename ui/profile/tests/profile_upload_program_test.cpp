@@ -1,0 +1,321 @@
+// The real zevo_music on an X server and session bus of its own, signed in
+// as "anna" against the fake service, with GTK's own file chooser (the
+// bus has no portal, so the chooser is drawn in the program): on the own
+// profile "Редактировать профиль", then the avatar's camera or the cover's
+// button, a PNG the test wrote chosen by its path, the crop dialog's
+// "Сохранить". The cropped picture goes up with a PUT, the editor is closed
+// with "Отмена" and the sidebar walked through (that once ended the
+// program: the picker's coroutine let go of the editor's state once more
+// than it held it), and the profile shows the new picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/dbus_session.h"
+#include "tests/support/fake_account.h"
+#include "tests/support/fake_pictures.h"
+#include "tests/support/fake_profiles.h"
+#include "tests/support/fake_service.h"
+#include "tests/support/fake_user_data.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/private_x.h"
+#include "tests/support/program_run.h"
+#include "tests/support/program_session.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/window_shot.h"
+
+namespace zevo::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+
+// The sidebar's rows in the 1280 × 820 window.
+constexpr int kSidebarX = 90, kHomeY = 113, kSearchY = 155, kLibraryY = 197, kProfileY = 239;
+// The own profile's "Редактировать профиль" (the first icon under the
+// header card's identity).
+constexpr int kEditX = 313, kEditY = 259;
+// The editor's "Отмена" and the crop dialog's "Сохранить".
+constexpr int kCancelX = 695, kCancelY = 642, kCropSaveX = 815, kCropSaveY = 643;
+
+// The picture the test chooses: one colour no theme of the program uses.
+constexpr std::uint32_t kPictureColour = 0x18E05A;
+constexpr int kPictureSide = 256;
+
+struct UploadCase {
+  const char* name;
+  const char* kind;  // the fake service's name of the picture
+  const char* path;  // where the PUT goes
+  // The editor's button that opens the chooser.
+  int pickX, pickY;
+  // The PNG the crop dialog hands over.
+  int width, height;
+  // Where the profile page shows the picture, in the window, and how many
+  // of its pixels at least.
+  int shownX0, shownY0, shownX1, shownY1, shownPixels;
+};
+
+const UploadCase kCases[] = {
+    // The camera on the avatar; "Добавить обложку".
+    {"avatar", "avatar", "/api/me/avatar", 501, 291, 512, 512, 294, 130, 374, 210, 3000},
+    {"banner", "banner", "/api/me/banner", 598, 265, 1024, 341, 276, 112, 900, 230, 12000},
+};
+
+// The width and height in a PNG's header; none for other bytes.
+std::optional<std::pair<int, int>> pngSize(const std::string& bytes) {
+  static const std::string kSignature("\x89PNG\r\n\x1a\n", 8);
+  if (bytes.size() < 24 || bytes.compare(0, 8, kSignature) != 0 ||
+      bytes.compare(12, 4, "IHDR") != 0)
+    return std::nullopt;
+  auto be32 = [&](std::size_t at) {
+    return int((std::uint32_t(std::uint8_t(bytes[at])) << 24) |
+               (std::uint32_t(std::uint8_t(bytes[at + 1])) << 16) |
+               (std::uint32_t(std::uint8_t(bytes[at + 2])) << 8) | std::uint8_t(bytes[at + 3]));
+  };
+  return std::pair<int, int>(be32(16), be32(20));
+}
+
+// Pixels of the box whose channels are each within `tolerance` of `colour`.
+int countColour(const zevo::test::Shot& shot, int x0, int y0, int x1, int y1, std::uint32_t colour,
+                int tolerance) {
+  int n = 0;
+  for (int y = std::max(0, y0); y < std::min(y1, shot.height); ++y)
+    for (int x = std::max(0, x0); x < std::min(x1, shot.width); ++x) {
+      const std::uint32_t p = shot.at(x, y);
+      bool near = true;
+      for (int shift : {16, 8, 0})
+        near =
+            near && std::abs(int((p >> shift) & 0xFF) - int((colour >> shift) & 0xFF)) <= tolerance;
+      n += near;
+    }
+  return n;
+}
+
+void PrintTo(const UploadCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ProfileUploadProgramTest : public ::testing::TestWithParam<UploadCase> {
+ protected:
+  ProfileUploadProgramTest() {
+    accounts_.add_account("anna", "secret-pass", 7, "anna@example.org");
+    profiles_.set_publisher_lookup([this](const std::string& token) {
+      const long long id = accounts_.owner(token);
+      return std::pair<std::string, long long>(id == 7 ? "anna" : "", id);
+    });
+    token_ = accounts_.open_session(7);
+    pictures_.set_user(token_, accounts_.user_json(7).dump());
+    // GET /api/me carries the new picture too, as the real service's does.
+    pictures_.on_change([this](const std::string&, const Json& user) {
+      Json members = Json::object();
+      for (const char* key : {"avatar", "banner"})
+        members[key] = user.contains(key) ? user[key] : Json();
+      accounts_.set_user_members(7, members);
+    });
+    zevo::test::write_program_session(home_.path(), token_, 7, "anna");
+    zevo::test::Shot picture;
+    picture.width = picture.height = kPictureSide;
+    picture.rgb.assign(std::size_t(kPictureSide) * kPictureSide, kPictureColour);
+    picture.writePng(picture_);
+  }
+
+  ::testing::AssertionResult start() {
+    if (x_.display().empty()) return ::testing::AssertionFailure() << "no private X server";
+    run_.emplace(x_.display(), home_.path());
+    if (!run_->up()) return ::testing::AssertionFailure() << "no window or no MPRIS player";
+    window_ = run_->window();
+    return ::testing::AssertionSuccess();
+  }
+  // The end of what the program wrote (GTK's chooser adds many warnings).
+  std::string log() {
+    const std::string all = run_ ? run_->log() : std::string();
+    return all.substr(all.size() > 6000 ? all.size() - 6000 : 0);
+  }
+  zevo::test::Shot grab() { return screen_.grab(window_); }
+  void save(const std::string& name) { grab().writePng(shots_ / (name + ".png")); }
+  bool click(int x, int y) { return run_->clickAt(x, y); }
+  // The program still runs and its MPRIS2 player answers.
+  bool alive() { return run_->status().has_value(); }
+
+  // Clicks (x, y) until the box x0, y0, w × h shows something new that
+  // holds still, up to three times on a loaded machine; that picture,
+  // empty when nothing came.
+  zevo::test::Shot clickUntilChanged(int x, int y, int x0, int y0, int w, int h) {
+    const zevo::test::Shot before = screen_.grab(window_, x0, y0, w, h);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!click(x, y)) return {};
+      zevo::test::Shot now = zevo::test::changed_shot(screen_, window_, x0, y0, w, h, before, 10s);
+      if (!now.empty()) return now;
+    }
+    return {};
+  }
+
+  // The program's own windows other than the main one (GTK's chooser).
+  std::vector<unsigned long> otherWindows() {
+    std::vector<unsigned long> out;
+    auto found = zevo::test::run_tool(
+        {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(run_->pid())}, x_.display());
+    if (!found) return out;
+    std::istringstream lines(*found);
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty() && std::stoul(line) != window_) out.push_back(std::stoul(line));
+    return out;
+  }
+
+  // The file chooser: the picture's absolute path typed (a "/" opens the
+  // chooser's location field), then Return; true once the chooser closed.
+  // Keys that went elsewhere are typed again into the field, which Ctrl+L
+  // brings up and Ctrl+A empties.
+  ::testing::AssertionResult chooseFile(const fs::path& file) {
+    std::optional<unsigned long> chooser;
+    zevo::test::poll_until(
+        [&] {
+          auto others = otherWindows();
+          if (!others.empty()) chooser = others.front();
+          return chooser.has_value();
+        },
+        20s);
+    if (!chooser) return ::testing::AssertionFailure() << "no file chooser came";
+    const std::string id = std::to_string(*chooser);
+    // Its list drawn and still: it takes keys.
+    zevo::test::settled_shot(screen_, *chooser, 0, 0, 0, 0, 20s)
+        .writePng(shots_ / "20_chooser.png");
+    auto tool = [&](std::vector<std::string> argv) {
+      return zevo::test::run_tool(argv, x_.display()).has_value();
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      tool({"xdotool", "windowraise", id, "windowfocus", "--sync", id});
+      if (attempt > 0) tool({"xdotool", "key", "ctrl+l", "ctrl+a"});
+      tool({"xdotool", "type", "--delay", "40", file.string()});
+      std::this_thread::sleep_for(500ms);
+      screen_.grab(*chooser).writePng(shots_ /
+                                      ("21_chooser_typed_" + std::to_string(attempt) + ".png"));
+      tool({"xdotool", "key", "Return"});
+      if (zevo::test::poll_until([&] { return otherWindows().empty(); }, 8s))
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the chooser stayed open";
+  }
+
+  std::vector<zevo::test::RecordedRequest> puts(const char* path) {
+    return service_.requests_to("PUT", path);
+  }
+
+  zevo::test::FakeService service_;
+  zevo::test::FakeUserData data_{service_};
+  zevo::test::FakeAccount accounts_{service_, data_};
+  zevo::test::FakeProfiles profiles_{service_};
+  zevo::test::FakePictures pictures_{service_};
+  zevo::test::EnvGuard url_{"ZEVO_SERVICE_URL", service_.base_url()};
+  zevo::test::TempDir home_;
+  fs::path picture_ = home_.path() / "picture.png";
+  fs::path shots_ = zevo::test::test_shots_dir(std::string("profile_upload_") + GetParam().name);
+  std::string token_;
+  zevo::test::PrivateX x_;
+  zevo::test::Screen screen_{x_.display()};
+  zevo::test::DbusSession bus_;
+  std::optional<zevo::test::ProgramRun> run_;  // last: the program ends first
+  unsigned long window_ = 0;
+};
+
+TEST_P(ProfileUploadProgramTest, ThePictureGoesUpAndTheProgramLivesOnAfterTheEditorCloses) {
+  if (!zevo::test::tools_present({"Xvfb", "xdotool"})) GTEST_SKIP() << "needs Xvfb and xdotool";
+  const UploadCase& c = GetParam();
+  ASSERT_TRUE(start()) << log();
+  ASSERT_FALSE(zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s).empty());
+  save("00_shell");
+
+  // "Профиль": the own page asks for its service copy.
+  bool asked = false;
+  for (int attempt = 0; attempt < 6 && !asked; ++attempt) {
+    ASSERT_TRUE(click(kSidebarX, kProfileY));
+    asked = zevo::test::poll_until(
+        [&] { return !service_.requests_to("GET", "/api/u/anna").empty(); }, 5s);
+  }
+  ASSERT_TRUE(asked) << "the own profile did not open\n" << log();
+  ASSERT_FALSE(zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s).empty());
+  save("10_profile");
+
+  ASSERT_FALSE(clickUntilChanged(kEditX, kEditY, 360, 90, 560, 640).empty())
+      << "the editor did not open\n"
+      << log();
+  save("11_editor");
+
+  ASSERT_TRUE(click(c.pickX, c.pickY));
+  ASSERT_TRUE(chooseFile(picture_)) << log();
+  // The crop dialog over the editor, the picture in its frame.
+  ASSERT_TRUE(zevo::test::poll_until(
+      [&] { return countColour(grab(), 410, 207, 870, 567, kPictureColour, 12) > 20000; }, 20s))
+      << "no crop dialog with the picture\n"
+      << log();
+  ASSERT_FALSE(zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s).empty());
+  save("30_crop");
+
+  // "Сохранить": the framed picture goes up as it came from the crop.
+  ASSERT_TRUE(click(kCropSaveX, kCropSaveY));
+  ASSERT_TRUE(zevo::test::poll_until([&] { return !puts(c.path).empty(); }, 30s))
+      << "no PUT " << c.path << "\n"
+      << log();
+  const zevo::test::RecordedRequest put = puts(c.path).front();
+  EXPECT_EQ(put.header("Authorization").value_or(""), "Bearer " + token_);
+  EXPECT_EQ(pngSize(put.body), std::make_pair(c.width, c.height)) << "not the cropped PNG";
+  EXPECT_EQ(pictures_.uploaded(c.kind), put.body);
+  ASSERT_FALSE(zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s).empty());
+  save("40_uploaded");
+
+  // "Отмена" closes the editor; then the sidebar, entry by entry, and back
+  // to the profile: the program answers after each.
+  const zevo::test::Shot closed = clickUntilChanged(kCancelX, kCancelY, 400, 135, 480, 550);
+  ASSERT_TRUE(alive()) << "the program ended when the editor closed\n" << log();
+  ASSERT_FALSE(closed.empty()) << "the editor did not close";
+  save("50_closed");
+  struct Stop {
+    const char* name;
+    int y;
+  };
+  const Stop stops[] = {
+      {"home", kHomeY}, {"library", kLibraryY}, {"search", kSearchY}, {"profile", kProfileY}};
+  int taken = 60;
+  for (const Stop& stop : stops) {
+    ASSERT_TRUE(click(kSidebarX, stop.y));
+    // The page has time to come and the dialog's tree to go.
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(alive()) << "the program ended after the sidebar's " << stop.name << "\n" << log();
+    ASSERT_FALSE(zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s).empty())
+        << "no window after the sidebar's " << stop.name;
+    save(std::to_string(taken++) + "_" + stop.name);
+  }
+  EXPECT_EQ(run_->log().find("AddressSanitizer"), std::string::npos) << log();
+
+  // The profile shows the new picture (the local copy that the editor
+  // kept: the avatar's path rides along with the service's user, the
+  // banner's is the setting).
+  zevo::test::Shot shown;
+  EXPECT_TRUE(zevo::test::poll_until(
+      [&] {
+        shown = grab();
+        return !shown.empty() && countColour(shown, c.shownX0, c.shownY0, c.shownX1, c.shownY1,
+                                             kPictureColour, 12) > c.shownPixels;
+      },
+      20s))
+      << "the profile does not show the new " << c.kind;
+  shown.writePng(shots_ / "70_profile.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ProfileUploadProgramTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<UploadCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace zevo::ui
