@@ -220,6 +220,16 @@ Shot ProgramRun::clickAndSettle(int x, int y, std::chrono::milliseconds limit) {
   return changed_shot(screen(), window_, 0, 0, 0, 0, before, limit);
 }
 
+Shot ProgramRun::clickUntilChanged(int x, int y, int x0, int y0, int w, int h) {
+  const Shot before = screen().grab(window_, x0, y0, w, h);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!clickAt(x, y)) return {};
+    Shot now = changed_shot(screen(), window_, x0, y0, w, h, before, std::chrono::seconds(10));
+    if (!now.empty()) return now;
+  }
+  return {};
+}
+
 Shot ProgramRun::keyAndSettle(const std::string& name, std::chrono::milliseconds limit) {
   const Shot before = screen().grab(window_);
   if (!key(name)) return {};

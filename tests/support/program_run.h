@@ -70,6 +70,10 @@ class ProgramRun {
   // holds still: what it brought up has come. Empty when nothing changed
   // within `limit`.
   Shot clickAndSettle(int x, int y, std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // Clicks (x, y) until the box x0, y0, w × h shows something new that
+  // holds still (a page or dialog came), up to three times on a loaded
+  // machine; that picture, empty when nothing came.
+  Shot clickUntilChanged(int x, int y, int x0, int y0, int w, int h);
   Shot keyAndSettle(const std::string& name,
                     std::chrono::milliseconds limit = std::chrono::seconds(10));
   bool type(const std::string& text);

@@ -75,17 +75,8 @@ class ProfileProgramTest : public ::testing::Test {
   zevo::test::Shot grab() { return screen_.grab(window_); }
   // The window once two pictures in a row are alike (but for the snow).
   zevo::test::Shot settled() { return zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s); }
-  // Clicks (x, y) until the box x0, y0, w × h shows something new that
-  // holds still (a page or dialog came), up to three times on a loaded
-  // machine; that picture, empty when nothing came.
   zevo::test::Shot clickUntilChanged(int x, int y, int x0, int y0, int w, int h) {
-    const zevo::test::Shot before = screen_.grab(window_, x0, y0, w, h);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      if (!click(x, y)) return {};
-      zevo::test::Shot now = zevo::test::changed_shot(screen_, window_, x0, y0, w, h, before, 10s);
-      if (!now.empty()) return now;
-    }
-    return {};
+    return run_->clickUntilChanged(x, y, x0, y0, w, h);
   }
   ::testing::AssertionResult signIn() {
     const zevo::test::Shot shot = grab();

@@ -1,12 +1,12 @@
 // The real zevo_music on an X server and session bus of its own, signed in
 // as "anna" against the fake service, with GTK's own file chooser (the
-// bus has no portal, so the chooser is drawn in the program): on the own
-// profile "Редактировать профиль", then the avatar's camera or the cover's
-// button, a PNG the test wrote chosen by its path, the crop dialog's
-// "Сохранить". The cropped picture goes up with a PUT, the editor is closed
-// with "Отмена" and the sidebar walked through (that once ended the
-// program: the picker's coroutine let go of the editor's state once more
-// than it held it), and the profile shows the new picture.
+// bus has no portal, so the chooser is drawn in the program): "Редактировать
+// профиль" on the own profile or on the account page, then the editor's
+// picture button, a PNG the test wrote chosen by its path, the crop
+// dialog's "Сохранить". The cropped picture goes up with a PUT, the editor
+// is closed with "Отмена" and the sidebar walked through (that once ended
+// the program: the picker's coroutine let go of the editor's state once
+// more than it held it), and the page shows the new picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,35 +40,77 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
 
-// The sidebar's rows in the 1280 × 820 window.
+// The sidebar's rows in the 1280 × 820 window, and the account card at
+// its foot.
 constexpr int kSidebarX = 90, kHomeY = 113, kSearchY = 155, kLibraryY = 197, kProfileY = 239;
-// The own profile's "Редактировать профиль" (the first icon under the
-// header card's identity).
-constexpr int kEditX = 313, kEditY = 259;
-// The editor's "Отмена" and the crop dialog's "Сохранить".
-constexpr int kCancelX = 695, kCancelY = 642, kCropSaveX = 815, kCropSaveY = 643;
+constexpr int kAccountCardX = 125, kAccountCardY = 690;
+// The crop dialog's "Сохранить".
+constexpr int kCropSaveX = 815, kCropSaveY = 643;
 
 // The picture the test chooses: one colour no theme of the program uses.
 constexpr std::uint32_t kPictureColour = 0x18E05A;
 constexpr int kPictureSide = 256;
 
+struct Point {
+  int x, y;
+};
+struct Box {
+  int x0, y0, x1, y1;
+};
+
 struct UploadCase {
   const char* name;
   const char* kind;  // the fake service's name of the picture
   const char* path;  // where the PUT goes
-  // The editor's button that opens the chooser.
-  int pickX, pickY;
+  Point page;        // what opens the page with the editor
+  Point edit;        // the page's "Редактировать профиль"
+  Point pick;        // the editor's button that opens the chooser
+  Point cancel;      // the editor's "Отмена"
   // The PNG the crop dialog hands over.
   int width, height;
-  // Where the profile page shows the picture, in the window, and how many
-  // of its pixels at least.
-  int shownX0, shownY0, shownX1, shownY1, shownPixels;
+  // Where the page shows the picture afterwards, and how many of its
+  // pixels at least.
+  Box shown;
+  int shownPixels;
 };
 
 const UploadCase kCases[] = {
-    // The camera on the avatar; "Добавить обложку".
-    {"avatar", "avatar", "/api/me/avatar", 501, 291, 512, 512, 294, 130, 374, 210, 3000},
-    {"banner", "banner", "/api/me/banner", 598, 265, 1024, 341, 276, 112, 900, 230, 12000},
+    // The own profile's editor: the first icon under the header card's
+    // identity opens it; the camera on the avatar, "Добавить обложку".
+    {"avatar",
+     "avatar",
+     "/api/me/avatar",
+     {kSidebarX, kProfileY},
+     {313, 259},
+     {501, 291},
+     {695, 642},
+     512,
+     512,
+     {294, 130, 374, 210},
+     3000},
+    {"banner",
+     "banner",
+     "/api/me/banner",
+     {kSidebarX, kProfileY},
+     {313, 259},
+     {598, 265},
+     {695, 642},
+     1024,
+     341,
+     {276, 112, 900, 230},
+     12000},
+    // The account page's editor: "Сменить аватар".
+    {"account_avatar",
+     "avatar",
+     "/api/me/avatar",
+     {kAccountCardX, kAccountCardY},
+     {633, 283},
+     {597, 270},
+     {695, 596},
+     512,
+     512,
+     {302, 148, 374, 220},
+     2500},
 };
 
 // The width and height in a PNG's header; none for other bytes.
@@ -147,17 +189,8 @@ class ProfileUploadProgramTest : public ::testing::TestWithParam<UploadCase> {
   // The program still runs and its MPRIS2 player answers.
   bool alive() { return run_->status().has_value(); }
 
-  // Clicks (x, y) until the box x0, y0, w × h shows something new that
-  // holds still, up to three times on a loaded machine; that picture,
-  // empty when nothing came.
   zevo::test::Shot clickUntilChanged(int x, int y, int x0, int y0, int w, int h) {
-    const zevo::test::Shot before = screen_.grab(window_, x0, y0, w, h);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      if (!click(x, y)) return {};
-      zevo::test::Shot now = zevo::test::changed_shot(screen_, window_, x0, y0, w, h, before, 10s);
-      if (!now.empty()) return now;
-    }
-    return {};
+    return run_->clickUntilChanged(x, y, x0, y0, w, h);
   }
 
   // The program's own windows other than the main one (GTK's chooser).
@@ -217,6 +250,9 @@ class ProfileUploadProgramTest : public ::testing::TestWithParam<UploadCase> {
   zevo::test::FakeProfiles profiles_{service_};
   zevo::test::FakePictures pictures_{service_};
   zevo::test::EnvGuard url_{"ZEVO_SERVICE_URL", service_.base_url()};
+  // Freed blocks go straight back to the shared lists, whose links glibc
+  // checks: a write into a freed block ends the program instead of passing.
+  zevo::test::EnvGuard heap_{"GLIBC_TUNABLES", "glibc.malloc.tcache_count=0"};
   zevo::test::TempDir home_;
   fs::path picture_ = home_.path() / "picture.png";
   fs::path shots_ = zevo::test::test_shots_dir(std::string("profile_upload_") + GetParam().name);
@@ -235,23 +271,18 @@ TEST_P(ProfileUploadProgramTest, ThePictureGoesUpAndTheProgramLivesOnAfterTheEdi
   ASSERT_FALSE(zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s).empty());
   save("00_shell");
 
-  // "Профиль": the own page asks for its service copy.
-  bool asked = false;
-  for (int attempt = 0; attempt < 6 && !asked; ++attempt) {
-    ASSERT_TRUE(click(kSidebarX, kProfileY));
-    asked = zevo::test::poll_until(
-        [&] { return !service_.requests_to("GET", "/api/u/anna").empty(); }, 5s);
-  }
-  ASSERT_TRUE(asked) << "the own profile did not open\n" << log();
+  // The page with the editor, then the editor.
+  ASSERT_FALSE(clickUntilChanged(c.page.x, c.page.y, 252, 100, 672, 620).empty())
+      << "the page did not open\n"
+      << log();
   ASSERT_FALSE(zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s).empty());
-  save("10_profile");
-
-  ASSERT_FALSE(clickUntilChanged(kEditX, kEditY, 360, 90, 560, 640).empty())
+  save("10_page");
+  ASSERT_FALSE(clickUntilChanged(c.edit.x, c.edit.y, 360, 90, 560, 640).empty())
       << "the editor did not open\n"
       << log();
   save("11_editor");
 
-  ASSERT_TRUE(click(c.pickX, c.pickY));
+  ASSERT_TRUE(click(c.pick.x, c.pick.y));
   ASSERT_TRUE(chooseFile(picture_)) << log();
   // The crop dialog over the editor, the picture in its frame.
   ASSERT_TRUE(zevo::test::poll_until(
@@ -274,25 +305,27 @@ TEST_P(ProfileUploadProgramTest, ThePictureGoesUpAndTheProgramLivesOnAfterTheEdi
   save("40_uploaded");
 
   // "Отмена" closes the editor; then the sidebar, entry by entry, and back
-  // to the profile: the program answers after each.
-  const zevo::test::Shot closed = clickUntilChanged(kCancelX, kCancelY, 400, 135, 480, 550);
+  // to the editor's page: the program answers after each.
+  const zevo::test::Shot closed = clickUntilChanged(c.cancel.x, c.cancel.y, 400, 135, 480, 550);
   ASSERT_TRUE(alive()) << "the program ended when the editor closed\n" << log();
   ASSERT_FALSE(closed.empty()) << "the editor did not close";
   save("50_closed");
   struct Stop {
     const char* name;
-    int y;
+    int x, y;
   };
-  const Stop stops[] = {
-      {"home", kHomeY}, {"library", kLibraryY}, {"search", kSearchY}, {"profile", kProfileY}};
+  const Stop stops[] = {{"home", kSidebarX, kHomeY},
+                        {"library", kSidebarX, kLibraryY},
+                        {"search", kSidebarX, kSearchY},
+                        {"page", c.page.x, c.page.y}};
   int taken = 60;
   for (const Stop& stop : stops) {
-    ASSERT_TRUE(click(kSidebarX, stop.y));
+    ASSERT_TRUE(click(stop.x, stop.y));
     // The page has time to come and the dialog's tree to go.
     std::this_thread::sleep_for(1500ms);
-    ASSERT_TRUE(alive()) << "the program ended after the sidebar's " << stop.name << "\n" << log();
+    ASSERT_TRUE(alive()) << "the program ended after opening " << stop.name << "\n" << log();
     ASSERT_FALSE(zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s).empty())
-        << "no window after the sidebar's " << stop.name;
+        << "no window after opening " << stop.name;
     save(std::to_string(taken++) + "_" + stop.name);
   }
   EXPECT_EQ(run_->log().find("AddressSanitizer"), std::string::npos) << log();
@@ -304,12 +337,12 @@ TEST_P(ProfileUploadProgramTest, ThePictureGoesUpAndTheProgramLivesOnAfterTheEdi
   EXPECT_TRUE(zevo::test::poll_until(
       [&] {
         shown = grab();
-        return !shown.empty() && countColour(shown, c.shownX0, c.shownY0, c.shownX1, c.shownY1,
+        return !shown.empty() && countColour(shown, c.shown.x0, c.shown.y0, c.shown.x1, c.shown.y1,
                                              kPictureColour, 12) > c.shownPixels;
       },
       20s))
       << "the profile does not show the new " << c.kind;
-  shown.writePng(shots_ / "70_profile.png");
+  shown.writePng(shots_ / "70_page.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, ProfileUploadProgramTest, ::testing::ValuesIn(kCases),
