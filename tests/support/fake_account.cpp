@@ -65,6 +65,7 @@ FakeAccount::FakeAccount(FakeService& service, FakeUserData& data)
   server.route("*", "/api/me/delete", h);
   server.route("*", "/api/me/delete/start", h);
   server.route("*", "/api/me/telegram/start", h);
+  server.route("*", "/api/me/google", h);
   FakeUserData::MeHooks hooks;
   hooks.extend = [this](const RecordedRequest& r, long long user, Json& answer) {
     extend_me(r, user, answer);
@@ -89,6 +90,11 @@ void FakeAccount::add_account(std::string username, std::string password, long l
 void FakeAccount::set_user_members(long long id, Json members) {
   std::lock_guard lock(mutex_);
   accounts_[id].extra.update(members);
+}
+
+void FakeAccount::set_google_client_id(std::optional<std::string> id) {
+  std::lock_guard lock(mutex_);
+  google_client_id_ = std::move(id);
 }
 
 void FakeAccount::set_email_available(bool on) {
@@ -354,6 +360,11 @@ Reply FakeAccount::handle_account(const RecordedRequest& r, Changes& changes) {
     }
     return FakeService::error(404, "not_found");
   }
+  if (p == "/api/me/google" && r.method == "POST") {
+    if (text(body, "id_token").empty()) return FakeService::error(400, "bad_token");
+    a.extra["google"] = true;
+    return Reply::json(dump(Json{{"user", user_locked(user)}}));
+  }
   if (p.rfind("/api/me/link/", 0) == 0 && r.method == "DELETE") {
     const std::string provider = p.substr(13);
     if (provider == "telegram") a.extra.erase("telegram");
@@ -403,7 +414,9 @@ Reply FakeAccount::handle_locked(const RecordedRequest& r, Changes& changes) {
   const std::string& p = r.path;
   if (p.rfind("/api/me/", 0) == 0) return handle_account(r, changes);
   if (p == "/api/auth/methods" && r.method == "GET") {
-    return Reply::json(dump(Json{{"email", email_available_}}));
+    Json methods{{"email", email_available_}};
+    if (google_client_id_) methods["google"] = *google_client_id_;
+    return Reply::json(dump(methods));
   }
   if (p == "/api/auth/logout" && r.method == "POST") {
     auto token = bearer(r);

@@ -55,6 +55,10 @@ class FakeAccount {
   void set_user_members(long long id, nlohmann::json members);
   // Whether /api/auth/methods offers e-mail codes (default true).
   void set_email_available(bool on);
+  // The Google client id /api/auth/methods names under "google" (none:
+  // left out, Google sign-in not offered). POST /api/me/google takes any
+  // non-empty "id_token" and marks the account linked.
+  void set_google_client_id(std::optional<std::string> id);
   // The user object the service sends for an account.
   nlohmann::json user_json(long long id) const;
 
@@ -128,6 +132,7 @@ class FakeAccount {
   mutable std::mutex mutex_;
   std::map<long long, Account> accounts_;           // guarded by mutex_
   bool email_available_ = true;                     // guarded
+  std::optional<std::string> google_client_id_;     // guarded
   std::map<std::string, std::string> email_codes_;  // guarded
   std::map<std::string, std::pair<std::string, long long>>
       telegram_;                                     // poll → status, user; guarded

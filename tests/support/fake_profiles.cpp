@@ -43,6 +43,14 @@ void FakeProfiles::set_publisher_lookup(
   lookup_ = std::move(f);
 }
 
+void FakeProfiles::set_room_of(const std::string& handle, std::optional<std::string> code) {
+  std::lock_guard lock(mutex_);
+  if (code)
+    rooms_of_[asciiLower(handle)] = *code;
+  else
+    rooms_of_.erase(asciiLower(handle));
+}
+
 void FakeProfiles::queue(const std::string& method, const std::string& path,
                          std::vector<Reply> replies) {
   std::lock_guard lock(mutex_);
@@ -122,7 +130,11 @@ Reply FakeProfiles::handle(const RecordedRequest& r) {
     if (const Json* p = find_locked(uriUnescape(r.path.substr(7)))) return Reply::json(dump(*p));
     return FakeService::error(404, "not_found");
   }
-  if (r.path.rfind("/api/rooms/of/", 0) == 0) return Reply::json(R"({"code":null})");
+  if (r.path.rfind("/api/rooms/of/", 0) == 0) {
+    auto room = rooms_of_.find(asciiLower(uriUnescape(r.path.substr(14))));
+    return Reply::json(room == rooms_of_.end() ? std::string(R"({"code":null})")
+                                               : dump(Json{{"code", room->second}}));
+  }
   if (r.path.rfind("/api/friends/", 0) == 0) {
     if (token.empty()) return FakeService::error(401, "bad_token");
     const std::string handle = uriUnescape(r.path.substr(13));

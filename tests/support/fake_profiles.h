@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ class FakeProfiles {
   // Accounts behind tokens not added above (username, id; id 0: none);
   // called without this object's lock.
   void set_publisher_lookup(std::function<std::pair<std::string, long long>(const std::string&)> f);
+  // The room GET /api/rooms/of/<handle> names for a user (none: in no room).
+  void set_room_of(const std::string& handle, std::optional<std::string> code);
   // One-shot replies for "METHOD path" before the model answers.
   void queue(const std::string& method, const std::string& path, std::vector<Reply> replies);
 
@@ -63,6 +66,7 @@ class FakeProfiles {
   nlohmann::json last_published_;                                                // guarded
   int publications_ = 0;                                                         // guarded
   std::vector<std::string> friend_calls_;                                        // guarded
+  std::map<std::string, std::string> rooms_of_;  // lower-cased handle → code; guarded
 };
 
 }  // namespace zevo::test

@@ -79,6 +79,25 @@ kit::Task<void> updateAccount(ApiClient& api, std::optional<std::string> display
   co_await adoptUser(api, answer, generation);
 }
 
+std::function<kit::Task<std::string>(ApiClient&)>& googleIdTokenSource() {
+  static auto* source = new std::function<kit::Task<std::string>(ApiClient&)>();
+  return *source;
+}
+
+kit::Task<std::string> obtainGoogleIdToken(ApiClient& api) {
+  const auto& source = googleIdTokenSource();
+  if (!source) throw GoogleSignInUnavailable();
+  co_return co_await source(api);
+}
+
+kit::Task<void> linkGoogle(ApiClient& api) {
+  const int generation = api.generation();
+  std::string token = co_await obtainGoogleIdToken(api);
+  OrderedJson body{{"id_token", std::move(token)}};
+  Json answer = co_await send(api, "POST", "/api/me/google", std::move(body));
+  co_await adoptUser(api, answer, generation);
+}
+
 kit::Task<void> endDeviceSession(ApiClient& api, long long sessionId) {
   (void)co_await send(api, "DELETE", "/api/me/sessions/" + std::to_string(sessionId));
 }

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "toolkit/async/task.h"
@@ -37,6 +38,19 @@ kit::Task<void> unlinkLoginMethod(ApiClient& api, std::string provider);
 // and only when not empty.
 kit::Task<void> updateAccount(ApiClient& api, std::optional<std::string> displayName,
                               std::optional<std::string> username);
+// The Google ID token of the account the user picks, for linkGoogle.
+// Only Google's own sign-in libraries hand one out and this desktop has
+// none: unless a source is installed (googleIdTokenSource), it fails with
+// GoogleSignInUnavailable, which is no ApiException. A working source
+// reports a cancelled choice as ApiException "google_cancelled".
+struct GoogleSignInUnavailable : std::runtime_error {
+  GoogleSignInUnavailable() : std::runtime_error("no Google sign-in on this desktop") {}
+};
+std::function<kit::Task<std::string>(ApiClient&)>& googleIdTokenSource();
+kit::Task<std::string> obtainGoogleIdToken(ApiClient& api);
+// The token first (no request without one), then POST /api/me/google
+// {"id_token": token}; its user becomes the current one.
+kit::Task<void> linkGoogle(ApiClient& api);
 kit::Task<void> endDeviceSession(ApiClient& api, long long sessionId);
 kit::Task<void> renameDeviceSession(ApiClient& api, long long sessionId, std::string name);
 // PUT /api/me/profile-theme-source {"session_id": id}: whose theme the

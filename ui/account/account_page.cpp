@@ -10,11 +10,13 @@
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/account/account_calls.h"
 #include "ui/account/account_dialogs.h"
 #include "ui/account/account_form.h"
 #include "ui/account/account_views.h"
 #include "ui/account/device_rename_dialog.h"
 #include "ui/account/qr_approve.h"
+#include "ui/account/sign_in_calls.h"
 #include "ui/account/user_views.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/common/controls/ring_spinner.h"
@@ -92,6 +94,12 @@ std::function<kit::ViewPtr()>& programAccountPage() {
 namespace {
 
 constexpr kit::Color kOnline = kit::Color::fromARGB(0xFF34D399);
+
+// What "Привязать" next to Google says once the service offers Google
+// sign-in: the token it needs comes only from Google's own libraries.
+constexpr const char* kGoogleNeedsItsLibraries =
+    "Привязать Google в этой версии нельзя: нужен Google ID-токен, а его выдают только "
+    "библиотеки входа Google";
 
 ViewPtr gap(double w, double h) {
   return kit::sizedBox(w, h);
@@ -413,13 +421,11 @@ class AccountPageState : public kit::State<AccountPage> {
                                     [this] { unlink("telegram"); })
                       : smallButton(c, AccountButtonKind::tonal, translate("Привязать"),
                                     [this] { linkTelegram(); }))));
-    // This build has no Google token source: linking is offered where
-    // there is one, here it says so instead of ending silently.
-    ViewPtr google = u.hasGoogle() ? smallButton(c, AccountButtonKind::text, translate("Отвязать"),
-                                                 [this] { unlink("google"); })
-                                   : kit::tooltip(translate("Недоступно в этой версии"),
-                                                  smallButton(c, AccountButtonKind::tonal,
-                                                              translate("Привязать"), {}, false));
+    ViewPtr google = u.hasGoogle()
+                         ? smallButton(c, AccountButtonKind::text, translate("Отвязать"),
+                                       [this] { unlink("google"); })
+                         : smallButton(c, AccountButtonKind::tonal, translate("Привязать"),
+                                       [this] { linkGoogleAccount(); }, !googleBusy_);
     rows.push_back(kit::keyed(
         kit::Key("account_page_google"),
         tile(c,
@@ -588,6 +594,37 @@ class AccountPageState : public kit::State<AccountPage> {
     }(weakThis<AccountPageState>(), &api(), std::move(provider)));
   }
 
+  // Only when the service offers Google sign-in; then the Google ID token,
+  // which this desktop cannot obtain: it says so rather than ending silently.
+  void linkGoogleAccount() {
+    if (googleBusy_) return;
+    setState([&] { googleBusy_ = true; });
+    kit::spawn([](std::weak_ptr<AccountPageState> weak, ApiClient* api) -> kit::Task<void> {
+      std::optional<std::string> message;
+      bool linked = false;
+      try {
+        const Json methods = co_await getAuthMethods(*api);
+        auto google = methods.find("google");
+        if (google == methods.end() || !google->is_string()) {
+          message = translate("Вход через Google пока недоступен");
+        } else {
+          co_await linkGoogle(*api);
+          linked = true;
+        }
+      } catch (const ApiException& e) {
+        if (e.code() != "google_cancelled") message = apiErrorMessage(e);
+      } catch (const GoogleSignInUnavailable&) {
+        message = translate(kGoogleNeedsItsLibraries);
+      } catch (...) {
+      }
+      auto s = weak.lock();
+      if (!s || !s->mounted()) co_return;
+      s->setState([&] { s->googleBusy_ = false; });
+      if (message) s->snack(*message);
+      if (linked) s->reload();
+    }(weakThis<AccountPageState>(), &api()));
+  }
+
   void changePassword(bool has) {
     kit::spawn(
         [](std::weak_ptr<AccountPageState> weak, ApiClient* api, bool has) -> kit::Task<void> {
@@ -710,7 +747,7 @@ class AccountPageState : public kit::State<AccountPage> {
 
   kit::Subscription userSub_, syncSub_, pullSub_;
   std::shared_ptr<kit::PullToRefresh> pull_;
-  bool loaded_ = false, syncing_ = false;
+  bool loaded_ = false, syncing_ = false, googleBusy_ = false;
   std::optional<bool> pushed_;
   std::vector<DeviceSession> sessions_;
 };

@@ -5,6 +5,7 @@
 #include "ui/account/profile_data/profile_loader.h"
 #include "ui/base/app_ports.h"
 #include "ui/base/app_revisions.h"
+#include "ui/base/artist_avatars.h"
 #include "ui/base/deep_link.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/library_write.h"
@@ -30,6 +31,7 @@
 #include "ui/social/friends_service.h"
 #include "ui/social/room_session.h"
 #include "ui/social/social_openers.h"
+#include "ui/social/user_page_opener.h"
 #include "ui/stats/listen_stats.h"
 #include "ui/stats/week_summary.h"
 
@@ -98,6 +100,12 @@ void installProfileModules() {
     co_return std::nullopt;
   };
   src.trackFromLink = [](ProfileTrack r) { return linkTrack(std::move(r)); };
+  if (!isTestBinding())
+    src.artistAvatar = [](std::string name) -> kit::Task<std::optional<std::string>> {
+      ArtistAvatars* avatars = artistAvatarResolver();
+      if (!avatars) throw std::runtime_error("no artist avatars yet");
+      co_return co_await avatars->resolve(std::move(name));
+    };
   src.friendLists = [](bool allowStale, bool cachedOnly) -> kit::Task<FriendListsData> {
     FriendListsLoad how;
     how.allowStale = allowStale;
@@ -195,6 +203,10 @@ void installProfileModules() {
   slots.profilePage = [](const std::string& handle) -> kit::ViewPtr {
     return userProfilePage(handle);
   };
+  pushedUserProfilePage() = [](const std::string& handle,
+                               const std::optional<UserSummary>& summary) -> kit::ViewPtr {
+    return userProfilePage(handle, summary);
+  };
 
   // A new accent reaches the service with the theme in the next sync pass
   // (PUT /api/me/theme carries the published accent).
@@ -204,6 +216,7 @@ void installProfileModules() {
     clearProfileCache();
     clearProfilePageCache();
     clearBackdropPaletteCache();
+    artistAvatarCache().clear();
     co_return;
   });
 }

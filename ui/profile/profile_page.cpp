@@ -11,6 +11,7 @@
 #include "toolkit/async/clock.h"
 #include "toolkit/async/main_context.h"
 #include "toolkit/async/timer.h"
+#include "toolkit/ui/animation/animation_controller.h"
 #include "toolkit/ui/animation/curves.h"
 #include "toolkit/ui/rendering/render_node.h"
 #include "toolkit/ui/scrolling/scrollable.h"
@@ -309,6 +310,122 @@ ViewPtr equalCells(kit::Children cells, double gap) {
                                 [gap](RenderEqualCells& n) { n.setGap(gap); }, std::move(cells));
 }
 
+// Follows its child's height: the child is laid out at its own height,
+// anchored at the top, and a new height is reached along the eased run of
+// `progress` from the height shown when it changed (the box around clips
+// what lies below).
+class RenderHeightFollower : public kit::RenderNode {
+ public:
+  std::function<void()> restart;     // starts a new run
+  std::function<double()> progress;  // eased, 0 at a change and 1 at its end
+  void progressed() { markNeedsLayout(); }
+
+ protected:
+  void performLayout() override {
+    if (children().empty()) {
+      setSize(constraints().smallest());
+      return;
+    }
+    kit::RenderNode& child = *children().front();
+    layoutChild(child,
+                kit::BoxConstraints{constraints().minWidth, constraints().maxWidth, 0, kit::kInfinity});
+    child.parentData().offset = {0, 0};
+    const double target = child.size().height;
+    if (!placed_) {
+      placed_ = true;
+      from_ = to_ = target;
+    } else if (target != to_) {
+      from_ = shown();
+      to_ = target;
+      if (restart) restart();
+    }
+    setSize(constraints().constrain({child.size().width, shown()}));
+  }
+
+ private:
+  double shown() const {
+    const double t = progress ? progress() : 1;
+    return t >= 1 ? to_ : from_ + (to_ - from_) * t;
+  }
+  bool placed_ = false;
+  double from_ = 0, to_ = 0;
+};
+
+class EasedHeightView : public kit::StatefulView {
+ public:
+  EasedHeightView(ViewPtr c, kit::Duration d, kit::CurvePtr k)
+      : child(std::move(c)), duration(d), curve(std::move(k)) {}
+  ViewPtr child;
+  kit::Duration duration;
+  kit::CurvePtr curve;
+  std::unique_ptr<kit::StateBase> createState() const override;
+};
+
+class EasedHeightState : public kit::State<EasedHeightView> {
+ public:
+  void initState() override {
+    controller_ =
+        std::make_unique<kit::AnimationController>(kit::schedulerOf(context()), view().duration);
+    controller_->setValue(1);
+    sub_ = controller_->listen([this] {
+      if (auto n = node_.lock()) n->progressed();
+    });
+  }
+  void didChangeDependencies() override {
+    animate_ = !kit::mediaOf(context()).disableAnimations;
+    controller_->setMuted(!kit::tickersEnabled(context()));
+  }
+  void dispose() override {
+    sub_.cancel();
+    controller_.reset();
+  }
+  ViewPtr build(kit::BuildContext&) override {
+    using View = kit::NodeView<RenderHeightFollower, kit::SingleChildRenderView>;
+    auto weak = weakThis<EasedHeightState>();
+    return std::make_shared<View>(
+        [weak] {
+          auto n = kit::makeNode<RenderHeightFollower>();
+          if (auto s = weak.lock()) s->node_ = n;
+          return n;
+        },
+        [weak](RenderHeightFollower& n) {
+          n.restart = [weak] {
+            auto s = weak.lock();
+            if (!s || !s->controller_) return;
+            if (s->animate_)
+              s->controller_->forward(0.0);
+            else
+              s->controller_->setValue(1);
+          };
+          n.progress = [weak] {
+            auto s = weak.lock();
+            if (!s || !s->controller_) return 1.0;
+            const double t = s->controller_->value();
+            const kit::CurvePtr& curve = s->view().curve;
+            return t >= 1 ? 1.0 : curve ? curve->transform(t) : t;
+          };
+        },
+        view().child);
+  }
+
+ private:
+  std::unique_ptr<kit::AnimationController> controller_;
+  kit::Subscription sub_;
+  std::weak_ptr<RenderHeightFollower> node_;
+  bool animate_ = true;
+};
+
+std::unique_ptr<kit::StateBase> EasedHeightView::createState() const {
+  return std::make_unique<EasedHeightState>();
+}
+
+// `child`, whose changes of height play over `duration` along `curve`,
+// anchored at the top and clipped.
+ViewPtr easedHeight(ViewPtr child, kit::Duration duration, kit::CurvePtr curve) {
+  return kit::clipRect(
+      std::make_shared<EasedHeightView>(std::move(child), duration, std::move(curve)));
+}
+
 // The artist's page: in the shell when there is one, else pushed over the
 // window.
 void openArtistNamed(DesktopNavState* nav, const std::string& name) {
@@ -396,25 +513,37 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     loader_->onChanged = [weak] {
       auto s = weak.lock();
       if (!s || !s->mounted()) return;
+      bool answered = false;
       s->setState([&] {
         // A new answer brings its own first page of comments.
         if (s->loader_->answers() != s->answersSeen_) {
           s->answersSeen_ = s->loader_->answers();
           s->extraComments_.clear();
+          answered = true;
         }
       });
+      // Each answer for another user asks again which room that user is in.
+      if (answered) s->lookUpRoom();
     };
     auto quiet = [weak] {
       if (auto s = weak.lock(); s && s->mounted()) kit::spawn(s->loader_->load(true, true));
     };
     subs_.push_back(profileRevision().listen(quiet));
-    subs_.push_back(favouritesRevision().listen([weak] {
+    // A change of the library reloads the own page (its playlists, counts
+    // and tiles) and marks another user's liked tracks anew.
+    auto library = [weak] {
       auto s = weak.lock();
       if (!s || !s->mounted()) return;
-      if (s->loader_->isOwn() || (s->loader_->data() && s->loader_->data()->isOwn))
+      if (s->showsOwn())
         kit::spawn(s->loader_->load(true, true));
       else
         kit::spawn(s->loader_->refreshFavouriteKeys());
+    };
+    subs_.push_back(favouritesRevision().listen(library));
+    subs_.push_back(libraryRevision().listen(library));
+    subs_.push_back(listenStatsRevision().listen([weak] {
+      auto s = weak.lock();
+      if (s && s->mounted() && s->showsOwn()) kit::spawn(s->loader_->refreshOwnStats());
     }));
     if (ApiClient* api = profileEnv().api) subs_.push_back(api->currentUser().listen(quiet));
     const ProfilePageActions& a = profilePageActions();
@@ -490,6 +619,32 @@ class ProfilePageState : public kit::State<ProfilePageView> {
 
  private:
   bool handlePage() const { return !loader_->isOwn() || view().options.pushed; }
+  bool showsOwn() const {
+    return loader_->isOwn() || (loader_->data() && loader_->data()->isOwn);
+  }
+
+  // The room the shown user is in (never for the own profile); a failed
+  // look-up keeps the code known before.
+  void lookUpRoom() {
+    const auto& d = loader_->data();
+    ApiClient* api = profileEnv().api;
+    if (!d || d->isOwn || isTestBinding() || !api || !api->token()) return;
+    std::string handle = d->profile.handle().empty() ? loader_->handle() : d->profile.handle();
+    if (handle.empty()) return;
+    kit::spawn([](std::weak_ptr<ProfilePageState> weak, ApiClient* api, std::string handle,
+                  std::optional<std::string> asked) -> kit::Task<void> {
+      std::optional<std::string> code;
+      try {
+        code = co_await getUserRoom(*api, handle);
+      } catch (...) {
+        co_return;
+      }
+      auto s = weak.lock();
+      if (!s || !s->mounted() || s->view().options.handle != asked || s->roomCode_ == code)
+        co_return;
+      s->setState([&] { s->roomCode_ = code; });
+    }(weakThis<ProfilePageState>(), api, std::move(handle), view().options.handle));
+  }
 
   void goBack() {
     if (view().options.pushed) {
@@ -1155,8 +1310,11 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     if (!showcase) return favouriteArtists(p, top, w.artistColumns);
     if (top.empty()) return showcase;
     if (w.sideBySide)
-      return equalHeightRow(showcase, favouriteArtists(p, top, w.artistColumns), w.showcase,
-                            w.artists);
+      return kit::keyed(
+          kit::Key("profile_showcase_pair"),
+          easedHeight(equalHeightRow(showcase, favouriteArtists(p, top, w.artistColumns),
+                                     w.showcase, w.artists),
+                      std::chrono::milliseconds(220), kit::easeOutCubic()));
     return kit::column({showcase, gap(0, 16), favouriteArtists(p, top, w.artistColumns)},
                        {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
                         .mainAxisSize = kit::MainAxisSize::min});
@@ -2162,15 +2320,12 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     setState([&] { roomBusy_ = true; });
     std::optional<std::string> code = roomCode_;
     try {
-      std::string path = "/api/rooms/of/" + encodePathSegment(handle);
-      const Json answer = co_await profileEnv().api->request("GET", std::move(path));
-      code.reset();
-      if (auto c = answer.find("code"); c != answer.end() && c->is_string() && !c->empty())
-        code = c->get<std::string>();
+      code = co_await getUserRoom(*profileEnv().api, handle);
     } catch (...) {
       // The last known room stays the one to join.
     }
-    if (auto s = self.lock(); s && s->mounted()) s->roomCode_ = code;
+    if (auto s = self.lock(); s && s->mounted() && s->roomCode_ != code)
+      s->setState([&] { s->roomCode_ = code; });
     std::optional<std::string> message;
     bool toTogether = false;
     try {

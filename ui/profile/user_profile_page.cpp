@@ -12,7 +12,6 @@
 #include "ui/account/profile_data/profile_loader.h"
 #include "ui/base/app_ports.h"
 #include "ui/base/app_revisions.h"
-#include "ui/base/deep_link.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/common/controls/ring_spinner.h"
 #include "ui/common/dialogs/confirm_dialog.h"
@@ -27,6 +26,7 @@
 #include "ui/shell/frame/shell_widgets.h"
 #include "ui/social/profile_comments.h"
 #include "ui/social/room_entry.h"
+#include "ui/social/user_page_opener.h"
 
 namespace zevo::ui {
 namespace {
@@ -48,8 +48,10 @@ std::string actionFailureText(std::exception_ptr failure) {
 
 class UserPageView : public kit::StatefulView {
  public:
-  explicit UserPageView(std::string h) : handle(std::move(h)) {}
+  UserPageView(std::string h, std::optional<UserSummary> s)
+      : handle(std::move(h)), summary(std::move(s)) {}
   std::string handle;
+  std::optional<UserSummary> summary;
   std::unique_ptr<kit::StateBase> createState() const override;
 };
 
@@ -76,6 +78,11 @@ class UserPageState : public kit::State<UserPageView> {
       }));
     }
     loader_->restoreCached();
+    if (!loader_->data() && view().summary) {
+      ProfilePageData first;
+      first.profile = UserProfile::fromUserSummary(*view().summary);
+      loader_->paintProvisional(std::move(first));
+    }
     followShown();
     kit::spawn(load(false));
   }
@@ -130,10 +137,7 @@ class UserPageState : public kit::State<UserPageView> {
     auto self = weakThis<UserPageState>();
     std::optional<std::string> code;
     try {
-      std::string path = "/api/rooms/of/" + encodePathSegment(handle);
-      const Json answer = co_await api->request("GET", std::move(path));
-      if (auto c = answer.find("code"); c != answer.end() && c->is_string() && !c->empty())
-        code = c->get<std::string>();
+      code = co_await getUserRoom(*api, handle);
     } catch (...) {
       co_return;
     }
@@ -216,9 +220,8 @@ class UserPageState : public kit::State<UserPageView> {
       if (NavigatorPort* root = appPorts().navigator; root && root->ready())
         root->openSharedPlaylist(*card.shareCode);
     };
-    in.onOpenAuthor = [](const std::string& handle, const UserSummary&) {
-      if (NavigatorPort* root = appPorts().navigator; root && root->ready())
-        root->openProfileByHandle(handle);
+    in.onOpenAuthor = [](const std::string& handle, const UserSummary& author) {
+      pushUserProfile(handle, author);
     };
     in.onSendComment = [this](std::string text) { kit::spawn(sendComment(std::move(text))); };
     in.onDeleteComment = [this](const ProfileComment& c) { kit::spawn(deleteComment(c)); };
@@ -360,11 +363,7 @@ class UserPageState : public kit::State<UserPageView> {
     setState([&] { roomBusy_ = true; });
     std::optional<std::string> code = roomCode_;
     try {
-      std::string path = "/api/rooms/of/" + encodePathSegment(handle);
-      const Json answer = co_await api->request("GET", std::move(path));
-      code.reset();
-      if (auto c = answer.find("code"); c != answer.end() && c->is_string() && !c->empty())
-        code = c->get<std::string>();
+      code = co_await getUserRoom(*api, handle);
     } catch (...) {
     }
     {
@@ -409,8 +408,8 @@ std::unique_ptr<kit::StateBase> UserPageView::createState() const {
 
 }  // namespace
 
-kit::ViewPtr userProfilePage(std::string handle) {
-  return std::make_shared<UserPageView>(std::move(handle));
+kit::ViewPtr userProfilePage(std::string handle, std::optional<UserSummary> summary) {
+  return std::make_shared<UserPageView>(std::move(handle), std::move(summary));
 }
 
 }  // namespace zevo::ui

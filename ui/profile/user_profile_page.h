@@ -14,6 +14,9 @@
 
 namespace zevo::ui {
 
-kit::ViewPtr userProfilePage(std::string handle);
+// `summary`: the card the caller holds, the first paint when nothing of
+// the user is remembered (the stored answer still replaces it).
+kit::ViewPtr userProfilePage(std::string handle,
+                             std::optional<UserSummary> summary = std::nullopt);
 
 }  // namespace zevo::ui

@@ -1,6 +1,8 @@
 #include "ui/social/room_entry.h"
 
 #include "ui/base/app_ports.h"
+#include "ui/base/deep_link.h"
+#include "ui/service/api_client.h"
 
 namespace zevo::ui {
 namespace {
@@ -19,6 +21,18 @@ std::string joinFailureNotice(std::exception_ptr failure) {
   } catch (...) {
   }
   return "Не получилось — проверь интернет";
+}
+
+kit::Task<std::optional<std::string>> getUserRoom(ApiClient& api, std::string handle) {
+  ApiRequestOptions o;
+  o.timeout = std::chrono::seconds(5);
+  o.noCache = true;
+  o.allowStale = false;
+  const Json answer =
+      co_await api.request("GET", "/api/rooms/of/" + encodePathSegment(handle), std::move(o));
+  auto c = answer.find("code");
+  if (c == answer.end() || !c->is_string() || c->empty()) co_return std::nullopt;
+  co_return c->get<std::string>();
 }
 
 kit::Task<bool> joinRoomByCode(RoomSession& session, std::string code) {

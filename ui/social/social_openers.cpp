@@ -13,21 +13,17 @@
 #include "ui/social/people_sheets.h"
 #include "ui/social/room_panel.h"
 #include "ui/social/social_modules.h"
+#include "ui/social/user_page_opener.h"
 
 namespace zevo::ui {
 namespace {
 
-// Where a user's handle goes from `ctx`: the shell's user page, else the
-// root's pushed one.
-std::function<void(const std::string&)> userOpener(kit::BuildContext& ctx) {
-  DesktopNavState* nav = desktopNavOf(ctx);
-  return [nav](const std::string& handle) {
-    if (nav) {
-      nav->openUserProfile(handle);
-    } else if (NavigatorPort* root = appPorts().navigator; root && root->ready()) {
-      root->openProfileByHandle(handle);
-    }
-  };
+// The card among `cards` whose handle is `handle`.
+std::optional<UserSummary> cardOf(const std::vector<UserSummary>& cards,
+                                  const std::string& handle) {
+  for (const auto& u : cards)
+    if (profileHandleOf(u.username, u.id) == handle) return u;
+  return std::nullopt;
 }
 
 std::function<void()> ownProfileOpener(kit::BuildContext& ctx) {
@@ -75,8 +71,9 @@ void openCommentsList(kit::BuildContext& ctx, std::string handle, std::function<
   d.handle = std::move(handle);
   d.commentsChanged = &realtimeClient().commentsRevision;
   d.onChanged = std::move(onChanged);
-  auto open = userOpener(ctx);
-  d.openAuthor = [open](const std::string& h, const UserSummary&) { open(h); };
+  d.openAuthor = [](const std::string& h, const UserSummary& author) {
+    pushUserProfile(h, author);
+  };
   showCommentsList(ctx, std::move(d));
 }
 
@@ -84,9 +81,17 @@ void openFriendsDialog(kit::BuildContext& ctx, ProfilePageData data, int tab,
                        std::function<void()> onChanged) {
   FriendsDialogDeps d;
   d.api = &apiClient();
+  // The cards the dialog lists paint the pushed page first.
+  std::vector<UserSummary> cards;
+  for (const auto* list : {&data.incoming, &data.outgoing, &data.followers, &data.following})
+    cards.insert(cards.end(), list->begin(), list->end());
+  if (data.profile.friends)
+    cards.insert(cards.end(), data.profile.friends->begin(), data.profile.friends->end());
   d.data = std::move(data);
   d.initialTab = tab;
-  d.openUser = userOpener(ctx);
+  d.openUser = [cards = std::move(cards)](const std::string& handle) {
+    pushUserProfile(handle, cardOf(cards, handle));
+  };
   d.openOwnProfile = ownProfileOpener(ctx);
   d.openArtist = artistOpener(ctx);
   d.onChanged = std::move(onChanged);
@@ -104,22 +109,8 @@ void openPeopleSheet(kit::BuildContext& ctx, std::string title, std::vector<User
   d.api = &apiClient();
   d.title = std::move(title);
   d.people = std::move(people);
-  auto open = userOpener(ctx);
-  auto own = ownProfileOpener(ctx);
-  d.openUser = [open, own](const UserSummary& u) {
-    const std::string handle = profileHandleOf(u.username, u.id);
-    if (handle.empty()) return;
-    long long myId = 0;
-    std::optional<std::string> myName;
-    if (const auto& me = apiClient().currentUser().value()) {
-      myId = me->id();
-      myName = me->username();
-    }
-    if (isSignedInUser(u, handle, myId, myName))
-      own();
-    else
-      open(handle);
-  };
+  // The sheet stays open under the pushed page; the own row opens nothing.
+  d.openUser = [](const UserSummary& u) { pushUserProfile(profileHandleOf(u.username, u.id), u); };
   d.searchOnType = !isTestBinding();
   showProfilePeopleSheet(ctx, std::move(d));
 }
@@ -129,11 +120,7 @@ void openFollowingSheet(kit::BuildContext& ctx, std::vector<UserSummary> users,
   FollowingSheetDeps d;
   d.users = std::move(users);
   d.artists = std::move(artists);
-  auto open = userOpener(ctx);
-  d.openUser = [open](const UserSummary& u) {
-    const std::string handle = profileHandleOf(u.username, u.id);
-    if (!handle.empty()) open(handle);
-  };
+  d.openUser = [](const UserSummary& u) { pushUserProfile(profileHandleOf(u.username, u.id), u); };
   d.openArtist = artistOpener(ctx);
   if (!isTestBinding()) d.artistAvatar = artistAvatar;
   showFollowingSheet(ctx, std::move(d));

@@ -2,9 +2,9 @@
 // The social screens other areas open, wired to the program's service
 // client, realtime signals, navigation and follows: the comments sheet,
 // the friends dialog and the people sheets of a profile. Each is built
-// when opened. A user row opens that user's profile in the shell above
-// `ctx` (the own card the own profile tab), else the root's user page.
-// Main thread only.
+// when opened. No shell is above a sheet or a dialog: a user row there
+// pushes that user's page over the window (the friends dialog's own card
+// opens the own profile tab of the shell above `ctx`). Main thread only.
 
 #include <functional>
 #include <string>

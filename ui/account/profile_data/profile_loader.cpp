@@ -238,6 +238,7 @@ ProfilePageData ProfileLoader::buildFromSession(const std::optional<SessionUser>
 }
 
 void ProfileLoader::restoreCached() {
+  provisional_ = false;
   if (isOwn()) {
     std::optional<SessionUser> user;
     if (ApiClient* api = profileEnv().api) user = api->currentUser().value();
@@ -267,8 +268,18 @@ void ProfileLoader::show(ProfilePageData data) {
 void ProfileLoader::show(SharedPageData data) {
   ++request_;
   data_ = std::move(data);
+  provisional_ = false;
   loading_ = false;
   error_.reset();
+  changed();
+}
+
+void ProfileLoader::paintProvisional(ProfilePageData data) {
+  if (data_) return;
+  data_ = std::make_shared<const ProfilePageData>(std::move(data));
+  provisional_ = true;
+  loading_ = false;
+  watchProfile(data_->profile.id);
   changed();
 }
 
@@ -287,6 +298,84 @@ kit::Task<void> ProfileLoader::refreshFavouriteKeys() {
   if (!open_) co_return;
   likedKeys_.assign(favs.value_or(std::vector<core::Track>{}));
   changed();
+}
+
+kit::Task<void> ProfileLoader::refreshOwnStats() {
+  auto self = shared_from_this();
+  if (!data_ || !data_->isOwn) co_return co_await load(false, true);
+  const ProfileSources& src = profileSources();
+  std::optional<core::ListenTotals> totals;
+  std::optional<std::vector<core::ArtistCount>> top;
+  std::optional<std::optional<std::vector<double>>> weekHours, storedDayParts;
+  {
+    std::vector<kit::Task<void>> reads;
+    reads.push_back(into(&totals, tryRead(src.totals)));
+    reads.push_back(into(&top, tryTop(src.topArtists)));
+    reads.push_back(into(&weekHours, tryRead(src.weekHours)));
+    reads.push_back(into(&storedDayParts, tryRead(src.dayParts)));
+    co_await kit::when_all(std::move(reads));
+  }
+  if (!open_ || !data_ || !data_->isOwn) co_return;
+  ProfilePageData d = *data_;
+  ProfileStats stats = d.profile.stats.value_or(ProfileStats{});
+  if (totals) {
+    stats.hours = totals->hours;
+    stats.plays = totals->listens;
+  }
+  if (top && !top->empty()) {
+    stats.topArtists.clear();
+    for (const auto& a : *top) stats.topArtists.emplace_back(a.name, a.count);
+  }
+  stats.tracksInLibrary = stats.tracksInLibrary.value_or(0);
+  if (weekHours && *weekHours) stats.weekHours = **weekHours;
+  std::optional<std::vector<double>> dayParts;
+  if (storedDayParts && *storedDayParts) {
+    dayParts = **storedDayParts;
+  } else {
+    dayParts = dayPartsOfHours({});  // the history carries no times yet
+  }
+  if (dayParts) {
+    stats.dayParts = dayParts;
+    d.dayParts = dayParts;
+  }
+  d.profile.stats = stats;
+  // Not a load: a load still running is not overtaken by it.
+  data_ = std::make_shared<const ProfilePageData>(std::move(d));
+  ownProfilePageCache().data = data_;
+  changed();
+  resolveTopArtistAvatars(stats.topArtists);
+}
+
+void ProfileLoader::resolveTopArtistAvatars(
+    const std::vector<std::pair<std::string, long long>>& top) {
+  const auto& look = profileSources().artistAvatar;
+  if (!look) return;
+  const std::size_t n = std::min<std::size_t>(top.size(), 8);
+  std::weak_ptr<ProfileLoader> weak = weak_from_this();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string& name = top[i].first;
+    if (artistAvatarCache().contains(name)) continue;
+    kit::spawn(lookUpArtistAvatar(weak, look, name));
+  }
+}
+
+kit::Task<void> ProfileLoader::lookUpArtistAvatar(
+    std::weak_ptr<ProfileLoader> weak,
+    std::function<kit::Task<std::optional<std::string>>(std::string)> look, std::string name) {
+  std::optional<std::string> url;
+  bool found = false;
+  try {
+    url = co_await look(name);
+    found = true;
+  } catch (...) {
+  }
+  if (!found) {
+    if (!artistAvatarCache().contains(name)) artistAvatarCache().put(name, std::nullopt);
+    co_return;
+  }
+  artistAvatarCache().put(name, url);
+  auto self = weak.lock();
+  if (self && url && !url->empty()) self->changed();
 }
 
 void ProfileLoader::setLiked(const std::string& key, bool liked) {
@@ -313,8 +402,8 @@ kit::Task<void> ProfileLoader::loadOther(int n, std::string h, bool force, bool 
   auto self = shared_from_this();
   ApiClient* api = profileEnv().api;
   const std::string path = "/api/u/" + encodePathSegment(h);
-  if (!quiet && !data_) {
-    if (open_) {
+  if (!quiet && (!data_ || provisional_)) {
+    if (open_ && !data_) {
       loading_ = true;
       error_.reset();
       changed();
@@ -326,10 +415,18 @@ kit::Task<void> ProfileLoader::loadOther(int n, std::string h, bool force, bool 
       } catch (...) {
       }
     }
-    if (body && current(n)) {
+    if (body && current(n) && (!data_ || provisional_)) {
       try {
-        data_ = std::make_shared<const ProfilePageData>(ProfilePageData::fromProfileJson(*body));
+        ProfilePageData stored = ProfilePageData::fromProfileJson(*body);
+        if (data_) {
+          // The card's look stays where the stored answer has none.
+          if (!stored.profile.theme) stored.profile.theme = data_->profile.theme;
+          if (!stored.profile.bannerUrl) stored.profile.bannerUrl = data_->profile.bannerUrl;
+        }
+        data_ = std::make_shared<const ProfilePageData>(std::move(stored));
+        provisional_ = false;
         loading_ = false;
+        watchProfile(data_->profile.id);
         changed();
       } catch (...) {
       }
@@ -356,10 +453,12 @@ kit::Task<void> ProfileLoader::loadOther(int n, std::string h, bool force, bool 
       putProfilePageCache(lowerHandle(own), shared);
     watchProfile(shared->profile.id);
     data_ = std::move(shared);
+    provisional_ = false;
     loading_ = false;
     error_.reset();
     ++answers_;
     changed();
+    if (data_->profile.stats) resolveTopArtistAvatars(data_->profile.stats->topArtists);
   } catch (const std::exception& e) {
     if (!current(n)) co_return;
     loading_ = false;
@@ -731,6 +830,7 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
   error_.reset();
   likedKeys_ = std::move(liked);
   changed();
+  resolveTopArtistAvatars(data_->profile.stats->topArtists);
 }
 
 }  // namespace zevo::ui

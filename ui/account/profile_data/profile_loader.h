@@ -46,6 +46,9 @@ struct ProfileSources {
   std::function<kit::Task<FriendListsData>(bool, bool)> friendLists;
   // A playable track for a stored reference.
   std::function<kit::Task<core::Track>(ProfileTrack)> trackFromLink;
+  // An artist's avatar URL (none: it has none); empty: no avatars are
+  // looked up (the test binding).
+  std::function<kit::Task<std::optional<std::string>>(std::string name)> artistAvatar;
   std::function<std::optional<core::Track>()> currentTrack;
 };
 // The program's sources (the native core, the player); installed by the module.
@@ -85,12 +88,24 @@ class ProfileLoader : public std::enable_shared_from_this<ProfileLoader> {
   // Changes the handle: clears the error, paints from memory, loads.
   void setRequestedHandle(std::optional<std::string> handle);
   kit::Task<void> refreshFavouriteKeys();
+  // The own page's listening figures read again (totals, top artists, the
+  // week's hours, the day parts) into the shown data, without a request;
+  // a page that shows no own data yet is loaded quietly instead.
+  kit::Task<void> refreshOwnStats();
+  // Looks up, without waiting, the avatars of the first eight of `top` that
+  // artistAvatarCache does not know; each one found redraws the open page,
+  // a failed look-up is remembered as none.
+  void resolveTopArtistAvatars(const std::vector<std::pair<std::string, long long>>& top);
   // Shows `key` liked or not at once (a like on its way).
   void setLiked(const std::string& key, bool liked);
   // Shows `data` at once (an action's expected result); a load started
   // before it is overtaken.
   void show(ProfilePageData data);
   void show(SharedPageData data);
+  // A first paint from the user's card while nothing is shown: the stored
+  // answer of the next load replaces it, keeping the card's theme and
+  // banner where that answer has none.
+  void paintProvisional(ProfilePageData data);
   // Follows the shown profile's realtime topic (none for an id under 1).
   void watchProfile(long long userId);
   const std::optional<std::string>& topic() const { return topic_; }
@@ -113,6 +128,9 @@ class ProfileLoader : public std::enable_shared_from_this<ProfileLoader> {
   }
   kit::Task<void> loadOther(int n, std::string handle, bool force, bool quiet);
   kit::Task<void> loadOwn(int n, bool force);
+  static kit::Task<void> lookUpArtistAvatar(
+      std::weak_ptr<ProfileLoader> weak,
+      std::function<kit::Task<std::optional<std::string>>(std::string)> look, std::string name);
 
   std::optional<std::string> requested_;
   SharedPageData data_;
@@ -123,6 +141,7 @@ class ProfileLoader : public std::enable_shared_from_this<ProfileLoader> {
   bool open_ = true;
   TrackKeySet likedKeys_;
   bool signedOutLoads_ = false;
+  bool provisional_ = false;  // data_ is only the card of paintProvisional
   std::optional<std::string> topic_;
 };
 

@@ -366,6 +366,19 @@ OrderedJson UserProfile::toJson() const {
   return j;
 }
 
+UserProfile UserProfile::fromUserSummary(const UserSummary& user) {
+  UserProfile p;
+  p.id = user.id;
+  p.name = user.name;
+  p.username = user.username;
+  p.avatarUrl = user.avatarUrl;
+  p.bannerUrl = user.bannerUrl;
+  p.theme = user.theme;
+  p.tester = user.tester;
+  if (user.online) p.activity = ProfileActivity{ActivityKind::online, std::nullopt, std::nullopt};
+  return p;
+}
+
 std::string UserProfile::handle() const {
   return profileHandleOf(username, id);
 }

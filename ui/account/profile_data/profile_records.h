@@ -138,6 +138,10 @@ struct UserProfile {
   OrderedJson toJson() const;
   // The username, else "id:" and the id (from 1), else "".
   std::string handle() const;
+  // The least a user card tells: id, name, username, pictures, theme and
+  // the tester flag; online (without a track) when the card is; every list
+  // and count absent.
+  static UserProfile fromUserSummary(const UserSummary& user);
 };
 
 // A service answer: image addresses normalised, an integer "joined_at"

@@ -24,6 +24,7 @@
 #include "toolkit/ui/widgets/text_field.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/account/account_calls.h"
 #include "ui/account/account_dialogs.h"
 #include "ui/account/account_form.h"
 #include "ui/account/api_error_texts.h"
@@ -1038,16 +1039,6 @@ TEST_F(AccountScreenTest, DevicesSyncGoogleAndTheSignOutBackToTheFirstScreen) {
   EXPECT_FALSE(shows("Не задан"));
   EXPECT_TRUE(shows("Задан"));
 
-  // Google cannot be linked in this build and says so rather than ending
-  // silently: its button takes no tap.
-  const std::size_t before = fake_.requests().size();
-  std::vector<kit::RenderNode*> links;
-  findTexts(root.renderRoot(), "Привязать", links);
-  ASSERT_EQ(links.size(), 2u) << "Telegram and Google";
-  tapNode(links.back());
-  frames(10);
-  EXPECT_EQ(fake_.requests().size(), before);
-
   // The other device's pencil (the profile's own comes first).
   std::vector<kit::RenderNode*> pencils;
   findTexts(root.renderRoot(), "edit", pencils);
@@ -1079,6 +1070,58 @@ TEST_F(AccountScreenTest, DevicesSyncGoogleAndTheSignOutBackToTheFirstScreen) {
   ASSERT_TRUE(waitFor([&] { return shows("home") && !shows("Аккаунт"); }))
       << "back on the first screen";
   EXPECT_EQ(fake_.requests_to("POST", "/api/auth/logout").size(), 1u);
+}
+
+// Google's "Привязать" first asks the service whether it offers Google
+// sign-in; where it does, the token it needs is one this desktop cannot
+// get, and the page says so. A token source that works links the account
+// (POST /api/me/google with the token) and a cancelled choice says
+// nothing. No request goes out without a token.
+TEST_F(AccountScreenTest, GoogleIsLinkedOnlyWithAnIdTokenAndThePageSaysWhyNot) {
+  auto savedSource = googleIdTokenSource();
+  showScreen({400, 1000}, true);
+  auto tapGoogle = [&] {
+    std::vector<kit::RenderNode*> links;
+    findTexts(root.renderRoot(), "Привязать", links);
+    ASSERT_EQ(links.size(), 2u) << "Telegram and Google";
+    tapNode(links.back());
+  };
+  const std::string cannot =
+      "Привязать Google в этой версии нельзя: нужен Google ID-токен, а его выдают только "
+      "библиотеки входа Google";
+
+  tapGoogle();
+  ASSERT_TRUE(waitFor([&] { return shows("Вход через Google пока недоступен"); }));
+  EXPECT_EQ(fake_.requests_to("GET", "/api/auth/methods").size(), 1u);
+  frames(100);  // the snack has gone
+
+  accounts_.set_google_client_id("zevo-client.apps.googleusercontent.com");
+  tapGoogle();
+  ASSERT_TRUE(waitFor([&] { return shows(cannot); })) << "the desktop has no Google token";
+  EXPECT_EQ(fake_.requests_to("GET", "/api/auth/methods").size(), 2u);
+  EXPECT_FALSE(shows("Вход через Google пока недоступен"));
+  frames(100);
+
+  int asked = 0;
+  googleIdTokenSource() = [&](ApiClient&) -> kit::Task<std::string> {
+    ++asked;
+    throw ApiException("google_cancelled");
+    co_return std::string();
+  };
+  tapGoogle();
+  ASSERT_TRUE(waitFor([&] { return asked == 1; }));
+  frames(20);
+  EXPECT_FALSE(shows(cannot));
+  EXPECT_FALSE(shows("Вход через Google отменён")) << "a cancelled choice is silent";
+  EXPECT_TRUE(fake_.requests_to("POST", "/api/me/google").empty());
+
+  googleIdTokenSource() = [](ApiClient&) -> kit::Task<std::string> { co_return "id-token-1"; };
+  tapGoogle();
+  ASSERT_TRUE(waitFor([&] { return count("Отвязать") == 2; })) << "Google now linked";
+  ASSERT_EQ(fake_.requests_to("POST", "/api/me/google").size(), 1u);
+  EXPECT_EQ(accounts_.last_body("/api/me/google")["id_token"], "id-token-1");
+  EXPECT_TRUE(client_->currentUser().value()->hasGoogle());
+  googleIdTokenSource() = savedSource;
 }
 
 // "Удалить аккаунт" asks for the proof the account has: its password

@@ -151,7 +151,7 @@ constexpr TranslationEntry kEntries[] = {
     {"Это не похоже на картинку", "This doesn't look like an image"},
     {"Слишком большой файл", "File too large"},
     {"Вход через Google пока недоступен", "Google sign-in isn't available yet"},
-    {"Недоступно в этой версии", "Not available in this version"},
+    {"Привязать Google в этой версии нельзя: нужен Google ID-токен, а его выдают только библиотеки входа Google", "Google can't be linked in this version: it needs a Google ID token, which only Google's sign-in libraries hand out"},
     {"привязан", "linked"},
     {"Войти через Google", "Sign in with Google"},
     {"Этот Google-аккаунт уже привязан к другому аккаунту",

@@ -710,6 +710,209 @@ TEST_F(ProfileTogetherTest, ListeningTogetherInvitesAFriendFromANewRoom) {
   frames(1);
 }
 
+// The viewed user's room is asked for after each answer, fresh (never from
+// the cache), so its button offers to join that room and shows its dot.
+TEST_F(ProfileTogetherTest, TheViewedUsersRoomIsAskedForAfterTheProfileAndOffersToJoinIt) {
+  profiles_.add_profile("boris",
+                        R"({"id":8,"name":"Борис","username":"boris","friend_state":"friends"})");
+  const std::string code = social_.create_room(8, Json::array(), 0, false);
+  profiles_.set_room_of("boris", code);
+  RoomSession::Deps deps;
+  deps.api = client_.get();
+  RoomSession room(deps);
+  profilePageActions().room = [&room] { return &room; };
+  signIn(7, "anna");
+  show("boris");
+  ASSERT_TRUE(waitFor([&] { return !fake_.requests_to("GET", "/api/rooms/of/boris").empty(); }))
+      << "the room of the shown user";
+  const auto lookups = fake_.requests_to("GET", "/api/rooms/of/boris");
+  EXPECT_EQ(lookups.front().header("Cache-Control").value_or(""), "no-cache");
+  frames(10);
+  const kit::Rect group = rectOf("group");
+  mouse_.hover({group.left + group.width() / 2, group.top + group.height() / 2});
+  frames(14);
+  EXPECT_TRUE(shows("Присоединиться к комнате"));
+  EXPECT_FALSE(shows("Слушать вместе"));
+  tapText("group", 0);
+  ASSERT_TRUE(waitFor([&] { return room.inRoom(); }));
+  EXPECT_EQ(room.roomCode(), code) << "the user's room joined";
+  EXPECT_TRUE(fake_.requests_to("POST", "/api/rooms").empty()) << "no room of its own";
+
+  // The room closed: the next answer's look-up says so, and the button
+  // offers to listen together again.
+  kit::block_on(room.leave());
+  profiles_.set_room_of("boris", std::nullopt);
+  const std::size_t asked = fake_.requests_to("GET", "/api/rooms/of/boris").size();
+  bump(profileRevision());
+  ASSERT_TRUE(waitFor(
+      [&] { return fake_.requests_to("GET", "/api/rooms/of/boris").size() > asked + 1; }));
+  frames(10);
+  mouse_.hover({10, 10});
+  frames(2);
+  mouse_.hover({group.left + group.width() / 2, group.top + group.height() / 2});
+  frames(14);
+  EXPECT_TRUE(shows("Слушать вместе"));
+  frames(1, std::chrono::seconds(41));
+  zevo::test::pump_until([] { return false; }, 20);
+  frames(1);
+}
+
+// The own page follows the library and the listening history while it is
+// open: a new playlist shows at once, and new listening figures are read
+// again without asking the service or publishing anything.
+TEST_F(ProfilePageTest, TheOwnPageFollowsTheLibraryAndTheListeningFigures) {
+  signIn(7, "anna");
+  profiles_.add_profile("anna", R"({"id":7,"username":"anna"})");
+  show(std::nullopt, {1280, 2400});
+  ASSERT_TRUE(waitFor([&] { return profiles_.publications() == 1; }));
+  frames(10);
+  EXPECT_FALSE(shows("Утро"));
+  core::Playlist morning;
+  morning.id = "pl1";
+  morning.name = "Утро";
+  morning.tracks = {track("t1"), track("t2")};
+  playlists_.push_back(morning);
+  bump(libraryRevision());
+  ASSERT_TRUE(waitFor([&] { return shows("Утро"); })) << "the new playlist on the open page";
+
+  frames(10);
+  const std::size_t reads = fake_.requests_to("GET", "/api/u/anna").size();
+  const int published = profiles_.publications();
+  profileSources().totals = []() -> kit::Task<core::ListenTotals> {
+    core::ListenTotals t;
+    t.listens = 321;
+    t.hours = 2.5;
+    co_return t;
+  };
+  profileSources().topArtists = [](int limit) -> kit::Task<std::vector<core::ArtistCount>> {
+    EXPECT_EQ(limit, 8);
+    core::ArtistCount a;
+    a.name = "Sigur Rós";
+    a.count = 40;
+    co_return std::vector<core::ArtistCount>{a};
+  };
+  bump(listenStatsRevision());
+  ASSERT_TRUE(waitFor([&] { return shows("321") && shows("Sigur Rós"); }));
+  frames(20);
+  EXPECT_EQ(fake_.requests_to("GET", "/api/u/anna").size(), reads) << "no request";
+  EXPECT_EQ(profiles_.publications(), published) << "nothing published";
+  EXPECT_TRUE(shows("Утро")) << "the rest of the page kept";
+}
+
+// The first eight top artists get their avatars in the background, each
+// name asked once (a failure remembered as none), the ninth never.
+TEST_F(ProfilePageTest, TheFirstEightTopArtistsGetTheirAvatarsLookedUpOnce) {
+  const fs::path face = support_.path() / "face.png";
+  {
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
+    cairo_t* cr = cairo_create(img);
+    cairo_set_source_rgb(cr, 0.85, 0.2, 0.25);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(img, face.c_str());
+    cairo_surface_destroy(img);
+  }
+  Json top = Json::array();
+  for (int i = 0; i < 12; ++i)
+    top.push_back({{"name", "Артист " + std::to_string(i + 1)}, {"plays", 40 - i}});
+  Json profile = Json::parse(R"({"id":16,"name":"Ника","username":"nika",
+      "showcase":[{"source":"youtube","id":"n1","title":"Svefn","artist":"Sigur Rós"}]})");
+  profile["stats"] = {{"plays", 400}, {"top_artists", top}};
+  profiles_.add_profile("nika", profile.dump());
+  std::vector<std::string> asked;
+  const std::string url = "file://" + face.string();
+  profileSources().artistAvatar = [&](std::string name) -> kit::Task<std::optional<std::string>> {
+    asked.push_back(name);
+    if (name == "Артист 3") throw ApiException("network");
+    if (name == "Артист 4") co_return std::nullopt;
+    co_return url;
+  };
+  artistAvatarCache().clear();
+  signIn();
+  show("nika");
+  ASSERT_TRUE(waitFor([&] { return asked.size() == 8; }));
+  std::vector<std::string> first8;
+  for (int i = 0; i < 8; ++i) first8.push_back("Артист " + std::to_string(i + 1));
+  EXPECT_EQ(asked, first8);
+  ASSERT_NE(artistAvatarCache().peek("Артист 1"), nullptr);
+  EXPECT_EQ(*artistAvatarCache().peek("Артист 1"), url);
+  ASSERT_NE(artistAvatarCache().peek("Артист 3"), nullptr) << "a failure is remembered";
+  EXPECT_FALSE(artistAvatarCache().peek("Артист 3")->has_value());
+  EXPECT_FALSE(artistAvatarCache().contains("Артист 9"));
+  for (int i = 0; i < 20; ++i) {
+    zevo::test::pump_until([] { return false; }, 10);
+    frames(1);
+  }
+  zevo::test::TempDir tmp;
+  zevo::test::PngCompareOptions o;
+  o.channel_tolerance = 24;
+  o.max_differing_pixels = std::size_t(kWindow.width * kWindow.height * 0.004);
+  EXPECT_TRUE(
+      zevo::test::matches_golden(frames(1).get(), golden("artist_avatars_ru"), tmp.path(), o))
+      << "the avatars in place of six initials";
+  // A quiet reload asks for none again.
+  const std::size_t reads = fake_.requests_to("GET", "/api/u/nika").size();
+  bump(profileRevision());
+  ASSERT_TRUE(waitFor([&] { return fake_.requests_to("GET", "/api/u/nika").size() > reads; }));
+  frames(10);
+  EXPECT_EQ(asked.size(), 8u);
+  root.setView(kit::sizedBox(0, 0));
+  frames(1);
+  artistAvatarCache().clear();
+}
+
+// Side by side, the pair of the showcase and the favourite artists moves to
+// a new height over 220 ms rather than jumping.
+TEST_F(ProfilePageTest, TheSideBySidePairEasesToANewHeightOver220Ms) {
+  auto withArtists = [](int n) {
+    Json top = Json::array();
+    for (int i = 0; i < n; ++i)
+      top.push_back({{"name", "Артист " + std::to_string(i + 1)}, {"plays", 40 - i}});
+    Json profile = Json::parse(R"({"id":16,"name":"Ника","username":"nika",
+        "showcase":[{"source":"youtube","id":"n1","title":"Svefn","artist":"Sigur Rós"}]})");
+    profile["stats"] = {{"plays", 400}, {"top_artists", top}};
+    return profile.dump();
+  };
+  profiles_.add_profile("nika", withArtists(1));
+  signIn();
+  show("nika", {1280, 1600});
+  ASSERT_TRUE(waitFor([&] { return shows("Любимые артисты"); }));
+  frames(10);
+  const kit::Key pair("profile_showcase_pair");
+  auto height = [&] {
+    double h = -1;
+    std::function<void(kit::Element&)> visit = [&](kit::Element& e) {
+      if (e.view().key == pair && e.mounted()) h = e.boundsIn(nullptr).height();
+      e.visitChildren(visit);
+    };
+    if (root.rootElement()) visit(*root.rootElement());
+    return h;
+  };
+  const double before = height();
+  ASSERT_GT(before, 0) << "side by side";
+  profiles_.add_profile("nika", withArtists(8));
+  bump(profileRevision());
+  // Short frames until the new answer is drawn: the pair starts to grow.
+  for (int i = 0; i < 400 && height() == before; ++i) {
+    zevo::test::pump_until([] { return false; }, 5);
+    frames(1, std::chrono::milliseconds(5));
+  }
+  ASSERT_NE(height(), before) << "the eight artists came";
+  frames(1, std::chrono::milliseconds(100));
+  const double early = height();
+  frames(1, std::chrono::milliseconds(45));
+  const double later = height();
+  frames(1, std::chrono::milliseconds(100));
+  const double settled = height();
+  frames(4, std::chrono::milliseconds(50));
+  EXPECT_EQ(height(), settled) << "settled within 250 ms";
+  EXPECT_GT(settled - before, 100) << "three more rows of artists";
+  EXPECT_GT(early, before);
+  EXPECT_LT(early, settled) << "not there after about 100 ms";
+  EXPECT_GT(later, early);
+  EXPECT_LT(later, settled) << "nor after about 150 ms";
+}
+
 // ---- the header card ----
 
 TEST(ProfileHeaderCard, SizesByWidthAndBanner) {

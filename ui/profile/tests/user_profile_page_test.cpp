@@ -25,6 +25,8 @@
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/account/profile_data/tests/profile_fixture.h"
+#include "ui/base/app_ports.h"
+#include "ui/base/desktop_nav_state.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/tests/source_tree_fonts.h"
 #include "ui/common/artwork/tests/artwork_fixture.h"
@@ -36,6 +38,7 @@
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/social/people_sheets.h"
 #include "ui/social/profile_comments.h"
+#include "ui/social/user_page_opener.h"
 
 namespace zevo::ui {
 namespace {
@@ -364,6 +367,130 @@ TEST_F(UserProfilePageTest, AFailedFriendCallPutsTheOldStateBack) {
   ASSERT_TRUE(waitFor([&] { return shows("Друзья"); })) << "the new state at once";
   ASSERT_TRUE(waitFor([&] { return shows("Не получилось — проверь интернет"); }));
   EXPECT_TRUE(shows("Принять"));
+}
+
+// Pushes pages onto the test's navigator, as the root's does over the shell.
+class TestPagePusher : public NavigatorPort {
+ public:
+  explicit TestPagePusher(kit::BuildContext** home) : home_(home) {}
+  bool ready() const override { return *home_ != nullptr; }
+  void openSharedPlaylist(const std::string&) override {}
+  void openProfileByHandle(const std::string& handle) override { rootOpened.push_back(handle); }
+  void pushPage(std::function<kit::ViewPtr()> makePage) override {
+    kit::NavigatorState* nav = *home_ ? kit::navigatorOf(**home_) : nullptr;
+    if (!nav) return;
+    ++pushed;
+    nav->push(
+        std::make_shared<kit::PageRoute>([makePage](kit::BuildContext&) { return makePage(); }));
+  }
+  int pushed = 0;
+  std::vector<std::string> rootOpened;
+
+ private:
+  kit::BuildContext** home_;
+};
+
+class PushedUserPageTest : public UserProfilePageTest {
+ protected:
+  PushedUserPageTest() : pusher_(&home_) {
+    savedPort_ = appPorts().navigator;
+    savedPage_ = pushedUserProfilePage();
+    appPorts().navigator = &pusher_;
+    pushedUserProfilePage() = [](const std::string& h, const std::optional<UserSummary>& card) {
+      return userProfilePage(h, card);
+    };
+    // The people sheet as the program opens it: a row pushes that user's page.
+    profilePageActions().openPeople = [](kit::BuildContext& ctx, std::string title,
+                                         std::vector<UserSummary> people) {
+      PeopleSheetDeps d;
+      d.title = std::move(title);
+      d.people = std::move(people);
+      d.searchOnType = false;
+      d.openUser = [](const UserSummary& u) {
+        pushUserProfile(profileHandleOf(u.username, u.id), u);
+      };
+      showProfilePeopleSheet(ctx, std::move(d));
+    };
+  }
+  ~PushedUserPageTest() override {
+    root.setView(kit::sizedBox(0, 0));
+    frames(1);
+    appPorts().navigator = savedPort_;
+    pushedUserProfilePage() = savedPage_;
+  }
+  void showWith(std::function<kit::ViewPtr()> page) {
+    size_ = {1280, 820};
+    ThemeContext theme;
+    theme.theme = selectAppTheme("violet", "obsidian_violet", std::nullopt);
+    theme.presetId = "obsidian_violet";
+    root.setView(provideAppTheme(theme, kit::navigator([this, page](kit::BuildContext& ctx) {
+                                   home_ = &ctx;
+                                   return page();
+                                 })));
+    frames(2);
+  }
+
+  kit::BuildContext* home_ = nullptr;
+  TestPagePusher pusher_;
+  NavigatorPort* savedPort_ = nullptr;
+  PushedUserProfilePage savedPage_;
+};
+
+// Opened with the card its caller holds, the page paints the card at once
+// (its name, the online presence, the friend button in state none) until
+// the service's answer replaces it.
+TEST_F(PushedUserPageTest, ACardPaintsThePageAtOnceUntilTheAnswerComes) {
+  signIn(7, "anna");
+  profiles_.queue("GET", "/api/u/mira",
+                  {std::move(zevo::test::Reply::json(kMira).with_delay(std::chrono::seconds(2)))});
+  UserSummary card;
+  card.id = 11;
+  card.name = "Мира К.";
+  card.username = "mira";
+  card.online = true;
+  showWith([card] { return userProfilePage("mira", card); });
+  frames(2);
+  EXPECT_TRUE(shows("Мира К.")) << "the card before any answer";
+  EXPECT_TRUE(shows("@mira"));
+  EXPECT_TRUE(shows("В друзья"));
+  ASSERT_TRUE(waitFor([&] { return shows("Красиво!"); }));
+  EXPECT_FALSE(shows("Мира К.")) << "the answer replaced the card";
+  EXPECT_TRUE(shows("Друзья"));
+}
+
+// A person of a profile's people sheet opens as another pushed user page
+// over the sheet, painted first from that person's card; the signed-in
+// user's own row opens nothing.
+TEST_F(PushedUserPageTest, APersonOfThePeopleSheetOpensAsAnotherPushedPage) {
+  signIn(7, "anna");
+  Json mira = Json::parse(kMira);
+  mira["followers"] = Json::array({{{"id", 13}, {"name", "Ольга"}, {"username", "olga"}},
+                                   {{"id", 7}, {"name", "Анна"}, {"username", "anna"}}});
+  profiles_.add_profile("mira", mira.dump());
+  profiles_.add_profile("olga", R"({"id":13,"name":"Ольга Н.","username":"olga",
+      "friends_count":2,"friend_state":"none"})");
+  profiles_.queue("GET", "/api/u/olga",
+                  {std::move(zevo::test::Reply::json(R"({"id":13,"name":"Ольга Н.","username":"olga",
+      "friends_count":2,"friend_state":"none"})")
+                                 .with_delay(std::chrono::seconds(2)))});
+  showWith([] { return userProfilePage("mira"); });
+  ASSERT_TRUE(waitFor([&] { return shows("подписчиков"); }));
+  frames(10);
+  tapText("подписчиков");
+  ASSERT_TRUE(waitFor([&] { return shows("Ольга") && shows("Анна"); }));
+  frames(10);
+  tapText("Анна");
+  frames(10);
+  EXPECT_EQ(pusher_.pushed, 0) << "the own row opens nothing";
+  EXPECT_TRUE(pusher_.rootOpened.empty());
+  tapText("Ольга");
+  frames(10);
+  EXPECT_EQ(pusher_.pushed, 1);
+  EXPECT_TRUE(pusher_.rootOpened.empty()) << "not the shell's tab";
+  EXPECT_FALSE(shows("Ольга Н."));
+  EXPECT_TRUE(shows("В друзья")) << "the card's page before the answer";
+  ASSERT_TRUE(waitFor([&] { return shows("Ольга Н."); })) << "then the answer";
+  EXPECT_FALSE(fake_.requests_to("GET", "/api/u/olga").empty());
 }
 
 }  // namespace
