@@ -1314,7 +1314,7 @@ class ProfilePageState : public kit::State<ProfilePageView> {
           kit::Key("profile_showcase_pair"),
           easedHeight(equalHeightRow(showcase, favouriteArtists(p, top, w.artistColumns),
                                      w.showcase, w.artists),
-                      std::chrono::milliseconds(220), kit::easeOutCubic()));
+                      std::chrono::milliseconds(220), kit::curves::easeOutCubic()));
     return kit::column({showcase, gap(0, 16), favouriteArtists(p, top, w.artistColumns)},
                        {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
                         .mainAxisSize = kit::MainAxisSize::min});

@@ -280,7 +280,6 @@ void ProfileLoader::paintProvisional(ProfilePageData data) {
   provisional_ = true;
   loading_ = false;
   watchProfile(data_->profile.id);
-  changed();
 }
 
 void ProfileLoader::setRequestedHandle(std::optional<std::string> handle) {

@@ -104,7 +104,7 @@ class ProfileLoader : public std::enable_shared_from_this<ProfileLoader> {
   void show(SharedPageData data);
   // A first paint from the user's card while nothing is shown: the stored
   // answer of the next load replaces it, keeping the card's theme and
-  // banner where that answer has none.
+  // banner where that answer has none. The caller redraws.
   void paintProvisional(ProfilePageData data);
   // Follows the shown profile's realtime topic (none for an id under 1).
   void watchProfile(long long userId);

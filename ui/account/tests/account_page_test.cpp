@@ -1117,7 +1117,8 @@ TEST_F(AccountScreenTest, GoogleIsLinkedOnlyWithAnIdTokenAndThePageSaysWhyNot) {
 
   googleIdTokenSource() = [](ApiClient&) -> kit::Task<std::string> { co_return "id-token-1"; };
   tapGoogle();
-  ASSERT_TRUE(waitFor([&] { return count("Отвязать") == 2; })) << "Google now linked";
+  ASSERT_TRUE(waitFor([&] { return count("Отвязать") == 1 && count("Привязать") == 1; }))
+      << "Google now linked, Telegram still not";
   ASSERT_EQ(fake_.requests_to("POST", "/api/me/google").size(), 1u);
   EXPECT_EQ(accounts_.last_body("/api/me/google")["id_token"], "id-token-1");
   EXPECT_TRUE(client_->currentUser().value()->hasGoogle());

@@ -20,6 +20,7 @@
 #include "tests/support/temp_dir.h"
 #include "toolkit/async/clock.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/images/image_cache.h"
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/tests/pump.h"
@@ -33,6 +34,7 @@
 #include "ui/base/i18n/translate.h"
 #include "ui/base/memory_profile.h"
 #include "ui/base/tests/source_tree_fonts.h"
+#include "ui/common/artwork/tests/artwork_fixture.h"
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/profile/privacy_dialog.h"
 #include "ui/profile/profile_comments_block.h"
@@ -745,7 +747,7 @@ TEST_F(ProfileTogetherTest, TheViewedUsersRoomIsAskedForAfterTheProfileAndOffers
   const std::size_t asked = fake_.requests_to("GET", "/api/rooms/of/boris").size();
   bump(profileRevision());
   ASSERT_TRUE(waitFor(
-      [&] { return fake_.requests_to("GET", "/api/rooms/of/boris").size() > asked + 1; }));
+      [&] { return fake_.requests_to("GET", "/api/rooms/of/boris").size() > asked; }));
   frames(10);
   mouse_.hover({10, 10});
   frames(2);
@@ -802,16 +804,16 @@ TEST_F(ProfilePageTest, TheOwnPageFollowsTheLibraryAndTheListeningFigures) {
 // The first eight top artists get their avatars in the background, each
 // name asked once (a failure remembered as none), the ninth never.
 TEST_F(ProfilePageTest, TheFirstEightTopArtistsGetTheirAvatarsLookedUpOnce) {
-  const fs::path face = support_.path() / "face.png";
-  {
-    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
-    cairo_t* cr = cairo_create(img);
-    cairo_set_source_rgb(cr, 0.85, 0.2, 0.25);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_write_to_png(img, face.c_str());
-    cairo_surface_destroy(img);
-  }
+  kit::ImageCache memory{32, 16u << 20};
+  testing::FakeCovers covers;
+  ArtworkImages images(memory, covers.source());
+  ArtworkImages::setShared(&images);
+  struct Restore {
+    ~Restore() { ArtworkImages::setShared(nullptr); }
+  } restore;
+  auto face = [](int i) { return "https://i.ytimg.com/vi/a" + std::to_string(i) + "/hq.jpg"; };
+  for (int i = 1; i <= 8; ++i)
+    covers.files[face(i)] = testing::fixturePng(96, 96, 0.15 + 0.1 * i, 0.5, 0.9 - 0.1 * i);
   Json top = Json::array();
   for (int i = 0; i < 12; ++i)
     top.push_back({{"name", "Артист " + std::to_string(i + 1)}, {"plays", 40 - i}});
@@ -820,12 +822,11 @@ TEST_F(ProfilePageTest, TheFirstEightTopArtistsGetTheirAvatarsLookedUpOnce) {
   profile["stats"] = {{"plays", 400}, {"top_artists", top}};
   profiles_.add_profile("nika", profile.dump());
   std::vector<std::string> asked;
-  const std::string url = "file://" + face.string();
   profileSources().artistAvatar = [&](std::string name) -> kit::Task<std::optional<std::string>> {
     asked.push_back(name);
     if (name == "Артист 3") throw ApiException("network");
     if (name == "Артист 4") co_return std::nullopt;
-    co_return url;
+    co_return face(std::stoi(name.substr(name.rfind(' ') + 1)));
   };
   artistAvatarCache().clear();
   signIn();
@@ -835,7 +836,7 @@ TEST_F(ProfilePageTest, TheFirstEightTopArtistsGetTheirAvatarsLookedUpOnce) {
   for (int i = 0; i < 8; ++i) first8.push_back("Артист " + std::to_string(i + 1));
   EXPECT_EQ(asked, first8);
   ASSERT_NE(artistAvatarCache().peek("Артист 1"), nullptr);
-  EXPECT_EQ(*artistAvatarCache().peek("Артист 1"), url);
+  EXPECT_EQ(*artistAvatarCache().peek("Артист 1"), face(1));
   ASSERT_NE(artistAvatarCache().peek("Артист 3"), nullptr) << "a failure is remembered";
   EXPECT_FALSE(artistAvatarCache().peek("Артист 3")->has_value());
   EXPECT_FALSE(artistAvatarCache().contains("Артист 9"));

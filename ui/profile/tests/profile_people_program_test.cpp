@@ -8,11 +8,13 @@
 // publishes the profile with it, without leaving the page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/dbus_session.h"
 #include "tests/support/fake_profiles.h"
@@ -36,6 +38,18 @@ using Json = nlohmann::json;
 // The sidebar's "Профиль" in the 1280 × 820 window, and the sidebar's box.
 constexpr int kProfileX = 100, kProfileY = 239;
 constexpr int kSidebarX = 16, kSidebarY = 95, kSidebarW = 220, kSidebarH = 205;
+// The own page's "1 друг" counter.
+constexpr int kFriendsChipX = 420, kFriendsChipY = 212;
+// Вера's row in the friends dialog.
+constexpr int kVeraRowX = 600, kVeraRowY = 308;
+// The pushed page's "1 друг" counter.
+constexpr int kPushedFriendsX = 529, kPushedFriendsY = 265;
+// Лев's row in that sheet.
+constexpr int kLevRowX = 640, kLevRowY = 390;
+// The "+" of the own page's "Плейлисты" once wheeled down twelve steps,
+// and the page area of the shell.
+constexpr int kNewPlaylistX = 862, kNewPlaylistY = 516;
+constexpr int kPageX = 260, kPageY = 100, kPageW = 650, kPageH = 620;
 
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   return zevo::test::poll_until(done, limit);
@@ -59,6 +73,7 @@ class ProfilePeopleProgramTest : public ::testing::Test {
       "friends":[{"id":12,"name":"Лев","username":"lev"}],
       "stats":{"hours":3,"plays":21,"top_artists":[{"name":"Mono","plays":5}]},
       "friend_state":"friends"})");
+    profiles_.add_profile("lev", R"({"id":12,"name":"Лев","username":"lev","friend_state":"none"})");
     zevo::test::write_program_session(home_.path(), "tok-a", 7, "anna");
   }
 
@@ -124,6 +139,77 @@ TEST_F(ProfilePeopleProgramTest, AFriendFromTheFriendsDialogOpensAsAPushedPageWi
   ASSERT_TRUE(start());
   ASSERT_TRUE(openOwnProfile()) << log();
   settled().writePng(shots() / "10_own_profile.png");
+  const zevo::test::Shot dialog = clickUntilChanged(kFriendsChipX, kFriendsChipY, 360, 90, 560, 640);
+  ASSERT_FALSE(dialog.empty()) << "the friends dialog did not open\n" << log();
+  settled().writePng(shots() / "20_friends_dialog.png");
+
+  // Вера's row: the dialog closes and her page comes over the whole window,
+  // the shell's sidebar under it.
+  const zevo::test::Shot sidebar = grab(kSidebarX, kSidebarY, kSidebarW, kSidebarH);
+  const std::size_t tabs = service_.requests_to("GET", "/api/u/vera").size();
+  ASSERT_TRUE(program_->clickAt(kVeraRowX, kVeraRowY));
+  ASSERT_TRUE(waitFor([&] { return service_.requests_to("GET", "/api/u/vera").size() > tabs; },
+                      20s))
+      << "Вера's profile was not asked for\n"
+      << log();
+  ASSERT_FALSE(zevo::test::changed_shot(screen_, window_, kSidebarX, kSidebarY, kSidebarW,
+                                        kSidebarH, sidebar, 20s)
+                   .empty())
+      << "the shell's sidebar stayed: not a page of its own\n"
+      << log();
+  settled().writePng(shots() / "30_pushed_page.png");
+
+  // Her "1 друг" opens the people sheet "Друзья" over her page.
+  const zevo::test::Shot sheet = clickUntilChanged(kPushedFriendsX, kPushedFriendsY, 0, 420, 1280, 380);
+  ASSERT_FALSE(sheet.empty()) << "the people sheet did not open\n" << log();
+  settled().writePng(shots() / "40_people_sheet.png");
+
+  // Лев's row in the sheet pushes his page over hers in turn.
+  ASSERT_TRUE(program_->clickAt(kLevRowX, kLevRowY));
+  ASSERT_TRUE(waitFor([&] { return !service_.requests_to("GET", "/api/u/lev").empty(); }, 20s))
+      << "Лев's profile was not asked for\n"
+      << log();
+  settled().writePng(shots() / "50_second_pushed_page.png");
+}
+
+// A playlist made from the sidebar while the own profile is open: the page
+// reloads in place, shows the playlist and publishes the profile with it.
+TEST_F(ProfilePeopleProgramTest, TheOpenOwnProfileFollowsAPlaylistMadeMeanwhile) {
+  if (!zevo::test::tools_present({"Xvfb", "xdotool"})) GTEST_SKIP() << "needs Xvfb and xdotool";
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(openOwnProfile()) << log();
+  auto publishedNames = [&] {
+    std::vector<std::string> names;
+    const Json body = profiles_.last_published();
+    if (body.is_object() && body["public"].is_object() && body["public"]["playlists"].is_array())
+      for (const auto& p : body["public"]["playlists"])
+        if (p.is_object() && p["name"].is_string()) names.push_back(p["name"].get<std::string>());
+    return names;
+  };
+  ASSERT_TRUE(publishedNames().empty());
+  // Down to the playlists section, whose "+" makes a playlist in place.
+  for (int i = 0; i < 12; ++i) ASSERT_TRUE(program_->clickAt(580, 500, 5));
+  settled().writePng(shots() / "55_own_profile_scrolled.png");
+  const zevo::test::Shot page = grab(kPageX, kPageY, kPageW, kPageH);
+  page.writePng(shots() / "60_own_profile_before.png");
+  ASSERT_FALSE(clickUntilChanged(kNewPlaylistX, kNewPlaylistY, 360, 200, 560, 420).empty())
+      << "the new-playlist dialog did not open\n"
+      << log();
+  settled().writePng(shots() / "65_new_playlist_dialog.png");
+  ASSERT_TRUE(program_->type("Утро"));
+  ASSERT_TRUE(program_->key("Return"));
+  ASSERT_TRUE(waitFor(
+      [&] {
+        const auto names = publishedNames();
+        return std::find(names.begin(), names.end(), "Утро") != names.end();
+      },
+      30s))
+      << "the open page did not take the new playlist\n"
+      << log();
+  const zevo::test::Shot after =
+      zevo::test::changed_shot(screen_, window_, kPageX, kPageY, kPageW, kPageH, page, 20s);
+  EXPECT_FALSE(after.empty()) << "the page did not change";
+  settled().writePng(shots() / "70_own_profile_after.png");
 }
 
 }  // namespace
