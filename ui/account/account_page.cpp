@@ -421,11 +421,11 @@ class AccountPageState : public kit::State<AccountPage> {
                                     [this] { unlink("telegram"); })
                       : smallButton(c, AccountButtonKind::tonal, translate("Привязать"),
                                     [this] { linkTelegram(); }))));
-    ViewPtr google = u.hasGoogle()
-                         ? smallButton(c, AccountButtonKind::text, translate("Отвязать"),
-                                       [this] { unlink("google"); })
-                         : smallButton(c, AccountButtonKind::tonal, translate("Привязать"),
-                                       [this] { linkGoogleAccount(); }, !googleBusy_);
+    ViewPtr google = u.hasGoogle() ? smallButton(c, AccountButtonKind::text, translate("Отвязать"),
+                                                 [this] { unlink("google"); })
+                                   : smallButton(
+                                         c, AccountButtonKind::tonal, translate("Привязать"),
+                                         [this] { linkGoogleAccount(); }, !googleBusy_);
     rows.push_back(kit::keyed(
         kit::Key("account_page_google"),
         tile(c,

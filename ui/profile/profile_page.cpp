@@ -327,8 +327,8 @@ class RenderHeightFollower : public kit::RenderNode {
       return;
     }
     kit::RenderNode& child = *children().front();
-    layoutChild(child,
-                kit::BoxConstraints{constraints().minWidth, constraints().maxWidth, 0, kit::kInfinity});
+    layoutChild(child, kit::BoxConstraints{constraints().minWidth, constraints().maxWidth, 0,
+                                           kit::kInfinity});
     child.parentData().offset = {0, 0};
     const double target = child.size().height;
     if (!placed_) {
@@ -619,9 +619,7 @@ class ProfilePageState : public kit::State<ProfilePageView> {
 
  private:
   bool handlePage() const { return !loader_->isOwn() || view().options.pushed; }
-  bool showsOwn() const {
-    return loader_->isOwn() || (loader_->data() && loader_->data()->isOwn);
-  }
+  bool showsOwn() const { return loader_->isOwn() || (loader_->data() && loader_->data()->isOwn); }
 
   // The room the shown user is in (never for the own profile); a failed
   // look-up keeps the code known before.

@@ -16,7 +16,6 @@ namespace zevo::ui {
 
 // `summary`: the card the caller holds, the first paint when nothing of
 // the user is remembered (the stored answer still replaces it).
-kit::ViewPtr userProfilePage(std::string handle,
-                             std::optional<UserSummary> summary = std::nullopt);
+kit::ViewPtr userProfilePage(std::string handle, std::optional<UserSummary> summary = std::nullopt);
 
 }  // namespace zevo::ui

@@ -19,18 +19,17 @@ void pushUserProfile(std::string handle, std::optional<UserSummary> summary) {
   if (ApiClient* api = profileEnv().api)
     if (const auto& me = api->currentUser().value(); me && me->id() > 0)
       signedIn = UserCard{me->username(), me->id()};
-  openProfileByHandle(
-      nullptr, std::move(handle), card, signedIn,
-      [summary](const std::string& h, const std::optional<UserCard>&) {
-        NavigatorPort* root = appPorts().navigator;
-        if (!root || !root->ready()) return;
-        const PushedUserProfilePage& make = pushedUserProfilePage();
-        if (!make) {
-          root->openProfileByHandle(h);
-          return;
-        }
-        root->pushPage([make, h, summary] { return make(h, summary); });
-      });
+  openProfileByHandle(nullptr, std::move(handle), card, signedIn,
+                      [summary](const std::string& h, const std::optional<UserCard>&) {
+                        NavigatorPort* root = appPorts().navigator;
+                        if (!root || !root->ready()) return;
+                        const PushedUserProfilePage& make = pushedUserProfilePage();
+                        if (!make) {
+                          root->openProfileByHandle(h);
+                          return;
+                        }
+                        root->pushPage([make, h, summary] { return make(h, summary); });
+                      });
 }
 
 }  // namespace zevo::ui

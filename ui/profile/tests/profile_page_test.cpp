@@ -83,6 +83,18 @@ void dumpTexts(kit::RenderNode* n) {
   for (auto& c : n->children()) dumpTexts(c.get());
 }
 
+// Ника's profile: one showcase track and `artists` top artists ("Артист 1"
+// … with 40, 39 … plays).
+std::string nikaWithArtists(int artists) {
+  Json top = Json::array();
+  for (int i = 0; i < artists; ++i)
+    top.push_back({{"name", "Артист " + std::to_string(i + 1)}, {"plays", 40 - i}});
+  Json profile = Json::parse(R"({"id":16,"name":"Ника","username":"nika",
+      "showcase":[{"source":"youtube","id":"n1","title":"Svefn","artist":"Sigur Rós"}]})");
+  profile["stats"] = {{"plays", 400}, {"top_artists", top}};
+  return profile.dump();
+}
+
 class ProfilePageTest : public testing::ProfileTest {
  protected:
   static void SetUpTestSuite() {
@@ -746,8 +758,8 @@ TEST_F(ProfileTogetherTest, TheViewedUsersRoomIsAskedForAfterTheProfileAndOffers
   profiles_.set_room_of("boris", std::nullopt);
   const std::size_t asked = fake_.requests_to("GET", "/api/rooms/of/boris").size();
   bump(profileRevision());
-  ASSERT_TRUE(waitFor(
-      [&] { return fake_.requests_to("GET", "/api/rooms/of/boris").size() > asked; }));
+  ASSERT_TRUE(
+      waitFor([&] { return fake_.requests_to("GET", "/api/rooms/of/boris").size() > asked; }));
   frames(10);
   mouse_.hover({10, 10});
   frames(2);
@@ -814,13 +826,7 @@ TEST_F(ProfilePageTest, TheFirstEightTopArtistsGetTheirAvatarsLookedUpOnce) {
   auto face = [](int i) { return "https://i.ytimg.com/vi/a" + std::to_string(i) + "/hq.jpg"; };
   for (int i = 1; i <= 8; ++i)
     covers.files[face(i)] = testing::fixturePng(96, 96, 0.15 + 0.1 * i, 0.5, 0.9 - 0.1 * i);
-  Json top = Json::array();
-  for (int i = 0; i < 12; ++i)
-    top.push_back({{"name", "Артист " + std::to_string(i + 1)}, {"plays", 40 - i}});
-  Json profile = Json::parse(R"({"id":16,"name":"Ника","username":"nika",
-      "showcase":[{"source":"youtube","id":"n1","title":"Svefn","artist":"Sigur Rós"}]})");
-  profile["stats"] = {{"plays", 400}, {"top_artists", top}};
-  profiles_.add_profile("nika", profile.dump());
+  profiles_.add_profile("nika", nikaWithArtists(12));
   std::vector<std::string> asked;
   profileSources().artistAvatar = [&](std::string name) -> kit::Task<std::optional<std::string>> {
     asked.push_back(name);
@@ -865,16 +871,7 @@ TEST_F(ProfilePageTest, TheFirstEightTopArtistsGetTheirAvatarsLookedUpOnce) {
 // Side by side, the pair of the showcase and the favourite artists moves to
 // a new height over 220 ms rather than jumping.
 TEST_F(ProfilePageTest, TheSideBySidePairEasesToANewHeightOver220Ms) {
-  auto withArtists = [](int n) {
-    Json top = Json::array();
-    for (int i = 0; i < n; ++i)
-      top.push_back({{"name", "Артист " + std::to_string(i + 1)}, {"plays", 40 - i}});
-    Json profile = Json::parse(R"({"id":16,"name":"Ника","username":"nika",
-        "showcase":[{"source":"youtube","id":"n1","title":"Svefn","artist":"Sigur Rós"}]})");
-    profile["stats"] = {{"plays", 400}, {"top_artists", top}};
-    return profile.dump();
-  };
-  profiles_.add_profile("nika", withArtists(1));
+  profiles_.add_profile("nika", nikaWithArtists(1));
   signIn();
   show("nika", {1280, 1600});
   ASSERT_TRUE(waitFor([&] { return shows("Любимые артисты"); }));
@@ -891,7 +888,7 @@ TEST_F(ProfilePageTest, TheSideBySidePairEasesToANewHeightOver220Ms) {
   };
   const double before = height();
   ASSERT_GT(before, 0) << "side by side";
-  profiles_.add_profile("nika", withArtists(8));
+  profiles_.add_profile("nika", nikaWithArtists(8));
   bump(profileRevision());
   // Short frames until the new answer is drawn: the pair starts to grow.
   for (int i = 0; i < 400 && height() == before; ++i) {
@@ -1106,13 +1103,7 @@ TEST(ProfileShowcaseRow, SideBySideFrom860WithBothSections) {
 }
 
 TEST_F(ProfilePageTest, FavouriteArtistsShowTheFirstEightRankedBesideTheShowcase) {
-  Json top = Json::array();
-  for (int i = 0; i < 12; ++i)
-    top.push_back({{"name", "Артист " + std::to_string(i + 1)}, {"plays", 40 - i}});
-  Json profile = Json::parse(R"({"id":16,"name":"Ника","username":"nika",
-      "showcase":[{"source":"youtube","id":"n1","title":"Svefn","artist":"Sigur Rós"}]})");
-  profile["stats"] = {{"plays", 400}, {"top_artists", top}};
-  profiles_.add_profile("nika", profile.dump());
+  profiles_.add_profile("nika", nikaWithArtists(12));
   signIn();
   show("nika");
   ASSERT_TRUE(waitFor([&] { return shows("Любимые артисты"); }));

@@ -73,7 +73,8 @@ class ProfilePeopleProgramTest : public ::testing::Test {
       "friends":[{"id":12,"name":"Лев","username":"lev"}],
       "stats":{"hours":3,"plays":21,"top_artists":[{"name":"Mono","plays":5}]},
       "friend_state":"friends"})");
-    profiles_.add_profile("lev", R"({"id":12,"name":"Лев","username":"lev","friend_state":"none"})");
+    profiles_.add_profile("lev",
+                          R"({"id":12,"name":"Лев","username":"lev","friend_state":"none"})");
     zevo::test::write_program_session(home_.path(), "tok-a", 7, "anna");
   }
 
@@ -87,9 +88,7 @@ class ProfilePeopleProgramTest : public ::testing::Test {
   zevo::test::Shot grab(int x = 0, int y = 0, int w = 0, int h = 0) {
     return screen_.grab(window_, x, y, w, h);
   }
-  zevo::test::Shot settled() {
-    return zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s);
-  }
+  zevo::test::Shot settled() { return zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s); }
   // Clicks (x, y) until the box x0, y0, w × h shows something new that
   // holds still, up to three times on a loaded machine; that picture,
   // empty when nothing came.
@@ -108,8 +107,7 @@ class ProfilePeopleProgramTest : public ::testing::Test {
     for (int attempt = 0; attempt < 6; ++attempt) {
       if (!program_->clickAt(kProfileX, kProfileY))
         return ::testing::AssertionFailure() << "no click";
-      if (waitFor([&] { return !service_.requests_to("GET", "/api/u/anna").empty(); }, 5s))
-        break;
+      if (waitFor([&] { return !service_.requests_to("GET", "/api/u/anna").empty(); }, 5s)) break;
     }
     if (service_.requests_to("GET", "/api/u/anna").empty())
       return ::testing::AssertionFailure() << "the own page did not ask for its copy";
@@ -139,7 +137,8 @@ TEST_F(ProfilePeopleProgramTest, AFriendFromTheFriendsDialogOpensAsAPushedPageWi
   ASSERT_TRUE(start());
   ASSERT_TRUE(openOwnProfile()) << log();
   settled().writePng(shots() / "10_own_profile.png");
-  const zevo::test::Shot dialog = clickUntilChanged(kFriendsChipX, kFriendsChipY, 360, 90, 560, 640);
+  const zevo::test::Shot dialog =
+      clickUntilChanged(kFriendsChipX, kFriendsChipY, 360, 90, 560, 640);
   ASSERT_FALSE(dialog.empty()) << "the friends dialog did not open\n" << log();
   settled().writePng(shots() / "20_friends_dialog.png");
 
@@ -148,8 +147,8 @@ TEST_F(ProfilePeopleProgramTest, AFriendFromTheFriendsDialogOpensAsAPushedPageWi
   const zevo::test::Shot sidebar = grab(kSidebarX, kSidebarY, kSidebarW, kSidebarH);
   const std::size_t tabs = service_.requests_to("GET", "/api/u/vera").size();
   ASSERT_TRUE(program_->clickAt(kVeraRowX, kVeraRowY));
-  ASSERT_TRUE(waitFor([&] { return service_.requests_to("GET", "/api/u/vera").size() > tabs; },
-                      20s))
+  ASSERT_TRUE(
+      waitFor([&] { return service_.requests_to("GET", "/api/u/vera").size() > tabs; }, 20s))
       << "Вера's profile was not asked for\n"
       << log();
   ASSERT_FALSE(zevo::test::changed_shot(screen_, window_, kSidebarX, kSidebarY, kSidebarW,
@@ -160,7 +159,8 @@ TEST_F(ProfilePeopleProgramTest, AFriendFromTheFriendsDialogOpensAsAPushedPageWi
   settled().writePng(shots() / "30_pushed_page.png");
 
   // Her "1 друг" opens the people sheet "Друзья" over her page.
-  const zevo::test::Shot sheet = clickUntilChanged(kPushedFriendsX, kPushedFriendsY, 0, 420, 1280, 380);
+  const zevo::test::Shot sheet =
+      clickUntilChanged(kPushedFriendsX, kPushedFriendsY, 0, 420, 1280, 380);
   ASSERT_FALSE(sheet.empty()) << "the people sheet did not open\n" << log();
   settled().writePng(shots() / "40_people_sheet.png");
 

@@ -469,10 +469,11 @@ TEST_F(PushedUserPageTest, APersonOfThePeopleSheetOpensAsAnotherPushedPage) {
   profiles_.add_profile("mira", mira.dump());
   profiles_.add_profile("olga", R"({"id":13,"name":"Ольга Н.","username":"olga",
       "friends_count":2,"friend_state":"none"})");
-  profiles_.queue("GET", "/api/u/olga",
-                  {std::move(zevo::test::Reply::json(R"({"id":13,"name":"Ольга Н.","username":"olga",
+  profiles_.queue(
+      "GET", "/api/u/olga",
+      {std::move(zevo::test::Reply::json(R"({"id":13,"name":"Ольга Н.","username":"olga",
       "friends_count":2,"friend_state":"none"})")
-                                 .with_delay(std::chrono::seconds(2)))});
+                     .with_delay(std::chrono::seconds(2)))});
   showWith([] { return userProfilePage("mira"); });
   ASSERT_TRUE(waitFor([&] { return shows("подписчиков"); }));
   frames(10);
