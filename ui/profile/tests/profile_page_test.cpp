@@ -698,43 +698,49 @@ TEST_F(ProfilePageTest, TheOwnTileLayoutIsEditedStoredAndPublished) {
   ASSERT_TRUE(waitFor([&] { return shows("Изменить"); }));
 }
 
-class ProfileTogetherTest : public PrivacyDialogTest {};
+// Борис, a friend, and the listen-together session the page uses.
+class ProfileTogetherTest : public PrivacyDialogTest {
+ protected:
+  ProfileTogetherTest() : room_(roomDeps(client_.get())) {
+    profiles_.add_profile("boris",
+                          R"({"id":8,"name":"Борис","username":"boris","friend_state":"friends"})");
+    profilePageActions().room = [this] { return &room_; };
+  }
+  static RoomSession::Deps roomDeps(ApiClient* api) {
+    RoomSession::Deps deps;
+    deps.api = api;
+    return deps;
+  }
+  // Leaves; the room's long poll times out on this test's clock, not on the
+  // next one's.
+  void endRoom() {
+    if (room_.inRoom()) kit::block_on(room_.leave());
+    frames(1, std::chrono::seconds(41));
+    zevo::test::pump_until([] { return false; }, 20);
+    frames(1);
+  }
+  RoomSession room_;
+};
 
 TEST_F(ProfileTogetherTest, ListeningTogetherInvitesAFriendFromANewRoom) {
-  profiles_.add_profile("boris",
-                        R"({"id":8,"name":"Борис","username":"boris","friend_state":"friends"})");
-  RoomSession::Deps deps;
-  deps.api = client_.get();
-  RoomSession room(deps);
-  profilePageActions().room = [&room] { return &room; };
   signIn(7, "anna");
   show("boris");
   ASSERT_TRUE(waitFor([&] { return shows("group"); }));
   frames(10);
   tapText("group", 0);
   ASSERT_TRUE(waitFor([&] { return shows("Приглашение отправлено"); }));
-  EXPECT_TRUE(room.inRoom());
+  EXPECT_TRUE(room_.inRoom());
   const auto notes = social_.notifications(8);
   ASSERT_FALSE(notes.empty()) << "boris got the invitation";
   EXPECT_EQ(nav_.tab, DesktopNavTab::together);
-  kit::block_on(room.leave());
-  // The room's long poll times out on this test's clock, not on the next one's.
-  frames(1, std::chrono::seconds(41));
-  zevo::test::pump_until([] { return false; }, 20);
-  frames(1);
+  endRoom();
 }
 
 // The viewed user's room is asked for after each answer, fresh (never from
 // the cache), so its button offers to join that room and shows its dot.
 TEST_F(ProfileTogetherTest, TheViewedUsersRoomIsAskedForAfterTheProfileAndOffersToJoinIt) {
-  profiles_.add_profile("boris",
-                        R"({"id":8,"name":"Борис","username":"boris","friend_state":"friends"})");
   const std::string code = social_.create_room(8, Json::array(), 0, false);
   profiles_.set_room_of("boris", code);
-  RoomSession::Deps deps;
-  deps.api = client_.get();
-  RoomSession room(deps);
-  profilePageActions().room = [&room] { return &room; };
   signIn(7, "anna");
   show("boris");
   ASSERT_TRUE(waitFor([&] { return !fake_.requests_to("GET", "/api/rooms/of/boris").empty(); }))
@@ -748,13 +754,13 @@ TEST_F(ProfileTogetherTest, TheViewedUsersRoomIsAskedForAfterTheProfileAndOffers
   EXPECT_TRUE(shows("Присоединиться к комнате"));
   EXPECT_FALSE(shows("Слушать вместе"));
   tapText("group", 0);
-  ASSERT_TRUE(waitFor([&] { return room.inRoom(); }));
-  EXPECT_EQ(room.roomCode(), code) << "the user's room joined";
+  ASSERT_TRUE(waitFor([&] { return room_.inRoom(); }));
+  EXPECT_EQ(room_.roomCode(), code) << "the user's room joined";
   EXPECT_TRUE(fake_.requests_to("POST", "/api/rooms").empty()) << "no room of its own";
 
   // The room closed: the next answer's look-up says so, and the button
   // offers to listen together again.
-  kit::block_on(room.leave());
+  kit::block_on(room_.leave());
   profiles_.set_room_of("boris", std::nullopt);
   const std::size_t asked = fake_.requests_to("GET", "/api/rooms/of/boris").size();
   bump(profileRevision());
@@ -766,9 +772,7 @@ TEST_F(ProfileTogetherTest, TheViewedUsersRoomIsAskedForAfterTheProfileAndOffers
   mouse_.hover({group.left + group.width() / 2, group.top + group.height() / 2});
   frames(14);
   EXPECT_TRUE(shows("Слушать вместе"));
-  frames(1, std::chrono::seconds(41));
-  zevo::test::pump_until([] { return false; }, 20);
-  frames(1);
+  endRoom();
 }
 
 // The own page follows the library and the listening history while it is

@@ -89,18 +89,6 @@ class ProfilePeopleProgramTest : public ::testing::Test {
     return screen_.grab(window_, x, y, w, h);
   }
   zevo::test::Shot settled() { return zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s); }
-  // Clicks (x, y) until the box x0, y0, w × h shows something new that
-  // holds still, up to three times on a loaded machine; that picture,
-  // empty when nothing came.
-  zevo::test::Shot clickUntilChanged(int x, int y, int x0, int y0, int w, int h) {
-    const zevo::test::Shot before = grab(x0, y0, w, h);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      if (!program_->clickAt(x, y)) return {};
-      zevo::test::Shot now = zevo::test::changed_shot(screen_, window_, x0, y0, w, h, before, 10s);
-      if (!now.empty()) return now;
-    }
-    return {};
-  }
   // The sidebar's "Профиль", repeated until the own page asks for its copy
   // (the shell may still be coming up).
   ::testing::AssertionResult openOwnProfile() {
@@ -138,7 +126,7 @@ TEST_F(ProfilePeopleProgramTest, AFriendFromTheFriendsDialogOpensAsAPushedPageWi
   ASSERT_TRUE(openOwnProfile()) << log();
   settled().writePng(shots() / "10_own_profile.png");
   const zevo::test::Shot dialog =
-      clickUntilChanged(kFriendsChipX, kFriendsChipY, 360, 90, 560, 640);
+      program_->clickUntilChanged(kFriendsChipX, kFriendsChipY, 360, 90, 560, 640);
   ASSERT_FALSE(dialog.empty()) << "the friends dialog did not open\n" << log();
   settled().writePng(shots() / "20_friends_dialog.png");
 
@@ -160,7 +148,7 @@ TEST_F(ProfilePeopleProgramTest, AFriendFromTheFriendsDialogOpensAsAPushedPageWi
 
   // Her "1 друг" opens the people sheet "Друзья" over her page.
   const zevo::test::Shot sheet =
-      clickUntilChanged(kPushedFriendsX, kPushedFriendsY, 0, 420, 1280, 380);
+      program_->clickUntilChanged(kPushedFriendsX, kPushedFriendsY, 0, 420, 1280, 380);
   ASSERT_FALSE(sheet.empty()) << "the people sheet did not open\n" << log();
   settled().writePng(shots() / "40_people_sheet.png");
 
@@ -192,7 +180,7 @@ TEST_F(ProfilePeopleProgramTest, TheOpenOwnProfileFollowsAPlaylistMadeMeanwhile)
   settled().writePng(shots() / "55_own_profile_scrolled.png");
   const zevo::test::Shot page = grab(kPageX, kPageY, kPageW, kPageH);
   page.writePng(shots() / "60_own_profile_before.png");
-  ASSERT_FALSE(clickUntilChanged(kNewPlaylistX, kNewPlaylistY, 360, 200, 560, 420).empty())
+  ASSERT_FALSE(program_->clickUntilChanged(kNewPlaylistX, kNewPlaylistY, 360, 200, 560, 420).empty())
       << "the new-playlist dialog did not open\n"
       << log();
   settled().writePng(shots() / "65_new_playlist_dialog.png");
