@@ -394,18 +394,20 @@ TEST_F(FullPlayerView, ThePlayButtonSpinsOnlyWhileATrackLoadsWithNothingPlaying)
   frame();
   ASSERT_FALSE(c_.activePlayerView().playing());
   EXPECT_EQ(shown(), "l") << "loading while paused: the spinner";
-  // The tap goes to the controller as a play while the load still runs.
+  // The tap goes to the controller as a play while the load still runs: the
+  // engine is asked to play once the loading track is in.
   const std::size_t callsBefore = engine_.calls.size();
   kit::testing::FakePointer m(root_, 1, kit::PointerDeviceKind::mouse);
   m.tap({100, 100});
-  advanceMs(10);
+  advanceMs(2500);
+  frame();
+  EXPECT_TRUE(next.ready());
   const std::vector<std::string> after(engine_.calls.begin() + long(callsBefore),
                                        engine_.calls.end());
   EXPECT_NE(std::find(after.begin(), after.end(), "play 0"), after.end())
       << "a tap on the spinner did not ask to play";
-  advanceMs(2500);
-  frame();
-  EXPECT_TRUE(next.ready());
+  EXPECT_TRUE(c_.activePlayerView().playing()) << "the loaded track plays";
+  EXPECT_EQ(shown(), "p");
   engine_.loadDelay = {};
 }
 
