@@ -1748,7 +1748,7 @@ class ProfilePageState : public kit::State<ProfilePageView> {
   }
 
   // The heart of a showcase entry: shown at once, settled by the library's
-  // answer, put back when it fails.
+  // answer, put back without a word when it fails (only the log hears why).
   kit::Task<void> toggleShowcaseLike(ProfileTrack t) {
     const std::string key = t.key();
     const bool wasLiked = loader_->likedKeys().count(key) > 0;
@@ -1766,7 +1766,7 @@ class ProfilePageState : public kit::State<ProfilePageView> {
       bump(favouritesRevision());
       loader->setLiked(key, liked);
     } catch (...) {
-      noticeLibraryWriteFailure("like", std::current_exception());
+      (void)libraryWriteFailure("like", std::current_exception());
       loader->setLiked(key, wasLiked);
     }
   }

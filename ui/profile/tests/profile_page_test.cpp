@@ -33,6 +33,8 @@
 #include "ui/base/desktop_nav_state.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/memory_profile.h"
+#include "ui/base/native/native_errors.h"
+#include "ui/base/tests/fakes.h"
 #include "ui/base/tests/source_tree_fonts.h"
 #include "ui/common/artwork/tests/artwork_fixture.h"
 #include "ui/common/theme_colors/app_theme.h"
@@ -1045,12 +1047,14 @@ TEST_F(ProfilePageTest, TheShowcasePlaysAsAQueueAndItsCurrentEntryPauses) {
   installShellPlayback(nullptr);
 }
 
-TEST_F(ProfilePageTest, AShowcaseHeartLikesAtOnceAndAFailedLikeGoesBack) {
+TEST_F(ProfilePageTest, AShowcaseHeartLikesAtOnceAndAFailedLikeGoesBackSilently) {
+  zevo::ui::test::RecordingNotices notices;
   bool fail = false;
   std::vector<std::string> toggled;
   profilePageActions().toggleFavourite = [&](core::Track t) -> kit::Task<bool> {
     toggled.push_back(t.id);
-    if (fail) throw std::runtime_error("library");
+    // Even a full disk, which other screens name, is not said here.
+    if (fail) throw native::DiskFullError("database or disk is full");
     favourites_.push_back(t);
     co_return true;
   };
@@ -1084,6 +1088,7 @@ TEST_F(ProfilePageTest, AShowcaseHeartLikesAtOnceAndAFailedLikeGoesBack) {
   frames(10);
   EXPECT_EQ(toggled.size(), 2u);
   EXPECT_EQ(count("favorite"), 1) << "the failed like went back; the first stays";
+  EXPECT_TRUE(notices.shown.empty()) << notices.shown.front();
 }
 
 TEST(ProfileShowcaseRow, SideBySideFrom860WithBothSections) {

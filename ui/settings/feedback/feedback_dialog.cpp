@@ -228,12 +228,17 @@ class FeedbackState : public kit::State<FeedbackView> {
                                                  "Sign in to submit directly inside the app"),
                                             textStyle(14, 700, col(p.onSurface))))}),
           kit::sizedBox(std::nullopt, 8.0),
-          kit::text(pick("С аккаунтом вы сможете отправлять обращения в один тап и получать "
-                         "уведомления об ответах "
-                         "команды. Или напишите боту в Telegram ниже без входа.",
-                         "Signing in lets you submit in one tap and get reply notifications in the "
-                         "app — or use the "
-                         "Telegram bot below right away."),
+          // The bot is offered only when one is configured: without it the
+          // text names no bot.
+          kit::text(bot_ ? pick("С аккаунтом вы сможете отправлять обращения в один тап и "
+                                "получать уведомления об ответах команды. Или напишите боту в "
+                                "Telegram ниже без входа.",
+                                "Signing in lets you submit in one tap and get reply notifications "
+                                "in the app — or use the Telegram bot below right away.")
+                         : pick("С аккаунтом вы сможете отправлять обращения в один тап и "
+                                "получать уведомления об ответах команды.",
+                                "Signing in lets you submit in one tap and get reply notifications "
+                                "in the app."),
                     textStyle(12.5, 400, col(p.onSurfaceVariant)))};
       if (view().options.openSignIn) {
         card.push_back(kit::sizedBox(std::nullopt, 12.0));

@@ -347,6 +347,37 @@ TEST_F(FeedbackDialogTest, TheConversationAndTheLogsAreTextToSelectAndCopy) {
   EXPECT_NE(expected.find("Плеер не активен"), std::string::npos) << expected;
 }
 
+// The signed-out card speaks of the Telegram bot only when one is
+// configured and shown below it.
+TEST_F(FeedbackDialogTest, SignedOutTheCardNamesTheBotOnlyWhenThereIsOne) {
+  struct Case {
+    std::optional<std::string> bot;
+    const char* lang;
+    const char* text;
+  } const cases[] = {
+      {std::nullopt, "ru",
+       "С аккаунтом вы сможете отправлять обращения в один тап и получать уведомления об "
+       "ответах команды."},
+      {std::nullopt, "en",
+       "Signing in lets you submit in one tap and get reply notifications in the app."},
+      {"zevo_help", "ru",
+       "С аккаунтом вы сможете отправлять обращения в один тап и получать уведомления об "
+       "ответах команды. Или напишите боту в Telegram ниже без входа."},
+      {"zevo_help", "en",
+       "Signing in lets you submit in one tap and get reply notifications in the app — or use "
+       "the Telegram bot below right away."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lang) + (c.bot ? " with a bot" : " without a bot"));
+    zevo::test::EnvGuard bot("ZEVO_SUPPORT_TELEGRAM", c.bot);
+    i18n::uiLanguage().set(c.lang);
+    show();
+    EXPECT_TRUE(shows(c.text));
+    if (!c.bot && std::string(c.lang) == "ru") EXPECT_TRUE(golden("feedback_signed_out_no_bot_ru"));
+  }
+  i18n::uiLanguage().set("ru");
+}
+
 TEST_F(FeedbackDialogTest, SignedOutTheFormAsksToSignInAndTheTicketsTabIsNotOffered) {
   show({.initialTab = "tickets"});
   EXPECT_TRUE(shows("Войдите для отправки прямо из приложения"));
