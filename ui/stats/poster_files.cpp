@@ -5,14 +5,23 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
 #include "toolkit/plugins/app_dirs.h"
+#include "toolkit/plugins/share_sheet.h"
+#include "ui/base/i18n/translate.h"
 
 namespace zevo::ui {
 namespace fs = std::filesystem;
+
+fs::path posterTempFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && *tmp ? fs::path(tmp) : fs::path("/tmp");
+}
 
 fs::path posterFolder() {
   // xdg-user-dir answers the home folder itself for a folder not set up:
@@ -23,7 +32,7 @@ fs::path posterFolder() {
     const bool isHome = home && *home && fs::equivalent(*downloads, home, ec);
     if (!isHome && fs::is_directory(*downloads, ec)) return *downloads;
   }
-  return kit::AppDirs::ensure_private(kit::AppDirs::data() / "posters");
+  return posterTempFolder();
 }
 
 namespace {
@@ -39,29 +48,60 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
+// Writes and flushes into a file made anew under `path` (never an existing
+// name, never through a link); -1 with errno EEXIST when the name is taken.
+int writeExclusive(const fs::path& path, const std::vector<std::uint8_t>& bytes, mode_t mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  const bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+  const int err = errno;
+  ::close(fd);
+  if (!ok) {
+    ::unlink(path.c_str());
+    errno = err;
+    return -1;
+  }
+  return 0;
+}
+
+// The mode of a poster: readable by others in the user's own folder, by the
+// user alone in the temporary folder that everybody shares.
+mode_t posterMode(const fs::path& folder) {
+  std::error_code ec;
+  return fs::equivalent(folder, posterTempFolder(), ec) ? 0600 : 0644;
+}
+
 }  // namespace
 
-fs::path writeNewPng(const fs::path& folder, const std::string& stem,
-                     const std::vector<std::uint8_t>& bytes) {
+fs::path writePosterReplacing(const fs::path& folder, const std::string& name,
+                              const std::vector<std::uint8_t>& bytes) {
   if (bytes.empty()) throw std::runtime_error("nothing to write");
-  for (int n = 1; n < 1000; ++n) {
-    const fs::path path =
-        folder / (n == 1 ? stem + ".png" : stem + " (" + std::to_string(n) + ").png");
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;  // also a link planted under the name
-      throw std::system_error(errno, std::generic_category(), path.string());
+  const fs::path target = folder / name;
+  std::random_device rd;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const fs::path staged = folder / ("." + name + "." + std::to_string(rd()) + ".tmp");
+    if (writeExclusive(staged, bytes, posterMode(folder)) != 0) {
+      if (errno == EEXIST) continue;
+      throw std::system_error(errno, std::generic_category(), staged.string());
     }
-    const bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    const int err = errno;
-    ::close(fd);
-    if (!ok) {
-      ::unlink(path.c_str());
-      throw std::system_error(err, std::generic_category(), path.string());
+    // rename replaces the name itself: a link there is replaced, not followed.
+    if (::rename(staged.c_str(), target.c_str()) != 0) {
+      const int err = errno;
+      ::unlink(staged.c_str());
+      throw std::system_error(err, std::generic_category(), target.string());
     }
-    return path;
+    return target;
   }
-  throw std::runtime_error("no free name for " + stem);
+  throw std::runtime_error("no free name beside " + target.string());
+}
+
+std::optional<fs::path> writePosterNew(const fs::path& folder, const std::string& name,
+                                       const std::vector<std::uint8_t>& bytes) {
+  if (bytes.empty()) throw std::runtime_error("nothing to write");
+  const fs::path path = folder / name;
+  if (writeExclusive(path, bytes, posterMode(folder)) == 0) return path;
+  if (errno == EEXIST) return std::nullopt;  // also a link planted under the name
+  throw std::system_error(errno, std::generic_category(), path.string());
 }
 
 std::vector<std::uint8_t> encodePng(cairo_surface_t* image) {
@@ -74,6 +114,26 @@ std::vector<std::uint8_t> encodePng(cairo_surface_t* image) {
   };
   if (cairo_surface_write_to_png_stream(image, sink, &out) != CAIRO_STATUS_SUCCESS) out.clear();
   return out;
+}
+
+kit::Task<PosterShared> sharePosterFile(fs::path file, std::vector<std::uint8_t> png,
+                                        std::string text, kit::Clipboard* clipboard) {
+  kit::PortalOpen opened = kit::PortalOpen::unavailable;
+  try {
+    opened = co_await kit::open_with_portal(file);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "[share] the portal was not asked: %s\n", e.what());
+  }
+  if (opened != kit::PortalOpen::unavailable) co_return PosterShared::chooser;
+  if (!clipboard) throw std::runtime_error("no portal and no clipboard to share through");
+  clipboard->setImage(png, text);
+  co_return PosterShared::clipboard;
+}
+
+std::optional<std::string> posterSharedNotice(PosterShared how) {
+  if (how == PosterShared::clipboard)
+    return i18n::translate("Картинка скопирована — вставьте её, куда хотите");
+  return std::nullopt;
 }
 
 }  // namespace zevo::ui

@@ -4,7 +4,9 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/rendering/headless.h"
@@ -362,8 +364,9 @@ class WeekShareState : public kit::State<WeekShareSheet> {
         return kit::expanded(kit::opacity(
             busy_ ? 0.5 : 1.0, statsPillButton(
                                    c, icon, label,
-                                   [this] {
-                                     if (!busy_) kit::spawn(save());
+                                   [this, primary] {
+                                     if (busy_) return;
+                                     kit::spawn(primary ? share() : save());
                                    },
                                    primary ? argb(c.onPrimary) : argb(c.onSurface),
                                    primary ? argb(c.primary) : withAlpha(c.onSurface, 0.08))));
@@ -390,18 +393,39 @@ class WeekShareState : public kit::State<WeekShareSheet> {
     if (kit::NavigatorState* nav = kit::navigatorOf(context())) nav->pop();
   }
 
-  // Both buttons save: this desktop has no share facility.
+  // The poster as drawn, at 2 image pixels per logical pixel; throws when it
+  // is not laid out or does not encode.
+  std::vector<std::uint8_t> capture() {
+    kit::Element* e = posterKey_.currentElement();
+    kit::RenderNode* node = e ? e->renderNode() : nullptr;
+    if (!node) throw std::runtime_error("the poster is not laid out");
+    std::vector<std::uint8_t> png;
+    {
+      kit::CairoSurface image = kit::captureNode(*node, 2.0);
+      png = encodePng(image.get());
+    }
+    if (png.empty()) throw std::runtime_error("the poster could not be encoded");
+    return png;
+  }
+
+  // A new file in the downloads folder (else the temporary folder); a name
+  // taken already gets the time in milliseconds after the date.
   kit::Task<void> save() {
     auto weak = weakThis<WeekShareState>();
     setState([this] { busy_ = true; });
     std::optional<std::string> saved;
     try {
-      kit::Element* e = posterKey_.currentElement();
-      kit::RenderNode* node = e ? e->renderNode() : nullptr;
-      if (!node) throw std::runtime_error("the poster is not laid out");
-      kit::CairoSurface image = kit::captureNode(*node, 2.0);
-      const std::vector<std::uint8_t> png = encodePng(image.get());
-      saved = writeNewPng(posterFolder(), weekPosterStem(view().summary), png).string();
+      const std::vector<std::uint8_t> png = capture();
+      const std::filesystem::path folder = posterFolder();
+      const std::string stem = weekPosterStem(view().summary);
+      auto path = writePosterNew(folder, stem + ".png", png);
+      if (!path) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+        path = writePosterReplacing(folder, stem + "-" + std::to_string(ms) + ".png", png);
+      }
+      saved = path->string();
     } catch (...) {
     }
     auto self = weak.lock();
@@ -416,6 +440,30 @@ class WeekShareState : public kit::State<WeekShareSheet> {
     kit::FocusManager* focus = &kit::focusManagerOf(ctx);
     showAppSnackBar(ctx, translate("Сохранено") + ": " + path, translate("Копировать"),
                     [focus, path] { focus->clipboard().setText(path); });
+  }
+
+  // The temporary folder's "zevo-week.png" to the desktop's chooser, else
+  // the picture to the clipboard.
+  kit::Task<void> share() {
+    auto weak = weakThis<WeekShareState>();
+    setState([this] { busy_ = true; });
+    kit::Clipboard* clipboard = &kit::focusManagerOf(context()).clipboard();
+    std::optional<PosterShared> shared;
+    try {
+      std::vector<std::uint8_t> png = capture();
+      std::filesystem::path file = writePosterReplacing(posterTempFolder(), "zevo-week.png", png);
+      std::string text = translate("Моя неделя в Zevo Music");
+      shared = co_await sharePosterFile(std::move(file), std::move(png), std::move(text), clipboard);
+    } catch (...) {
+    }
+    auto self = weak.lock();
+    if (!self || !mounted()) co_return;
+    setState([this] { busy_ = false; });
+    if (!shared) {
+      showAppSnackBar(context(), translate("Не получилось"));
+    } else if (auto said = posterSharedNotice(*shared)) {
+      showAppSnackBar(context(), *said);
+    }
   }
 
   kit::GlobalKey posterKey_;

@@ -1,10 +1,12 @@
 #pragma once
 // The week's poster and its dialog: WeekPosterCard (416 px: the range, the
 // hours and the change, seven bars, the artist of the week and the first
-// three tracks) and WeekShareSheet around it, whose "Сохранить PNG" and
-// "Поделиться" both save the poster at 2× as a new PNG in the downloads
-// folder (there is no share facility on this desktop) and say where, with
-// "Копировать" for the path. Main thread only.
+// three tracks) and WeekShareSheet around it, whose "Сохранить PNG" saves
+// the poster at 2× as a new PNG in the downloads folder (else the temporary
+// folder) and says where, with "Копировать" for the path, and whose
+// "Поделиться" hands the temporary folder's "zevo-week.png" to the
+// desktop's "open with" chooser, or puts the picture on the clipboard where
+// there is none and says so. Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -34,8 +36,6 @@ class WeekPosterCard : public kit::StatefulView {
   std::unique_ptr<kit::StateBase> createState() const override;
 };
 
-// Saves the poster through `saveHook` when a test sets one; otherwise
-// writeNewPng into posterFolder().
 class WeekShareSheet : public kit::StatefulView {
  public:
   explicit WeekShareSheet(WeekSummary s) : summary(std::move(s)) {}

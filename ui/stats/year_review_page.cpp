@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <filesystem>
 
 #include "toolkit/async/completer.h"
 #include "toolkit/ui/animation/animation_controller.h"
@@ -317,8 +318,8 @@ class YearReviewState : public kit::State<YearRecapPage> {
       in.recap = &*recap_;
       in.posterKey = &posterKey_;
       in.busy = busy_;
-      in.onSave = [this] { kit::spawn(saveYearPoster()); };
-      in.onShare = [this] { kit::spawn(saveYearPoster()); };
+      in.onSave = [this] { kit::spawn(saveYearPoster(true)); };
+      in.onShare = [this] { kit::spawn(saveYearPoster(false)); };
       in.onReplay = [this] { showStory(0); };
       return yearCardStory(in);
     }
@@ -413,23 +414,34 @@ class YearReviewState : public kit::State<YearRecapPage> {
                  {.mainAxisSize = kit::MainAxisSize::min}));
   }
 
-  // Both buttons save the poster: this desktop has no share facility. The
-  // file is always new ("zevo-music-2026 (2).png" beside the first).
-  kit::Task<void> saveYearPoster() {
+  // "Сохранить PNG" writes "zevo-music-2026.png" into the downloads folder
+  // (replacing the last one) and says where; "Поделиться" hands the
+  // temporary folder's copy to the desktop's chooser, or puts the picture
+  // on the clipboard and says so.
+  kit::Task<void> saveYearPoster(bool save) {
     if (busy_) co_return;
     auto weak = weakThis<YearReviewState>();
     setState([&] { busy_ = true; });
+    kit::Clipboard* clipboard = &kit::focusManagerOf(context()).clipboard();
     std::optional<std::string> saved;
+    std::optional<PosterShared> shared;
     bool failed = false;
     try {
       kit::Element* e = posterKey_.currentElement();
       kit::RenderNode* node = e ? e->renderNode() : nullptr;
       if (node && node->size().width > 0) {
-        kit::CairoSurface image = kit::captureNode(*node, kYearPosterScale);
-        const std::vector<std::uint8_t> png = encodePng(image.get());
-        image = kit::CairoSurface();
+        std::vector<std::uint8_t> png;
+        {
+          kit::CairoSurface image = kit::captureNode(*node, kYearPosterScale);
+          png = encodePng(image.get());
+        }
         if (png.empty()) throw std::runtime_error("the poster could not be encoded");
-        saved = view().deps->savePoster(png);
+        if (save) {
+          saved = view().deps->savePoster(png);
+        } else {
+          std::shared_ptr<const YearReviewDeps> deps = view().deps;
+          shared = co_await deps->sharePoster(std::move(png), clipboard);
+        }
       }
     } catch (...) {
       failed = true;
@@ -445,6 +457,8 @@ class YearReviewState : public kit::State<YearRecapPage> {
       kit::FocusManager* focus = &kit::focusManagerOf(ctx);
       showAppSnackBar(ctx, translate("Сохранено") + ": " + path, translate("Копировать"),
                       [focus, path] { focus->clipboard().setText(path); });
+    } else if (shared) {
+      if (auto said = posterSharedNotice(*shared)) showAppSnackBar(ctx, *said);
     }
   }
 
@@ -514,7 +528,15 @@ std::shared_ptr<const YearReviewDeps> nativeYearReviewDeps() {
       kit::spawn(p->playQueue(std::move(queue), index));
   };
   deps->savePoster = [](const std::vector<std::uint8_t>& png) {
-    return writeNewPng(posterFolder(), kYearPosterStem, png).string();
+    return writePosterReplacing(posterFolder(), std::string(kYearPosterStem) + ".png", png)
+        .string();
+  };
+  deps->sharePoster = [](std::vector<std::uint8_t> png,
+                         kit::Clipboard* clipboard) -> kit::Task<PosterShared> {
+    std::filesystem::path file =
+        writePosterReplacing(posterTempFolder(), std::string(kYearPosterStem) + ".png", png);
+    std::string text = translate("Мои итоги 2026 в Zevo Music");
+    co_return co_await sharePosterFile(std::move(file), std::move(png), std::move(text), clipboard);
   };
   deps->reviewOpen = [] { return isYearRecapOpen(); };
   deps->markSeen = []() -> kit::Task<void> {

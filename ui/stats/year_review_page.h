@@ -16,6 +16,7 @@
 #include "contract/track.h"
 #include "toolkit/async/task.h"
 #include "toolkit/ui/widgets/view.h"
+#include "ui/stats/poster_files.h"
 #include "ui/stats/year_recap.h"
 
 namespace zevo::ui {
@@ -27,9 +28,13 @@ struct YearReviewDeps {
   // The artist's picture; none when unknown.
   std::function<kit::Task<std::optional<std::string>>(std::string artist)> artistPicture;
   std::function<void(std::vector<core::Track> queue, int index)> playQueue;
-  // Writes the poster's PNG as a new file; the path written. Throws on
-  // failure.
+  // Writes the poster's PNG, replacing the one saved before; the path
+  // written. Throws on failure.
   std::function<std::string(const std::vector<std::uint8_t>& png)> savePoster;
+  // Hands the poster to the desktop's share facility (the chooser, else the
+  // clipboard it is given). Throws on failure.
+  std::function<kit::Task<PosterShared>(std::vector<std::uint8_t> png, kit::Clipboard* clipboard)>
+      sharePoster;
   // Whether the review is open to everybody now (else a preview).
   std::function<bool()> reviewOpen;
   // Stores the seen flag; may throw (ignored).

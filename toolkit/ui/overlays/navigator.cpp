@@ -49,17 +49,24 @@ class DialogRoute : public Route {
     std::weak_ptr<Route> weak = shared_from_this();
     auto b = builder_;
     const DialogOptions o = options_;
-    return {std::make_shared<OverlayEntry>([weak, o](BuildContext&) {
-              return barrier(weak, o.barrierColor, o.barrierDismissible);
-            }),
-            std::make_shared<OverlayEntry>([weak, b, o](BuildContext&) {
-              return followAnimation(weak, [b, o](BuildContext& ctx, double v) {
-                const BoxConstraints limits = dialogConstraints(mediaOf(ctx).size, o.maxWidth);
-                const double s = 0.9 + 0.1 * v;
-                return center(
-                    opacity(v, transform(Transform2D::scaling(s, s), constrained(limits, b(ctx)))));
-              });
-            })};
+    // A page pushed over the dialog only hides it: it keeps its state (and
+    // what it waits for) until it is popped itself.
+    return {std::make_shared<OverlayEntry>(
+                [weak, o](BuildContext&) {
+                  return barrier(weak, o.barrierColor, o.barrierDismissible);
+                },
+                false, true),
+            std::make_shared<OverlayEntry>(
+                [weak, b, o](BuildContext&) {
+                  return followAnimation(weak, [b, o](BuildContext& ctx, double v) {
+                    const BoxConstraints limits =
+                        dialogConstraints(mediaOf(ctx).size, o.maxWidth);
+                    const double s = 0.9 + 0.1 * v;
+                    return center(opacity(
+                        v, transform(Transform2D::scaling(s, s), constrained(limits, b(ctx)))));
+                  });
+                },
+                false, true)};
   }
   bool opaque() const override { return false; }
 
@@ -77,18 +84,23 @@ class SheetRoute : public Route {
     std::weak_ptr<Route> weak = shared_from_this();
     auto b = builder_;
     const SheetOptions o = options_;
+    // Kept under a page pushed over it, like a dialog.
     return {std::make_shared<OverlayEntry>(
-                [weak, o](BuildContext&) { return barrier(weak, o.barrierColor, true); }),
-            std::make_shared<OverlayEntry>([weak, b, o](BuildContext&) {
-              return followAnimation(weak, [b, o](BuildContext& ctx, double v) {
-                const Size screen = mediaOf(ctx).size;
-                const double t = curves::easeOutCubic()->transform(v);
-                return align(Alignment::bottomCenter(),
-                             fractionalTranslation(
-                                 {0, 1 - t},
-                                 maxSize(o.maxWidth, screen.height * o.maxHeightFraction, b(ctx))));
-              });
-            })};
+                [weak, o](BuildContext&) { return barrier(weak, o.barrierColor, true); }, false,
+                true),
+            std::make_shared<OverlayEntry>(
+                [weak, b, o](BuildContext&) {
+                  return followAnimation(weak, [b, o](BuildContext& ctx, double v) {
+                    const Size screen = mediaOf(ctx).size;
+                    const double t = curves::easeOutCubic()->transform(v);
+                    return align(
+                        Alignment::bottomCenter(),
+                        fractionalTranslation(
+                            {0, 1 - t},
+                            maxSize(o.maxWidth, screen.height * o.maxHeightFraction, b(ctx))));
+                  });
+                },
+                false, true)};
   }
   bool opaque() const override { return false; }
 

@@ -4,6 +4,7 @@
 // traversal, the text-input client the input method talks to, and the
 // clipboard. Main thread only.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,15 +60,28 @@ class Clipboard {
   virtual void setText(const std::string& text) = 0;
   // Answers later (or at once) with the text, or nullopt when there is none.
   virtual void requestText(std::function<void(std::optional<std::string>)> done) = 0;
+  // Offers a PNG picture ("image/png"), and `text` beside it for programs
+  // that paste only text (none when empty).
+  virtual void setImage(const std::vector<std::uint8_t>& png, const std::string& text) = 0;
 };
 
 class MemoryClipboard : public Clipboard {
  public:
-  void setText(const std::string& text) override { text_ = text; }
+  void setText(const std::string& text) override {
+    text_ = text;
+    image_.clear();
+  }
   void requestText(std::function<void(std::optional<std::string>)> done) override { done(text_); }
+  void setImage(const std::vector<std::uint8_t>& png, const std::string& text) override {
+    image_ = png;
+    text_ = text.empty() ? std::nullopt : std::optional<std::string>(text);
+  }
+  // The picture offered; empty when the clipboard holds none.
+  const std::vector<std::uint8_t>& image() const { return image_; }
 
  private:
   std::optional<std::string> text_;
+  std::vector<std::uint8_t> image_;
 };
 
 class FocusManager {

@@ -53,6 +53,38 @@ int touchId(GdkEventSequence* seq) { return 1 + int(reinterpret_cast<std::uintpt
 // The system clipboard; reads are asynchronous so paste never blocks.
 class ViewBinding::GtkClipboardAdapter : public Clipboard {
  public:
+  // The picture and its text stay ours until another owner takes the
+  // clipboard; GTK asks for them when somebody pastes.
+  void setImage(const std::vector<std::uint8_t>& png, const std::string& text) override {
+    struct Offer {
+      std::vector<std::uint8_t> png;
+      std::string text;
+    };
+    enum : guint { kPng = 1, kText = 2 };
+    GtkTargetList* list = gtk_target_list_new(nullptr, 0);
+    gtk_target_list_add(list, gdk_atom_intern_static_string("image/png"), 0, kPng);
+    if (!text.empty()) gtk_target_list_add_text_targets(list, kText);
+    gint n = 0;
+    GtkTargetEntry* targets = gtk_target_table_new_from_list(list, &n);
+    auto* offer = new Offer{png, text};
+    GtkClipboard* clip = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    const gboolean owned = gtk_clipboard_set_with_data(
+        clip, targets, guint(n),
+        [](GtkClipboard*, GtkSelectionData* sel, guint info, gpointer data) {
+          const auto* o = static_cast<const Offer*>(data);
+          if (info == kPng)
+            gtk_selection_data_set(sel, gdk_atom_intern_static_string("image/png"), 8,
+                                   o->png.data(), gint(o->png.size()));
+          else
+            gtk_selection_data_set_text(sel, o->text.data(), gint(o->text.size()));
+        },
+        [](GtkClipboard*, gpointer data) { delete static_cast<Offer*>(data); }, offer);
+    if (!owned) delete offer;
+    // A clipboard manager may keep it after the program has gone.
+    if (owned) gtk_clipboard_set_can_store(clip, targets, n);
+    gtk_target_table_free(targets, n);
+    gtk_target_list_unref(list);
+  }
   void setText(const std::string& text) override {
     gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.data(), gint(text.size()));
   }

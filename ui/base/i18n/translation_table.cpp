@@ -145,6 +145,8 @@ constexpr TranslationEntry kEntries[] = {
     {"Ссылка скопирована", "Link copied"},
     {"Ссылка и название скопированы — вставьте их, куда хотите",
      "Link and name copied — paste them wherever you like"},
+    {"Картинка скопирована — вставьте её, куда хотите",
+     "Picture copied — paste it wherever you like"},
     {"Выбрать фото", "Choose photo"},
     {"Убрать фото", "Remove photo"},
     {"Не получилось открыть картинку", "Couldn't open the image"},

@@ -4,7 +4,8 @@
 // controller is kept in the listening record; after a restart "Моя неделя"
 // lists it in "Топ недели" and "История" under "Сегодня", and a click on
 // either row plays it again. From "Моя неделя" the year in review opens
-// over the same listens; its year card is saved twice as new files.
+// over the same listens; its year card is saved twice over the same file and
+// shared (no portal on the program's bus: to the clipboard, from $TMPDIR).
 // Signed in against the fake service, the listens another device synced
 // fill both pages, and a listen here goes back merged with them.
 #include <gtest/gtest.h>
@@ -139,7 +140,8 @@ TEST(StatsProgram, APlayedTrackShowsInMyWeekAndHistoryAfterARestart) {
   ASSERT_TRUE(rowPlays(app, kWeekTopRowY, "the week's top row"));
   ASSERT_TRUE(pausedFromTheBar(app));
 
-  // "Поделиться" → "Сохранить PNG" twice: two new files in Downloads.
+  // "Поделиться" → "Сохранить PNG" twice: two files in Downloads, the
+  // second with the time after the date.
   ASSERT_TRUE(app.clickAt(kShareX, kShareY));
   std::this_thread::sleep_for(1200ms);
   zevo::test::Shot sheet = screen.grab(app.window());
@@ -157,8 +159,10 @@ TEST(StatsProgram, APlayedTrackShowsInMyWeekAndHistoryAfterARestart) {
   EXPECT_TRUE(pump_until([&] { return posters().size() == 2; }, 10s));
   const auto names = posters();
   ASSERT_EQ(names.size(), 2u);
-  EXPECT_TRUE(names[0].starts_with("zevo-week-") && names[0].ends_with(" (2).png")) << names[0];
+  ASSERT_EQ(names[1].size(), std::string("zevo-week-2026-03-11.png").size()) << names[1];
   EXPECT_TRUE(names[1].starts_with("zevo-week-") && names[1].ends_with(".png")) << names[1];
+  EXPECT_EQ(names[0].substr(0, names[1].size() - 4) + ".png", names[1]) << names[0];
+  EXPECT_EQ(names[0][names[1].size() - 4], '-') << names[0];
   for (const auto& e : fs::recursive_directory_iterator(home.path() / "tmp"))
     EXPECT_TRUE(e.path().extension() != ".png" &&
                 e.path().filename().string().find("zevo-week") == std::string::npos)
@@ -180,7 +184,9 @@ TEST(StatsProgram, APlayedTrackShowsInMyWeekAndHistoryAfterARestart) {
   ASSERT_TRUE(pausedFromTheBar(app));
 
   // The year in review from "Моя неделя": the page covers the window; six
-  // steps reach the year card, whose gold "Поделиться" saves it.
+  // steps reach the year card. "Сохранить PNG" (left of the gold
+  // "Поделиться") saves it, twice over the same file; "Поделиться" puts it
+  // in $TMPDIR for the share.
   ASSERT_TRUE(app.clickAt(kSidebarX, kWeekRowY));
   std::this_thread::sleep_for(1500ms);
   ASSERT_TRUE(app.clickAt(kYearX, kYearY));
@@ -217,15 +223,30 @@ TEST(StatsProgram, APlayedTrackShowsInMyWeekAndHistoryAfterARestart) {
     std::sort(names.begin(), names.end());
     return names;
   };
-  ASSERT_TRUE(app.clickAt(share->centreX(), share->centreY()));
+  const int saveX = share->x0 - (share->x1 - share->x0) / 2 - 5;
+  ASSERT_TRUE(app.clickAt(saveX, share->centreY()));
   ASSERT_TRUE(pump_until([&] { return yearCards().size() == 1; }, 10s))
       << "the year card was not saved";
+  const auto firstWrite = fs::last_write_time(home.path() / "Downloads" / "zevo-music-2026.png");
+  std::this_thread::sleep_for(600ms);
+  ASSERT_TRUE(app.clickAt(saveX, share->centreY()));
+  EXPECT_TRUE(pump_until(
+      [&] {
+        return fs::last_write_time(home.path() / "Downloads" / "zevo-music-2026.png") !=
+               firstWrite;
+      },
+      10s))
+      << "the second save did not replace the file";
+  EXPECT_EQ(yearCards(), (std::vector<std::string>{"zevo-music-2026.png"}));
+  screen.grab(app.window()).writePng(shots / "year_saved.png");
   std::this_thread::sleep_for(600ms);
   ASSERT_TRUE(app.clickAt(share->centreX(), share->centreY()));
-  ASSERT_TRUE(pump_until([&] { return yearCards().size() == 2; }, 10s));
-  EXPECT_EQ(yearCards(),
-            (std::vector<std::string>{"zevo-music-2026 (2).png", "zevo-music-2026.png"}));
-  screen.grab(app.window()).writePng(shots / "year_saved.png");
+  EXPECT_TRUE(
+      pump_until([&] { return fs::exists(home.path() / "tmp" / "zevo-music-2026.png"); }, 10s))
+      << "the shared copy is not in $TMPDIR";
+  EXPECT_EQ(yearCards(), (std::vector<std::string>{"zevo-music-2026.png"}));
+  std::this_thread::sleep_for(600ms);
+  screen.grab(app.window()).writePng(shots / "year_shared.png");
   ASSERT_TRUE(app.key("Escape"));
   EXPECT_TRUE(pump_until([&] { return !reviewShown(); }, 10s)) << "Escape did not close the review";
 }

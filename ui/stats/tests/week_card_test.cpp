@@ -1,12 +1,14 @@
 // The week poster's texts, the poster itself (832 px wide at 2×), and where
-// and how it is saved: a new file in the downloads folder every time, a
-// planted link never followed, and a private folder instead of $TMPDIR.
+// and how it is saved: a new file in the downloads folder (else $TMPDIR), a
+// taken name followed by the time, and a planted link never followed.
 #include "ui/stats/week_card.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -105,67 +107,108 @@ TEST_F(WeekCard, PosterTexts) {
   i18n::uiLanguage().set("ru");
 }
 
-TEST_F(WeekCard, NewFilesAreNumberedAndALinkUnderTheNameIsNeverFollowed) {
+// A new file never replaces a name that is taken, a link planted there
+// included; a replacing write puts its own file in place of the name (the
+// link itself, not what it points at) and leaves nothing beside it.
+TEST_F(WeekCard, PosterWritesNeverFollowALinkUnderTheName) {
   const fs::path folder = dir_.path() / "out";
   fs::create_directories(folder);
-  const std::vector<std::uint8_t> bytes{1, 2, 3};
-  // Someone else's file and a planted link under the first two names.
-  std::ofstream(folder / "zevo-week-2026-03-09.png") << "mine";
+  const std::vector<std::uint8_t> bytes{'n', 'e', 'w'};
+  auto contents = [](const fs::path& p) {
+    std::ifstream in(p);
+    std::string s;
+    in >> s;
+    return s;
+  };
   const fs::path victim = dir_.path() / "victim";
   std::ofstream(victim) << "keep";
-  fs::create_symlink(victim, folder / "zevo-week-2026-03-09 (2).png");
-  const fs::path written = writeNewPng(folder, "zevo-week-2026-03-09", bytes);
-  EXPECT_EQ(written.filename(), "zevo-week-2026-03-09 (3).png");
-  EXPECT_EQ(fs::file_size(written), 3u);
-  std::ifstream mine(folder / "zevo-week-2026-03-09.png"), kept(victim);
-  std::string a, b;
-  mine >> a;
-  kept >> b;
-  EXPECT_EQ(a, "mine");
-  EXPECT_EQ(b, "keep");
-  EXPECT_EQ(writeNewPng(folder, "zevo-week-2026-03-09", bytes).filename(),
-            "zevo-week-2026-03-09 (4).png");
-  EXPECT_THROW(writeNewPng(dir_.path() / "missing", "x", bytes), std::exception);
-  EXPECT_THROW(writeNewPng(folder, "x", {}), std::exception);
+  std::ofstream(folder / "taken.png") << "mine";
+  fs::create_symlink(victim, folder / "linked.png");
+  EXPECT_EQ(writePosterNew(folder, "taken.png", bytes), std::nullopt);
+  EXPECT_EQ(writePosterNew(folder, "linked.png", bytes), std::nullopt);
+  EXPECT_EQ(contents(folder / "taken.png"), "mine");
+  EXPECT_EQ(writePosterNew(folder, "free.png", bytes), folder / "free.png");
+  EXPECT_EQ(contents(folder / "free.png"), "new");
+
+  EXPECT_EQ(writePosterReplacing(folder, "linked.png", bytes), folder / "linked.png");
+  EXPECT_FALSE(fs::is_symlink(folder / "linked.png"));
+  EXPECT_EQ(contents(folder / "linked.png"), "new");
+  EXPECT_EQ(contents(victim), "keep");
+  EXPECT_EQ(writePosterReplacing(folder, "taken.png", bytes), folder / "taken.png");
+  EXPECT_EQ(contents(folder / "taken.png"), "new");
+  std::size_t files = 0;
+  for (const auto& e : fs::directory_iterator(folder)) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 3u) << "no staged file is left beside them";
+  // In the shared temporary folder a poster is the user's alone.
+  const fs::path tmp = writePosterReplacing(posterTempFolder(), "zevo-week.png", bytes);
+  EXPECT_EQ(fs::status(tmp).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_THROW(writePosterReplacing(dir_.path() / "missing", "x.png", bytes), std::exception);
+  EXPECT_THROW(writePosterNew(dir_.path() / "missing", "x.png", bytes), std::exception);
+  EXPECT_THROW(writePosterReplacing(folder, "x.png", {}), std::exception);
 }
 
-TEST_F(WeekCard, PostersGoToDownloadsElseToAPrivateFolderNeverTmp) {
-  const fs::path fallback = posterFolder();
-  EXPECT_EQ(fallback, kit::AppDirs::data() / "posters");
-  EXPECT_EQ(fs::status(fallback).permissions() & fs::perms::all, fs::perms::owner_all);
+TEST_F(WeekCard, PostersGoToDownloadsElseToTheTemporaryFolder) {
+  EXPECT_EQ(posterFolder(), dir_.path() / "tmp");
+  {
+    zevo::test::EnvGuard unset("TMPDIR", std::nullopt);
+    EXPECT_EQ(posterTempFolder(), "/tmp");
+    zevo::test::EnvGuard empty("TMPDIR", std::string());
+    EXPECT_EQ(posterTempFolder(), "/tmp");
+  }
   withDownloads();
   EXPECT_EQ(posterFolder(), downloads());
 }
 
-TEST_F(WeekCard, ThePosterIn832PixelsAndBothButtonsSaveANewFile) {
+// Saving twice on the same day makes two files, the second named with the
+// time in milliseconds after the date; the notice names the path and its
+// "Копировать" copies it.
+TEST_F(WeekCard, ThePosterIn832PixelsAndASecondSaveOnTheDayCarriesTheTime) {
   withDownloads();
   show(std::make_shared<WeekShareSheet>(summary()), {1280, 900});
   EXPECT_TRUE(showsPrefix("ТВОЯ НЕДЕЛЯ · 5–11 мар"));
   EXPECT_TRUE(showsPrefix("59 треков · на 1,5 ч больше"));
   tapText("Сохранить PNG");
-  tapText("Поделиться");
+  const fs::path first = downloads() / "zevo-week-2026-03-11.png";
+  EXPECT_TRUE(showsPrefix("Сохранено: " + first.string()));
+  const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  tapText("Сохранить PNG");
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(downloads())) files.push_back(e.path());
   std::sort(files.begin(), files.end());
   ASSERT_EQ(files.size(), 2u);
-  EXPECT_EQ(files[0].filename(), "zevo-week-2026-03-11 (2).png");
-  EXPECT_EQ(files[1].filename(), "zevo-week-2026-03-11.png");
-  EXPECT_TRUE(fs::is_empty(dir_.path() / "tmp")) << "nothing lands in $TMPDIR";
-  kit::CairoSurface png(cairo_image_surface_create_from_png(files[1].c_str()));
+  const std::string second = files[0].filename().string();
+  ASSERT_TRUE(second.starts_with("zevo-week-2026-03-11-") && second.ends_with(".png")) << second;
+  const long long ms = std::stoll(second.substr(21, second.size() - 25));
+  EXPECT_GE(ms, before);
+  EXPECT_LE(ms, before + 60000);
+  EXPECT_EQ(files[1], first);
+  EXPECT_TRUE(fs::is_empty(dir_.path() / "tmp")) << "a save puts nothing in $TMPDIR";
+  kit::CairoSurface png(cairo_image_surface_create_from_png(first.c_str()));
   ASSERT_EQ(cairo_surface_status(png.get()), CAIRO_STATUS_SUCCESS);
   EXPECT_EQ(cairo_image_surface_get_width(png.get()), 832);
   EXPECT_TRUE(zevo::test::matches_golden(
       png.get(), fs::path(ZEVO_SOURCE_DIR) / "ui/stats/tests/golden/week_poster_ru.png",
       dir_.path(), {24, 600, {}}));
-  // The notice names the path and copies it.
-  const std::string saved = "Сохранено: " + files[0].string();
-  EXPECT_TRUE(showsPrefix(saved));
+  EXPECT_TRUE(showsPrefix("Сохранено: " + files[0].string()));
   tapText("Копировать");
   std::optional<std::string> copied;
   kit::focusManagerOf(*page.root.rootElement()).clipboard().requestText([&](auto t) {
     copied = t;
   });
   EXPECT_EQ(copied, files[0].string());
+}
+
+// Without a downloads folder the poster is saved in $TMPDIR and the notice
+// names that path.
+TEST_F(WeekCard, WithoutDownloadsTheSaveGoesToTheTemporaryFolder) {
+  show(std::make_shared<WeekShareSheet>(summary()), {1280, 900});
+  tapText("Сохранить PNG");
+  const fs::path saved = dir_.path() / "tmp" / "zevo-week-2026-03-11.png";
+  EXPECT_TRUE(fs::is_regular_file(saved));
+  EXPECT_TRUE(showsPrefix("Сохранено: " + saved.string()));
 }
 
 TEST_F(WeekCard, AnEmptyWeekHasNothingToSave) {

@@ -76,7 +76,15 @@ class YearReview : public StatsFixture {
       ++saves;
       lastPng = png;
       if (saveFails) throw std::runtime_error("disk full");
-      return writeNewPng(posters(), kYearPosterStem, png).string();
+      return writePosterReplacing(posters(), std::string(kYearPosterStem) + ".png", png).string();
+    };
+    d->sharePoster = [this](std::vector<std::uint8_t> png,
+                            kit::Clipboard* clipboard) -> kit::Task<PosterShared> {
+      ++shares;
+      lastPng = png;
+      if (saveFails) throw std::runtime_error("disk full");
+      clipboard->setImage(png, "Мои итоги 2026 в Zevo Music");
+      co_return PosterShared::clipboard;
     };
     d->reviewOpen = [this] { return open; };
     d->markSeen = [this]() -> kit::Task<void> {
@@ -121,7 +129,7 @@ class YearReview : public StatsFixture {
   kit::Completer<YearRecap> pendingRecap;
   std::vector<std::string> pictureAsks;
   std::optional<std::pair<std::size_t, int>> played;
-  int saves = 0, seen = 0;
+  int saves = 0, shares = 0, seen = 0;
   bool saveFails = false, open = true, closed = false;
   std::vector<std::uint8_t> lastPng;
   YearReviewProgress progress;
@@ -302,12 +310,22 @@ TEST_F(YearReview, OutsideTheWindowItIsAPreview) {
   EXPECT_TRUE(page.shows("Предпросмотр"));
 }
 
-TEST_F(YearReview, ThePosterIsSavedAtTwoAndAHalfAsANewFileEachTime) {
+// "Сохранить PNG" writes the same file each time (saving twice shows the
+// same path); "Поделиться" hands the poster to the share facility, which
+// here puts it on the clipboard, and says so.
+TEST_F(YearReview, ThePosterIsSavedAtTwoAndAHalfOverTheLastAndSharedApart) {
   openReview();
   for (int i = 0; i < 6; ++i) key(kit::keys::kRight);
-  page.tapText("Сохранить PNG");
-  page.pump();
-  ASSERT_EQ(saves, 1);
+  const std::string saved = "Сохранено: " + (posters() / "zevo-music-2026.png").string();
+  for (int round = 0; round < 2; ++round) {
+    page.tapText("Сохранить PNG");
+    page.pump();
+    ASSERT_EQ(saves, round + 1);
+    EXPECT_TRUE(page.showsPrefix(saved)) << round;
+  }
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(posters())) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"zevo-music-2026.png"});
   std::pair<const std::uint8_t*, std::size_t> reading(lastPng.data(), lastPng.size());
   kit::CairoSurface png(cairo_image_surface_create_from_png_stream(
       +[](void* closure, unsigned char* data, unsigned int length) {
@@ -321,13 +339,18 @@ TEST_F(YearReview, ThePosterIsSavedAtTwoAndAHalfAsANewFileEachTime) {
       &reading));
   ASSERT_EQ(cairo_surface_status(png.get()), CAIRO_STATUS_SUCCESS);
   EXPECT_EQ(cairo_image_surface_get_width(png.get()), 990);  // 396 at 2.5
-  EXPECT_TRUE(page.showsPrefix("Сохранено: " + (posters() / "zevo-music-2026.png").string()));
-  page.tapText("Поделиться");  // the same save: no share facility here
+  page.tapText("Поделиться");
   page.pump();
-  EXPECT_EQ(saves, 2);
-  EXPECT_TRUE(fs::exists(posters() / "zevo-music-2026 (2).png"));
-  EXPECT_TRUE(page.showsPrefix("Сохранено: " + (posters() / "zevo-music-2026 (2).png").string()));
+  EXPECT_EQ(saves, 2) << "sharing saves nothing into the downloads";
+  EXPECT_EQ(shares, 1);
+  EXPECT_TRUE(page.shows("Картинка скопирована — вставьте её, куда хотите"));
+  auto* clipboard = dynamic_cast<kit::MemoryClipboard*>(&page.root.focusManager().clipboard());
+  ASSERT_NE(clipboard, nullptr);
+  EXPECT_EQ(clipboard->image(), lastPng);
   saveFails = true;
+  page.tapText("Поделиться");
+  page.pump();
+  EXPECT_TRUE(page.shows("Не удалось сохранить карточку"));
   page.tapText("Сохранить PNG");
   page.pump();
   EXPECT_TRUE(page.shows("Не удалось сохранить карточку"));

@@ -56,6 +56,31 @@ TEST_F(NavTest, DialogBarrierDismissesUnlessTold) {
   EXPECT_EQ(nav().routes().size(), 2u);
 }
 
+// A page pushed over a dialog or a sheet (an eyedropper over a colour
+// dialog) hides it without ending it: the dialog's state is the same one
+// when the page pops, so what it was waiting for still reaches it.
+TEST_F(NavTest, ADialogOrASheetUnderAPageKeepsItsState) {
+  for (const bool sheet : {false, true}) {
+    SCOPED_TRACE(sheet ? "sheet" : "dialog");
+    log.clear();
+    auto builder = [this](BuildContext&) { return std::make_shared<Page>("picker", &log); };
+    RoutePtr under = sheet ? showBottomSheet(*home, builder) : showDialog(*home, builder);
+    settle();
+    nav().push(std::make_shared<PageRoute>(
+        [this](BuildContext&) { return std::make_shared<Page>("eyedropper", &log); }));
+    settle();
+    EXPECT_EQ(shown(), (std::vector<std::string>{"eyedropper"}));
+    nav().pop();
+    settle();
+    EXPECT_EQ(shown(), (std::vector<std::string>{"home", "picker"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"init picker", "init eyedropper",
+                                             "dispose eyedropper"}));
+    nav().removeRoute(under.get());
+    settle();
+    EXPECT_EQ(log.back(), "dispose picker");
+  }
+}
+
 TEST(DialogConstraints, FollowTheWindow) {
   struct Case {
     Size screen;

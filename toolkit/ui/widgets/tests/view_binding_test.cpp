@@ -287,5 +287,31 @@ TEST_F(ViewBindingTest, OpensADialogAMenuAndASnackBar) {
   EXPECT_EQ(snackPx.r, 0x32);
 }
 
+// A picture put on the window's clipboard is the desktop's CLIPBOARD: a
+// paste asks for "image/png" and gets its bytes (large enough to go in
+// pieces), and a program that pastes only text gets the text beside it.
+TEST_F(ViewBindingTest, APictureOnTheClipboardPastesAsPngOrAsItsText) {
+  showAndWait();
+  std::vector<std::uint8_t> png(300 * 1024);
+  for (std::size_t i = 0; i < png.size(); ++i) png[i] = std::uint8_t(i * 7 + 3);
+  root.focusManager().clipboard().setImage(png, "Моя неделя в Zevo Music");
+  GtkClipboard* clip = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  GtkSelectionData* data =
+      gtk_clipboard_wait_for_contents(clip, gdk_atom_intern_static_string("image/png"));
+  ASSERT_NE(data, nullptr) << "no picture on the clipboard";
+  gint length = 0;
+  const guchar* bytes = gtk_selection_data_get_data_with_length(data, &length);
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + std::max(length, 0)), png);
+  gtk_selection_data_free(data);
+  gchar* text = gtk_clipboard_wait_for_text(clip);
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "Моя неделя в Zevo Music");
+  g_free(text);
+  // Text put there later replaces the picture.
+  root.focusManager().clipboard().setText("ссылка");
+  EXPECT_FALSE(gtk_clipboard_wait_is_target_available(
+      clip, gdk_atom_intern_static_string("image/png")));
+}
+
 }  // namespace
 }  // namespace zevo::kit
