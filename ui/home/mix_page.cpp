@@ -207,6 +207,7 @@ class MixPageState : public kit::State<MixPage> {
     a.isLiked = m.favouriteKeys.count(trackKey(t)) > 0;
     a.onTap = [this, i] { run(model_->playFrom(i)); };
     a.onPlayPause = [this, i] { run(model_->toggleRow(i)); };
+    a.onLike = [this, t] { run(model_->toggleRowFavourite(t)); };
     if (mixRowArtistLinked(t, true) && view().nav) {
       a.onArtist = [this, t] {
         Track seed;

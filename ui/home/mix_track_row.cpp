@@ -122,16 +122,20 @@ ViewPtr mixTrackRow(MixTrackRowArgs a, const HomePalette& p) {
               kit::text(a.track.artist.empty() ? i18n::translate("Неизвестный") : a.track.artist,
                         artistStyle, {.maxLines = 1});
         }
-        // The app's one heart: it toggles the favourite itself, and the
-        // page hears of it through favouritesRevision.
+        // The app's heart, showing the page's favourite and running the
+        // page's toggle.
         ViewPtr like = kit::animatedOpacity(
             a.isLiked || hovered ? 1.0 : 0.0,
-            kit::builder([track = a.track](kit::BuildContext& ctx) {
-              return likeButton({.track = track,
-                                 .iconSize = 18,
-                                 .buttonSize = 34,
-                                 .palette = likeButtonPalette(themeContextOf(ctx))});
-            }),
+            kit::keyed(kit::Key("mix_like_" + std::to_string(a.rank)),
+                       kit::builder([track = a.track, liked = a.isLiked,
+                                     onLike = a.onLike](kit::BuildContext& ctx) {
+                         return likeButton({.track = track,
+                                            .iconSize = 18,
+                                            .buttonSize = 34,
+                                            .palette = likeButtonPalette(themeContextOf(ctx)),
+                                            .liked = liked,
+                                            .onToggle = onLike});
+                       })),
             {.duration = std::chrono::milliseconds(120)});
         kit::TextStyle dur = homeText(12.5, 400, p.onSurfaceVariant);
         dur.tabularFigures = true;

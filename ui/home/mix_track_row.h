@@ -2,8 +2,8 @@
 // MixTrackRow: one numbered row of a mix page: the rank or the playback
 // mark (a play/pause button while hovered), the cover, title and artist
 // (a link when it can be opened), the heart (the shared like button, shown
-// while hovered or liked), the duration and the more button. It calls the
-// actions it is given.
+// while hovered or liked, showing isLiked and running onLike), the duration
+// and the more button. It calls the actions it is given.
 
 #include <functional>
 
@@ -18,6 +18,7 @@ struct MixTrackRowArgs {
   core::Track track;
   bool isCurrent = false, isPlaying = false, isLiked = false;
   std::function<void()> onTap, onPlayPause;
+  std::function<void()> onLike;  // the page's toggle of the favourite
   std::function<void()> onArtist;  // empty: the artist is plain text
   std::function<void()> onMore;
 };

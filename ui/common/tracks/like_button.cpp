@@ -50,6 +50,10 @@ class LikeButtonView : public kit::StatefulView {
 class LikeButtonState : public kit::State<LikeButtonView> {
  public:
   void initState() override {
+    if (controlled()) {
+      liked_ = view().options.liked.value_or(false);
+      return;
+    }
     revisionSub_ = favouritesRevision().listen([this] {
       if (mounted()) refresh();
     });
@@ -57,8 +61,15 @@ class LikeButtonState : public kit::State<LikeButtonView> {
   }
 
   void didUpdateView(const LikeButtonView& old) override {
-    if (!sameTrack(old.options.track, view().options.track)) refresh();
+    if (controlled()) {
+      show(view().options.liked.value_or(false));
+    } else if (!sameTrack(old.options.track, view().options.track)) {
+      refresh();
+    }
   }
+
+  // The page owns the state and the toggle.
+  bool controlled() const { return bool(view().options.onToggle); }
 
   void dispose() override {
     revisionSub_.cancel();
@@ -152,13 +163,18 @@ class LikeButtonState : public kit::State<LikeButtonView> {
     const std::optional<core::Track>& t = view().options.track;
     if (!t) return;
     const bool expected = !liked_;
-    show(expected);
+    // A page's own heart shows what the page says, once it has said it.
+    if (!controlled()) show(expected);
     if (expected && view().options.pop == LikePop::on && animate_) {
       if (!pop_) {
         pop_ = std::make_unique<kit::AnimationController>(kit::schedulerOf(context()), 480ms);
         popSub_ = pop_->listen([this] { setState(); });
       }
       pop_->forward(0.0);
+    }
+    if (controlled()) {
+      view().options.onToggle();
+      return;
     }
     kit::spawn(settle(weakThis<LikeButtonState>(), *t, expected, ++generation_));
   }

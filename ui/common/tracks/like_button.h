@@ -7,6 +7,7 @@
 // Without a track it is disabled. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "contract/track.h"
@@ -33,6 +34,10 @@ struct LikeButtonOptions {
   // Liking scales the heart up to 1.34 and back over 480 ms.
   LikePop pop = LikePop::on;
   LikeButtonPalette palette;
+  // A page that keeps its own favourites: the heart shows `liked` as given
+  // and a press runs `onToggle` (the page's toggle) instead of its own.
+  std::optional<bool> liked;
+  std::function<void()> onToggle;
 };
 
 kit::ViewPtr likeButton(LikeButtonOptions options);

@@ -34,6 +34,7 @@
 #include "ui/home/my_wave_card.h"
 #include "ui/home/scroll_fade_header.h"
 #include "ui/home/wave_settings_sheet.h"
+#include "ui/common/tracks/like_button.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/wave/tests/builder_fixture.h"
 
@@ -743,6 +744,79 @@ TEST_F(HomeViewTest, MixPageEitherSideOf580) {
       EXPECT_TRUE(golden(std::string("mix_page_") + lang + "_" + std::to_string(int(w))));
     }
   }
+}
+
+// The heart a user presses on a mix row is the page's own toggle: it likes
+// the track through the page (shown at once, kept after the answer and the
+// favourites' reload) and, when the library refuses, goes back without a
+// word.
+TEST_F(HomeViewTest, AMixRowsHeartTogglesThroughThePageAndGoesBackWhenRefused) {
+  auto mixDeps = std::make_shared<MixPageModel::Deps>();
+  mixDeps->builder = &builder_;
+  mixDeps->player = [this] { return player_; };
+  std::vector<Track> favourites;
+  std::vector<std::string> toggled, notices;
+  bool refuse = false;
+  mixDeps->favoriteTracks = [&]() -> kit::Task<std::vector<Track>> { co_return favourites; };
+  mixDeps->toggleFavourite = [&](Track t) -> kit::Task<bool> {
+    toggled.push_back(t.id);
+    if (refuse) throw std::runtime_error("library refused");
+    favourites.push_back(t);
+    co_return true;
+  };
+  mixDeps->notice = [&](const std::string& text, int) { notices.push_back(text); };
+  Mix mix;
+  mix.key = "daily";
+  mix.title = "Плейлист дня";
+  mix.icon = "auto_awesome";
+  mix.tracks = named("m", 3, "Исполнитель");
+  show(std::make_shared<MixPage>(&nav_, mix, mixDeps), {1000, 700});
+  settle(500ms);
+  const LikeButtonPalette palette = likeButtonPalette(theme());
+  // Pixels of the liked colour in the heart of row `rank`.
+  auto likedPixels = [&](int rank) {
+    frame();
+    kit::Element* heart = findKey(root_, kit::Key("mix_like_" + std::to_string(rank)));
+    if (!heart) return -1;
+    const kit::Rect r = heart->renderNode()->rectIn(nullptr);
+    kit::CairoSurface img(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size_.width), int(size_.height)));
+    kit::CairoContext cr(cairo_create(img.get()));
+    root_.render(cr.get(), size_);
+    cairo_surface_flush(img.get());
+    int n = 0;
+    for (int y = int(r.top); y < int(r.bottom); ++y)
+      for (int x = int(r.left); x < int(r.right); ++x) {
+        const auto p = kit::testing::pixelAt(img.get(), x, y);
+        const kit::Color want = kit::Color::fromARGB(palette.liked);
+        if (std::abs(p.r - int(want.r * 255)) < 24 && std::abs(p.g - int(want.g * 255)) < 24 &&
+            std::abs(p.b - int(want.b * 255)) < 24)
+          ++n;
+      }
+    return n;
+  };
+  kit::testing::FakePointer mouse(root_, 1, kit::PointerDeviceKind::mouse);
+  auto press = [&](int rank) {
+    kit::Element* heart = findKey(root_, kit::Key("mix_like_" + std::to_string(rank)));
+    ASSERT_NE(heart, nullptr);
+    const kit::Offset at = heart->renderNode()->rectIn(nullptr).center();
+    mouse.hover(at);
+    frame();
+    mouse.tap(at);
+    settle(500ms);
+    mouse.hover({1, 1});
+    settle(500ms);
+  };
+  EXPECT_EQ(likedPixels(1), 0);
+  press(1);
+  EXPECT_EQ(toggled, std::vector<std::string>{"m0"});
+  EXPECT_GT(likedPixels(1), 20) << "the liked heart stays, filled, off the pointer";
+  refuse = true;
+  press(2);
+  EXPECT_EQ(toggled, (std::vector<std::string>{"m0", "m1"}));
+  EXPECT_EQ(likedPixels(2), 0) << "the refused like went back";
+  EXPECT_GT(likedPixels(1), 20);
+  EXPECT_TRUE(notices.empty());
 }
 
 TEST(MixCoverChoice, TracksFirstThenTheMixsCoversUsableAddressesOnly) {

@@ -184,18 +184,6 @@ TEST_F(MixPageTest, HeaderButtonPausesResumesOrStartsTheMix) {
   EXPECT_EQ(controller_.currentTrack()->id, "t2");
 }
 
-TEST_F(MixPageTest, AHeartGoesBackWhenTheToggleFails) {
-  std::vector<Track> answer;
-  MixPageModel m(deps_, mixOf("daily", named("t", 1), &answer));
-  m.start();
-  advance(10ms);
-  await(m.toggleRowFavourite(m.tracks[0]));
-  EXPECT_EQ(m.favouriteKeys.count("youtube:t0"), 1u);
-  toggleFails_ = true;
-  await(m.toggleRowFavourite(m.tracks[0]));
-  EXPECT_EQ(m.favouriteKeys.count("youtube:t0"), 1u);
-}
-
 TEST_F(MixPageTest, SavingNamesThePlaylistAfterTheMixAndThenOpensIt) {
   std::vector<Track> answer;
   MixPageModel m(deps_, mixOf("daily", named("t", 2), &answer));
