@@ -23,6 +23,7 @@
 #include "ui/common/helpers/header_scroll_state.h"
 #include "ui/common/motion/page_switch_transition.h"
 #include "ui/common/motion/sliding_column.h"
+#include "ui/shell/frame/app_snack_bar.h"
 #include "ui/shell/frame/nav_scope.h"
 #include "ui/shell/frame/shell_colors.h"
 #include "ui/shell/frame/shell_columns.h"
@@ -597,7 +598,8 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   // Built once: the bar follows the navigation itself, and a fresh view on
   // every shell build would build and paint it again on each page switch.
   ViewPtr playerBar() {
-    if (!playerBar_) playerBar_ = kit::repaintBoundary(playerBarSlot());
+    // Snack bars keep clear of it.
+    if (!playerBar_) playerBar_ = snackClearance(kit::repaintBoundary(playerBarSlot()));
     return playerBar_;
   }
   ViewPtr playerBarSlot() {

@@ -53,7 +53,7 @@ ViewPtr framedPage(ViewPtr page) {
 ViewPtr withPlayerBar(ViewPtr page) {
   const auto& bar = shellSlots().pushedPagePlayerBar;
   if (!bar) return page;
-  return kit::column({kit::expanded(std::move(page)), bar()},
+  return kit::column({kit::expanded(std::move(page)), snackClearance(bar())},
                      {.crossAxisAlignment = kit::CrossAxisAlignment::stretch});
 }
 

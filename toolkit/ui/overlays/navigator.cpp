@@ -411,7 +411,8 @@ OverlayEntryPtr showSnackBar(BuildContext& ctx, std::string message, SnackBarOpt
     }
     return align(
         Alignment::bottomCenter(),
-        padding(16, maxSize(560, kInfinity,
+        padding(EdgeInsets::only(16, 16, 16, o.bottomMargin),
+                maxSize(560, kInfinity,
                             decorated({.color = o.background,
                                        .borderRadius = BorderRadius::circular(o.radius)},
                                       padding(EdgeInsets::symmetric(16, 12), row(parts))))));

@@ -167,6 +167,8 @@ struct SnackBarOptions {
   double radius = 16;
   TextStyle style;
   Color background = Color::fromARGB(0xFF323238);
+  // Its distance from the overlay's bottom edge (above a bar kept clear).
+  double bottomMargin = 16;
 };
 // Shows `message` at the bottom of the nearest overlay, replacing a snack bar
 // already shown there; it leaves after `duration`.

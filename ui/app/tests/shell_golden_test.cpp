@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "tests/support/png_compare.h"
@@ -12,14 +13,17 @@
 #include "toolkit/async/clock.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/rendering/headless.h"
+#include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "ui/app/root_app.h"
 #include "ui/base/app_fonts.h"
+#include "ui/base/app_ports.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/settings_store.h"
 #include "ui/base/tests/source_tree_fonts.h"
 #include "ui/base/ui_preferences.h"
 #include "ui/shell/frame/shell_playback.h"
+#include "ui/shell/frame/shell_panels.h"
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_slots.h"
 #include "ui/shell/frame/tests/shell_fixture.h"
@@ -116,6 +120,36 @@ TEST_F(ShellGoldenTest, EveryPresetAtBothSizesInBothLanguages) {
       }
     }
   }
+}
+
+// A notice (the wave skipping a track it cannot play) sits above the player
+// bar, never on its buttons; the bar and the notice as drawn.
+TEST_F(ShellGoldenTest, ANoticeSitsAboveThePlayerBar) {
+  const kit::Size size{1280, 820};
+  kit::UiRoot root;
+  root.setView(std::make_shared<RootApp>(prefs, settings));
+  (void)frame(root, size);
+  ASSERT_NE(appPorts().notices, nullptr);
+  appPorts().notices->showNotice("Трек недоступен — включаю следующий", 4);
+  auto img = frame(root, size);
+  const kit::RenderNode* snack = nullptr;
+  const kit::RenderNode* bar = nullptr;
+  std::function<void(const kit::RenderNode*)> walk = [&](const kit::RenderNode* n) {
+    if (auto* p = dynamic_cast<const kit::RenderParagraph*>(n)) {
+      if (p->textLayout().text() == "Трек недоступен — включаю следующий") snack = n;
+      if (p->textLayout().text() == "Northern Lights") bar = n;
+    }
+    for (auto& c : n->children()) walk(c.get());
+  };
+  walk(root.renderRoot());
+  ASSERT_NE(snack, nullptr);
+  ASSERT_NE(bar, nullptr);
+  // The bar's box: 80 high, 2 above the window's bottom edge.
+  const double barTop = size.height - 2 - kPlayerBarHeight;
+  EXPECT_LT(snack->rectIn(nullptr).bottom, barTop) << "the notice covers the bar";
+  EXPECT_GT(bar->rectIn(nullptr).top, barTop);
+  const fs::path golden = fs::path(ZEVO_SOURCE_DIR) / "ui/app/tests/golden/shell_notice_above_bar.png";
+  EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden, out.path(), {24, 400, {}}));
 }
 
 }  // namespace

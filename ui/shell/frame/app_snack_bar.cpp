@@ -1,9 +1,55 @@
 #include "ui/shell/frame/app_snack_bar.h"
 
+#include <algorithm>
+#include <map>
+
 #include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/rendering/render_box.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/shell/frame/app_theme_scope.h"
 
 namespace zevo::ui {
+namespace {
+
+// The bars drawn now, each with its top's distance from the window's bottom.
+std::map<const void*, double>& clearances() {
+  static std::map<const void*, double> bars;
+  return bars;
+}
+
+// Passes layout and paint through and, as it is drawn, notes how far its
+// top lies above the bottom of the window (the root node).
+class RenderSnackClearance : public kit::RenderProxy {
+ public:
+  ~RenderSnackClearance() override { clearances().erase(this); }
+
+ protected:
+  void performPaint(kit::PaintContext& ctx, kit::Offset offset) override {
+    kit::RenderProxy::performPaint(ctx, offset);
+    const kit::RenderNode* top = this;
+    while (top->parent()) top = top->parent();
+    const double above = top->size().height - rectIn(top).top;
+    if (above > 0) {
+      clearances()[this] = above;
+    } else {
+      clearances().erase(this);
+    }
+  }
+};
+
+}  // namespace
+
+kit::ViewPtr snackClearance(kit::ViewPtr bar) {
+  return std::make_shared<kit::NodeView<RenderSnackClearance, kit::SingleChildRenderView>>(
+      [] { return kit::makeNode<RenderSnackClearance>(); }, [](RenderSnackClearance&) {},
+      std::move(bar));
+}
+
+double snackBarBottomMargin() {
+  double margin = 16;
+  for (const auto& [bar, above] : clearances()) margin = std::max(margin, above + 8);
+  return margin;
+}
 
 kit::OverlayEntryPtr showAppSnackBar(kit::BuildContext& ctx, std::string text,
                                      kit::Duration duration) {
@@ -19,6 +65,7 @@ kit::OverlayEntryPtr showAppSnackBar(kit::BuildContext& ctx, std::string text,
   o.duration = duration;
   o.actionLabel = std::move(actionLabel);
   o.onAction = std::move(onAction);
+  o.bottomMargin = snackBarBottomMargin();
   o.background =
       kit::Color::fromARGB(s.background.value_or(theme.colors.surfaceContainerHighest).argb);
   if (s.shape) o.radius = s.shape->radius;

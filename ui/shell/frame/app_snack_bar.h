@@ -2,7 +2,8 @@
 // The app's snack bar: a notice in the app theme's snack-bar style (its
 // container-highest background, 14 px on-surface text in the app font,
 // radius 16) at the bottom of the nearest overlay, replacing one shown
-// there. Main thread only.
+// there, and above the player bar while one is shown, so it never covers
+// the bar's buttons. Main thread only.
 
 #include <chrono>
 #include <functional>
@@ -15,6 +16,14 @@
 namespace zevo::ui {
 
 inline constexpr kit::Duration kNoticeDuration = std::chrono::seconds(4);
+
+// A bar along the window's bottom edge that snack bars keep clear of (the
+// player bar): where it was last drawn, its top's distance from the
+// window's bottom edge is what a snack bar's bottom sits above.
+kit::ViewPtr snackClearance(kit::ViewPtr bar);
+// A snack bar's distance from the window's bottom edge: 16, or 8 above the
+// highest bar shown.
+double snackBarBottomMargin();
 
 // Shows `text` as given (already translated) for `duration`; null when no
 // overlay is above `ctx`.
