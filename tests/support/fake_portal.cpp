@@ -144,7 +144,8 @@ void FakePortal::on_call(GDBusConnection* connection, const gchar* sender, const
   const gchar* token = nullptr;
   if (g_variant_lookup(options, "handle_token", "&s", &token)) o.handleToken = token;
   g_variant_unref(options);
-  GUnixFDList* fds = g_dbus_message_get_unix_fd_list(g_dbus_method_invocation_get_message(invocation));
+  GUnixFDList* fds =
+      g_dbus_message_get_unix_fd_list(g_dbus_method_invocation_get_message(invocation));
   if (!fds || handle < 0 || handle >= g_unix_fd_list_get_length(fds)) {
     g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.InvalidArgs",
                                                "no descriptor");

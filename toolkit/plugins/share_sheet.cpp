@@ -38,11 +38,9 @@ struct Request : std::enable_shared_from_this<Request> {
     path = object;
     g_main_context_push_thread_default(main_context());
     subscription = g_dbus_connection_signal_subscribe(
-        bus.get(), kPortalName, "org.freedesktop.portal.Request", "Response", path.c_str(),
-        nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_response,
-        new std::shared_ptr<Request>(shared_from_this()), [](gpointer p) {
-          delete static_cast<std::shared_ptr<Request>*>(p);
-        });
+        bus.get(), kPortalName, "org.freedesktop.portal.Request", "Response", path.c_str(), nullptr,
+        G_DBUS_SIGNAL_FLAGS_NONE, on_response, new std::shared_ptr<Request>(shared_from_this()),
+        [](gpointer p) { delete static_cast<std::shared_ptr<Request>*>(p); });
     g_main_context_pop_thread_default(main_context());
   }
   void unsubscribe() {
@@ -54,8 +52,8 @@ struct Request : std::enable_shared_from_this<Request> {
     done.complete(outcome);
   }
 
-  static void on_response(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                          const gchar*, GVariant* params, gpointer data) {
+  static void on_response(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                          GVariant* params, gpointer data) {
     auto self = *static_cast<std::shared_ptr<Request>*>(data);
     guint32 response = 2;
     if (g_variant_is_of_type(params, G_VARIANT_TYPE("(ua{sv})")))
@@ -71,7 +69,8 @@ struct Request : std::enable_shared_from_this<Request> {
 // The request object's path the portal will use for `token`: the caller's
 // unique name without ":" and with "." as "_".
 std::string request_path(GDBusConnection* bus, const std::string& token) {
-  std::string sender = g_dbus_connection_get_unique_name(bus) ? g_dbus_connection_get_unique_name(bus) : "";
+  std::string sender =
+      g_dbus_connection_get_unique_name(bus) ? g_dbus_connection_get_unique_name(bus) : "";
   if (!sender.empty() && sender[0] == ':') sender.erase(0, 1);
   for (char& c : sender)
     if (c == '.') c = '_';
@@ -90,8 +89,8 @@ struct CallDone {
 void on_call(GObject* src, GAsyncResult* res, gpointer data) {
   std::unique_ptr<CallDone> call(static_cast<CallDone*>(data));
   GErrorOwner err;
-  GVariant* reply =
-      g_dbus_connection_call_with_unix_fd_list_finish(G_DBUS_CONNECTION(src), nullptr, res, err.out());
+  GVariant* reply = g_dbus_connection_call_with_unix_fd_list_finish(G_DBUS_CONNECTION(src), nullptr,
+                                                                    res, err.out());
   if (!reply) {
     // No portal on the bus, no OpenURI in it, or a refusal: nothing opened.
     call->request->finish(PortalOpen::unavailable);

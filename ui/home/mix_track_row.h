@@ -18,7 +18,7 @@ struct MixTrackRowArgs {
   core::Track track;
   bool isCurrent = false, isPlaying = false, isLiked = false;
   std::function<void()> onTap, onPlayPause;
-  std::function<void()> onLike;  // the page's toggle of the favourite
+  std::function<void()> onLike;    // the page's toggle of the favourite
   std::function<void()> onArtist;  // empty: the artist is plain text
   std::function<void()> onMore;
 };

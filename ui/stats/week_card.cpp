@@ -453,7 +453,8 @@ class WeekShareState : public kit::State<WeekShareSheet> {
       std::vector<std::uint8_t> png = capture();
       std::filesystem::path file = writePosterReplacing(posterTempFolder(), "zevo-week.png", png);
       std::string text = translate("Моя неделя в Zevo Music");
-      shared = co_await sharePosterFile(std::move(file), std::move(png), std::move(text), clipboard);
+      shared =
+          co_await sharePosterFile(std::move(file), std::move(png), std::move(text), clipboard);
     } catch (...) {
     }
     auto self = weak.lock();

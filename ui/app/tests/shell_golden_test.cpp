@@ -22,8 +22,8 @@
 #include "ui/base/settings_store.h"
 #include "ui/base/tests/source_tree_fonts.h"
 #include "ui/base/ui_preferences.h"
-#include "ui/shell/frame/shell_playback.h"
 #include "ui/shell/frame/shell_panels.h"
+#include "ui/shell/frame/shell_playback.h"
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_slots.h"
 #include "ui/shell/frame/tests/shell_fixture.h"
@@ -148,7 +148,8 @@ TEST_F(ShellGoldenTest, ANoticeSitsAboveThePlayerBar) {
   const double barTop = size.height - 2 - kPlayerBarHeight;
   EXPECT_LT(snack->rectIn(nullptr).bottom, barTop) << "the notice covers the bar";
   EXPECT_GT(bar->rectIn(nullptr).top, barTop);
-  const fs::path golden = fs::path(ZEVO_SOURCE_DIR) / "ui/app/tests/golden/shell_notice_above_bar.png";
+  const fs::path golden =
+      fs::path(ZEVO_SOURCE_DIR) / "ui/app/tests/golden/shell_notice_above_bar.png";
   EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden, out.path(), {24, 400, {}}));
 }
 

@@ -26,6 +26,7 @@
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/helpers/header_scroll_state.h"
 #include "ui/common/theme_colors/theme_colors.h"
+#include "ui/common/tracks/like_button.h"
 #include "ui/home/home_cards.h"
 #include "ui/home/home_page.h"
 #include "ui/home/mix_page.h"
@@ -34,7 +35,6 @@
 #include "ui/home/my_wave_card.h"
 #include "ui/home/scroll_fade_header.h"
 #include "ui/home/wave_settings_sheet.h"
-#include "ui/common/tracks/like_button.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/wave/tests/builder_fixture.h"
 

@@ -232,8 +232,7 @@ TEST(StatsProgram, APlayedTrackShowsInMyWeekAndHistoryAfterARestart) {
   ASSERT_TRUE(app.clickAt(saveX, share->centreY()));
   EXPECT_TRUE(pump_until(
       [&] {
-        return fs::last_write_time(home.path() / "Downloads" / "zevo-music-2026.png") !=
-               firstWrite;
+        return fs::last_write_time(home.path() / "Downloads" / "zevo-music-2026.png") != firstWrite;
       },
       10s))
       << "the second save did not replace the file";

@@ -73,8 +73,8 @@ TEST_F(NavTest, ADialogOrASheetUnderAPageKeepsItsState) {
     nav().pop();
     settle();
     EXPECT_EQ(shown(), (std::vector<std::string>{"home", "picker"}));
-    EXPECT_EQ(log, (std::vector<std::string>{"init picker", "init eyedropper",
-                                             "dispose eyedropper"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"init picker", "init eyedropper", "dispose eyedropper"}));
     nav().removeRoute(under.get());
     settle();
     EXPECT_EQ(log.back(), "dispose picker");
