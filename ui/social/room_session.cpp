@@ -240,7 +240,8 @@ kit::Task<void> RoomSession::create() {
   o.body = OrderedJson{
       {"queue", tracks}, {"index", index}, {"position_ms", position}, {"playing", playing}};
   Json answer = co_await deps_.api->request("POST", "/api/rooms", std::move(o));
-  applyJoin(std::move(answer));
+  // The room's queue is the user's own: its tracks play already.
+  applyJoin(std::move(answer), queue);
 }
 
 kit::Task<void> RoomSession::join(std::string code) {
@@ -280,9 +281,11 @@ void RoomSession::clear() {
   state.set(std::nullopt);
 }
 
-void RoomSession::applyJoin(Json s) {
+void RoomSession::applyJoin(Json s, const std::vector<core::Track>& known) {
   clear();
   attach(true);
+  for (const core::Track& t : known)
+    if (t.source != "local") trackCache_.emplace(t.key(), t);
   queueKeys_.clear();
   version_ = 0;
   lastSeenMessageId_ = maxRoomMessageId(s);

@@ -110,7 +110,11 @@ class RoomSession final : public PlayerRoomPort {
   void sendAction(Json action);
   void setChatOpen(bool open);
 
-  void applyJoin(Json s);
+  // Enters the room of a create or join answer. `known`: playable tracks
+  // of its queue this client holds already (the creator's own queue), taken
+  // as resolved, so the user's queue plays on untouched while they would
+  // resolve.
+  void applyJoin(Json s, const std::vector<core::Track>& known = {});
   void applyState(Json s);
   // The local side of leaving.
   void clear();

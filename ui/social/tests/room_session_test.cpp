@@ -413,6 +413,9 @@ class RoomBetweenClients : public testing::ServiceTest {
     std::unique_ptr<PlayerController> player;
     std::unique_ptr<RoomSession> room;
     int closed = 0;
+    // Tracks resolved from the room, and a hold on all but "t0" while set.
+    int resolves = 0;
+    std::optional<kit::Completer<void>> hold;
   };
   RoomBetweenClients() {
     social_.add_user("tok-a", 7, "anna", "Anna");
@@ -442,7 +445,15 @@ class RoomBetweenClients : public testing::ServiceTest {
     PlayerController* player = m.player.get();
     d.player = [player] { return player; };
     test::FakeServices* services = &m.services;
-    d.trackFromLink = [services](core::Track r) { return services->trackFromLink(std::move(r)); };
+    Member* member = &m;
+    d.trackFromLink = [services, member](core::Track r) -> kit::Task<core::Track> {
+      ++member->resolves;
+      if (member->hold && r.id != "t0") {
+        kit::Future<void> held = member->hold->future();
+        co_await std::move(held);
+      }
+      co_return co_await services->trackFromLink(std::move(r));
+    };
     m.room = std::make_unique<RoomSession>(std::move(d));
     int* closed = &m.closed;
     m.room->onClosed = [closed] { ++*closed; };
@@ -513,6 +524,29 @@ TEST_F(RoomBetweenClients, TheHostsPlaybackReachesTheOtherMemberAndTheCloseEndsI
   ASSERT_TRUE(until([&] { return guest_.closed == 1; })) << "the member never heard the close";
   EXPECT_FALSE(guest_.room->inRoom());
   EXPECT_EQ(guest_.player->room, nullptr);
+}
+
+// The creator's room is made from the creator's own queue: those tracks
+// play already, so none is resolved again and the queue stays whole while
+// the room lasts and after it is closed (it was cut to the current track
+// while the rest resolved, and a close in between left it so).
+TEST_F(RoomBetweenClients, TheCreatorsQueueStaysWholeInTheRoomAndAfterItsClose) {
+  await(host_.player->playQueue(test::tracks(12), 0));
+  ASSERT_EQ(host_.player->queueLength(), 12u);
+  host_.hold.emplace();
+  await(host_.room->create());
+  await(host_.room->idle());
+  EXPECT_EQ(host_.resolves, 0) << "the creator's own tracks were resolved again";
+  EXPECT_EQ(host_.player->queueLength(), 12u);
+  await(host_.room->leave());
+  host_.hold->complete();
+  (void)until([] { return false; }, 300ms);  // what was held resolves now
+  EXPECT_FALSE(host_.room->inRoom());
+  ASSERT_EQ(host_.player->queueLength(), 12u) << "the local queue lost tracks";
+  for (std::size_t i = 0; i < 12; ++i)
+    EXPECT_EQ(host_.player->queueAt(i).id, "t" + std::to_string(i));
+  ASSERT_TRUE(host_.player->currentTrack());
+  EXPECT_EQ(host_.player->currentTrack()->id, "t0");
 }
 
 }  // namespace
