@@ -10,6 +10,7 @@
 
 #include "tests/support/fake_social.h"
 #include "tests/support/main_loop.h"
+#include "toolkit/async/completer.h"
 #include "ui/player/player_controller.h"
 #include "ui/player/tests/player_test_support.h"
 #include "ui/service/tests/service_fixture.h"
