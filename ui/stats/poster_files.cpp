@@ -13,6 +13,8 @@
 
 #include "toolkit/plugins/app_dirs.h"
 #include "toolkit/plugins/share_sheet.h"
+#include "toolkit/ui/rendering/headless.h"
+#include "toolkit/ui/widgets/element.h"
 #include "ui/base/i18n/translate.h"
 
 namespace zevo::ui {
@@ -114,6 +116,19 @@ std::vector<std::uint8_t> encodePng(cairo_surface_t* image) {
   };
   if (cairo_surface_write_to_png_stream(image, sink, &out) != CAIRO_STATUS_SUCCESS) out.clear();
   return out;
+}
+
+std::optional<std::vector<std::uint8_t>> capturePosterPng(const kit::GlobalKey& key, double scale) {
+  kit::Element* e = key.currentElement();
+  kit::RenderNode* node = e ? e->renderNode() : nullptr;
+  if (!node || node->size().width <= 0) return std::nullopt;
+  std::vector<std::uint8_t> png;
+  {
+    kit::CairoSurface image = kit::captureNode(*node, scale);
+    png = encodePng(image.get());
+  }
+  if (png.empty()) throw std::runtime_error("the poster could not be encoded");
+  return png;
 }
 
 kit::Task<PosterShared> sharePosterFile(fs::path file, std::vector<std::uint8_t> png,

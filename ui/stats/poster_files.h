@@ -19,6 +19,7 @@
 
 #include "toolkit/async/task.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/foundation/key.h"
 #include "toolkit/ui/widgets/focus.h"
 
 namespace zevo::ui {
@@ -43,6 +44,10 @@ std::optional<std::filesystem::path> writePosterNew(const std::filesystem::path&
                                                     const std::vector<std::uint8_t>& bytes);
 // The image as PNG bytes; empty when encoding fails.
 std::vector<std::uint8_t> encodePng(cairo_surface_t* image);
+// The area behind `key` as drawn, at `scale` image pixels per logical
+// pixel, as PNG; none when it is not laid out. The image is released in
+// every case; a failed encoding throws.
+std::optional<std::vector<std::uint8_t>> capturePosterPng(const kit::GlobalKey& key, double scale);
 
 enum class PosterShared {
   chooser,    // handed to the portal's chooser (or the user closed it)

@@ -396,16 +396,9 @@ class WeekShareState : public kit::State<WeekShareSheet> {
   // The poster as drawn, at 2 image pixels per logical pixel; throws when it
   // is not laid out or does not encode.
   std::vector<std::uint8_t> capture() {
-    kit::Element* e = posterKey_.currentElement();
-    kit::RenderNode* node = e ? e->renderNode() : nullptr;
-    if (!node) throw std::runtime_error("the poster is not laid out");
-    std::vector<std::uint8_t> png;
-    {
-      kit::CairoSurface image = kit::captureNode(*node, 2.0);
-      png = encodePng(image.get());
-    }
-    if (png.empty()) throw std::runtime_error("the poster could not be encoded");
-    return png;
+    auto png = capturePosterPng(posterKey_, 2.0);
+    if (!png) throw std::runtime_error("the poster is not laid out");
+    return std::move(*png);
   }
 
   // A new file in the downloads folder (else the temporary folder); a name

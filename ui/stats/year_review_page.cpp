@@ -427,21 +427,12 @@ class YearReviewState : public kit::State<YearRecapPage> {
     std::optional<PosterShared> shared;
     bool failed = false;
     try {
-      kit::Element* e = posterKey_.currentElement();
-      kit::RenderNode* node = e ? e->renderNode() : nullptr;
-      if (node && node->size().width > 0) {
-        std::vector<std::uint8_t> png;
-        {
-          kit::CairoSurface image = kit::captureNode(*node, kYearPosterScale);
-          png = encodePng(image.get());
-        }
-        if (png.empty()) throw std::runtime_error("the poster could not be encoded");
-        if (save) {
-          saved = view().deps->savePoster(png);
-        } else {
-          std::shared_ptr<const YearReviewDeps> deps = view().deps;
-          shared = co_await deps->sharePoster(std::move(png), clipboard);
-        }
+      std::optional<std::vector<std::uint8_t>> png = capturePosterPng(posterKey_, kYearPosterScale);
+      if (png && save) {
+        saved = view().deps->savePoster(*png);
+      } else if (png) {
+        std::shared_ptr<const YearReviewDeps> deps = view().deps;
+        shared = co_await deps->sharePoster(std::move(*png), clipboard);
       }
     } catch (...) {
       failed = true;
