@@ -373,7 +373,9 @@ TEST_F(FeedbackDialogTest, SignedOutTheCardNamesTheBotOnlyWhenThereIsOne) {
     i18n::uiLanguage().set(c.lang);
     show();
     EXPECT_TRUE(shows(c.text));
-    if (!c.bot && std::string(c.lang) == "ru") EXPECT_TRUE(golden("feedback_signed_out_no_bot_ru"));
+    if (!c.bot && std::string(c.lang) == "ru") {
+      EXPECT_TRUE(golden("feedback_signed_out_no_bot_ru"));
+    }
   }
   i18n::uiLanguage().set("ru");
 }
