@@ -4,17 +4,18 @@
 // org.freedesktop.portal.OpenURI.OpenFile(parent, fd, options) with the
 // request's object path, reads the file behind the descriptor it was
 // given, and sends the request's Response signal as a real portal does
-// once the user has chosen. Runs on a thread of its own.
+// once the user has chosen. Served on a thread of its own; every method
+// may be called from any thread.
 
 #include <gio/gio.h>
 
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "toolkit/plugins/tests/fake_service.h"
 
 namespace zevo::test {
 
@@ -35,31 +36,20 @@ class FakePortal {
   };
 
   // Throws std::runtime_error when the name can't be had on `address`.
-  FakePortal(std::string address, Options options);
-  explicit FakePortal(std::string address) : FakePortal(std::move(address), Options{}) {}
-  ~FakePortal();
+  FakePortal(const std::string& address, Options options);
+  explicit FakePortal(const std::string& address) : FakePortal(address, Options{}) {}
   FakePortal(const FakePortal&) = delete;
   FakePortal& operator=(const FakePortal&) = delete;
 
   std::vector<Opened> opened() const;
 
  private:
-  void run();
-  static void on_call(GDBusConnection*, const gchar* sender, const gchar*, const gchar*,
-                      const gchar* method, GVariant* params, GDBusMethodInvocation* invocation,
-                      gpointer data);
+  GVariant* openFile(GVariant* params, GDBusMethodInvocation* call);
 
-  std::string address_;
   Options options_;
-  GMainContext* context_ = nullptr;
-  GMainLoop* loop_ = nullptr;
-  GDBusConnection* connection_ = nullptr;
   mutable std::mutex mutex_;
-  std::condition_variable ready_cv_;
-  bool ready_ = false;
-  std::string error_;
-  std::vector<Opened> opened_;  // guarded by mutex_
-  std::thread thread_;
+  std::vector<Opened> opened_;      // guarded by mutex_
+  kit::test::FakeService service_;  // last: it answers on its thread until it goes
 };
 
 }  // namespace zevo::test

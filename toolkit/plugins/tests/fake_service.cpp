@@ -6,6 +6,14 @@ namespace zevo::kit::test {
 
 FakeService::FakeService(std::string address, std::string bus_name, std::string object_path,
                          std::string introspection, Handler handler)
+    : FakeService(std::move(address), std::move(bus_name), std::move(object_path), std::move(introspection),
+                  CallHandler([handler = std::move(handler)](const std::string& method, GVariant* params,
+                                                             GDBusMethodInvocation*) {
+                    return handler(method, params);
+                  })) {}
+
+FakeService::FakeService(std::string address, std::string bus_name, std::string object_path,
+                         std::string introspection, CallHandler handler)
     : address_(std::move(address)),
       bus_name_(std::move(bus_name)),
       path_(std::move(object_path)),
@@ -81,7 +89,7 @@ void FakeService::on_call(GDBusConnection*, const gchar*, const gchar*, const gc
     std::lock_guard lock(self->mutex_);
     self->calls_.push_back({method, g_variant_ref(params)});
   }
-  GVariant* reply = self->handler_(method, params);
+  GVariant* reply = self->handler_(method, params, invocation);
   if (reply)
     g_dbus_method_invocation_return_value(invocation, reply);
   else
@@ -97,6 +105,35 @@ void FakeService::emit(const std::string& signal, GVariant* params) {
   g_dbus_connection_emit_signal(connection_, nullptr, path_.c_str(), interface_.c_str(), signal.c_str(), params,
                                 nullptr);
   g_dbus_connection_flush_sync(connection_, nullptr, nullptr);
+}
+
+void FakeService::emit_later(std::string destination, std::string object_path, std::string interface,
+                             std::string signal, GVariant* params, unsigned delay_ms) {
+  struct Signal {
+    GDBusConnection* connection;
+    std::string destination, path, interface, name;
+    GVariant* params;
+  };
+  auto* pending = new Signal{connection_, std::move(destination), std::move(object_path), std::move(interface),
+                             std::move(signal), g_variant_ref_sink(params)};
+  GSource* later = g_timeout_source_new(delay_ms);
+  g_source_set_callback(
+      later,
+      [](gpointer p) -> gboolean {
+        auto* s = static_cast<Signal*>(p);
+        g_dbus_connection_emit_signal(s->connection, s->destination.c_str(), s->path.c_str(), s->interface.c_str(),
+                                      s->name.c_str(), s->params, nullptr);
+        g_dbus_connection_flush_sync(s->connection, nullptr, nullptr);
+        return G_SOURCE_REMOVE;
+      },
+      pending,
+      [](gpointer p) {
+        auto* s = static_cast<Signal*>(p);
+        g_variant_unref(s->params);
+        delete s;
+      });
+  g_source_attach(later, context_);
+  g_source_unref(later);
 }
 
 }  // namespace zevo::kit::test

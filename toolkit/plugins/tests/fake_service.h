@@ -22,9 +22,14 @@ class FakeService {
  public:
   // Returns the reply (floating is fine) or nullptr for an error reply.
   using Handler = std::function<GVariant*(const std::string& method, GVariant* params)>;
+  // The same, seeing the call itself (its sender, the descriptors it carries).
+  using CallHandler =
+      std::function<GVariant*(const std::string& method, GVariant* params, GDBusMethodInvocation* call)>;
 
   FakeService(std::string address, std::string bus_name, std::string object_path, std::string introspection,
               Handler handler);
+  FakeService(std::string address, std::string bus_name, std::string object_path, std::string introspection,
+              CallHandler handler);
   ~FakeService();
   FakeService(const FakeService&) = delete;
   FakeService& operator=(const FakeService&) = delete;
@@ -33,6 +38,10 @@ class FakeService {
   std::vector<RecordedCall> calls() const;
   // Sends a signal of the exported interface from the service's connection.
   void emit(const std::string& signal, GVariant* params);
+  // Sends any signal to one connection, `delay_ms` later, from the service's
+  // thread (a call's answer is on its way by then).
+  void emit_later(std::string destination, std::string object_path, std::string interface,
+                  std::string signal, GVariant* params, unsigned delay_ms);
 
  private:
   void run();
@@ -41,7 +50,7 @@ class FakeService {
 
   std::string address_, bus_name_, path_, xml_;
   std::string interface_;
-  Handler handler_;
+  CallHandler handler_;
   GMainContext* context_ = nullptr;
   GMainLoop* loop_ = nullptr;
   GDBusConnection* connection_ = nullptr;

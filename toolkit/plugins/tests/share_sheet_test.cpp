@@ -26,9 +26,9 @@ using namespace std::chrono_literals;
 // private bus for the whole binary.
 class Bus : public ::testing::Environment {
  public:
-  void SetUp() override { session = std::make_unique<test::DbusSession>(); }
+  void SetUp() override { session = std::make_unique<zevo::test::DbusSession>(); }
   void TearDown() override { session.reset(); }
-  static inline std::unique_ptr<test::DbusSession> session;
+  static inline std::unique_ptr<zevo::test::DbusSession> session;
 };
 [[maybe_unused]] auto* const kBus = ::testing::AddGlobalTestEnvironment(new Bus);
 
@@ -39,7 +39,7 @@ class ShareSheetTest : public ::testing::Test {
     std::ofstream(p, std::ios::binary) << "\x89PNG poster bytes";
     return p;
   }
-  test::TempDir dir_;
+  zevo::test::TempDir dir_;
 };
 
 TEST_F(ShareSheetTest, ThePortalGetsTheFileAsADescriptorAndAlwaysAsks) {
@@ -50,7 +50,7 @@ TEST_F(ShareSheetTest, ThePortalGetsTheFileAsADescriptorAndAlwaysAsks) {
   const fs::path file = poster();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.response);
-    test::FakePortal portal(Bus::session->address(), {.response = c.response});
+    zevo::test::FakePortal portal(Bus::session->address(), {.response = c.response});
     EXPECT_EQ(block_on(open_with_portal(file)), c.outcome);
     const auto opened = portal.opened();
     ASSERT_EQ(opened.size(), 1u);
@@ -64,7 +64,7 @@ TEST_F(ShareSheetTest, ThePortalGetsTheFileAsADescriptorAndAlwaysAsks) {
 }
 
 TEST_F(ShareSheetTest, AChooserStillUpAtTheLimitCountsAsHandedOver) {
-  test::FakePortal portal(Bus::session->address(), {.response = std::nullopt});
+  zevo::test::FakePortal portal(Bus::session->address(), {.response = std::nullopt});
   EXPECT_EQ(block_on(open_with_portal(poster(), 300ms)), PortalOpen::opened);
   EXPECT_EQ(portal.opened().size(), 1u);
 }

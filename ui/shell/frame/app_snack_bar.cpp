@@ -4,6 +4,7 @@
 #include <map>
 
 #include "toolkit/ui/overlays/navigator.h"
+#include "toolkit/ui/overlays/route_back.h"
 #include "toolkit/ui/rendering/render_box.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/shell/frame/app_theme_scope.h"
@@ -65,7 +66,10 @@ kit::OverlayEntryPtr showAppSnackBar(kit::BuildContext& ctx, std::string text,
   o.duration = duration;
   o.actionLabel = std::move(actionLabel);
   o.onAction = std::move(onAction);
-  o.bottomMargin = snackBarBottomMargin();
+  // From a page a notice keeps clear of the player bar; from a dialog or a
+  // sheet (the bar lies out of reach under its barrier) it stays at the
+  // edge, off the dialog's own buttons.
+  if (!kit::routeOf(ctx).route.expired()) o.bottomMargin = snackBarBottomMargin();
   o.background =
       kit::Color::fromARGB(s.background.value_or(theme.colors.surfaceContainerHighest).argb);
   if (s.shape) o.radius = s.shape->radius;

@@ -2,8 +2,8 @@
 // The app's snack bar: a notice in the app theme's snack-bar style (its
 // container-highest background, 14 px on-surface text in the app font,
 // radius 16) at the bottom of the nearest overlay, replacing one shown
-// there, and above the player bar while one is shown, so it never covers
-// the bar's buttons. Main thread only.
+// there; from a page, above the player bar while one is shown, so it never
+// covers the bar's buttons. Main thread only.
 
 #include <chrono>
 #include <functional>

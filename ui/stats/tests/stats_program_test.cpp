@@ -149,10 +149,12 @@ TEST(StatsProgram, APlayedTrackShowsInMyWeekAndHistoryAfterARestart) {
   ASSERT_TRUE(app.clickAt(kSaveX, kSaveY));
   std::this_thread::sleep_for(1200ms);
   ASSERT_TRUE(app.clickAt(kSaveX, kSaveY));
+  // The posters written (a file still being written has a hidden name).
   auto posters = [&] {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(home.path() / "Downloads"))
-      names.push_back(e.path().filename().string());
+      if (!e.path().filename().string().starts_with("."))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   };
