@@ -10,7 +10,7 @@
 #include <fstream>
 #include <memory>
 
-#include "tests/support/dbus_session.h"
+#include "tests/support/dbus_environment.h"
 #include "tests/support/fake_portal.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/async/task.h"
@@ -22,15 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// GLib keeps its first session connection for the life of the process: one
-// private bus for the whole binary.
-class Bus : public ::testing::Environment {
- public:
-  void SetUp() override { session = std::make_unique<zevo::test::DbusSession>(); }
-  void TearDown() override { session.reset(); }
-  static inline std::unique_ptr<zevo::test::DbusSession> session;
-};
-[[maybe_unused]] auto* const kBus = ::testing::AddGlobalTestEnvironment(new Bus);
+[[maybe_unused]] auto* const kBus = zevo::test::installSessionBus();
 
 class ShareSheetTest : public ::testing::Test {
  protected:
@@ -50,7 +42,7 @@ TEST_F(ShareSheetTest, ThePortalGetsTheFileAsADescriptorAndAlwaysAsks) {
   const fs::path file = poster();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.response);
-    zevo::test::FakePortal portal(Bus::session->address(), {.response = c.response});
+    zevo::test::FakePortal portal(zevo::test::sessionBus().address(), {.response = c.response});
     EXPECT_EQ(block_on(open_with_portal(file)), c.outcome);
     const auto opened = portal.opened();
     ASSERT_EQ(opened.size(), 1u);
@@ -64,7 +56,7 @@ TEST_F(ShareSheetTest, ThePortalGetsTheFileAsADescriptorAndAlwaysAsks) {
 }
 
 TEST_F(ShareSheetTest, AChooserStillUpAtTheLimitCountsAsHandedOver) {
-  zevo::test::FakePortal portal(Bus::session->address(), {.response = std::nullopt});
+  zevo::test::FakePortal portal(zevo::test::sessionBus().address(), {.response = std::nullopt});
   EXPECT_EQ(block_on(open_with_portal(poster(), 300ms)), PortalOpen::opened);
   EXPECT_EQ(portal.opened().size(), 1u);
 }

@@ -39,6 +39,17 @@ constexpr int kChooseX = 1200, kChooseY = 780;
 class SettingsEyedropperProgramTest : public test::SettingsProgramTest {
  protected:
   SettingsEyedropperProgramTest() : SettingsProgramTest("settings_eyedropper") {}
+  // The interface tab with the snow off (a still window to compare with),
+  // scrolled to the accent row.
+  ::testing::AssertionResult toTheAccentRow(zevo::test::ProgramRun& app) {
+    if (!app.up()) return ::testing::AssertionFailure() << "no window or no MPRIS2 name";
+    if (!click(app, kSettingsX, kSettingsY) || !click(app, kSnowX, kSnowY))
+      return ::testing::AssertionFailure() << "no click";
+    if (!stored("ui_ny_snow_v1", "0"))
+      return ::testing::AssertionFailure() << "the snow stays: " << setting("ui_ny_snow_v1");
+    scroll(app, 10);
+    return ::testing::AssertionSuccess();
+  }
   void scroll(zevo::test::ProgramRun& app, int steps) {
     zevo::test::run_tool(
         {"xdotool", "mousemove", "--window", std::to_string(app.window()), "600", "420"},
@@ -66,11 +77,7 @@ bool shownNear(const zevo::test::Shot& shot, int x, int y, std::uint32_t rgb, in
 
 TEST_F(SettingsEyedropperProgramTest, TheEyedropperPicksTheAccentFromTheWindow) {
   zevo::test::ProgramRun app(x_.display(), home_.path());
-  ASSERT_TRUE(app.up()) << "no window or no MPRIS2 name";
-  ASSERT_TRUE(click(app, kSettingsX, kSettingsY));
-  ASSERT_TRUE(click(app, kSnowX, kSnowY));  // a still window to compare with
-  ASSERT_TRUE(stored("ui_ny_snow_v1", "0")) << setting("ui_ny_snow_v1");
-  scroll(app, 10);
+  ASSERT_TRUE(toTheAccentRow(app));
   const zevo::test::Shot window = settled(app, "01_accent_row");
   ASSERT_TRUE(click(app, kEyedropperX, kEyedropperY));
   const zevo::test::Shot page = settled(app, "02_eyedropper");
@@ -89,11 +96,7 @@ TEST_F(SettingsEyedropperProgramTest, TheEyedropperPicksTheAccentFromTheWindow) 
 
 TEST_F(SettingsEyedropperProgramTest, TheColourDialogTakesItsEyedroppersColour) {
   zevo::test::ProgramRun app(x_.display(), home_.path());
-  ASSERT_TRUE(app.up()) << "no window or no MPRIS2 name";
-  ASSERT_TRUE(click(app, kSettingsX, kSettingsY));
-  ASSERT_TRUE(click(app, kSnowX, kSnowY));  // a still window to compare with
-  ASSERT_TRUE(stored("ui_ny_snow_v1", "0")) << setting("ui_ny_snow_v1");
-  scroll(app, 10);
+  ASSERT_TRUE(toTheAccentRow(app));
   const zevo::test::Shot row = settled(app, "11_accent_row");
   ASSERT_TRUE(click(app, kCustomX, kCustomY));
   const zevo::test::Shot dialog = settled(app, "12_colour_dialog");

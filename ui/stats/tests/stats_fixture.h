@@ -16,6 +16,7 @@
 #include "ui/base/settings_store.h"
 #include "ui/stats/listen_stats.h"
 #include "ui/stats/stats_time.h"
+#include "ui/stats/week_summary.h"
 
 namespace zevo::ui::testing {
 
@@ -35,6 +36,26 @@ inline core::Track track(std::string id, std::string artist = "Artist", double d
   t.duration_sec = duration;
   t.url = "http://127.0.0.1:9/stream/" + id;
   return t;
+}
+
+// The week the poster tests draw: 59 plays over five hours, its artist and
+// four tracks.
+inline WeekSummary posterWeek() {
+  WeekSummary s;
+  s.today = kNoon - 12 * kHour;
+  s.weekStart = s.today - 6 * kDayMs;
+  s.hoursByDay = {0.5, 0, 1.2, 0.8, 0, 2.1, 0.4};
+  s.playsByDay = {6, 0, 14, 9, 0, 25, 5};
+  s.totalHours = 5;
+  s.previousWeekHours = 3.5;
+  s.plays = 59;
+  s.topArtist = std::make_pair(std::string("Dawn Patrol"), 21);
+  core::Track a = track("1", "Dawn Patrol"), b = track("2", "Кино"), c = track("3", "");
+  a.title = "Night Drive";
+  b.title = "Ночной город";
+  c.title = "Signal";
+  s.topTracks = {{a, 12}, {b, 10}, {c, 4}, {track("4"), 2}};
+  return s;
 }
 
 class DelayedSettings final : public SettingsStore {

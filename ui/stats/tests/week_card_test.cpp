@@ -56,23 +56,7 @@ class WeekCard : public StatsFixture {
   void show(kit::ViewPtr view, kit::Size s) { page.show(std::move(view), s); }
   bool showsPrefix(const std::string& prefix) { return page.showsPrefix(prefix); }
   void tapText(const std::string& text) { page.tapText(text); }
-  static WeekSummary summary() {
-    WeekSummary s;
-    s.today = kNoon - 12 * kHour;
-    s.weekStart = s.today - 6 * kDayMs;
-    s.hoursByDay = {0.5, 0, 1.2, 0.8, 0, 2.1, 0.4};
-    s.playsByDay = {6, 0, 14, 9, 0, 25, 5};
-    s.totalHours = 5;
-    s.previousWeekHours = 3.5;
-    s.plays = 59;
-    s.topArtist = std::make_pair(std::string("Dawn Patrol"), 21);
-    core::Track a = track("1", "Dawn Patrol"), b = track("2", "Кино"), c = track("3", "");
-    a.title = "Night Drive";
-    b.title = "Ночной город";
-    c.title = "Signal";
-    s.topTracks = {{a, 12}, {b, 10}, {c, 4}, {track("4"), 2}};
-    return s;
-  }
+  static WeekSummary summary() { return posterWeek(); }
 
   zevo::test::TempDir dir_;
   zevo::test::EnvGuard home_, config_, data_, tmp_;

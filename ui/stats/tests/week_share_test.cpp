@@ -11,7 +11,7 @@
 #include <fstream>
 #include <memory>
 
-#include "tests/support/dbus_session.h"
+#include "tests/support/dbus_environment.h"
 #include "tests/support/fake_portal.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/temp_dir.h"
@@ -29,15 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// GLib keeps its first session connection for the life of the process: one
-// private bus for the whole binary, a portal on it only while a test runs one.
-class Bus : public ::testing::Environment {
- public:
-  void SetUp() override { session = std::make_unique<zevo::test::DbusSession>(); }
-  void TearDown() override { session.reset(); }
-  static inline std::unique_ptr<zevo::test::DbusSession> session;
-};
-[[maybe_unused]] auto* const kBus = ::testing::AddGlobalTestEnvironment(new Bus);
+[[maybe_unused]] auto* const kBus = zevo::test::installSessionBus();
 
 int pngWidth(const std::vector<std::uint8_t>& bytes) {
   std::pair<const std::uint8_t*, std::size_t> in(bytes.data(), bytes.size());
@@ -64,14 +56,7 @@ class WeekShare : public StatsFixture {
     for (const char* d : {"home", "tmp"}) fs::create_directories(dir_.path() / d);
     registerSourceTreeFonts();
     i18n::uiLanguage().set("ru");
-    WeekSummary s;
-    s.today = kNoon - 12 * kHour;
-    s.weekStart = s.today - 6 * kDayMs;
-    s.hoursByDay = {0.5, 0, 1.2, 0.8, 0, 2.1, 0.4};
-    s.playsByDay = {6, 0, 14, 9, 0, 25, 5};
-    s.totalHours = 5;
-    s.plays = 59;
-    page.show(std::make_shared<WeekShareSheet>(s), {1280, 900});
+    page.show(std::make_shared<WeekShareSheet>(posterWeek()), {1280, 900});
   }
   // Presses "Поделиться", waits until `reached`, then lets the share end
   // (the portal's answer comes a little after its reply).
@@ -99,7 +84,7 @@ class WeekShare : public StatsFixture {
 };
 
 TEST_F(WeekShare, WithAPortalThePosterGoesToItsChooserAsADescriptor) {
-  zevo::test::FakePortal portal(Bus::session->address());
+  zevo::test::FakePortal portal(zevo::test::sessionBus().address());
   share([&] { return !portal.opened().empty(); });
   const auto opened = portal.opened();
   ASSERT_EQ(opened.size(), 1u);
@@ -128,7 +113,7 @@ TEST_F(WeekShare, WithoutAPortalThePictureAndTheTextGoToTheClipboard) {
 
 // A portal that cannot open the picture is no share: the clipboard takes it.
 TEST_F(WeekShare, APortalThatCannotOpenItLeavesItToTheClipboard) {
-  zevo::test::FakePortal portal(Bus::session->address(), {.response = 2});
+  zevo::test::FakePortal portal(zevo::test::sessionBus().address(), {.response = 2});
   share([&] { return !clipboard().image().empty(); });
   EXPECT_EQ(portal.opened().size(), 1u);
   EXPECT_TRUE(page.shows("Картинка скопирована — вставьте её, куда хотите"));
@@ -136,7 +121,7 @@ TEST_F(WeekShare, APortalThatCannotOpenItLeavesItToTheClipboard) {
 
 // The year card's share: its own name in $TMPDIR, to the chooser.
 TEST_F(WeekShare, TheYearCardIsSharedFromTheTemporaryFolder) {
-  zevo::test::FakePortal portal(Bus::session->address());
+  zevo::test::FakePortal portal(zevo::test::sessionBus().address());
   const std::vector<std::uint8_t> png = [] {
     std::ifstream in(fs::path(ZEVO_SOURCE_DIR) / "ui/stats/tests/golden/week_poster_ru.png",
                      std::ios::binary);
