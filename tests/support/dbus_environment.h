@@ -37,6 +37,8 @@ inline SessionBusEnvironment* installSessionBus() {
   return env;
 }
 // The bus, once the environment is set up.
-inline DbusSession& sessionBus() { return sessionBusEnvironment()->session(); }
+inline DbusSession& sessionBus() {
+  return sessionBusEnvironment()->session();
+}
 
 }  // namespace zevo::test
