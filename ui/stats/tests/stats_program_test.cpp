@@ -30,6 +30,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "tests/support/window_shot.h"
+#include "tests/support/x_clipboard.h"
 #include "ui/shell/search/tests/saved_soundcloud.h"
 
 namespace zevo::ui::test {
@@ -246,6 +247,24 @@ TEST(StatsProgram, APlayedTrackShowsInMyWeekAndHistoryAfterARestart) {
       pump_until([&] { return fs::exists(home.path() / "tmp" / "zevo-music-2026.png"); }, 10s))
       << "the shared copy is not in $TMPDIR";
   EXPECT_EQ(yearCards(), (std::vector<std::string>{"zevo-music-2026.png"}));
+  // No portal on the program's bus: the picture is on the X clipboard, as
+  // a paste elsewhere gets it, and its caption as text beside it.
+  std::optional<std::vector<std::uint8_t>> pasted;
+  EXPECT_TRUE(pump_until(
+      [&] {
+        pasted = zevo::test::clipboard_contents(x.display(), "image/png");
+        return pasted.has_value();
+      },
+      10s))
+      << "no picture on the clipboard";
+  if (pasted) {
+    std::ifstream shared(home.path() / "tmp" / "zevo-music-2026.png", std::ios::binary);
+    const std::vector<std::uint8_t> file(std::istreambuf_iterator<char>(shared), {});
+    EXPECT_EQ(*pasted, file) << "the clipboard holds another picture";
+  }
+  const auto caption = zevo::test::clipboard_contents(x.display(), "UTF8_STRING");
+  EXPECT_EQ(caption ? std::string(caption->begin(), caption->end()) : "",
+            "Мои итоги 2026 в Zevo Music");
   std::this_thread::sleep_for(600ms);
   screen.grab(app.window()).writePng(shots / "year_shared.png");
   ASSERT_TRUE(app.key("Escape"));
