@@ -10,6 +10,7 @@
 #include "ui/common/tracks/favourites.h"
 #include "ui/service/service_context.h"
 #include "ui/service/sync/sync_service.h"
+#include "ui/service/text_util.h"
 #include "ui/shell/frame/shell_slots.h"
 
 namespace zevo::ui {
@@ -23,8 +24,18 @@ SignOutDeps programSignOut() {
     if (auto& leave = signOutLeaveRoomHook()) co_await leave();
   };
   d.syncNow = []() -> kit::Task<void> {
-    co_await syncService().syncNow();
-    co_await syncService().dirtyWritesDone();
+    std::exception_ptr failure;
+    try {
+      co_await syncService().syncNow();
+      co_await syncService().dirtyWritesDone();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    // The page shows the reason in the app's words; the log keeps the text.
+    if (failure) {
+      syncService().logLine("[sync] syncNow error: " + text::failureText(failure));
+      std::rethrow_exception(failure);
+    }
   };
   return d;
 }

@@ -28,6 +28,7 @@
 #include "ui/common/settings_kit/settings_palette.h"
 #include "ui/common/settings_kit/settings_pieces.h"
 #include "ui/service/api_client.h"
+#include "ui/service/sync/sync_failure.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/shell_widgets.h"
 #include "ui/shell/frame/window_frame.h"
@@ -655,7 +656,7 @@ class AccountPageState : public kit::State<AccountPage> {
       try {
         co_await sync();
       } catch (...) {
-        text = shownFailureText(std::current_exception());
+        text = syncFailureMessage(std::current_exception());
       }
       auto s = weak.lock();
       if (!s || !s->mounted()) co_return;

@@ -33,6 +33,7 @@
 #include "ui/common/settings_kit/settings_palette.h"
 #include "ui/common/settings_kit/settings_pieces.h"
 #include "ui/service/api_client.h"
+#include "ui/service/sync/sync_failure.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/shell_widgets.h"
 
@@ -807,7 +808,7 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
   static kit::Task<void> syncFlow(std::weak_ptr<AccountPageState> weak,
                                   std::function<kit::Task<void>()> sync) {
     kit::Task<void> syncing = sync();
-    auto settled = co_await settleCall(weak, std::move(syncing), syncFailureText);
+    auto settled = co_await settleCall(weak, std::move(syncing), syncFailureMessage);
     if (!settled) co_return;
     auto& s = settled.view;
     s->setState([&] { s->syncing_ = false; });
@@ -818,11 +819,6 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
     s->reloadCounts();
     kit::spawn(loadBio(weak));
     s->snack(translate("Синхронизация завершена"));
-  }
-
-  // "Ошибка синхронизации: " and what the failure says.
-  static std::string syncFailureText(std::exception_ptr e) {
-    return translate("Ошибка синхронизации") + ": " + shownFailureText(e);
   }
 
   void signOut() { kit::spawn(signOutFlow(weakThis<AccountPageState>(), view().deps.signOut)); }

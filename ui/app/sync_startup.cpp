@@ -53,7 +53,9 @@ void wireSyncHooks(ApiClient& api, SyncService& sync) {
     auto change = [&sync, id]() -> kit::Task<void> { co_await sync.onSessionChanged(id); };
     co_await runSerially(std::move(change));
   };
-  api.loggedOutHook = [&sync]() -> kit::Task<void> { co_await sync.onLoggedOut(); };
+  api.loggedOutHook = [&sync](SignOutCause cause) -> kit::Task<void> {
+    co_await sync.onLoggedOut(cause);
+  };
   followsChangedHook() = [&sync] {
     sync.markFollowsChangedLocally();
     sync.scheduleSync();
@@ -94,6 +96,7 @@ void startRealtimeAndSync(ApiClient& api, SyncService& sync, RealtimeClient& rt,
     rt.clearUserEvents();
     co_return;
   });
+  addUserStateReset([&sync] { return sync.dropKeptChangesUnlessHeld(); });
   r.signedIn = api.token().has_value();
   r.userId = api.currentUserId();
   r.subscriptions.push_back(api.currentUser().listen([&api, &sync, &rt] {

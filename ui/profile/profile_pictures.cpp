@@ -139,7 +139,7 @@ kit::Task<void> uploadPicture(ApiClient& api, ProfilePicture kind, std::string b
     if (isObject) body = std::move(*parsed);
   }
   const bool sameSession = api.token() == token;
-  if (resp.status == 401 && sameSession) co_await api.logout();
+  if (resp.status == 401 && sameSession) co_await api.logout(SignOutCause::refused);
   if (resp.status >= 300) {
     std::string code = "http_" + std::to_string(resp.status);
     if (auto e = body.find("error");

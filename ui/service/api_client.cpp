@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "toolkit/async/blocking.h"
 #include "toolkit/json/bounded_json.h"
 #include "ui/service/client_id.h"
 #include "ui/service/service_log.h"
@@ -70,6 +71,9 @@ std::string body_as_utf8(kit::net::HttpResponse& resp) {
   resp.body.shrink_to_fit();
   return s;
 }
+
+// Answers from this size on are parsed off the main loop.
+constexpr std::size_t kParseOffLoopBytes = 256u << 10;
 
 // The fields a caller named, with "maintenance", which the status monitor
 // reads from every answer.
@@ -212,18 +216,32 @@ kit::Task<Json> ApiClient::pipeline(std::string method, std::string path, Reques
   Json object = Json::object();
   bool well_formed = true, too_large = false;
   {
-    const std::string text = body_as_utf8(*resp);
+    std::string text = body_as_utf8(*resp);
     if (!text::trim(text).empty()) {
       // Within the size, nesting and tree limits of outside JSON: a huge,
       // dense or deeply nested answer is a malformed one, never a stack
       // overflow or hundreds of megabytes.
-      const std::optional<kit::JsonFields> keep =
+      std::optional<kit::JsonFields> keep =
           status < 400 ? answerFields(o) : std::optional<kit::JsonFields>();
-      kit::JsonReadLimits limits;
-      limits.max_bytes = kMaxServiceAnswerBytes;
-      limits.max_tree_bytes = kMaxServiceTreeBytes;
-      limits.keep = keep ? &*keep : nullptr;
-      auto parsed = kit::parse_bounded_json(text, limits);
+      const bool offLoop = text.size() >= kParseOffLoopBytes;
+      auto parse = [text = std::move(text), keep = std::move(keep)]() mutable {
+        kit::JsonReadLimits limits;
+        limits.max_bytes = kMaxServiceAnswerBytes;
+        limits.max_tree_bytes = kMaxServiceTreeBytes;
+        limits.keep = keep ? &*keep : nullptr;
+        auto parsed = kit::parse_bounded_json(text, limits);
+        text = std::string();  // gone before the caller goes on with the tree
+        return parsed;
+      };
+      // Reading megabytes of JSON (the sync documents of a long playlist)
+      // holds the main loop for a hundred milliseconds: a large answer is
+      // read on a thread of its own.
+      std::expected<Json, std::string> parsed;
+      if (offLoop) {
+        parsed = co_await kit::run_blocking(std::move(parse));
+      } else {
+        parsed = parse();
+      }
       if (parsed && parsed->is_object()) {
         object = std::move(*parsed);
       } else {
@@ -236,7 +254,7 @@ kit::Task<Json> ApiClient::pipeline(std::string method, std::string path, Reques
   }
 
   if (status >= 500 && options_.status) options_.status->reportServerError(status);
-  if (status == 401 && token_ && generation_ == generation) co_await logout();
+  if (status == 401 && token_ && generation_ == generation) co_await logout(SignOutCause::refused);
   if (status >= 400) {
     auto err = object.find("error");
     std::string code = err != object.end() && err->is_string() ? err->get<std::string>()

@@ -40,6 +40,11 @@ inline constexpr std::size_t kMaxServiceAnswerBytes = 16u << 20;
 // of megabytes while it is read.
 inline constexpr std::size_t kMaxServiceTreeBytes = 48u << 20;
 
+// Why a session ends: the user signed out (or deleted the account), or the
+// service refused the token. Only a refusal keeps the changes the service
+// has not confirmed yet for the same account's next sign-in.
+enum class SignOutCause { asked, refused };
+
 struct ApiRequestOptions {
   // An OrderedJson body goes out with its keys in the order they were put
   // in; a Json one converts with its keys sorted.
@@ -95,7 +100,7 @@ class ApiClient {
   kit::Task<void> setSession(std::string token, Json user);
   void setUser(Json user);
   // Ends the session locally. Never fails.
-  kit::Task<void> logout();
+  kit::Task<void> logout(SignOutCause cause = SignOutCause::asked);
   // Restores a stored session at start; true when a token was restored.
   kit::Task<bool> restore();
 
@@ -104,7 +109,7 @@ class ApiClient {
   kit::ValueNotifier<std::optional<SessionUser>>& currentUser() { return currentUser_; }
   long long currentUserId() const { return currentUser_.value() ? currentUser_.value()->id() : 0; }
 
-  std::function<kit::Task<void>()> loggedOutHook;
+  std::function<kit::Task<void>(SignOutCause)> loggedOutHook;
   std::function<kit::Task<void>(long long)> sessionChangedHook;
 
   EtagCache& etagCache() { return etag_; }

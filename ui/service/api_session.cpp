@@ -46,7 +46,7 @@ void ApiClient::setUser(Json user) {
                            user.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-kit::Task<void> ApiClient::logout() {
+kit::Task<void> ApiClient::logout(SignOutCause cause) {
   ++generation_;
   token_.reset();
   pendingWaveState_.reset();
@@ -61,7 +61,7 @@ kit::Task<void> ApiClient::logout() {
   }
   if (loggedOutHook) {
     try {
-      co_await loggedOutHook();
+      co_await loggedOutHook(cause);
     } catch (...) {
     }
   }

@@ -43,7 +43,8 @@ kit::Task<Json> putServiceBytes(ApiClient& api, std::string path, std::string by
     throw ApiException("network");
   }
   JsonBody body = parseJsonBody(resp.body);
-  if (resp.status == 401 && api.token() && api.generation() == generation) co_await api.logout();
+  if (resp.status == 401 && api.token() && api.generation() == generation)
+    co_await api.logout(SignOutCause::refused);
   if (resp.status >= 300) {
     auto err = body.object.find("error");
     std::string code = err != body.object.end() && err->is_string()

@@ -294,7 +294,7 @@ TEST_F(AccountPageTest, SignOutWithNothingUnsyncedPushesNothingAndRunsEveryReset
     ran.push_back(3);
     co_return;
   });
-  client_->loggedOutHook = [] { return resetUserState(); };
+  client_->loggedOutHook = [](SignOutCause) { return resetUserState(); };
   show();
   tapText("Выйти");
   ASSERT_TRUE(waitFor([&] { return shows("Выйти из аккаунта?"); }));

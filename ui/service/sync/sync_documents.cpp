@@ -49,12 +49,14 @@ struct Remote {
 // A value that is not text, or a revision that is not one, makes the
 // service's copy of `doc` unreadable: taken as "nothing there" or as 0 it
 // would push over it or re-import it at every pass.
-Remote remoteOf(const std::string& doc, const Json& entry) {
+// The value is moved out of an entry the caller hands over: a document of a
+// long playlist is not held twice.
+Remote remoteOf(const std::string& doc, Json&& entry) {
   Remote r;
   if (!entry.is_object()) return r;
   if (auto v = entry.find("value"); v != entry.end() && !v->is_null()) {
     if (!v->is_string()) throw std::runtime_error("sync document " + doc + ": value is not text");
-    r.value = v->get<std::string>();
+    r.value = std::move(v->get_ref<std::string&>());
   }
   if (auto v = entry.find("rev"); v != entry.end() && !v->is_null()) {
     auto rev = integerOf(*v);
@@ -62,6 +64,9 @@ Remote remoteOf(const std::string& doc, const Json& entry) {
     r.rev = *rev;
   }
   return r;
+}
+Remote remoteOf(const std::string& doc, const Json& entry) {
+  return remoteOf(doc, Json(entry));
 }
 
 // A refused write: the service's current value and revision when it is a
@@ -175,7 +180,7 @@ kit::Task<DocSyncResult> SyncService::syncCoreDoc(std::string doc, Json entry, C
   const long long baseRev = parseRev(co_await getKey("sync_rev_" + doc));
   std::string local = co_await core_.exportDoc(doc);
   if (!cur()) co_return DocSyncResult{};
-  Remote remote = remoteOf(doc, entry);
+  Remote remote = remoteOf(doc, std::move(entry));
   bool localChanged = local != base;
   bool applied = false;
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -248,7 +253,7 @@ kit::Task<DocSyncResult> SyncService::syncPrefDoc(std::string doc, std::string k
   const std::string base = co_await getKey("sync_base_" + doc);
   const long long baseRev = parseRev(co_await getKey("sync_rev_" + doc));
   if (!cur()) co_return DocSyncResult{};
-  Remote remote = remoteOf(doc, entry);
+  Remote remote = remoteOf(doc, std::move(entry));
   const bool localChanged = local != base;
   if (remote.value && baseRev != remote.rev && !localChanged) {
     if (*remote.value != local) {
@@ -294,7 +299,7 @@ kit::Task<DocSyncResult> SyncService::syncStatsDoc(Json entry, Current cur) {
   const long long baseRev = parseRev(co_await getKey("sync_rev_settings"));
   const std::string local = co_await buildStatsDoc(settings_);
   if (!cur()) co_return DocSyncResult{};
-  Remote remote = remoteOf("settings", entry);
+  Remote remote = remoteOf("settings", std::move(entry));
   const bool localChanged = local != base;
   if (local.empty() && (!remote.value || remote.value->empty()))
     co_return DocSyncResult{false, true};
@@ -345,7 +350,7 @@ kit::Task<DocSyncResult> SyncService::syncStatsDoc(Json entry, Current cur) {
   co_return DocSyncResult{applied, false};
 }
 
-kit::Task<bool> SyncService::syncDownloadsDoc(Json docs, Current cur, int generation) {
+kit::Task<bool> SyncService::syncDownloadsDoc(const Json& docs, Current cur, int generation) {
   if (!cur()) co_return false;
   const int revision = hooks.downloadsRevision ? hooks.downloadsRevision() : 0;
   if (lastDownloadsPush_.generation == generation && lastDownloadsPush_.revision == revision)
@@ -359,7 +364,8 @@ kit::Task<bool> SyncService::syncDownloadsDoc(Json docs, Current cur, int genera
   const std::string doc = "downloads_" + id;
   const std::string local = co_await core_.downloadsIndex();
   if (!cur()) co_return false;
-  const Json entry = docs.contains(doc) ? docs[doc] : Json();
+  const auto at = docs.find(doc);
+  const Json entry = at != docs.end() ? *at : Json();
   const Remote remote = remoteOf(doc, entry);
   if ((!entry.is_null() || !local.empty()) && (!remote.value || *remote.value != local)) {
     long long rev = remote.rev;
@@ -630,16 +636,22 @@ kit::Task<void> SyncService::runPassBody(Pass& pass) {
   o.noCache = true;
   o.allowStale = false;
   o.fields = syncStateFields();
-  const Json state = co_await api_.request("GET", "/api/sync", std::move(o));
+  Json state = co_await api_.request("GET", "/api/sync", std::move(o));
   if (!cur()) co_return;
-  static const Json kNoDocs = Json::object();
-  auto docsAt = state.find("docs");
-  const Json& docs = docsAt != state.end() && docsAt->is_object() ? *docsAt : kNoDocs;
+  Json docs = Json::object();
+  if (auto docsAt = state.find("docs"); docsAt != state.end() && docsAt->is_object())
+    docs = std::move(*docsAt);
+  state = Json();
+  // Each document's entry is handed over once, not copied: a long
+  // playlist's document runs to megabytes. "followed" is read twice.
   auto entryOf = [&](const std::string& name) -> Json {
     auto it = docs.find(name);
     if (it == docs.end()) return Json();
     if (!it->is_object()) throw std::runtime_error("sync entry " + name + " is not an object");
-    return *it;
+    if (name == "followed") return *it;
+    Json entry = std::move(*it);
+    docs.erase(it);
+    return entry;
   };
   auto fold = [&pass](DocSyncResult r) {
     if (r.applied) pass.applied = true;

@@ -78,7 +78,7 @@ void SyncService::logLine(const std::string& line) {
 
 kit::Task<std::string> SyncService::getKey(std::string key) {
   auto v = co_await settings_.get(std::move(key));
-  co_return v.value_or("");
+  co_return std::move(v).value_or("");  // a document's base runs to megabytes
 }
 
 kit::Task<void> SyncService::setKey(std::string key, std::string value) {
@@ -227,6 +227,24 @@ kit::Task<void> SyncService::checkOwnerAtStart(long long userId) {
 kit::Task<void> SyncService::onSessionChanged(long long userId) {
   ++syncEpoch_;
   cancelScheduledSync();
+  // Changes kept from a refused session go back to their own account only;
+  // any other sign-in forgets them unread.
+  std::optional<Json> kept;
+  if (userId > 0) kept = co_await readKeptChanges(userId);
+  keptHeld_ = kept.has_value();
+  std::exception_ptr failure;
+  try {
+    co_await adoptSession(userId);
+    if (kept) co_await restoreKeptChanges(userId, std::move(*kept));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  keptHeld_ = false;
+  if (failure) std::rethrow_exception(failure);
+  co_await dropKeptChanges();
+}
+
+kit::Task<void> SyncService::adoptSession(long long userId) {
   const std::string owner = trim(co_await getKey("sync_owner_account_id_v1"));
   std::optional<long long> metaId;
   {
@@ -253,11 +271,6 @@ kit::Task<void> SyncService::onSessionChanged(long long userId) {
     pendingFirstPassUser_ = userId;
     confirmedOwnerUser_.reset();
   }
-}
-
-kit::Task<void> SyncService::onLoggedOut() {
-  auto resetData = [this]() -> kit::Task<void> { co_await resetLocalUserData(); };
-  co_await runSerially(std::move(resetData));
 }
 
 kit::Task<void> SyncService::resetLocalUserData() {

@@ -13,6 +13,7 @@
 // One process-wide instance (syncService()); main thread only.
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -25,6 +26,7 @@
 #include "toolkit/async/task.h"
 #include "toolkit/async/timer.h"
 #include "toolkit/json/bounded_json.h"
+#include "ui/service/api_client.h"
 #include "ui/service/followed_artists/followed_artists.h"
 
 namespace zevo::ui {
@@ -104,7 +106,17 @@ class SyncService {
   bool suppressed() const { return suppressDepth_ > 0; }
 
   kit::Task<void> onSessionChanged(long long userId);
-  kit::Task<void> onLoggedOut();
+  // A refused session (SignOutCause::refused) keeps the documents the
+  // service has not confirmed for the same account's next sign-in, which
+  // puts them back with their bases before its first pass; then, as for
+  // every sign-out, the local user data is reset.
+  kit::Task<void> onLoggedOut(SignOutCause cause = SignOutCause::asked);
+  // The user-state reset's step: forgets kept changes unless a refused
+  // session holds them for its account's next sign-in.
+  kit::Task<void> dropKeptChangesUnlessHeld();
+  // Where kept changes wait (a 0600 file in a 0700 folder); empty:
+  // "sync_kept/changes.json" in the app's private data.
+  std::filesystem::path keptChangesFile;
   kit::Task<void> checkOwnerAtStart(long long userId);
   kit::Task<void> resetLocalUserData();
   kit::Task<void> flushDirtySyncAtStart();
@@ -130,6 +142,8 @@ class SyncService {
   std::function<void(const std::string&)> log;
   // Re-installs the API client's hooks at the start of each pass.
   std::function<void()> rewire;
+  // One line through `log`.
+  void logLine(const std::string& line);
 
  private:
   struct Suppress {
@@ -152,6 +166,13 @@ class SyncService {
   kit::Task<void> runPassBody(Pass& pass);
   kit::Task<void> startScheduledPass();
   kit::Task<void> checkOwner(long long userId);
+  kit::Task<void> adoptSession(long long userId);
+  // Kept changes (kept_changes.cpp).
+  std::filesystem::path keptFile() const;
+  kit::Task<void> keepUnconfirmedChanges();
+  kit::Task<std::optional<Json>> readKeptChanges(long long userId);
+  kit::Task<void> restoreKeptChanges(long long userId, Json docs);
+  kit::Task<void> dropKeptChanges();
   kit::Task<void> clearLocalUserData();
   void bumpQuietly(kit::ValueNotifier<int>& revision);
 
@@ -160,14 +181,13 @@ class SyncService {
   kit::Task<DocSyncResult> syncPrefDoc(std::string doc, std::string key, Json entry,
                                        Current isCurrent);
   kit::Task<DocSyncResult> syncStatsDoc(Json entry, Current isCurrent);
-  kit::Task<bool> syncDownloadsDoc(Json docs, Current isCurrent, int generation);
+  kit::Task<bool> syncDownloadsDoc(const Json& docs, Current isCurrent, int generation);
   kit::Task<DocSyncResult> syncFollowsWithService(Current isCurrent, std::string exportBefore,
                                                   std::string baseBefore, Json entry);
   kit::Task<long long> putDoc(std::string doc, std::string value, long long baseRev);
   kit::Task<void> saveBase(std::string doc, std::string text, long long rev);
   kit::Task<std::string> getKey(std::string key);
   kit::Task<void> setKey(std::string key, std::string value);
-  void logLine(const std::string& line);
 
   ApiClient& api_;
   SettingsStore& settings_;
@@ -195,6 +215,7 @@ class SyncService {
   } lastFollowsExchange_;
   bool followsChangedLocally_ = false;
   bool startupFlushRunning_ = false;
+  bool keptHeld_ = false;  // kept changes wait for their account's sign-in
   std::unique_ptr<kit::SerialChain> dirtyWrites_;
   kit::TaskScope tasks_;  // last
 };

@@ -96,7 +96,7 @@ TEST_F(SessionTest, SignInClearsTheCacheAndAwaitsTheHook) {
     co_return;
   };
   bool logged_out = false;
-  client_->loggedOutHook = [&]() -> kit::Task<void> {
+  client_->loggedOutHook = [&](SignOutCause) -> kit::Task<void> {
     logged_out = true;
     throw std::runtime_error("ignored");
     co_return;

@@ -133,6 +133,49 @@ Status import_favorites(std::string_view document) {
   });
 }
 
+// The playlists document made from the stored text one track at a time: the
+// same text as encoding the decoded lists less "imported", without the
+// records of every track of a long list held at once (a list of 120,000
+// tracks took some 60 MB that way, for a document of 5).
+Result<std::string> export_playlists() {
+  std::optional<std::string> stored;
+  {
+    auto lib = db::lock_library();
+    if (!lib) return std::unexpected(std::move(lib.error()));
+    auto text = lib->read(kPlaylistsKey);
+    if (!text) return std::unexpected(std::move(text.error()));
+    stored = std::move(*text);
+  }
+  std::string out;
+  if (!stored) return out;
+  out.reserve(stored->size());
+  bool first = true;
+  for (std::string_view line : split_lines(*stored)) {
+    // The parts of the line as split() gives them, taken one by one.
+    size_t end = line.find(kRecord);
+    if (end == std::string_view::npos) continue;
+    auto next = [&] {
+      const size_t from = end + 1;
+      end = line.find(kRecord, from);
+      return line.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from);
+    };
+    const std::string_view id = line.substr(0, end);
+    if (id == kImportedId) continue;
+    if (!first) out += '\n';
+    first = false;
+    out += id;
+    out += kRecord;
+    out += sanitize_field(next());
+    while (end != std::string_view::npos) {
+      if (auto t = decode_track_line(next())) {
+        out += kRecord;
+        out += encode_track_line(*t);
+      }
+    }
+  }
+  return out;
+}
+
 // Whether `line` still fits a merged document of `kind` that holds `used`
 // bytes, so a merge never makes a document that its import would refuse.
 bool fits(std::string_view kind, size_t used, std::string_view line) {
@@ -241,12 +284,7 @@ Result<std::string> sync_export(std::string_view kind) {
     if (document_fault(kind, stored)) return sync_merge(kind, stored, "");
     return stored;
   }
-  if (kind == "playlists") {
-    auto lists = load_playlists();
-    if (!lists) return std::unexpected(std::move(lists.error()));
-    std::erase_if(*lists, [](const Playlist& p) { return p.id == kImportedId; });
-    return encode_playlists(*lists);
-  }
+  if (kind == "playlists") return export_playlists();
   if (kind == "favorites") return export_favorites();
   return std::unexpected(unknown_kind(kind));
 }

@@ -38,7 +38,7 @@ class SyncTest : public ServiceTest {
     sync_ = std::make_unique<SyncService>(*client_, settings(), nativeSyncCore());
     sync_->log = [this](const std::string& line) { log_.push_back(line); };
     client_->sessionChangedHook = [this](long long id) { return sync_->onSessionChanged(id); };
-    client_->loggedOutHook = [this] { return sync_->onLoggedOut(); };
+    client_->loggedOutHook = [this](SignOutCause cause) { return sync_->onLoggedOut(cause); };
     run(sync_->resetLocalUserData());
     run(settings().set("sync_device_id", "dev0000001"));
   }
