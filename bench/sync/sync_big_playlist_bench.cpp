@@ -4,7 +4,9 @@
 // memory is counted): what the process holds at rest and at its peak
 // during the pass (VmHWM, reset before each pass), the size of the
 // playlists document as the reference, and the longest the main loop went
-// without turning while the like and its pass ran (a 1 ms probe's lateness).
+// without turning while the like and its pass ran (a 1 ms probe's
+// lateness), against the same probe over an idle loop in the same run (what
+// the machine's own load makes a thread wait for its turn).
 // Goals: a pass keeps the program under 250 MB resident (the bound of the
 // playlist's page): the program rests at 173-178 MB with this playlist, so
 // a pass may add at most 72 MB; no main-loop iteration waits more than
@@ -24,14 +26,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/sync/bench_client.h"
+#include "tests/support/big_playlist.h"
 #include "tests/support/fake_user_data.h"
+#include "tests/support/main_loop.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/async/task.h"
 #include "ui/base/native/core_api.h"
 #include "ui/base/native/native_core.h"
 #include "ui/base/settings_store.h"
 #include "ui/service/sync/sync_service.h"
-#include "ui/service/tests/service_fixture.h"
 
 using namespace zevo;
 using namespace zevo::ui;
@@ -44,21 +48,11 @@ T wait(kit::Task<T> task) {
   return kit::block_on(std::move(task));
 }
 
-// A long list collected over years: an 11-letter video id, a title, one of
-// a few hundred artists (7.2 MB as a document, as the list it stands for).
+// A long list collected over years, its titles as a live album's run
+// (7.1 MB as a document, as the list it stands for).
 native::Track track(int i) {
-  static constexpr char kIdLetters[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  native::Track t;
-  t.source = "youtube";
-  unsigned n = 2654435761u * unsigned(i + 1);
-  for (int k = 0; k < 11; ++k) {
-    t.id += kIdLetters[n % 64];
-    n = n / 64 + 7919u * unsigned(k + i);
-  }
-  t.title = "Song " + std::to_string(i) + " — Live in 1998";
-  t.artist = "Band " + std::to_string(i % 389);
-  t.duration_sec = 120 + i % 240;
+  native::Track t = test::big_playlist_track(i);
+  t.title += " — Live in 1998";
   return t;
 }
 
@@ -158,15 +152,8 @@ int main(int argc, char** argv) {
     wait(native::savePlaylistTracks(made.id, std::move(list)));
   }
 
-  ServiceStatusMonitor monitor{ServiceStatusMonitor::Options{.under_test_harness = true}};
-  SystemProxy proxy{ui::testing::directProxyOptions()};
-  ApiClient::Options o;
-  o.config = ServiceConfig::parse(service.base_url);
-  o.etagDirectory = home.path() / "etag";
-  o.secrets = std::make_shared<ui::testing::MemorySecrets>();
-  o.status = &monitor;
-  o.proxy = &proxy;
-  ApiClient api(std::move(o));
+  ui::bench::BenchClient client(service.base_url, home.path() / "etag");
+  ApiClient& api = client.api;
   SyncService sync(api, nativeSettings(), nativeSyncCore());
   sync.log = [](const std::string&) {};
   wait(api.setSession("tok", nlohmann::json{{"id", 7}}));
@@ -178,6 +165,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double docMb = double(setting("sync_base_playlists").size()) / (1024.0 * 1024.0);
+
+  // The reference: the probe over the loop with nothing to do, as long as
+  // the passes take.
+  double idle = 0;
+  {
+    LoopProbe probe;
+    test::pump_until([] { return false; }, 1500);
+    idle = probe.longest;
+  }
 
   std::vector<long> rest, peak;
   std::vector<double> stalls, took;
@@ -211,6 +207,7 @@ int main(int argc, char** argv) {
   std::printf("%-40s %8.1f MB (%.1fx the document)\n", "added by the pass", added / 1024.0,
               added / 1024.0 / docMb);
   std::printf("%-40s %8.1f ms\n", "longest main-loop wait", stall);
+  std::printf("%-40s %8.1f ms (reference)\n", "longest wait of an idle loop", idle);
   std::printf("%-40s %8.1f ms\n", "like and pass (median)", took[took.size() / 2]);
   constexpr long kProgramRestKb = 178 * 1024;
   const bool memoryOk = kProgramRestKb + added < 250 * 1024;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/sync/bench_client.h"
 #include "tests/support/fake_user_data.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/temp_dir.h"
@@ -20,7 +21,6 @@
 #include "ui/base/settings_store.h"
 #include "ui/service/realtime/realtime_client.h"
 #include "ui/service/sync/sync_service.h"
-#include "ui/service/tests/service_fixture.h"
 
 using namespace zevo;
 using namespace zevo::ui;
@@ -76,15 +76,8 @@ int main() {
   test::FakeService fake;
   test::FakeUserData data(fake);
   data.add_user("tok", 7);
-  ServiceStatusMonitor monitor{ServiceStatusMonitor::Options{.under_test_harness = true}};
-  SystemProxy proxy{ui::testing::directProxyOptions()};
-  ApiClient::Options o;
-  o.config = ServiceConfig::parse(fake.base_url());
-  o.etagDirectory = home.path() / "etag";
-  o.secrets = std::make_shared<ui::testing::MemorySecrets>();
-  o.status = &monitor;
-  o.proxy = &proxy;
-  ApiClient api(std::move(o));
+  ui::bench::BenchClient client(fake.base_url(), home.path() / "etag");
+  ApiClient& api = client.api;
   SyncService sync(api, nativeSettings(), nativeSyncCore());
   sync.log = [](const std::string&) {};
   wait(api.setSession("tok", nlohmann::json{{"id", 7}}));

@@ -12,12 +12,9 @@
 #include <vector>
 
 #include "contract/track.h"
+#include "tests/support/big_playlist.h"
 
 namespace zevo::test {
-
-// Track `i` of a large playlist: a YouTube id, a short title and one of a
-// few hundred artists, as a list collected over years would have them.
-core::Track big_playlist_track(int i);
 
 // Makes a playlist named `name` with `tracks` in the library the real
 // program keeps under `home` (see program_support_dir), through the core's

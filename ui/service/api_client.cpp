@@ -1,6 +1,7 @@
 #include "ui/service/api_client.h"
 
 #include <glib.h>
+#include <malloc.h>
 
 #include <vector>
 
@@ -224,13 +225,16 @@ kit::Task<Json> ApiClient::pipeline(std::string method, std::string path, Reques
       std::optional<kit::JsonFields> keep =
           status < 400 ? answerFields(o) : std::optional<kit::JsonFields>();
       const bool offLoop = text.size() >= kParseOffLoopBytes;
-      auto parse = [text = std::move(text), keep = std::move(keep)]() mutable {
+      auto parse = [text = std::move(text), keep = std::move(keep), offLoop]() mutable {
         kit::JsonReadLimits limits;
         limits.max_bytes = kMaxServiceAnswerBytes;
         limits.max_tree_bytes = kMaxServiceTreeBytes;
         limits.keep = keep ? &*keep : nullptr;
         auto parsed = kit::parse_bounded_json(text, limits);
         text = std::string();  // gone before the caller goes on with the tree
+        // Off the loop, what reading it freed goes back to the system now:
+        // kept, it stays resident beside the documents the pass reads next.
+        if (offLoop) malloc_trim(0);
         return parsed;
       };
       // Reading megabytes of JSON (the sync documents of a long playlist)

@@ -11,6 +11,8 @@
 // BridgeError (the core's error text), BridgePanic or BridgeDecodeError.
 // Main thread only.
 
+#include <malloc.h>
+
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -18,6 +20,7 @@
 
 #include "contract/api_table.h"
 #include "contract/wire.h"
+#include "toolkit/async/blocking.h"
 #include "toolkit/async/task.h"
 #include "ui/base/native/core_wire.h"
 #include "ui/base/native/reply_decoding.h"
@@ -56,7 +59,21 @@ kit::Task<R> failed_call(std::exception_ptr e) {
 template <class R>
 kit::Task<R> await_reply(std::shared_ptr<PendingReply> pending, bool fallible) {
   ReplyMessage message = co_await ReplyAwaiter(std::move(pending));
-  co_return decode_reply<R>(message, fallible);
+  if (message.size() < kLargeReplyBytes) co_return decode_reply<R>(message, fallible);
+  // Copying megabytes out of a reply (a long playlist's sync document),
+  // checking them as UTF-8 and giving the buffer's pages back held the
+  // main loop for several milliseconds: a large reply is decoded and
+  // released on a thread of its own, which then hands what the core and
+  // the UI freed for it back to the system (kept, it stays resident beside
+  // the next large reply, on another arena).
+  auto decode = [message = std::move(message), fallible]() mutable {
+    struct GiveBack {
+      ~GiveBack() { malloc_trim(0); }
+    } last;
+    const ReplyMessage taken = std::move(message);  // released before the answer goes
+    return decode_reply<R>(taken, fallible);
+  };
+  co_return co_await kit::run_blocking(std::move(decode));
 }
 
 // Encodes one call's arguments in wire order (exposed for codec tests).

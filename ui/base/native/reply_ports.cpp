@@ -17,12 +17,11 @@ namespace zevo::ui::native {
 
 namespace {
 
-// Decoding a reply this large, and the lists it replaces, frees tens of
+// Decoding a large reply, and the lists it replaces, frees tens of
 // megabytes scattered over the UI's and the core's malloc arenas, which
 // glibc keeps resident (with a long playlist about a third of the
 // program's memory). A second after the last such reply they go back to
 // the system, on a thread of their own so no frame waits for the walk.
-constexpr size_t kLargeReplyBytes = size_t{1} << 20;
 
 gboolean trimFreedMemory(GSource* source, GSourceFunc, gpointer) {
   g_source_set_ready_time(source, -1);

@@ -22,6 +22,10 @@ typedef struct _GMainContext GMainContext;
 
 namespace zevo::ui::native {
 
+// A reply from this size on is decoded and released off the main loop, and
+// the memory freed with it goes back to the system soon after.
+inline constexpr size_t kLargeReplyBytes = size_t{1} << 20;
+
 // A reply buffer the core handed over; released once, on destruction.
 class ReplyMessage {
  public:

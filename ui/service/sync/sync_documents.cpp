@@ -7,6 +7,7 @@
 #include <climits>
 #include <set>
 
+#include "toolkit/async/blocking.h"
 #include "toolkit/json/bounded_json.h"
 #include "ui/base/app_revisions.h"
 #include "ui/base/settings_store.h"
@@ -133,6 +134,45 @@ void checkJsonDoc(const std::string& doc, const std::string& text, JsonDoc shape
       fail(std::string("\"") + map + "\" is not an object");
 }
 
+// A document of a long playlist runs to megabytes: comparing two such
+// texts, or freeing one, held the main loop for milliseconds. Both happen
+// off it from this size on.
+constexpr std::size_t kLongText = std::size_t{1} << 20;
+
+// Whether `a` and `b` are the same text; long ones are compared on a thread
+// of their own (and held by it until it is done, should the pass end).
+kit::Task<bool> sameText(std::string& a, std::string& b) {
+  if (a.size() != b.size()) co_return false;
+  if (a.size() < kLongText) co_return a == b;
+  auto both = std::make_shared<std::pair<std::string, std::string>>(std::move(a), std::move(b));
+  auto compare = [both] { return both->first == both->second; };
+  const bool same = co_await kit::run_blocking(std::move(compare));
+  a = std::move(both->first);
+  b = std::move(both->second);
+  co_return same;
+}
+
+// Frees the long texts it was given off the main loop when it goes, and
+// lets the short ones go as they would.
+class LongTexts {
+ public:
+  void add(std::string& text) { texts_.push_back(&text); }
+  void add(std::optional<std::string>& text) { optionals_.push_back(&text); }
+  LongTexts() = default;
+  LongTexts(const LongTexts&) = delete;
+  LongTexts& operator=(const LongTexts&) = delete;
+  ~LongTexts() {
+    for (std::string* t : texts_)
+      if (t->size() >= kLongText) kit::free_off_loop(std::move(*t));
+    for (std::optional<std::string>* t : optionals_)
+      if (*t && (*t)->size() >= kLongText) kit::free_off_loop(std::move(**t));
+  }
+
+ private:
+  std::vector<std::string*> texts_;
+  std::vector<std::optional<std::string>*> optionals_;
+};
+
 std::string trim(const std::string& s) {
   return std::string(text::trim(s));
 }
@@ -176,12 +216,18 @@ kit::Task<void> SyncService::saveBase(std::string doc, std::string text, long lo
 
 kit::Task<DocSyncResult> SyncService::syncCoreDoc(std::string doc, Json entry, Current cur) {
   if (!cur()) co_return DocSyncResult{};
-  const std::string base = co_await getKey("sync_base_" + doc);
+  std::string base = co_await getKey("sync_base_" + doc);
   const long long baseRev = parseRev(co_await getKey("sync_rev_" + doc));
   std::string local = co_await core_.exportDoc(doc);
   if (!cur()) co_return DocSyncResult{};
   Remote remote = remoteOf(doc, std::move(entry));
-  bool localChanged = local != base;
+  std::string target;
+  LongTexts texts;  // after the texts: it goes first
+  texts.add(base);
+  texts.add(local);
+  texts.add(remote.value);
+  texts.add(target);
+  bool localChanged = !co_await sameText(local, base);
   bool applied = false;
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (!cur()) co_return DocSyncResult{applied, false};
@@ -192,7 +238,7 @@ kit::Task<DocSyncResult> SyncService::syncCoreDoc(std::string doc, Json entry, C
       local = co_await core_.exportDoc(doc);
       if (!cur()) co_return DocSyncResult{applied, false};
     }
-    std::string target;
+    target.clear();
     if (!remote.value) {
       target = local;
     } else if (baseRev == remote.rev && !localChanged) {
@@ -205,16 +251,21 @@ kit::Task<DocSyncResult> SyncService::syncCoreDoc(std::string doc, Json entry, C
     } else {
       target = local;
     }
-    if (target != local) {
+    const bool targetIsLocal = co_await sameText(target, local);
+    if (!targetIsLocal) {
       if (!cur()) co_return DocSyncResult{applied, false};
       co_await runWithoutSync(core_.importDoc(doc, target));
       if (!cur()) co_return DocSyncResult{applied, false};
       local = co_await core_.exportDoc(doc);
       applied = true;
     }
-    bool inStep = remote.value && target == *remote.value;
-    if (!inStep && remote.value)
-      inStep = co_await core_.mergeDoc(doc, *remote.value, *remote.value) == target;
+    bool inStep = false;
+    if (remote.value) inStep = co_await sameText(target, *remote.value);
+    if (!inStep && remote.value) {
+      std::string remoteAsCore = co_await core_.mergeDoc(doc, *remote.value, *remote.value);
+      inStep = co_await sameText(remoteAsCore, target);
+      if (remoteAsCore.size() >= kLongText) kit::free_off_loop(std::move(remoteAsCore));
+    }
     if (inStep) {
       if (!cur()) co_return DocSyncResult{applied, false};
       co_await saveBase(doc, local, remote.rev);
