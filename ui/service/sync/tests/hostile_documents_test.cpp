@@ -93,14 +93,6 @@ std::vector<KindCase> cases() {
 
 class HostileDocuments : public SyncTest {
  protected:
-  // A user of its own for each case: a fresh store on the service and here.
-  void freshUser() {
-    const long long id = nextUser_++;
-    data_.add_user("tok-" + std::to_string(id), id);
-    run(sync_->resetLocalUserData());
-    restoreAs("tok-" + std::to_string(id), id);
-    user_ = id;
-  }
   // The error the pass failed with, "" when it succeeded.
   std::string failedPass() {
     try {
@@ -116,9 +108,6 @@ class HostileDocuments : public SyncTest {
       out.push_back(Json::parse(r.body)["value"].get<std::string>());
     return out;
   }
-
-  long long nextUser_ = 100;
-  long long user_ = 0;
 };
 
 TEST_F(HostileDocuments, FaultyServiceCopiesChangeNothingAndWholeOnesAreTaken) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "toolkit/plugins/app_dirs.h"
+#include "ui/service/client_id.h"
 #include "ui/service/realtime/realtime_client.h"
 #include "ui/service/sync/serial_tasks.h"
 #include "ui/service/sync/tests/sync_fixture.h"
@@ -65,7 +66,9 @@ class KeptChangesTest : public SyncTest {
 TEST_F(KeptChangesTest, ALikeUnconfirmedAtARefusedSessionReachesTheServiceAfterSigningInAgain) {
   ASSERT_EQ(lineCount(serviceFavourites(7)), 20);
   ASSERT_EQ(localPlaylists(), 3u);
-  RealtimeClient rt(*client_, "kept-test");
+  // As the program's: it knows the pushes of its own ApiClient by their
+  // client id and does not take their echo for another device's change.
+  RealtimeClient rt(*client_, clientId());
   rt.hooks.syncNow = [this] { sync_->scheduleSync(0ms, false); };
   rt.start();
   ASSERT_TRUE(pump_until([&] { return rt.connected(); }, 10000)) << "no realtime socket";
@@ -98,12 +101,20 @@ TEST_F(KeptChangesTest, ALikeUnconfirmedAtARefusedSessionReachesTheServiceAfterS
   EXPECT_FALSE(fs::exists(keptFile()));
   EXPECT_EQ(key("sync_dirty_v1"), "1");
   pass();
+  // Sent and confirmed: nothing is left to send, and the next pass sends
+  // nothing again.
+  EXPECT_EQ(key("sync_dirty_v1"), "0");
   const std::string sent = serviceFavourites(7);
   EXPECT_EQ(lineCount(sent), 21);
   EXPECT_NE(sent.find("like1"), std::string::npos);
   EXPECT_NE(sent.find("fav0"), std::string::npos);
   EXPECT_EQ(lineCount(exportDoc("favorites")), 21);
   EXPECT_EQ(localPlaylists(), 3u);
+  settle();
+  fake_.clear_log();
+  pass();
+  EXPECT_TRUE(puts().empty());
+  EXPECT_EQ(key("sync_dirty_v1"), "0");
 }
 
 // Kept changes are the refused account's alone, and only a refusal keeps

@@ -25,13 +25,6 @@ std::string line(const std::string& id) {
 
 class SyncFailureText : public SyncTest {
  protected:
-  void freshUser() {
-    const long long id = nextUser_++;
-    data_.add_user("tok-" + std::to_string(id), id);
-    run(sync_->resetLocalUserData());
-    restoreAs("tok-" + std::to_string(id), id);
-    user_ = id;
-  }
   std::exception_ptr failedPass() {
     try {
       pass();
@@ -40,8 +33,6 @@ class SyncFailureText : public SyncTest {
     }
     return nullptr;
   }
-  long long nextUser_ = 300;
-  long long user_ = 0;
 };
 
 TEST_F(SyncFailureText, EachKindOfFailureIsSaidInTheAppsWordsAndLoggedAsItCame) {

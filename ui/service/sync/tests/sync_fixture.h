@@ -63,6 +63,15 @@ class SyncTest : public ServiceTest {
     setKey("sync_owner_account_id_v1", std::to_string(id));
   }
   void pass() { run(sync_->syncNow()); }
+  // A user of its own for each case: a fresh store on the service and
+  // here, adopted as a restored session (user_).
+  void freshUser() {
+    const long long id = nextUser_++;
+    data_.add_user("tok-" + std::to_string(id), id);
+    run(sync_->resetLocalUserData());
+    restoreAs("tok-" + std::to_string(id), id);
+    user_ = id;
+  }
 
   // A favourite in the core; its line as the core exports it.
   static native::TrackInput track(const std::string& id) {
@@ -88,6 +97,8 @@ class SyncTest : public ServiceTest {
   zevo::test::FakeUserData data_{fake_};
   std::unique_ptr<SyncService> sync_;
   std::vector<std::string> log_;
+  long long nextUser_ = 100;
+  long long user_ = 0;
 };
 
 }  // namespace zevo::ui::testing
