@@ -39,14 +39,10 @@
 
 using namespace zevo;
 using namespace zevo::ui;
+using ui::bench::wait;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-template <class T>
-T wait(kit::Task<T> task) {
-  return kit::block_on(std::move(task));
-}
 
 // A long list collected over years, its titles as a live album's run
 // (7.1 MB as a document, as the list it stands for).
@@ -139,11 +135,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   test::TempDir home;
-  for (const char* var : {"HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
-    setenv(var, home.path().c_str(), 1);
-  setenv("ZEVO_CORE_PATH", (std::string(ZEVO_BIN_DIR) + "/libzevo_core.so").c_str(), 1);
-  wait(native::NativeCore::instance().init());
-  wait(native::initLibrary((home.path() / "data").string()));
+  ui::bench::openCore(home.path());
   {
     std::vector<native::Track> list;
     list.reserve(std::size_t(tracks));
@@ -153,11 +145,8 @@ int main(int argc, char** argv) {
   }
 
   ui::bench::BenchClient client(service.base_url, home.path() / "etag");
-  ApiClient& api = client.api;
-  SyncService sync(api, nativeSettings(), nativeSyncCore());
-  sync.log = [](const std::string&) {};
-  wait(api.setSession("tok", nlohmann::json{{"id", 7}}));
-  wait(nativeSettings().set("sync_owner_account_id_v1", "7"));
+  SyncService& sync = client.sync;
+  client.signIn("tok", 7);
   wait(sync.syncNow());  // both sides in step
   auto setting = [](const char* key) { return wait(nativeSettings().get(key)).value_or(""); };
   if (setting("sync_rev_playlists") != "1") {

@@ -24,14 +24,10 @@
 
 using namespace zevo;
 using namespace zevo::ui;
+using ui::bench::wait;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-template <class T>
-T wait(kit::Task<T> task) {
-  return kit::block_on(std::move(task));
-}
 
 double ms(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
@@ -57,11 +53,7 @@ double median(std::vector<double> v) {
 
 int main() {
   test::TempDir home;
-  for (const char* var : {"HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
-    setenv(var, home.path().c_str(), 1);
-  setenv("ZEVO_CORE_PATH", (std::string(ZEVO_BIN_DIR) + "/libzevo_core.so").c_str(), 1);
-  wait(native::NativeCore::instance().init());
-  wait(native::initLibrary((home.path() / "data").string()));
+  ui::bench::openCore(home.path());
 
   std::vector<native::Track> favourites;
   for (int i = 0; i < 10000; ++i) favourites.push_back(track(i));
@@ -78,10 +70,8 @@ int main() {
   data.add_user("tok", 7);
   ui::bench::BenchClient client(fake.base_url(), home.path() / "etag");
   ApiClient& api = client.api;
-  SyncService sync(api, nativeSettings(), nativeSyncCore());
-  sync.log = [](const std::string&) {};
-  wait(api.setSession("tok", nlohmann::json{{"id", 7}}));
-  wait(nativeSettings().set("sync_owner_account_id_v1", "7"));
+  SyncService& sync = client.sync;
+  client.signIn("tok", 7);
   wait(sync.syncNow());  // both sides in step
   const auto inStep = data.doc(7, "favorites");
   if (!inStep || inStep->value.empty()) {

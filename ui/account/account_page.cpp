@@ -28,7 +28,6 @@
 #include "ui/common/settings_kit/settings_palette.h"
 #include "ui/common/settings_kit/settings_pieces.h"
 #include "ui/service/api_client.h"
-#include "ui/service/sync/sync_failure.h"
 #include "ui/shell/frame/app_theme_scope.h"
 #include "ui/shell/frame/shell_widgets.h"
 #include "ui/shell/frame/window_frame.h"
@@ -656,7 +655,9 @@ class AccountPageState : public kit::State<AccountPage> {
       try {
         co_await sync();
       } catch (...) {
-        text = syncFailureMessage(std::current_exception());
+        // This page says what the failure itself says (the desktop page
+        // puts it in the app's words).
+        text = shownFailureText(std::current_exception());
       }
       auto s = weak.lock();
       if (!s || !s->mounted()) co_return;
