@@ -14,6 +14,7 @@
 #include "toolkit/ui/widgets/text_field.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/tests/source_tree_fonts.h"
+#include "ui/common/motion/tests/segment_pill.h"
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/profile/tests/headless_window.h"
 #include "ui/shell/frame/app_theme_scope.h"
@@ -140,6 +141,24 @@ class ShowcaseEditorPictureTest : public ::testing::Test, public testing::Headle
   int shown_ = 0;
   zevo::test::TempDir tmp_;
 };
+
+// The two tabs slide one pill: between them just after the tap, then at
+// rest on the global search.
+TEST_F(ShowcaseEditorPictureTest, TheTabsSlideTheirPill) {
+  open({});
+  const std::optional<kit::Rect> rest = testing::segmentPill(root.renderRoot());
+  ASSERT_TRUE(rest) << "no sliding pill";
+  tapText(i18n::translate("Глобальный поиск"));
+  const std::optional<kit::Rect> moving = testing::segmentPill(root.renderRoot());
+  ASSERT_TRUE(moving);
+  EXPECT_GT(moving->left, rest->left + 1) << "the pill has not started";
+  EXPECT_LT(moving->left, rest->right - 1) << "the pill jumped";
+  frames(30);
+  const std::optional<kit::Rect> there = testing::segmentPill(root.renderRoot());
+  ASSERT_TRUE(there);
+  EXPECT_NEAR(there->left, rest->right, 1) << "not at rest on the second tab";
+  EXPECT_TRUE(shows(i18n::translate("Найти любой трек (SoundCloud, YouTube)…")));
+}
 
 TEST_F(ShowcaseEditorPictureTest, EmptyFivePinnedAndASearchInBothLanguages) {
   for (const char* language : {"ru", "en"}) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/ui/widgets/text_field.h"
+#include "ui/common/motion/tests/segment_pill.h"
 #include "ui/common/matching/text_match.h"
 #include "ui/social/friends_dialog.h"
 #include "ui/social/people_sheets.h"
@@ -274,6 +275,24 @@ TEST_F(PeopleTest, TheFollowingSheetOpensOnArtistsWhenItFollowsOnlyThem) {
   showFollowingSheet(*homeContext(), FollowingSheetDeps{});
   frames(8);
   EXPECT_TRUE(shows("Нет подписок на друзей"));
+}
+
+// The three tabs slide one pill: between two tabs just after a tap, then
+// at rest on the tapped one.
+TEST_F(PeopleTest, TheDialogsTabsSlideTheirPill) {
+  showDialog(ownData(), 0);
+  const std::optional<kit::Rect> rest = testing::segmentPill(root.renderRoot());
+  ASSERT_TRUE(rest) << "no sliding pill";
+  tapText(i18n::translate("Подписчики") + " 2");
+  const std::optional<kit::Rect> moving = testing::segmentPill(root.renderRoot());
+  ASSERT_TRUE(moving);
+  EXPECT_GT(moving->left, rest->left + 1) << "the pill has not started";
+  EXPECT_LT(moving->left, rest->right - 1) << "the pill jumped";
+  frames(30);
+  const std::optional<kit::Rect> there = testing::segmentPill(root.renderRoot());
+  ASSERT_TRUE(there);
+  EXPECT_NEAR(there->left, rest->right, 1) << "not at rest on the second tab";
+  EXPECT_TRUE(shows("Борис"));
 }
 
 TEST_F(PeopleTest, DrawnInBothLanguages) {
