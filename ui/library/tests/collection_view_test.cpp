@@ -118,6 +118,7 @@ TEST_F(CollectionView, TheSummaryCutsTheTotalLengthToWholeMinutes) {
     for (double d : c.durations)
       await(native::addTrackToPlaylist(
           list.id, track(std::to_string(8000 + serial++), "Трек", "Артист", d)));
+    root_.setView(nullptr);  // a fresh navigator: it keeps the page it was made with
     show(false, list.id, {1000, 700});
     EXPECT_TRUE(showsText(c.summary));
     await(native::deletePlaylist(list.id));

@@ -573,7 +573,7 @@ TEST_F(LibraryPageOnCore, ThePlaylistPageSearchFiltersButPlaysTheWholePlaylist) 
   root_.focusManager().textInput()->commitText("zzz");
   ASSERT_TRUE(showsText("Ничего не найдено"));
   // The field's own close button, then the header's toggle.
-  tapText("close");
+  tapText("\uE5CD");
   ASSERT_TRUE(showsText("Слушать"));
   EXPECT_TRUE(hasText("One"));
   EXPECT_FALSE(hasText("Ничего не найдено"));

@@ -27,17 +27,20 @@ namespace {
 using namespace std::chrono_literals;
 using zevo::test::poll_until;
 
-// Window points of the 1280 × 820 window. The shared page: its "Сохранить
-// себе", which then reads "Сохранено · Открыть". The playlist page (its
-// content 680 px wide in the middle): the header's search toggle, and its
-// rows below the pill once it is open.
-constexpr int kSaveX = 640 + 170, kSaveY = 213;
-constexpr int kSearchX = 640 + 340 - 12 - 20 - 5 * 40, kSearchY = 68;
-constexpr int kFirstRowX = 640, kFirstRowY = 184;
-constexpr int kRowHeight = 60;
-// A band across the second and third rows while the list is filtered.
-constexpr int kBandX = 640 - 300, kBandW = 600, kBandY = kFirstRowY + kRowHeight / 2 + 4,
-              kBandH = 2 * kRowHeight - 8;
+// Window points of the 1280 × 820 window (pages sit 40 px lower than
+// headless, under the title strip). The shared page: its "Сохранить себе",
+// which then reads "Сохранено · Открыть". The playlist page (its content
+// 680 px wide in the middle): the header's search toggle, left of the
+// camera, the pin, "Поделиться" and the delete button, and its first row
+// below the pill once it is open; rows are 74 px apart.
+constexpr int kSaveX = 948, kSaveY = 213;
+constexpr int kSearchX = 788, kSearchY = 68;
+constexpr int kFirstRowX = 640, kFirstRowY = 185;
+constexpr int kRowStep = 74;
+// A band across where the second and third rows are while the list is
+// filtered (the hero's name and count while it is not).
+constexpr int kBandX = 340, kBandW = 600, kBandY = kFirstRowY + kRowStep / 2 + 4,
+              kBandH = 2 * kRowStep - 8;
 
 TEST(PlaylistSearchProgram, ThePillSearchKeepsTheMatchingRows) {
   if (!zevo::test::tools_present({"Xvfb", "xdotool", "ffmpeg"}))

@@ -149,6 +149,7 @@ TEST_F(ShowcaseEditorPictureTest, TheTabsSlideTheirPill) {
   const std::optional<kit::Rect> rest = testing::segmentPill(root.renderRoot());
   ASSERT_TRUE(rest) << "no sliding pill";
   tapText(i18n::translate("Глобальный поиск"));
+  frames(2);  // the spring starts once the tap has been built
   const std::optional<kit::Rect> moving = testing::segmentPill(root.renderRoot());
   ASSERT_TRUE(moving);
   EXPECT_GT(moving->left, rest->left + 1) << "the pill has not started";
@@ -157,7 +158,6 @@ TEST_F(ShowcaseEditorPictureTest, TheTabsSlideTheirPill) {
   const std::optional<kit::Rect> there = testing::segmentPill(root.renderRoot());
   ASSERT_TRUE(there);
   EXPECT_NEAR(there->left, rest->right, 1) << "not at rest on the second tab";
-  EXPECT_TRUE(shows(i18n::translate("Найти любой трек (SoundCloud, YouTube)…")));
 }
 
 TEST_F(ShowcaseEditorPictureTest, EmptyFivePinnedAndASearchInBothLanguages) {

@@ -284,6 +284,7 @@ TEST_F(PeopleTest, TheDialogsTabsSlideTheirPill) {
   const std::optional<kit::Rect> rest = testing::segmentPill(root.renderRoot());
   ASSERT_TRUE(rest) << "no sliding pill";
   tapText(i18n::translate("Подписчики") + " 2");
+  frames(2);  // the spring starts once the tap has been built
   const std::optional<kit::Rect> moving = testing::segmentPill(root.renderRoot());
   ASSERT_TRUE(moving);
   EXPECT_GT(moving->left, rest->left + 1) << "the pill has not started";
