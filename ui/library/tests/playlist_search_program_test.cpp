@@ -1,11 +1,12 @@
 // The real zevo_music on an X server of its own, signed in to the fake
 // service and started with a shared playlist's link: the playlist saved
 // into the library opens as its own page, whose pill search keeps only the
-// rows that match what is typed; the first row left plays the matching
-// track. Screenshots of each step go to build/test-shots/playlist_search.
+// rows that match what is typed, in the pill the page opens under its
+// header; the first row left plays the matching track. Screenshots of each step go to build/test-shots/playlist_search.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -37,6 +38,8 @@ constexpr int kSaveX = 948, kSaveY = 213;
 constexpr int kSearchX = 788, kSearchY = 68;
 constexpr int kFirstRowX = 640, kFirstRowY = 185;
 constexpr int kRowStep = 74;
+// A point of the pill's fill, right of its hint.
+constexpr int kPillSampleX = 760, kPillSampleY = 104;
 // A band across where the second and third rows are while the list is
 // filtered (the hero's name and count while it is not).
 constexpr int kBandX = 340, kBandW = 600, kBandY = kFirstRowY + kRowStep / 2 + 4,
@@ -88,6 +91,16 @@ TEST(PlaylistSearchProgram, ThePillSearchKeepsTheMatchingRows) {
   // The pill opens with the focus; typing leaves the matching row alone.
   ASSERT_FALSE(program.clickAndSettle(kSearchX, kSearchY).empty()) << "no search field";
   picture("search_open");
+  // The pill: 46 px high, its ends rounded by 24 px (a point 6 px in from
+  // its corner lies outside it).
+  const zevo::test::Shot page = screen.grab(xid);
+  ASSERT_FALSE(page.empty());
+  const std::uint32_t fill = page.at(kPillSampleX, kPillSampleY);
+  const std::optional<zevo::test::Shot::Box> pill =
+      page.findInRows(fill, kPillSampleY - 40, kPillSampleY + 40, 2, 2000);
+  ASSERT_TRUE(pill) << "no pill";
+  EXPECT_NEAR(pill->y1 - pill->y0, 46, 1) << "the pill's height";
+  EXPECT_NE(page.at(pill->x0 + 6, pill->y0 + 6), fill) << "square ends";
   const zevo::test::Shot band = screen.grab(xid, kBandX, kBandY, kBandW, kBandH);
   ASSERT_GT(band.count(0, 0, kBandW, kBandH, 0x90, 0xFF), 0) << "no rows to hide";
   ASSERT_TRUE(program.type("Night"));
