@@ -17,7 +17,6 @@
 #include "toolkit/ui/foundation/pointer_event.h"
 #include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/tests/pump.h"
-#include "toolkit/ui/widgets/element.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "ui/app/main_shell.h"
 #include "ui/app/root_app.h"
@@ -30,6 +29,7 @@
 #include "ui/base/tests/source_tree_fonts.h"
 #include "ui/base/ui_preferences.h"
 #include "ui/common/helpers/header_scroll_state.h"
+#include "ui/player_screens/tests/screen_harness.h"
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_slots.h"
 #include "ui/shell/search/unified_search_slot.h"
@@ -353,19 +353,7 @@ TEST(ShellSearchKeysTest, TheQuickResultsSitByTheColumnsInsets) {
         clock.settle();
       }
     };
-    auto bounds = [&](const kit::Key& key) -> std::optional<kit::Rect> {
-      std::optional<kit::Rect> found;
-      std::function<void(kit::Element&)> visit = [&](kit::Element& e) {
-        if (found) return;
-        if (e.view().key == key && e.renderNode()) {
-          found = e.boundsIn();
-          return;
-        }
-        e.visitChildren(visit);
-      };
-      if (root.rootElement()) visit(*root.rootElement());
-      return found;
-    };
+    auto bounds = [&](const kit::Key& key) { return test::boundsOfKey(root, key); };
     frames(2);
     ASSERT_TRUE(handles.searchFocus && handles.searchText && handles.nav);
     handles.searchFocus->requestFocus();

@@ -164,14 +164,19 @@ TEST_F(MenuViews, ThePickersSearchFieldFiltersAndClears) {
   });
   ASSERT_TRUE(hasText("Дождь"));
   EXPECT_EQ(root_.focusManager().textInput(), nullptr) << "focused on open";
-  // A press on the field, then a query.
-  std::optional<kit::Offset> glyph;
-  std::function<void(kit::RenderNode*)> find = [&](kit::RenderNode* n) {
-    if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == "\uE8B6")
-      glyph = p->rectIn(nullptr).center();
-    for (auto& c : n->children()) find(c.get());
+  // Where the glyph `text` is drawn.
+  auto centreOf = [this](const std::string& text) {
+    std::optional<kit::Offset> at;
+    std::function<void(kit::RenderNode*)> find = [&](kit::RenderNode* n) {
+      if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
+        at = p->rectIn(nullptr).center();
+      for (auto& c : n->children()) find(c.get());
+    };
+    find(root_.renderRoot());
+    return at;
   };
-  find(root_.renderRoot());
+  // A press on the field, then a query.
+  const std::optional<kit::Offset> glyph = centreOf("\uE8B6");
   ASSERT_TRUE(glyph) << "no search field";
   kit::testing::FakePointer mouse(root_, 1, kit::PointerDeviceKind::mouse);
   mouse.tap({glyph->x + 80, glyph->y});
@@ -183,13 +188,7 @@ TEST_F(MenuViews, ThePickersSearchFieldFiltersAndClears) {
   EXPECT_TRUE(hasText("Дождь"));
   EXPECT_FALSE(hasText("Sport"));
   EXPECT_TRUE(golden("playlist_picker_search_ru_560"));
-  std::optional<kit::Offset> clear;
-  std::function<void(kit::RenderNode*)> findClear = [&](kit::RenderNode* n) {
-    if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == "\uE5CD")
-      clear = p->rectIn(nullptr).center();
-    for (auto& c : n->children()) findClear(c.get());
-  };
-  findClear(root_.renderRoot());
+  const std::optional<kit::Offset> clear = centreOf("\uE5CD");
   ASSERT_TRUE(clear) << "no clear button";
   mouse.tap(*clear);
   settle();

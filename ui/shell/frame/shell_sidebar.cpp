@@ -81,18 +81,7 @@ ViewPtr entryRow(const ShellColors& c, const SidebarEntry& e, bool selected, boo
 ViewPtr roomMark(const ShellColors& c, std::function<RoomIndicator()> source) {
   auto draw = [c, source](kit::BuildContext&) -> ViewPtr {
     const RoomIndicator r = source();
-    if (const std::string count = badgeText(r.unread); !count.empty()) {
-      kit::BoxDecoration b;
-      b.color = argb(c.error);
-      b.borderRadius = kit::BorderRadius::circular(8);
-      kit::TextStyle t;
-      t.size = 10;
-      t.weight = 700;
-      t.color = argb(c.onError);
-      t.height = 1.0;
-      return kit::decorated(b, kit::padding(kit::EdgeInsets::symmetric(5, 2),
-                                            kit::text(count, t, {.maxLines = 1, .softWrap = false})));
-    }
+    if (const std::string count = badgeText(r.unread); !count.empty()) return countBadge(c, count);
     if (!r.inRoom) return kit::sizedBox(0, 0);
     kit::BoxDecoration dot;
     dot.color = argb(c.primary);

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "toolkit/ui/widgets/element.h"
 #include "toolkit/ui/widgets/text_area.h"
 #include "toolkit/ui/widgets/text_field.h"
 #include "ui/app/main_shell.h"
@@ -19,6 +18,7 @@
 #include "ui/shell/frame/shell_playback.h"
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_slots.h"
+#include "ui/player_screens/tests/screen_harness.h"
 #include "ui/shell/frame/tests/shell_fixture.h"
 #include "ui/social/tests/social_view_fixture.h"
 
@@ -293,19 +293,7 @@ TEST_F(RoomPanelTest, TheDialogWidensWhileTheUserIsInARoom) {
   EXPECT_FALSE(roomDialogLimits(false).height);
   EXPECT_EQ(roomDialogLimits(true).width, 680);
   EXPECT_EQ(roomDialogLimits(true).height, std::optional<double>(620));
-  auto dialog = [this]() -> std::optional<kit::Rect> {
-    std::optional<kit::Rect> found;
-    std::function<void(kit::Element&)> visit = [&](kit::Element& e) {
-      if (found) return;
-      if (e.view().key == kit::Key("room_dialog") && e.renderNode()) {
-        found = e.boundsIn();
-        return;
-      }
-      e.visitChildren(visit);
-    };
-    if (root.rootElement()) visit(*root.rootElement());
-    return found;
-  };
+  auto dialog = [this] { return test::boundsOfKey(root, kit::Key("room_dialog")); };
   showOpener();
   showRoomPanelDialog(*homeContext(), deps());
   ASSERT_TRUE(waitFor([&] { return shows(i18n::translate("Создать комнату")); })) << dumpTexts();
