@@ -382,6 +382,42 @@ TEST(ShellSearchKeysTest, TheQuickResultsSitByTheColumnsInsets) {
   shellSlots() = saved;
 }
 
+// The shell's "Слушать вместе" follows the room its slots name: the unread
+// chat count shows as it comes.
+TEST(ShellSearchKeysTest, TheSidebarFollowsTheInstalledRoom) {
+  registerSourceTreeFonts();
+  kit::VirtualClock clock;
+  kit::ClockOverride override(clock);
+  const ShellSlots saved = shellSlots();
+  kit::ValueNotifier<int> unread{0};
+  shellSlots().roomIndicator = [&] { return RoomIndicator{&unread, true, unread.value()}; };
+  UiPreferences prefs;
+  MemorySettings settings;
+  {
+    kit::UiRoot root;
+    root.setView(std::make_shared<RootApp>(prefs, settings));
+    auto frame = [&] {
+      kit::CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1280, 820));
+      kit::CairoContext cr(cairo_create(img.get()));
+      root.render(cr.get(), {1280, 820});
+      clock.advance(std::chrono::milliseconds(50));
+      clock.settle();
+    };
+    auto shows = [&](const std::string& text) {
+      const std::vector<std::string> texts = kit::testing::textsOf(root);
+      return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    frame();
+    frame();
+    ASSERT_TRUE(shows("Слушать вместе"));
+    EXPECT_FALSE(shows("7"));
+    unread.set(7);
+    frame();
+    EXPECT_TRUE(shows("7")) << "the sidebar did not follow the room";
+  }
+  shellSlots() = saved;
+}
+
 TEST_F(ShellInteractionTest, UserZoomScalesTheShellAndCanMakeItCompact) {
   // 1280 / 1.25 = 1024 logical pixels: the compact rail, drawn 1.25 times
   // as large. The rail's panel ends at 84 logical pixels, its gap at 92.
