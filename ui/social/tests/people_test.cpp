@@ -281,18 +281,9 @@ TEST_F(PeopleTest, TheFollowingSheetOpensOnArtistsWhenItFollowsOnlyThem) {
 // at rest on the tapped one.
 TEST_F(PeopleTest, TheDialogsTabsSlideTheirPill) {
   showDialog(ownData(), 0);
-  const std::optional<kit::Rect> rest = testing::segmentPill(root.renderRoot());
-  ASSERT_TRUE(rest) << "no sliding pill";
-  tapText(i18n::translate("Подписчики") + " 2");
-  frames(2);  // the spring starts once the tap has been built
-  const std::optional<kit::Rect> moving = testing::segmentPill(root.renderRoot());
-  ASSERT_TRUE(moving);
-  EXPECT_GT(moving->left, rest->left + 1) << "the pill has not started";
-  EXPECT_LT(moving->left, rest->right - 1) << "the pill jumped";
-  frames(30);
-  const std::optional<kit::Rect> there = testing::segmentPill(root.renderRoot());
-  ASSERT_TRUE(there);
-  EXPECT_NEAR(there->left, rest->right, 1) << "not at rest on the second tab";
+  EXPECT_TRUE(testing::pillSlidesToTheSecondTab(
+      root.renderRoot(), [&] { tapText(i18n::translate("Подписчики") + " 2"); },
+      [&](int n) { frames(n); }));
   EXPECT_TRUE(shows("Борис"));
 }
 
