@@ -686,10 +686,10 @@ class SharedPlaylistState : public kit::State<SharedPlaylistView> {
   }
 
   ViewPtr searchField() {
-    return kit::padding(kit::EdgeInsets::only(8, 8, 8, 0),
-                        zevo::ui::searchField({.controller = search_,
-                                               .hint = translate("Поиск в плейлисте"),
-                                               .autofocus = true}));
+    return kit::padding(
+        kit::EdgeInsets::only(8, 8, 8, 0),
+        zevo::ui::searchField(
+            {.controller = search_, .hint = translate("Поиск в плейлисте"), .autofocus = true}));
   }
 
   bool loading_ = true, failed_ = false, saving_ = false, searchOpen_ = false;

@@ -125,10 +125,10 @@ class UpdateProgressBar : public kit::StatefulView {
     void dispose() override { sweep_.reset(); }
     ViewPtr build(kit::BuildContext&) override {
       const bool indeterminate = view().fraction == 0;
-      return kit::customPaint(std::make_shared<ProgressPainter>(
-                                  view().fraction, view().colour,
-                                  indeterminate ? sweep_.get() : nullptr),
-                              {0, 6});
+      return kit::customPaint(
+          std::make_shared<ProgressPainter>(view().fraction, view().colour,
+                                            indeterminate ? sweep_.get() : nullptr),
+          {0, 6});
     }
 
    private:

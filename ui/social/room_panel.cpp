@@ -1043,9 +1043,8 @@ void showRoomPanelDialog(kit::BuildContext& ctx, RoomPanelDeps deps) {
   // the large one.
   auto frame = [panel, session](kit::BuildContext& inner) -> ViewPtr {
     const RoomDialogLimits limits = roomDialogLimits(session && session->inRoom());
-    return kit::keyed(kit::Key("room_dialog"),
-                      buildAppDialog(dialogPalette(themeContextOf(inner)), panel, limits.width,
-                                     limits.height));
+    return kit::keyed(kit::Key("room_dialog"), buildAppDialog(dialogPalette(themeContextOf(inner)),
+                                                              panel, limits.width, limits.height));
   };
   kit::DialogOptions options;
   options.maxWidth = roomDialogLimits(true).width;

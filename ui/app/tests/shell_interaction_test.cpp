@@ -363,8 +363,10 @@ TEST(ShellSearchKeysTest, TheQuickResultsSitByTheColumnsInsets) {
       bool navHidden, sideAllowed;
       double left, right;
     };
-    const Case cases[] = {
-        {false, true, 22, 118}, {true, true, 72, 118}, {true, false, 72, 72}, {false, false, 22, 72}};
+    const Case cases[] = {{false, true, 22, 118},
+                          {true, true, 72, 118},
+                          {true, false, 72, 72},
+                          {false, false, 22, 72}};
     for (const Case& c : cases) {
       SCOPED_TRACE(std::to_string(c.navHidden) + std::to_string(c.sideAllowed));
       kit::spawn(handles.nav->setNavHidden(c.navHidden));

@@ -238,8 +238,8 @@ TEST(ShellSidebar, TheRoomEntryShowsTheUnreadChatOrADotWhileInARoom) {
     const char* badge;  // "" none; "dot" the dot
   };
   const Case cases[] = {
-      {"out", false, false, 0, ""},        {"dot", false, true, 0, "dot"},
-      {"three", false, true, 3, "3"},      {"many", false, true, 150, "99+"},
+      {"out", false, false, 0, ""},         {"dot", false, true, 0, "dot"},
+      {"three", false, true, 3, "3"},       {"many", false, true, 150, "99+"},
       {"unread_out", false, false, 2, "2"}, {"compact", true, true, 3, ""},
   };
   for (bool compact : {false, true}) {
@@ -281,11 +281,10 @@ TEST(ShellSidebar, TheRoomEntryShowsTheUnreadChatOrADotWhileInARoom) {
       kit::CairoContext rc(cairo_create(row.get()));
       cairo_set_source_surface(rc.get(), shot.get(), 0, -top);
       cairo_paint(rc.get());
-      EXPECT_TRUE(zevo::test::matches_golden(
-          row.get(),
-          fs::path(ZEVO_SOURCE_DIR) / "ui/app/tests/golden" /
-              (std::string("sidebar_room_") + c.name + ".png"),
-          fs::temp_directory_path(), {24, 40, {}}));
+      EXPECT_TRUE(zevo::test::matches_golden(row.get(),
+                                             fs::path(ZEVO_SOURCE_DIR) / "ui/app/tests/golden" /
+                                                 (std::string("sidebar_room_") + c.name + ".png"),
+                                             fs::temp_directory_path(), {24, 40, {}}));
     }
   }
 }

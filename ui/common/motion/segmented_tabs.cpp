@@ -90,8 +90,7 @@ kit::ViewPtr segmentedLabelTabs(SegmentedTabsOptions options, SegmentLabels segm
     const bool selected = i == options.selected;
     kit::Gestures g;
     g.behavior = kit::HitBehavior::opaque;
-    if (!selected && segments.onSelect)
-      g.onTap = [select = segments.onSelect, i] { select(i); };
+    if (!selected && segments.onSelect) g.onTap = [select = segments.onSelect, i] { select(i); };
     row.push_back(kit::expanded(kit::mouseRegion(
         {.cursor = "pointer"},
         kit::gestureDetector(
@@ -102,8 +101,7 @@ kit::ViewPtr segmentedLabelTabs(SegmentedTabsOptions options, SegmentLabels segm
                 {.maxLines = 1, .softWrap = false, .shrinkToFit = true}))))));
   }
   return segmentedTabs(
-      options,
-      kit::row(std::move(row), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch}));
+      options, kit::row(std::move(row), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch}));
 }
 
 }  // namespace zevo::ui

@@ -2,7 +2,8 @@
 // service and started with a shared playlist's link: the playlist saved
 // into the library opens as its own page, whose pill search keeps only the
 // rows that match what is typed, in the pill the page opens under its
-// header; the first row left plays the matching track. Screenshots of each step go to build/test-shots/playlist_search.
+// header; the first row left plays the matching track. Screenshots of each step go to
+// build/test-shots/playlist_search.
 #include <gtest/gtest.h>
 
 #include <chrono>

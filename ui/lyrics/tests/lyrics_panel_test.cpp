@@ -45,8 +45,7 @@ class LyricsPanelTest : public LyricsTest {
     i18n::uiLanguage().set("ru");
   }
 
-  void show(const core::Track& t, bool large, kit::Size size,
-            std::uint32_t background = 0xFF0E0E15,
+  void show(const core::Track& t, bool large, kit::Size size, std::uint32_t background = 0xFF0E0E15,
             kit::AnimationQuality quality = kit::AnimationQuality::smooth) {
     size_ = size;
     root_ = std::make_unique<kit::UiRoot>();

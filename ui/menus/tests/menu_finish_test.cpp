@@ -159,8 +159,8 @@ TEST_F(MenuViews, ThePickersSearchFieldFiltersAndClears) {
   for (const char* name : {"Дорога", "Вечер", "Sport", "Утро", "Lo-fi", "Дождь"})
     lists.push_back({std::string("p_") + name, name, {}});
   show({560, 700}, [lists] {
-    return kit::align(kit::Alignment::bottomCenter(),
-                      playlistPickerSheet(lists, [](core::Playlist) {}, [] {}));
+    return kit::align(kit::Alignment::bottomCenter(), playlistPickerSheet(
+                                                          lists, [](core::Playlist) {}, [] {}));
   });
   ASSERT_TRUE(hasText("Дождь"));
   EXPECT_EQ(root_.focusManager().textInput(), nullptr) << "focused on open";

@@ -227,8 +227,8 @@ TEST_F(UpdateCardTest, AtNoProgressYetTheBarIsIndeterminate) {
   auto offer = run(updater_->check(false));
   ASSERT_TRUE(offer);
   kit::Future<bool> done = kit::start(updater_->update(*offer, true));
-  ASSERT_TRUE(zevo::test::pump_until(
-      [&] { return updater_->stage() == UpdateStage::downloading; }, 5000));
+  ASSERT_TRUE(
+      zevo::test::pump_until([&] { return updater_->stage() == UpdateStage::downloading; }, 5000));
   settle();
   ASSERT_EQ(updater_->progress(), std::optional<double>(0.0));
   const std::vector<std::uint32_t> first = barRow(h);

@@ -135,7 +135,8 @@ ViewPtr pillSearchField(PillSearchFieldOptions opts) {
     // The padding is the text's: the icons beside it add none, so the pill
     // is as high as the taller of them and the padded text.
     const double vertical = opts.compact ? 9 : 12;
-    ViewPtr text = kit::padding(kit::EdgeInsets::symmetric(0, vertical), kit::textField(std::move(o)));
+    ViewPtr text =
+        kit::padding(kit::EdgeInsets::symmetric(0, vertical), kit::textField(std::move(o)));
     return kit::constrained(
         {0, kit::kInfinity, opts.compact ? 40.0 : 46.0, kit::kInfinity},
         kit::decorated(d, kit::row({prefix, kit::expanded(text), close},

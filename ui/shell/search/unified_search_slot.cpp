@@ -35,8 +35,8 @@ class UnifiedSearchSlot final : public ShellSearchSlot {
   // by itself, so the shell need not rebuild when it opens. Its insets
   // follow the sidebar and the side panel (the shell rebuilds on them).
   kit::ViewPtr quickResults() override {
-    return quickResultsLayer(search_, {.sidebarHidden = nav_->navHidden,
-                                       .sidePanelAllowed = nav_->rightSideEnabled});
+    return quickResultsLayer(
+        search_, {.sidebarHidden = nav_->navHidden, .sidePanelAllowed = nav_->rightSideEnabled});
   }
   bool quickResultsOpen() const override { return search_.quickResults.value().open; }
   bool hasQuickContent() const override { return search_.quickResults.value().hasContent(); }

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/ui/widgets/text_field.h"
-#include "ui/common/motion/tests/segment_pill.h"
 #include "ui/common/matching/text_match.h"
+#include "ui/common/motion/tests/segment_pill.h"
 #include "ui/social/friends_dialog.h"
 #include "ui/social/people_sheets.h"
 #include "ui/social/tests/social_view_fixture.h"

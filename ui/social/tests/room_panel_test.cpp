@@ -15,10 +15,10 @@
 #include "ui/base/app_ports.h"
 #include "ui/base/settings_store.h"
 #include "ui/base/ui_preferences.h"
+#include "ui/player_screens/tests/screen_harness.h"
 #include "ui/shell/frame/shell_playback.h"
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_slots.h"
-#include "ui/player_screens/tests/screen_harness.h"
 #include "ui/shell/frame/tests/shell_fixture.h"
 #include "ui/social/tests/social_view_fixture.h"
 

@@ -226,8 +226,9 @@ TEST_F(FullPlayerView, TheCoverLaysItsSharperCopyOverThePictureItHas) {
     kit::CairoContext cr(cairo_create(img.get()));
     root_.render(cr.get(), size_);
     // Off the fixture's white disc and its stripes.
-    const std::uint32_t mid = kit::testing::pixelRgb(
-        img.get(), int(cover->left + 0.2 * cover->width()), int(cover->top + 0.7 * cover->height()));
+    const std::uint32_t mid =
+        kit::testing::pixelRgb(img.get(), int(cover->left + 0.2 * cover->width()),
+                               int(cover->top + 0.7 * cover->height()));
     for (int shift : {0, 8, 16})
       EXPECT_NEAR(int(mid >> shift & 0xFF), int(c.shown >> shift & 0xFF), 12) << std::hex << mid;
     root_.setView(kit::sizedBox(0, 0));
