@@ -16,6 +16,7 @@
 #include "ui/account/sign_in_calls.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/common/controls/ring_spinner.h"
+#include "ui/common/dialogs/dialog_answer.h"
 #include "ui/common/matching/text_match.h"
 #include "ui/common/painters/service_marks.h"
 #include "ui/service/api_exception.h"
@@ -62,14 +63,18 @@ kit::Task<bool> showWithResult(kit::BuildContext& ctx, double maxWidth, bool dis
   options.barrierDismissible = dismissible;
   *handle = showAccountDialog(
       ctx, [make, handle](kit::BuildContext&) -> ViewPtr { return make(handle); }, options);
-  auto route = handle->route.lock();
-  if (!route) co_return false;
-  kit::Completer<bool> result;
-  route->onComplete = [result](const std::any& r) mutable {
-    const bool* ok = std::any_cast<bool>(&r);
-    result.complete(ok && *ok);
-  };
-  co_return co_await result.future();
+  kit::Future<bool> answer;
+  {
+    auto route = handle->route.lock();
+    if (!route) co_return false;
+    kit::Completer<bool> result;
+    answer = result.future();
+    route->onComplete = [result](const std::any& r) mutable {
+      const bool* ok = std::any_cast<bool>(&r);
+      result.complete(ok && *ok);
+    };
+  }
+  co_return co_await dialogAnswer(std::move(answer), false);
 }
 
 // ---- login, registration, e-mail code ------------------------------------------------

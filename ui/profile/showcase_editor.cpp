@@ -17,6 +17,7 @@
 #include "ui/account/account_views.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/common/controls/ring_spinner.h"
+#include "ui/common/dialogs/dialog_answer.h"
 #include "ui/common/matching/text_match.h"
 #include "ui/common/motion/segmented_tabs.h"
 #include "ui/shell/frame/shell_widgets.h"
@@ -459,7 +460,11 @@ kit::Task<std::optional<std::vector<core::Track>>> showShowcaseEditor(
     result.complete(chosen ? std::optional<std::vector<core::Track>>(*chosen) : std::nullopt);
   };
   kit::spawn(loadCandidates(s, std::move(favourites)));
-  co_return co_await result.future();
+  // Only the route holds the answer's side while it is open.
+  kit::Future<std::optional<std::vector<core::Track>>> answer = result.future();
+  route.reset();
+  result = {};
+  co_return co_await dialogAnswer(std::move(answer), std::nullopt);
 }
 
 }  // namespace zevo::ui
