@@ -10,6 +10,12 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
+
+#ifdef __SANITIZE_ADDRESS__
+// The allocator's live bytes (libasan; g++ ships no header declaring it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace zevo::test {
 
@@ -28,6 +34,18 @@ constexpr auto time_bound(std::chrono::duration<Rep, Period> normal) {
 }
 constexpr double time_bound_ms(double normal_ms) {
   return normal_ms * kTimeScale;
+}
+
+// Under ASan the resident set holds the allocator's quarantine (freed blocks
+// kept, up to 256 MB) and shadow memory, so a bound on the memory a process
+// keeps reads the heap's live bytes there instead; none in the normal build,
+// where the resident set is the measure.
+inline std::optional<std::size_t> sanitizer_live_heap_bytes() {
+#ifdef __SANITIZE_ADDRESS__
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return std::nullopt;
+#endif
 }
 
 }  // namespace zevo::test
