@@ -22,9 +22,13 @@ namespace zevo::test {
 #ifdef __SANITIZE_ADDRESS__
 inline constexpr bool kSanitizerBuild = true;
 inline constexpr double kTimeScale = 5;
+// Each block's header and redzones (twice a small block's size, and more)
+// and the shadow's eighth.
+inline constexpr double kMemoryScale = 2;
 #else
 inline constexpr bool kSanitizerBuild = false;
 inline constexpr double kTimeScale = 1;
+inline constexpr double kMemoryScale = 1;
 #endif
 
 // A time bound of the normal build, as this build allows it.
@@ -34,6 +38,11 @@ constexpr auto time_bound(std::chrono::duration<Rep, Period> normal) {
 }
 constexpr double time_bound_ms(double normal_ms) {
   return normal_ms * kTimeScale;
+}
+
+// A bound on the memory a piece of work rises by, as this build allows it.
+constexpr long memory_bound_kb(long normal_kb) {
+  return long(double(normal_kb) * kMemoryScale);
 }
 
 // Under ASan the resident set holds the allocator's quarantine (freed blocks
