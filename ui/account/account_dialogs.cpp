@@ -8,6 +8,7 @@
 #include "toolkit/ui/text/text_editing.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/account/account_calls.h"
+#include "ui/account/account_dialog_answer.h"
 #include "ui/account/account_form.h"
 #include "ui/account/account_views.h"
 #include "ui/account/country_flag_picker.h"
@@ -15,7 +16,6 @@
 #include "ui/base/i18n/translate.h"
 #include "ui/common/controls/ring_spinner.h"
 #include "ui/common/dialogs/app_dialog.h"
-#include "ui/common/dialogs/dialog_answer.h"
 #include "ui/common/dialogs/dialog_palette.h"
 #include "ui/common/matching/text_match.h"
 #include "ui/common/painters/service_marks.h"
@@ -551,23 +551,9 @@ std::unique_ptr<kit::StateBase> TelegramLinkView::createState() const {
 
 template <class Make>
 kit::Task<bool> showWithResult(kit::BuildContext& ctx, double maxWidth, Make make) {
-  auto handle = std::make_shared<DialogHandle>();
   kit::DialogOptions options;
   options.maxWidth = maxWidth;
-  *handle = showAccountDialog(
-      ctx, [make, handle](kit::BuildContext&) -> ViewPtr { return make(handle); }, options);
-  kit::Future<bool> answer;
-  {
-    auto route = handle->route.lock();
-    if (!route) co_return false;
-    kit::Completer<bool> result;
-    answer = result.future();
-    route->onComplete = [result](const std::any& r) mutable {
-      const bool* ok = std::any_cast<bool>(&r);
-      result.complete(ok && *ok);
-    };
-  }
-  co_return co_await dialogAnswer(std::move(answer), false);
+  return showAccountDialogForAnswer(ctx, options, std::move(make));
 }
 
 }  // namespace
