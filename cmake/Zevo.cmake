@@ -32,7 +32,10 @@ if(ZEVO_SANITIZE)
   # -O1 with ASan makes g++ see "maybe uninitialized" inside Boost.Beast.
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
                       -Wno-maybe-uninitialized)
-  add_link_options(-fsanitize=address,undefined)
+  # UBSan's check data and ASan's global descriptors are pointers, one
+  # relative relocation each: packed (DT_RELR, glibc 2.36), a test binary
+  # takes a third less disk (up to 300 MB less each).
+  add_link_options(-fsanitize=address,undefined -Wl,-z,pack-relative-relocs)
 endif()
 if(ZEVO_TSAN)
   # Asio uses atomic_thread_fence, which TSan does not model; -Werror would stop the build.
@@ -77,7 +80,10 @@ function(zevo_module name)
 endfunction()
 
 function(zevo_test name)
-  cmake_parse_arguments(T "DISPLAY" "TIMEOUT;ISSUE" "LABEL;SOURCES;LIBS;TESTS" ${ARGN})
+  # ISSUE names an issue's label and TESTS its cases; ALSO_ISSUE and
+  # ALSO_TESTS a second issue's, for a binary whose cases serve two.
+  cmake_parse_arguments(T "DISPLAY" "TIMEOUT;ISSUE;ALSO_ISSUE" "LABEL;SOURCES;LIBS;TESTS;ALSO_TESTS"
+                        ${ARGN})
   if(NOT ZEVO_TESTS)
     return()
   endif()
@@ -119,10 +125,29 @@ function(zevo_test name)
       TEST_FILTER "${issue_filter}"
       TEST_LIST ${name}_ISSUE_TESTS
       PROPERTIES TIMEOUT ${T_TIMEOUT})
+    set(rest_filter "${issue_filter}")
+    if(T_ALSO_ISSUE)
+      if(NOT T_ALSO_TESTS)
+        message(FATAL_ERROR "zevo_test(${name}) names ALSO_ISSUE ${T_ALSO_ISSUE} without ALSO_TESTS")
+      endif()
+      list(JOIN T_ALSO_TESTS ":" also_filter)
+      gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        TEST_FILTER "${also_filter}"
+        TEST_LIST ${name}_ALSO_TESTS
+        PROPERTIES TIMEOUT ${T_TIMEOUT})
+      set(rest_filter "${issue_filter}:${also_filter}")
+      set(also_labels ${labels} ${T_ALSO_ISSUE})
+      string(APPEND label_lines
+        "foreach(t IN LISTS ${name}_ALSO_TESTS)\n"
+        "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${also_labels}\")\n"
+        "endforeach()\n")
+    endif()
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      TEST_FILTER "-${issue_filter}"
+      TEST_FILTER "-${rest_filter}"
       PROPERTIES TIMEOUT ${T_TIMEOUT})
     set(issue_labels ${labels} ${T_ISSUE})
     string(APPEND label_lines

@@ -262,6 +262,38 @@ void keepFolder(const std::string& dir) {
   // fds[1] stays open for the launcher's whole life.
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// In the ASan/UBSan build every process of the test (the test, the program a
+// program test starts, and what they start) writes its report to a file
+// here instead of its standard error: the program's error output goes to a
+// log in its home, and its exit status is nobody's business, so a report of
+// it would go unseen. The launcher prints what it finds and fails the test.
+void reportToFiles(const std::string& folder) {
+  const std::string option = "log_path=" + folder + "/report";
+  for (const char* var : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    const char* was = std::getenv(var);
+    setenv(var, (was && *was ? std::string(was) + ":" + option : option).c_str(), 1);
+  }
+}
+
+// Prints every report in `folder` (report.PID); how many there were.
+int printReports(const std::string& folder) {
+  int count = 0;
+  DIR* d = opendir(folder.c_str());
+  if (!d) return 0;
+  while (dirent* e = readdir(d)) {
+    if (std::strncmp(e->d_name, "report.", 7) != 0) continue;
+    std::ifstream in(folder + "/" + e->d_name);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::fprintf(stderr, "%s: a sanitizer report of process %s:\n%s\n", kName, e->d_name + 7,
+                 text.c_str());
+    ++count;
+  }
+  closedir(d);
+  return count;
+}
+#endif
+
 // Ends the bus and what it started (its process group).
 void stopBus(pid_t pid) {
   if (pid <= 0) return;
@@ -298,6 +330,11 @@ int main(int argc, char** argv) {
                                home + "/.local/state", home + "/.cache", run})
     makeDir(d);
   for (const auto& [name, value] : vars) setenv(name, value.c_str(), 1);
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string reports = dir + "/sanitizer-reports";
+  makeDir(reports);
+  reportToFiles(reports);
+#endif
 
   keepFolder(dir);
   prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -347,6 +384,11 @@ int main(int argc, char** argv) {
   }
   stopBus(bus);
   endLeftovers();
+#if defined(__SANITIZE_ADDRESS__)
+  const int reported = printReports(reports);
+#else
+  const int reported = 0;
+#endif
   // The mount table names folders by their real path.
   if (char* real = realpath(dir.c_str(), nullptr)) {
     unmountUnder(real);
@@ -360,5 +402,11 @@ int main(int argc, char** argv) {
                  strsignal(WTERMSIG(status)));
     return 128 + WTERMSIG(status);
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+  if (reported > 0 && code == 0) {
+    std::fprintf(stderr, "%s: the test passed, but %d sanitizer report%s came from its processes\n",
+                 kName, reported, reported == 1 ? "" : "s");
+    return 1;
+  }
+  return code;
 }

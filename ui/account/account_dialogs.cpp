@@ -8,6 +8,7 @@
 #include "toolkit/ui/text/text_editing.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/account/account_calls.h"
+#include "ui/account/account_dialog_answer.h"
 #include "ui/account/account_form.h"
 #include "ui/account/account_views.h"
 #include "ui/account/country_flag_picker.h"
@@ -550,19 +551,9 @@ std::unique_ptr<kit::StateBase> TelegramLinkView::createState() const {
 
 template <class Make>
 kit::Task<bool> showWithResult(kit::BuildContext& ctx, double maxWidth, Make make) {
-  auto handle = std::make_shared<DialogHandle>();
   kit::DialogOptions options;
   options.maxWidth = maxWidth;
-  *handle = showAccountDialog(
-      ctx, [make, handle](kit::BuildContext&) -> ViewPtr { return make(handle); }, options);
-  auto route = handle->route.lock();
-  if (!route) co_return false;
-  kit::Completer<bool> result;
-  route->onComplete = [result](const std::any& r) mutable {
-    const bool* ok = std::any_cast<bool>(&r);
-    result.complete(ok && *ok);
-  };
-  co_return co_await result.future();
+  return showAccountDialogForAnswer(ctx, options, std::move(make));
 }
 
 }  // namespace

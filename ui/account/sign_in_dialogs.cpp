@@ -10,6 +10,7 @@
 #include "toolkit/ui/text/text_editing.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/account/account_dialog_answer.h"
 #include "ui/account/account_form.h"
 #include "ui/account/account_views.h"
 #include "ui/account/country_flag_picker.h"
@@ -56,20 +57,10 @@ ViewPtr closeButton(const AccountColors& c, std::function<void()> onTap) {
 template <class Make>
 kit::Task<bool> showWithResult(kit::BuildContext& ctx, double maxWidth, bool dismissible,
                                Make make) {
-  auto handle = std::make_shared<DialogHandle>();
   kit::DialogOptions options;
   options.maxWidth = maxWidth;
   options.barrierDismissible = dismissible;
-  *handle = showAccountDialog(
-      ctx, [make, handle](kit::BuildContext&) -> ViewPtr { return make(handle); }, options);
-  auto route = handle->route.lock();
-  if (!route) co_return false;
-  kit::Completer<bool> result;
-  route->onComplete = [result](const std::any& r) mutable {
-    const bool* ok = std::any_cast<bool>(&r);
-    result.complete(ok && *ok);
-  };
-  co_return co_await result.future();
+  return showAccountDialogForAnswer(ctx, options, std::move(make));
 }
 
 // ---- login, registration, e-mail code ------------------------------------------------

@@ -479,6 +479,7 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     m.openTab = with([](MainShellState& s, DesktopNavTab t) { s.openTab(t); });
     m.hideSidebar = with([](MainShellState& s) { kit::spawn(s.navState_->setNavHidden(true)); });
     m.openRoom = with([](MainShellState& s) { showRoomDialog(s.context()); });
+    m.room = shellSlots().roomIndicator;
     m.openFeedback = with([](MainShellState& s) { showFeedbackSheet(s.context()); });
     m.newPlaylist =
         with([](MainShellState& s) { kit::spawn(promptCreatePlaylist(s.actionHost())); });
@@ -502,22 +503,20 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     panel.color =
         backgroundActive ? withAlpha(c.surfaceContainerLow, 0.55) : argb(c.surfaceContainerLow);
     panel.borderRadius = kit::BorderRadius::circular(20);
-    kit::Children page{kit::fill(pageArea())};
+    kit::Children layers{kit::fill(kit::column(
+        {kit::sizedBox(std::nullopt, kTopBarHeight, topBarView()), kit::expanded(pageArea())},
+        {.crossAxisAlignment = kit::CrossAxisAlignment::stretch}))};
+    // The quick results float over the page area, placed from the top of
+    // the column.
     if (search_) {
-      if (ViewPtr results = search_->quickResults())
-        page.push_back(kit::positioned({.left = 16, .top = 0, .right = 16}, results));
+      if (ViewPtr results = search_->quickResults()) layers.push_back(results);
     }
     // The content area the home page's hero band measures itself against.
-    return kit::keyed(
-        shellContentAreaKey(),
-        kit::clipRRect(
-            kit::BorderRadius::circular(20),
-            kit::decorated(
-                panel,
-                kit::column({kit::sizedBox(std::nullopt, kTopBarHeight, topBarView()),
-                             kit::expanded(kit::stack(std::move(page), kit::Alignment::topLeft(),
-                                                      kit::StackFit::expand))},
-                            {.crossAxisAlignment = kit::CrossAxisAlignment::stretch}))));
+    return kit::keyed(shellContentAreaKey(),
+                      kit::clipRRect(kit::BorderRadius::circular(20),
+                                     kit::decorated(panel, kit::stack(std::move(layers),
+                                                                      kit::Alignment::topLeft(),
+                                                                      kit::StackFit::expand))));
   }
 
   // The top bar, built again only when what it shows changes, so a page

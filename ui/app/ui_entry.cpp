@@ -135,6 +135,7 @@ class AppUi {
     controller_.onQuitSaved = [](bool saved) {
       logLine(saved ? "quit: playback saved" : "quit: playback not saved");
     };
+    controller_.restoreKeyboardFocus = [this] { root_.focusManager().restoreFocus(); };
     appPorts().session = &session_;
     // Sync and the realtime socket; their network waits for the first frame.
     installSyncModules([this](std::function<void()> fn) {

@@ -214,6 +214,12 @@ void WindowController::onTrayShow() {
     applyMemoryProfile();
     if (!wasActive && isActive() && ports_.session) ports_.session->onAppResumed();
   }
+  if (restoreKeyboardFocus) {
+    try {
+      restoreKeyboardFocus();
+    } catch (...) {
+    }
+  }
 }
 
 void WindowController::onHiddenToTray() {

@@ -4,6 +4,7 @@
 // slow down, keeps the tray's track current, handles host calls and sends
 // the window commands of the UI's own chrome. One per process; main thread.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -102,6 +103,11 @@ class WindowController {
   // Told after each save before a quit: whether the player saved in time
   // (false without a player, after a failure or past the limit).
   std::function<void(bool saved)> onQuitSaved;
+
+  // Gives keyboard focus back to the focused view of the UI's root when the
+  // window comes back from the tray ("onTrayShow"); the root view's host
+  // installs it. A failure is ignored.
+  std::function<void()> restoreKeyboardFocus;
 
   std::optional<TrayState> lastTrayState() const { return lastTray_; }
 

@@ -462,9 +462,20 @@ class DownloadsPageState : public kit::State<DownloadsPageView> {
     std::weak_ptr<const void> alive = alive_;
     OfflineStore& store = OfflineStore::instance();
     try {
-      auto list = co_await store.listDownloads();
-      const core::FileTotals stats = co_await store.native().downloadsStats();
-      const core::FileTotals cache = co_await store.native().audioCacheStats();
+      // The listing and both totals are asked for together.
+      std::vector<core::Track> list;
+      core::FileTotals stats, cache;
+      std::vector<kit::Task<void>> reads;
+      reads.push_back([](OfflineStore* s, std::vector<core::Track>* out) -> kit::Task<void> {
+        *out = co_await s->listDownloads();
+      }(&store, &list));
+      reads.push_back([](OfflineStore* s, core::FileTotals* out) -> kit::Task<void> {
+        *out = co_await s->native().downloadsStats();
+      }(&store, &stats));
+      reads.push_back([](OfflineStore* s, core::FileTotals* out) -> kit::Task<void> {
+        *out = co_await s->native().audioCacheStats();
+      }(&store, &cache));
+      co_await kit::when_all(std::move(reads));
       auto info = downloadFileInfo(list);
       if (alive.expired() || serial != loadSerial_) co_return;
       setState([&] {

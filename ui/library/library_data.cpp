@@ -60,6 +60,17 @@ LibraryCache& libraryCache() {
   return cache;
 }
 
+std::string collectionDurationText(const std::vector<core::Track>& tracks) {
+  double sum = 0;
+  for (const core::Track& t : tracks)
+    if (t.duration_sec > 0 && std::isfinite(t.duration_sec)) sum += t.duration_sec;
+  const long long total = std::llround(sum);
+  const long long h = total / 3600, m = total / 60 % 60;
+  const bool ru = i18n::uiLanguage().value() == "ru";
+  if (h == 0) return std::to_string(m) + (ru ? " мин" : " min");
+  return std::to_string(h) + (ru ? " ч " : " h ") + std::to_string(m) + (ru ? " мин" : " min");
+}
+
 std::string libraryQuery(std::string_view query) {
   return lowerText(trimText(query));
 }

@@ -59,6 +59,12 @@ class LibraryCache {
 };
 LibraryCache& libraryCache();
 
+// The collection header's total length: the durations summed (one that is
+// not a positive number counts as 0), rounded to the second, then whole
+// hours and whole minutes ("1 ч 3 мин", "0 мин"; "min" and "h" in any
+// language but Russian). Minutes are cut, never rounded: 90 s is "1 мин".
+std::string collectionDurationText(const std::vector<core::Track>& tracks);
+
 // Trimmed and lower-cased (Unicode).
 std::string libraryQuery(std::string_view query);
 

@@ -876,9 +876,8 @@ class LibraryPageState : public kit::State<LibraryPage> {
     }
     std::string title =
         v.favourites ? translate("Любимые треки") : (playlist ? playlist->name : "");
-    std::string duration = totalDurationText(tracks);
-    if (duration.empty()) duration = i18n::uiLanguage().value() == "ru" ? "0 мин" : "0 min";
-    const std::string summary = trackCountLabel((long long)tracks.size()) + " · " + duration;
+    const std::string summary =
+        trackCountLabel((long long)tracks.size()) + " · " + collectionDurationText(tracks);
     auto weak = weakThis<LibraryPageState>();
     const bool any = !tracks.empty();
     const int first = shown.empty() ? 0 : shown.front();

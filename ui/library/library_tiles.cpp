@@ -12,7 +12,6 @@
 #include "toolkit/ui/scrolling/smooth_wheel.h"
 #include "toolkit/ui/widgets/gestures.h"
 #include "toolkit/ui/widgets/implicit_animations.h"
-#include "toolkit/ui/widgets/text_field.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/theme/theme_preset.h"
@@ -691,48 +690,6 @@ ViewPtr libraryProgress() {
     return kit::customPaint(std::make_shared<RingPainter>(argb(shellColorsOf(ctx).primary)),
                             {36, 36});
   });
-}
-
-kit::ViewPtr playlistSearchField(const ShellColors& c,
-                                 std::shared_ptr<kit::TextEditingController> controller,
-                                 std::string hint, kit::EdgeInsets outer,
-                                 std::function<void()> onClose, PlaylistSearchFieldLook look) {
-  const double glyph = look.compact ? 18 : 20;
-  kit::TextFieldOptions field;
-  field.controller = std::move(controller);
-  field.autofocus = true;
-  field.hint = std::move(hint);
-  field.style.size = look.compact ? 14 : 15;
-  field.style.color = argb(c.onSurface);
-  field.caretColor = argb(c.primary);
-  kit::BoxDecoration box;
-  box.color = argb(c.surfaceContainerHighest);
-  box.borderRadius = kit::BorderRadius::circular(look.compact ? 12 : 14);
-  kit::ViewPtr input = kit::textField(field);
-  if (look.magnifier || onClose) {
-    kit::Children line;
-    if (look.magnifier) {
-      line.push_back(shellIcon("search", glyph, argb(c.onSurfaceVariant)));
-      line.push_back(kit::sizedBox(look.compact ? 8 : 10, std::nullopt));
-    }
-    line.push_back(kit::expanded(input));
-    if (onClose) {
-      kit::Gestures tap;
-      tap.behavior = kit::HitBehavior::opaque;
-      tap.onTap = std::move(onClose);
-      line.push_back(kit::sizedBox(8, std::nullopt));
-      line.push_back(kit::tooltip(
-          i18n::translate("Закрыть поиск"),
-          kit::mouseRegion(
-              {.cursor = "pointer"},
-              kit::gestureDetector(std::move(tap),
-                                   shellIcon("close", glyph, argb(c.onSurfaceVariant))))));
-    }
-    input = kit::row(std::move(line), {.crossAxisAlignment = kit::CrossAxisAlignment::center});
-  }
-  const kit::EdgeInsets inner =
-      look.compact ? kit::EdgeInsets::symmetric(12, 8) : kit::EdgeInsets::symmetric(14, 12);
-  return kit::padding(outer, kit::decorated(box, kit::padding(inner, std::move(input))));
 }
 
 kit::MenuOptions libraryMenuOptions(const ShellColors& c, double radius) {

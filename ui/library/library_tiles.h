@@ -86,19 +86,6 @@ kit::TextStyle libraryTitleStyle(const ShellColors& c);
 // A small pill with an optional icon on the primary container colour.
 kit::ViewPtr libraryPill(const ShellColors& c, std::string text,
                          std::optional<std::string> icon = {});
-// The search box a playlist page opens above its tracks: focused at once,
-// on the highest container colour, `outer` around it; with `onClose` a
-// close button at its end, with `magnifier` a magnifier at its start;
-// compact (for short windows) it is lower with smaller text and icons.
-struct PlaylistSearchFieldLook {
-  bool magnifier = false;
-  bool compact = false;
-};
-kit::ViewPtr playlistSearchField(const ShellColors& c,
-                                 std::shared_ptr<kit::TextEditingController> controller,
-                                 std::string hint, kit::EdgeInsets outer,
-                                 std::function<void()> onClose = {},
-                                 PlaylistSearchFieldLook look = {});
 // A filled (primary) or tonal pill button with an icon; disabled it is
 // dimmed and ignores taps; compact it is smaller (narrow windows).
 kit::ViewPtr libraryActionButton(const ShellColors& c, std::string icon, std::string label,

@@ -35,6 +35,7 @@
 #include "ui/shell/frame/shell_playback.h"
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_widgets.h"
+#include "ui/shell/search/search_fields.h"
 
 namespace zevo::ui {
 namespace {
@@ -77,9 +78,6 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
       loaded_ = true;
     }
     search_ = std::make_shared<kit::TextEditingController>();
-    searchSub_ = search_->listen([this] {
-      if (mounted() && search_->text() != query_) setState([this] { query_ = search_->text(); });
-    });
     revisionSub_ = libraryRevision().listen([this] {
       auto weak = weakThis<PlaylistPageState>();
       reloadTimer_ = kit::Timer::once(90ms, [weak] {
@@ -167,7 +165,7 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     auto at = [shown](int i) { return shown ? (*shown)[std::size_t(i)] : i; };
     const PlaylistPageLayout layout = playlistPageLayout(window.width, window.height);
     kit::Children column{headerBar(c, *playlist, selection, layout.compactHeader)};
-    if (searchOpen_) column.push_back(searchField(c, layout.compactSearch));
+    if (searchOpen_) column.push_back(searchField(layout.compactSearch));
     // The hero scrolls away with the rows (a short window keeps room for
     // them); it is not shown while a query filters the list.
     ViewPtr heroView = filtering ? nullptr : hero(c, *playlist, layout);
@@ -434,38 +432,45 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     kit::spawn(sharePlaylistText(shareOutletOf(std::move(host)), *p));
   }
 
-  void toggleSearchOff() {
+  void closeSearch() {
     setState([this] {
       searchOpen_ = false;
       search_->setText("");
       query_.clear();
     });
+    searchFocus_->unfocus();
   }
 
   void toggleSearch() {
-    setState([this] {
-      if (searchOpen_) {
-        searchOpen_ = false;
-        search_->setText("");
-        query_.clear();
-      } else {
-        searchOpen_ = true;
-      }
-    });
+    if (searchOpen_) {
+      closeSearch();
+      return;
+    }
+    setState([this] { searchOpen_ = true; });
+    // The field takes the focus as soon as it is built.
+    searchFocus_->requestFocus();
   }
 
-  ViewPtr searchField(const ShellColors& c, bool compact) {
+  ViewPtr searchField(bool compact) {
     auto weak = weakThis<PlaylistPageState>();
-    return playlistSearchField(
-        c, search_, translate("Поиск в плейлисте…"),
+    PillSearchFieldOptions o;
+    o.controller = search_;
+    o.focusNode = searchFocus_;
+    o.hint = translate("Поиск в плейлисте…");
+    o.compact = compact;
+    o.onChanged = [weak](const std::string& text) {
+      if (auto s = weak.lock(); s && s->mounted() && text != s->query_)
+        s->setState([&] { s->query_ = text; });
+    };
+    o.onClose = [weak] {
+      auto s = weak.lock();
+      if (!s || !s->mounted()) return;
+      if (!s->searchOpen_ && s->query_.empty()) return;
+      s->closeSearch();
+    };
+    return kit::padding(
         compact ? kit::EdgeInsets::symmetric(16, 4) : kit::EdgeInsets::symmetric(20, 8),
-        [weak] {
-          auto s = weak.lock();
-          if (!s || !s->mounted()) return;
-          if (!s->searchOpen_ && s->query_.empty()) return;
-          s->toggleSearchOff();
-        },
-        {.magnifier = true, .compact = compact});
+        pillSearchField(std::move(o)));
   }
 
   // The playlist's own cover, else its first track's artwork (one
@@ -559,8 +564,9 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
   bool loaded_ = false, loading_ = false, reloadPending_ = false, searchOpen_ = false;
   std::string query_;
   std::shared_ptr<kit::TextEditingController> search_;
+  std::shared_ptr<kit::FocusNode> searchFocus_ = std::make_shared<kit::FocusNode>();
   std::shared_ptr<kit::ScrollController> scroll_ = std::make_shared<kit::ScrollController>();
-  kit::Subscription searchSub_, revisionSub_;
+  kit::Subscription revisionSub_;
   kit::Timer reloadTimer_;
   kit::TaskScope scope_;
 };

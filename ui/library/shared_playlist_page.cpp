@@ -40,6 +40,7 @@
 #include "ui/shell/frame/pushed_page.h"
 #include "ui/shell/frame/shell_playback.h"
 #include "ui/shell/frame/shell_widgets.h"
+#include "ui/shell/search/search_fields.h"
 
 namespace zevo::ui {
 namespace {
@@ -454,7 +455,7 @@ class SharedPlaylistState : public kit::State<SharedPlaylistView> {
         kit::row({kit::expanded(listen), kit::sizedBox(10, std::nullopt), kit::expanded(save)})};
     // The search field opens and closes over 200 ms.
     const bool open = searchOpen_ && any;
-    ViewPtr field = open ? searchField(c) : kit::sizedBox(0, 0);
+    ViewPtr field = open ? searchField() : kit::sizedBox(0, 0);
     column.push_back(kit::clipRect(
         kit::animatedSize(std::nullopt, open ? kSearchFieldHeight : 0.0,
                           kit::stack({kit::positioned({.left = 0, .top = 0, .right = 0}, field)}),
@@ -684,9 +685,11 @@ class SharedPlaylistState : public kit::State<SharedPlaylistView> {
     });
   }
 
-  ViewPtr searchField(const ShellColors& c) {
-    return playlistSearchField(c, search_, translate("Поиск в плейлисте"),
-                               kit::EdgeInsets::only(8, 8, 8, 0));
+  ViewPtr searchField() {
+    return kit::padding(
+        kit::EdgeInsets::only(8, 8, 8, 0),
+        zevo::ui::searchField(
+            {.controller = search_, .hint = translate("Поиск в плейлисте"), .autofocus = true}));
   }
 
   bool loading_ = true, failed_ = false, saving_ = false, searchOpen_ = false;

@@ -367,7 +367,6 @@ ViewPtr LyricsPanelState::build(kit::BuildContext& ctx) {
     // out through a mask while they stand still, and have a layer of their
     // own while they scroll.
     if (!isAppBackgroundActive()) return lyricsEdgeFade(body, colors.surface);
-    if (q != kit::AnimationQuality::smooth) return body;
     ViewPtr layered =
         kit::keyed(kit::Key("lyrics_scroll_layer"), scrollLayerWrapper(settled_, body));
     std::shared_ptr<const kit::ValueNotifier<bool>> moving = moving_;

@@ -20,6 +20,7 @@
 #include "ui/library/tiles_layout.h"
 #include "ui/menus/track_actions.h"
 #include "ui/shell/frame/shell_widgets.h"
+#include "ui/shell/search/search_fields.h"
 
 namespace zevo::ui {
 using i18n::fillPlaceholder;
@@ -372,10 +373,9 @@ class PlaylistPickerState : public kit::State<PlaylistPickerView> {
         kit::padding(kit::EdgeInsets::symmetric(8, 8),
                      kit::text(translate("В плейлист"), plainStyle(18, 800, argb(c.onSurface))))};
     if (all.size() >= 6) {
-      kit::TextFieldOptions f = fieldOptions(c, search_, translate("Поиск по плейлистам"));
-      f.prefix = shellIcon("search", 20, argb(c.onSurfaceVariant));
-      rows.push_back(
-          kit::padding(kit::EdgeInsets::symmetric(8, 6), fieldBox(c, kit::textField(f))));
+      rows.push_back(kit::padding(
+          kit::EdgeInsets::symmetric(8, 6),
+          searchField({.controller = search_, .hint = translate("Поиск по плейлистам")})));
     }
     rows.push_back(
         entryRow(c, tintedTile(c, "add"), translate("Новый плейлист"), "", true, view().create));

@@ -14,6 +14,7 @@
 #include "toolkit/async/listenable.h"
 #include "toolkit/ui/widgets/view.h"
 #include "ui/base/desktop_nav_state.h"
+#include "ui/shell/frame/shell_slots.h"
 
 namespace zevo::ui {
 
@@ -28,11 +29,7 @@ kit::ViewPtr desktopPlayerBar(DesktopPlayerBarOptions options);
 // notifies its changes, whether the user is in a room and the unread chat
 // messages. The module that owns the room session installs the source;
 // while none is installed the button shows no room. Main thread only.
-struct PlayerBarRoom {
-  const kit::Listenable* changes = nullptr;
-  bool inRoom = false;
-  int unread = 0;
-};
+using PlayerBarRoom = RoomIndicator;
 std::function<PlayerBarRoom()>& playerBarRoomSource();
 
 // The place beside play/pause for another module's control of the current

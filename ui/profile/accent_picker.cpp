@@ -23,6 +23,7 @@
 #include "toolkit/ui/widgets/views.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/theme/accent.h"
+#include "ui/common/dialogs/dialog_answer.h"
 #include "ui/common/painters/color_capture.h"
 #include "ui/common/painters/tool_painters.h"
 #include "ui/common/settings_kit/settings_palette.h"
@@ -804,7 +805,11 @@ kit::Task<std::optional<Argb>> showAccentPickerSheet(kit::BuildContext& ctx, Arg
       options);
   if (!route) co_return std::nullopt;
   route->onComplete = [result](const std::any&) { result->complete(std::nullopt); };
-  co_return co_await result->done.future();
+  // Only the route holds the answer's side while it is open.
+  kit::Future<std::optional<Argb>> answer = result->done.future();
+  route.reset();
+  result.reset();
+  co_return co_await dialogAnswer(std::move(answer), std::nullopt);
 }
 
 kit::Task<std::optional<Argb>> pickAccentColor(kit::BuildContext& ctx, Argb initial) {
@@ -827,7 +832,10 @@ kit::Task<std::optional<Argb>> pickAccentColor(kit::BuildContext& ctx, Argb init
       });
   route->onComplete = [result](const std::any&) { result->complete(std::nullopt); };
   nav->push(route);
-  co_return co_await result->done.future();
+  kit::Future<std::optional<Argb>> answer = result->done.future();
+  route.reset();
+  result.reset();
+  co_return co_await dialogAnswer(std::move(answer), std::nullopt);
 }
 
 ColorChoice accentColorChoice(kit::BuildContext& ctx, Argb current,

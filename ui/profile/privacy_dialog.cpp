@@ -17,6 +17,7 @@
 #include "ui/base/memory_profile.h"
 #include "ui/base/settings_store.h"
 #include "ui/common/controls/ring_spinner.h"
+#include "ui/common/dialogs/dialog_answer.h"
 #include "ui/common/settings_kit/settings_blocks.h"
 #include "ui/common/settings_kit/settings_palette.h"
 #include "ui/service/api_client.h"
@@ -334,25 +335,30 @@ kit::ViewPtr privacyDialog(PrivacyDialogDeps deps, std::function<void()> onClose
 }
 
 kit::Task<void> showPrivacyDialog(kit::BuildContext& ctx, PrivacyDialogDeps deps) {
-  kit::Completer<bool> done;
-  auto finished = std::make_shared<bool>(false);
-  auto finish = [done, finished]() mutable {
-    if (*finished) return;
-    *finished = true;
-    done.complete(true);
-  };
-  kit::RoutePtr route = kit::showDialog(ctx,
-                                        [deps, finish](kit::BuildContext& at) mutable -> ViewPtr {
-                                          kit::NavigatorState* nav = kit::navigatorOf(at);
-                                          return privacyDialog(deps, [nav, finish]() mutable {
-                                            finish();
-                                            if (nav) nav->pop();
-                                          });
-                                        },
-                                        {.maxWidth = 560});
-  if (!route) co_return;
-  route->onComplete = [finish](const std::any&) mutable { finish(); };
-  co_await done.future();
+  // Only the route holds the answer's side while it is open.
+  kit::Future<bool> answer;
+  {
+    kit::Completer<bool> done;
+    answer = done.future();
+    auto finished = std::make_shared<bool>(false);
+    auto finish = [done, finished]() mutable {
+      if (*finished) return;
+      *finished = true;
+      done.complete(true);
+    };
+    kit::RoutePtr route = kit::showDialog(ctx,
+                                          [deps, finish](kit::BuildContext& at) mutable -> ViewPtr {
+                                            kit::NavigatorState* nav = kit::navigatorOf(at);
+                                            return privacyDialog(deps, [nav, finish]() mutable {
+                                              finish();
+                                              if (nav) nav->pop();
+                                            });
+                                          },
+                                          {.maxWidth = 560});
+    if (!route) co_return;
+    route->onComplete = [finish](const std::any&) mutable { finish(); };
+  }
+  co_await dialogAnswer(std::move(answer), false);
 }
 
 kit::Task<void> openPrivacyDialog(kit::BuildContext& ctx) {

@@ -18,6 +18,7 @@
 #include "ui/base/memory_profile.h"
 #include "ui/base/settings_store.h"
 #include "ui/common/artwork/image_urls.h"
+#include "ui/common/dialogs/dialog_answer.h"
 #include "ui/common/matching/text_match.h"
 #include "ui/common/settings_kit/settings_palette.h"
 #include "ui/common/settings_kit/settings_pieces.h"
@@ -291,7 +292,11 @@ kit::Task<bool> showDesktopProfileEditDialog(kit::BuildContext& ctx, ProfileEdit
     const bool* saved = std::any_cast<bool>(&r);
     result.complete(saved && *saved);
   };
-  co_return co_await result.future();
+  // Only the route holds the answer's side while it is open.
+  kit::Future<bool> answer = result.future();
+  route.reset();
+  result = {};
+  co_return co_await dialogAnswer(std::move(answer), false);
 }
 
 }  // namespace zevo::ui

@@ -24,6 +24,7 @@
 #include "ui/base/memory_profile.h"
 #include "ui/base/settings_store.h"
 #include "ui/common/artwork/image_urls.h"
+#include "ui/common/dialogs/dialog_answer.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/controls/ring_spinner.h"
 #include "ui/common/dialogs/confirm_dialog.h"
@@ -546,7 +547,11 @@ kit::Task<bool> showProfileEditDialog(kit::BuildContext& ctx, ProfileEditDeps de
     const bool* saved = std::any_cast<bool>(&r);
     result.complete(saved && *saved);
   };
-  co_return co_await result.future();
+  // Only the route holds the answer's side while it is open.
+  kit::Future<bool> answer = result.future();
+  route.reset();
+  result = {};
+  co_return co_await dialogAnswer(std::move(answer), false);
 }
 
 }  // namespace zevo::ui

@@ -17,7 +17,9 @@
 #include "ui/account/account_views.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/common/controls/ring_spinner.h"
+#include "ui/common/dialogs/dialog_answer.h"
 #include "ui/common/matching/text_match.h"
+#include "ui/common/motion/segmented_tabs.h"
 #include "ui/shell/frame/shell_widgets.h"
 
 namespace zevo::ui {
@@ -285,31 +287,28 @@ ViewPtr editorBody(kit::BuildContext& ctx, const std::shared_ptr<EditorState>& s
                                           .mainAxisSize = kit::MainAxisSize::min}))));
   col.push_back(kit::sizedBox(std::nullopt, 12));
   // Tabs.
-  kit::Children tabs;
-  for (int t = 0; t < 2; ++t) {
-    const bool on = s->tab == t;
-    kit::BoxDecoration d;
-    d.color = on ? c.primary : c.surfaceContainerHigh;
-    d.borderRadius = kit::BorderRadius::circular(16);
-    tabs.push_back(tappable(
-        [weak, t] {
-          auto st = weak.lock();
-          if (!st || st->tab == t) return;
-          st->tab = t;
-          const std::string q = trimText(st->query);
-          if (t == 1 && g_utf8_strlen(q.c_str(), -1) >= 2 && q != st->lastSearched) {
-            search(st, true);
-          } else {
-            st->redraw();
-          }
-        },
-        kit::decorated(
-            d, kit::padding(kit::EdgeInsets{14, 7, 14, 7},
-                            kit::text(translate(t == 0 ? "Медиатека" : "Глобальный поиск"),
-                                      accountText(13, 700, on ? c.onPrimary : c.onSurface))))));
-    tabs.push_back(kit::sizedBox(8, 0));
-  }
-  col.push_back(kit::row(std::move(tabs)));
+  SegmentLabels tabs;
+  tabs.labels = {translate("Медиатека"), translate("Глобальный поиск")};
+  tabs.style = accountText(13, 700, c.onSurface);
+  tabs.selectedColor = c.onPrimary;
+  tabs.color = c.onSurface;
+  tabs.onSelect = [weak](int t) {
+    auto st = weak.lock();
+    if (!st || st->tab == t) return;
+    st->tab = t;
+    const std::string q = trimText(st->query);
+    if (t == 1 && g_utf8_strlen(q.c_str(), -1) >= 2 && q != st->lastSearched) {
+      search(st, true);
+    } else {
+      st->redraw();
+    }
+  };
+  col.push_back(segmentedLabelTabs({.selected = s->tab,
+                                    .pill = c.primary,
+                                    .background = c.surfaceContainerHigh,
+                                    .height = 38,
+                                    .inset = 3},
+                                   std::move(tabs)));
   col.push_back(kit::sizedBox(std::nullopt, 10));
   AccountFieldOptions field;
   field.controller = s->text;
@@ -461,7 +460,11 @@ kit::Task<std::optional<std::vector<core::Track>>> showShowcaseEditor(
     result.complete(chosen ? std::optional<std::vector<core::Track>>(*chosen) : std::nullopt);
   };
   kit::spawn(loadCandidates(s, std::move(favourites)));
-  co_return co_await result.future();
+  // Only the route holds the answer's side while it is open.
+  kit::Future<std::optional<std::vector<core::Track>>> answer = result.future();
+  route.reset();
+  result = {};
+  co_return co_await dialogAnswer(std::move(answer), std::nullopt);
 }
 
 }  // namespace zevo::ui

@@ -20,6 +20,7 @@
 #include "ui/settings/storage_tab.h"
 #include "ui/shell/frame/app_snack_bar.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/social/user_page_opener.h"
 #include "ui/wave/wave_service.h"
 
 namespace zevo::ui {
@@ -328,10 +329,10 @@ class PrivacyTabState : public kit::State<PrivacyTabView> {
     auto openFriends = [weak] {
       auto s = weak.lock();
       if (!s || !s->mounted() || !s->view().links.friendRequests) return;
-      DesktopNavState* nav = s->view().nav;
-      s->view().links.friendRequests(s->context(), [nav](const std::string& handle) {
-        if (nav) nav->openUserProfile(handle);
-      });
+      // From the dialog, with no shell above it: the profile is a page pushed
+      // over the window, as from any dialog.
+      s->view().links.friendRequests(s->context(),
+                                     [](const std::string& handle) { pushUserProfile(handle); });
     };
 
     kit::Children privacy;

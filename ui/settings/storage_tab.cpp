@@ -4,11 +4,14 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <optional>
 
 #include "toolkit/plugins/package_info.h"
+#include "toolkit/ui/animation/animation_controller.h"
+#include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/base/app_revisions.h"
 #include "ui/base/i18n/translate.h"
@@ -59,33 +62,87 @@ ViewPtr button(const SettingsPalette& p, std::string label, bool filled, bool en
       {.label = std::move(label), .filled = filled, .enabled = enabled, .onTap = std::move(onTap)});
 }
 
-// The download's 6 px bar with rounded ends; a third lit while it is 0.
+// The download's 6 px bar with rounded ends: the lit part from `from` to
+// `to`, fractions of the width (clipped to the bar).
 class ProgressPainter : public kit::Painter {
  public:
-  ProgressPainter(double fraction, std::uint32_t colour) : f_(fraction), c_(colour) {}
+  ProgressPainter(double fraction, std::uint32_t colour, const kit::AnimationController* sweep)
+      : f_(fraction), c_(colour), sweep_(sweep) {}
   void paint(cairo_t* cr, kit::Size size) const override {
-    auto bar = [&](double w) {
-      const double r = std::min(3.0, size.height / 2);
+    const double r = std::min(3.0, size.height / 2);
+    auto bar = [&](double from, double to) {
       cairo_new_sub_path(cr);
-      cairo_arc(cr, r, r, r, M_PI / 2, 3 * M_PI / 2);
-      cairo_arc(cr, std::max(w - r, r), r, r, -M_PI / 2, M_PI / 2);
+      cairo_arc(cr, from + r, r, r, M_PI / 2, 3 * M_PI / 2);
+      cairo_arc(cr, std::max(to - r, from + r), r, r, -M_PI / 2, M_PI / 2);
       cairo_close_path(cr);
       cairo_fill(cr);
     };
+    cairo_save(cr);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.10);
-    bar(size.width);
+    bar(0, size.width);
     const kit::Color c = kit::Color::fromARGB(c_);
     cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
-    bar(size.width * (f_ <= 0 ? 0.3 : f_));
+    if (sweep_) {
+      // A third of the bar slides through it, entering at the left and
+      // leaving at the right.
+      const double t = sweep_->value();
+      const double from = (t * 1.3 - 0.3) * size.width, to = from + 0.3 * size.width;
+      cairo_rectangle(cr, 0, 0, size.width, size.height);
+      cairo_clip(cr);
+      bar(from, to);
+    } else {
+      bar(0, size.width * f_);
+    }
+    cairo_restore(cr);
   }
   bool shouldRepaint(const kit::Painter& old) const override {
     const auto& o = static_cast<const ProgressPainter&>(old);
-    return o.f_ != f_ || o.c_ != c_;
+    return o.f_ != f_ || o.c_ != c_ || o.sweep_ != sweep_;
   }
+  const kit::Listenable* repaint() const override { return sweep_; }
 
  private:
   double f_;
   std::uint32_t c_;
+  const kit::AnimationController* sweep_;
+};
+
+// The bar of a download: the fraction, or, while it is exactly 0, the
+// indeterminate sweep (every 1.4 s; still while animations are off).
+class UpdateProgressBar : public kit::StatefulView {
+ public:
+  UpdateProgressBar(double f, std::uint32_t c) : fraction(f), colour(c) {}
+  double fraction;
+  std::uint32_t colour;
+  class S : public kit::State<UpdateProgressBar> {
+   public:
+    void initState() override {
+      sweep_ = std::make_unique<kit::AnimationController>(kit::schedulerOf(context()),
+                                                          std::chrono::milliseconds(1400));
+    }
+    void didChangeDependencies() override { follow(); }
+    void didUpdateView(const UpdateProgressBar&) override { follow(); }
+    void dispose() override { sweep_.reset(); }
+    ViewPtr build(kit::BuildContext&) override {
+      const bool indeterminate = view().fraction == 0;
+      return kit::customPaint(
+          std::make_shared<ProgressPainter>(view().fraction, view().colour,
+                                            indeterminate ? sweep_.get() : nullptr),
+          {0, 6});
+    }
+
+   private:
+    void follow() {
+      const bool run = view().fraction == 0 && !kit::mediaOf(context()).disableAnimations;
+      if (!run) {
+        sweep_->stop();
+      } else if (!sweep_->isAnimating()) {
+        sweep_->repeat();
+      }
+    }
+    std::unique_ptr<kit::AnimationController> sweep_;
+  };
+  std::unique_ptr<kit::StateBase> createState() const override { return std::make_unique<S>(); }
 };
 
 struct ConfirmText {
@@ -325,8 +382,8 @@ class StorageTabState : public kit::State<StorageTabView> {
       if (progress) {
         if (!notes.empty()) details.push_back(kit::sizedBox(std::nullopt, 8.0));
         const double f = std::clamp(*progress, 0.0, 1.0);
-        details.push_back(
-            kit::customPaint(std::make_shared<ProgressPainter>(f, p.primary), {0, 6}));
+        details.push_back(kit::keyed(kit::Key("update_progress"),
+                                     std::make_shared<UpdateProgressBar>(f, p.primary)));
       }
       rows.push_back(kit::padding(
           kit::EdgeInsets::only(56, 0, 16, 12),

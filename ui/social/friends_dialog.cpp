@@ -14,11 +14,11 @@
 #include "ui/base/i18n/translate.h"
 #include "ui/common/artwork/image_urls.h"
 #include "ui/common/controls/ring_spinner.h"
-#include "ui/common/controls/segmented_choice.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/dialogs/dialog_palette.h"
 #include "ui/common/dialogs/layout_metrics.h"
 #include "ui/common/matching/text_match.h"
+#include "ui/common/motion/segmented_tabs.h"
 #include "ui/common/settings_kit/settings_palette.h"
 #include "ui/common/settings_kit/settings_pieces.h"
 #include "ui/service/text_util.h"
@@ -88,13 +88,20 @@ class FriendsDialogState : public kit::State<FriendsDialog> {
     col.push_back(searchField(c));
     if (query_.empty()) {
       col.push_back(gap(0, 12));
-      std::vector<SegmentOption> tabs{
-          {std::nullopt, translate("Друзья") + " " + std::to_string(friends_.size())},
-          {std::nullopt, translate("Подписчики") + " " + std::to_string(followers_.size())},
-          {std::nullopt, translate("Подписки") + " " + std::to_string(followingCount())}};
-      col.push_back(segmentedChoice(
-          controlPalette(themeContextOf(ctx)), std::move(tabs), tab_,
-          [this](int i) { setState([&] { tab_ = i; }); }, true, 496.0));
+      SegmentLabels tabs;
+      tabs.labels = {translate("Друзья") + " " + std::to_string(friends_.size()),
+                     translate("Подписчики") + " " + std::to_string(followers_.size()),
+                     translate("Подписки") + " " + std::to_string(followingCount())};
+      tabs.style = accountText(13, 700, c.onSurface);
+      tabs.selectedColor = c.onPrimary;
+      tabs.color = c.onSurfaceVariant;
+      tabs.onSelect = [this](int i) { setState([&] { tab_ = i; }); };
+      col.push_back(segmentedLabelTabs({.selected = tab_,
+                                        .pill = c.primary,
+                                        .background = c.surfaceContainerHigh,
+                                        .height = 40,
+                                        .inset = 3},
+                                       std::move(tabs)));
     }
     col.push_back(gap(0, 10));
     col.push_back(kit::expanded(query_.empty() ? tabBody(ctx, c) : results(ctx, c)));

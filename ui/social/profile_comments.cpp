@@ -4,6 +4,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "toolkit/async/clock.h"
 #include "toolkit/async/timer.h"
 #include "ui/base/app_ports.h"
 #include "ui/base/deep_link.h"
@@ -196,10 +197,10 @@ kit::Task<bool> sendProfileComment(ApiClient& api, std::string handle, std::stri
     co_return false;
   }
   if (pendingId) {
-    kit::spawn([](long long id) -> kit::Task<void> {
-      co_await kit::delay(std::chrono::seconds(30));
-      removePendingComment(id);
-    }(*pendingId));
+    // A plain timer, not a task waiting 30 s: a clock that goes first (a
+    // test's) takes the timer along instead of stranding a waiting chain.
+    const long long id = *pendingId;
+    kit::clock().schedule(std::chrono::seconds(30), [id] { removePendingComment(id); });
   }
   co_return true;
 }

@@ -19,6 +19,7 @@
 #include "ui/common/controls/control_palette.h"
 #include "ui/common/controls/ring_spinner.h"
 #include "ui/common/controls/segmented_choice.h"
+#include "ui/common/dialogs/app_dialog.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/dialogs/dialog_palette.h"
 #include "ui/common/dialogs/layout_metrics.h"
@@ -1027,12 +1028,33 @@ void showTogetherSheet(kit::BuildContext& ctx, RoomPanelDeps deps, int tab) {
   });
 }
 
+RoomDialogLimits roomDialogLimits(bool inRoom) {
+  if (inRoom) return {680, 620};
+  return {460, std::nullopt};
+}
+
 void showRoomPanelDialog(kit::BuildContext& ctx, RoomPanelDeps deps) {
   deps.inDialog = true;
-  showSocialDialog(ctx, 460, [&deps](std::function<void()> close) -> kit::ViewPtr {
-    deps.close = std::move(close);
-    return std::make_shared<RoomPanel>(std::move(deps));
-  });
+  auto cell = std::make_shared<DialogHandle>();
+  deps.close = [cell] { closeDialog(*cell); };
+  RoomSession* session = deps.session;
+  ViewPtr panel = std::make_shared<RoomPanel>(std::move(deps));
+  // The frame follows the room: the landing in the narrow one, a room in
+  // the large one.
+  auto frame = [panel, session](kit::BuildContext& inner) -> ViewPtr {
+    const RoomDialogLimits limits = roomDialogLimits(session && session->inRoom());
+    return kit::keyed(kit::Key("room_dialog"), buildAppDialog(dialogPalette(themeContextOf(inner)),
+                                                              panel, limits.width, limits.height));
+  };
+  kit::DialogOptions options;
+  options.maxWidth = roomDialogLimits(true).width;
+  *cell = showAccountDialog(
+      ctx,
+      [frame, session](kit::BuildContext& inner) -> ViewPtr {
+        if (!session) return frame(inner);
+        return kit::listenableBuilder(session->state, frame);
+      },
+      options);
 }
 
 }  // namespace zevo::ui

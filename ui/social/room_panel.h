@@ -7,6 +7,7 @@
 // tab's page and in the shell's "Слушать вместе" dialog. Main thread only.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,13 @@ class RoomPanel : public kit::StatefulView {
 };
 
 kit::ViewPtr roomPanel(RoomPanelDeps deps);
-// The panel in the shell's dialog (460 wide).
+// The panel in the shell's dialog, whose frame follows the room: at most
+// 460 wide without one, at most 680 × 620 in one.
+struct RoomDialogLimits {
+  double width = 460;
+  std::optional<double> height;
+};
+RoomDialogLimits roomDialogLimits(bool inRoom);
 void showRoomPanelDialog(kit::BuildContext& ctx, RoomPanelDeps deps);
 
 // The together sheet over `ctx`: the landing while there is no room, else

@@ -187,6 +187,8 @@ kit::Task<bool> WaveBuilder::startWave(WaveOptions options) {
   if (!player) co_return false;
   WaveService& w = wave();
   std::vector<Track> batch = co_await w.fetchWave(options);
+  // A seeded wave that comes back empty plays nothing, not the seed alone.
+  if (batch.empty()) co_return false;
   std::vector<Track> queue;
   if (options.seed) {
     queue.push_back(*options.seed);
@@ -196,7 +198,6 @@ kit::Task<bool> WaveBuilder::startWave(WaveOptions options) {
   } else {
     queue = std::move(batch);
   }
-  if (queue.empty()) co_return false;
   PlayQueueOptions o;
   o.wave = true;
   o.nextBatch = [&w, options]() { return w.fetchWave(options); };

@@ -136,7 +136,8 @@ class WaveBuilder {
 
   // Plays a wave in wave mode: the batch of `options` (a seed first, then
   // the batch without it) with fetchWave of the same options as next-batch
-  // provider. False when there was nothing to play or no player.
+  // provider. False when the batch was empty (a seed is then not played
+  // alone) or there is no player.
   kit::Task<bool> startWave(WaveOptions options = {});
   // The provider of a track's radio: the seeded stateless batch when signed
   // in, else (or when empty) the seed's related tracks without excluded ones.

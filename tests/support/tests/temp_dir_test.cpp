@@ -39,7 +39,10 @@ TEST(TempDir, OneNeverDestroyedGoesWhenItsProcessExits) {
   TempDir parent;
   const auto record = parent / "leaked";
   ASSERT_EQ(inChild([&] {
-              auto* leaked = new TempDir;
+              // Kept, never destroyed, as a suite's shared folder is (held by
+              // a static, not lost: LeakSanitizer reports a lost one).
+              static TempDir* leaked = nullptr;
+              leaked = new TempDir;
               std::ofstream(leaked->path() / "f") << "x";
               std::ofstream(record) << leaked->path().string();
             }),

@@ -63,6 +63,14 @@ void FocusManager::focus(FocusNode* n) {
   }
 }
 
+bool FocusManager::restoreFocus() {
+  FocusNode* n = focused_;
+  if (!n) return false;
+  n->requestFocus();
+  if (onFocusRestored_) onFocusRestored_();
+  return true;
+}
+
 int FocusManager::addGlobalKeyHandler(std::function<bool(const KeyEvent&)> handler) {
   const int id = nextHandlerId_++;
   globalHandlers_.emplace_back(id, std::move(handler));

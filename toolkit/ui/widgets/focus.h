@@ -103,6 +103,13 @@ class FocusManager {
   bool focusNext();
   bool focusPrevious();
 
+  // Gives keyboard focus back to the focused node, when there is one, after
+  // the window comes back (from the tray, say): the node asks for the focus
+  // again and the host, told through setOnFocusRestored, hands its input
+  // method to the focused field again. False when nothing has the focus.
+  bool restoreFocus();
+  void setOnFocusRestored(std::function<void()> fn) { onFocusRestored_ = std::move(fn); }
+
   TextInputClient* textInput() const { return textInput_; }
   void setTextInput(TextInputClient* c);
   void clearTextInput(TextInputClient* c);
@@ -123,6 +130,7 @@ class FocusManager {
   FocusNode* focused_ = nullptr;
   TextInputClient* textInput_ = nullptr;
   std::function<void()> onTextInputChanged_;
+  std::function<void()> onFocusRestored_;
   MemoryClipboard memory_;
   Clipboard* clipboard_ = &memory_;
 };

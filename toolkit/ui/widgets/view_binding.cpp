@@ -112,6 +112,7 @@ ViewBinding::ViewBinding(UiRoot& root, ViewHost& host)
   g_signal_connect(im_, "preedit-changed", G_CALLBACK(onPreedit), this);
   root_.focusManager().setClipboard(clipboard_.get());
   root_.focusManager().setOnTextInputChanged([this] { updateInputMethod(); });
+  root_.focusManager().setOnFocusRestored([this] { refocusInputMethod(); });
   root_.setOnNeedsFrame([this] { requestFrame(); });
   host_.set_delegate(this);
   attachClock();
@@ -122,6 +123,7 @@ ViewBinding::~ViewBinding() {
   host_.set_delegate(nullptr);
   root_.setOnNeedsFrame(nullptr);
   root_.focusManager().setOnTextInputChanged(nullptr);
+  root_.focusManager().setOnFocusRestored(nullptr);
   root_.focusManager().setClipboard(nullptr);
   g_signal_handlers_disconnect_by_data(im_, this);
   gtk_im_context_set_client_window(im_, nullptr);
@@ -150,6 +152,14 @@ void ViewBinding::updateInputMethod() {
     gtk_im_context_focus_out(im_);
     imFocused_ = false;
   }
+}
+
+void ViewBinding::refocusInputMethod() {
+  if (imFocused_) {
+    gtk_im_context_focus_out(im_);
+    imFocused_ = false;
+  }
+  updateInputMethod();
 }
 
 void ViewBinding::onCommit(GtkIMContext*, const char* text, void* self) {

@@ -46,6 +46,9 @@ class ViewBinding : public ViewDelegate {
   void applyCursor(const GdkEvent* event);
   bool handleKey(const GdkEvent* event);
   void updateInputMethod();
+  // The window is back: the input method, which another window may have
+  // had meanwhile, takes the focused field again.
+  void refocusInputMethod();
   void setWindow(GdkWindow* w);
   // Follows the host's current frame clock (none before realize).
   void attachClock();

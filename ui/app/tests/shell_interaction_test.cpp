@@ -28,6 +28,8 @@
 #include "ui/base/settings_store.h"
 #include "ui/base/tests/source_tree_fonts.h"
 #include "ui/base/ui_preferences.h"
+#include "ui/common/helpers/header_scroll_state.h"
+#include "ui/player_screens/tests/screen_harness.h"
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_slots.h"
 #include "ui/shell/search/unified_search_slot.h"
@@ -313,6 +315,107 @@ TEST(ShellSearchKeysTest, CtrlKFocusesTheFieldAndEscapeLeavesItThenClearsIt) {
     press('/', 0, "/");
     EXPECT_TRUE(handles.searchFocus->hasFocus());
     EXPECT_EQ(handles.searchText->text(), "") << "the slash only moves the focus";
+  }
+  shellSlots() = saved;
+}
+
+// The quick results float 70 px below the top of the content column, 22 px
+// in from its left (72 with the sidebar hidden) and 118 from its right (72
+// while the side panel is not allowed).
+TEST(ShellSearchKeysTest, TheQuickResultsSitByTheColumnsInsets) {
+  registerSourceTreeFonts();
+  kit::VirtualClock clock;
+  kit::ClockOverride override(clock);
+  const ShellSlots saved = shellSlots();
+  ShellSearchHandles handles;
+  shellSlots().search = [&](ShellSearchHandles h) {
+    handles = h;
+    QuickSearchSources sources;
+    sources.suggestions = [](std::string q) -> kit::Task<std::vector<std::string>> {
+      co_return std::vector<std::string>{q + " drive", q + "call"};
+    };
+    return makeUnifiedSearchSlot(std::move(h), std::move(sources));
+  };
+  UiPreferences prefs;
+  MemorySettings settings;
+  {
+    kit::UiRoot root;
+    root.setView(std::make_shared<RootApp>(prefs, settings));
+    std::int64_t now = 1'000'000;
+    auto frames = [&](int n) {
+      for (int i = 0; i < n; ++i) {
+        now += 100'000;
+        clock.advance(std::chrono::milliseconds(100));
+        root.beginFrame(kit::FrameTime(now));
+        kit::CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1280, 820));
+        kit::CairoContext cr(cairo_create(img.get()));
+        root.render(cr.get(), {1280, 820});
+        clock.settle();
+      }
+    };
+    auto bounds = [&](const kit::Key& key) { return test::boundsOfKey(root, key); };
+    frames(2);
+    ASSERT_TRUE(handles.searchFocus && handles.searchText && handles.nav);
+    handles.searchFocus->requestFocus();
+    handles.searchText->setText("night");
+    frames(4);
+    struct Case {
+      bool navHidden, sideAllowed;
+      double left, right;
+    };
+    const Case cases[] = {{false, true, 22, 118},
+                          {true, true, 72, 118},
+                          {true, false, 72, 72},
+                          {false, false, 22, 72}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.navHidden) + std::to_string(c.sideAllowed));
+      kit::spawn(handles.nav->setNavHidden(c.navHidden));
+      kit::spawn(handles.nav->setRightSideEnabled(c.sideAllowed));
+      frames(6);
+      const std::optional<kit::Rect> column = bounds(kit::Key(shellContentAreaKey()));
+      const std::optional<kit::Rect> panel = bounds(kit::Key("quick_results"));
+      ASSERT_TRUE(column && panel) << "no dropdown";
+      EXPECT_NEAR(panel->top - column->top, 70, 0.5);
+      EXPECT_NEAR(panel->left - column->left, c.left, 0.5);
+      EXPECT_NEAR(column->right - panel->right, c.right, 0.5);
+      EXPECT_GT(panel->height(), 40) << "the suggestions show";
+    }
+  }
+  shellSlots() = saved;
+}
+
+// The shell's "Слушать вместе" follows the room its slots name: the unread
+// chat count shows as it comes.
+TEST(ShellSearchKeysTest, TheSidebarFollowsTheInstalledRoom) {
+  registerSourceTreeFonts();
+  kit::VirtualClock clock;
+  kit::ClockOverride override(clock);
+  const ShellSlots saved = shellSlots();
+  kit::ValueNotifier<int> unread{0};
+  shellSlots().roomIndicator = [&] { return RoomIndicator{&unread, true, unread.value()}; };
+  UiPreferences prefs;
+  MemorySettings settings;
+  {
+    kit::UiRoot root;
+    root.setView(std::make_shared<RootApp>(prefs, settings));
+    auto frame = [&] {
+      kit::CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1280, 820));
+      kit::CairoContext cr(cairo_create(img.get()));
+      root.render(cr.get(), {1280, 820});
+      clock.advance(std::chrono::milliseconds(50));
+      clock.settle();
+    };
+    auto shows = [&](const std::string& text) {
+      const std::vector<std::string> texts = kit::testing::textsOf(root);
+      return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    frame();
+    frame();
+    ASSERT_TRUE(shows("Слушать вместе"));
+    EXPECT_FALSE(shows("7"));
+    unread.set(7);
+    frame();
+    EXPECT_TRUE(shows("7")) << "the sidebar did not follow the room";
   }
   shellSlots() = saved;
 }

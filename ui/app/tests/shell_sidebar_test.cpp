@@ -14,6 +14,8 @@
 
 #include "tests/support/png_compare.h"
 #include "toolkit/async/clock.h"
+#include "toolkit/async/listenable.h"
+#include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/ui_root.h"
@@ -216,6 +218,73 @@ TEST(ShellSidebar, NavigationIconsAreTwentyTwoAloneAndTwentyOneBesideTheLabel) {
       const std::vector<double> sizes = glyphSizes(root.renderRoot(), std::string(e.icon));
       ASSERT_FALSE(sizes.empty());
       for (double s : sizes) EXPECT_EQ(s, c.size);
+    }
+  }
+}
+
+// "Слушать вместе" follows the room by itself: the unread chat count in a
+// badge ("99+" from 100 on), else a dot while the user is in a room, and
+// nothing outside a room or in the compact rail.
+TEST(ShellSidebar, TheRoomEntryShowsTheUnreadChatOrADotWhileInARoom) {
+  registerSourceTreeFonts();
+  kit::ValueNotifier<bool> inRoom{false};
+  kit::ValueNotifier<int> unread{0};
+  const kit::MergedListenable changes = kit::merge({&inRoom, &unread});
+  auto source = [&] { return RoomIndicator{&changes, inRoom.value(), unread.value()}; };
+  struct Case {
+    const char* name;
+    bool compact, inRoom;
+    int unread;
+    const char* badge;  // "" none; "dot" the dot
+  };
+  const Case cases[] = {
+      {"out", false, false, 0, ""},         {"dot", false, true, 0, "dot"},
+      {"three", false, true, 3, "3"},       {"many", false, true, 150, "99+"},
+      {"unread_out", false, false, 2, "2"}, {"compact", true, true, 3, ""},
+  };
+  for (bool compact : {false, true}) {
+    SidebarModel m;
+    m.compact = compact;
+    m.room = source;
+    kit::UiRoot root;
+    const kit::Size size{compact ? 72.0 : 260.0, 900};
+    root.setView(kit::sizedBox(size.width, size.height, shellSidebar(std::move(m))));
+    for (const Case& c : cases) {
+      if (c.compact != compact) continue;
+      SCOPED_TRACE(c.name);
+      // The same sidebar hears the room change.
+      inRoom.set(c.inRoom);
+      unread.set(c.unread);
+      kit::CairoSurface shot(
+          cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height)));
+      for (int i = 0; i < 3; ++i) kit::testing::pump(root, size);
+      kit::CairoContext cr(cairo_create(shot.get()));
+      root.render(cr.get(), size);
+      const std::vector<std::string> texts = kit::testing::textsOf(root);
+      for (const char* count : {"2", "3", "99+"}) {
+        const bool shown = std::find(texts.begin(), texts.end(), count) != texts.end();
+        EXPECT_EQ(shown, std::string(c.badge) == count) << count;
+      }
+      if (compact) continue;
+      // The entry's row, cut out at its label.
+      kit::RenderParagraph* label = nullptr;
+      std::function<void(kit::RenderNode*)> walk = [&](kit::RenderNode* n) {
+        if (auto* p = dynamic_cast<kit::RenderParagraph*>(n);
+            p && p->textLayout().text() == "Слушать вместе")
+          label = p;
+        for (auto& child : n->children()) walk(child.get());
+      };
+      walk(root.renderRoot());
+      ASSERT_TRUE(label);
+      const int top = int(label->rectIn(nullptr).center().y) - 21;
+      kit::CairoSurface row(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 260, 42));
+      kit::CairoContext rc(cairo_create(row.get()));
+      cairo_set_source_surface(rc.get(), shot.get(), 0, -top);
+      cairo_paint(rc.get());
+      EXPECT_TRUE(zevo::test::matches_golden(row.get(),
+                                             fs::path(ZEVO_SOURCE_DIR) / "ui/app/tests/golden" /
+                                                 (std::string("sidebar_room_") + c.name + ".png"),
+                                             fs::temp_directory_path(), {24, 40, {}}));
     }
   }
 }

@@ -3,9 +3,12 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "toolkit/async/clock.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/images/image_cache.h"
+#include "toolkit/ui/widgets/focus.h"
 #include "ui/base/memory_profile.h"
 #include "ui/base/tests/fakes.h"
 #include "ui/base/ui_preferences.h"
@@ -129,6 +132,31 @@ TEST_F(Window, HiddenToTrayAndBack) {
   EXPECT_EQ(session.resumed, 1);
   host(call("onTrayShow"));  // already active: no second resume
   EXPECT_EQ(session.resumed, 1);
+}
+
+// Back from the tray the keyboard focus goes back to the focused view: it
+// asks for the focus again and the host hands its input method to it; with
+// nothing focused there is nothing to give back, and a failure is ignored.
+TEST_F(Window, BackFromTheTrayTheFocusedViewGetsTheKeyboardAgain) {
+  kit::FocusManager focus;
+  kit::FocusNode field;
+  focus.attach(field, nullptr);
+  int restored = 0;
+  focus.setOnFocusRestored([&] { ++restored; });
+  controller.restoreKeyboardFocus = [&] { focus.restoreFocus(); };
+  host(call("onTrayShow"));
+  EXPECT_EQ(restored, 0);
+  field.requestFocus();
+  host(call("onHiddenToTray"));
+  EXPECT_EQ(restored, 0);
+  host(call("onTrayShow"));
+  EXPECT_TRUE(field.hasFocus());
+  EXPECT_EQ(restored, 1);
+  controller.restoreKeyboardFocus = [] { throw std::runtime_error("toolkit"); };
+  EXPECT_NO_THROW(host(call("onTrayShow")));
+  EXPECT_FALSE(controller.hiddenToTray.value());
+  controller.restoreKeyboardFocus = nullptr;
+  focus.detach(field);
 }
 
 TEST_F(Window, HiddenToTrayBeforeThePlayerExists) {

@@ -46,6 +46,11 @@ std::optional<WallTime> parseTimestamp(const nlohmann::json& value) {
   const double v = value.get<double>();
   if (!std::isfinite(v) || v < 1 || v > 1e16) return std::nullopt;
   const double ms = v > 99999999999.0 ? v : v * 1000.0;
+  // The clock counts nanoseconds: past the year 2262 the conversion would
+  // overflow.
+  constexpr double kLastMs = double(
+      std::chrono::duration_cast<std::chrono::milliseconds>(WallTime::duration::max()).count());
+  if (ms >= kLastMs) return std::nullopt;
   return WallTime(std::chrono::milliseconds((long long)ms));
 }
 

@@ -23,7 +23,8 @@ std::function<WallTime()>& relativeTimeClock();
 std::string formatRelativeTime(WallTime at);
 
 // A number of at least 1: above 99999999999 milliseconds, else seconds.
-// Anything else (absent, text, below 1): none.
+// Anything else (absent, text, below 1, past the clock's last time in the
+// year 2262): none.
 std::optional<WallTime> parseTimestamp(const nlohmann::json& value);
 
 }  // namespace zevo::ui

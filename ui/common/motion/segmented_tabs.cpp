@@ -83,4 +83,25 @@ kit::ViewPtr segmentedTabs(SegmentedTabsOptions options, kit::ViewPtr tabRow) {
   return std::make_shared<SegmentedTabs>(options, std::move(tabRow));
 }
 
+kit::ViewPtr segmentedLabelTabs(SegmentedTabsOptions options, SegmentLabels segments) {
+  options.count = int(segments.labels.size());
+  kit::Children row;
+  for (int i = 0; i < options.count; ++i) {
+    const bool selected = i == options.selected;
+    kit::Gestures g;
+    g.behavior = kit::HitBehavior::opaque;
+    if (!selected && segments.onSelect) g.onTap = [select = segments.onSelect, i] { select(i); };
+    row.push_back(kit::expanded(kit::mouseRegion(
+        {.cursor = "pointer"},
+        kit::gestureDetector(
+            std::move(g),
+            kit::center(kit::text(
+                segments.labels[std::size_t(i)],
+                segments.style.withColor(selected ? segments.selectedColor : segments.color),
+                {.maxLines = 1, .softWrap = false, .shrinkToFit = true}))))));
+  }
+  return segmentedTabs(
+      options, kit::row(std::move(row), {.crossAxisAlignment = kit::CrossAxisAlignment::stretch}));
+}
+
 }  // namespace zevo::ui

@@ -7,9 +7,13 @@
 // one, at once with the gate closed; it always comes to rest exactly on the
 // index. The pill repaints from its controller, never through a rebuild.
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "toolkit/ui/foundation/color.h"
+#include "toolkit/ui/text/text_style.h"
 #include "toolkit/ui/widgets/view.h"
 
 namespace zevo::ui {
@@ -31,5 +35,17 @@ class SegmentedTabs : public kit::StatefulView {
 };
 
 kit::ViewPtr segmentedTabs(SegmentedTabsOptions options, kit::ViewPtr tabRow);
+
+// A row of equal segments with one-line labels (shrunk to fit) for the
+// pill: the selected label in `selectedColor`, the others in `color`. A tap
+// on a segment that is not selected calls onSelect with its index. The
+// count is the number of labels.
+struct SegmentLabels {
+  std::vector<std::string> labels;  // already translated
+  kit::TextStyle style;             // its colour is replaced
+  kit::Color selectedColor, color;
+  std::function<void(int)> onSelect;
+};
+kit::ViewPtr segmentedLabelTabs(SegmentedTabsOptions options, SegmentLabels segments);
 
 }  // namespace zevo::ui

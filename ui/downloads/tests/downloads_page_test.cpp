@@ -314,6 +314,22 @@ TEST_F(DownloadsView, DeleteAllKeepsTheUsersFiles) {
   EXPECT_TRUE(shows("Пока нет скачанных треков"));
 }
 
+// The listing and both totals are asked for at once: while the listing
+// still waits, the two totals have been read already.
+TEST_F(DownloadsView, TheListingAndBothTotalsAreAskedForTogether) {
+  threeDownloads();
+  holdListing = true;
+  show(downloadsPage(nullptr), {1000, 700});
+  ASSERT_EQ(listingGates.size(), 1u) << "the listing was not asked for";
+  EXPECT_GE(statsReads, 1) << "the downloads' total waited for the listing";
+  EXPECT_GE(cacheStatsReads, 1) << "the cache's total waited for the listing";
+  EXPECT_FALSE(shows("Night Drive"));
+  releaseListing();
+  pump();
+  EXPECT_TRUE(shows("Night Drive"));
+  EXPECT_TRUE(shows("Скачанное · 3 трека"));
+}
+
 TEST_F(DownloadsView, AStaleLoadIsDropped) {
   listing["soundcloud:1"] = remote("1");
   writeAudio("soundcloud", "1", "ID3");

@@ -123,8 +123,14 @@ class StoreFixture : public ::testing::Test {
     n.searchProvider = [](std::string, std::string) -> kit::Task<std::vector<core::Track>> {
       co_return std::vector<core::Track>{};
     };
-    n.downloadsStats = [this]() -> kit::Task<core::FileTotals> { co_return stats; };
-    n.audioCacheStats = [this]() -> kit::Task<core::FileTotals> { co_return cacheStats; };
+    n.downloadsStats = [this]() -> kit::Task<core::FileTotals> {
+      ++statsReads;
+      co_return stats;
+    };
+    n.audioCacheStats = [this]() -> kit::Task<core::FileTotals> {
+      ++cacheStatsReads;
+      co_return cacheStats;
+    };
     n.clearDownloads = [this]() -> kit::Task<void> {
       std::error_code ec;
       for (auto& e : std::filesystem::directory_iterator(offlineFolder(), ec))
@@ -219,7 +225,7 @@ class StoreFixture : public ::testing::Test {
   core::FileTotals stats, cacheStats;
   bool listingFails = false, holdListing = false;
   std::vector<kit::Completer<void>> listingGates;
-  int listingReads = 0;
+  int listingReads = 0, statsReads = 0, cacheStatsReads = 0;
   bool answer = true;
 };
 

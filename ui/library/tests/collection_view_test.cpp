@@ -93,6 +93,39 @@ TEST_F(CollectionView, TheFirstTwelveRowsEnterAfterTheHeaderAndLaterOnesDoNot) {
   await(native::deletePlaylist(list.id));
 }
 
+// The header's total length keeps whole minutes: 90 s is a minute, not
+// two, and 3,580 s is 59 minutes, not an hour.
+TEST_F(CollectionView, TheSummaryCutsTheTotalLengthToWholeMinutes) {
+  struct Case {
+    std::vector<double> durations;
+    const char* lang;
+    std::string summary;
+  };
+  const Case cases[] = {
+      {{90}, "ru", "1 трек · 1 мин"},
+      {{3580}, "ru", "1 трек · 59 мин"},
+      {{200.4, 0, 3600}, "ru", "3 трека · 1 ч 3 мин"},
+      {{59.5}, "ru", "1 трек · 1 мин"},
+      {{29}, "ru", "1 трек · 0 мин"},
+      {{-5, 0}, "ru", "2 трека · 0 мин"},
+      {{7199}, "en", "1 track · 1 h 59 min"},
+  };
+  int serial = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.summary);
+    i18n::uiLanguage().set(c.lang);
+    const core::Playlist list = await(native::createPlaylist("Длина"));
+    for (double d : c.durations)
+      await(native::addTrackToPlaylist(
+          list.id, track(std::to_string(8000 + serial++), "Трек", "Артист", d)));
+    root_.setView(nullptr);  // a fresh navigator: it keeps the page it was made with
+    show(false, list.id, {1000, 700});
+    EXPECT_TRUE(showsText(c.summary));
+    await(native::deletePlaylist(list.id));
+  }
+  i18n::uiLanguage().set("ru");
+}
+
 TEST_F(CollectionView, TheFavouritesCoverCarriesItsOwnKey) {
   show(true, std::nullopt, {1280, 820});
   ASSERT_TRUE(showsText("3 трека · 8 мин"));

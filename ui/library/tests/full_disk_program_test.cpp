@@ -58,7 +58,8 @@ constexpr int kDeleteX = 954, kDeleteY = 289, kConfirmDeleteX = 772, kConfirmDel
 constexpr int kRowMoreX = 885, kRowMoreY = 420, kToPlaylistX = 959, kToPlaylistY = 145;
 constexpr int kSpareX = 505, kSpareY = 325;
 // The band over the player bar where a snack bar shows.
-constexpr int kSnackY0 = 752, kSnackY1 = 808;
+// Snacks sit above the player bar.
+constexpr int kSnackY0 = 630, kSnackY1 = 690;
 
 // The script run inside the namespaces: a small tmpfs over the support
 // folder, the prepared library copied in, then the program.

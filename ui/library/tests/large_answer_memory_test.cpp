@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "tests/support/large_answers.h"
+#include "tests/support/sanitizer_build.h"
 #include "ui/library/shared_playlist_data.h"
 #include "ui/service/sync/sync_service.h"
 #include "ui/service/tests/service_fixture.h"
@@ -90,7 +91,7 @@ TEST_P(LargeAnswerMemory, PeakStaysWithin100MBOfRest) {
   ASSERT_EQ(m.error, "");
   std::printf("%s: rest %ld KiB, peak %ld KiB, rise %ld KiB\n", c.name, m.rest_kb, m.peak_kb,
               m.rise_kb());
-  EXPECT_LE(m.rise_kb(), kMaxRiseKb);
+  EXPECT_LE(m.rise_kb(), zevo::test::memory_bound_kb(kMaxRiseKb));
   if (c.check) {
     ASSERT_TRUE(answer) << failure;
     c.check(*answer);

@@ -317,6 +317,51 @@ TEST_F(LibraryPageOnCore, ThePlaylistPageAtEachCoverSizeWithItsSearchAndSelectio
   }
 }
 
+// The page searches in the pill field: 46 px high, 40 in a window lower
+// than 460 px, focused when it opens; it keeps the rows that match, and its
+// close button at the end ends the search and brings every row back.
+TEST_F(LibraryPageOnCore, ThePlaylistPageSearchesInThePillField) {
+  installMenusModule();
+  const std::string id = playlistIdOf("Дорога домой");
+  ASSERT_FALSE(id.empty());
+  struct Case {
+    kit::Size window, pill;
+    const char* golden;
+  };
+  const Case cases[] = {{{1000, 700}, {640, 46}, "playlist_page_pill_ru_1000x700"},
+                        {{1000, 459}, {648, 40}, "playlist_page_pill_ru_1000x459"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    showView(playlistPage(id), c.window);
+    ASSERT_TRUE(showsText("Morning"));
+    tapText("search");
+    settleFrames();
+    ASSERT_NE(root_.focusManager().textInput(), nullptr) << "the field takes the focus";
+    std::vector<kit::Offset> pills;
+    boxesOfSize(root_.renderRoot(), c.pill, {0, 0}, &pills);
+    ASSERT_FALSE(pills.empty()) << "no pill of " << c.pill.width << " x " << c.pill.height;
+    root_.focusManager().textInput()->commitText("night");
+    ASSERT_TRUE(pumpUntil([&] {
+      clock_.advance(16ms);
+      frame();
+      return !hasText("Morning");
+    }));
+    EXPECT_TRUE(hasText("Night Drive"));
+    // The pointer leaves the toggle: no tooltip over the field.
+    kit::testing::FakePointer mouse(root_, 1, kit::PointerDeviceKind::mouse);
+    mouse.hover({4, c.window.height - 4});
+    clock_.advance(600ms);
+    settleFrames();
+    EXPECT_TRUE(golden(c.golden));
+    // The close button, 36 px at the pill's end.
+    tapAt({pills.front().x + c.pill.width / 2 - 18, pills.front().y});
+    ASSERT_TRUE(showsText("Morning")) << "the close button left the filter";
+    std::vector<kit::Offset> after;
+    boxesOfSize(root_.renderRoot(), c.pill, {0, 0}, &after);
+    EXPECT_TRUE(after.empty()) << "the field stayed open";
+  }
+}
+
 // The size rules at their edges: denser header buttons below 360 px of
 // width (34 px instead of 40), smaller hero buttons below 380 px, a lower
 // search field below 460 px of height; drawn on either side of each edge.
@@ -528,7 +573,7 @@ TEST_F(LibraryPageOnCore, ThePlaylistPageSearchFiltersButPlaysTheWholePlaylist) 
   root_.focusManager().textInput()->commitText("zzz");
   ASSERT_TRUE(showsText("Ничего не найдено"));
   // The field's own close button, then the header's toggle.
-  tapText("close");
+  tapText("\uE5CD");
   ASSERT_TRUE(showsText("Слушать"));
   EXPECT_TRUE(hasText("One"));
   EXPECT_FALSE(hasText("Ничего не найдено"));

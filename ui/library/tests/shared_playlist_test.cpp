@@ -596,6 +596,37 @@ TEST_F(SharedPlaylists, ThePublicPageLoadingMissingAndLoaded) {
   }
 }
 
+// The pushed page's search is the rounded field: focused when it opens, it
+// keeps the rows that match, and its clear button empties it and brings
+// every row back.
+TEST_F(SharedPlaylists, ThePublicPagesSearchFieldFiltersAndClears) {
+  shared_->put("evening", R"({"name":"Evening walk","owner":"lena","tracks":[
+      {"source":"youtube","id":"trackE00031","title":"Streetlights","artist":"Kettle","duration":214},
+      {"source":"youtube","id":"trackE00032","title":"Late bus","artist":"Mira Vale","duration":187},
+      {"source":"youtube","id":"trackE00033","title":"Home","artist":"Kettle","duration":242}]})");
+  size_ = {1280, 820};
+  show(kit::builder([](kit::BuildContext& ctx) -> kit::ViewPtr {
+    return kit::colored(argb(shellColorsOf(ctx).surface), publicPlaylistPage("evening"));
+  }));
+  ASSERT_TRUE(shows("Late bus"));
+  tapText("search");
+  ASSERT_TRUE(pumpUntil([&] {
+    frame();
+    return root_.focusManager().textInput() != nullptr;
+  })) << "the field takes the focus";
+  root_.focusManager().textInput()->commitText("bus");
+  ASSERT_TRUE(pumpUntil([&] {
+    frame();
+    return !hasText("Streetlights");
+  }));
+  EXPECT_TRUE(hasText("Late bus"));
+  for (int i = 0; i < 4; ++i) frame();
+  EXPECT_TRUE(golden("public_playlist_search_ru_1280"));
+  tapText("\uE5CD");  // the field's clear button
+  ASSERT_TRUE(shows("Streetlights")) << "the clear button left the filter";
+  EXPECT_TRUE(hasText("Late bus"));
+}
+
 // The pushed page selects its listed tracks for the selection bar: a long
 // press starts the selection, a press adds a row, and Escape clears the
 // selection before it could leave the page.

@@ -45,12 +45,12 @@ class LyricsPanelTest : public LyricsTest {
     i18n::uiLanguage().set("ru");
   }
 
-  void show(const core::Track& t, bool large, kit::Size size,
-            std::uint32_t background = 0xFF0E0E15) {
+  void show(const core::Track& t, bool large, kit::Size size, std::uint32_t background = 0xFF0E0E15,
+            kit::AnimationQuality quality = kit::AnimationQuality::smooth) {
     size_ = size;
     root_ = std::make_unique<kit::UiRoot>();
     root_->setView(animationQualityScope(
-        kit::AnimationQuality::smooth, kit::navigator([t, large, background](kit::BuildContext&) {
+        quality, kit::navigator([t, large, background](kit::BuildContext&) {
           return kit::colored(kit::Color::fromARGB(background), lyricsPanel(t, large));
         })));
     frame(0);
@@ -416,6 +416,38 @@ TEST_F(LyricsPanelTest, OverTheAppBackgroundTheStillLinesFadeThroughAMask) {
                                          std::filesystem::path(ZEVO_SOURCE_DIR) /
                                              "ui/lyrics/tests/golden/large_over_background_ru.png",
                                          tmp_.path(), {24, 900, {}}));
+  appProfileTheme().set(before);
+}
+
+// The mask fades the still lines at every quality but off: the reduced
+// one too.
+TEST_F(LyricsPanelTest, OverTheAppBackgroundTheMaskFollowsEveryQualityButOff) {
+  ProfileTheme theme;
+  theme.mode = ProfileThemeMode::track;
+  const ProfileTheme before = appProfileTheme().value();
+  appProfileTheme().set(theme);
+  constexpr std::uint32_t kRed = 0xFFC01020;
+  struct Case {
+    kit::AnimationQuality quality;
+    bool masked;
+  };
+  const Case cases[] = {{kit::AnimationQuality::smooth, true},
+                        {kit::AnimationQuality::reduced, true},
+                        {kit::AnimationQuality::off, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.quality));
+    player_.position = 0;
+    player_.duration = 1300;
+    show(songWith("Long", longLyrics(600)), true, {900, 600}, kRed, c.quality);
+    settle();
+    player_.moveTo(21.5);
+    kit::CairoSurface still = settle();
+    EXPECT_EQ(ownLayer(*root_, "lyrics_edge_fade"),
+              c.masked ? std::optional<bool>(true) : std::nullopt);
+    // Either way no strip of the panel's colour lies over the picture.
+    EXPECT_EQ(kit::testing::pixelRgb(still.get(), 450, 0), kRed & 0xFFFFFF);
+    EXPECT_EQ(kit::testing::pixelRgb(still.get(), 450, 599), kRed & 0xFFFFFF);
+  }
   appProfileTheme().set(before);
 }
 

@@ -1,14 +1,18 @@
 // The selection host's back actions and the look of the quick track
 // menus: the home card's menu in the player panels' tint and shape.
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "toolkit/ui/foundation/key_event.h"
 #include "toolkit/ui/overlays/route_back.h"
 #include "toolkit/ui/rendering/render_effects.h"
+#include "toolkit/ui/rendering/render_paragraph.h"
 #include "ui/common/theme_colors/panel_tint.h"
 #include "ui/common/tracks/quick_track_menu.h"
 #include "ui/common/tracks/track_selection.h"
+#include "ui/menus/add_to_playlist.h"
 #include "ui/menus/quick_track_menus.h"
 #include "ui/menus/tests/menu_views_fixture.h"
 #include "ui/menus/track_selection_bar.h"
@@ -145,6 +149,50 @@ TEST_F(MenuViews, BackOnASelectingPageClearsTheSelectionBeforeItLeaves) {
     EXPECT_TRUE(homeSelection->hasSelection()) << "the page below keeps its own";
   }
   root_.focusManager().removeGlobalKeyHandler(shellKeys);
+}
+
+// The picker's search over six playlists is the rounded "Поиск по
+// плейлистам" field, not focused on open: it keeps the playlists whose
+// names match, and its clear button empties it and lists them all again.
+TEST_F(MenuViews, ThePickersSearchFieldFiltersAndClears) {
+  std::vector<core::Playlist> lists;
+  for (const char* name : {"Дорога", "Вечер", "Sport", "Утро", "Lo-fi", "Дождь"})
+    lists.push_back({std::string("p_") + name, name, {}});
+  show({560, 700}, [lists] {
+    return kit::align(kit::Alignment::bottomCenter(), playlistPickerSheet(
+                                                          lists, [](core::Playlist) {}, [] {}));
+  });
+  ASSERT_TRUE(hasText("Дождь"));
+  EXPECT_EQ(root_.focusManager().textInput(), nullptr) << "focused on open";
+  // Where the glyph `text` is drawn.
+  auto centreOf = [this](const std::string& text) {
+    std::optional<kit::Offset> at;
+    std::function<void(kit::RenderNode*)> find = [&](kit::RenderNode* n) {
+      if (auto* p = dynamic_cast<kit::RenderParagraph*>(n); p && p->textLayout().text() == text)
+        at = p->rectIn(nullptr).center();
+      for (auto& c : n->children()) find(c.get());
+    };
+    find(root_.renderRoot());
+    return at;
+  };
+  // A press on the field, then a query.
+  const std::optional<kit::Offset> glyph = centreOf("\uE8B6");
+  ASSERT_TRUE(glyph) << "no search field";
+  kit::testing::FakePointer mouse(root_, 1, kit::PointerDeviceKind::mouse);
+  mouse.tap({glyph->x + 80, glyph->y});
+  settle();
+  ASSERT_NE(root_.focusManager().textInput(), nullptr);
+  root_.focusManager().textInput()->commitText("до");
+  settle();
+  EXPECT_TRUE(hasText("Дорога"));
+  EXPECT_TRUE(hasText("Дождь"));
+  EXPECT_FALSE(hasText("Sport"));
+  EXPECT_TRUE(golden("playlist_picker_search_ru_560"));
+  const std::optional<kit::Offset> clear = centreOf("\uE5CD");
+  ASSERT_TRUE(clear) << "no clear button";
+  mouse.tap(*clear);
+  settle();
+  EXPECT_TRUE(hasText("Sport")) << "the clear button left the filter";
 }
 
 }  // namespace

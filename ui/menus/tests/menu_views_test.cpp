@@ -111,8 +111,8 @@ TEST_F(MenuViews, ThePickerOffersASearchFromSixPlaylists) {
                                                             lists, [](core::Playlist) {}, [] {}));
     });
     ASSERT_TRUE(hasText("Новый плейлист"));
-    // The search field, known by its icon.
-    EXPECT_EQ(hasText("search"), n == 6);
+    // The search field, known by its magnifier glyph.
+    EXPECT_EQ(hasText("\uE8B6"), n == 6);
     EXPECT_EQ(hasText("Ещё один"), n == 6);
   }
 }

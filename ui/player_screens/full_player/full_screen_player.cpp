@@ -19,7 +19,6 @@
 #include "ui/base/i18n/translate.h"
 #include "ui/base/library_write.h"
 #include "ui/common/artwork/image_urls.h"
-#include "ui/common/artwork/network_artwork.h"
 #include "ui/common/dialogs/confirm_dialog.h"
 #include "ui/common/dialogs/dialog_palette.h"
 #include "ui/common/dialogs/layout_metrics.h"
@@ -52,6 +51,7 @@
 #include "ui/shell/frame/nav_scope.h"
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_slots.h"
+#include "ui/shell/search/search_fields.h"
 #include "ui/social/room_session.h"
 
 namespace zevo::ui {
@@ -440,11 +440,9 @@ class FullPlayerState : public kit::State<FullScreenPlayer> {
     const double r = std::clamp(0.115 * size, 18.0, 40.0);
     const std::optional<std::string> url = artworkUrl(item);
     const std::string key = item ? item->id : track_ ? track_->id : "empty";
-    ViewPtr placeholder = kit::colored(
-        p.surfaceContainerHighest,
-        kit::center(kit::icon("music_note", {.size = size * 0.3, .color = p.onSurfaceVariant})));
-    ViewPtr picture =
-        url ? networkArtwork(*url, {.size = size, .errorView = placeholder}) : placeholder;
+    // The picture already decoded for the bar shows at once; the sharper
+    // copy lays itself over it once it loads.
+    ViewPtr picture = upgradingCoverImage(url, r);
     picture = kit::animatedSwitcher(
         kit::keyed(kit::Key(key), enterScale(kit::sizedBox(size, size, picture))),
         {.duration = 280ms, .curve = easeOutCubic()});
@@ -819,6 +817,8 @@ void installFullScreenPlayer(ShellSlots& slots) {
     static const kit::MergedListenable changes = kit::merge({&room.state, &room.unreadCount});
     return PlayerBarRoom{&changes, room.inRoom(), room.unreadCount.value()};
   };
+  // The sidebar's "Слушать вместе" follows the same room.
+  slots.roomIndicator = playerBarRoomSource();
 }
 
 }  // namespace zevo::ui

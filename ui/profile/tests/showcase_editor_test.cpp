@@ -14,6 +14,7 @@
 #include "toolkit/ui/widgets/text_field.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/tests/source_tree_fonts.h"
+#include "ui/common/motion/tests/segment_pill.h"
 #include "ui/common/theme_colors/app_theme.h"
 #include "ui/profile/tests/headless_window.h"
 #include "ui/shell/frame/app_theme_scope.h"
@@ -140,6 +141,15 @@ class ShowcaseEditorPictureTest : public ::testing::Test, public testing::Headle
   int shown_ = 0;
   zevo::test::TempDir tmp_;
 };
+
+// The two tabs slide one pill: between them just after the tap, then at
+// rest on the global search.
+TEST_F(ShowcaseEditorPictureTest, TheTabsSlideTheirPill) {
+  open({});
+  EXPECT_TRUE(testing::pillSlidesToTheSecondTab(
+      root.renderRoot(), [&] { tapText(i18n::translate("Глобальный поиск")); },
+      [&](int n) { frames(n); }));
+}
 
 TEST_F(ShowcaseEditorPictureTest, EmptyFivePinnedAndASearchInBothLanguages) {
   for (const char* language : {"ru", "en"}) {

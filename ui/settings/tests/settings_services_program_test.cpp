@@ -104,8 +104,10 @@ class SettingsServicesProgramTest : public test::SettingsProgramTest {
  protected:
   SettingsServicesProgramTest() : SettingsProgramTest("settings_services") {}
   // The page column above the player bar (no snack bar, no side panel).
+  // The page above the band where snacks show (over the player bar's top):
+  // a snack of an earlier step may still be there.
   zevo::test::Shot page(zevo::test::ProgramRun& app) {
-    return screen_.grab(app.window(), 252, 100, 672, 600);
+    return screen_.grab(app.window(), 252, 100, 672, 520);
   }
   // Whether the sidebar's row at `y` is the selected one.
   bool sidebarSelected(zevo::test::ProgramRun& app, int y) {

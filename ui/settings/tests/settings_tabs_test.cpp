@@ -13,6 +13,7 @@
 #include "ui/base/desktop_nav_state.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/player_screens/tests/screen_harness.h"
+#include "ui/settings/tests/pushed_pages.h"
 #include "ui/settings/tests/settings_golden.h"
 #include "ui/wave/wave_service.h"
 
@@ -124,7 +125,7 @@ TEST_F(SettingsTabsTest, IncognitoIsStoredAndTheCommunityRowsWait) {
   EXPECT_TRUE(h.shows("Incognito mode"));
 }
 
-TEST_F(SettingsTabsTest, TheFriendsRowOpensItsDialogAndAPickedPersonOpensTheirProfile) {
+TEST_F(SettingsTabsTest, TheFriendsRowOpensItsDialogAndAPickedPersonOpensAsAPushedPage) {
   MemorySettings navStore;
   DesktopNavState nav{navStore};
   int opened = 0;
@@ -142,10 +143,12 @@ TEST_F(SettingsTabsTest, TheFriendsRowOpensItsDialogAndAPickedPersonOpensTheirPr
   tap("privacy_friends");
   ASSERT_EQ(opened, 1);
   ASSERT_TRUE(pick);
+  PushedPages root;
   EXPECT_NE(nav.tab, DesktopNavTab::userProfile) << "closing without a pick changes nothing";
   pick("vera");
-  EXPECT_EQ(nav.tab, DesktopNavTab::userProfile);
-  EXPECT_EQ(nav.userHandle, "vera");
+  // Picked in a dialog, the profile opens over the window, not in the shell's tab.
+  EXPECT_EQ(root.profiles, std::vector<std::string>{"vera"});
+  EXPECT_NE(nav.tab, DesktopNavTab::userProfile);
 
   int privacyOpened = 0;
   links.privacy = [&](kit::BuildContext&) { ++privacyOpened; };

@@ -16,6 +16,7 @@
 #include "ui/service/api_exception.h"
 #include "ui/settings/settings_page.h"
 #include "ui/settings/tests/paragraphs.h"
+#include "ui/settings/tests/pushed_pages.h"
 #include "ui/settings/tests/settings_golden.h"
 
 namespace zevo::ui {
@@ -281,23 +282,6 @@ TEST_F(StorageTabTest, TheYearReviewRowShowsWhileOfferedAndOpensTheReview) {
     EXPECT_EQ(opened, 1);
   }
 }
-
-// Records the pages pushed over the shell.
-class PushedPages : public NavigatorPort {
- public:
-  PushedPages() : was_(appPorts().navigator) { appPorts().navigator = this; }
-  ~PushedPages() override { appPorts().navigator = was_; }
-  bool ready() const override { return true; }
-  void openSharedPlaylist(const std::string&) override {}
-  void openProfileByHandle(const std::string&) override {}
-  void pushPage(std::function<kit::ViewPtr()> makePage) override {
-    pages.push_back(makePage ? makePage() : nullptr);
-  }
-  std::vector<kit::ViewPtr> pages;
-
- private:
-  NavigatorPort* was_;
-};
 
 TEST_F(StorageTabTest, TheDownloadsOpenInTheLibraryOrAsAPageOfTheirOwn) {
   PushedPages pushed;

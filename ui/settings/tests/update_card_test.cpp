@@ -190,6 +190,66 @@ TEST_F(UpdateCardTest, ABackgroundDownloadShowsItsOwnState) {
   EXPECT_EQ(updater_->stage(), UpdateStage::readyToInstall);
 }
 
+// The middle row of the download's bar as drawn now, after one more frame.
+std::vector<std::uint32_t> barRow(test::ScreenHarness& h) {
+  std::vector<std::uint32_t> row;
+  const std::optional<kit::Rect> bar = test::boundsOfKey(h.root, kit::Key("update_progress"));
+  if (!bar) return row;
+  h.now += 16'000;
+  h.root.beginFrame(kit::FrameTime(h.now));
+  kit::CairoSurface img(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(h.size.width), int(h.size.height)));
+  kit::CairoContext cr(cairo_create(img.get()));
+  h.root.render(cr.get(), h.size);
+  for (int x = int(bar->left) + 1; x < int(bar->right) - 1; ++x)
+    row.push_back(kit::testing::pixelRgb(img.get(), x, int(bar->center().y)));
+  return row;
+}
+
+// While the download has made no progress yet the bar is indeterminate:
+// its lit part travels along it; a known fraction lights that much and
+// stays put.
+TEST_F(UpdateCardTest, AtNoProgressYetTheBarIsIndeterminate) {
+  const std::string package = bytesOf(2 * 1048576);
+  const fs::path scratch = dir_ / "scratch";
+  std::ofstream(scratch, std::ios::binary) << package;
+  versionAnswer(sha256OfFile(scratch));
+  // The first range waits, so the card is seen at 0 and then halfway.
+  std::atomic<int> served = 0;
+  fake_.server().route("GET", "/packages/p.deb", [&](const zevo::test::RecordedRequest&) {
+    Reply r = Reply::bytes(package).with_ranges();
+    const int n = served++;
+    if (n == 0) r.with_delay(std::chrono::milliseconds(1500));
+    if (n == 1) r.with_delay(std::chrono::milliseconds(1500));
+    return r;
+  });
+  show();
+  auto offer = run(updater_->check(false));
+  ASSERT_TRUE(offer);
+  kit::Future<bool> done = kit::start(updater_->update(*offer, true));
+  ASSERT_TRUE(
+      zevo::test::pump_until([&] { return updater_->stage() == UpdateStage::downloading; }, 5000));
+  settle();
+  ASSERT_EQ(updater_->progress(), std::optional<double>(0.0));
+  const std::vector<std::uint32_t> first = barRow(h);
+  ASSERT_FALSE(first.empty()) << "no bar at 0";
+  h.now += 400'000;
+  const std::vector<std::uint32_t> later = barRow(h);
+  EXPECT_NE(first, later) << "the bar at 0 stands still";
+
+  ASSERT_TRUE(
+      zevo::test::pump_until([&] { return updater_->progress().value_or(0) >= 0.5; }, 5000));
+  settle();
+  const std::vector<std::uint32_t> half = barRow(h);
+  ASSERT_FALSE(half.empty());
+  h.now += 400'000;
+  EXPECT_EQ(half, barRow(h)) << "a known fraction moves";
+  EXPECT_NE(half[half.size() / 4], half[half.size() * 3 / 4]) << "not half filled";
+  EXPECT_TRUE(run([](kit::Future<bool> f) -> kit::Task<bool> {
+    co_return co_await std::move(f);
+  }(std::move(done))));
+}
+
 // The page checks once when its storage tab first shows: the card then
 // offers the newer version, and coming back to the tab asks nothing more.
 TEST_F(UpdateCardTest, TheStorageTabsFirstShowingChecksOncePerPage) {

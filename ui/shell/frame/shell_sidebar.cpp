@@ -50,7 +50,7 @@ ViewPtr tappableRow(ViewPtr row, std::function<void()> onTap, const std::string&
 // highlight (drawn behind the list), its outlined icon popping into the
 // filled one; every entry shrinks to 0.97 while pressed.
 ViewPtr entryRow(const ShellColors& c, const SidebarEntry& e, bool selected, bool compact,
-                 std::function<void()> onTap) {
+                 std::function<void()> onTap, ViewPtr trailing = nullptr) {
   const std::uint32_t fg = selected ? c.onPrimary : c.onSurfaceVariant;
   const std::string label = translate(e.label);
   // A size smaller beside the label, which carries the entry's weight.
@@ -61,16 +61,36 @@ ViewPtr entryRow(const ShellColors& c, const SidebarEntry& e, bool selected, boo
   if (compact) {
     content = kit::center(icon);
   } else {
-    content = kit::padding(kit::EdgeInsets::symmetric(12, 0),
-                           kit::row({icon, kit::sizedBox(12, std::nullopt),
-                                     kit::expanded(kit::text(label, labelStyle(fg, selected),
-                                                             {.maxLines = 1, .softWrap = false}))},
-                                    {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
+    kit::Children line{icon, kit::sizedBox(12, std::nullopt),
+                       kit::expanded(kit::text(label, labelStyle(fg, selected),
+                                               {.maxLines = 1, .softWrap = false}))};
+    if (trailing) line.push_back(trailing);
+    content = kit::padding(
+        kit::EdgeInsets::symmetric(12, 0),
+        kit::row(std::move(line), {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
   }
   HoverScaleOptions press;
   press.pressedScale = kSidebarPressedScale;
   return tappableRow(hoverScale(press, kit::sizedBox(std::nullopt, kSidebarEntryHeight, content)),
                      std::move(onTap), compact ? label : std::string());
+}
+
+// The room's mark at the end of "Слушать вместе": the unread chat count
+// ("99+" from 100 on) in the error colour, else a dot while in a room;
+// rebuilt on the room's changes alone.
+ViewPtr roomMark(const ShellColors& c, std::function<RoomIndicator()> source) {
+  auto draw = [c, source](kit::BuildContext&) -> ViewPtr {
+    const RoomIndicator r = source();
+    if (const std::string count = badgeText(r.unread); !count.empty()) return countBadge(c, count);
+    if (!r.inRoom) return kit::sizedBox(0, 0);
+    kit::BoxDecoration dot;
+    dot.color = argb(c.primary);
+    dot.shape = kit::BoxShape::circle;
+    return kit::sizedBox(8, 8, kit::decorated(dot));
+  };
+  const RoomIndicator now = source();
+  if (!now.changes) return kit::builder(draw);
+  return kit::listenableBuilder(*now.changes, draw);
 }
 
 ViewPtr divider(const ShellColors& c) {
@@ -428,6 +448,7 @@ struct EntryInputs {
   RowLook look;
   bool selected = false;
   kit::Key key;
+  bool marked = false;  // with a mark of its own at its end
   bool operator==(const EntryInputs&) const = default;
 };
 struct TileInputs {
@@ -464,15 +485,16 @@ class ShellSidebarState : public kit::State<ShellSidebarView> {
     };
     kit::Children list;
     std::size_t slot = 0;
-    auto entry = [&](const SidebarEntry& e, std::function<void()> tap) {
+    auto entry = [&](const SidebarEntry& e, std::function<void()> tap, ViewPtr trailing = nullptr) {
       if (entries_.size() <= slot) entries_.resize(slot + 1);
       const kit::Key key = e.tab ? kit::Key(m.tabKeys[std::size_t(*e.tab)]) : kit::Key();
       const bool selected = isTab(e.tab);
-      list.push_back(entries_[slot++].get({look, selected, key}, [&] {
+      list.push_back(entries_[slot++].get({look, selected, key, trailing != nullptr}, [&] {
         // Each entry in a layer of its own: the selected one's icon pop and
         // a pressed one's scale repaint that entry alone, and the list
         // copies the others.
-        ViewPtr row = kit::repaintBoundary(entryRow(c, e, selected, m.compact, std::move(tap)));
+        ViewPtr row = kit::repaintBoundary(
+            entryRow(c, e, selected, m.compact, std::move(tap), std::move(trailing)));
         return key.empty() ? row : kit::keyed(key, row);
       }));
     };
@@ -484,6 +506,7 @@ class ShellSidebarState : public kit::State<ShellSidebarView> {
     if (!m.compact) list.push_back(moreTitle_.get(look, [&] { return sectionHeader(c, "Ещё"); }));
     for (const auto& e : sidebarMoreEntries()) {
       std::function<void()> tap;
+      ViewPtr trailing;
       if (e.tab) {
         tap = call([t = *e.tab](const SidebarModel& m) {
           if (m.openTab) m.openTab(t);
@@ -492,12 +515,13 @@ class ShellSidebarState : public kit::State<ShellSidebarView> {
         tap = call([](const SidebarModel& m) {
           if (m.openRoom) m.openRoom();
         });
+        if (m.room && !m.compact) trailing = roomMark(c, m.room);
       } else {
         tap = call([](const SidebarModel& m) {
           if (m.openFeedback) m.openFeedback();
         });
       }
-      entry(e, std::move(tap));
+      entry(e, std::move(tap), std::move(trailing));
     }
     list.push_back(secondDivider_.get(look, [&] { return divider(c); }));
     if (!m.compact)

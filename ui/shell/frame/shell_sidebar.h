@@ -21,6 +21,7 @@
 #include "ui/base/app_ports.h"
 #include "ui/base/desktop_nav_state.h"
 #include "ui/common/tracks/shared_track_list.h"
+#include "ui/shell/frame/shell_slots.h"
 
 namespace zevo::ui {
 
@@ -79,6 +80,9 @@ struct SidebarModel {
   // The signed-in user as the account card shows them; without it the card
   // goes by `username` alone.
   std::optional<SessionPort::UserCard> user;
+  // The room "Слушать вместе" follows: outside the compact rail a badge
+  // with the unread chat count, else a dot while the user is in a room.
+  std::function<RoomIndicator()> room;
   std::function<void(DesktopNavTab)> openTab;
   std::function<void()> hideSidebar, openRoom, openFeedback, newPlaylist;
   std::function<void(const core::Playlist&)> openPlaylist, renamePlaylist, sharePlaylist,

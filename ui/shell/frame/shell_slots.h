@@ -55,7 +55,9 @@ class ShellSearchSlot {
   virtual ~ShellSearchSlot() = default;
   // The search area of the top bar (takes the free width).
   virtual kit::ViewPtr field() = 0;
-  // The quick results over the page area; null when none are shown.
+  // The quick results over the page area: a positioned child of a stack
+  // that fills the content column (top bar included); null when none are
+  // shown.
   virtual kit::ViewPtr quickResults() = 0;
   virtual bool quickResultsOpen() const = 0;
   // Cancels pending lookups, closes and empties the quick results.
@@ -98,6 +100,15 @@ struct ShellPlayerBarArgs {
   std::function<void()> openRoom;
 };
 
+// The listen-together room the shell's "Слушать вместе" entries show: what
+// notifies its changes (it must live for the process), whether the user is
+// in a room and the unread chat messages.
+struct RoomIndicator {
+  const kit::Listenable* changes = nullptr;
+  bool inRoom = false;
+  int unread = 0;
+};
+
 struct ShellSlots {
   ShellSearchFactory search;
   // The page of each tab, by the tab's index (pageFor).
@@ -109,6 +120,8 @@ struct ShellSlots {
   std::array<std::function<kit::ViewPtr(DesktopNavState&)>, kDesktopSideModeCount> sidePanels;
   // The player bar at the bottom of the shell; empty: the shell's own bar.
   std::function<kit::ViewPtr(const ShellPlayerBarArgs&)> playerBar;
+  // The room the sidebar's "Слушать вместе" follows; empty: no room shown.
+  std::function<RoomIndicator()> roomIndicator;
   // Pages pushed over the shell: a shared playlist by its share code (deep
   // links) and a user's profile by handle (where no shell is mounted).
   std::function<kit::ViewPtr(const std::string& code)> sharedPlaylistPage;

@@ -35,6 +35,19 @@ std::string badgeText(int count) {
   return std::to_string(count);
 }
 
+ViewPtr countBadge(const ShellColors& c, const std::string& text) {
+  kit::BoxDecoration b;
+  b.color = argb(c.error);
+  b.borderRadius = kit::BorderRadius::circular(8);
+  kit::TextStyle t;
+  t.size = 10;
+  t.weight = 700;
+  t.color = argb(c.onError);
+  t.height = 1.0;
+  return kit::decorated(b, kit::padding(kit::EdgeInsets::symmetric(4, 2),
+                                        kit::text(text, t, {.maxLines = 1, .softWrap = false})));
+}
+
 namespace {
 
 class ToolbarButtonState : public kit::State<ShellToolbarButton> {
@@ -50,21 +63,8 @@ class ToolbarButtonState : public kit::State<ShellToolbarButton> {
     if (hovered_) d.color = withAlpha(c.onSurface, 0.06);
     kit::Children layers{kit::fill(kit::decorated(
         d, kit::center(shellIcon(v.icon, v.dense ? 20 : 22, argb(glyph), v.filled))))};
-    if (const std::string badge = badgeText(v.badgeCount); !badge.empty()) {
-      kit::BoxDecoration b;
-      b.color = argb(c.error);
-      b.borderRadius = kit::BorderRadius::circular(8);
-      kit::TextStyle t;
-      t.size = 10;
-      t.weight = 700;
-      t.color = argb(c.onError);
-      t.height = 1.0;
-      layers.push_back(kit::positioned(
-          {.top = 3, .right = 3},
-          kit::decorated(b,
-                         kit::padding(kit::EdgeInsets::symmetric(4, 2),
-                                      kit::text(badge, t, {.maxLines = 1, .softWrap = false})))));
-    }
+    if (const std::string badge = badgeText(v.badgeCount); !badge.empty())
+      layers.push_back(kit::positioned({.top = 3, .right = 3}, countBadge(c, badge)));
     kit::Gestures g;
     g.behavior = kit::HitBehavior::opaque;
     g.onTapDown = [this](const kit::TapDetails&) { setPressed(true); };

@@ -30,6 +30,9 @@ kit::ViewPtr shellIcon(std::string_view name, double size, kit::Color color, boo
 // The badge text of a count: "" for 0 or less, the digits below 100, "99+"
 // from 100 on.
 std::string badgeText(int count);
+// The count's badge: its text in the on-error colour on a rounded pill of
+// the error colour.
+kit::ViewPtr countBadge(const ShellColors& c, const std::string& text);
 
 // A 40 × 40 top-bar button: a faint on-surface tint while hovered, the
 // glyph in the primary colour when selected (on-surface while hovered,

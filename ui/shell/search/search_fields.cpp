@@ -121,21 +121,26 @@ ViewPtr pillSearchField(PillSearchFieldOptions opts) {
     o.hintStyle = style.withColor(p.onSurfaceVariant);
     o.caretColor = p.primary;
     o.onChanged = opts.onChanged;
-    o.prefix =
+    ViewPtr prefix =
         kit::constrained({42, kit::kInfinity, 38, kit::kInfinity},
                          kit::center(searchGlyph(SearchGlyph::search, 20, p.onSurfaceVariant)));
     auto onClose = opts.onClose;
-    o.suffix = kit::tooltip(i18n::translate("Закрыть поиск"),
-                            iconButton(SearchGlyph::close, 20, p.onSurfaceVariant, [onClose] {
-                              if (onClose) onClose();
-                            }));
+    ViewPtr close = kit::tooltip(i18n::translate("Закрыть поиск"),
+                                 iconButton(SearchGlyph::close, 20, p.onSurfaceVariant, [onClose] {
+                                   if (onClose) onClose();
+                                 }));
     kit::BoxDecoration d;
     d.color = p.containerHigh;
     d.borderRadius = kit::BorderRadius::circular(24);
+    // The padding is the text's: the icons beside it add none, so the pill
+    // is as high as the taller of them and the padded text.
     const double vertical = opts.compact ? 9 : 12;
-    return kit::constrained({0, kit::kInfinity, opts.compact ? 40.0 : 46.0, kit::kInfinity},
-                            kit::decorated(d, kit::padding(kit::EdgeInsets::symmetric(0, vertical),
-                                                           kit::textField(std::move(o)))));
+    ViewPtr text =
+        kit::padding(kit::EdgeInsets::symmetric(0, vertical), kit::textField(std::move(o)));
+    return kit::constrained(
+        {0, kit::kInfinity, opts.compact ? 40.0 : 46.0, kit::kInfinity},
+        kit::decorated(d, kit::row({prefix, kit::expanded(text), close},
+                                   {.crossAxisAlignment = kit::CrossAxisAlignment::center})));
   });
 }
 

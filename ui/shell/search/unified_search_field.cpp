@@ -227,7 +227,7 @@ ViewPtr quickResultsLayer(QuickSearch& search, QuickResultsPlacement placement) 
   const double left = placement.sidebarHidden ? 72 : 22;
   const double right = placement.sidePanelAllowed ? 118 : 72;
   return kit::positioned({.left = left, .top = kQuickPanelTop, .right = right},
-                         quickResultsPanel(search));
+                         kit::keyed(kit::Key("quick_results"), quickResultsPanel(search)));
 }
 
 }  // namespace zevo::ui

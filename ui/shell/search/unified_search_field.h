@@ -5,7 +5,8 @@
 // directly:
 //
 //   topBar: ... unifiedSearchField(search) ...
-//   over the page area (a stack filling the content column):
+//   over the page area (a stack filling the content column, top bar
+//   included):
 //     quickResultsLayer(search, {.sidebarHidden = nav.navHidden,
 //                                .sidePanelAllowed = nav.rightSideEnabled})
 //
@@ -30,9 +31,12 @@ struct QuickResultsPlacement {
   bool sidebarHidden = false;
   bool sidePanelAllowed = true;
 };
-// A positioned child for a stack over the page area: the dropdown 70 px
-// below the top of the content column, shown while the state is open and has
-// something to show (an empty box otherwise).
+// A positioned child for a stack that fills the content column (top bar
+// included): the dropdown (keyed "quick_results") 70 px below the column's
+// top, inset on the left by 72 while the sidebar is hidden (22 otherwise)
+// and on the right by 118 while the side panel is allowed (72 otherwise);
+// shown while the state is open and has something to show (an empty box
+// otherwise).
 kit::ViewPtr quickResultsLayer(QuickSearch& search, QuickResultsPlacement placement);
 
 // The dropdown panel alone (headless tests and other hosts).

@@ -13,7 +13,8 @@ namespace {
 class UnifiedSearchSlot final : public ShellSearchSlot {
  public:
   UnifiedSearchSlot(ShellSearchHandles handles, QuickSearchSources sources)
-      : search_(
+      : nav_(handles.nav),
+        search_(
             *handles.nav, std::move(sources), processQuickSearchPlayer,
             QuickSearchField{handles.searchText, handles.searchFocus, handles.settingSearchText}) {
     search_.shellSubmit = handles.submitSearch;
@@ -31,8 +32,12 @@ class UnifiedSearchSlot final : public ShellSearchSlot {
 
   kit::ViewPtr field() override { return unifiedSearchField(search_); }
   // Always the panel: it shows nothing while closed and follows the state
-  // by itself, so the shell need not rebuild when it opens.
-  kit::ViewPtr quickResults() override { return quickResultsPanel(search_); }
+  // by itself, so the shell need not rebuild when it opens. Its insets
+  // follow the sidebar and the side panel (the shell rebuilds on them).
+  kit::ViewPtr quickResults() override {
+    return quickResultsLayer(
+        search_, {.sidebarHidden = nav_->navHidden, .sidePanelAllowed = nav_->rightSideEnabled});
+  }
   bool quickResultsOpen() const override { return search_.quickResults.value().open; }
   bool hasQuickContent() const override { return search_.quickResults.value().hasContent(); }
   void resetQuickResults() override { search_.resetQuickResults(); }
@@ -48,6 +53,7 @@ class UnifiedSearchSlot final : public ShellSearchSlot {
     }
   }
 
+  DesktopNavState* nav_;  // the shell's, which outlives the slot
   QuickSearch search_;
   OrderedPlaylists playlists_;
   std::vector<kit::Subscription> subs_;

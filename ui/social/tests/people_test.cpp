@@ -8,6 +8,7 @@
 
 #include "toolkit/ui/widgets/text_field.h"
 #include "ui/common/matching/text_match.h"
+#include "ui/common/motion/tests/segment_pill.h"
 #include "ui/social/friends_dialog.h"
 #include "ui/social/people_sheets.h"
 #include "ui/social/tests/social_view_fixture.h"
@@ -274,6 +275,16 @@ TEST_F(PeopleTest, TheFollowingSheetOpensOnArtistsWhenItFollowsOnlyThem) {
   showFollowingSheet(*homeContext(), FollowingSheetDeps{});
   frames(8);
   EXPECT_TRUE(shows("Нет подписок на друзей"));
+}
+
+// The three tabs slide one pill: between two tabs just after a tap, then
+// at rest on the tapped one.
+TEST_F(PeopleTest, TheDialogsTabsSlideTheirPill) {
+  showDialog(ownData(), 0);
+  EXPECT_TRUE(testing::pillSlidesToTheSecondTab(
+      root.renderRoot(), [&] { tapText(i18n::translate("Подписчики") + " 2"); },
+      [&](int n) { frames(n); }));
+  EXPECT_TRUE(shows("Борис"));
 }
 
 TEST_F(PeopleTest, DrawnInBothLanguages) {

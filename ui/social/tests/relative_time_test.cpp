@@ -37,7 +37,13 @@ TEST(RelativeTime, UnitsUpToSixDaysThenTheDate) {
 
 TEST(RelativeTime, TimestampsInSecondsAndMillisecondsAreOneTime) {
   EXPECT_EQ(parseTimestamp(1'700'000'000), parseTimestamp(1'700'000'000'000LL));
-  EXPECT_EQ(parseTimestamp(99999999999LL), WallTime(std::chrono::seconds(99999999999LL)));
+  EXPECT_EQ(parseTimestamp(100'000'000'000LL),
+            WallTime(std::chrono::milliseconds(100'000'000'000LL)));
+  // The largest count read as seconds is past the clock's last time (the
+  // year 2262), as are counts of milliseconds that far: none, not an
+  // overflowed time.
+  EXPECT_FALSE(parseTimestamp(99999999999LL));
+  EXPECT_FALSE(parseTimestamp(9'000'000'000'000'000LL));
   for (const nlohmann::json& bad : {nlohmann::json(0), nlohmann::json(-5), nlohmann::json("17"),
                                     nlohmann::json(nullptr), nlohmann::json(0.5)})
     EXPECT_FALSE(parseTimestamp(bad)) << bad.dump();

@@ -15,6 +15,7 @@
 #include "ui/base/app_ports.h"
 #include "ui/base/settings_store.h"
 #include "ui/base/ui_preferences.h"
+#include "ui/player_screens/tests/screen_harness.h"
 #include "ui/shell/frame/shell_playback.h"
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_slots.h"
@@ -283,6 +284,39 @@ TEST_F(RoomPanelTest, TheShellsTogetherTabInBothLanguages) {
   shellSlots() = savedSlots;
   installShellPlayback(nullptr);
   playlistBackend() = savedBackend;
+}
+
+// The shell's room dialog is at most 460 wide with no room and 680 × 620
+// in one, and follows the room while it is open.
+TEST_F(RoomPanelTest, TheDialogWidensWhileTheUserIsInARoom) {
+  EXPECT_EQ(roomDialogLimits(false).width, 460);
+  EXPECT_FALSE(roomDialogLimits(false).height);
+  EXPECT_EQ(roomDialogLimits(true).width, 680);
+  EXPECT_EQ(roomDialogLimits(true).height, std::optional<double>(620));
+  auto dialog = [this] { return test::boundsOfKey(root, kit::Key("room_dialog")); };
+  showOpener();
+  showRoomPanelDialog(*homeContext(), deps());
+  ASSERT_TRUE(waitFor([&] { return shows(i18n::translate("Создать комнату")); })) << dumpTexts();
+  frames(20);
+  std::optional<kit::Rect> landing = dialog();
+  ASSERT_TRUE(landing);
+  EXPECT_LE(landing->width(), 460);
+  EXPECT_GT(landing->width(), 400) << "the landing fills the narrow frame";
+  EXPECT_TRUE(matchesGolden("room_dialog_landing_ru"));
+  // Joined while the dialog is open: the same dialog grows.
+  enterRoom(12, 2);
+  ASSERT_TRUE(waitFor([&] { return shows("Вера"); })) << dumpTexts();
+  frames(20);
+  std::optional<kit::Rect> room = dialog();
+  ASSERT_TRUE(room);
+  EXPECT_NEAR(room->width(), 680, 0.5);
+  EXPECT_LE(room->height(), 620.5);
+  EXPECT_GT(room->height(), landing->height());
+  session_->clear();
+  frames(20);
+  std::optional<kit::Rect> left = dialog();
+  ASSERT_TRUE(left);
+  EXPECT_LE(left->width(), 460) << "the landing again after leaving";
 }
 
 TEST_F(RoomPanelTest, DrawnInBothLanguages) {

@@ -59,7 +59,7 @@ using zevo::test::Reply;
 // question's confirming button.
 constexpr int kTogetherX = 117, kTogetherY = 449;
 constexpr int kCreateX = 640, kCreateY = 564;
-constexpr int kInviteX = 800, kInviteY = 467;
+constexpr int kInviteX = 909, kInviteY = 467;
 constexpr int kCloseRoomX = 640, kCloseRoomScanX = 450;
 constexpr std::uint32_t kTonalFill = 0x201a38;
 constexpr std::uint32_t kConfirmFill = 0xffb4ab;  // a destructive question's "Да"

@@ -157,6 +157,9 @@ TEST_F(SocialProgramTest, ARequestAndAnInvitationReachTheDesktopAndTheInvitation
   ASSERT_TRUE(start());
   ASSERT_TRUE(pump_until([&] { return polls() >= 1; }, 30s)) << "no notification poll";
   ASSERT_TRUE(pump_until([&] { return data_.ws_connections() > 0; }, 30s)) << "no realtime socket";
+  // The first poll's answer is the baseline a first run never shows: Анна's
+  // request comes once it is surely in, not while it is still on its way.
+  std::this_thread::sleep_for(2s);
 
   // Анна asks to be friends: within one poll the desktop shows it.
   social_.request(7, 8);

@@ -24,7 +24,9 @@ namespace zevo::ui::testing {
 
 class PageView {
  public:
-  ~PageView() {
+  ~PageView() { clear(); }
+  // Takes the page down and runs the work it left queued.
+  void clear() {
     root.setView(kit::sizedBox(0.0, 0.0));
     pump();
   }

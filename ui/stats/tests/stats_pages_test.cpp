@@ -48,6 +48,9 @@ class StatsPages : public ::testing::Test {
     lastLoadedHistory().reset();
   }
   ~StatsPages() override {
+    // The loads a test let go last run now, while the data they read (the
+    // summaries, the gates) is still here.
+    page.clear();
     statsWallClock() = {};
     setTestBinding(false);
     lastWeekSummary().reset();

@@ -125,6 +125,20 @@ TEST_F(WaveStarter, ASeededWavePlaysTheSeedThenTheBatchWithoutIt) {
   EXPECT_EQ(sent[1]["stateless"], true);
 }
 
+// Wave by track: a seeded wave that comes back empty plays nothing, not
+// the seed on its own.
+TEST_F(WaveStarter, AnEmptySeededWavePlaysNothing) {
+  signIn();
+  fake_.answer("POST", "/api/music/wave", Reply::json(R"({"tracks":[]})"));
+  WaveOptions o;
+  o.stateless = true;
+  o.seed = waveTrack("seed");
+  EXPECT_FALSE(await(builder_.startWave(o)));
+  EXPECT_EQ(fake_.requests_to("POST", "/api/music/wave").size(), 1u);
+  EXPECT_TRUE(controller_.queue().empty()) << "the seed played alone";
+  EXPECT_FALSE(controller_.waveMode());
+}
+
 TEST_F(WaveStarter, NothingToPlayStartsNothing) {
   EXPECT_FALSE(await(builder_.startWave()));  // signed out, the core's wave is empty
   EXPECT_TRUE(controller_.queue().empty());

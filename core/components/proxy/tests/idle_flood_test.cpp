@@ -20,6 +20,7 @@
 
 #include "core/components/proxy/proxy_connection.h"
 #include "core/components/proxy/tests/proxy_env.h"
+#include "tests/support/sanitizer_build.h"
 
 namespace zevo::core {
 namespace {
@@ -153,8 +154,8 @@ TEST(ProxyIdleFlood, RangedRequestsAreAnsweredAtOnceWhileTwoThousandHalfSentOnes
   // (60 s). The bounds tell that apart with room for a loaded test machine;
   // speed goals belong in bench/, not in a test.
   std::sort(took.begin(), took.end());
-  EXPECT_LT(took[took.size() / 2], 1000.0) << "median ms of a ranged GET";
-  EXPECT_LT(took.back(), 10000.0) << "slowest ms of a ranged GET";
+  EXPECT_LT(took[took.size() / 2], zevo::test::time_bound_ms(1000)) << "median ms of a ranged GET";
+  EXPECT_LT(took.back(), zevo::test::time_bound_ms(10000)) << "slowest ms of a ranged GET";
   std::printf("ranged GET under the flood: median %.1f ms, slowest %.1f ms\n",
               took[took.size() / 2], took.back());
 }

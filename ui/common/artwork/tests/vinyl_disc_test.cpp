@@ -70,6 +70,9 @@ Angles anglesIn(kit::RenderNode* root) {
 class VinylDiscTest : public ::testing::Test {
  protected:
   VinylDiscTest() { clock_.configure(kit::AnimationQuality::reduced); }
+  // The records unsubscribe from the clock as the tree goes: before the
+  // clock, which goes before the root's scheduler it asks for frames.
+  ~VinylDiscTest() override { root_.setView(nullptr); }
 
   void show(VinylDiscOptions o, bool animations = true) {
     o.clock = &clock_;
@@ -222,8 +225,13 @@ TEST(VinylDiscGolden, WithAndWithoutArmAndPlaceholder) {
 
   // Real time here: the process-wide cover cache keeps timers beyond the
   // test. The record stands still with the clock off.
-  kit::UiRoot root;
-  kit::AnimationClock clock{&root.scheduler()};
+  struct ClockedRoot {
+    kit::UiRoot root;
+    kit::AnimationClock clock{&root.scheduler()};
+    ~ClockedRoot() { root.setView(nullptr); }  // the tree before the clock
+  } clocked;
+  kit::UiRoot& root = clocked.root;
+  kit::AnimationClock& clock = clocked.clock;
   clock.configure(kit::AnimationQuality::off);
   kit::ValueNotifier<bool> stopped{false}, playing{true};
   const VinylPalette palette{0xFFB69DF8, 0xFFEFB8C8, 0xFF381E72};

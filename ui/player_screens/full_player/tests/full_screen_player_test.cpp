@@ -30,6 +30,7 @@
 #include "ui/base/tests/source_tree_fonts.h"
 #include "ui/base/theme/app_scheme.h"
 #include "ui/common/artwork/sized_artwork_image.h"
+#include "ui/common/artwork/tests/artwork_fixture.h"
 #include "ui/player/tests/player_test_support.h"
 #include "ui/player_screens/desktop_player_bar.h"
 #include "ui/player_screens/equalizer_entry.h"
@@ -183,6 +184,58 @@ class FullPlayerView : public PlayerTest {
   TrackHeatmapCache heatmaps_{[this](core::Track t) { return answerHeatmap(this, std::move(t)); }};
   zevo::test::TempDir tmp_;
 };
+
+// The cover shows the picture it has at once and lays the image host's
+// 1200 px copy over it; when that copy fails the first one stays.
+TEST_F(FullPlayerView, TheCoverLaysItsSharperCopyOverThePictureItHas) {
+  struct Case {
+    std::string low, sharp;
+    bool sharpLoads;
+    std::uint32_t shown;
+  };
+  const Case cases[] = {
+      {"https://lh3.test/a=w800-h800-l90-rj", "https://lh3.test/a=w1200-h1200-l90-rj", false,
+       0xE61A1Au},
+      {"https://lh3.test/b=w800-h800-l90-rj", "https://lh3.test/b=w1200-h1200-l90-rj", true,
+       0x1AE61Au},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.low);
+    kit::ImageCache memory;
+    ui::testing::FakeCovers covers;
+    covers.files[c.low] = ui::testing::fixturePng(64, 64, 0.9, 0.1, 0.1);
+    if (c.sharpLoads) covers.files[c.sharp] = ui::testing::fixturePng(64, 64, 0.1, 0.9, 0.1);
+    ArtworkImages images(memory, covers.source());
+    ArtworkImages::setShared(&images);
+    std::vector<core::Track> list = tracks(2, 200);
+    list[0].artwork = c.low;
+    run(c_.playQueue(list, 0));
+    show({1000, 700});
+    open();
+    ui::testing::runUntil([&] {
+      frame();
+      return covers.sizesAsked.count(c.low) && covers.sizesAsked.count(c.sharp);
+    });
+    EXPECT_TRUE(covers.sizesAsked.count(c.low));
+    EXPECT_TRUE(covers.sizesAsked.count(c.sharp)) << "the sharper copy was not asked for";
+    for (int i = 0; i < 4; ++i) frame();
+    const std::optional<kit::Rect> cover = bounds(c_.mediaSession().item.value()->id);
+    ASSERT_TRUE(cover) << "no cover";
+    kit::CairoSurface img(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size_.width), int(size_.height)));
+    kit::CairoContext cr(cairo_create(img.get()));
+    root_.render(cr.get(), size_);
+    // Off the fixture's white disc and its stripes.
+    const std::uint32_t mid =
+        kit::testing::pixelRgb(img.get(), int(cover->left + 0.2 * cover->width()),
+                               int(cover->top + 0.7 * cover->height()));
+    for (int shift : {0, 8, 16})
+      EXPECT_NEAR(int(mid >> shift & 0xFF), int(c.shown >> shift & 0xFF), 12) << std::hex << mid;
+    root_.setView(kit::sizedBox(0, 0));
+    frame();
+    ArtworkImages::setShared(nullptr);
+  }
+}
 
 TEST_F(FullPlayerView, GoldensInEachLayout) {
   play(12, 0);

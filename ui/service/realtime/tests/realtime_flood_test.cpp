@@ -15,6 +15,7 @@
 
 #include "tests/support/fake_user_data.h"
 #include "tests/support/main_loop.h"
+#include "tests/support/sanitizer_build.h"
 #include "toolkit/async/clock.h"
 #include "toolkit/async/main_context.h"
 #include "ui/service/realtime/realtime_client.h"
@@ -30,7 +31,10 @@ using namespace std::chrono_literals;
 
 constexpr int kFlood = 10'000;
 
+// The memory held: the resident set, the live heap under ASan
+// (tests/support/sanitizer_build.h).
 long rssKb() {
+  if (auto live = zevo::test::sanitizer_live_heap_bytes()) return long(*live / 1024);
   std::ifstream in("/proc/self/status");
   std::string line;
   while (std::getline(in, line))
@@ -315,7 +319,7 @@ TEST_F(RealtimeFlood, EachKindCostsAFewRefreshesNoStallAndNoLastingMemory) {
     kind.check(*this);
     EXPECT_LE(n_.handoff, 2);
     EXPECT_LE(logLines_, 4);
-    EXPECT_LT(longest, 16.0) << "the longest main-loop stretch, ms of CPU";
+    EXPECT_LT(longest, zevo::test::time_bound_ms(16)) << "the longest main-loop stretch, ms of CPU";
   }
   malloc_trim(0);
   EXPECT_LT(rssKb() - rssBefore, 8 * 1024) << "kB of RSS kept after the floods";

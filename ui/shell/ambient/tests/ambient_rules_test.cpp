@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/theme/color.h"
+#include "ui/base/tests/fakes.h"
+#include "ui/base/window_controller.h"
 #include "ui/shell/ambient/ambient_colors.h"
+#include "ui/shell/ambient/ambient_env.h"
 #include "ui/shell/ambient/app_background.h"
 #include "ui/shell/ambient/profile_theme.h"
 
@@ -140,6 +143,37 @@ TEST(AmbientColors, TilePaletteBaseIsTheOpaqueSurfaceAndItsGlowStaysCalm) {
   EXPECT_GE(kit::toHsl(kit::ArgbColor(vivid.glow)).l, kit::toHsl(kit::ArgbColor(calm.glow)).l);
   EXPECT_FALSE(calm.neutral);
   EXPECT_TRUE(coverTilePalette(0xFFE8B9D5, true, 0xFF808080, surface, false).neutral);
+}
+
+// The program's ambient layers follow the window controller installed at
+// the time; a screen built with none (on its own in a test, or before the
+// app's start) sees a shown, focused window instead of reading through a
+// controller that is not there.
+TEST(AmbientEnvWindow, FollowsTheInstalledControllerAndAShownWindowWithoutOne) {
+  WindowController::install(nullptr);
+  {
+    const AmbientEnv& e = ambientEnv();
+    ASSERT_TRUE(e.hiddenToTray && e.minimized && e.focused);
+    EXPECT_FALSE(e.hiddenToTray->value());
+    EXPECT_FALSE(e.minimized->value());
+    EXPECT_TRUE(e.focused->value());
+  }
+  test::FakeWindowChannel channel;
+  MemorySettings settings;
+  AppPorts ports;
+  {
+    WindowController controller(channel, settings, ports);
+    WindowController::install(&controller);
+    controller.minimized.set(true);
+    const AmbientEnv& e = ambientEnv();
+    EXPECT_EQ(e.minimized, &controller.minimized);
+    EXPECT_EQ(e.focused, &controller.focused);
+    EXPECT_TRUE(e.minimized->value());
+    WindowController::install(nullptr);
+  }
+  const AmbientEnv& e = ambientEnv();
+  EXPECT_FALSE(e.minimized->value()) << "still the controller that is gone";
+  EXPECT_TRUE(e.focused->value());
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+// A program the sanitizer-report tests start under a test's shell: with
+// "leak" it loses a block and ends with status 0 as far as its own code
+// goes, as a program under test that leaks at its exit would.
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void* volatile gKept = nullptr;
+
+__attribute__((noinline)) void lose() {
+  for (int i = 0; i < 4; ++i) gKept = std::malloc(4096);
+  gKept = nullptr;
+}
+
+// The lost pointers may still stand in a dead frame below this one.
+__attribute__((noinline)) void scrub() {
+  volatile char buf[16384];
+  std::memset(const_cast<char*>(buf), 0, sizeof buf);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "leak") == 0) {
+    lose();
+    scrub();
+  }
+  return 0;
+}
