@@ -82,7 +82,8 @@ endfunction()
 function(zevo_test name)
   # ISSUE names an issue's label and TESTS its cases; ALSO_ISSUE and
   # ALSO_TESTS a second issue's, for a binary whose cases serve two.
-  cmake_parse_arguments(T "DISPLAY" "TIMEOUT;ISSUE;ALSO_ISSUE" "LABEL;SOURCES;LIBS;TESTS;ALSO_TESTS"
+  # PROGRAM: the test runs the real program, built before it.
+  cmake_parse_arguments(T "DISPLAY;PROGRAM" "TIMEOUT;ISSUE;ALSO_ISSUE" "LABEL;SOURCES;LIBS;TESTS;ALSO_TESTS"
                         ${ARGN})
   if(NOT ZEVO_TESTS)
     return()
@@ -101,6 +102,9 @@ function(zevo_test name)
   # tests' fonts, and leaves nothing running (tests/support/test_launcher.cpp).
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${ZEVO_TEST_LAUNCHER})
   add_dependencies(${name} zevo_test_launcher)
+  if(T_PROGRAM)
+    add_dependencies(${name} zevo_music zevo_ui zevo_core)
+  endif()
   target_compile_definitions(${name} PRIVATE
     ZEVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZEVO_BIN_DIR="${ZEVO_BIN_DIR}"
