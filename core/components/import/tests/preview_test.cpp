@@ -67,7 +67,7 @@ json yt_row(const std::string& id, const std::string& title) {
 std::string yt_page(int page, int rows, bool last, std::optional<json> token = std::nullopt) {
   json items = json::array();
   for (int i = 0; i < rows; ++i) {
-    char id[16];
+    char id[32];  // two ints at their widest
     snprintf(id, sizeof id, "p%03dr%05d", page, i);
     items.push_back(yt_row(id, "Song " + std::to_string(page) + "." + std::to_string(i)));
   }
