@@ -81,6 +81,13 @@ void RealClock::cancel(TimerId id) {
   g_source_unref(s);
 }
 
+VirtualClock::~VirtualClock() {
+  while (!timers_.empty()) {
+    auto node = timers_.extract(timers_.begin());
+    deadlines_.erase(node.key().id);
+  }
+}
+
 Clock::TimerId VirtualClock::schedule(Duration delay, std::function<void()> fn) {
   if (delay < Duration::zero()) delay = Duration::zero();
   TimerId id = next_++;

@@ -63,6 +63,12 @@ class RealClock final : public Clock {
 // completion it caused) run before the next timer fires.
 class VirtualClock final : public Clock {
  public:
+  VirtualClock() = default;
+  VirtualClock(const VirtualClock&) = delete;
+  VirtualClock& operator=(const VirtualClock&) = delete;
+  // Drops the timers still pending, one at a time: a dropped delay releases
+  // the chain that waits on it, whose frames may cancel other timers here.
+  ~VirtualClock() override;
   Duration now() const override { return now_; }
   TimerId schedule(Duration delay, std::function<void()> fn) override;
   void cancel(TimerId id) override;

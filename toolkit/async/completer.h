@@ -72,6 +72,13 @@ struct Waiter {
     }
     if (auto r = root.lock()) r->resume(handle);
   }
+
+  // Gives up on resuming: a spawned chain is destroyed (as a cancelled one
+  // is). An unrooted frame belongs to whoever holds its Task, so it stays.
+  void release() const {
+    if (!rooted) return;
+    if (auto r = root.lock()) r->cancel();
+  }
 };
 
 template <class T>

@@ -5,6 +5,8 @@
 #include <coroutine>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "toolkit/async/clock.h"
 #include "toolkit/async/completer.h"
@@ -52,33 +54,66 @@ class Timer {
   std::shared_ptr<State> state_;
 };
 
+namespace detail {
+// What a delay's awaiter and its timer share. The awaiter goes (its frame is
+// destroyed) or the timer fires or is dropped unfired, whichever comes first.
+struct Sleep {
+  Clock* clock = nullptr;  // null once the timer is gone
+  Clock::TimerId id = 0;
+  std::optional<Waiter> waiter;  // empty once resumed, released or gone
+};
+
+// The timer's side, held by the callback the clock keeps.
+struct SleepAlarm {
+  std::shared_ptr<Sleep> sleep;
+  explicit SleepAlarm(std::shared_ptr<Sleep> s) : sleep(std::move(s)) {}
+  SleepAlarm(const SleepAlarm&) = delete;
+  SleepAlarm& operator=(const SleepAlarm&) = delete;
+  // Dropped before it fired while the awaiter still waits: the clock went
+  // away (a test's clock, destroyed with its pending timers). Nothing will
+  // resume the chain, so it is released instead of left suspended for good.
+  ~SleepAlarm() {
+    sleep->clock = nullptr;
+    sleep->id = 0;
+    if (auto w = std::exchange(sleep->waiter, std::nullopt)) w->release();
+  }
+  void ring() {
+    sleep->clock = nullptr;
+    sleep->id = 0;
+    if (auto w = std::exchange(sleep->waiter, std::nullopt)) w->resume();
+  }
+};
+}  // namespace detail
+
 // co_await delay(250ms): resumes on the main context once the time passed. A
-// destroyed (cancelled) waiter takes its timer with it.
+// destroyed (cancelled) waiter takes its timer with it; a clock destroyed
+// with the timer still pending destroys the waiting chain.
 class DelayAwaiter {
  public:
   explicit DelayAwaiter(Duration d) : delay_(d) {}
   DelayAwaiter(const DelayAwaiter&) = delete;
   DelayAwaiter& operator=(const DelayAwaiter&) = delete;
   ~DelayAwaiter() {
-    if (id_) clock_->cancel(id_);
+    if (!sleep_) return;
+    sleep_->waiter.reset();  // this frame is going already
+    if (sleep_->clock) sleep_->clock->cancel(sleep_->id);
   }
   bool await_ready() const noexcept { return false; }
   template <class P>
   void await_suspend(std::coroutine_handle<P> h) {
-    waiter_ = detail::Waiter::of(h);
-    clock_ = &clock();
-    id_ = clock_->schedule(delay_, [this] {
-      id_ = 0;
-      waiter_.resume();
-    });
+    sleep_ = std::make_shared<detail::Sleep>();
+    sleep_->waiter = detail::Waiter::of(h);
+    Clock& c = clock();
+    auto alarm = std::make_shared<detail::SleepAlarm>(sleep_);
+    const Clock::TimerId id = c.schedule(delay_, [alarm] { alarm->ring(); });
+    sleep_->clock = &c;
+    sleep_->id = id;
   }
   void await_resume() const noexcept {}
 
  private:
   Duration delay_;
-  Clock* clock_ = nullptr;
-  Clock::TimerId id_ = 0;
-  detail::Waiter waiter_;
+  std::shared_ptr<detail::Sleep> sleep_;
 };
 
 inline DelayAwaiter delay(Duration d) { return DelayAwaiter(d); }

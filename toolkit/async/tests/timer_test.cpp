@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,41 @@ TEST_F(TimerTest, CancellingAScopeTakesItsDelayTimerAlong) {
     EXPECT_EQ(clock_.pending(), 1u);
   }
   EXPECT_EQ(clock_.pending(), 0u);
+  clock_.advance(1s);
+  EXPECT_FALSE(resumed);
+}
+
+// A test's clock may go before the tasks that wait on it. Nothing can
+// resume them then: their chains are destroyed with their locals, not left
+// suspended for good (a leak), and a scope that outlives the clock finds
+// nothing left to cancel (its frames would have cancelled their timers on
+// the freed clock).
+TEST_F(TimerTest, AClockDestroyedUnderWaitingTasksReleasesTheirChains) {
+  struct Mark {
+    int* gone;
+    ~Mark() { ++*gone; }
+  };
+  int gone = 0;
+  bool resumed = false;
+  auto body = [&]() -> Task<void> {
+    Mark mark{&gone};
+    co_await delay(50ms);
+    resumed = true;
+  };
+  TaskScope outlives;
+  std::weak_ptr<TaskRoot> detached;
+  {
+    VirtualClock own;
+    ClockOverride use(own);
+    detached = spawn(body());
+    outlives.spawn(body());
+    EXPECT_EQ(own.pending(), 2u);
+    EXPECT_EQ(gone, 0);
+  }
+  EXPECT_EQ(gone, 2);
+  EXPECT_TRUE(detached.expired());
+  EXPECT_EQ(outlives.active(), 0u);
+  outlives.cancel();
   clock_.advance(1s);
   EXPECT_FALSE(resumed);
 }
