@@ -14,38 +14,13 @@
 #include <thread>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/tests/launcher_run.h"
 
 namespace zevo::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-struct Ran {
-  int status = -1;  // the launcher's exit status
-  std::string out;  // its standard output and error
-};
-
-// The launcher running `script` under /bin/sh, with TMPDIR `tmp`.
-Ran launch(const std::string& script, const fs::path& tmp) {
-  GSubprocessLauncher* l = g_subprocess_launcher_new(
-      GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_MERGE));
-  g_subprocess_launcher_setenv(l, "TMPDIR", tmp.c_str(), TRUE);
-  const char* argv[] = {ZEVO_TEST_LAUNCHER, "/bin/sh", "-c", script.c_str(), nullptr};
-  GSubprocess* p = g_subprocess_launcher_spawnv(l, argv, nullptr);
-  g_object_unref(l);
-  Ran r;
-  if (!p) return r;
-  char* out = nullptr;
-  // Reads to the end of the output: a process left holding it would keep
-  // this waiting, as it kept ctest.
-  g_subprocess_communicate_utf8(p, nullptr, nullptr, &out, nullptr, nullptr);
-  r.out = out ? out : "";
-  g_free(out);
-  r.status = g_subprocess_get_if_exited(p) ? g_subprocess_get_exit_status(p) : -1;
-  g_object_unref(p);
-  return r;
-}
 
 std::map<std::string, std::string> lines(const std::string& text) {
   std::map<std::string, std::string> kv;
@@ -71,7 +46,7 @@ bool gone(pid_t pid) {
 
 TEST(TestLauncher, TheTestRunsInAPrivateHomeInsideItsOwnTempFolder) {
   TempDir tmp;
-  const Ran r = launch(
+  const LauncherRun r = run_in_launcher(
       "for v in TMPDIR HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME "
       "XDG_RUNTIME_DIR FONTCONFIG_FILE; do eval echo $v=\\$$v; done; "
       "stat -c 'runtime=%a' \"$XDG_RUNTIME_DIR\"; test -d \"$XDG_CONFIG_HOME\" && echo config=made",
@@ -97,7 +72,7 @@ TEST(TestLauncher, TheTestRunsInAPrivateHomeInsideItsOwnTempFolder) {
 // nothing.
 TEST(TestLauncher, TheTestHasASessionBusOfItsOwnThatStartsNoService) {
   TempDir tmp;
-  const Ran r = launch(
+  const LauncherRun r = run_in_launcher(
       "echo bus=$DBUS_SESSION_BUS_ADDRESS; echo run=$XDG_RUNTIME_DIR; "
       "dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
       "org.freedesktop.DBus.StartServiceByName string:org.freedesktop.portal.Documents uint32:0 "
@@ -131,7 +106,7 @@ TEST(TestLauncher, TheFolderGoesAndTheStatusComesBackHoweverTheTestEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir tmp;
-    const Ran r = launch(c.script, tmp.path());
+    const LauncherRun r = run_in_launcher(c.script, tmp.path());
     EXPECT_EQ(r.status, c.status) << r.out;
     EXPECT_TRUE(fs::is_empty(tmp.path())) << r.out;
   }
@@ -189,7 +164,8 @@ TEST(TestLauncher, WhatTheTestLeftRunningEndsWithIt) {
     TempDir tmp, record;
     const fs::path pids = record / "pids";
     const auto started = std::chrono::steady_clock::now();
-    const Ran r = launch(c.start + " echo $! > " + pids.string() + "; sleep 0.2", tmp.path());
+    const LauncherRun r =
+        run_in_launcher(c.start + " echo $! > " + pids.string() + "; sleep 0.2", tmp.path());
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
     const pid_t pid = std::stoi(read_file(pids));
@@ -202,7 +178,7 @@ TEST(TestLauncher, WhatTheTestLeftRunningEndsWithIt) {
 TEST(TestLauncher, ATestThatLeavesNothingEndsAtOnceAndQuietly) {
   TempDir tmp;
   const auto started = std::chrono::steady_clock::now();
-  const Ran r = launch("sh -c 'exit 0'; echo done", tmp.path());
+  const LauncherRun r = run_in_launcher("sh -c 'exit 0'; echo done", tmp.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "done\n");
   EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
