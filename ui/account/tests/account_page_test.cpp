@@ -601,14 +601,15 @@ class QrApprovalTest : public AccountPageTest {
     theme.presetId = "obsidian_violet";
     const kit::Color surface = kit::Color::fromARGB(theme.theme.colors.surface.argb);
     ApiClient* api = client_.get();
-    kit::BuildContext* home = nullptr;
-    root.setView(provideAppTheme(theme, kit::navigator([&home, surface](kit::BuildContext& ctx) {
-                                   home = &ctx;
+    // The home page is built again on later frames, after this returns: what
+    // it writes must outlive this call.
+    root.setView(provideAppTheme(theme, kit::navigator([this, surface](kit::BuildContext& ctx) {
+                                   home_ = &ctx;
                                    return kit::colored(surface, kit::text("home"));
                                  })));
     frames(2);
-    ASSERT_NE(home, nullptr);
-    kit::NavigatorState* nav = kit::navigatorOf(*home);
+    ASSERT_NE(home_, nullptr);
+    kit::NavigatorState* nav = kit::navigatorOf(*home_);
     ASSERT_NE(nav, nullptr);
     nav->push(std::make_shared<kit::PageRoute>(
         [api](kit::BuildContext&) { return qrLoginApprovePage(*api); }));
