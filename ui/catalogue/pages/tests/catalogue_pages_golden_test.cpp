@@ -143,21 +143,15 @@ const std::vector<State>& states() {
        },
        [](DesktopNavState& n) { n.openArtist("Neon Rider", track("soundcloud", "", "")); }},
       {"album_loading_track",
-       [](auto&, PageSources& s) {
-         s.lookupAlbum = [](zevo::core::Track, bool) {
-           static kit::Completer<AlbumAnswer> never;
-           return never.future();
-         };
+       [](testing::FakeSources& f, PageSources& s) {
+         s.lookupAlbum = [&f](zevo::core::Track, bool) { return f.unansweredAlbum(); };
        },
        [](DesktopNavState& n) {
          n.openAlbumForTrack(track("soundcloud", "1001", "Night Drive", "Neon Rider"));
        }},
       {"album_loading_release",
-       [](auto&, PageSources& s) {
-         s.resolveAlbum = [](ArtistAlbum, bool) {
-           static kit::Completer<AlbumAnswer> never;
-           return never.future();
-         };
+       [](testing::FakeSources& f, PageSources& s) {
+         s.resolveAlbum = [&f](ArtistAlbum, bool) { return f.unansweredAlbum(); };
        },
        [](DesktopNavState& n) {
          ArtistAlbum r = release("2", "Midnight", "ep", 2022);
@@ -239,6 +233,9 @@ class CataloguePagesGoldenTest : public ::testing::Test {
       clock_.settle();
     }
     root.setView(nullptr);
+    // The lookups left unanswered fail now, while the sources still stand:
+    // what waits on them ends in the drain below.
+    fake.unansweredAlbums.clear();
     while (kit::drain_main_context() > 0) {
     }
     return img;

@@ -84,6 +84,13 @@ struct FakeSources {
   FakePlayer player;
   std::map<std::string, std::deque<kit::Completer<bool>>> held;
   std::set<std::string> hold;
+  // Album lookups left unanswered (a page still loading): each has its own
+  // answer, which fails as these sources go, so its waiter ends.
+  std::vector<kit::Completer<AlbumAnswer>> unansweredAlbums;
+  kit::Future<AlbumAnswer> unansweredAlbum() {
+    unansweredAlbums.emplace_back();
+    return unansweredAlbums.back().future();
+  }
 
   kit::Task<void> gate(std::string key) {
     if (!hold.contains(key)) co_return;
