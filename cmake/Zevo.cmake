@@ -34,8 +34,8 @@ if(ZEVO_SANITIZE)
                       -Wno-maybe-uninitialized)
   # Line tables and function names only (-g1), at -O1: reports keep their
   # files and lines, and the objects take a quarter of the room they took at
-  # -O0 -g (the full tree took 37 GB of a shared disk). -O1 also runs the
-  # tests about twice as fast. These come after the build type's flags, so
+  # -O0 -g (the full tree took 37 GB of a shared disk), and the whole suite
+  # runs in about ten minutes. These come after the build type's flags, so
   # they hold whatever the build type says.
   add_compile_options(-O1 -g1)
   # UBSan's check data and ASan's global descriptors are pointers, one
