@@ -1,31 +1,33 @@
 #pragma once
-// The test launcher (ZEVO_TEST_LAUNCHER) running a shell script, for the
-// tests of the launcher itself and of what it does with sanitizer reports.
+// A process run to its end with its output captured, for the tests of the
+// test runner itself: the launcher (ZEVO_TEST_LAUNCHER) running a shell
+// script, what it does with sanitizer reports, scripts/run-tests.
 #include <gio/gio.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zevo::test {
 
-struct LauncherRun {
-  int status = -1;  // the launcher's exit status
-  std::string out;  // its standard output and error
+struct CapturedRun {
+  int status = -1;  // the exit status
+  std::string out;  // standard output and error
 };
 
-// The launcher running `script` under /bin/sh, with TMPDIR `tmp`.
-inline LauncherRun run_in_launcher(const std::string& script, const std::filesystem::path& tmp) {
+// Runs `argv` (with TMPDIR `tmp` when not empty) and reads its output to the
+// end: a process left holding it would keep this waiting, as it kept ctest.
+inline CapturedRun run_captured(std::vector<const char*> argv,
+                                const std::filesystem::path& tmp = {}) {
   GSubprocessLauncher* l = g_subprocess_launcher_new(
       GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_MERGE));
-  g_subprocess_launcher_setenv(l, "TMPDIR", tmp.c_str(), TRUE);
-  const char* argv[] = {ZEVO_TEST_LAUNCHER, "/bin/sh", "-c", script.c_str(), nullptr};
-  GSubprocess* p = g_subprocess_launcher_spawnv(l, argv, nullptr);
+  if (!tmp.empty()) g_subprocess_launcher_setenv(l, "TMPDIR", tmp.c_str(), TRUE);
+  argv.push_back(nullptr);
+  GSubprocess* p = g_subprocess_launcher_spawnv(l, argv.data(), nullptr);
   g_object_unref(l);
-  LauncherRun r;
+  CapturedRun r;
   if (!p) return r;
   char* out = nullptr;
-  // Reads to the end of the output: a process left holding it would keep
-  // this waiting, as it kept ctest.
   g_subprocess_communicate_utf8(p, nullptr, nullptr, &out, nullptr, nullptr);
   r.out = out ? out : "";
   g_free(out);
@@ -33,5 +35,12 @@ inline LauncherRun run_in_launcher(const std::string& script, const std::filesys
   g_object_unref(p);
   return r;
 }
+
+#ifdef ZEVO_TEST_LAUNCHER
+// The launcher running `script` under /bin/sh, with TMPDIR `tmp`.
+inline CapturedRun run_in_launcher(const std::string& script, const std::filesystem::path& tmp) {
+  return run_captured({ZEVO_TEST_LAUNCHER, "/bin/sh", "-c", script.c_str()}, tmp);
+}
+#endif
 
 }  // namespace zevo::test

@@ -1,6 +1,5 @@
 // scripts/run-tests, run over a suite of one test: it fails, naming the
 // process, when something the suite started is still running after it.
-#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,30 +7,15 @@
 #include <string>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/tests/launcher_run.h"
 
 namespace zevo::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-  int status = -1;
-  std::string out;
-};
-
-Ran runSuite(const fs::path& build) {
-  GSubprocess* p = g_subprocess_new(
-      GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_MERGE), nullptr,
-      ZEVO_SOURCE_DIR "/scripts/run-tests", build.c_str(), "1", nullptr);
-  Ran r;
-  if (!p) return r;
-  char* out = nullptr;
-  g_subprocess_communicate_utf8(p, nullptr, nullptr, &out, nullptr, nullptr);
-  r.out = out ? out : "";
-  g_free(out);
-  r.status = g_subprocess_get_if_exited(p) ? g_subprocess_get_exit_status(p) : -1;
-  g_object_unref(p);
-  return r;
+CapturedRun runSuite(const fs::path& build) {
+  return run_captured({ZEVO_SOURCE_DIR "/scripts/run-tests", build.c_str(), "1"});
 }
 
 TEST(RunTestsCheck, AProcessTheSuiteLeftRunningFailsTheRun) {
@@ -54,7 +38,7 @@ TEST(RunTestsCheck, AProcessTheSuiteLeftRunningFailsTheRun) {
     fs::create_directories(build / "test-fonts");
     write_file(build / "test-fonts/fonts.conf", "<fontconfig/>\n");
     write_file(build / "CTestTestfile.cmake", "add_test(one /bin/sh -c \"" + c.test + "\")\n");
-    const Ran r = runSuite(build.path());
+    const CapturedRun r = runSuite(build.path());
     if (c.fails) {
       EXPECT_NE(r.status, 0) << r.out;
       EXPECT_NE(r.out.find("processes of the run were left running"), std::string::npos) << r.out;

@@ -11,21 +11,21 @@
 namespace zevo::test {
 namespace {
 
-LauncherRun launch(const std::string& script) {
+CapturedRun launch(const std::string& script) {
   TempDir tmp;
   return run_in_launcher(script, tmp.path());
 }
 
 TEST(SanitizerReports, ALeakOfAProgramTheTestStartedFailsTheTest) {
   // The shell (the test) ignores the program's status and passes.
-  const LauncherRun r = launch(std::string(ZEVO_SANITIZER_PROBE) + " leak; exit 0");
+  const CapturedRun r = launch(std::string(ZEVO_SANITIZER_PROBE) + " leak; exit 0");
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("a sanitizer report of process"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("ERROR: LeakSanitizer: detected memory leaks"), std::string::npos) << r.out;
 }
 
 TEST(SanitizerReports, AProgramWithoutAReportLeavesThePassingTestPassed) {
-  const LauncherRun r = launch(std::string(ZEVO_SANITIZER_PROBE) + " none; exit 0");
+  const CapturedRun r = launch(std::string(ZEVO_SANITIZER_PROBE) + " none; exit 0");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out.find("sanitizer report"), std::string::npos) << r.out;
 }

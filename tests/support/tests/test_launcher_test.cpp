@@ -46,7 +46,7 @@ bool gone(pid_t pid) {
 
 TEST(TestLauncher, TheTestRunsInAPrivateHomeInsideItsOwnTempFolder) {
   TempDir tmp;
-  const LauncherRun r = run_in_launcher(
+  const CapturedRun r = run_in_launcher(
       "for v in TMPDIR HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME "
       "XDG_RUNTIME_DIR FONTCONFIG_FILE; do eval echo $v=\\$$v; done; "
       "stat -c 'runtime=%a' \"$XDG_RUNTIME_DIR\"; test -d \"$XDG_CONFIG_HOME\" && echo config=made",
@@ -72,7 +72,7 @@ TEST(TestLauncher, TheTestRunsInAPrivateHomeInsideItsOwnTempFolder) {
 // nothing.
 TEST(TestLauncher, TheTestHasASessionBusOfItsOwnThatStartsNoService) {
   TempDir tmp;
-  const LauncherRun r = run_in_launcher(
+  const CapturedRun r = run_in_launcher(
       "echo bus=$DBUS_SESSION_BUS_ADDRESS; echo run=$XDG_RUNTIME_DIR; "
       "dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
       "org.freedesktop.DBus.StartServiceByName string:org.freedesktop.portal.Documents uint32:0 "
@@ -106,7 +106,7 @@ TEST(TestLauncher, TheFolderGoesAndTheStatusComesBackHoweverTheTestEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir tmp;
-    const LauncherRun r = run_in_launcher(c.script, tmp.path());
+    const CapturedRun r = run_in_launcher(c.script, tmp.path());
     EXPECT_EQ(r.status, c.status) << r.out;
     EXPECT_TRUE(fs::is_empty(tmp.path())) << r.out;
   }
@@ -164,7 +164,7 @@ TEST(TestLauncher, WhatTheTestLeftRunningEndsWithIt) {
     TempDir tmp, record;
     const fs::path pids = record / "pids";
     const auto started = std::chrono::steady_clock::now();
-    const LauncherRun r =
+    const CapturedRun r =
         run_in_launcher(c.start + " echo $! > " + pids.string() + "; sleep 0.2", tmp.path());
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
@@ -178,7 +178,7 @@ TEST(TestLauncher, WhatTheTestLeftRunningEndsWithIt) {
 TEST(TestLauncher, ATestThatLeavesNothingEndsAtOnceAndQuietly) {
   TempDir tmp;
   const auto started = std::chrono::steady_clock::now();
-  const LauncherRun r = run_in_launcher("sh -c 'exit 0'; echo done", tmp.path());
+  const CapturedRun r = run_in_launcher("sh -c 'exit 0'; echo done", tmp.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "done\n");
   EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
