@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     zevo::kit::preload_libraries(std::move(libs));
   }
   int status = g_application_run(G_APPLICATION(app), argc, argv);
+  zevo::kit::wait_for_preloads(std::chrono::seconds(10));
   g_object_unref(app);
   return status;
 }

@@ -100,14 +100,16 @@ std::set<std::string> registeredTypes() {
   return out;
 }
 
-// What GTK's class_inits ask for of the libraries the threads use.
+// What GTK's class_inits ask for of the libraries the threads use. The
+// get_type functions are declared const: through g_type_ensure, as a
+// result left unused lets the compiler drop the call.
 void askAsGtkDoes() {
-  for (GType t : {gdk_pixbuf_get_type(), g_icon_get_type(), g_loadable_icon_get_type(),
-                  g_task_get_type(), g_cancellable_get_type(), g_dbus_connection_get_type(),
-                  g_list_model_get_type(), pango_context_get_type(), pango_layout_get_type(),
-                  pango_font_get_type(), pango_font_map_get_type(), pango_attr_list_get_type(),
-                  pango_font_description_get_type()})
-    (void)t;
+  for (GType t :
+       {gdk_pixbuf_get_type(), g_icon_get_type(), g_loadable_icon_get_type(), g_task_get_type(),
+        g_cancellable_get_type(), g_dbus_connection_get_type(), g_list_model_get_type(),
+        pango_context_get_type(), pango_layout_get_type(), pango_font_get_type(),
+        pango_font_map_get_type(), pango_attr_list_get_type(), pango_font_description_get_type()})
+    g_type_ensure(t);
 }
 
 std::string outcome(int code) {
@@ -127,14 +129,15 @@ TEST(StartUpThreads, WindowIconsLoadWhileTheMainThreadIsInAClassInit) {
         register_start_up_thread_types();
         const auto before = registeredTypes();
         bool loaded = false;
+        std::set<std::string> after;
         inClassInit([&] {
           start_loading_window_icons(png);
           loaded = window_icons_loaded(10s);
+          after = registeredTypes();
           askAsGtkDoes();
         });
         if (!loaded) return 3;
         // The thread registered no type and initialised no class.
-        auto after = registeredTypes();
         after.erase("ZevoTestHeldClass");
         after.erase("ZevoTestHeldClass (class)");
         return after == before ? 0 : 4;
@@ -182,8 +185,7 @@ TEST(StartUpThreads, ThePreloadAndItsTextStylesGetOnDuringAClassInit) {
           opened = kit::UiLibrary::open(ui).has_value();
           // The text styles' thread gets as far as the fonts themselves
           // (their fontsets are Pango's private type, registered where made).
-          fontsReached =
-              waitFor([] { return g_type_from_name("PangoFcFontset") != 0; }, 20s);
+          fontsReached = waitFor([] { return g_type_from_name("PangoFcFontset") != 0; }, 20s);
           askAsGtkDoes();
         });
         if (!opened) return 3;

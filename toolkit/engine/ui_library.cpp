@@ -103,6 +103,16 @@ void preload_libraries(std::vector<std::filesystem::path> paths) {
   }).detach();
 }
 
+void wait_for_preloads(std::chrono::milliseconds limit) {
+  PreloadBoard& board = preloadBoard();
+  std::unique_lock lock(board.mutex);
+  board.changed.wait_for(lock, limit, [&] {
+    for (const auto& p : board.libraries)
+      if (!p->done) return false;
+    return true;
+  });
+}
+
 namespace {
 
 // The preloaded module and entry point of `path`, once its preload is

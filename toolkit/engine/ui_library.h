@@ -3,6 +3,7 @@
 // the running executable (its real path, from /proc/self/exe): never in the
 // current directory, never through the loader's search path.
 
+#include <chrono>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -30,6 +31,12 @@ std::filesystem::path default_ui_library_path();
 // loads, so the main thread's own module loads (GTK's start, GIO's modules)
 // wait for it: start this after them.
 void preload_libraries(std::vector<std::filesystem::path> paths);
+
+// Waits, at most `limit`, until every library preload_libraries was given
+// is loaded: a process that ends while the preload thread runs a library's
+// constructors runs them beside exit's destructors (a second launch, which
+// only hands its command line over, ends within the preload).
+void wait_for_preloads(std::chrono::milliseconds limit);
 
 // An opened library, opened through GModule (as the preload opens it, so the
 // two take GModule's and the loader's locks in one order). Move-only; the

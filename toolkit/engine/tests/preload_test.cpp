@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "toolkit/engine/ui_library.h"
 
@@ -34,6 +37,38 @@ TEST(UiLibraryPreload, OpenTakesTheLoadedLibraryOverWhileTheNextOneStillLoads) {
   };
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(openWhileTheNextLoads(), ::testing::ExitedWithCode(0), "");
+}
+
+// A process that ends (a second launch hands its command line over within
+// the preload) waits until the preload is through the last library's
+// constructor, and no longer than its limit for one that never ends.
+TEST(UiLibraryPreload, WaitingForPreloadsEndsAfterTheLastConstructorOrAtTheLimit) {
+  auto waitThenEnd = [] {
+    using namespace std::chrono_literals;
+    alarm(10);
+    int release[2], began[2];
+    if (pipe(release) != 0 || pipe(began) != 0) _exit(2);
+    setenv("KIT_TEST_RELEASE_FD", std::to_string(release[0]).c_str(), 1);
+    setenv("KIT_TEST_BLOCKING_BEGAN_FD", std::to_string(began[1]).c_str(), 1);
+    preload_libraries({KIT_TEST_MODULE_BLOCKING_LIBRARY});
+    char byte = 0;
+    if (read(began[0], &byte, 1) != 1) _exit(3);
+    const auto start = std::chrono::steady_clock::now();
+    wait_for_preloads(150ms);
+    if (std::chrono::steady_clock::now() - start < 150ms) _exit(4);
+    std::atomic<bool> released{false};
+    std::thread releaser([&] {
+      std::this_thread::sleep_for(200ms);
+      released = true;
+      (void)!write(release[1], &byte, 1);
+    });
+    wait_for_preloads(5s);
+    const bool afterTheConstructor = released.load();
+    releaser.join();
+    _exit(afterTheConstructor ? 0 : 5);
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(waitThenEnd(), ::testing::ExitedWithCode(0), "");
 }
 
 // A preloaded library without the entry point is opened the ordinary way,
