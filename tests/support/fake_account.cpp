@@ -56,24 +56,26 @@ std::optional<std::string> bearer(const RecordedRequest& r) {
 FakeAccount::FakeAccount(FakeService& service, FakeUserData& data)
     : service_(service), data_(data) {
   auto h = [this](const RecordedRequest& r) { return handle(r); };
-  auto& server = service_.server();
-  server.route_prefix("*", "/api/auth/", h);
-  server.route_prefix("*", "/api/me/sessions/", h);
-  server.route_prefix("*", "/api/me/link/", h);
-  server.route("*", "/api/me/password", h);
-  server.route("*", "/api/me/profile-theme-source", h);
-  server.route("*", "/api/me/delete", h);
-  server.route("*", "/api/me/delete/start", h);
-  server.route("*", "/api/me/telegram/start", h);
-  server.route("*", "/api/me/google", h);
+  routes_.route_prefix("*", "/api/auth/", h);
+  routes_.route_prefix("*", "/api/me/sessions/", h);
+  routes_.route_prefix("*", "/api/me/link/", h);
+  routes_.route("*", "/api/me/password", h);
+  routes_.route("*", "/api/me/profile-theme-source", h);
+  routes_.route("*", "/api/me/delete", h);
+  routes_.route("*", "/api/me/delete/start", h);
+  routes_.route("*", "/api/me/telegram/start", h);
+  routes_.route("*", "/api/me/google", h);
   FakeUserData::MeHooks hooks;
-  hooks.extend = [this](const RecordedRequest& r, long long user, Json& answer) {
+  // The user data's handlers call these on the server's threads.
+  hooks.extend = routes_.guard([this](const RecordedRequest& r, long long user, Json& answer) {
     extend_me(r, user, answer);
-  };
-  hooks.other = [this](const RecordedRequest& r, long long user) -> std::optional<Reply> {
-    std::lock_guard lock(mutex_);
-    return patch_me(r, user);
-  };
+  });
+  hooks.other = routes_.guard(
+      [this](const RecordedRequest& r, long long user) -> std::optional<Reply> {
+        std::lock_guard lock(mutex_);
+        return patch_me(r, user);
+      },
+      std::optional<Reply>());
   data_.set_me_hooks(std::move(hooks));
 }
 

@@ -28,6 +28,7 @@
 
 #include "tests/support/fake_service.h"
 #include "tests/support/fake_user_data.h"
+#include "tests/support/route_owner.h"
 
 namespace zevo::test {
 
@@ -151,6 +152,7 @@ class FakeAccount {
   // guarded by mutex_.
   std::map<long long, long long> theme_sources_;
   std::map<long long, nlohmann::json> session_themes_;
+  RouteOwner routes_{service_.server()};  // the last member: destroyed first
 };
 
 }  // namespace zevo::test

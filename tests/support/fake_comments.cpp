@@ -27,7 +27,7 @@ long long nowMs() {
 
 FakeComments::FakeComments(FakeService& service, FakeSocial& social)
     : service_(service), social_(social) {
-  service_.server().route_prefix("*", "/api/comments/",
+  routes_.route_prefix("*", "/api/comments/",
                                  [this](const RecordedRequest& r) { return comment_request(r); });
 }
 
@@ -38,9 +38,9 @@ void FakeComments::open_wall(const std::string& handle, long long owner) {
     walls_.push_back({handle, owner, false, {}});
   }
   auto h = [this, handle](const RecordedRequest& r) { return wall_request(handle, r); };
-  service_.server().route("*", "/api/u/" + handle + "/comments", h);
+  routes_.route("*", "/api/u/" + handle + "/comments", h);
   if (escaped(handle) != handle)
-    service_.server().route("*", "/api/u/" + escaped(handle) + "/comments", h);
+    routes_.route("*", "/api/u/" + escaped(handle) + "/comments", h);
 }
 
 void FakeComments::set_closed(const std::string& handle, bool closed) {

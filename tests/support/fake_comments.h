@@ -21,6 +21,7 @@
 
 #include "tests/support/fake_service.h"
 #include "tests/support/fake_social.h"
+#include "tests/support/route_owner.h"
 
 namespace zevo::test {
 
@@ -64,6 +65,7 @@ class FakeComments {
   std::vector<Wall> walls_;                          // guarded
   long long next_id_ = 1;                            // guarded
   std::map<std::string, std::deque<Reply>> queued_;  // guarded
+  RouteOwner routes_{service_.server()};  // the last member: destroyed first
 };
 
 }  // namespace zevo::test

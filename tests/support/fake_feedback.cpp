@@ -6,9 +6,9 @@ namespace zevo::test {
 
 using Json = nlohmann::json;
 
-FakeFeedback::FakeFeedback(FakeService& service) {
+FakeFeedback::FakeFeedback(FakeService& service) : routes_(service.server()) {
   auto h = [this](const RecordedRequest& r) { return handle(r); };
-  service.server().route_prefix("*", "/api/feedback/", h);
+  routes_.route_prefix("*", "/api/feedback/", h);
 }
 
 void FakeFeedback::set_token(std::string token) {

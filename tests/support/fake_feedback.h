@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/fake_service.h"
+#include "tests/support/route_owner.h"
 
 namespace zevo::test {
 
@@ -51,6 +52,7 @@ class FakeFeedback {
   std::vector<nlohmann::json> submitted_, contexts_;
   long long next_ = 101;
   int failLists_ = 0;
+  RouteOwner routes_;  // the last member: destroyed first
 };
 
 }  // namespace zevo::test

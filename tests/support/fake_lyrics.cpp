@@ -6,9 +6,9 @@ namespace zevo::test {
 
 using Json = nlohmann::json;
 
-FakeLyrics::FakeLyrics(FakeService& service) {
-  service.server().route("GET", "/api/music/lyric-hit",
-                         [this](const RecordedRequest& r) { return handle(r); });
+FakeLyrics::FakeLyrics(FakeService& service) : routes_(service.server()) {
+  routes_.route("GET", "/api/music/lyric-hit",
+                [this](const RecordedRequest& r) { return handle(r); });
 }
 
 void FakeLyrics::set_token(std::string token) {

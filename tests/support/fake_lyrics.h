@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/fake_service.h"
+#include "tests/support/route_owner.h"
 
 namespace zevo::test {
 
@@ -49,6 +50,7 @@ class FakeLyrics {
   };
   std::vector<Hit> hits_;
   std::vector<std::string> queries_;
+  RouteOwner routes_;  // the last member: destroyed first
 };
 
 }  // namespace zevo::test

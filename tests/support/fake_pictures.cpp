@@ -6,10 +6,9 @@ using Json = nlohmann::json;
 
 FakePictures::FakePictures(FakeService& service) : service_(service) {
   auto h = [this](const RecordedRequest& r) { return handle(r); };
-  auto& server = service_.server();
-  server.route("*", "/api/me/avatar", h);
-  server.route("*", "/api/me/banner", h);
-  server.route_prefix("GET", "/pictures/", h);
+  routes_.route("*", "/api/me/avatar", h);
+  routes_.route("*", "/api/me/banner", h);
+  routes_.route_prefix("GET", "/pictures/", h);
 }
 
 void FakePictures::set_user(const std::string& token, const std::string& json) {

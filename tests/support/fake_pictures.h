@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/fake_service.h"
+#include "tests/support/route_owner.h"
 
 namespace zevo::test {
 
@@ -54,6 +55,7 @@ class FakePictures {
   std::map<std::string, std::deque<Reply>> queued_;  // guarded
   int serial_ = 0;                                   // guarded
   std::function<void(const std::string&, const nlohmann::json&)> on_change_;  // guarded
+  RouteOwner routes_{service_.server()};  // the last member: destroyed first
 };
 
 }  // namespace zevo::test

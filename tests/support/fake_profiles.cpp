@@ -19,11 +19,10 @@ std::string dump(const Json& j) {
 
 FakeProfiles::FakeProfiles(FakeService& service) : service_(service) {
   auto h = [this](const RecordedRequest& r) { return handle(r); };
-  auto& server = service_.server();
-  server.route_prefix("*", "/api/u/", h);
-  server.route("*", "/api/profile", h);
-  server.route_prefix("*", "/api/friends/", h);
-  server.route_prefix("*", "/api/rooms/of/", h);
+  routes_.route_prefix("*", "/api/u/", h);
+  routes_.route("*", "/api/profile", h);
+  routes_.route_prefix("*", "/api/friends/", h);
+  routes_.route_prefix("*", "/api/rooms/of/", h);
 }
 
 void FakeProfiles::add_profile(const std::string& username, std::string json) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/support/fake_service.h"
+#include "tests/support/route_owner.h"
 
 namespace zevo::test {
 
@@ -67,6 +68,7 @@ class FakeProfiles {
   int publications_ = 0;                                                         // guarded
   std::vector<std::string> friend_calls_;                                        // guarded
   std::map<std::string, std::string> rooms_of_;  // lower-cased handle → code; guarded
+  RouteOwner routes_{service_.server()};  // the last member: destroyed first
 };
 
 }  // namespace zevo::test

@@ -30,8 +30,8 @@ FakeService::FakeService() : FakeService(TestServer::Options{}) {}
 FakeService::FakeService(TestServer::Options options) : server_(options) {
   resources_["/api/app/status"] = {R"({"ok":true})", ""};
   resources_["/api/music/wave/state"] = {R"({"tracks":[]})", ""};
-  server_.route_prefix("*", "/api/", [this](const RecordedRequest& r) { return dispatch(r); });
-  server_.route_prefix("GET", "/covers/", [this](const RecordedRequest& r) {
+  routes_.route_prefix("*", "/api/", [this](const RecordedRequest& r) { return dispatch(r); });
+  routes_.route_prefix("GET", "/covers/", [this](const RecordedRequest& r) {
     const std::string name = r.path.substr(8);
     std::lock_guard lock(mutex_);
     ++cover_hits_[name];

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/route_owner.h"
 #include "tests/support/test_server.h"
 
 namespace zevo::test {
@@ -89,6 +90,7 @@ class FakeService {
   std::map<std::string, std::pair<std::string, int>> covers_;  // guarded
   std::map<std::string, int> cover_hits_;                      // guarded
   std::string token_;                                          // guarded
+  RouteOwner routes_{server_};  // the last member: destroyed first
 };
 
 }  // namespace zevo::test

@@ -12,8 +12,8 @@ constexpr const char* kPrefix = "/api/share/playlist";
 
 FakeSharedPlaylists::FakeSharedPlaylists(FakeService& service) : service_(service) {
   auto h = [this](const RecordedRequest& r) { return handle(r); };
-  service_.server().route("POST", kPrefix, h);
-  service_.server().route_prefix("*", std::string(kPrefix) + "/", h);
+  routes_.route("POST", kPrefix, h);
+  routes_.route_prefix("*", std::string(kPrefix) + "/", h);
 }
 
 void FakeSharedPlaylists::put(const std::string& code, std::string json) {

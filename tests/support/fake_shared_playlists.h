@@ -18,6 +18,7 @@
 #include <string>
 
 #include "tests/support/fake_service.h"
+#include "tests/support/route_owner.h"
 
 namespace zevo::test {
 
@@ -48,6 +49,7 @@ class FakeSharedPlaylists {
   std::set<std::pair<std::string, std::string>> liked_;      // (code, token), guarded
   std::string lastPublished_;                                // guarded
   int next_ = 1;                                             // guarded
+  RouteOwner routes_{service_.server()};  // the last member: destroyed first
 };
 
 }  // namespace zevo::test

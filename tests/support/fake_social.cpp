@@ -25,14 +25,13 @@ std::string etag_of(const std::string& body) {
 
 FakeSocial::FakeSocial(FakeService& service) : service_(service) {
   auto h = [this](const RecordedRequest& r) { return handle(r); };
-  auto& server = service_.server();
-  server.route("*", "/api/friends", h);
-  server.route_prefix("*", "/api/friends/", h);
-  server.route("*", "/api/users/search", h);
-  server.route("*", "/api/notifications", h);
-  server.route("*", "/api/rooms", h);
-  server.route_prefix("*", "/api/rooms/", h);
-  server.route_prefix("*", "/api/notifications/", h);
+  routes_.route("*", "/api/friends", h);
+  routes_.route_prefix("*", "/api/friends/", h);
+  routes_.route("*", "/api/users/search", h);
+  routes_.route("*", "/api/notifications", h);
+  routes_.route("*", "/api/rooms", h);
+  routes_.route_prefix("*", "/api/rooms/", h);
+  routes_.route_prefix("*", "/api/notifications/", h);
 }
 
 void FakeSocial::add_user(const std::string& token, long long id, std::string username,

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "tests/support/fake_service.h"
+#include "tests/support/route_owner.h"
 
 namespace zevo::test {
 
@@ -146,6 +147,7 @@ class FakeSocial {
   std::map<std::string, nlohmann::json> bodies_;                // guarded
   std::function<void(long long, const std::string&)> push_;     // guarded
   std::vector<std::pair<long long, std::string>> pending_;      // to push, guarded
+  RouteOwner routes_{service_.server()};  // the last member: destroyed first
 };
 
 }  // namespace zevo::test

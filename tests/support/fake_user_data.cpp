@@ -35,20 +35,19 @@ std::optional<std::string> bearer(const RecordedRequest& r) {
 }  // namespace
 
 FakeUserData::FakeUserData(FakeService& service) : service_(service) {
-  auto& server = service_.server();
   auto h = [this](const RecordedRequest& r) { return handle(r); };
-  server.route("*", "/api/me", h);
-  server.route_prefix("*", "/api/me/", h);  // answered through the MeHooks
-  server.route("*", "/api/sync", h);
-  server.route_prefix("*", "/api/sync/", h);
-  server.route("*", "/api/follows", h);
-  server.route_prefix("*", "/api/follows/", h);
-  server.route("*", "/api/me/theme", h);
-  server.route("GET", "/api/app/version", [this](const RecordedRequest&) {
+  routes_.route("*", "/api/me", h);
+  routes_.route_prefix("*", "/api/me/", h);  // answered through the MeHooks
+  routes_.route("*", "/api/sync", h);
+  routes_.route_prefix("*", "/api/sync/", h);
+  routes_.route("*", "/api/follows", h);
+  routes_.route_prefix("*", "/api/follows/", h);
+  routes_.route("*", "/api/me/theme", h);
+  routes_.route("GET", "/api/app/version", [this](const RecordedRequest&) {
     std::lock_guard lock(mutex_);
     return Reply::json(version_);
   });
-  server.route_prefix("GET", "/packages/", [this](const RecordedRequest& r) {
+  routes_.route_prefix("GET", "/packages/", [this](const RecordedRequest& r) {
     std::lock_guard lock(mutex_);
     package_targets_.push_back(r.target);
     auto it = packages_.find(r.path.substr(10));
@@ -75,7 +74,7 @@ FakeUserData::FakeUserData(FakeService& service) : service_(service) {
     if (j.is_object() && j.value("type", "") == "ping") step.send.push_back({R"({"type":"pong"})"});
     return step;
   };
-  server.websocket(kWsPath, std::move(script));
+  routes_.websocket(kWsPath, std::move(script));
 }
 
 FakeUserData::User* FakeUserData::user_for(const RecordedRequest& r) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "tests/support/fake_service.h"
+#include "tests/support/route_owner.h"
 
 namespace zevo::test {
 
@@ -109,6 +110,7 @@ class FakeUserData {
   std::vector<std::string> package_targets_;                      // guarded by mutex_
   std::chrono::milliseconds delay_{0};                            // guarded by mutex_
   MeHooks me_hooks_;                                              // guarded by mutex_
+  RouteOwner routes_{service_.server()};  // the last member: destroyed first
 };
 
 }  // namespace zevo::test

@@ -12,9 +12,12 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
+#include "tests/support/route_owner.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_certs.h"
 #include "tests/support/test_server.h"
@@ -413,6 +416,45 @@ TEST(TestServer, HandlerExceptionIs500) {
   auto r = fetch(s.url("/boom"));
   EXPECT_EQ(r.status, 500);
   EXPECT_NE(r.body.find("bad script"), std::string::npos);
+}
+
+// An object that registered handlers goes before the server does: its
+// destruction waits for the handler running in it, and later requests find
+// the route gone instead of calling into the dead object.
+TEST(RouteOwner, DestructionWaitsForTheRunningHandlerAndLaterRequestsFindNoRoute) {
+  TestServer s;
+  std::atomic<bool> entered{false}, release{false}, destroyed{false};
+  struct Marker {
+    std::atomic<bool>& destroyed;
+    ~Marker() { destroyed = true; }
+  };
+  struct Owner {
+    Owner(TestServer& s, std::atomic<bool>& destroyed) : marker{destroyed}, routes(s) {}
+    Marker marker;
+    std::string state = "alive";
+    RouteOwner routes;
+  };
+  auto owner = std::make_unique<Owner>(s, destroyed);
+  owner->routes.route("GET", "/state", [&, o = owner.get()](const RecordedRequest&) {
+    entered = true;
+    for (int i = 0; i < 500 && !release; ++i) std::this_thread::sleep_for(10ms);
+    return Reply::text(200, o->state);
+  });
+
+  CurlResult during;
+  std::thread client([&] { during = fetch(s.url("/state")); });
+  for (int i = 0; i < 500 && !entered; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(entered);
+  std::thread killer([&] { owner.reset(); });
+  std::this_thread::sleep_for(200ms);
+  EXPECT_FALSE(destroyed) << "the owner went while its handler ran";
+  release = true;
+  client.join();
+  killer.join();
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(during.status, 200);
+  EXPECT_EQ(during.body, "alive");
+  EXPECT_EQ(fetch(s.url("/state")).status, 404);
 }
 
 }  // namespace
