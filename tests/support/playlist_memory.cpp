@@ -16,6 +16,7 @@
 #include "tests/support/private_x.h"
 #include "tests/support/program_run.h"
 #include "tests/support/program_session.h"
+#include "tests/support/sanitizer_build.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_shot.h"
 
@@ -79,6 +80,12 @@ Resident restingResident(int pid) {
   return most;
 }
 
+// Every run measured goes on the test's session bus, without what the
+// sanitizer build's allocator keeps for itself.
+ProgramRun::Options measured(const DbusSession& bus) {
+  return {.bus_address = bus.address(), .env = resident_measure_env()};
+}
+
 void keepShot(const PlaylistMemoryOptions& o, const Shot& shot, const std::string& name) {
   if (o.shots && !shot.empty()) shot.writePng(*o.shots / (name + ".png"));
 }
@@ -139,7 +146,7 @@ struct Stage {
       return;
     }
     screen.emplace(x.display());
-    ProgramRun program(x.display(), home.path(), bus.address());
+    ProgramRun program(x.display(), home.path(), measured(bus));
     if (!program.up()) {
       error = "the program did not come up on an empty library";
       return;
@@ -185,7 +192,7 @@ PlaylistMemory measure_playlist_memory(const PlaylistMemoryOptions& options) {
     m.error = "the playlist was not written";
     return m;
   }
-  ProgramRun program(x.display(), home.path(), bus.address());
+  ProgramRun program(x.display(), home.path(), measured(bus));
   if (!program.up()) {
     m.error = "the program did not come up with the playlist";
     return m;
@@ -255,7 +262,7 @@ FavouritesMemory measure_favourites_memory(const FavouritesMemoryOptions& option
     m.error = "the favourites were not written";
     return m;
   }
-  ProgramRun program(x.display(), home.path(), bus.address());
+  ProgramRun program(x.display(), home.path(), measured(bus));
   if (!program.up()) {
     m.error = "the program did not come up with the favourites";
     return m;

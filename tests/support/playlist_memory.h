@@ -23,6 +23,11 @@ namespace zevo::test {
 bool write_program_playlist(const std::filesystem::path& home, const std::string& name,
                             std::vector<core::Track> tracks);
 
+// The normal build's program at rest on an empty library
+// (bench_playlist_memory: some 78 MB), that its bounds on the whole
+// resident size leave room over (see resident_bound_kb).
+inline constexpr long kNormalEmptyProgramKb = 80 * 1024;
+
 struct PlaylistMemoryOptions {
   int tracks = 120'000;
   // Then plays the playlist from its page ("Играть"), which puts every

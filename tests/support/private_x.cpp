@@ -60,7 +60,8 @@ std::optional<std::string> run_tool(const std::vector<std::string>& argv,
 
 GSubprocess* spawn_private_program(const std::string& program, const std::vector<std::string>& args,
                                    const std::string& display, const std::filesystem::path& home,
-                                   const std::optional<std::filesystem::path>& stderr_file) {
+                                   const std::optional<std::filesystem::path>& stderr_file,
+                                   const std::vector<std::pair<std::string, std::string>>& env) {
   namespace fs = std::filesystem;
   GSubprocessLauncher* l = g_subprocess_launcher_new(
       stderr_file ? G_SUBPROCESS_FLAGS_NONE : G_SUBPROCESS_FLAGS_STDERR_SILENCE);
@@ -91,6 +92,7 @@ GSubprocess* spawn_private_program(const std::string& program, const std::vector
   fs::create_directories(runtime, ec);
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace, ec);
   g_subprocess_launcher_setenv(l, "XDG_RUNTIME_DIR", runtime.c_str(), TRUE);
+  for (const auto& [name, value] : env) g_subprocess_launcher_setenv(l, name.c_str(), value.c_str(), TRUE);
   std::vector<const char*> argv{program.c_str()};
   for (const auto& a : args) argv.push_back(a.c_str());
   argv.push_back(nullptr);

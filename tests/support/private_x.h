@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/needs.h"
@@ -42,11 +43,12 @@ std::optional<std::string> run_tool(const std::vector<std::string>& argv,
 // own under it, and the tests' fontconfig set-up; it ends with the test
 // process, never outliving it. Null when it did not start.
 // Its standard error goes to `stderr_file` when one is named (emptied first,
-// so it holds this run's lines alone), else nowhere.
+// so it holds this run's lines alone), else nowhere. `env` is set on top.
 GSubprocess* spawn_private_program(
     const std::string& program, const std::vector<std::string>& args, const std::string& display,
     const std::filesystem::path& home,
-    const std::optional<std::filesystem::path>& stderr_file = std::nullopt);
+    const std::optional<std::filesystem::path>& stderr_file = std::nullopt,
+    const std::vector<std::pair<std::string, std::string>>& env = {});
 
 // A property of the MPRIS2 player `mpris_name` on the session bus: a text
 // as it is, the title of the metadata; none when the call fails.

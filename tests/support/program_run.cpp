@@ -30,7 +30,7 @@ ProgramRun::ProgramRun(const std::string& display, const std::filesystem::path& 
                        const Options& options)
     : display_(display), home_(home) {
   app_ = spawn_private_program(ZEVO_BIN_DIR "/zevo_music", options.args, display, home,
-                               home / "program.log");
+                               home / "program.log", options.env);
   if (options.bus_address.empty()) {
     session_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   } else {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/window_shot.h"
@@ -38,6 +39,7 @@ class ProgramRun {
     // The session bus to ask (the program was started after that bus's
     // DbusSession, so it owns its name there); empty: the inherited one.
     std::string bus_address;
+    std::vector<std::pair<std::string, std::string>> env;  // set on top of the inherited one
   };
   ProgramRun(const std::string& display, const std::filesystem::path& home, const Options& options);
   ProgramRun(const std::string& display, const std::filesystem::path& home)

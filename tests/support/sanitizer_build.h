@@ -10,7 +10,11 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #ifdef __SANITIZE_ADDRESS__
 // The allocator's live bytes (libasan; g++ ships no header declaring it).
@@ -43,6 +47,41 @@ constexpr double time_bound_ms(double normal_ms) {
 // A bound on the memory a piece of work rises by, as this build allows it.
 constexpr long memory_bound_kb(long normal_kb) {
   return long(double(normal_kb) * kMemoryScale);
+}
+
+// A bound on what a program's resident size rises by a block it keeps (a
+// track's record, say), as this build allows it.
+constexpr double block_bytes_bound(double normal_bytes) {
+  return normal_bytes * kMemoryScale;
+}
+
+// The bound on a program's resident size that the normal build puts at
+// `normal_kb` in all, for a run that started (an empty library, say) at
+// `start_kb`: the normal bound itself in the normal build. Under ASan the
+// program starts several times as large (shadow memory and the allocator's
+// caches: 543 MB against some 80 on an empty library), so there it is the
+// start plus the rise the normal bound leaves over the normal build's start
+// `normal_start_kb`, scaled.
+constexpr long resident_bound_kb(long normal_kb, long normal_start_kb, long start_kb) {
+  return kSanitizerBuild ? start_kb + memory_bound_kb(normal_kb - normal_start_kb) : normal_kb;
+}
+
+// What a program whose resident size a test reads runs with on top of its
+// inherited environment: under ASan no quarantine of freed blocks (up to
+// 256 MB, and each thread's own) and freed pages handed back within half a
+// second, so the size shows what the program keeps, not what the allocator
+// keeps to catch use after free; nothing in the normal build.
+inline std::vector<std::pair<std::string, std::string>> resident_measure_env() {
+#ifdef __SANITIZE_ADDRESS__
+  const char* was = std::getenv("ASAN_OPTIONS");
+  std::string options = was && *was ? std::string(was) + ":" : std::string();
+  options +=
+      "quarantine_size_mb=0:thread_local_quarantine_size_kb=0:"
+      "allocator_release_to_os_interval_ms=500";
+  return {{"ASAN_OPTIONS", options}};
+#else
+  return {};
+#endif
 }
 
 // Under ASan the resident set holds the allocator's quarantine (freed blocks

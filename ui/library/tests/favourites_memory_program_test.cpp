@@ -7,6 +7,7 @@
 #include "tests/support/playlist_memory.h"
 #include "tests/support/private_x.h"
 #include "tests/support/program_run.h"
+#include "tests/support/sanitizer_build.h"
 
 namespace zevo::ui::test {
 namespace {
@@ -27,7 +28,7 @@ TEST(FavouritesMemoryProgram, TwentyThousandFavouritesCostUnderAKilobyteEachHome
     long kb;
   } states[] = {{"home", m.built_kb}, {"library page open", m.library_kb}};
   for (const auto& s : states)
-    EXPECT_LT(m.perTrackBytes(s.kb, kFavourites), 1024.0)
+    EXPECT_LT(m.perTrackBytes(s.kb, kFavourites), zevo::test::block_bytes_bound(1024))
         << s.where << ": " << s.kb << " KiB, empty library " << m.empty_kb << " KiB";
 }
 

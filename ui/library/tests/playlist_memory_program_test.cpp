@@ -7,6 +7,7 @@
 #include "tests/support/playlist_memory.h"
 #include "tests/support/private_x.h"
 #include "tests/support/program_run.h"
+#include "tests/support/sanitizer_build.h"
 
 namespace zevo::ui::test {
 namespace {
@@ -21,7 +22,9 @@ TEST(PlaylistMemoryProgram, AHundredTwentyThousandTrackPlaylistOpenStaysUnder250
   RecordProperty("empty_kb", std::to_string(m.empty_kb));
   RecordProperty("open_kb", std::to_string(m.open_kb));
   EXPECT_GT(m.empty_kb, 0);
-  EXPECT_LT(m.open_kb, 250 * 1024) << "empty " << m.empty_kb << " KiB, with the playlist "
+  EXPECT_LT(m.open_kb, zevo::test::resident_bound_kb(250 * 1024, zevo::test::kNormalEmptyProgramKb,
+                                                     m.empty_kb))
+      << "empty " << m.empty_kb << " KiB, with the playlist "
                                    << m.built_kb << " KiB, page open " << m.open_kb << " KiB";
 }
 

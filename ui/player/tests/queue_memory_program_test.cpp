@@ -8,6 +8,7 @@
 #include "tests/support/needs.h"
 #include "tests/support/playlist_memory.h"
 #include "tests/support/program_run.h"
+#include "tests/support/sanitizer_build.h"
 
 namespace zevo::ui::test {
 namespace {
@@ -24,8 +25,11 @@ TEST(QueueMemoryProgram, PlayingAHundredTwentyThousandTrackPlaylistSharesItsReco
   RecordProperty("playing_kb", std::to_string(m.playing_kb));
   // A copy of each record in each of the queue's two orders cost 1,000 bytes
   // a track; a pointer a track per order is 16.
-  EXPECT_LT(added, 300) << "page open " << m.open_kb << " KiB, playing " << m.playing_kb << " KiB";
-  EXPECT_LT(m.playing_kb, 250 * 1024) << "page open " << m.open_kb << " KiB";
+  EXPECT_LT(added, zevo::test::block_bytes_bound(300))
+      << "page open " << m.open_kb << " KiB, playing " << m.playing_kb << " KiB";
+  EXPECT_LT(m.playing_kb, zevo::test::resident_bound_kb(
+                              250 * 1024, zevo::test::kNormalEmptyProgramKb, m.empty_kb))
+      << "empty " << m.empty_kb << " KiB, page open " << m.open_kb << " KiB";
 }
 
 }  // namespace

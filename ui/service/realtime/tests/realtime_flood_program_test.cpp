@@ -26,6 +26,7 @@
 #include "tests/support/private_x.h"
 #include "tests/support/program_run.h"
 #include "tests/support/program_session.h"
+#include "tests/support/sanitizer_build.h"
 #include "tests/support/temp_dir.h"
 
 namespace zevo::ui::test {
@@ -61,7 +62,8 @@ TEST(RealtimeFloodProgram, EachKindCostsAHandfulOfRequestsAndLogLines) {
   zevo::test::EnvGuard service("ZEVO_SERVICE_URL", svc.base_url());
   zevo::test::write_program_session(home.path(), "tok-f", 7, "seven");
 
-  zevo::test::ProgramRun app(x.display(), home.path(), bus.address());
+  zevo::test::ProgramRun app(x.display(), home.path(),
+                             {.bus_address = bus.address(), .env = zevo::test::resident_measure_env()});
   ASSERT_TRUE(app.up());
   ASSERT_TRUE(pump_until([&] { return data.ws_connections() == 1; }, 30s)) << "no socket";
 
@@ -180,7 +182,7 @@ TEST(RealtimeFloodProgram, EachKindCostsAHandfulOfRequestsAndLogLines) {
   }
   const long rssAfter = rssKb(app.pid());
   std::printf("RSS %ld kB before the floods, %ld kB after\n", rssBefore, rssAfter);
-  EXPECT_LT(rssAfter - rssBefore, 8 * 1024) << "kB kept after the floods";
+  EXPECT_LT(rssAfter - rssBefore, zevo::test::memory_bound_kb(8 * 1024)) << "kB kept after the floods";
 }
 
 }  // namespace
