@@ -56,15 +56,11 @@ std::optional<std::string> bearer(const RecordedRequest& r) {
 FakeAccount::FakeAccount(FakeService& service, FakeUserData& data)
     : service_(service), data_(data) {
   auto h = [this](const RecordedRequest& r) { return handle(r); };
-  routes_.route_prefix("*", "/api/auth/", h);
-  routes_.route_prefix("*", "/api/me/sessions/", h);
-  routes_.route_prefix("*", "/api/me/link/", h);
-  routes_.route("*", "/api/me/password", h);
-  routes_.route("*", "/api/me/profile-theme-source", h);
-  routes_.route("*", "/api/me/delete", h);
-  routes_.route("*", "/api/me/delete/start", h);
-  routes_.route("*", "/api/me/telegram/start", h);
-  routes_.route("*", "/api/me/google", h);
+  for (const char* prefix : {"/api/auth/", "/api/me/sessions/", "/api/me/link/"})
+    routes_.route_prefix("*", prefix, h);
+  for (const char* path : {"/api/me/password", "/api/me/profile-theme-source", "/api/me/delete",
+                           "/api/me/delete/start", "/api/me/telegram/start", "/api/me/google"})
+    routes_.route("*", path, h);
   FakeUserData::MeHooks hooks;
   // The user data's handlers call these on the server's threads.
   hooks.extend = routes_.guard([this](const RecordedRequest& r, long long user, Json& answer) {

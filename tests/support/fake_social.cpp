@@ -25,13 +25,10 @@ std::string etag_of(const std::string& body) {
 
 FakeSocial::FakeSocial(FakeService& service) : service_(service) {
   auto h = [this](const RecordedRequest& r) { return handle(r); };
-  routes_.route("*", "/api/friends", h);
-  routes_.route_prefix("*", "/api/friends/", h);
-  routes_.route("*", "/api/users/search", h);
-  routes_.route("*", "/api/notifications", h);
-  routes_.route("*", "/api/rooms", h);
-  routes_.route_prefix("*", "/api/rooms/", h);
-  routes_.route_prefix("*", "/api/notifications/", h);
+  for (const char* path : {"/api/friends", "/api/users/search", "/api/notifications", "/api/rooms"})
+    routes_.route("*", path, h);
+  for (const char* prefix : {"/api/friends/", "/api/rooms/", "/api/notifications/"})
+    routes_.route_prefix("*", prefix, h);
 }
 
 void FakeSocial::add_user(const std::string& token, long long id, std::string username,
