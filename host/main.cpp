@@ -1,6 +1,8 @@
 // zevo_music: the desktop host executable.
 #include <malloc.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "host/app_icons.h"
@@ -37,6 +39,14 @@ int main(int argc, char** argv) {
     zevo::kit::preload_libraries(std::move(libs));
   }
   int status = g_application_run(G_APPLICATION(app), argc, argv);
+  // A second launch only handed its command line to the running program. It
+  // ends without exit's destructors: they would free the text libraries'
+  // data under the threads its preload started for a window it never makes.
+  GApplication* application = G_APPLICATION(app);
+  if (g_application_get_is_registered(application) && g_application_get_is_remote(application)) {
+    std::fflush(nullptr);
+    _exit(status);
+  }
   zevo::kit::wait_for_preloads(std::chrono::seconds(10));
   g_object_unref(app);
   return status;
