@@ -62,8 +62,9 @@ TEST(RealtimeFloodProgram, EachKindCostsAHandfulOfRequestsAndLogLines) {
   zevo::test::EnvGuard service("ZEVO_SERVICE_URL", svc.base_url());
   zevo::test::write_program_session(home.path(), "tok-f", 7, "seven");
 
-  zevo::test::ProgramRun app(x.display(), home.path(),
-                             {.bus_address = bus.address(), .env = zevo::test::resident_measure_env()});
+  zevo::test::ProgramRun app(
+      x.display(), home.path(),
+      {.bus_address = bus.address(), .env = zevo::test::resident_measure_env()});
   ASSERT_TRUE(app.up());
   ASSERT_TRUE(pump_until([&] { return data.ws_connections() == 1; }, 30s)) << "no socket";
 
@@ -139,6 +140,18 @@ TEST(RealtimeFloodProgram, EachKindCostsAHandfulOfRequestsAndLogLines) {
   // the start left running) is paid before the measure.
   for (const auto& kind : kinds) data.ws_send(7, kind.message(0).dump());
   std::this_thread::sleep_for(4s);
+  // On a loaded machine the start runs on past that: the measure begins once
+  // the player has answered at once ten times in a row.
+  {
+    int quick = 0;
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (quick < 10 && std::chrono::steady_clock::now() < until) {
+      const auto asked = std::chrono::steady_clock::now();
+      (void)app.status();
+      quick = std::chrono::steady_clock::now() - asked < 50ms ? quick + 1 : 0;
+      std::this_thread::sleep_for(50ms);
+    }
+  }
   const long rssBefore = rssKb(app.pid());
   for (const auto& kind : kinds) {
     SCOPED_TRACE(kind.name);
@@ -182,7 +195,8 @@ TEST(RealtimeFloodProgram, EachKindCostsAHandfulOfRequestsAndLogLines) {
   }
   const long rssAfter = rssKb(app.pid());
   std::printf("RSS %ld kB before the floods, %ld kB after\n", rssBefore, rssAfter);
-  EXPECT_LT(rssAfter - rssBefore, zevo::test::memory_bound_kb(8 * 1024)) << "kB kept after the floods";
+  EXPECT_LT(rssAfter - rssBefore, zevo::test::memory_bound_kb(8 * 1024))
+      << "kB kept after the floods";
 }
 
 }  // namespace
