@@ -186,6 +186,9 @@ TestShots::TestShots(Screen& screen, unsigned long window) : screen_(screen), wi
   if (const char* dir = std::getenv("ZEVO_TEST_SHOTS"); dir && *dir) dir_ = dir;
 }
 
+TestShots::TestShots(Screen& screen, unsigned long window, std::filesystem::path dir)
+    : screen_(screen), window_(window), dir_(std::move(dir)) {}
+
 Shot TestShots::take(const std::string& name) {
   Shot s = screen_.grab(window_);
   ++taken_;

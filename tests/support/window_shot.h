@@ -69,6 +69,8 @@ Shot changed_shot(Screen& screen, unsigned long window, int x, int y, int w, int
 class TestShots {
  public:
   TestShots(Screen& screen, unsigned long window);
+  // Always kept, in `dir` (e.g. test_shots_dir's).
+  TestShots(Screen& screen, unsigned long window, std::filesystem::path dir);
   // A picture of the whole window, written as the next number's.
   Shot take(const std::string& name);
   void keep(const Shot& shot, const std::string& name) const;

@@ -21,18 +21,14 @@
 #include <vector>
 
 #include "core/components/audio/tests/audio_test_support.h"
-#include "tests/support/fake_service.h"
-#include "tests/support/fake_shared_playlists.h"
-#include "tests/support/fake_user_data.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/private_x.h"
 #include "tests/support/program_run.h"
-#include "tests/support/program_session.h"
 #include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "tests/support/window_shot.h"
-#include "ui/shell/search/tests/saved_soundcloud.h"
+#include "ui/library/tests/shared_playlist_bed.h"
 
 namespace zevo::ui::test {
 namespace {
@@ -76,30 +72,22 @@ constexpr std::uint32_t kAccent = 0x9B7BFF;
 TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
   if (!zevo::test::tools_present({"Xvfb", "xdotool", "ffmpeg"}))
     GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
-  SoundCloudProgramBed bed;
-  ASSERT_TRUE(bed.serve());
-  zevo::test::FakeService service;
-  zevo::test::FakeUserData data{service};
-  zevo::test::FakeSharedPlaylists shared{service};
-  data.add_user("tok-7", 7, "seven");
-  zevo::test::write_program_session(bed.home.path(), "tok-7", 7, "seven");
-  shared.put("c0de", R"({"name":"Night walk","owner":"vera","tracks":[
+  SharedPlaylistBed bed(R"({"name":"Night walk","owner":"vera","tracks":[
       {"source":"soundcloud","id":"1001","title":"Night Drive","artist":"Neon Rider","duration":201},
       {"source":"soundcloud","id":"1002","title":"Low Sun","artist":"Neon Rider","duration":180}]})");
-  zevo::test::EnvGuard serviceUrl("ZEVO_SERVICE_URL", service.base_url());
+  ASSERT_TRUE(bed.serve());
   // Spotify's embed page of a playlist, saved, on a TLS server of the
   // test's own authority.
   zevo::test::TestServer spotify(zevo::test::TestServer::Options{.tls = true});
-  spotify.route("GET", "/sp/embed/playlist/road",
-                zevo::test::Reply::text(200,
-                                        zevo::test::read_file(zevo::test::fixture(
-                                            "import/spotify_playlist_embed.html")),
-                                        "text/html"));
+  spotify.route(
+      "GET", "/sp/embed/playlist/road",
+      zevo::test::Reply::text(
+          200, zevo::test::read_file(zevo::test::fixture("import/spotify_playlist_embed.html")),
+          "text/html"));
   zevo::test::EnvGuard testCa("ZEVO_TEST_CA_FILE", spotify.ca_file().string());
   zevo::test::EnvGuard spotifyBase("ZEVO_SPOTIFY_WEB_BASE", spotify.url("/sp/"));
 
-  zevo::test::ProgramRun program(bed.x.display(), bed.home.path(),
-                                 zevo::test::ProgramRun::Options{.args = {"redadarur://p/c0de"}});
+  zevo::test::ProgramRun program = bed.openLink();
   ASSERT_TRUE(program.up()) << "no window or no MPRIS player";
   const std::string window = std::to_string(program.window());
   auto status = [&] { return program.status(); };
@@ -118,8 +106,7 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
       const std::size_t end = std::min(doc.find('\n', start), doc.size());
       const std::string line = doc.substr(start, end - start);
       const std::size_t a = line.find('\x1e');
-      if (a != std::string::npos &&
-          line.substr(a + 1, line.find('\x1e', a + 1) - a - 1) == name)
+      if (a != std::string::npos && line.substr(a + 1, line.find('\x1e', a + 1) - a - 1) == name)
         found.push_back(line);
       start = end + 1;
     }
@@ -131,8 +118,7 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
   };
 
   // The link's page asks the service for the playlist.
-  ASSERT_TRUE(poll_until(
-      [&] { return !service.requests_to("GET", "/api/share/playlist/c0de").empty(); }, 20s))
+  ASSERT_TRUE(poll_until([&] { return bed.linkAsked(); }, 20s))
       << "the shared playlist was not asked for";
   program.settled();
   shot("public_page");
@@ -256,7 +242,8 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
   ASSERT_TRUE(poll_until(
       [&] {
         const auto road = playlistLines("Road");
-        return road.size() == 1 && fields(road[0]) == 3 && road[0].find("1001") != std::string::npos;
+        return road.size() == 1 && fields(road[0]) == 3 &&
+               road[0].find("1001") != std::string::npos;
       },
       10s))
       << "the liked track was not added: "

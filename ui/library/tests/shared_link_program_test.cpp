@@ -12,15 +12,11 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/fake_service.h"
-#include "tests/support/fake_shared_playlists.h"
-#include "tests/support/fake_user_data.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/program_run.h"
-#include "tests/support/program_session.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_shot.h"
-#include "ui/shell/search/tests/saved_soundcloud.h"
+#include "ui/library/tests/shared_playlist_bed.h"
 
 namespace zevo::ui::test {
 namespace {
@@ -40,31 +36,18 @@ constexpr int kLibraryX = 100, kLibraryY = 197;
 TEST(SharedLinkProgram, TheLinkedPageHasThePlayerBarAndGoesBackOnItsArrow) {
   if (!zevo::test::tools_present({"Xvfb", "xdotool", "ffmpeg"}))
     GTEST_SKIP() << "needs Xvfb, xdotool and ffmpeg";
-  SoundCloudProgramBed bed;
-  ASSERT_TRUE(bed.serve());
-  zevo::test::FakeService service;
-  zevo::test::FakeUserData data{service};
-  zevo::test::FakeSharedPlaylists shared{service};
-  data.add_user("tok-7", 7, "seven");
-  zevo::test::write_program_session(bed.home.path(), "tok-7", 7, "seven");
-  shared.put("c0de", R"({"name":"Night walk","owner":"vera","tracks":[
+  SharedPlaylistBed bed(R"({"name":"Night walk","owner":"vera","tracks":[
       {"source":"soundcloud","id":"1001","title":"Night Drive","artist":"Neon Rider","duration":201}]})");
-  zevo::test::EnvGuard serviceUrl("ZEVO_SERVICE_URL", service.base_url());
-
-  zevo::test::ProgramRun program(bed.x.display(), bed.home.path(),
-                                 zevo::test::ProgramRun::Options{.args = {"redadarur://p/c0de"}});
+  ASSERT_TRUE(bed.serve());
+  zevo::test::ProgramRun program = bed.openLink();
   ASSERT_TRUE(program.up()) << "no window or no MPRIS player";
   zevo::test::Screen screen(bed.x.display());
   ASSERT_TRUE(screen.ok());
   const unsigned long xid = program.window();
-  const std::filesystem::path dir = zevo::test::test_shots_dir("shared_link");
-  int taken = 0;
-  auto picture = [&](const std::string& name) {
-    screen.grab(xid).writePng(dir / (std::to_string(++taken) + "_" + name + ".png"));
-  };
+  zevo::test::TestShots shots(screen, xid, zevo::test::test_shots_dir("shared_link"));
+  auto picture = [&](const std::string& name) { shots.take(name); };
 
-  ASSERT_TRUE(poll_until(
-      [&] { return !service.requests_to("GET", "/api/share/playlist/c0de").empty(); }, 20s))
+  ASSERT_TRUE(poll_until([&] { return bed.linkAsked(); }, 20s))
       << "the shared playlist was not asked for";
   program.settled();
   picture("link_page");
