@@ -8,12 +8,15 @@ void setSource(cairo_t* cr, kit::Color c) {
   cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
 }
 
+// Fills and clips keep Cairo's default antialias: on the window's X surface
+// Cairo 1.16 leaks the clip's outline (3.5 KB) on every fill under a curved
+// clip whose antialias differs from the fill's.
 void fillPath(cairo_t* cr, const kit::Path& p, kit::Color c) {
   cairo_save(cr);
   cairo_new_path(cr);
   p.addTo(cr);
   setSource(cr, c);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
   cairo_fill(cr);
   cairo_restore(cr);
 }
@@ -36,7 +39,7 @@ void strokePath(cairo_t* cr, const kit::Path& p, kit::Color c, double width, Str
   cairo_new_path(cr);
   p.addTo(cr);
   setSource(cr, c);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
   cairo_set_line_width(cr, width);
   if (ends == StrokeEnds::round) {
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);

@@ -35,7 +35,7 @@ void fillWithGradient(cairo_t* cr, const kit::Path& p, const kit::Rect& over,
   cairo_new_path(cr);
   p.addTo(cr);
   if (g) cairo_set_source(cr, g.get());
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
   cairo_fill(cr);
   cairo_restore(cr);
 }

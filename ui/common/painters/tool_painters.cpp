@@ -108,7 +108,7 @@ void CropOverlayPainter::paint(cairo_t* cr, kit::Size size) const {
   cairo_save(cr);
   cairo_new_path(cr);
   frameShape(C, circle_).addTo(cr);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
   cairo_clip(cr);
   const kit::Color grid{1, 1, 1, 0.28};
   for (int j = 1; j <= 2; ++j) {
@@ -152,7 +152,7 @@ void ColorLoupePainter::paint(cairo_t* cr, kit::Size size) const {
     cairo_save(cr);
     cairo_new_path(cr);
     circle(c, D / 2).addTo(cr);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     cairo_clip(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     setSource(cr, kit::Color::fromARGB(0xFF141318));
