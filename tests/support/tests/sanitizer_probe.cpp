@@ -1,8 +1,13 @@
 // A program the sanitizer-report tests start under a test's shell: with
 // "leak" it loses a block and ends with status 0 as far as its own code
-// goes, as a program under test that leaks at its exit would.
+// goes, as a program under test that leaks at its exit would; with "quarks"
+// it makes GLib's quark table move past its first block, as a program with
+// a file chooser does.
+#include <glib.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -26,5 +31,7 @@ int main(int argc, char** argv) {
     lose();
     scrub();
   }
+  if (argc > 1 && std::strcmp(argv[1], "quarks") == 0)
+    for (int i = 0; i < 3000; ++i) g_quark_from_string(("probe-" + std::to_string(i)).c_str());
   return 0;
 }

@@ -30,5 +30,11 @@ TEST(SanitizerReports, AProgramWithoutAReportLeavesThePassingTestPassed) {
   EXPECT_EQ(r.out.find("sanitizer report"), std::string::npos) << r.out;
 }
 
+TEST(SanitizerReports, GLibsFirstQuarkBlockLeftBehindIsNoReport) {
+  const CapturedRun r = launch(std::string(ZEVO_SANITIZER_PROBE) + " quarks; exit 0");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("sanitizer report"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace zevo::test

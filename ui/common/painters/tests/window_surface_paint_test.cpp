@@ -25,7 +25,9 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(WindowSurfacePaint, FillsUnderARoundedClipKeepNoMemory) {
-  Display* dpy = XOpenDisplay(nullptr);
+  // Open for the whole process, as GTK's is: Cairo keeps caches for a
+  // display (colour sources) that its close leaves behind.
+  static Display* const dpy = XOpenDisplay(nullptr);
   ASSERT_NE(dpy, nullptr) << "no X display";
   const int w = 320, h = 280;
   const Pixmap pixmap = XCreatePixmap(dpy, DefaultRootWindow(dpy), w, h, DefaultDepth(dpy, 0));
@@ -61,7 +63,7 @@ TEST(WindowSurfacePaint, FillsUnderARoundedClipKeepNoMemory) {
     owner.setRoot(nullptr);
   }
   XFreePixmap(dpy, pixmap);
-  XCloseDisplay(dpy);
+  XSync(dpy, False);
 }
 
 // Fills and clips keep one antialias everywhere (painter_paint.cpp says
