@@ -190,7 +190,9 @@ TEST(RealtimeFloodProgram, EachKindCostsAHandfulOfRequestsAndLogLines) {
     // with room for what a kind before it still had running.
     const int bound = 4 + static_cast<int>(sendMs / 1000);
     for (const auto& [path, n] : byPath) EXPECT_LE(n, bound) << path;
-    EXPECT_LT(slowest, 250.0) << "ms the player took to answer";
+    // A flood held on the loop is seconds (ten thousand messages); one
+    // refresh a kind sets off is a few ms, several times that under ASan.
+    EXPECT_LT(slowest, zevo::test::time_bound_ms(250.0)) << "ms the player took to answer";
     EXPECT_LE(logged, 4u);
   }
   const long rssAfter = rssKb(app.pid());
