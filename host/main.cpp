@@ -18,15 +18,18 @@ int main(int argc, char** argv) {
   mallopt(M_ARENA_MAX, 4);
   // Before any thread starts: the threads below touch only types registered here.
   zevo::host::register_start_up_thread_types();
-  zevo::host::start_desktop_portal();
-  zevo::host::start_loading_window_icons(zevo::host::window_icon_file());
   MyApplication* app = my_application_new();
-  zevo::host::start_font_setup();
   zevo::host::prefer_dark_theme_from_the_start();
+  // The only writes to the environment, both before any thread of ours runs:
+  // a setenv that adds a name moves the array, and a getenv on another thread
+  // (fontconfig's, GLib's, libcurl's) then reads freed memory.
   zevo::host::open_display_without_gl();
-  zevo::host::open_x_cursor_library();
   // The view draws the whole window; GTK's theme waits for GTK's own dialogs.
   zevo::kit::start_on_blank_gtk_theme();
+  zevo::host::start_font_setup();
+  zevo::host::start_desktop_portal();
+  zevo::host::start_loading_window_icons(zevo::host::window_icon_file());
+  zevo::host::open_x_cursor_library();
   // The UI library and the core it opens lie beside the executable; they load
   // while the application registers and makes its window, and the UI starts
   // loading its first frame's fonts as soon as it is loaded. Not before this

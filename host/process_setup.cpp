@@ -55,8 +55,9 @@ void prefer_dark_theme_from_the_start() {
 
 void start_font_setup() {
   // Pango loads fontconfig's configuration and caches on a thread of its own
-  // when its font map is made; made now, that runs while GTK parses its theme
-  // and the UI library loads, instead of when the UI first asks for a font.
+  // when its font map is made; made now, that runs while the application
+  // registers and the UI library loads, instead of when the UI first asks
+  // for a font.
   pango_cairo_font_map_get_default();
 }
 
@@ -111,7 +112,7 @@ void start_desktop_portal(std::function<void()> done) {
   // most of GTK's start-up). Asked now, the portal starts while GTK and the
   // UI library load, and GTK finds it running or nearly so.
   // Over a plain socket, not GDBus: see plain_bus.h. The address is read
-  // here, on the main thread, before anything changes the environment.
+  // here, on the main thread.
   std::optional<BusSocket> socket =
       session_bus_socket(g_getenv("DBUS_SESSION_BUS_ADDRESS"), g_getenv("XDG_RUNTIME_DIR"));
   std::thread([socket = std::move(socket), done = std::move(done)] {
