@@ -16,6 +16,13 @@ int main(int argc, char** argv) {
   // core), each keeping what it freed: four arenas hold about 1.3 MB less at
   // start-up, and small allocations still come from each thread's own cache.
   mallopt(M_ARENA_MAX, 4);
+  // Blocks from 256 KB (a large answer's text, a decoded list) always get
+  // pages of their own, given back when freed. glibc otherwise raises the
+  // bound to the largest block freed so far, and later such blocks came
+  // from the arenas, where their holes stayed resident: with 20,000
+  // favourites one start took 5 MB more than the next (91-97 MB; with the
+  // bound fixed 91.2-91.5 MB).
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   // Before any thread starts: the threads below touch only types registered here.
   zevo::host::register_start_up_thread_types();
   MyApplication* app = my_application_new();
