@@ -45,7 +45,8 @@ F next(const char* symbol) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int setenv(const char* name, const char* value, int overwrite) {
+extern "C" __attribute__((visibility("default"))) int setenv(const char* name, const char* value,
+                                                             int overwrite) {
   note("setenv", name);
   static const auto real = next<int (*)(const char*, const char*, int)>("setenv");
   return real(name, value, overwrite);

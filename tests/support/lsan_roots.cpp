@@ -40,7 +40,8 @@ int keepInGlib(dl_phdr_info* info, size_t, void* data) {
     const std::uintptr_t end = info->dlpi_addr + ph.p_vaddr + ph.p_memsz;
     for (; at + sizeof(void*) <= end; at += sizeof(void*)) {
       void* block = *reinterpret_cast<void* const*>(at);
-      if (!__sanitizer_get_ownership(block) || __sanitizer_get_allocated_size(block) != kFirstQuarkBlock)
+      if (!__sanitizer_get_ownership(block) ||
+          __sanitizer_get_allocated_size(block) != kFirstQuarkBlock)
         continue;
       if (static_cast<const char* const*>(block)[s->quark] != s->name) continue;
       __lsan_ignore_object(block);

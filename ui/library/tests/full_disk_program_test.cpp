@@ -29,6 +29,7 @@
 #include "tests/support/program_store.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_shot.h"
+#include "ui/library/tests/library_tiles.h"
 
 namespace zevo::ui {
 namespace {
@@ -242,7 +243,8 @@ TEST_F(FullDiskProgram, ALikeAndANewPlaylistOnAFullDiskSayWhyAndChangeNothing) {
   ASSERT_NE(playlistsBefore.find("Night Drive"), std::string::npos) << "the library was not copied";
   settled();
   ASSERT_FALSE(clickAndSettle(kLibraryX, kLibraryY).empty()) << "no library page";
-  ASSERT_FALSE(clickAndSettle(kTileX, kTileY).empty()) << "the tile opened nothing";
+  ASSERT_FALSE(clickAndSettle(kTileX, test::libraryTileY(kTileY)).empty())
+      << "the tile opened nothing";
   keep("collection");
 
   ASSERT_TRUE(fillTheDisk()) << "the small disk never filled";

@@ -28,6 +28,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_server.h"
 #include "tests/support/window_shot.h"
+#include "ui/library/tests/library_tiles.h"
 #include "ui/library/tests/shared_playlist_bed.h"
 
 namespace zevo::ui::test {
@@ -194,7 +195,8 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
   // plays it again.
   ASSERT_TRUE(program.clickAt(kBarPlayX, kBarPlayY));
   ASSERT_TRUE(poll_until([&] { return status() == std::optional<std::string>("Paused"); }, 10s));
-  ASSERT_FALSE(program.clickAndSettle(kTileX, kTileY).empty()) << "the tile opened nothing";
+  ASSERT_FALSE(program.clickAndSettle(kTileX, libraryTileY(kTileY)).empty())
+      << "the tile opened nothing";
   shot("collection");
   // Its first track now has no stream on the saved answers: the player
   // skips it and plays "Night Drive".
@@ -231,7 +233,8 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
   program.clickAndSettle(100, 197);
   program.settled();
   shot("library_again");
-  ASSERT_FALSE(program.clickAndSettle(kFavouritesX, kFavouritesY).empty()) << "no favourites";
+  ASSERT_FALSE(program.clickAndSettle(kFavouritesX, libraryTileY(kFavouritesY)).empty())
+      << "no favourites";
   shot("favourites");
   ASSERT_FALSE(program.clickAndSettle(kRowMoreX, kRowMoreY).empty()) << "no row menu";
   shot("row_menu");

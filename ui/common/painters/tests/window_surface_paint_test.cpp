@@ -70,7 +70,8 @@ TEST(WindowSurfacePaint, FillsUnderARoundedClipKeepNoMemory) {
 // why): no source of ours asks Cairo for another smooth kind.
 TEST(WindowSurfacePaint, NoSourceAsksForAnotherSmoothAntialias) {
   const fs::path root = ZEVO_SOURCE_DIR;
-  const std::regex other(R"(cairo_set_antialias\s*\([^;]*CAIRO_ANTIALIAS_(GOOD|BEST|FAST|GRAY|SUBPIXEL))");
+  const std::regex other(
+      R"(cairo_set_antialias\s*\([^;]*CAIRO_ANTIALIAS_(GOOD|BEST|FAST|GRAY|SUBPIXEL))");
   std::string report;
   int files = 0;
   for (const char* dir : {"toolkit", "ui", "host"}) {
@@ -81,7 +82,8 @@ TEST(WindowSurfacePaint, NoSourceAsksForAnotherSmoothAntialias) {
       std::stringstream text;
       text << in.rdbuf();
       ++files;
-      if (std::regex_search(text.str(), other)) report += fs::relative(e.path(), root).string() + "\n";
+      if (std::regex_search(text.str(), other))
+        report += fs::relative(e.path(), root).string() + "\n";
     }
   }
   EXPECT_GT(files, 100) << "the tree was not found under " << root;
