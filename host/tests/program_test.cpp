@@ -30,6 +30,28 @@ bool name_has_owner(GDBusConnection* bus, const char* name) {
   return has;
 }
 
+// Waits for the program's MPRIS2 name, lets it run `lingerMs` more, asks it
+// to quit over MPRIS2 and expects a clean exit.
+void quitOverMpris(GSubprocess* child, int lingerMs = 0) {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  ASSERT_NE(bus, nullptr);
+  const bool owned = pump_until([&] { return name_has_owner(bus, kMprisBusName); }, 15000);
+  EXPECT_TRUE(owned) << "the UI enables MPRIS2 at start";
+  if (owned && lingerMs > 0) pump_until([] { return false; }, lingerMs);
+  if (owned) {
+    GVariant* r = g_dbus_connection_call_sync(bus, kMprisBusName, kMprisObjectPath,
+                                              kMprisRootInterface, "Quit", nullptr, nullptr,
+                                              G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+    EXPECT_NE(r, nullptr) << (error ? error->message : "");
+    if (r) g_variant_unref(r);
+  } else {
+    g_subprocess_force_exit(child);
+  }
+  EXPECT_TRUE(wait_for_clean_exit(child));
+  g_object_unref(bus);
+}
+
 TEST(HostProgram, StartsFromAnyDirectoryServesMprisAndQuitsOnRequest) {
   if (!zevo::test::available(g_getenv("DISPLAY") != nullptr, "a display (DISPLAY, xvfb-run)"))
     GTEST_SKIP() << "needs a display (xvfb-run)";
@@ -44,21 +66,7 @@ TEST(HostProgram, StartsFromAnyDirectoryServesMprisAndQuitsOnRequest) {
   g_object_unref(launcher);
   ASSERT_NE(child, nullptr) << (error ? error->message : "");
 
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  ASSERT_NE(bus, nullptr);
-  bool owned = pump_until([&] { return name_has_owner(bus, kMprisBusName); }, 15000);
-  EXPECT_TRUE(owned) << "the UI enables MPRIS2 at start";
-  if (owned) {
-    GVariant* r = g_dbus_connection_call_sync(bus, kMprisBusName, kMprisObjectPath,
-                                              kMprisRootInterface, "Quit", nullptr, nullptr,
-                                              G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
-    EXPECT_NE(r, nullptr) << (error ? error->message : "");
-    if (r) g_variant_unref(r);
-  } else {
-    g_subprocess_force_exit(child);
-  }
-  EXPECT_TRUE(wait_for_clean_exit(child));
-  g_object_unref(bus);
+  quitOverMpris(child);
 }
 
 // A setenv that adds a name moves the environment's array, and a getenv on
@@ -87,22 +95,8 @@ TEST(HostProgram, TheEnvironmentIsWrittenOnlyBeforeASecondThreadRuns) {
   g_object_unref(launcher);
   ASSERT_NE(child, nullptr) << (error ? error->message : "");
 
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  ASSERT_NE(bus, nullptr);
-  const bool owned = pump_until([&] { return name_has_owner(bus, kMprisBusName); }, 15000);
-  EXPECT_TRUE(owned) << "the UI enables MPRIS2 at start";
   // The first frame, its loads and the window's first seconds.
-  pump_until([] { return false; }, 2000);
-  if (owned) {
-    GVariant* r = g_dbus_connection_call_sync(bus, kMprisBusName, kMprisObjectPath,
-                                              kMprisRootInterface, "Quit", nullptr, nullptr,
-                                              G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
-    if (r) g_variant_unref(r);
-  } else {
-    g_subprocess_force_exit(child);
-  }
-  EXPECT_TRUE(wait_for_clean_exit(child));
-  g_object_unref(bus);
+  quitOverMpris(child, 2000);
 
   std::ifstream in(noted);
   std::stringstream all;
