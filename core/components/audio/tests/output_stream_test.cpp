@@ -71,6 +71,40 @@ class StuckSource final : public FloatSource {
   std::vector<double> sought;  // every seek that reached the source
 };
 
+// Holds the output thread inside its first read until released, so a test can
+// change other sinks within the same period.
+class GatedSource final : public FloatSource {
+ public:
+  explicit GatedSource(std::unique_ptr<FloatSource> inner) : inner_(std::move(inner)) {}
+  uint32_t sample_rate() const override { return inner_->sample_rate(); }
+  uint32_t channels() const override { return inner_->channels(); }
+  size_t read(float* out, size_t max) override {
+    {
+      std::unique_lock lock(mu);
+      entered = true;
+      cv.notify_all();
+      cv.wait(lock, [&] { return released; });
+    }
+    return inner_->read(out, max);
+  }
+  Status seek(double s) override { return inner_->seek(s); }
+  bool wait_entered() {
+    std::unique_lock lock(mu);
+    return cv.wait_for(lock, 3s, [&] { return entered; });
+  }
+  void release() {
+    std::lock_guard lock(mu);
+    released = true;
+    cv.notify_all();
+  }
+
+ private:
+  std::unique_ptr<FloatSource> inner_;
+  std::mutex mu;
+  std::condition_variable cv;
+  bool entered = false, released = false;
+};
+
 // Hands out a fixed list of samples once.
 class ListSource final : public FloatSource {
  public:
@@ -111,13 +145,19 @@ size_t zero_crossings(const std::vector<int16_t>& s, size_t from, size_t frames)
 TEST(OutputStream, TwoSinksAreMixedOnOneClock) {
   auto st = state();
   auto stream = OutputStream::start(std::make_unique<FakeDevice>(st), Pacing::Free);
-  auto a = stream->create_sink(std::make_unique<ToneSource>(44100, 2, 441, 0.25f, 44100),
-                               OutputStream::Start::Paused);
+  auto gated =
+      std::make_unique<GatedSource>(std::make_unique<ToneSource>(44100, 2, 441, 0.25f, 44100));
+  GatedSource* gate = gated.get();
+  auto a = stream->create_sink(std::move(gated), OutputStream::Start::Paused);
   auto b = stream->create_sink(std::make_unique<ToneSource>(44100, 1, 441, 0.25f, 44100),
                                OutputStream::Start::Paused);
   ASSERT_TRUE(a && b);
+  // b starts while the thread is inside a's first period, so both start on
+  // the same frame however the thread is scheduled.
   (*a)->set_paused(false);
+  ASSERT_TRUE(gate->wait_entered());
   (*b)->set_paused(false);
+  gate->release();
   ASSERT_TRUE(wait_until([&] { return (*a)->queued() == 0 && (*b)->queued() == 0; }, 3s));
   auto out = written(*st);
   ASSERT_GE(out.size(), 44100u * 2);
