@@ -154,10 +154,15 @@ TEST_F(GroupCommit, TheSyncIsWaitedForWithTheShortestSlice) {
 // coarsely passes either way.) Only trials within one tick of the coarse
 // clock tell: a tick between two commits restamps the file however it is
 // treated, and on a loaded machine most commits can take longer than one.
+// Another process's file stamped finely in a trial also restamps ours: the
+// kernel raises the floor of every coarse stamp to that time. Where the
+// commits read the times, every telling trial is restamped; where they do
+// not, only those another process happened to cross, so one trial left
+// alone is enough.
 TEST_F(GroupCommit, CommitsLeaveTheWalsTimesUnread) {
   sync().look = false;  // the sync itself does not look at the file either
   ASSERT_TRUE(settings_set("k", "0"));
-  constexpr int kTrials = 20, kAttempts = 2000;
+  constexpr int kTrials = 40, kAttempts = 4000;
   int telling = 0, restamped = 0, last = 0;
   for (int i = 0; i < kAttempts && telling < kTrials; ++i) {
     struct stat st {};
@@ -180,8 +185,8 @@ TEST_F(GroupCommit, CommitsLeaveTheWalsTimesUnread) {
   }
   ASSERT_GT(telling, 0) << "no two commits fell within one clock tick in " << kAttempts
                         << " attempts";
-  EXPECT_LT(restamped * 2, telling)
-      << restamped << " of " << telling << " commits were stamped again after the first";
+  EXPECT_LT(restamped, telling) << "all " << telling
+                                << " commits were stamped again after the first";
   EXPECT_EQ(settings_get("k"), std::optional<std::string>(std::to_string(last) + "c"));
 }
 
