@@ -192,9 +192,20 @@ TEST_F(AccountProgramTest, TheFeedbackDialogsAccountButtonOpensTheUsersAccountPa
   ASSERT_FALSE(zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s).empty());
   save("53_renamed");
   // Back in the shell (the page, then the feedback dialog under it), the
-  // card shows the new name at once.
-  ASSERT_TRUE(clickAt(28, 30));
-  std::this_thread::sleep_for(800ms);
+  // card shows the new name at once. Escape goes only once the dialog is
+  // back at rest: on a loaded machine the page can still be leaving after
+  // any fixed wait. The back click is given again only while the page is
+  // still there.
+  bool dialogBack = false;
+  for (int attempt = 0; attempt < 3 && !dialogBack; ++attempt) {
+    ASSERT_TRUE(clickAt(28, 30));
+    const auto again = restingBox(kPrimaryFill, 150, 230, 15s);
+    dialogBack = again && again->x0 == send->x0 && again->x1 == send->x1;
+    const auto page = dialogBack ? std::nullopt : restingBox(kAvatarFill, -410, 410, 5s);
+    if (!dialogBack && !(page && page->x0 == avatar->x0 && page->y0 == avatar->y0)) break;
+  }
+  save("53b_feedback_again");
+  ASSERT_TRUE(dialogBack) << "the page did not give way to the feedback dialog";
   ASSERT_TRUE(key("Escape"));
   ASSERT_TRUE(restingBox(kAvatarFill, 250, 310, 30s)) << "the shell did not come back";
   const zevo::test::Shot after = grab();
