@@ -19,8 +19,10 @@ PrivateX::PrivateX(const std::string& screen) {
   g_subprocess_launcher_set_child_setup(
       l, [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); }, nullptr, nullptr);
   g_subprocess_launcher_take_fd(l, fds[1], 3);
-  const char* argv[] = {"Xvfb",         "-displayfd", "3",   "-screen", "0",
-                        screen.c_str(), "-nolisten",  "tcp", nullptr};
+  // -noreset: without it the server resets when its last client leaves,
+  // and a test that starts the program again at that moment is refused.
+  const char* argv[] = {"Xvfb",         "-displayfd", "3",   "-screen",  "0",
+                        screen.c_str(), "-nolisten",  "tcp", "-noreset", nullptr};
   server_ = g_subprocess_launcher_spawnv(l, argv, nullptr);
   g_object_unref(l);
   std::string number;
