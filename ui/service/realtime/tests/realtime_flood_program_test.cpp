@@ -140,6 +140,11 @@ TEST(RealtimeFloodProgram, EachKindCostsAHandfulOfRequestsAndLogLines) {
   // the start left running) is paid before the measure.
   for (const auto& kind : kinds) data.ws_send(7, kind.message(0).dump());
   std::this_thread::sleep_for(4s);
+  // The start's last timed work is the first update check, 8 s in; a
+  // measure that overlapped it once saw the player wait 1.1 s on a loaded
+  // machine, before any flood.
+  EXPECT_TRUE(pump_until([&] { return !svc.requests_to("GET", "/api/app/version").empty(); }, 30s))
+      << "no update check";
   // On a loaded machine the start runs on past that: the measure begins once
   // the player has answered at once ten times in a row.
   {
