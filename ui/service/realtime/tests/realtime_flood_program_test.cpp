@@ -157,48 +157,64 @@ TEST(RealtimeFloodProgram, EachKindCostsAHandfulOfRequestsAndLogLines) {
       std::this_thread::sleep_for(50ms);
     }
   }
-  const long rssBefore = rssKb(app.pid());
-  for (const auto& kind : kinds) {
-    SCOPED_TRACE(kind.name);
+  // One flood of `kind`, its messages numbered from `first`: what the
+  // player and the service saw meanwhile.
+  struct Window {
+    double sendMs = 0, slowest = 0;
+    std::map<std::string, int> byPath;
+    std::size_t logged = 0;
+  };
+  auto flood = [&](const Kind& kind, int first) {
+    Window w;
     svc.clear_log();
     const std::size_t logBefore = lines(app.log());
     std::vector<std::string> texts;
-    for (int i = 0; i < kFlood; ++i) texts.push_back(kind.message(i).dump());
-    double sendMs = 0;
+    for (int i = 0; i < kFlood; ++i) texts.push_back(kind.message(first + i).dump());
     std::thread sender([&] {
       const auto started = std::chrono::steady_clock::now();
       for (const auto& t : texts) data.ws_send(7, t);
-      sendMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-                   .count();
+      w.sendMs =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+              .count();
     });
     // The player answers over the session bus from the main loop: a long
     // answer is a main loop held by the flood.
-    double slowest = 0;
     for (int i = 0; i < 30; ++i) {
       const auto asked = std::chrono::steady_clock::now();
       EXPECT_TRUE(app.status().has_value());
-      slowest = std::max(slowest, std::chrono::duration<double, std::milli>(
-                                      std::chrono::steady_clock::now() - asked)
-                                      .count());
+      w.slowest = std::max(w.slowest, std::chrono::duration<double, std::milli>(
+                                          std::chrono::steady_clock::now() - asked)
+                                          .count());
       std::this_thread::sleep_for(50ms);
     }
     sender.join();
     std::this_thread::sleep_for(3s);
-    std::map<std::string, int> byPath;
-    for (const auto& r : svc.requests()) ++byPath[r.method + " " + r.path];
+    for (const auto& r : svc.requests()) ++w.byPath[r.method + " " + r.path];
     std::ostringstream seen;
-    for (const auto& [path, n] : byPath) seen << path << " x" << n << "; ";
-    const std::size_t logged = lines(app.log()) - logBefore;
+    for (const auto& [path, n] : w.byPath) seen << path << " x" << n << "; ";
+    w.logged = lines(app.log()) - logBefore;
     std::printf("%-15s sent in %4.0f ms, slowest player answer %5.1f ms, %zu log lines, %s\n",
-                kind.name, sendMs, slowest, logged, seen.str().c_str());
+                kind.name, w.sendMs, w.slowest, w.logged, seen.str().c_str());
+    return w;
+  };
+  // A flood held on the loop is seconds (ten thousand messages); one
+  // refresh a kind sets off is a few ms, several times that under ASan.
+  const double answerBound = zevo::test::time_bound_ms(250.0);
+  const long rssBefore = rssKb(app.pid());
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    Window w = flood(kind, 0);
+    // The program's own work beside a flood (the home's wave and mixes
+    // reloading) once held an answer 360 ms on a loaded machine. A hold the
+    // flood makes comes back with ten thousand new messages; such work
+    // does not.
+    if (w.slowest >= answerBound) w = flood(kind, kFlood);
     // A run at once and at most one more a second while the flood lasts,
     // with room for what a kind before it still had running.
-    const int bound = 4 + static_cast<int>(sendMs / 1000);
-    for (const auto& [path, n] : byPath) EXPECT_LE(n, bound) << path;
-    // A flood held on the loop is seconds (ten thousand messages); one
-    // refresh a kind sets off is a few ms, several times that under ASan.
-    EXPECT_LT(slowest, zevo::test::time_bound_ms(250.0)) << "ms the player took to answer";
-    EXPECT_LE(logged, 4u);
+    const int bound = 4 + static_cast<int>(w.sendMs / 1000);
+    for (const auto& [path, n] : w.byPath) EXPECT_LE(n, bound) << path;
+    EXPECT_LT(w.slowest, answerBound) << "ms the player took to answer, twice";
+    EXPECT_LE(w.logged, 4u);
   }
   const long rssAfter = rssKb(app.pid());
   std::printf("RSS %ld kB before the floods, %ld kB after\n", rssBefore, rssAfter);
