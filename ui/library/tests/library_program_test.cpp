@@ -256,7 +256,11 @@ TEST(LibraryProgram, ALinkedPlaylistIsSavedOpenedPlayedAndShownAsALibraryTile) {
 
   // "Импорт" with a Spotify playlist's link: read, then transferred.
   ASSERT_FALSE(program.clickAndSettle(100, 197).empty()) << "no library page";
-  ASSERT_FALSE(program.clickAndSettle(kImportX, kImportY).empty()) << "no import wizard";
+  // The wizard comes over the page's middle; a click the page took before
+  // it was ready is given again, or the link would be typed into nothing.
+  ASSERT_FALSE(program.clickUntilChanged(kImportX, kImportY, 440, 300, 400, 200).empty())
+      << "no import wizard";
+  program.settled();
   shot("import");
   ASSERT_TRUE(program.type("https://open.spotify.com/playlist/road"));
   ASSERT_TRUE(program.key("Return"));
