@@ -24,15 +24,23 @@ inline int heroPlayFill(const zevo::test::Shot& around) {
   return around.empty() ? 0 : around.count(8, 8, 44, 44, 150, 255);
 }
 
-// Waits until the hero's play button is drawn and holds still (the page's
-// entrance has ended), so that a click there reaches it.
+// Whether the same shot holds the play icon: its triangle covers the
+// button's middle, where the ring of the spinner shown while the wave is
+// built (and presses are ignored) leaves the fill.
+inline bool heroPlayIcon(const zevo::test::Shot& around) {
+  return !around.empty() && around.count(22, 22, 30, 30, 0, 100) >= 32;
+}
+
+// Waits until the hero's play button is drawn with its play icon and holds
+// still (the page's entrance has ended, the wave's preview is in), so that
+// a click there starts the wave.
 inline bool heroPlayShown(zevo::test::Screen& screen, unsigned long window,
                           std::chrono::milliseconds limit = std::chrono::seconds(40)) {
   const auto until = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < until) {
     const zevo::test::Shot around =
         zevo::test::settled_shot(screen, window, kHeroPlayX - 26, kHeroPlayY - 26, 52, 52);
-    if (heroPlayFill(around) >= 600) return true;
+    if (heroPlayFill(around) >= 600 && heroPlayIcon(around)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   return false;

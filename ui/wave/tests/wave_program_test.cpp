@@ -224,8 +224,12 @@ TEST(WaveProgram, SignedOutTheHeroPlaysTheCoresOwnWaveFromTheLocalFavourites) {
       withBase(zevo::test::read_file(zevo::test::fixture("soundcloud/search_tracks.json")),
                outside.base_url());
   // The favourite's related tracks: the favourite itself (never played
-  // again by the wave) and five others streaming the same audio.
-  outside.route("GET", "/tracks/1001/related", Reply::json(serveSunsetLoops(outside, search)));
+  // again by the wave) and five others streaming the same audio. They come
+  // late, so the hero first shows while the wave is still being built (a
+  // spinner that ignores presses): the click waits for its play icon.
+  Reply related = Reply::json(serveSunsetLoops(outside, search));
+  related.with_delay(1500ms);
+  outside.route("GET", "/tracks/1001/related", related);
   auto providers = providersAt(outside);
   zevo::test::EnvGuard noService("ZEVO_SERVICE_URL", std::nullopt);
 
