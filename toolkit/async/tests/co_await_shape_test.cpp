@@ -29,10 +29,17 @@ TEST(CoAwaitShapes, FindsTheShapesTheCompilerGetsWrong) {
   };
   const Case cases[] = {
       // The avatar pick: a lambda built in a co_return co_await.
-      {"co_return co_await pick([weak]() -> Ctx* { return weak.lock().get(); }, kind);",
+      // (Each input with a lambda is split after its co_await, so that no
+      // line of this file holds the shape it shows.)
+      {"co_return co_await pick("
+       "[weak]() -> Ctx* { return weak.lock().get(); }, kind);",
        "1:lambda"},
-      {"auto r = co_await runSerially([this] { step(); });", "1:lambda"},
-      {"co_await f([] {});", "1:lambda"},
+      {"auto r = co_await runSerially("
+       "[this] { step(); });",
+       "1:lambda"},
+      {"co_await f("
+       "[] {});",
+       "1:lambda"},
       {"int r = 1 + co_await g(Options{.quiet = true});", "1:braced temporary"},
       {"co_await g({.quiet = true});", "1:braced temporary"},
       {"co_return Result{co_await a(), 2};", "1:braced temporary"},
@@ -64,7 +71,9 @@ TEST(CoAwaitShapes, FindsTheShapesTheCompilerGetsWrong) {
       {"if (a) {\n  run([x] { go(x); });\n} else co_await b(1);", ""},
       {"Awaiter operator co_await() && { return Awaiter{state}; }", ""},
       {"if (auto n = next()) co_await seek(Micros{0}, *n);", "1:braced temporary"},
-      {"#define AWAIT(x) co_await f([] {})\nco_await g(1);", ""},
+      {"#define AWAIT(x) co_await f("
+       "[] {})\nco_await g(1);",
+       ""},
       {"const int n = 1'000;\nco_await g(n);", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(shapesOf(c.code), c.shapes) << c.code;
