@@ -36,7 +36,7 @@ run: build
 # Display tests share one Xvfb server and one private session bus; tests that
 # need a bus of their own start it themselves.
 test: build
-	scripts/run-tests $(BUILD_DIR) $(JOBS)
+	scripts/run-tests $(BUILD_DIR) $(JOBS) $(CTEST_ARGS)
 
 bench:
 	@scripts/install-deps --bench
