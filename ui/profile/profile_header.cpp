@@ -454,15 +454,18 @@ class HeaderState : public kit::State<HeaderView> {
 
   ViewPtr actionsRow() {
     const ProfileHeaderInputs& in = view().in;
-    kit::Children row{kit::expanded(labelledButton(c_, friendLook(in.profile.friendState), 44,
-                                                   !in.friendBusy, in.onFriendAction))};
+    kit::Children row;
+    // Without its action the relation is not known: no friend button.
+    if (in.onFriendAction)
+      row.push_back(kit::expanded(labelledButton(c_, friendLook(in.profile.friendState), 44,
+                                                 !in.friendBusy, in.onFriendAction)));
     if (in.profile.friendState == FriendState::friends && in.onListenTogether) {
-      row.push_back(gap(8, 0));
+      if (!row.empty()) row.push_back(gap(8, 0));
       row.push_back(iconButton(
           c_, "headphones", translate(in.inRoom ? "Присоединиться к комнате" : "Слушать вместе"),
           44, false, in.inRoom, true, in.onListenTogether, "profile_listen_together"));
     }
-    row.push_back(gap(8, 0));
+    if (!row.empty()) row.push_back(gap(8, 0));
     row.push_back(iconButton(c_, "share", translate("Поделиться"), 44, false, false, true,
                              in.onShare, "profile_share"));
     return kit::row(std::move(row), {.crossAxisAlignment = kit::CrossAxisAlignment::center});
@@ -528,7 +531,9 @@ class HeaderState : public kit::State<HeaderView> {
         leftColumn());
     const FriendButtonLook look = friendLook(u.friendState);
     kit::Children buttons;
-    if (inner >= 420 && textScale_ <= 1.2) {
+    if (!in.onFriendAction) {
+      // The relation is not known: no friend button.
+    } else if (inner >= 420 && textScale_ <= 1.2) {
       buttons.push_back(
           kit::constrained({0, 136, 0, kit::kInfinity},
                            labelledButton(c_, look, 36, !in.friendBusy, in.onFriendAction)));
@@ -538,12 +543,12 @@ class HeaderState : public kit::State<HeaderView> {
                                    !in.friendBusy, in.onFriendAction, "profile_friend_button"));
     }
     if (u.friendState == FriendState::friends && in.onListenTogether) {
-      buttons.push_back(gap(6, 0));
+      if (!buttons.empty()) buttons.push_back(gap(6, 0));
       buttons.push_back(iconButton(
           c_, "headphones", translate(in.inRoom ? "Присоединиться к комнате" : "Слушать вместе"),
           36, false, in.inRoom, true, in.onListenTogether, "profile_listen_together"));
     }
-    buttons.push_back(gap(6, 0));
+    if (!buttons.empty()) buttons.push_back(gap(6, 0));
     buttons.push_back(iconButton(c_, "share", translate("Поделиться"), 36, false, false, true,
                                  in.onShare, "profile_share"));
     kit::MediaData clamped = kit::mediaOf(ctx);

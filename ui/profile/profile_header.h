@@ -51,7 +51,8 @@ struct ProfileHeaderInputs {
   bool inRoom = false;
   bool friendBusy = false;
   double bottomInset = 72;
-  std::function<void()> onShare, onFriendAction;
+  std::function<void()> onShare;
+  std::function<void()> onFriendAction;    // none: no friend button (the relation is not known)
   std::function<void()> onListenTogether;  // only while friends
   std::function<void()> onOpenFriends, onOpenFollowers, onOpenFollowing;
   std::function<void(const ProfileTrack&)> onPlayTrack;

@@ -149,13 +149,15 @@ class UserPageState : public kit::State<UserPageView> {
     const AccountColors c = accountColorsOf(ctx);
     const auto& data = loader_->data();
     ViewPtr body;
-    if (!data && loader_->error()) {
+    // The card alone is no profile: a failed load says so.
+    if ((!data || loader_->provisional()) && loader_->error()) {
       body = kit::center(kit::column(
           {centredText(*loader_->error(), accountText(16, 700, c.onSurface)), kit::sizedBox(0, 16),
-           accountButton(c, {.kind = AccountButtonKind::tonal,
-                             .label = translate("Повторить"),
-                             .height = 40,
-                             .onTap = [this] { retry(); }})},
+           // Its own width, not the window's.
+           kit::wrap({accountButton(c, {.kind = AccountButtonKind::tonal,
+                                        .label = translate("Повторить"),
+                                        .height = 40,
+                                        .onTap = [this] { retry(); }})})},
           {.crossAxisAlignment = kit::CrossAxisAlignment::center,
            .mainAxisSize = kit::MainAxisSize::min}));
     } else if (!data) {
@@ -195,9 +197,13 @@ class UserPageState : public kit::State<UserPageView> {
     in.inRoom = roomCode_ && !roomCode_->empty();
     in.friendBusy = friendBusy_;
     in.onShare = [this] { shareInvite(); };
-    if (u.friendState == FriendState::friends && profilePageActions().room)
-      in.onListenTogether = [this] { kit::spawn(listenTogether()); };
-    in.onFriendAction = [this] { kit::spawn(changeFriendship()); };
+    // A card says nothing of the user's relation to the viewer: no friend
+    // button until the profile itself came.
+    if (!loader_->provisional()) {
+      if (u.friendState == FriendState::friends && profilePageActions().room)
+        in.onListenTogether = [this] { kit::spawn(listenTogether()); };
+      in.onFriendAction = [this] { kit::spawn(changeFriendship()); };
+    }
     in.onOpenFriends = [this] { openPeople("Друзья", &UserProfile::friends); };
     in.onOpenFollowers = [this] { openPeople("Подписчики", &UserProfile::followers); };
     in.onOpenFollowing = [this] {
@@ -292,7 +298,7 @@ class UserPageState : public kit::State<UserPageView> {
   // the new state at once, the call, then a fresh profile; a failed call
   // puts the old state back and says why.
   kit::Task<void> changeFriendship() {
-    if (friendBusy_ || !loader_->data()) co_return;
+    if (friendBusy_ || !loader_->data() || loader_->provisional()) co_return;
     auto self = weakThis<UserPageState>();
     std::shared_ptr<ProfileLoader> loader = loader_;
     const UserProfile u = loader->data()->profile;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "toolkit/async/combinators.h"
+#include "toolkit/async/timer.h"
 #include "ui/base/deep_link.h"
 #include "ui/base/i18n/translate.h"
 #include "ui/base/memory_profile.h"
@@ -147,11 +148,12 @@ ProfileSources& profileSources() {
   return *s;
 }
 
-kit::Task<Json> getUserProfile(ApiClient& api, std::string handle, bool noCache, bool allowStale) {
+kit::Task<Json> getUserProfile(ApiClient& api, std::string handle, bool noCache, bool allowStale,
+                               kit::Duration timeout) {
   ApiRequestOptions o;
   o.noCache = noCache;
   o.allowStale = allowStale;
-  o.timeout = std::chrono::seconds(5);
+  o.timeout = timeout;
   co_return co_await api.request("GET", "/api/u/" + encodePathSegment(handle), std::move(o));
 }
 
@@ -402,10 +404,11 @@ kit::Task<void> ProfileLoader::loadOther(int n, std::string h, bool force, bool 
   ApiClient* api = profileEnv().api;
   const std::string path = "/api/u/" + encodePathSegment(h);
   if (!quiet && (!data_ || provisional_)) {
-    if (open_ && !data_) {
-      loading_ = true;
+    if (open_ && (!data_ || provisional_)) {
+      loading_ = !data_;
+      const bool hadError = error_.has_value();
       error_.reset();
-      changed();
+      if (!data_ || hadError) changed();
     }
     std::optional<Json> body;
     if (api) {
@@ -440,8 +443,19 @@ kit::Task<void> ProfileLoader::loadOther(int n, std::string h, bool force, bool 
     co_return;
   }
   if (!api) co_return;
+  // Past the wait the page says it has no answer, while the exchange runs
+  // on: a slow answer that still comes replaces the error.
+  std::weak_ptr<ProfileLoader> weak = weak_from_this();
+  kit::Timer patience = kit::Timer::once(kProfileAnswerWait, [weak, n] {
+    auto self = weak.lock();
+    if (!self || !self->current(n) || (self->data_ && !self->provisional_)) return;
+    self->loading_ = false;
+    self->error_ = i18n::translate("Нет связи с сервером");
+    self->changed();
+  });
   try {
-    Json answer = co_await getUserProfile(*api, h, force, true);
+    Json answer = co_await getUserProfile(*api, h, force, true, kProfileExchangeLimit);
+    patience.cancel();
     if (!current(n)) co_return;
     ProfilePageData d = ProfilePageData::fromProfileJson(answer);
     if (d.profile.id > 0 && d.profile.id == api->currentUserId())
@@ -459,9 +473,10 @@ kit::Task<void> ProfileLoader::loadOther(int n, std::string h, bool force, bool 
     changed();
     if (data_->profile.stats) resolveTopArtistAvatars(data_->profile.stats->topArtists);
   } catch (const std::exception& e) {
+    patience.cancel();
     if (!current(n)) co_return;
     loading_ = false;
-    if (!data_) {
+    if (!data_ || provisional_) {
       const auto* api_error = dynamic_cast<const ApiException*>(&e);
       error_ = api_error && api_error->code() == "network" ? i18n::translate("Нет связи с сервером")
                                                            : i18n::translate("Профиль не найден");
@@ -585,8 +600,7 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
 
   // Moved, not copied: a library of thousands of tracks is copied once, into
   // the page data.
-  std::vector<core::Track> favs =
-      favourites ? std::move(*favourites) : std::vector<core::Track>{};
+  std::vector<core::Track> favs = favourites ? std::move(*favourites) : std::vector<core::Track>{};
   std::vector<core::Playlist> lists_ =
       playlists ? std::move(*playlists) : std::vector<core::Playlist>{};
   const ProfilePrivacy privacy = storedPrivacy.value_or(ProfilePrivacy{});

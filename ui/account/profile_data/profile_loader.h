@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "contract/records.h"
+#include "toolkit/async/clock.h"
 #include "toolkit/async/task.h"
 #include "ui/account/profile_data/profile_service.h"
 #include "ui/account/profile_data/track_key_set.h"
@@ -54,9 +55,18 @@ struct ProfileSources {
 // The program's sources (the native core, the player); installed by the module.
 ProfileSources& profileSources();
 
-// GET /api/u/<handle> (5 s); the handle percent-encoded as one segment.
+// How long a page waits for another user's profile before it shows where
+// it stands (the error view while it has nothing of the user's own to
+// show), and how long the exchange itself may run on meanwhile: an answer
+// that comes after the wait is still shown.
+inline constexpr kit::Duration kProfileAnswerWait = std::chrono::seconds(5);
+inline constexpr kit::Duration kProfileExchangeLimit = std::chrono::seconds(20);
+
+// GET /api/u/<handle> (`timeout` a try); the handle percent-encoded as one
+// segment.
 kit::Task<nlohmann::json> getUserProfile(ApiClient& api, std::string handle, bool noCache,
-                                         bool allowStale = true);
+                                         bool allowStale = true,
+                                         kit::Duration timeout = kProfileAnswerWait);
 
 class ProfileLoader : public std::enable_shared_from_this<ProfileLoader> {
  public:
@@ -72,6 +82,9 @@ class ProfileLoader : public std::enable_shared_from_this<ProfileLoader> {
   // Shared with the memories; replaced whole on every change.
   const SharedPageData& data() const { return data_; }
   bool loading() const { return loading_; }
+  // What is shown is only the caller's card of the user (paintProvisional):
+  // the user's relation to the viewer is not known yet.
+  bool provisional() const { return data_ && provisional_; }
   const std::optional<std::string>& error() const { return error_; }
   const TrackKeySet& likedKeys() const { return likedKeys_; }
   int requestNumber() const { return request_; }

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -160,6 +162,75 @@ TEST_F(ProfilePeopleProgramTest, AFriendFromTheFriendsDialogOpensAsAPushedPageWi
   settled().writePng(shots() / "50_second_pushed_page.png");
 }
 
+// The mean colour of a box of a shot.
+std::array<double, 3> meanColour(const zevo::test::Shot& shot, int x0, int y0, int x1, int y1) {
+  std::array<double, 3> sum{0, 0, 0};
+  int n = 0;
+  for (int y = y0; y < std::min(y1, shot.height); ++y)
+    for (int x = x0; x < std::min(x1, shot.width); ++x, ++n)
+      for (int i = 0; i < 3; ++i) sum[std::size_t(i)] += (shot.at(x, y) >> (16 - 8 * i)) & 0xFF;
+  for (double& v : sum) v /= std::max(1, n);
+  return sum;
+}
+
+// Both tries of Вера's profile are answered 8 s late, past the page's wait:
+// her page, painted from her card, ends with her profile (her theme's
+// colour over the page's empty right side) once the late answer came,
+// instead of staying the card for good.
+TEST_F(ProfilePeopleProgramTest, AFriendWhoseProfileAnswersLateEndsLoaded) {
+  if (!zevo::test::tools_present({"Xvfb", "xdotool"})) GTEST_SKIP() << "needs Xvfb and xdotool";
+  profiles_.add_profile("vera", R"({"id":9,"name":"Вера","username":"vera",
+      "bio":"Джаз и пост-рок","friends_count":1,"followers_count":0,"following_count":0,
+      "theme":{"mode":"color","color":"#18E05A","accent":"#18E05A"},
+      "friends":[{"id":12,"name":"Лев","username":"lev"}],"friend_state":"friends"})");
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(openOwnProfile()) << log();
+  ASSERT_FALSE(program_->clickUntilChanged(kFriendsChipX, kFriendsChipY, 360, 90, 560, 640).empty())
+      << "the friends dialog did not open\n"
+      << log();
+  settled().writePng(shots() / "80_friends_dialog.png");
+
+  const std::size_t asked = service_.requests_to("GET", "/api/u/vera").size();
+  std::vector<zevo::test::Reply> late;
+  for (int i = 0; i < 2; ++i)
+    late.push_back(std::move(zevo::test::Reply::json(R"({"id":9,"name":"Вера","username":"vera",
+      "bio":"Джаз и пост-рок","friends_count":1,"followers_count":0,"following_count":0,
+      "theme":{"mode":"color","color":"#18E05A","accent":"#18E05A"},
+      "friends":[{"id":12,"name":"Лев","username":"lev"}],"friend_state":"friends"})")
+                                 .with_delay(8s)));
+  profiles_.queue("GET", "/api/u/vera", std::move(late));
+  ASSERT_TRUE(program_->clickAt(kVeraRowX, kVeraRowY));
+  ASSERT_TRUE(
+      waitFor([&] { return service_.requests_to("GET", "/api/u/vera").size() > asked; }, 20s))
+      << "Вера's profile was not asked for\n"
+      << log();
+  const auto asking = std::chrono::steady_clock::now();
+  // The page as it comes up, before any answer: the page's empty side in
+  // the program's own colours.
+  const zevo::test::Shot first = settled();
+  first.writePng(shots() / "81_before_the_answer.png");
+  constexpr int kSideX0 = 1010, kSideY0 = 540, kSideX1 = 1260, kSideY1 = 760;
+  const auto before = meanColour(first, kSideX0, kSideY0, kSideX1, kSideY1);
+  auto themed = [&](const zevo::test::Shot& shot) {
+    const auto now = meanColour(shot, kSideX0, kSideY0, kSideX1, kSideY1);
+    double moved = 0;
+    for (int i = 0; i < 3; ++i) moved += std::abs(now[std::size_t(i)] - before[std::size_t(i)]);
+    return moved;
+  };
+  zevo::test::Shot last;
+  const bool loaded = waitFor(
+      [&] {
+        last = grab();
+        return !last.empty() && themed(last) > 12;
+      },
+      40s);
+  last.writePng(shots() / "82_after_the_answer.png");
+  ASSERT_TRUE(loaded) << "the page never showed the late answer (side moved by " << themed(last)
+                      << ")\n"
+                      << log();
+  EXPECT_GE(std::chrono::steady_clock::now() - asking, 7s) << "shown before the answer came?";
+}
+
 // A playlist made from the sidebar while the own profile is open: the page
 // reloads in place, shows the playlist and publishes the profile with it.
 TEST_F(ProfilePeopleProgramTest, TheOpenOwnProfileFollowsAPlaylistMadeMeanwhile) {
@@ -180,7 +251,8 @@ TEST_F(ProfilePeopleProgramTest, TheOpenOwnProfileFollowsAPlaylistMadeMeanwhile)
   settled().writePng(shots() / "55_own_profile_scrolled.png");
   const zevo::test::Shot page = grab(kPageX, kPageY, kPageW, kPageH);
   page.writePng(shots() / "60_own_profile_before.png");
-  ASSERT_FALSE(program_->clickUntilChanged(kNewPlaylistX, kNewPlaylistY, 360, 200, 560, 420).empty())
+  ASSERT_FALSE(
+      program_->clickUntilChanged(kNewPlaylistX, kNewPlaylistY, 360, 200, 560, 420).empty())
       << "the new-playlist dialog did not open\n"
       << log();
   settled().writePng(shots() / "65_new_playlist_dialog.png");

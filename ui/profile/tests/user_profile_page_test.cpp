@@ -418,6 +418,17 @@ class PushedUserPageTest : public UserProfilePageTest {
     appPorts().navigator = savedPort_;
     pushedUserProfilePage() = savedPage_;
   }
+  // An answer the fake service holds back a real while: the main loop runs
+  // in real time between frames, for at most 12.5 s of the page's clock
+  // (well inside the profile's exchange limit).
+  bool waitForAnswer(const std::function<bool()>& done) {
+    for (int i = 0; i < 250; ++i) {
+      if (done()) return true;
+      zevo::test::pump_until([] { return false; }, 20);
+      frames(1);
+    }
+    return done();
+  }
   void showWith(std::function<kit::ViewPtr()> page) {
     size_ = {1280, 820};
     ThemeContext theme;
@@ -437,8 +448,8 @@ class PushedUserPageTest : public UserProfilePageTest {
 };
 
 // Opened with the card its caller holds, the page paints the card at once
-// (its name, the online presence, the friend button in state none) until
-// the service's answer replaces it.
+// (its name, the online presence; no friend button, the relation is not
+// known yet) until the service's answer replaces it.
 TEST_F(PushedUserPageTest, ACardPaintsThePageAtOnceUntilTheAnswerComes) {
   signIn(7, "anna");
   profiles_.queue("GET", "/api/u/mira",
@@ -452,8 +463,8 @@ TEST_F(PushedUserPageTest, ACardPaintsThePageAtOnceUntilTheAnswerComes) {
   frames(2);
   EXPECT_TRUE(shows("Мира К.")) << "the card before any answer";
   EXPECT_TRUE(shows("@mira"));
-  EXPECT_TRUE(shows("В друзья"));
-  ASSERT_TRUE(waitFor([&] { return shows("Красиво!"); }));
+  EXPECT_FALSE(shows("В друзья")) << "a card does not know the relation";
+  ASSERT_TRUE(waitForAnswer([&] { return shows("Красиво!"); }));
   EXPECT_FALSE(shows("Мира К.")) << "the answer replaced the card";
   EXPECT_TRUE(shows("Друзья"));
 }
@@ -489,9 +500,58 @@ TEST_F(PushedUserPageTest, APersonOfThePeopleSheetOpensAsAnotherPushedPage) {
   EXPECT_EQ(pusher_.pushed, 1);
   EXPECT_TRUE(pusher_.rootOpened.empty()) << "not the shell's tab";
   EXPECT_FALSE(shows("Ольга Н."));
-  EXPECT_TRUE(shows("В друзья")) << "the card's page before the answer";
-  ASSERT_TRUE(waitFor([&] { return shows("Ольга Н."); })) << "then the answer";
+  EXPECT_TRUE(shows("Ольга")) << "the card's page before the answer";
+  ASSERT_TRUE(waitForAnswer([&] { return shows("Ольга Н."); })) << "then the answer";
+  EXPECT_TRUE(shows("В друзья")) << "the answer's relation";
   EXPECT_FALSE(fake_.requests_to("GET", "/api/u/olga").empty());
+}
+
+// Both tries of the first load held back past the page's wait (the page's
+// clock is the test's: the wait is passed at once, the answer comes a real
+// second and a half later): the page says it has no answer, with or
+// without a card painted first (a card's page is no loaded page), and then
+// shows the answer of that same try, which it kept waiting for.
+TEST_F(PushedUserPageTest, AnAnswerLaterThanTheWaitEndsTheErrorAndIsShown) {
+  signIn(7, "anna");
+  UserSummary card;
+  card.id = 11;
+  card.name = "Мира К.";
+  card.username = "mira";
+  struct Case {
+    const char* name;
+    std::optional<UserSummary> card;
+  } cases[] = {{"with the card", card}, {"with nothing", std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearProfileCache();
+    clearProfilePageCache();
+    run(client_->etagCache().clear());  // no stored answer to paint first
+    profiles_.clear_queued();
+    profiles_.queue("GET", "/api/u/mira",
+                    {std::move(Reply::json(kMira).with_delay(std::chrono::milliseconds(1500))),
+                     std::move(Reply::json(kMira).with_delay(std::chrono::milliseconds(1500)))});
+    const std::size_t asked = fake_.requests_to("GET", "/api/u/mira").size();
+    root.setView(kit::sizedBox(0, 0));
+    frames(1);
+    const std::optional<UserSummary> first = c.card;
+    showWith([first] { return userProfilePage("mira", first); });
+    frames(2);
+    EXPECT_EQ(shows("Мира К."), c.card.has_value());
+    EXPECT_FALSE(shows("В друзья")) << "nothing offered before the relation is known";
+    EXPECT_FALSE(shows("Друзья"));
+
+    clock_.advance(kProfileAnswerWait);
+    frames(2);
+    EXPECT_TRUE(shows("Нет связи с сервером")) << "the wait ends in the error view";
+    EXPECT_TRUE(shows("Повторить"));
+    EXPECT_FALSE(shows("Мира К."));
+
+    ASSERT_TRUE(waitForAnswer([&] { return shows("Красиво!"); })) << "the late answer is shown";
+    EXPECT_FALSE(shows("Нет связи с сервером"));
+    EXPECT_TRUE(shows("Друзья")) << "the answer's relation";
+    EXPECT_EQ(fake_.requests_to("GET", "/api/u/mira").size(), asked + 1)
+        << "the try that was late is the one shown";
+  }
 }
 
 }  // namespace
