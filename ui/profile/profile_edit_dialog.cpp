@@ -108,12 +108,19 @@ kit::Task<void> changePicture(std::shared_ptr<EditState> s, ProfilePicture kind,
   s->imageBusy = true;
   s->error.reset();
   s->revision.set(s->revision.value() + 1);
+  std::function<void()> restore;
   try {
     if (remove) {
+      bool removed = false;
       try {
         co_await deletePicture(*s->deps.api, kind);
+        removed = true;
       } catch (...) {
         // A failed removal shows nothing and leaves the user as it was.
+      }
+      if (removed && kind == ProfilePicture::banner) {
+        co_await forgetLocalBanner(s->deps);
+        bump(profileRevision());
       }
     } else {
       std::weak_ptr<EditState> weak = s;
@@ -128,12 +135,16 @@ kit::Task<void> changePicture(std::shared_ptr<EditState> s, ProfilePicture kind,
         bytes = co_await pickAndCropPicture(std::move(where), kind);
       }
       if (bytes) {
+        // Shown at once, and over any local picture an earlier change left.
+        if (kind == ProfilePicture::avatar) restore = showCropAsAvatar(s->deps, *bytes);
         std::string body = std::move(*bytes);
         co_await uploadPicture(*s->deps.api, kind, std::move(body));
+        if (kind == ProfilePicture::banner) co_await forgetLocalBanner(s->deps);
         bump(profileRevision());
       }
     }
   } catch (...) {
+    if (restore) restore();
     if (s->open) s->error = failureText(std::current_exception());
   }
   s->imageBusy = false;

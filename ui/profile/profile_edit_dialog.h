@@ -1,6 +1,8 @@
 #pragma once
 // The profile editor of the account page: the avatar and the banner, each
-// uploaded or removed by its own button, and the display name, handle and
+// uploaded or removed by its own button (a new avatar shows at once from
+// its crop, a new banner lets go of the profile page editor's local one,
+// so the newest picture is the one shown), and the display name, handle and
 // bio ("О себе", at most 300 characters), saved together. The names go to the
 // service (PATCH /api/me), the trimmed bio to "profile_bio_v1"; a refused
 // save shows the service's error text and writes no bio. Answers true
@@ -37,8 +39,8 @@ struct ProfileEditDeps {
   // unset); none when cancelled.
   std::function<kit::Task<std::optional<std::string>>(ProfilePicture)> pickPicture;
   // Where the profile page's editor keeps the banner's local copy (the
-  // application support folder when empty) and the avatar shown while it
-  // uploads (a private cache folder when empty).
+  // application support folder when empty) and both editors the avatar
+  // shown while it uploads (a private cache folder when empty).
   std::filesystem::path supportDir, cropDir;
 };
 
@@ -73,5 +75,17 @@ kit::Task<bool> saveProfilePageEdits(ProfileEditDeps deps, std::string name, std
 // Whether a "profile_banner_v1" value names one of the editor's own local
 // banner files: "banner_…" right in `supportDir`.
 bool isLocalBannerFile(const std::string& value, const std::filesystem::path& supportDir);
+
+// The avatar's crop shown on the current user at once while it uploads
+// (kept as a private file in `deps.cropDir`): every view shows the newest
+// picture, also over a local one an earlier change left. The callback puts
+// the user before back (for a failed upload). Throws when the file cannot
+// be written.
+std::function<void()> showCropAsAvatar(const ProfileEditDeps& deps, const std::string& bytes);
+// After a banner changed on the service by the account page's editor: the
+// profile page editor's local banner, which the own page prefers, is let
+// go ("profile_banner_v1" emptied, its file removed), so the service's new
+// banner shows everywhere. A failed write is skipped.
+kit::Task<void> forgetLocalBanner(const ProfileEditDeps& deps);
 
 }  // namespace zevo::ui

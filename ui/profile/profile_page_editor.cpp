@@ -24,10 +24,10 @@
 #include "ui/base/memory_profile.h"
 #include "ui/base/settings_store.h"
 #include "ui/common/artwork/image_urls.h"
-#include "ui/common/dialogs/dialog_answer.h"
 #include "ui/common/artwork/network_artwork.h"
 #include "ui/common/controls/ring_spinner.h"
 #include "ui/common/dialogs/confirm_dialog.h"
+#include "ui/common/dialogs/dialog_answer.h"
 #include "ui/common/dialogs/dialog_palette.h"
 #include "ui/common/dialogs/layout_metrics.h"
 #include "ui/common/matching/text_match.h"
@@ -99,7 +99,24 @@ long long nowMs() {
       .count();
 }
 
-std::string fileUri(const std::filesystem::path& p) { return "file://" + p.string(); }
+std::string fileUri(const std::filesystem::path& p) {
+  return "file://" + p.string();
+}
+
+kit::Task<std::optional<std::string>> readBannerSetting(SettingsStore& settings) {
+  try {
+    co_return co_await settings.get("profile_banner_v1");
+  } catch (...) {
+  }
+  co_return std::nullopt;
+}
+
+kit::Task<void> writeBannerSetting(SettingsStore& settings, std::string value) {
+  try {
+    co_await settings.set("profile_banner_v1", std::move(value));
+  } catch (...) {
+  }
+}
 
 struct PageEditState {
   ProfileEditDeps deps;
@@ -168,10 +185,7 @@ kit::Task<void> changeAvatar(std::shared_ptr<PageEditState> s) {
     std::optional<std::string> bytes = co_await pick(s, ProfilePicture::avatar);
     // A picture chosen after the dialog closed is not used.
     if (bytes && s->open) {
-      const auto file = cropDirOf(s->deps) /
-                        ("zevo_crop_" + std::to_string(nowMs() * 1000) + ".jpg");
-      kit::write_private_file(file, *bytes);
-      restore = setLocalAvatar(*s->deps.api, fileUri(file));
+      restore = showCropAsAvatar(s->deps, *bytes);
       std::string body = std::move(*bytes);
       co_await uploadPicture(*s->deps.api, ProfilePicture::avatar, std::move(body));
       bump(profileRevision());
@@ -216,21 +230,6 @@ kit::Task<void> removeAvatar(std::shared_ptr<PageEditState> s) {
   }
   s->imageBusy = false;
   s->refresh();
-}
-
-kit::Task<std::optional<std::string>> readBannerSetting(SettingsStore& settings) {
-  try {
-    co_return co_await settings.get("profile_banner_v1");
-  } catch (...) {
-  }
-  co_return std::nullopt;
-}
-
-kit::Task<void> writeBannerSetting(SettingsStore& settings, std::string value) {
-  try {
-    co_await settings.set("profile_banner_v1", std::move(value));
-  } catch (...) {
-  }
 }
 
 kit::Task<void> changeBanner(std::shared_ptr<PageEditState> s) {
@@ -312,7 +311,8 @@ ViewPtr tapArea(bool enabled, std::function<void()> onTap, ViewPtr child) {
   kit::Gestures g;
   g.behavior = kit::HitBehavior::opaque;
   g.onTap = std::move(onTap);
-  return kit::mouseRegion({.cursor = "pointer"}, kit::gestureDetector(std::move(g), std::move(child)));
+  return kit::mouseRegion({.cursor = "pointer"},
+                          kit::gestureDetector(std::move(g), std::move(child)));
 }
 
 ViewPtr smallButton(const AccountColors& c, const char* key, const char* label, bool enabled,
@@ -361,7 +361,8 @@ ViewPtr header(kit::BuildContext& ctx, const AccountColors& c,
     plain.color = container;
     layers.push_back(kit::decorated(plain));
     if (!isTestBinding() && isUsableImageUrl(s->banner))
-      layers.push_back(networkArtwork(s->banner, {.size = 600, .errorView = kit::decorated(plain)}));
+      layers.push_back(
+          networkArtwork(s->banner, {.size = 600, .errorView = kit::decorated(plain)}));
   } else {
     layers.push_back(kit::decorated(gradient));
   }
@@ -374,15 +375,15 @@ ViewPtr header(kit::BuildContext& ctx, const AccountColors& c,
   ViewPtr camera = kit::keyed(
       kit::Key("edit_avatar"),
       tapArea(enabled, run(&changeAvatar),
-              kit::decorated(camDisc, kit::sizedBox(26, 26,
-                                                    kit::center(shellIcon("photo_camera", 15,
-                                                                          c.onPrimary))))));
+              kit::decorated(
+                  camDisc,
+                  kit::sizedBox(26, 26, kit::center(shellIcon("photo_camera", 15, c.onPrimary))))));
   ViewPtr picture = kit::sizedBox(
       76, 76,
-      kit::stack({kit::positioned({.left = 0, .top = 0},
-                                  initialAvatar(sp, avatar, label.empty() ? std::string("?") : label,
-                                                72)),
-                  kit::positioned({.right = 0, .bottom = 0}, camera)}));
+      kit::stack(
+          {kit::positioned({.left = 0, .top = 0},
+                           initialAvatar(sp, avatar, label.empty() ? std::string("?") : label, 72)),
+           kit::positioned({.right = 0, .bottom = 0}, camera)}));
 
   kit::Children buttons;
   buttons.push_back(smallButton(c, "edit_banner",
@@ -405,11 +406,10 @@ ViewPtr header(kit::BuildContext& ctx, const AccountColors& c,
     veil.color = kit::kBlack.withOpacity(0.45);
     layers.push_back(kit::decorated(veil, kit::center(ringSpinner(c.primary, 26))));
   }
-  return kit::clipRRect(
-      kit::BorderRadius::circular(18),
-      kit::sizedBox(std::nullopt, 124,
-                    kit::stack(std::move(layers), kit::Alignment::centerLeft(),
-                               kit::StackFit::expand)));
+  return kit::clipRRect(kit::BorderRadius::circular(18),
+                        kit::sizedBox(std::nullopt, 124,
+                                      kit::stack(std::move(layers), kit::Alignment::centerLeft(),
+                                                 kit::StackFit::expand)));
 }
 
 // The form's field, with an optional prefix text and trailing button.
@@ -431,9 +431,8 @@ ViewPtr field(const AccountColors& c, std::shared_ptr<kit::TextEditingController
   kit::BoxDecoration d;
   d.color = c.surfaceContainerHigh.withOpacity(0.72);
   d.borderRadius = kit::BorderRadius::circular(14);
-  d.border = kit::BorderSide{focused ? c.primary : c.outlineVariant.withOpacity(0.7),
-                             focused ? 1.6 : 1.0,
-                             {}};
+  d.border = kit::BorderSide{
+      focused ? c.primary : c.outlineVariant.withOpacity(0.7), focused ? 1.6 : 1.0, {}};
   return kit::decorated(
       d, kit::sizedBox(
              std::nullopt, 52,
@@ -442,11 +441,12 @@ ViewPtr field(const AccountColors& c, std::shared_ptr<kit::TextEditingController
 }
 
 ViewPtr labelled(const AccountColors& c, const char* label, ViewPtr child) {
-  return kit::column({kit::padding(kit::EdgeInsets{4, 0, 0, 6},
-                                   kit::text(translate(label), accountText(12.5, 700, c.onSurfaceVariant))),
-                      std::move(child)},
-                     {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                      .mainAxisSize = kit::MainAxisSize::min});
+  return kit::column(
+      {kit::padding(kit::EdgeInsets{4, 0, 0, 6},
+                    kit::text(translate(label), accountText(12.5, 700, c.onSurfaceVariant))),
+       std::move(child)},
+      {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+       .mainAxisSize = kit::MainAxisSize::min});
 }
 
 ViewPtr body(kit::BuildContext& ctx, const std::shared_ptr<PageEditState>& s) {
@@ -461,10 +461,10 @@ ViewPtr body(kit::BuildContext& ctx, const std::shared_ptr<PageEditState>& s) {
   closeTap.onTap = close;
   ViewPtr closeButton = kit::tooltip(
       translate("Закрыть"),
-      kit::mouseRegion({.cursor = "pointer"},
-                       kit::gestureDetector(std::move(closeTap),
-                                            kit::padding(6, shellIcon("close", 20,
-                                                                      c.onSurfaceVariant)))));
+      kit::mouseRegion(
+          {.cursor = "pointer"},
+          kit::gestureDetector(std::move(closeTap),
+                               kit::padding(6, shellIcon("close", 20, c.onSurfaceVariant)))));
   kit::Children col{
       kit::row({kit::expanded(kit::text(translate("Редактировать профиль"),
                                         accountText(18, 800, c.onSurface))),
@@ -510,16 +510,36 @@ ViewPtr body(kit::BuildContext& ctx, const std::shared_ptr<PageEditState>& s) {
 
 }  // namespace
 
+std::function<void()> showCropAsAvatar(const ProfileEditDeps& deps, const std::string& bytes) {
+  if (!deps.api) return [] {};
+  const auto file = cropDirOf(deps) / ("zevo_crop_" + std::to_string(nowMs() * 1000) + ".jpg");
+  kit::write_private_file(file, bytes);
+  return setLocalAvatar(*deps.api, fileUri(file));
+}
+
+kit::Task<void> forgetLocalBanner(const ProfileEditDeps& deps) {
+  if (!deps.settings) co_return;
+  SettingsStore& settings = *deps.settings;
+  const std::string previous = (co_await readBannerSetting(settings)).value_or("");
+  if (previous.empty()) co_return;
+  co_await writeBannerSetting(settings, "");
+  const std::filesystem::path support = supportDirOf(deps);
+  if (isLocalBannerFile(previous, support)) {
+    std::error_code ec;
+    std::filesystem::remove(previous, ec);
+  }
+}
+
 kit::Task<bool> showProfileEditDialog(kit::BuildContext& ctx, ProfileEditDeps deps, std::string bio,
                                       std::optional<std::string> banner) {
   auto s = std::make_shared<PageEditState>();
   s->deps = std::move(deps);
   std::optional<SessionUser> user;
   if (s->deps.api) user = s->deps.api->currentUser().value();
-  s->name = std::make_shared<kit::TextEditingController>(
-      user ? user->displayName().value_or("") : std::string());
-  s->handle = std::make_shared<kit::TextEditingController>(
-      user ? user->username().value_or("") : std::string());
+  s->name = std::make_shared<kit::TextEditingController>(user ? user->displayName().value_or("")
+                                                              : std::string());
+  s->handle = std::make_shared<kit::TextEditingController>(user ? user->username().value_or("")
+                                                                : std::string());
   s->bio = std::make_shared<kit::TextEditingController>(std::move(bio));
   s->bio->setMaxLength(kProfileBioLimit);
   s->banner = banner.value_or("");

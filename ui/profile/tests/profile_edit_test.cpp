@@ -5,6 +5,10 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "tests/support/fake_account.h"
 #include "tests/support/fake_pictures.h"
 #include "tests/support/fake_user_data.h"
@@ -12,6 +16,7 @@
 #include "tests/support/png_compare.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/async/clock.h"
+#include "toolkit/plugins/private_file.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/rendering/render_paragraph.h"
@@ -20,6 +25,7 @@
 #include "toolkit/ui/widgets/text_field.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
+#include "ui/account/account_calls.h"
 #include "ui/account/api_error_texts.h"
 #include "ui/account/desktop_account_page.h"
 #include "ui/account/tests/screen_test.h"
@@ -68,9 +74,13 @@ class ProfileEditTest : public testing::SignedInScreenTest {
       co_return (co_await settings_.get("profile_bio_v1")).value_or("");
     };
     deps.editProfile = [this](kit::BuildContext& ctx, std::string bio) {
-      return showDesktopProfileEditDialog(
-          ctx, {.api = client_.get(), .settings = &settings_, .pickPicture = pick_},
-          std::move(bio));
+      return showDesktopProfileEditDialog(ctx,
+                                          {.api = client_.get(),
+                                           .settings = &settings_,
+                                           .pickPicture = pick_,
+                                           .supportDir = dirs_.path() / "support",
+                                           .cropDir = dirs_.path() / "crops"},
+                                          std::move(bio));
     };
     root.setView(provideAppTheme(violetTheme(), kit::navigator([deps](kit::BuildContext&) {
                                    return desktopAccountPage(deps);
@@ -149,6 +159,7 @@ class ProfileEditTest : public testing::SignedInScreenTest {
 
   std::function<kit::Task<std::optional<std::string>>(ProfilePicture)> pick_;
   MemorySettings settings_;
+  zevo::test::TempDir dirs_;
 };
 
 TEST_F(ProfileEditTest, SavingSendsTheNamesStoresTheBioAndShowsIt) {
@@ -245,6 +256,54 @@ TEST_F(ProfileEditTest, PicturesAreUploadedAndRemovedByTheirButtons) {
   EXPECT_TRUE(pictures.uploaded("avatar").empty());
 }
 
+// What the profile page's editor leaves behind, the avatar shown from a
+// local copy and a local banner file the own page prefers, gives way to a
+// picture changed here: the new avatar is the one shown, and the local
+// banner is let go for the service's new one.
+TEST_F(ProfileEditTest, AChangeOverTheProfilePagesLocalPicturesShowsTheNewOne) {
+  namespace fs = std::filesystem;
+  zevo::test::FakePictures pictures(fake_);
+  pick_ = [](ProfilePicture kind) -> kit::Task<std::optional<std::string>> {
+    co_return std::string(kind == ProfilePicture::banner ? "NEW BANNER" : "NEW AVATAR");
+  };
+  show();
+  pictures.set_user(*client_->token(), accounts_.user_json(7).dump());
+  const fs::path support = dirs_.path() / "support", crops = dirs_.path() / "crops";
+  fs::create_directories(support);
+  fs::create_directories(crops);
+  const fs::path earlierBanner = support / "banner_1.jpg";
+  kit::write_private_file(earlierBanner, "EARLIER BANNER");
+  settings_.values["profile_banner_v1"] = earlierBanner.string();
+  (void)setLocalAvatar(*client_, "file://" + (crops / "zevo_crop_1.jpg").string());
+  auto avatar = [&] {
+    const auto& user = client_->currentUser().value();
+    return user ? user->avatarUrl(fake_.base_url()).value_or("") : std::string();
+  };
+  openEditor();
+
+  tapText("Сменить аватар");
+  // The service's answer took its place as the stored user.
+  ASSERT_TRUE(waitFor([&] {
+    const auto& user = client_->currentUser().value();
+    return pictures.uploaded("avatar") == "NEW AVATAR" && user && user->object.contains("avatar") &&
+           user->object["avatar"].is_string();
+  }));
+  frames(5);
+  const std::string shown = avatar();
+  ASSERT_TRUE(shown.starts_with("file://" + crops.string())) << shown;
+  EXPECT_NE(shown, "file://" + (crops / "zevo_crop_1.jpg").string()) << "still the earlier picture";
+  std::ifstream in(shown.substr(std::string("file://").size()), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "NEW AVATAR");
+
+  tapText("Баннер");
+  ASSERT_TRUE(waitFor([&] { return pictures.uploaded("banner") == "NEW BANNER"; }));
+  ASSERT_TRUE(waitFor([&] { return settings_.values["profile_banner_v1"].empty(); }))
+      << "the own page would still show the earlier local banner";
+  EXPECT_FALSE(fs::exists(earlierBanner));
+  const auto& user = client_->currentUser().value();
+  ASSERT_TRUE(user && user->bannerUrl(fake_.base_url()));
+}
+
 TEST_F(ProfileEditTest, TheFlagButtonPutsAChosenFlagIntoTheHandle) {
   show();
   openEditor();
@@ -284,7 +343,8 @@ TEST_F(ProfileEditTest, TheFlagPickerDrawnInBothLanguages) {
     ASSERT_TRUE(waitFor([&] { return shows(ru ? "Сохранить" : "Save"); }));
     frames(5);
     tapText("flag");
-    ASSERT_TRUE(waitFor([&] { return shows(ru ? "Выбрать флаг страны" : "Choose a country flag"); }));
+    ASSERT_TRUE(
+        waitFor([&] { return shows(ru ? "Выбрать флаг страны" : "Choose a country flag"); }));
     frames(10);
     zevo::test::TempDir tmp;
     zevo::test::PngCompareOptions o;
@@ -294,11 +354,11 @@ TEST_F(ProfileEditTest, TheFlagPickerDrawnInBothLanguages) {
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(kWindow.width), int(kWindow.height)));
     kit::CairoContext cr(cairo_create(img.get()));
     root.render(cr.get(), kWindow);
-    EXPECT_TRUE(zevo::test::matches_golden(
-        img.get(),
-        std::filesystem::path(ZEVO_SOURCE_DIR) / "ui/profile/tests/golden" /
-            (std::string("flag_picker_") + lang + ".png"),
-        tmp.path(), o));
+    EXPECT_TRUE(zevo::test::matches_golden(img.get(),
+                                           std::filesystem::path(ZEVO_SOURCE_DIR) /
+                                               "ui/profile/tests/golden" /
+                                               (std::string("flag_picker_") + lang + ".png"),
+                                           tmp.path(), o));
     root.setView(kit::sizedBox(0, 0));
     frames(1);
   }

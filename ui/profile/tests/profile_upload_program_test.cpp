@@ -147,9 +147,11 @@ void PrintTo(const UploadCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class ProfileUploadProgramTest : public ::testing::TestWithParam<UploadCase> {
+// The signed-in program with the fake service's accounts and pictures.
+class ProfileUploadBed : public ::testing::Test {
  protected:
-  ProfileUploadProgramTest() {
+  explicit ProfileUploadBed(const std::string& shots)
+      : shots_(zevo::test::test_shots_dir("profile_upload_" + shots)) {
     accounts_.add_account("anna", "secret-pass", 7, "anna@example.org");
     profiles_.set_publisher_lookup([this](const std::string& token) {
       const long long id = accounts_.owner(token);
@@ -165,10 +167,15 @@ class ProfileUploadProgramTest : public ::testing::TestWithParam<UploadCase> {
       accounts_.set_user_members(7, members);
     });
     zevo::test::write_program_session(home_.path(), token_, 7, "anna");
+    writePicture(picture_, kPictureColour);
+  }
+
+  // A PNG of one colour.
+  static void writePicture(const fs::path& file, std::uint32_t colour) {
     zevo::test::Shot picture;
     picture.width = picture.height = kPictureSide;
-    picture.rgb.assign(std::size_t(kPictureSide) * kPictureSide, kPictureColour);
-    picture.writePng(picture_);
+    picture.rgb.assign(std::size_t(kPictureSide) * kPictureSide, colour);
+    picture.writePng(file);
   }
 
   ::testing::AssertionResult start() {
@@ -244,6 +251,33 @@ class ProfileUploadProgramTest : public ::testing::TestWithParam<UploadCase> {
     return service_.requests_to("PUT", path);
   }
 
+  // The case's page, its editor, the picture button, `file` chosen and
+  // cropped, "Сохранить": true once the PUT went up (the `nth` to its path).
+  ::testing::AssertionResult uploadThrough(const UploadCase& c, const fs::path& file,
+                                           std::uint32_t colour, std::size_t nth = 1) {
+    if (clickUntilChanged(c.page.x, c.page.y, 252, 100, 672, 620).empty())
+      return ::testing::AssertionFailure() << "the page did not open";
+    if (zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s).empty())
+      return ::testing::AssertionFailure() << "the page never held still";
+    save("10_page");
+    if (clickUntilChanged(c.edit.x, c.edit.y, 360, 90, 560, 640).empty())
+      return ::testing::AssertionFailure() << "the editor did not open";
+    save("11_editor");
+    if (!click(c.pick.x, c.pick.y)) return ::testing::AssertionFailure() << "no click";
+    if (auto chosen = chooseFile(file); !chosen) return chosen;
+    // The crop dialog over the editor, the picture in its frame.
+    if (!zevo::test::poll_until(
+            [&] { return countColour(grab(), 410, 207, 870, 567, colour, 12) > 20000; }, 20s))
+      return ::testing::AssertionFailure() << "no crop dialog with the picture";
+    if (zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s).empty())
+      return ::testing::AssertionFailure() << "the crop dialog never held still";
+    save("30_crop");
+    if (!click(kCropSaveX, kCropSaveY)) return ::testing::AssertionFailure() << "no click";
+    if (!zevo::test::poll_until([&] { return puts(c.path).size() >= nth; }, 30s))
+      return ::testing::AssertionFailure() << "no PUT " << c.path;
+    return ::testing::AssertionSuccess();
+  }
+
   zevo::test::FakeService service_;
   zevo::test::FakeUserData data_{service_};
   zevo::test::FakeAccount accounts_{service_, data_};
@@ -255,13 +289,19 @@ class ProfileUploadProgramTest : public ::testing::TestWithParam<UploadCase> {
   zevo::test::EnvGuard heap_{"GLIBC_TUNABLES", "glibc.malloc.tcache_count=0"};
   zevo::test::TempDir home_;
   fs::path picture_ = home_.path() / "picture.png";
-  fs::path shots_ = zevo::test::test_shots_dir(std::string("profile_upload_") + GetParam().name);
+  fs::path shots_;
   std::string token_;
   zevo::test::PrivateX x_;
   zevo::test::Screen screen_{x_.display()};
   zevo::test::DbusSession bus_;
   std::optional<zevo::test::ProgramRun> run_;  // last: the program ends first
   unsigned long window_ = 0;
+};
+
+class ProfileUploadProgramTest : public ProfileUploadBed,
+                                 public ::testing::WithParamInterface<UploadCase> {
+ protected:
+  ProfileUploadProgramTest() : ProfileUploadBed(GetParam().name) {}
 };
 
 TEST_P(ProfileUploadProgramTest, ThePictureGoesUpAndTheProgramLivesOnAfterTheEditorCloses) {
@@ -271,32 +311,9 @@ TEST_P(ProfileUploadProgramTest, ThePictureGoesUpAndTheProgramLivesOnAfterTheEdi
   ASSERT_FALSE(zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s).empty());
   save("00_shell");
 
-  // The page with the editor, then the editor.
-  ASSERT_FALSE(clickUntilChanged(c.page.x, c.page.y, 252, 100, 672, 620).empty())
-      << "the page did not open\n"
-      << log();
-  ASSERT_FALSE(zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s).empty());
-  save("10_page");
-  ASSERT_FALSE(clickUntilChanged(c.edit.x, c.edit.y, 360, 90, 560, 640).empty())
-      << "the editor did not open\n"
-      << log();
-  save("11_editor");
-
-  ASSERT_TRUE(click(c.pick.x, c.pick.y));
-  ASSERT_TRUE(chooseFile(picture_)) << log();
-  // The crop dialog over the editor, the picture in its frame.
-  ASSERT_TRUE(zevo::test::poll_until(
-      [&] { return countColour(grab(), 410, 207, 870, 567, kPictureColour, 12) > 20000; }, 20s))
-      << "no crop dialog with the picture\n"
-      << log();
-  ASSERT_FALSE(zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s).empty());
-  save("30_crop");
-
-  // "Сохранить": the framed picture goes up as it came from the crop.
-  ASSERT_TRUE(click(kCropSaveX, kCropSaveY));
-  ASSERT_TRUE(zevo::test::poll_until([&] { return !puts(c.path).empty(); }, 30s))
-      << "no PUT " << c.path << "\n"
-      << log();
+  // The page with the editor, the editor, the picture chosen and cropped:
+  // the framed picture goes up as it came from the crop.
+  ASSERT_TRUE(uploadThrough(c, picture_, kPictureColour)) << log();
   const zevo::test::RecordedRequest put = puts(c.path).front();
   EXPECT_EQ(put.header("Authorization").value_or(""), "Bearer " + token_);
   EXPECT_EQ(pngSize(put.body), std::make_pair(c.width, c.height)) << "not the cropped PNG";
@@ -349,6 +366,63 @@ INSTANTIATE_TEST_SUITE_P(Pictures, ProfileUploadProgramTest, ::testing::ValuesIn
                          [](const ::testing::TestParamInfo<UploadCase>& info) {
                            return std::string(info.param.name);
                          });
+
+class ProfilePictureSequenceTest : public ProfileUploadBed {
+ protected:
+  ProfilePictureSequenceTest() : ProfileUploadBed("sequence") {}
+};
+
+// The avatar changed on the profile page, then again on the account page:
+// the second picture is the one every view shows (the account page's
+// avatar and the sidebar's card), not the first one's local copy.
+TEST_F(ProfilePictureSequenceTest, TheAccountPagesAvatarAfterTheProfilePagesShowsTheNewest) {
+  if (!zevo::test::tools_present({"Xvfb", "xdotool"})) GTEST_SKIP() << "needs Xvfb and xdotool";
+  constexpr std::uint32_t kSecondColour = 0xF0B010;
+  const fs::path second = home_.path() / "second.png";
+  writePicture(second, kSecondColour);
+  ASSERT_TRUE(start()) << log();
+  ASSERT_FALSE(zevo::test::settled_shot(screen_, window_, 0, 0, 0, 0, 30s).empty());
+
+  const UploadCase& onProfile = kCases[0];
+  const UploadCase& onAccount = kCases[2];
+  ASSERT_EQ(std::string(onProfile.name), "avatar");
+  ASSERT_EQ(std::string(onAccount.name), "account_avatar");
+  ASSERT_TRUE(uploadThrough(onProfile, picture_, kPictureColour)) << log();
+  ASSERT_FALSE(
+      clickUntilChanged(onProfile.cancel.x, onProfile.cancel.y, 400, 135, 480, 550).empty())
+      << "the profile page's editor did not close\n"
+      << log();
+  // The sidebar's card at its foot shows the first picture.
+  constexpr int kCardX0 = 16, kCardY0 = 650, kCardX1 = 240, kCardY1 = 740;
+  ASSERT_TRUE(zevo::test::poll_until(
+      [&] {
+        return countColour(grab(), kCardX0, kCardY0, kCardX1, kCardY1, kPictureColour, 12) > 200;
+      },
+      20s))
+      << "the sidebar's card does not show the first picture";
+  save("60_first");
+
+  ASSERT_TRUE(uploadThrough(onAccount, second, kSecondColour, 2)) << log();
+  EXPECT_EQ(pictures_.uploaded("avatar"), puts("/api/me/avatar").back().body);
+  ASSERT_FALSE(
+      clickUntilChanged(onAccount.cancel.x, onAccount.cancel.y, 400, 135, 480, 550).empty())
+      << "the account page's editor did not close\n"
+      << log();
+  zevo::test::Shot shown;
+  const Box& a = onAccount.shown;
+  const bool newest = zevo::test::poll_until(
+      [&] {
+        shown = grab();
+        return countColour(shown, a.x0, a.y0, a.x1, a.y1, kSecondColour, 12) >
+                   onAccount.shownPixels &&
+               countColour(shown, kCardX0, kCardY0, kCardX1, kCardY1, kSecondColour, 12) > 200;
+      },
+      20s);
+  shown.writePng(shots_ / "70_second.png");
+  EXPECT_TRUE(newest) << "the account page or the sidebar's card does not show the second picture";
+  EXPECT_LT(countColour(shown, kCardX0, kCardY0, kCardX1, kCardY1, kPictureColour, 12), 20)
+      << "the first picture is still shown";
+}
 
 }  // namespace
 }  // namespace zevo::ui
