@@ -7,6 +7,7 @@
 
 #include "host/app_icons.h"
 #include "host/my_application.h"
+#include "host/process_end.h"
 #include "host/process_setup.h"
 #include "toolkit/engine/ui_library.h"
 #include "toolkit/plugins/gtk_theme/gtk_theme.h"
@@ -59,5 +60,8 @@ int main(int argc, char** argv) {
   }
   zevo::kit::wait_for_preloads(std::chrono::seconds(10));
   g_object_unref(app);
-  return status;
+  // Everything is saved by now (the UI answered the quit, or its time ran
+  // out): the core stops taking work and the process ends without exit's
+  // destructors, which a body still answering would race.
+  zevo::host::end_process(status);
 }

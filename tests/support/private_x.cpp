@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "tests/support/main_loop.h"
+#include "tests/support/sanitizer_build.h"
 
 namespace zevo::test {
 
@@ -94,7 +95,8 @@ GSubprocess* spawn_private_program(const std::string& program, const std::vector
   fs::create_directories(runtime, ec);
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace, ec);
   g_subprocess_launcher_setenv(l, "XDG_RUNTIME_DIR", runtime.c_str(), TRUE);
-  for (const auto& [name, value] : env) g_subprocess_launcher_setenv(l, name.c_str(), value.c_str(), TRUE);
+  for (const auto& [name, value] : env)
+    g_subprocess_launcher_setenv(l, name.c_str(), value.c_str(), TRUE);
   std::vector<const char*> argv{program.c_str()};
   for (const auto& a : args) argv.push_back(a.c_str());
   argv.push_back(nullptr);
@@ -135,7 +137,12 @@ void quit_over_mpris(GSubprocess* app, const std::string& mpris_name) {
 }
 
 void quit_over_mpris(GSubprocess* app, const std::string& mpris_name, GDBusConnection* bus) {
-  if (!app) return;
+  (void)quit_and_wait(app, mpris_name, bus);
+}
+
+std::optional<int> quit_and_wait(GSubprocess* app, const std::string& mpris_name,
+                                 GDBusConnection* bus) {
+  if (!app) return std::nullopt;
   if (bus) {
     GVariant* r = g_dbus_connection_call_sync(bus, mpris_name.c_str(), "/org/mpris/MediaPlayer2",
                                               "org.mpris.MediaPlayer2", "Quit", nullptr, nullptr,
@@ -146,9 +153,15 @@ void quit_over_mpris(GSubprocess* app, const std::string& mpris_name, GDBusConne
   g_subprocess_wait_async(
       app, nullptr,
       [](GObject*, GAsyncResult*, gpointer done) { *static_cast<bool*>(done) = true; }, &exited);
-  if (!pump_until([&] { return exited; }, 10000)) g_subprocess_force_exit(app);
+  // The sanitizer build's end runs the leak check over its whole heap, and a
+  // report symbolises its stacks: a program ended earlier leaves either cut.
+  const bool ended = pump_until([&] { return exited; }, int(time_bound_ms(10000)));
+  if (!ended) g_subprocess_force_exit(app);
   pump_until([&] { return exited; }, 5000);
+  std::optional<int> status;
+  if (ended && g_subprocess_get_if_exited(app)) status = g_subprocess_get_exit_status(app);
   g_object_unref(app);
+  return status;
 }
 
 }  // namespace zevo::test

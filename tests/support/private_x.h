@@ -57,10 +57,14 @@ std::optional<std::string> mpris_player_property(GDBusConnection* bus,
                                                  const char* property);
 
 // Asks the program to quit through its MPRIS2 object `mpris_name` on the
-// session bus, waits up to 10 s for it to end (then ends it) and releases
-// `app`.
+// session bus, waits up to 10 s (the sanitizer build's time scale more) for
+// it to end, then ends it, and releases `app`.
 void quit_over_mpris(GSubprocess* app, const std::string& mpris_name);
 // The same over `bus` (a program on a session bus of its own).
 void quit_over_mpris(GSubprocess* app, const std::string& mpris_name, GDBusConnection* bus);
+// The same, answering the program's exit status; none when it had to be
+// ended or a signal ended it.
+std::optional<int> quit_and_wait(GSubprocess* app, const std::string& mpris_name,
+                                 GDBusConnection* bus);
 
 }  // namespace zevo::test

@@ -47,6 +47,10 @@ ProgramRun::~ProgramRun() {
   if (session_) g_object_unref(session_);
 }
 
+std::optional<int> ProgramRun::quit() {
+  return quit_and_wait(std::exchange(app_, nullptr), kMprisName, session_);
+}
+
 bool ProgramRun::type(const std::string& text) {
   return run_tool({"xdotool", "type", "--delay", "60", text}, display_).has_value();
 }

@@ -51,6 +51,9 @@ class ProgramRun {
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;
 
+  // Quits over MPRIS2 and waits for the end, as the destructor does; the
+  // exit status, none when the program had to be ended or a signal ended it.
+  std::optional<int> quit();
   // The window is mapped and the MPRIS2 name answers (30 s each).
   bool up();
   std::optional<std::string> status();  // PlaybackStatus

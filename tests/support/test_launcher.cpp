@@ -294,6 +294,31 @@ int printReports(const std::string& folder) {
 }
 #endif
 
+// yt-dlp, the providers' last resort, is the machine's program, not the
+// project's (scripts/install-deps brings none): a test that runs the
+// program's providers would run whatever the machine has, and answer
+// otherwise on a machine without it. Every test finds this stand-in first
+// on its PATH, and it refuses at once; a test that needs yt-dlp brings its
+// own (in the bin/ folder the core looks in before PATH).
+bool standInForTools(const std::string& dir) {
+  const std::string bin = dir + "/tools";
+  if (!makeDir(bin)) return false;
+  const std::string path = bin + "/yt-dlp";
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
+  if (fd < 0) return false;
+  const std::string script =
+      "#!/bin/sh\n"
+      "echo \"yt-dlp: a test runs the one it brings, never the machine's\" >&2\n"
+      "exit 1\n";
+  const bool written = write(fd, script.data(), script.size()) == ssize_t(script.size());
+  close(fd);
+  if (!written) return false;
+  const char* was = std::getenv("PATH");
+  const std::string rest = was && *was ? was : "/usr/local/bin:/usr/bin:/bin";
+  setenv("PATH", (bin + ":" + rest).c_str(), 1);
+  return true;
+}
+
 // Ends the bus and what it started (its process group).
 void stopBus(pid_t pid) {
   if (pid <= 0) return;
@@ -330,6 +355,9 @@ int main(int argc, char** argv) {
                                home + "/.local/state", home + "/.cache", run})
     makeDir(d);
   for (const auto& [name, value] : vars) setenv(name, value.c_str(), 1);
+  if (!standInForTools(dir))
+    std::fprintf(stderr, "%s: no stand-in tools in %s: %s\n", kName, dir.c_str(),
+                 std::strerror(errno));
 #if defined(__SANITIZE_ADDRESS__)
   const std::string reports = dir + "/sanitizer-reports";
   makeDir(reports);

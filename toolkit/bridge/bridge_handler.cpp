@@ -1,15 +1,39 @@
 #include "toolkit/bridge/bridge_handler.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "toolkit/bridge/cpu_count.h"
 
 namespace zevo::kit::bridge {
 
+namespace {
+std::atomic<BridgeHandler*> g_handler{nullptr};
+}  // namespace
+
 BridgeHandler& BridgeHandler::get() {
-  // Leaked on purpose: workers may still run while static destructors do.
-  static BridgeHandler* handler = new BridgeHandler();
+  // Leaked on purpose: a body may still run when the process ends.
+  static BridgeHandler* handler = [] {
+    auto* made = new BridgeHandler();
+    g_handler.store(made, std::memory_order_release);
+    return made;
+  }();
   return *handler;
+}
+
+BridgeHandler* BridgeHandler::existing() {
+  return g_handler.load(std::memory_order_acquire);
+}
+
+bool BridgeHandler::stop(std::chrono::steady_clock::time_point deadline) {
+  // All three closed first: a body that runs on may not queue into another.
+  pool_.close();
+  executor_.close();
+  waiting_.close();
+  const bool pool = pool_.stop(deadline);
+  const bool executor = executor_.stop(deadline);
+  const bool waiting = waiting_.stop(deadline);
+  return pool && executor && waiting;
 }
 
 BridgeHandler::BridgeHandler()

@@ -1,8 +1,10 @@
 #pragma once
 // The process-wide bridge handler: the thread pool that runs pool calls, the
 // executor that runs async calls, and the table of native tasks waiting for
-// the output of a UI callback. Created on first use, never destroyed.
+// the output of a UI callback. Created on first use, never destroyed: the
+// program's end stops its pools (bridge_end.h).
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -16,6 +18,8 @@ class BridgeHandler {
  public:
   // Thread-safe one-time creation; a failure to create it ends the process.
   static BridgeHandler& get();
+  // The handler when one was made, else null (for the end, which makes none).
+  static BridgeHandler* existing();
 
   // One worker per usable CPU.
   ThreadPool& pool() { return pool_; }
@@ -27,6 +31,10 @@ class BridgeHandler {
   // body that is stuck never takes a pool worker from settings, lists and
   // polls.
   ThreadPool& waiting() { return waiting_; }
+
+  // The three pools take no more work and run what was queued; true when
+  // every worker left by `deadline` (bridge_end.h).
+  bool stop(std::chrono::steady_clock::time_point deadline);
 
   using CallbackSink = std::function<void(uint8_t* data, int32_t len)>;
   // Registers the receiver of a UI callback's output; it gets the buffer

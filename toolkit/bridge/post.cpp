@@ -26,8 +26,7 @@ std::atomic<ZevoPostFn> g_post{nullptr};
 std::atomic<int> g_shutdown_callbacks{0};
 
 void run_shutdown_callback() {
-  if (g_shutdown_callbacks.fetch_sub(1, std::memory_order_acq_rel) == 1)
-    g_post.store(&discard_post, std::memory_order_release);
+  if (g_shutdown_callbacks.fetch_sub(1, std::memory_order_acq_rel) == 1) drop_replies();
 }
 
 // A large reply was built on a pool thread, in that thread's malloc arena,
@@ -48,6 +47,10 @@ void release_reply(uint8_t* data, int32_t len) {
 }
 
 }  // namespace
+
+void drop_replies() noexcept {
+  g_post.store(&discard_post, std::memory_order_release);
+}
 
 void post_to_ui_port(int64_t port, uint8_t* data, int32_t len) noexcept {
   ZevoMessage message{data, len, &release_reply};
@@ -118,9 +121,13 @@ ZEVO_EXPORT uint8_t* zevo_bridge_resize(uint8_t* buffer, int32_t, int32_t new_ca
   return static_cast<uint8_t*>(std::realloc(buffer, static_cast<size_t>(new_capacity)));
 }
 
-ZEVO_EXPORT void zevo_bridge_free(uint8_t* buffer, int32_t) { std::free(buffer); }
+ZEVO_EXPORT void zevo_bridge_free(uint8_t* buffer, int32_t) {
+  std::free(buffer);
+}
 
-ZEVO_EXPORT void zevo_bridge_free_sync_result(uint8_t* data, int32_t) { std::free(data); }
+ZEVO_EXPORT void zevo_bridge_free_sync_result(uint8_t* data, int32_t) {
+  std::free(data);
+}
 
 ZEVO_EXPORT void (*zevo_bridge_shutdown_callback(void))(void) {
   zevo::kit::bridge::g_shutdown_callbacks.fetch_add(1, std::memory_order_acq_rel);

@@ -15,6 +15,9 @@ namespace zevo::kit::bridge {
 void post_to_ui_port(int64_t port, uint8_t* data, int32_t len) noexcept;
 void post_to_ui_port(int64_t port, core::wire::HeapWriter& reply) noexcept;
 
+// From now on replies vanish silently, as after the last shutdown callback.
+void drop_replies() noexcept;
+
 // Posts the code-3 report of a fault. Never throws; if even the report
 // cannot be built, the call gets no answer.
 void post_fault_report(int64_t port, std::string_view text) noexcept;

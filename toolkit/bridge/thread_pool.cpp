@@ -96,6 +96,20 @@ void ThreadPool::close() {
   wake_.notify_all();
 }
 
+bool ThreadPool::stop(std::chrono::steady_clock::time_point deadline) {
+  close();
+  std::vector<std::thread> workers;
+  {
+    std::unique_lock lock(mutex_);
+    if (!left_.wait_until(lock, deadline, [&] { return leavers_ == workers_.size(); }))
+      return false;
+    workers.swap(workers_);
+    leavers_ = 0;
+  }
+  for (auto& t : workers) t.join();
+  return true;
+}
+
 std::size_t ThreadPool::threads() const {
   std::lock_guard lock(mutex_);
   return workers_.size();
@@ -163,6 +177,8 @@ void ThreadPool::work() {
       while (!(claimed = try_claim())) {  // under the lock: no wake-up can slip by
         if (closed_.load() && executing_.load() == 0 && queued_.load() == 0) {
           sleeping_.fetch_sub(1);
+          ++leavers_;
+          left_.notify_all();
           return;  // nothing unclaimed, and nothing more can come
         }
         wake_.wait(lock);

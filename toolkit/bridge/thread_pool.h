@@ -9,6 +9,7 @@
 // starts at once on a busy machine.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -40,6 +41,10 @@ class ThreadPool {
   // Any thread.
   bool execute(std::unique_ptr<Job> job);
   void close();
+  // Closes the queue and waits until `deadline` for the workers to run what
+  // is queued and leave, then joins them. False when a job still runs at the
+  // deadline: its worker is left running (the process is ending).
+  bool stop(std::chrono::steady_clock::time_point deadline);
 
   std::size_t queued() const { return queued_.load(std::memory_order_relaxed); }
   std::size_t threads() const;
@@ -58,6 +63,8 @@ class ThreadPool {
   MpmcRing<Job*, 1024> ring_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable left_;  // a worker has left work()
+  std::size_t leavers_ = 0;       // guarded by mutex_: workers that left work()
   // Guarded by mutex_.
   std::deque<std::unique_ptr<Job>> overflow_;
   std::vector<std::thread> workers_;

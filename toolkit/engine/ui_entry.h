@@ -30,6 +30,12 @@ inline constexpr const char kUiEntrySymbol[] = "zevo_ui_main";
 // making). It must not block, touch GTK or leave an exception.
 inline constexpr const char kUiPreloadSymbol[] = "zevo_ui_preload";
 using UiPreloadFunction = void (*)();
+// Optional: called once, on the main thread, when the program ends after its
+// main loop, before the process ends without its destructors (end_ui_library,
+// ui_library.h). The UI stops what works for it on other threads (the
+// core's bodies) within a bound. It must not leave an exception.
+inline constexpr const char kUiEndSymbol[] = "zevo_ui_end";
+using UiEndFunction = void (*)();
 inline constexpr const char kUiLibraryName[] = "libzevo_ui.so";
 
 struct UiEntry {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gmodule.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,15 @@ std::filesystem::path default_ui_library_path() {
 }
 
 namespace {
+
+// The opened UI library's end hook, when it has one.
+std::atomic<UiEndFunction> g_ui_end{nullptr};
+
+void remember_end_hook(GModule* module) {
+  gpointer symbol = nullptr;
+  if (g_module_symbol(module, kUiEndSymbol, &symbol) && symbol)
+    g_ui_end.store(reinterpret_cast<UiEndFunction>(symbol), std::memory_order_release);
+}
 
 // A library the preload thread opened, for UiLibrary::open to take over
 // instead of opening it again: an open of its own would wait for the
@@ -145,6 +155,7 @@ std::expected<UiLibrary, std::string> UiLibrary::open(const std::filesystem::pat
   // start-up that never goes on.
   if (auto preloaded = take_preloaded(path)) {
     g_module_make_resident(preloaded->first);
+    remember_end_hook(preloaded->first);
     return UiLibrary(preloaded->first, preloaded->second);
   }
   GModule* module = g_module_open(path.c_str(), G_MODULE_BIND_LOCAL);
@@ -159,7 +170,12 @@ std::expected<UiLibrary, std::string> UiLibrary::open(const std::filesystem::pat
   }
   // Callbacks the UI handed out stay valid after the handle is closed.
   g_module_make_resident(module);
+  remember_end_hook(module);
   return UiLibrary(module, reinterpret_cast<UiEntryFunction>(symbol));
+}
+
+void end_ui_library() {
+  if (UiEndFunction end = g_ui_end.exchange(nullptr, std::memory_order_acq_rel)) end();
 }
 
 UiLibrary::UiLibrary(UiLibrary&& other) noexcept : handle_(other.handle_), entry_(other.entry_) {

@@ -38,6 +38,11 @@ void preload_libraries(std::vector<std::filesystem::path> paths);
 // only hands its command line over, ends within the preload).
 void wait_for_preloads(std::chrono::milliseconds limit);
 
+// Runs the end hook (kUiEndSymbol) of the UI library UiLibrary::open opened,
+// once; nothing when none was opened or it has none. Main thread, after the
+// main loop, right before the process ends without its destructors.
+void end_ui_library();
+
 // An opened library, opened through GModule (as the preload opens it, so the
 // two take GModule's and the loader's locks in one order). Move-only; the
 // handle is closed on destruction, but the code stays mapped (the module is

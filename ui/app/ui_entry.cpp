@@ -38,6 +38,7 @@
 #include "ui/base/i18n/translate.h"
 #include "ui/base/memory_profile.h"
 #include "ui/base/native/core_api.h"
+#include "ui/base/native/core_end.h"
 #include "ui/base/native/native_core.h"
 #include "ui/base/native/native_errors.h"
 #include "ui/base/notification_center.h"
@@ -421,6 +422,10 @@ extern "C" __attribute__((visibility("default"))) void zevo_ui_preload() {
     zevo::kit::secret_library();
     zevo::kit::net::soup_library();
   }
+}
+
+extern "C" __attribute__((visibility("default"))) void zevo_ui_end() {
+  zevo::ui::native::end_core();
 }
 
 extern "C" __attribute__((visibility("default"))) int zevo_ui_main(zevo::kit::UiEntry* entry) {

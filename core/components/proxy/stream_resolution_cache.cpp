@@ -1,8 +1,8 @@
 #include "core/components/proxy/stream_resolution_cache.h"
 
-#include <condition_variable>
-
 #include <fmt/core.h>
+
+#include <condition_variable>
 
 namespace zevo::core {
 
@@ -29,7 +29,8 @@ void StreamResolutionCache::erase(std::string_view key) {
 
 void StreamResolutionCache::erase_prefix(std::string_view prefix) {
   std::lock_guard lock(mutex_);
-  for (auto it = entries_.lower_bound(prefix); it != entries_.end() && it->first.starts_with(prefix);) {
+  for (auto it = entries_.lower_bound(prefix);
+       it != entries_.end() && it->first.starts_with(prefix);) {
     uses_.erase(it->second.use);
     it = entries_.erase(it);
   }
@@ -72,8 +73,18 @@ struct Flight {
   std::string error_text;  // guarded by mutex; set on failure
 };
 
-std::mutex g_flights_mutex;
-std::map<std::string, std::shared_ptr<Flight>, std::less<>> g_flights;  // guarded by g_flights_mutex
+// Never destroyed: a resolution still running when a process exits (a
+// proxy connection's, on a blocking thread) takes its flight out after exit
+// has run the destructors, and a destroyed map's nodes were read then.
+struct Flights {
+  std::mutex mutex;
+  std::map<std::string, std::shared_ptr<Flight>, std::less<>> by_key;  // guarded by mutex
+};
+
+Flights& flights() {
+  static auto* all = new Flights;
+  return *all;
+}
 
 }  // namespace
 
@@ -83,8 +94,8 @@ Result<StreamPtr> resolve_stream(std::string_view source, std::string_view id) {
   std::shared_ptr<Flight> flight;
   bool leader = false;
   {
-    std::lock_guard lock(g_flights_mutex);
-    auto& slot = g_flights[key];
+    std::lock_guard lock(flights().mutex);
+    auto& slot = flights().by_key[key];
     if (!slot) {
       slot = std::make_shared<Flight>();
       leader = true;
@@ -114,8 +125,8 @@ Result<StreamPtr> resolve_stream(std::string_view source, std::string_view id) {
     out = fail(fmt::format("stream resolution failed: {}", e.what()));
   }
   {
-    std::lock_guard lock(g_flights_mutex);
-    g_flights.erase(key);
+    std::lock_guard lock(flights().mutex);
+    flights().by_key.erase(key);
   }
   {
     std::lock_guard lock(flight->mutex);

@@ -67,6 +67,22 @@ TEST(TestLauncher, TheTestRunsInAPrivateHomeInsideItsOwnTempFolder) {
   EXPECT_FALSE(fs::exists(dir)) << "the folder outlived the test";
 }
 
+// yt-dlp is not the project's: a test finds the run's stand-in first on its
+// PATH, which refuses at once, whether the machine has one or not.
+TEST(TestLauncher, TheTestFindsAStandInForYtDlpAndNeverTheMachines) {
+  TempDir tmp;
+  const CapturedRun r = run_in_launcher(
+      "echo TMPDIR=$TMPDIR; echo found=$(command -v yt-dlp); yt-dlp --version; "
+      "echo status=$?",
+      tmp.path());
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto out = lines(r.out);
+  ASSERT_FALSE(out["TMPDIR"].empty()) << r.out;
+  EXPECT_TRUE(out["found"].starts_with(out["TMPDIR"] + "/")) << r.out;
+  EXPECT_EQ(out["status"], "1") << r.out;
+  EXPECT_NE(r.out.find("never the machine's"), std::string::npos) << r.out;
+}
+
 // Whatever bus the runner offers (dbus-run-session's starts the desktop's
 // services with the real home), the test gets one of its own that starts
 // nothing.

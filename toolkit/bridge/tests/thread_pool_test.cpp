@@ -57,6 +57,25 @@ TEST(ThreadPool, RunsEveryJobOnceAndRefusesAfterClose) {
   EXPECT_EQ(done.load(), 5000);
 }
 
+// The program's end: what was queued still runs, a job held past the
+// deadline keeps its worker, and the pool takes nothing more.
+TEST(ThreadPool, StopRunsWhatWasQueuedAndLeavesAJobHeldPastItsDeadline) {
+  std::latch release(1);
+  std::atomic<int> started{0}, done{0};
+  ThreadPool pool(2, 2);
+  ASSERT_TRUE(pool.execute(std::make_unique<BlockJob>(&release, &started)));
+  waitFor([&] { return started.load() == 1; });
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(pool.execute(std::make_unique<CountJob>(&done)));
+  const auto begun = std::chrono::steady_clock::now();
+  EXPECT_FALSE(pool.stop(begun + std::chrono::milliseconds(300)));
+  EXPECT_GE(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(300));
+  EXPECT_FALSE(pool.execute(std::make_unique<CountJob>(&done)));
+  release.count_down();
+  EXPECT_TRUE(pool.stop(std::chrono::steady_clock::now() + std::chrono::seconds(20)));
+  EXPECT_EQ(done.load(), 100);
+  EXPECT_EQ(pool.threads(), 0u);
+}
+
 TEST(ThreadPool, GrowsWhileEveryWorkerIsBlocked) {
   std::latch release(1);
   std::atomic<int> started{0};

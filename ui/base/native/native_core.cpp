@@ -3,9 +3,11 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
+#include "ui/base/native/core_end.h"
 #include "ui/base/native/reply_ports.h"
 
 namespace zevo::ui::native {
@@ -34,12 +36,12 @@ struct Library {
 };
 
 [[maybe_unused]] bool is_directory(const std::string& p) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool is_regular_file(const std::string& p) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -95,7 +97,12 @@ CoreWire resolve_wire(const Library& lib) {
   return w;
 }
 
-void shutdown_at_exit() { NativeCore::instance().shutdown(); }
+void shutdown_at_exit() {
+  NativeCore::instance().shutdown();
+}
+
+// The core's end export (toolkit/bridge/bridge_end.h), once the core is open.
+std::atomic<void (*)()> g_core_end{nullptr};
 
 }  // namespace
 
@@ -133,17 +140,21 @@ kit::Task<void> NativeCore::init() {
   const int32_t hash = hash_fn();
   if (hash != core::kApiContentHash) throw BridgeStateError(content_hash_mismatch_message(hash));
   CoreWire wire = resolve_wire(lib);
+  void (*end)() = nullptr;
+  resolve(lib, end, "zevo_bridge_end");
 
   wire.set_post(&ReplyPorts::post);
-  auto state = std::unique_ptr<State>(
-      new State{std::exchange(lib.handle, nullptr), lib.description, wire, CoreApi(wire),
-                wire.shutdown_callback()});
+  auto state = std::unique_ptr<State>(new State{std::exchange(lib.handle, nullptr), lib.description,
+                                                wire, CoreApi(wire), wire.shutdown_callback()});
   state_ = std::move(state);
+  g_core_end.store(end, std::memory_order_release);
   std::atexit(&shutdown_at_exit);
   return state_->api.call<32>();
 }
 
-std::string NativeCore::description() const { return state_ ? state_->description : std::string(); }
+std::string NativeCore::description() const {
+  return state_ ? state_->description : std::string();
+}
 
 const CoreApi& NativeCore::api() const {
   if (!state_)
@@ -157,6 +168,13 @@ void NativeCore::shutdown() {
   if (auto cb = std::exchange(state_->shutdown_callback, nullptr)) cb();
 }
 
-const CoreApi& core_api() { return NativeCore::instance().api(); }
+void end_core() {
+  NativeCore::instance().shutdown();
+  if (auto end = g_core_end.exchange(nullptr, std::memory_order_acq_rel)) end();
+}
+
+const CoreApi& core_api() {
+  return NativeCore::instance().api();
+}
 
 }  // namespace zevo::ui::native

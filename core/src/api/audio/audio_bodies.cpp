@@ -10,6 +10,8 @@
 #include "core/src/api/bodies.h"
 #include "core/src/api/call_order.h"
 #include "core/src/win_audio_imp/audio_engine.h"
+#include "core/src/win_audio_imp/deck_files.h"
+#include "toolkit/bridge/bridge_end.h"
 
 namespace zevo::core::api {
 
@@ -25,6 +27,11 @@ Status send(AudioCommand::Kind kind, int deck) {
   c.deck = deck;
   return global_audio_engine().send_status(std::move(c));
 }
+
+// The program ends without running destructors (bridge_end.h), so the
+// decks' files go at the bridge's end as well as at an exit.
+[[maybe_unused]] const bool kDeckFilesGoAtTheEnd =
+    (kit::bridge::at_bridge_end(&audio::remove_deck_files_at_exit), true);
 
 float finite_or(double v, float fallback, float lo, float hi) {
   if (!std::isfinite(v)) return fallback;

@@ -63,7 +63,8 @@ template <int Id, class... A>
 std::tuple<A...> arguments_for(const std::filesystem::path& dir) {
   std::tuple<A...> args = [&]<size_t... I>(std::index_sequence<I...>) {
     return std::tuple<A...>{zevo::test::sample<A>(Id * 10 + static_cast<int>(I))...};
-  }(std::index_sequence_for<A...>{});
+  }
+  (std::index_sequence_for<A...>{});
   const std::string base = dir.string();
   if constexpr (Id == 3) args = {base + "/old", base + "/patch", base + "/out"};
   if constexpr (Id == 26) std::get<0>(args) = base + "/missing.flac";
@@ -126,9 +127,9 @@ TEST_F(CoreLibrary, EveryRowIsAnsweredOnceThroughTheMainLoop) {
   init_once();
   zevo::test::TempDir dir;
   Outcome out;
-  ASSERT_TRUE(run(call_all_rows(out, dir.path(),
-                                std::make_integer_sequence<int, core::kApiFunctionCount>{}),
-                  std::chrono::seconds(120)));
+  ASSERT_TRUE(run(
+      call_all_rows(out, dir.path(), std::make_integer_sequence<int, core::kApiFunctionCount>{}),
+      std::chrono::seconds(120)));
   for (const auto& p : out.problems) ADD_FAILURE() << p;
   EXPECT_EQ(out.answered.size(), static_cast<size_t>(core::kApiFunctionCount - 1));
   EXPECT_EQ(ReplyPorts::instance().open_count(), 0u);
@@ -164,7 +165,8 @@ TEST_F(CoreLibrary, GreetThroughTheSyncDispatcher) {
   std::memcpy(buf, args, sizeof args);
   ZevoSyncResult r = w.dispatch_sync(22, buf, sizeof args, sizeof args);
   ASSERT_EQ(r.len, 17);
-  const uint8_t expected[] = {0, 12, 0, 0, 0, 'H', 'e', 'l', 'l', 'o', ',', ' ', 'a', 'b', 'c', 'd', '!'};
+  const uint8_t expected[] = {0,   12,  0,   0,   0,   'H', 'e', 'l', 'l',
+                              'o', ',', ' ', 'a', 'b', 'c', 'd', '!'};
   EXPECT_EQ(std::memcmp(r.data, expected, 17), 0);
   w.free_sync_result(r.data, r.len);
 }
@@ -176,11 +178,12 @@ TEST_F(CoreLibrary, ExportsTheHashAndTheStamp) {
   std::string table;
   char line[512];
   while (fgets(line, sizeof line, p.get())) table += line;
-  for (const char* want : {" T core_content_hash\n", " R ZEVO_CORE_STAMP\n", " T core_ffi_dispatch\n",
-                           " T core_ffi_dispatch_sync\n", " T core_deliver_callback_output\n",
-                           " T zevo_bridge_set_post\n", " T zevo_bridge_alloc\n",
-                           " T zevo_bridge_resize\n", " T zevo_bridge_free\n",
-                           " T zevo_bridge_free_sync_result\n", " T zevo_bridge_shutdown_callback\n"})
+  for (const char* want :
+       {" T core_content_hash\n", " R ZEVO_CORE_STAMP\n", " T core_ffi_dispatch\n",
+        " T core_ffi_dispatch_sync\n", " T core_deliver_callback_output\n",
+        " T zevo_bridge_set_post\n", " T zevo_bridge_alloc\n", " T zevo_bridge_resize\n",
+        " T zevo_bridge_free\n", " T zevo_bridge_free_sync_result\n",
+        " T zevo_bridge_shutdown_callback\n", " T zevo_bridge_end\n"})
     EXPECT_NE(table.find(want), std::string::npos) << want;
 
   void* lib = dlopen(kCorePath.c_str(), RTLD_NOW | RTLD_LOCAL);
