@@ -245,12 +245,22 @@ std::optional<std::vector<double>> dayPartsOfHistory(
     const std::vector<ProfileHistoryEntry>& history) {
   std::vector<int> hours;
   hours.reserve(history.size());
+  // Asking the zone's rules costs a microsecond a listen; listens come
+  // minutes apart, so one that falls in the local hour of the last one
+  // asked takes that hour (zones change their offset on an hour's edge).
+  std::int64_t hourFrom = 0, hourTo = 0;
+  int hour = 0;
   for (const auto& e : history) {
     if (e.atMs <= 0) continue;
-    const std::time_t secs = std::time_t(e.atMs / 1000);
-    std::tm tm{};
-    if (!localtime_r(&secs, &tm)) continue;
-    hours.push_back(tm.tm_hour);
+    if (e.atMs < hourFrom || e.atMs >= hourTo) {
+      const std::time_t secs = std::time_t(e.atMs / 1000);
+      std::tm tm{};
+      if (!localtime_r(&secs, &tm)) continue;
+      hour = tm.tm_hour;
+      hourFrom = e.atMs - (std::int64_t(tm.tm_min) * 60 + tm.tm_sec) * 1000 - e.atMs % 1000;
+      hourTo = hourFrom + 3'600'000;
+    }
+    hours.push_back(hour);
   }
   return dayPartsOfHours(hours);
 }
