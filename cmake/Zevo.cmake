@@ -3,10 +3,11 @@
 #   zevo_module(name DELIVERABLE core|ui|host|none SOURCES ... [LIBS ...])
 #     A position-independent static library, linked whole into its deliverable.
 #   zevo_test(name LABEL area [issue-label ...] SOURCES ... [LIBS ...] [DISPLAY] [TIMEOUT s]
-#             [ISSUE label TESTS pattern...])
+#             [ISSUE label... TESTS pattern...])
 #     A GoogleTest binary; every test case becomes a ctest entry with the labels.
 #     The cases that match one of the gtest patterns after TESTS (Suite.Name,
-#     "*" allowed) carry the ISSUE label as well.
+#     "*" allowed) carry the ISSUE labels as well (a case that two issues
+#     changed carries both).
 
 set(ZEVO_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
@@ -86,10 +87,10 @@ function(zevo_module name)
 endfunction()
 
 function(zevo_test name)
-  # ISSUE names an issue's label and TESTS its cases; ALSO_ISSUE and
-  # ALSO_TESTS a second issue's, for a binary whose cases serve two.
+  # ISSUE names issue labels and TESTS their cases; ALSO_ISSUE and
+  # ALSO_TESTS a second set, for a binary whose cases serve two.
   # PROGRAM: the test runs the real program, built before it.
-  cmake_parse_arguments(T "DISPLAY;PROGRAM" "TIMEOUT;ISSUE;ALSO_ISSUE" "LABEL;SOURCES;LIBS;TESTS;ALSO_TESTS"
+  cmake_parse_arguments(T "DISPLAY;PROGRAM" "TIMEOUT" "LABEL;SOURCES;LIBS;ISSUE;TESTS;ALSO_ISSUE;ALSO_TESTS"
                         ${ARGN})
   if(NOT ZEVO_TESTS)
     return()

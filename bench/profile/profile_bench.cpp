@@ -59,15 +59,18 @@ core::Track track(int i) {
 }
 
 Json userSummary(int i) {
-  return Json{{"id", 1000 + i}, {"name", "Friend " + std::to_string(i)},
-              {"username", "friend" + std::to_string(i)}, {"avatar_url", nullptr}};
+  return Json{{"id", 1000 + i},
+              {"name", "Friend " + std::to_string(i)},
+              {"username", "friend" + std::to_string(i)},
+              {"avatar_url", nullptr}};
 }
 
 // Another user's whole profile answer; `extra` comments pad it.
 Json profileAnswer(int comments, int friends) {
   Json showcase = Json::array();
   for (int i = 0; i < 5; ++i)
-    showcase.push_back(Json{{"source", "youtube"}, {"id", "s" + std::to_string(i)},
+    showcase.push_back(Json{{"source", "youtube"},
+                            {"id", "s" + std::to_string(i)},
                             {"title", "Showcase " + std::to_string(i)},
                             {"artist", "Artist " + std::to_string(i)},
                             {"duration_sec", 200 + i}});
@@ -76,13 +79,18 @@ Json profileAnswer(int comments, int friends) {
     top.push_back(Json{{"name", "Artist " + std::to_string(i)}, {"plays", 400 - i * 30}});
   Json playlists = Json::array();
   for (int i = 0; i < 20; ++i)
-    playlists.push_back(Json{{"id", "p" + std::to_string(i)}, {"name", "Playlist " + std::to_string(i)},
-                             {"track_count", 10 + i}, {"artworks", Json::array()}});
+    playlists.push_back(Json{{"id", "p" + std::to_string(i)},
+                             {"name", "Playlist " + std::to_string(i)},
+                             {"track_count", 10 + i},
+                             {"artworks", Json::array()}});
   Json list = Json::array();
   for (int i = 0; i < comments; ++i)
-    list.push_back(Json{{"id", i + 1}, {"author", userSummary(i % 40)},
-                        {"text", "Отличная подборка, спасибо! Комментарий номер " + std::to_string(i)},
-                        {"at", 1'700'000'000'000LL + i * 60'000LL}, {"likes", i % 7}});
+    list.push_back(
+        Json{{"id", i + 1},
+             {"author", userSummary(i % 40)},
+             {"text", "Отличная подборка, спасибо! Комментарий номер " + std::to_string(i)},
+             {"at", 1'700'000'000'000LL + i * 60'000LL},
+             {"likes", i % 7}});
   Json people = Json::array();
   for (int i = 0; i < friends; ++i) people.push_back(userSummary(i));
   return Json{{"id", 9},
@@ -94,9 +102,12 @@ Json profileAnswer(int comments, int friends) {
               {"following_count", 2},
               {"joined_at", 1'600'000'000'000LL},
               {"showcase", showcase},
-              {"stats", Json{{"hours", 120.5}, {"plays", 3400}, {"top_artists", top},
+              {"stats", Json{{"hours", 120.5},
+                             {"plays", 3400},
+                             {"top_artists", top},
                              {"week_hours", {1, 2, 0, 0, 3, 1, 0.5}},
-                             {"day_parts", {0.1, 0.2, 0.2, 0.5}}, {"tracks_in_library", 1200}}},
+                             {"day_parts", {0.1, 0.2, 0.2, 0.5}},
+                             {"tracks_in_library", 1200}}},
               {"playlists", playlists},
               {"friends", people},
               {"comments", list},
@@ -123,9 +134,12 @@ int main() {
   env.settings = &settings;
 
   // ---- the own profile's load ----
-  std::vector<core::Track> favourites, history;
+  std::vector<core::Track> favourites;
+  std::vector<ProfileHistoryEntry> history;
   for (int i = 0; i < 10'000; ++i) favourites.push_back(track(i));
-  for (int i = 0; i < 5'000; ++i) history.push_back(track(i * 7 % 12'000));
+  // One listen every 17 minutes back from a fixed day: every part of the day.
+  for (int i = 0; i < 5'000; ++i)
+    history.push_back({track(i * 7 % 12'000), 1'772'841'600'000LL - i * 17LL * 60'000});
   std::vector<core::Playlist> playlists;
   for (int p = 0; p < 200; ++p) {
     core::Playlist pl;
@@ -135,8 +149,9 @@ int main() {
     playlists.push_back(std::move(pl));
   }
   Json showcaseKeys = Json::array();
-  for (int i = 0; i < 5; ++i) showcaseKeys.push_back(favourites[std::size_t(i * 97)].source + ":" +
-                                                     favourites[std::size_t(i * 97)].id);
+  for (int i = 0; i < 5; ++i)
+    showcaseKeys.push_back(favourites[std::size_t(i * 97)].source + ":" +
+                           favourites[std::size_t(i * 97)].id);
   settings.values["profile_showcase_v1"] = showcaseKeys.dump();
   settings.values["profile_bio_v1"] = "Слушаю всё подряд";
   ProfileSources& src = profileSources();
@@ -154,11 +169,12 @@ int main() {
     for (int i = 0; i < limit; ++i) out.push_back({"Artist " + std::to_string(i), 900 - i});
     co_return out;
   };
-  src.history = [&]() -> kit::Task<std::vector<core::Track>> { co_return history; };
+  src.history = [&]() -> kit::Task<std::vector<ProfileHistoryEntry>> { co_return history; };
 
   // The same reads alone, as the assembly makes them.
-  const char* keys[] = {"profile_bio_v1",        "profile_banner_v1", "profile_showcase_v1",
-                        "profile_showcase_meta_v1", "cached_own_profile_v1", "stats_layout_v2",
+  const char* keys[] = {"profile_bio_v1",        "profile_banner_v1",
+                        "profile_showcase_v1",   "profile_showcase_meta_v1",
+                        "cached_own_profile_v1", "stats_layout_v2",
                         "profile_order",         "profile_privacy_v1"};
   auto readsAlone = [&]() -> kit::Task<void> {
     auto f = co_await src.favourites();
@@ -245,8 +261,9 @@ int main() {
   std::printf("  reads alone: median %.3f ms; load: median %.3f ms = %.2fx (goal <= 1.5x)\n",
               readsMs, loadMs, readsMs > 0 ? loadMs / readsMs : 0.0);
   std::printf("profile answer of %zu KB\n", body.size() / 1024);
-  std::printf("  bare JSON parse: median %.3f ms; parse and read: median %.3f ms = %.2fx (goal <= 2x)\n",
-              bareMs, readMs, bareMs > 0 ? readMs / bareMs : 0.0);
+  std::printf(
+      "  bare JSON parse: median %.3f ms; parse and read: median %.3f ms = %.2fx (goal <= 2x)\n",
+      bareMs, readMs, bareMs > 0 ? readMs / bareMs : 0.0);
   std::printf("another user's page, full profile, %d×%d\n", kWidth, kHeight);
   std::printf("  reference: copy of a finished frame, median %.3f ms\n", ref);
   std::printf("  first build and layout: median %.3f ms = %.1fx (goal < 8 ms)\n", builtMs,
@@ -255,7 +272,8 @@ int main() {
               ref > 0 ? firstMs / ref : 0.0);
   std::printf("  scroll frame: median %.3f ms, p95 %.3f ms (goal < 4 ms)\n", scrollMs,
               percentile(scroll, 0.95));
-  std::printf("  first frame from memory, before any request: %s\n", paintedFromMemory ? "yes" : "NO");
+  std::printf("  first frame from memory, before any request: %s\n",
+              paintedFromMemory ? "yes" : "NO");
   const bool ok = loadMs <= 1.5 * readsMs && readMs <= 2 * bareMs && builtMs < 8 && scrollMs < 4 &&
                   paintedFromMemory;
   std::printf("goal: %s\n", ok ? "met" : "NOT met");

@@ -83,7 +83,13 @@ void installProfileModules() {
   src.totals = [] { return native::statsSummary(); };
   src.topArtists = [](int limit) { return native::topArtists(std::uint32_t(limit)); };
   src.followedArtists = [] { return native::followedArtists(); };
-  src.history = [] { return readListenHistory(); };
+  src.history = []() -> kit::Task<std::vector<ProfileHistoryEntry>> {
+    std::vector<ListenedTrack> listened = co_await listenStats().loadListenHistory();
+    std::vector<ProfileHistoryEntry> entries;
+    entries.reserve(listened.size());
+    for (ListenedTrack& l : listened) entries.push_back({std::move(l.track), l.atMs});
+    co_return entries;
+  };
   src.weekHours = []() -> kit::Task<std::optional<std::vector<double>>> {
     auto summary = [] { return computeWeekSummary(nativeStatsSources()); };
     if (auto week = co_await tryAwait<WeekSummary>(summary); week)

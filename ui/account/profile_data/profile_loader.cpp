@@ -6,6 +6,7 @@
 #include <map>
 
 #include "toolkit/async/combinators.h"
+#include "toolkit/async/completer.h"
 #include "toolkit/async/timer.h"
 #include "ui/base/deep_link.h"
 #include "ui/base/i18n/translate.h"
@@ -111,6 +112,69 @@ std::string apiBase() {
   return api ? api->config().base_url : std::string();
 }
 
+// A user that names an account: an id above 0 or a username.
+bool namesAccount(const SessionUser& user) {
+  return user.id() > 0 || !user.username().value_or("").empty();
+}
+bool namesAccount(const std::optional<SessionUser>& user) {
+  return user && namesAccount(*user);
+}
+
+// A service source of the own assembly: its value, and whether the value is
+// a saved copy because the service could not be reached.
+template <class T>
+struct ServiceRead {
+  std::optional<T> value;
+  bool stale = false;
+};
+
+// Starts `task` in `scope` now; its end is awaited later through the
+// future, and the scope's end cancels it when the assembly stops first.
+template <class T>
+kit::Future<T> startIn(kit::TaskScope& scope, kit::Task<T> task) {
+  kit::Completer<T> done;
+  kit::Future<T> f = done.future();
+  scope.spawn(kit::settle_from(std::move(task), std::move(done)));
+  return f;
+}
+
+kit::Task<void> readFriendLists(ServiceRead<FriendListsData>* out,
+                                std::function<kit::Task<FriendListsData>(bool, bool)> lists) {
+  bool failed = false;
+  try {
+    out->value = co_await lists(true, false);
+  } catch (...) {
+    failed = true;
+  }
+  if (!failed) co_return;
+  out->stale = true;
+  try {
+    out->value = co_await lists(true, true);
+  } catch (...) {
+  }
+}
+
+kit::Task<void> readOwnServiceCopy(ServiceRead<Json>* out, ApiClient* api, std::string handle,
+                                   bool force) {
+  bool failed = false;
+  try {
+    out->value = co_await getUserProfile(*api, handle, force, true);
+  } catch (const ApiException& e) {
+    // A profile never published yet is absent, not unreachable: it must not
+    // hold back its own first publication.
+    failed = !isNotFound(e);
+  } catch (...) {
+    failed = true;
+  }
+  if (!failed) co_return;
+  out->stale = true;
+  const std::string path = "/api/u/" + encodePathSegment(handle);
+  try {
+    out->value = co_await api->etagCache().readBody(path);
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 ProfileTrack profileTrackOf(const core::Track& t) {
@@ -177,6 +241,52 @@ std::optional<std::vector<double>> dayPartsOfHours(const std::vector<int>& hours
   if (total <= 0) return std::nullopt;
   for (double& c : counts) c /= total;
   return counts;
+}
+
+std::optional<std::vector<double>> dayPartsOfHistory(
+    const std::vector<ProfileHistoryEntry>& history) {
+  std::vector<int> hours;
+  hours.reserve(history.size());
+  // Asking the zone's rules costs a microsecond a listen; listens come
+  // minutes apart, so one that falls in the local hour of the last one
+  // asked takes that hour (zones change their offset on an hour's edge).
+  std::int64_t hourFrom = 0, hourTo = 0;
+  int hour = 0;
+  for (const auto& e : history) {
+    if (e.atMs <= 0) continue;
+    if (e.atMs < hourFrom || e.atMs >= hourTo) {
+      const std::time_t secs = std::time_t(e.atMs / 1000);
+      std::tm tm{};
+      if (!localtime_r(&secs, &tm)) continue;
+      hour = tm.tm_hour;
+      hourFrom = e.atMs - (std::int64_t(tm.tm_min) * 60 + tm.tm_sec) * 1000 - e.atMs % 1000;
+      hourTo = hourFrom + 3'600'000;
+    }
+    hours.push_back(hour);
+  }
+  return dayPartsOfHours(hours);
+}
+
+kit::Task<std::optional<SessionUser>> loadCachedAccountMeta(SettingsStore& settings) {
+  std::optional<std::string> text;
+  try {
+    text = co_await settings.get("cached_account_meta_v1");
+  } catch (...) {
+    co_return std::nullopt;
+  }
+  if (!text || text->empty()) co_return std::nullopt;
+  Json j = Json::parse(*text, nullptr, false);
+  if (!j.is_object()) co_return std::nullopt;
+  co_return SessionUser{std::move(j)};
+}
+
+kit::Task<void> cacheAccountMeta(SettingsStore& settings, SessionUser user) {
+  if (!namesAccount(user)) co_return;
+  try {
+    const std::string text = user.object.dump(-1, ' ', false, Json::error_handler_t::replace);
+    co_await settings.set("cached_account_meta_v1", text);
+  } catch (...) {
+  }
 }
 
 std::shared_ptr<ProfileLoader> ProfileLoader::create(std::optional<std::string> handle,
@@ -307,11 +417,13 @@ kit::Task<void> ProfileLoader::refreshOwnStats() {
   const ProfileSources& src = profileSources();
   std::optional<core::ListenTotals> totals;
   std::optional<std::vector<core::ArtistCount>> top;
+  std::optional<std::vector<ProfileHistoryEntry>> history;
   std::optional<std::optional<std::vector<double>>> weekHours, storedDayParts;
   {
     std::vector<kit::Task<void>> reads;
     reads.push_back(into(&totals, tryRead(src.totals)));
     reads.push_back(into(&top, tryTop(src.topArtists)));
+    reads.push_back(into(&history, tryRead(src.history)));
     reads.push_back(into(&weekHours, tryRead(src.weekHours)));
     reads.push_back(into(&storedDayParts, tryRead(src.dayParts)));
     co_await kit::when_all(std::move(reads));
@@ -332,8 +444,8 @@ kit::Task<void> ProfileLoader::refreshOwnStats() {
   std::optional<std::vector<double>> dayParts;
   if (storedDayParts && *storedDayParts) {
     dayParts = **storedDayParts;
-  } else {
-    dayParts = dayPartsOfHours({});  // the history carries no times yet
+  } else if (history) {
+    dayParts = dayPartsOfHistory(*history);
   }
   if (dayParts) {
     stats.dayParts = dayParts;
@@ -492,39 +604,19 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
   ApiClient* api = env.api;
   std::optional<SessionUser> user;
   if (api) user = api->currentUser().value();
-  const SessionUser session = user.value_or(SessionUser{Json{{"id", 0}}});
   const bool signedIn = api && api->token().has_value();
-
-  // Local sources, read together.
-  std::optional<std::vector<core::Track>> favourites, history;
-  std::optional<std::vector<core::Playlist>> playlists;
-  std::optional<core::ListenTotals> totals;
-  std::optional<std::vector<core::ArtistCount>> top;
-  std::optional<std::vector<core::FollowedArtist>> followed;
-  std::optional<std::optional<std::vector<double>>> weekHours, storedDayParts;
-  std::optional<std::string> bioSetting, bannerSetting, showcaseSetting, metaSetting, cachedSetting,
-      layoutSetting, orderSetting;
-  std::optional<ProfilePrivacy> storedPrivacy;
-  {
-    std::vector<kit::Task<void>> reads;
-    reads.push_back(into(&favourites, tryRead(src.favourites)));
-    reads.push_back(into(&playlists, tryRead(src.playlists)));
-    reads.push_back(into(&totals, tryRead(src.totals)));
-    reads.push_back(into(&top, tryTop(src.topArtists)));
-    reads.push_back(into(&followed, tryRead(src.followedArtists)));
-    reads.push_back(into(&history, tryRead(src.history)));
-    reads.push_back(into(&weekHours, tryRead(src.weekHours)));
-    reads.push_back(into(&storedDayParts, tryRead(src.dayParts)));
-    reads.push_back(into(&bioSetting, trySetting("profile_bio_v1")));
-    reads.push_back(into(&bannerSetting, trySetting("profile_banner_v1")));
-    reads.push_back(into(&showcaseSetting, trySetting("profile_showcase_v1")));
-    reads.push_back(into(&metaSetting, trySetting("profile_showcase_meta_v1")));
-    reads.push_back(into(&cachedSetting, trySetting("cached_own_profile_v1")));
-    reads.push_back(into(&layoutSetting, trySetting("stats_layout_v2")));
-    reads.push_back(into(&orderSetting, trySetting("profile_order")));
-    reads.push_back(into(&storedPrivacy, readStoredPrivacy()));
-    co_await kit::when_all(std::move(reads));
+  // A stored session restored before the service named its user is still
+  // this account: the user kept from its last session stands in.
+  if (!namesAccount(user) && signedIn && env.settings) {
+    std::optional<SessionUser> meta;
+    try {
+      meta = co_await loadCachedAccountMeta(*env.settings);
+    } catch (...) {
+    }
+    if (meta) user = std::move(meta);
   }
+  const SessionUser session = user.value_or(SessionUser{Json{{"id", 0}}});
+  if (namesAccount(session) && env.settings) kit::spawn(cacheAccountMeta(*env.settings, session));
 
   std::string handle;
   if (auto u = session.username(); u && !u->empty()) {
@@ -533,52 +625,62 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
     handle = "id:" + std::to_string(session.id());
   }
 
-  bool stale = false;
-  std::optional<FriendListsData> lists;
-  std::optional<UserProfile> service;
+  // What the sources give; declared before the scope that fills them, so a
+  // read still running when the assembly stops ends before they go.
+  std::optional<std::vector<core::Track>> favourites;
+  std::optional<std::vector<ProfileHistoryEntry>> history;
+  std::optional<std::vector<core::Playlist>> playlists;
+  std::optional<core::ListenTotals> totals;
+  std::optional<std::vector<core::ArtistCount>> top;
+  std::optional<std::vector<core::FollowedArtist>> followed;
+  std::optional<std::optional<std::vector<double>>> weekHours, storedDayParts;
+  std::optional<std::string> bioSetting, bannerSetting, showcaseSetting, metaSetting, cachedSetting,
+      layoutSetting, orderSetting;
+  std::optional<ProfilePrivacy> storedPrivacy;
+  ServiceRead<FriendListsData> friendsRead;
+  ServiceRead<Json> answerRead;
+  kit::TaskScope sources;
+
+  // Every source starts before any is awaited: the local reads and the
+  // service's answers come in together, and are taken in a fixed order.
+  std::vector<kit::Task<void>> reads;
+  reads.push_back(into(&favourites, tryRead(src.favourites)));
+  reads.push_back(into(&playlists, tryRead(src.playlists)));
+  reads.push_back(into(&totals, tryRead(src.totals)));
+  reads.push_back(into(&top, tryTop(src.topArtists)));
+  reads.push_back(into(&followed, tryRead(src.followedArtists)));
+  reads.push_back(into(&history, tryRead(src.history)));
+  reads.push_back(into(&weekHours, tryRead(src.weekHours)));
+  reads.push_back(into(&storedDayParts, tryRead(src.dayParts)));
+  reads.push_back(into(&bioSetting, trySetting("profile_bio_v1")));
+  reads.push_back(into(&bannerSetting, trySetting("profile_banner_v1")));
+  reads.push_back(into(&showcaseSetting, trySetting("profile_showcase_v1")));
+  reads.push_back(into(&metaSetting, trySetting("profile_showcase_meta_v1")));
+  reads.push_back(into(&cachedSetting, trySetting("cached_own_profile_v1")));
+  reads.push_back(into(&layoutSetting, trySetting("stats_layout_v2")));
+  reads.push_back(into(&orderSetting, trySetting("profile_order")));
+  reads.push_back(into(&storedPrivacy, readStoredPrivacy()));
+  kit::Future<void> localRead = startIn(sources, kit::when_all(std::move(reads)));
+  std::optional<kit::Future<void>> friendsDone, answerDone;
   if (signedIn) {
-    if (src.friendLists) {
-      bool failed = false;
-      try {
-        lists = co_await src.friendLists(true, false);
-      } catch (...) {
-        failed = true;
-      }
-      if (failed) {
-        stale = true;
-        try {
-          lists = co_await src.friendLists(true, true);
-        } catch (...) {
-        }
-      }
-    }
-    if (!handle.empty()) {
-      std::optional<Json> answer;
-      bool failed = false;
-      try {
-        answer = co_await getUserProfile(*api, handle, force, true);
-      } catch (const ApiException& e) {
-        // A profile never published yet is absent, not unreachable: it must
-        // not hold back its own first publication.
-        failed = !isNotFound(e);
-      } catch (...) {
-        failed = true;
-      }
-      if (failed) {
-        stale = true;
-        try {
-          answer = co_await api->etagCache().readBody("/api/u/" + encodePathSegment(handle));
-        } catch (...) {
-        }
-      }
-      if (answer) {
-        try {
-          service = parseUserProfile(std::move(*answer));
-        } catch (...) {
-        }
-      }
+    if (src.friendLists)
+      friendsDone = startIn(sources, readFriendLists(&friendsRead, src.friendLists));
+    if (!handle.empty())
+      answerDone = startIn(sources, readOwnServiceCopy(&answerRead, api, handle, force));
+  }
+  if (friendsDone) co_await std::move(*friendsDone);
+  if (answerDone) co_await std::move(*answerDone);
+  const bool stale = friendsRead.stale || answerRead.stale;
+  std::optional<FriendListsData> lists = std::move(friendsRead.value);
+  std::optional<UserProfile> service;
+  if (answerRead.value) {
+    try {
+      service = parseUserProfile(std::move(*answerRead.value));
+    } catch (...) {
     }
   }
+  if (!current(n)) co_return;
+  co_await std::move(localRead);
   if (!current(n)) co_return;
 
   std::shared_ptr<const UserProfile> cached;
@@ -624,8 +726,8 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
       for (const auto& t : favs)
         if (const std::string* k = find(t)) known[*k] = t;
       if (history)
-        for (const auto& t : *history)
-          if (const std::string* k = find(t)) known.emplace(*k, t);
+        for (const auto& e : *history)
+          if (const std::string* k = find(e.track)) known.emplace(*k, e.track);
     }
     std::map<std::string, ProfileTrack> stored;
     const auto meta = parseShowcaseMeta(metaSetting);
@@ -743,9 +845,8 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
   std::optional<std::vector<double>> dayParts;
   if (storedDayParts && *storedDayParts) {
     dayParts = **storedDayParts;
-  } else {
-    std::vector<int> hours;  // the history carries no times yet
-    dayParts = dayPartsOfHours(hours);
+  } else if (history) {
+    dayParts = dayPartsOfHistory(*history);
   }
   stats.dayParts = dayParts ? dayParts : cachedStats.dayParts;
   p.stats = std::move(stats);

@@ -7,6 +7,7 @@
 // changes it. Held by a shared pointer so that a load still running after
 // the page closed finds it closed. Main thread only.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +30,13 @@ struct FriendListsData {
   std::vector<UserSummary> friends, incoming, outgoing;
 };
 
+// One listening history entry: the track and when it was last heard
+// (milliseconds since the epoch; 0 when the store holds no time).
+struct ProfileHistoryEntry {
+  core::Track track;
+  std::int64_t atMs = 0;
+};
+
 // The local and service sources one own assembly reads; each may be empty
 // (an empty or failing source counts as absent).
 struct ProfileSources {
@@ -37,7 +45,7 @@ struct ProfileSources {
   std::function<kit::Task<core::ListenTotals>()> totals;
   std::function<kit::Task<std::vector<core::ArtistCount>>(int limit)> topArtists;
   std::function<kit::Task<std::vector<core::FollowedArtist>>()> followedArtists;
-  std::function<kit::Task<std::vector<core::Track>>()> history;  // newest first
+  std::function<kit::Task<std::vector<ProfileHistoryEntry>>()> history;  // newest first
   // The listening statistics: this week's hours per day (seven, the week
   // summary's, else the last seven days'), and the shares of the four parts
   // of the day; none where the store holds nothing.
@@ -171,5 +179,17 @@ bool handleNamesUser(const std::string& handle, const std::optional<SessionUser>
 // The day-part shares of a history of local hours (four buckets of six
 // hours); none for an empty history.
 std::optional<std::vector<double>> dayPartsOfHours(const std::vector<int>& hours);
+// The same over history entries, each at the local hour of its time; an
+// entry without a time has no part of the day.
+std::optional<std::vector<double>> dayPartsOfHistory(
+    const std::vector<ProfileHistoryEntry>& history);
+
+// The signed-in user kept under "cached_account_meta_v1" for the screens
+// that open before the service has named the user; none when it is absent,
+// empty, unreadable or not an object.
+kit::Task<std::optional<SessionUser>> loadCachedAccountMeta(SettingsStore& settings);
+// Keeps `user` there when it has an id above 0 or a username; silent on
+// every failure.
+kit::Task<void> cacheAccountMeta(SettingsStore& settings, SessionUser user);
 
 }  // namespace zevo::ui

@@ -11,8 +11,8 @@
 #include "toolkit/ui/widgets/media.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/base/i18n/translate.h"
-#include "ui/common/artwork/network_artwork.h"
 #include "ui/common/artwork/piece_glyphs.h"
+#include "ui/common/artwork/rounded_artwork.h"
 #include "ui/common/dialogs/layout_metrics.h"
 #include "ui/common/motion/phase_drivers.h"
 #include "ui/common/painters/playback_decorations.h"
@@ -236,13 +236,8 @@ class TrackListState : public kit::State<TrackListViewImpl> {
     const kit::BorderRadius radius =
         withActions ? kit::BorderRadius{top, top, bottom, bottom} : kit::BorderRadius::circular(20);
 
-    kit::Children art{kit::decorated(
-        rounded(col(p.placeholder), kit::BorderRadius::circular(14)),
-        kit::center(pieceGlyph(PieceGlyph::note, g.artwork * 0.46, col(p.onSurfaceVariant))))};
-    if (t.artwork && !t.artwork->empty())
-      art.push_back(kit::fill(kit::clipRRect(
-          kit::BorderRadius::circular(14),
-          networkArtwork(*t.artwork, {.size = g.artwork, .images = view().opts.images}))));
+    kit::Children art{roundedArtwork(
+        {.url = t.artwork, .size = g.artwork, .radius = 14, .images = view().opts.images})};
     if (in.selected)
       art.push_back(kit::fill(kit::decorated(
           rounded(col(p.selectedOverlay), kit::BorderRadius::circular(14)),

@@ -233,25 +233,31 @@ TEST_F(HomeViewTest, SignedInWithFullData) {
       settle();
       // The hub and the friends come over the loopback: wait for them rather
       // than for a fixed time.
-      ASSERT_TRUE(pump([&] {
-        frame();
-        const auto shown = kt::textsOf(root_);
-        return findKey(root_, kit::Key("home_friends")) &&
-               std::find(shown.begin(), shown.end(), "Moderat") != shown.end();
-      }, 10000)) << "no hub artists or friends";
+      ASSERT_TRUE(pump(
+          [&] {
+            frame();
+            const auto shown = kt::textsOf(root_);
+            return findKey(root_, kit::Key("home_friends")) &&
+                   std::find(shown.begin(), shown.end(), "Moderat") != shown.end();
+          },
+          10000))
+          << "no hub artists or friends";
       // Then until what it shows holds still: the artists' pictures and the
       // rows behind the hub follow on their own.
       auto last = kt::textsOf(root_);
       auto since = std::chrono::steady_clock::now();
-      ASSERT_TRUE(pump([&] {
-        frame();
-        auto now = kt::textsOf(root_);
-        if (now != last) {
-          last = std::move(now);
-          since = std::chrono::steady_clock::now();
-        }
-        return std::chrono::steady_clock::now() - since > 600ms;
-      }, 10000)) << "the page kept changing";
+      ASSERT_TRUE(pump(
+          [&] {
+            frame();
+            auto now = kt::textsOf(root_);
+            if (now != last) {
+              last = std::move(now);
+              since = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - since > 600ms;
+          },
+          10000))
+          << "the page kept changing";
       settle(400ms);
       const std::string name =
           std::string("home_signed_in_") + lang + "_" + std::to_string(int(s.width));
@@ -431,8 +437,7 @@ TEST_F(HomeViewTest, ArtistCardsWithoutAnAvatarLookOneUpOnce) {
     ~Restore() { ArtworkImages::setShared(nullptr); }
   } restore;
   std::vector<std::string> asked;
-  deps_->resolveArtistAvatar = [&asked](std::string name)
-      -> kit::Task<std::optional<std::string>> {
+  deps_->resolveArtistAvatar = [&asked](std::string name) -> kit::Task<std::optional<std::string>> {
     asked.push_back(name);
     if (name == "Moderat") co_return std::string("file:///nowhere/moderat.png");
     if (name == "Кино") throw std::runtime_error("provider down");
@@ -748,8 +753,8 @@ TEST_F(HomeViewTest, MixPageEitherSideOf580) {
 
 // The heart a user presses on a mix row is the page's own toggle: it likes
 // the track through the page (shown at once, kept after the answer and the
-// favourites' reload) and, when the library refuses, goes back without a
-// word.
+// favourites' reload) and, when the library refuses a like or an un-like,
+// goes back without a word.
 TEST_F(HomeViewTest, AMixRowsHeartTogglesThroughThePageAndGoesBackWhenRefused) {
   auto mixDeps = std::make_shared<MixPageModel::Deps>();
   mixDeps->builder = &builder_;
@@ -811,11 +816,29 @@ TEST_F(HomeViewTest, AMixRowsHeartTogglesThroughThePageAndGoesBackWhenRefused) {
   press(1);
   EXPECT_EQ(toggled, std::vector<std::string>{"m0"});
   EXPECT_GT(likedPixels(1), 20) << "the liked heart stays, filled, off the pointer";
+  // Refused either way, the heart shows again what the library holds.
   refuse = true;
-  press(2);
-  EXPECT_EQ(toggled, (std::vector<std::string>{"m0", "m1"}));
-  EXPECT_EQ(likedPixels(2), 0) << "the refused like went back";
+  const struct {
+    int rank;
+    const char* id;
+    bool liked;
+    const char* what;
+  } refused[] = {
+      {2, "m1", false, "the refused like went back"},
+      {1, "m0", true, "the refused un-like went back"},
+  };
+  for (const auto& r : refused) {
+    press(r.rank);
+    EXPECT_EQ(toggled.back(), r.id) << r.what;
+    if (r.liked) {
+      EXPECT_GT(likedPixels(r.rank), 20) << r.what;
+    } else {
+      EXPECT_EQ(likedPixels(r.rank), 0) << r.what;
+    }
+  }
+  EXPECT_EQ(toggled, (std::vector<std::string>{"m0", "m1", "m0"}));
   EXPECT_GT(likedPixels(1), 20);
+  EXPECT_EQ(likedPixels(2), 0);
   EXPECT_TRUE(notices.empty());
 }
 
@@ -1038,8 +1061,8 @@ TEST(MixRouteHeader, ShrinksWithTheScrollIntoTheBar) {
     double expanded, scrolled;
     MixRouteHeaderExtent extent;
   } cases[] = {
-      {292, 0, {292, 1}},    {292, -30, {292, 1}}, {292, 118, {174, 0.5}},
-      {292, 236, {56, 0}},   {292, 900, {56, 0}},  {212, 78, {134, 0.5}},
+      {292, 0, {292, 1}},  {292, -30, {292, 1}}, {292, 118, {174, 0.5}},
+      {292, 236, {56, 0}}, {292, 900, {56, 0}},  {212, 78, {134, 0.5}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(mixRouteHeaderExtent(c.expanded, c.scrolled), c.extent)

@@ -93,13 +93,6 @@ class SearchFieldView : public kit::StatefulView {
   std::unique_ptr<kit::StateBase> createState() const override { return std::make_unique<S>(); }
 };
 
-ViewPtr musicNoteTile(double size, double glyph, const SearchPalette& p) {
-  return kit::colored(
-      p.primaryContainer,
-      kit::sizedBox(size, size,
-                    kit::center(searchGlyph(SearchGlyph::musicNote, glyph, p.primary))));
-}
-
 }  // namespace
 
 ViewPtr searchField(SearchFieldOptions opts) {
@@ -141,15 +134,6 @@ ViewPtr pillSearchField(PillSearchFieldOptions opts) {
         {0, kit::kInfinity, opts.compact ? 40.0 : 46.0, kit::kInfinity},
         kit::decorated(d, kit::row({prefix, kit::expanded(text), close},
                                    {.crossAxisAlignment = kit::CrossAxisAlignment::center})));
-  });
-}
-
-ViewPtr roundedArtwork(std::optional<std::string> url, double size, double radius) {
-  return kit::builder([url, size, radius](kit::BuildContext& ctx) -> ViewPtr {
-    const SearchPalette p = searchPaletteOf(ctx);
-    ViewPtr content = url && !url->empty() ? networkArtwork(*url, {.size = size})
-                                           : musicNoteTile(size, size * 0.45, p);
-    return kit::clipRRect(kit::BorderRadius::circular(radius), kit::sizedBox(size, size, content));
   });
 }
 

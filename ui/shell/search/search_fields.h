@@ -1,10 +1,10 @@
 #pragma once
 // Small views that several screens share: two fields that filter a list in
-// place (a rounded one above long lists, a pill in a playlist header), a
-// square artwork thumbnail with a placeholder, and a cover that lays a
-// sharper copy of its artwork over the picture it already has. They hold no
-// data of their own; colours come from the ShellColors above them. Hints
-// are passed already translated. Main thread only.
+// place (a rounded one above long lists, a pill in a playlist header), and
+// a cover that lays a sharper copy of its artwork over the picture it
+// already has (the rows' square tile is ui/common/artwork/rounded_artwork.h).
+// They hold no data of their own; colours come from the ShellColors above
+// them. Hints are passed already translated. Main thread only.
 
 #include <functional>
 #include <memory>
@@ -38,10 +38,6 @@ struct PillSearchFieldOptions {
 // At least 46 (compact 40) px high, rounded 24, with a close button
 // ("Закрыть поиск").
 kit::ViewPtr pillSearchField(PillSearchFieldOptions opts);
-
-// A square of `size` clipped to `radius`: the artwork, or the music note on
-// the primary container without one.
-kit::ViewPtr roundedArtwork(std::optional<std::string> url, double size, double radius);
 
 // The artwork at the size already decoded somewhere, with the sharper
 // sharperArtworkUrl copy over it once that loads (a failing sharper copy

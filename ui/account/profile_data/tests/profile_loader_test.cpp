@@ -3,7 +3,10 @@
 // assembly's merge with its stale and privacy paths.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "tests/support/main_loop.h"
+#include "toolkit/async/timer.h"
 #include "ui/account/profile_data/tests/profile_fixture.h"
 #include "ui/account/profile_data/track_key_set.h"
 
@@ -213,6 +216,155 @@ TEST_F(ProfileLoaderTest, TheOwnWeekAndDayPartsComeFromTheListeningStatistics) {
     const Json body = profiles_.last_published();
     return body.is_object() && body["public"]["stats"]["week_hours"] == Json(week);
   })) << "the published statistics carry the week";
+}
+
+// Without stored day stats the parts of the day come from the history's
+// times (the local hour of each listen), on a load and on a refresh alike.
+TEST_F(ProfileLoaderTest, WithoutStoredDayStatsTheDayPartsComeFromTheHistorysTimes) {
+  signIn(7, "anna");
+  // A listen on 7 March 2026 at the given local time.
+  auto at = [](int hour, int minute) {
+    std::tm tm{};
+    tm.tm_year = 2026 - 1900;
+    tm.tm_mon = 2;
+    tm.tm_mday = 7;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_isdst = -1;
+    return std::int64_t(std::mktime(&tm)) * 1000;
+  };
+  using Parts = std::optional<std::vector<double>>;
+  const struct {
+    const char* name;
+    std::vector<std::int64_t> times;
+    Parts stored, expected;
+  } cases[] = {
+      {"mornings only", {at(6, 0), at(9, 30), at(11, 59)}, std::nullopt, Parts{{0, 1, 0, 0}}},
+      {"every part",
+       {at(0, 0), at(5, 59), at(12, 0), at(17, 59), at(18, 0), at(23, 59), at(8, 0), at(8, 1)},
+       std::nullopt,
+       Parts{{0.25, 0.25, 0.25, 0.25}}},
+      {"a listen without a time counts nowhere",
+       {at(13, 0), at(14, 0), at(20, 0), 0},
+       std::nullopt,
+       Parts{{0, 0, 2.0 / 3, 1.0 / 3}}},
+      {"stored day stats win",
+       {at(6, 0)},
+       Parts{{0.1, 0.2, 0.3, 0.4}},
+       Parts{{0.1, 0.2, 0.3, 0.4}}},
+      {"no history, no stats: none", {}, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    for (bool refresh : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (refresh ? " (refresh)" : " (load)"));
+      // The last case's saved copy would fill the parts in.
+      for (int i = 0; i < 20; ++i) kit::drain_main_context();
+      settings_.values.erase("cached_own_profile_v1");
+      std::vector<ProfileHistoryEntry> history;
+      for (std::size_t i = 0; i < c.times.size(); ++i)
+        history.push_back({track("h" + std::to_string(i)), c.times[i]});
+      // A refresh reads its sources again over a page loaded without them.
+      auto setSources = [&](bool on) {
+        const std::vector<ProfileHistoryEntry> given =
+            on ? history : std::vector<ProfileHistoryEntry>{};
+        profileSources().history = [given]() -> kit::Task<std::vector<ProfileHistoryEntry>> {
+          co_return given;
+        };
+        const Parts stored = on ? c.stored : std::nullopt;
+        profileSources().dayParts = [stored]() -> kit::Task<Parts> { co_return stored; };
+      };
+      auto page = open(std::nullopt);
+      setSources(!refresh);
+      run(page->load(true));
+      if (refresh) {
+        EXPECT_FALSE(page->data()->dayParts);
+        setSources(true);
+        run(page->refreshOwnStats());
+      }
+      EXPECT_EQ(page->data()->dayParts, c.expected);
+      EXPECT_EQ(page->data()->profile.stats->dayParts, c.expected);
+    }
+  }
+}
+
+// A session restored before the service named its user is the account kept
+// under "cached_account_meta_v1"; a named session user refreshes that copy.
+TEST_F(ProfileLoaderTest, ASessionWithoutAUserStandsOnTheKeptAccount) {
+  const struct {
+    const char* name;
+    bool token;
+    Json user;  // null: no session user
+    std::optional<std::string> kept;
+    long long id;
+    std::optional<std::string> username;
+    const char* asked;  // the service copy asked for; "" none
+    std::optional<std::string> keptAfter;
+  } cases[] = {
+      {"no user: the kept one", true, nullptr, R"({"id":7,"username":"anna"})", 7, "anna",
+       "/api/u/anna", R"({"id":7,"username":"anna"})"},
+      {"a user with neither id nor name: the kept one", true, Json{{"id", 0}}, R"({"id":42})", 42,
+       std::nullopt, "/api/u/id%3A42", R"({"id":42})"},
+      {"nothing kept", true, nullptr, std::nullopt, 0, std::nullopt, "", std::nullopt},
+      {"an unreadable copy", true, nullptr, "{broken", 0, std::nullopt, "", "{broken"},
+      {"a named user refreshes the copy", true,
+       Json{{"id", 7}, {"username", "anna"}, {"display_name", "Анна"}}, R"({"id":3})", 7, "anna",
+       "/api/u/anna", R"({"display_name":"Анна","id":7,"username":"anna"})"},
+      {"signed out: never the kept one", false, nullptr, R"({"id":7,"username":"anna"})", 0,
+       std::nullopt, "", R"({"id":7,"username":"anna"})"},
+  };
+  profiles_.add_publisher("tok", "anna", 7);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    run(client_->logout());
+    if (c.token) run(client_->setSession("tok", c.user));
+    // The last case's writes land first; its saved profile would fill the
+    // id in.
+    for (int i = 0; i < 20; ++i) kit::drain_main_context();
+    settings_.values.erase("cached_own_profile_v1");
+    settings_.values.erase("cached_account_meta_v1");
+    if (c.kept) settings_.values["cached_account_meta_v1"] = *c.kept;
+    clearProfileCache();
+    fake_.clear_log();
+    auto page = open(std::nullopt);
+    run(page->load(true));
+    EXPECT_EQ(page->data()->profile.id, c.id);
+    EXPECT_EQ(page->data()->profile.username, c.username);
+    std::vector<std::string> asked;
+    for (const auto& r : fake_.requests())
+      if (r.method == "GET" && r.target.rfind("/api/u/", 0) == 0) asked.push_back(r.target);
+    EXPECT_EQ(asked, std::string(c.asked).empty() ? std::vector<std::string>{}
+                                                  : std::vector<std::string>{c.asked});
+    for (int i = 0; i < 20; ++i) kit::drain_main_context();
+    auto kept = settings_.values.find("cached_account_meta_v1");
+    EXPECT_EQ(
+        kept == settings_.values.end() ? std::nullopt : std::optional<std::string>(kept->second),
+        c.keptAfter);
+  }
+}
+
+// The service's answers are asked for while the local sources still read:
+// a local read that ends only once the service was asked does not hold the
+// assembly.
+TEST_F(ProfileLoaderTest, TheServiceIsAskedBeforeTheLocalSourcesAreAwaited) {
+  signIn(7, "anna");
+  bool friendsAsked = false;
+  profileSources().friendLists = [&](bool, bool) -> kit::Task<FriendListsData> {
+    friendsAsked = true;
+    co_return FriendListsData{
+        {UserSummary::fromJson(Json{{"id", 9}, {"username", "vera"}})}, {}, {}};
+  };
+  bool askedFirst = false;
+  profileSources().totals = [&]() -> kit::Task<core::ListenTotals> {
+    auto asked = [&] { return friendsAsked && !fake_.requests_to("GET", "/api/u/anna").empty(); };
+    for (int i = 0; i < 500 && !asked(); ++i) co_await kit::delay(std::chrono::milliseconds(10));
+    askedFirst = asked();
+    co_return core::ListenTotals{};
+  };
+  auto page = open(std::nullopt);
+  run(page->load(true));
+  EXPECT_TRUE(askedFirst);
+  EXPECT_EQ(page->data()->profile.friendsCount, 1);
+  EXPECT_EQ(page->data()->profile.bio, "served");
 }
 
 TEST_F(ProfileLoaderTest, AnUnreachableServiceShowsTheLocalProfileAndPublishesNothing) {

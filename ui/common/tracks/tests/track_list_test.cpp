@@ -13,11 +13,13 @@
 #include "toolkit/ui/foundation/cairo_handles.h"
 #include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/overlays/overlay.h"
+#include "toolkit/ui/tests/golden.h"
 #include "toolkit/ui/tests/pump.h"
 #include "toolkit/ui/widgets/ui_root.h"
 #include "toolkit/ui/widgets/views.h"
 #include "ui/common/artwork/tests/artwork_fixture.h"
 #include "ui/common/dialogs/layout_metrics.h"
+#include "ui/common/theme_colors/tests/theme_fixture.h"
 #include "ui/common/tracks/track_menu.h"
 
 namespace zevo::ui::testing_fixture {
@@ -31,12 +33,13 @@ using zevo::core::Track;
 namespace {
 
 std::vector<Track> sample() {
-  return {{"youtube", "a", "Midnight City", "M83", std::string("https://c/midnight.png"), 243.4, "u-a"},
-          {"soundcloud", "b", "Холодный свет", "Артист", std::nullopt, 61, "u-b"},
-          {"bandcamp", "c", "Roygbiv", "", std::nullopt, 0, "u-c"},
-          {"local", "d", "Very long title that will not fit on one line at all", "Someone",
-           std::nullopt, 3600, "u-d"},
-          {"youtube", "e", "Fifth", "Band", std::nullopt, 5, "u-e"}};
+  return {
+      {"youtube", "a", "Midnight City", "M83", std::string("https://c/midnight.png"), 243.4, "u-a"},
+      {"soundcloud", "b", "Холодный свет", "Артист", std::nullopt, 61, "u-b"},
+      {"bandcamp", "c", "Roygbiv", "", std::nullopt, 0, "u-c"},
+      {"local", "d", "Very long title that will not fit on one line at all", "Someone",
+       std::nullopt, 3600, "u-d"},
+      {"youtube", "e", "Fifth", "Band", std::nullopt, 5, "u-e"}};
 }
 
 // The rows' artwork comes from memory: loaded before the first frame.
@@ -81,10 +84,11 @@ struct ListHarness {
     options.playingUrl = "u-b";
     options.viewWidth = size.width;
     options.images = &testImages();
-    root.setView(kit::colored(kit::Color::fromARGB(0xFF0B0B10),
-                              kit::align(kit::Alignment::topLeft(),
-                                         kit::padding(10, kit::sizedBox(400, std::nullopt,
-                                                                       trackListView(options, palette()))))));
+    root.setView(kit::colored(
+        kit::Color::fromARGB(0xFF0B0B10),
+        kit::align(kit::Alignment::topLeft(),
+                   kit::padding(
+                       10, kit::sizedBox(400, std::nullopt, trackListView(options, palette()))))));
   }
   static const TrackListPalette& palette() {
     static TrackListPalette p = zevo::ui::testing_fixture::violetTrackList();
@@ -164,7 +168,8 @@ TEST(TrackList, GoldenWithSelectionAndPlayingRow) {
   kit::CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 420, 420));
   kit::CairoContext cr(cairo_create(img.get()));
   h.root.render(cr.get(), h.size);
-  auto golden = std::filesystem::path(ZEVO_SOURCE_DIR) / "ui/common/tracks/tests/golden/track_list_selection.png";
+  auto golden = std::filesystem::path(ZEVO_SOURCE_DIR) /
+                "ui/common/tracks/tests/golden/track_list_selection.png";
   EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden, tmp.path(), {24, 200, {}}));
 
   ListHarness plain(false);
@@ -172,8 +177,43 @@ TEST(TrackList, GoldenWithSelectionAndPlayingRow) {
   kit::CairoSurface img2(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 420, 420));
   kit::CairoContext cr2(cairo_create(img2.get()));
   plain.root.render(cr2.get(), plain.size);
-  auto golden2 = std::filesystem::path(ZEVO_SOURCE_DIR) / "ui/common/tracks/tests/golden/track_list_playing.png";
+  auto golden2 = std::filesystem::path(ZEVO_SOURCE_DIR) /
+                 "ui/common/tracks/tests/golden/track_list_playing.png";
   EXPECT_TRUE(zevo::test::matches_golden(img2.get(), golden2, tmp.path(), {24, 200, {}}));
+}
+
+// A row's tile is the shared rounded artwork: the picture, or the note on
+// the theme's primary container when the track has none or its picture
+// cannot be loaded.
+TEST(TrackList, RowsWithoutAPictureShowTheNoteOnThePrimaryContainer) {
+  ListHarness h(false);
+  h.tracks[2].artwork = "https://c/missing.png";  // the fake covers answer 404
+  h.rebuild();
+  for (int i = 0; i < 10; ++i) {
+    kit::drain_main_context();
+    h.frame();
+  }
+  kit::CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 420, 420));
+  kit::CairoContext cr(cairo_create(img.get()));
+  h.root.render(cr.get(), h.size);
+  const kit::Color want = kit::Color::fromARGB(
+      zevo::ui::testing_fixture::violetContext().theme.colors.primaryContainer.argb);
+  // Pixels of the container colour in the band of row i.
+  auto tilePixels = [&](int i) {
+    const double step = trackRowExtent(h.size.width, 1) + 3;
+    int n = 0;
+    for (int y = int(10 + i * step); y < int(10 + (i + 1) * step); ++y)
+      for (int x = 0; x < 420; ++x) {
+        const auto p = kit::testing::pixelAt(img.get(), x, y);
+        if (std::abs(p.r - int(want.r * 255)) < 4 && std::abs(p.g - int(want.g * 255)) < 4 &&
+            std::abs(p.b - int(want.b * 255)) < 4)
+          ++n;
+      }
+    return n;
+  };
+  EXPECT_LT(tilePixels(0), 20) << "the loaded picture";
+  // Row 1 plays: its tile lies under the dark scrim.
+  for (int i : {2, 3, 4}) EXPECT_GT(tilePixels(i), 900) << "row " << i;
 }
 
 namespace {
@@ -190,9 +230,10 @@ struct ReorderHarness {
     options.images = &testImages();
     options.onReorder = [this](std::vector<Track> next) { drops.push_back(std::move(next)); };
     options.viewWidth = size.width;
-    root.setView(kit::align(kit::Alignment::topLeft(),
-                            kit::padding(10, kit::sizedBox(400, std::nullopt,
-                                                           trackListView(options, ListHarness::palette())))));
+    root.setView(kit::align(
+        kit::Alignment::topLeft(),
+        kit::padding(
+            10, kit::sizedBox(400, std::nullopt, trackListView(options, ListHarness::palette())))));
     kit::testing::pump(root, size);
     kit::testing::pump(root, size);
   }
@@ -257,8 +298,8 @@ namespace {
 std::vector<Track> many(int n) {
   std::vector<Track> out;
   for (int i = 0; i < n; ++i)
-    out.push_back({"youtube", "t" + std::to_string(i), "Track " + std::to_string(i), "Artist", std::nullopt, 120,
-                   "u" + std::to_string(i)});
+    out.push_back({"youtube", "t" + std::to_string(i), "Track " + std::to_string(i), "Artist",
+                   std::nullopt, 120, "u" + std::to_string(i)});
   return out;
 }
 
@@ -304,7 +345,8 @@ TEST(TrackList, LazyRowsAutoScrollUnderAStillFinger) {
   }
   EXPECT_DOUBLE_EQ(scroll->pixels(), 20 * 19);
   const int under = int(std::floor((scroll->pixels() + 390) / step));
-  for (int i = 0; i < 60; ++i) EXPECT_EQ(selection->isSelected(tracks[size_t(i)]), i >= 1 && i <= under) << i;
+  for (int i = 0; i < 60; ++i)
+    EXPECT_EQ(selection->isSelected(tracks[size_t(i)]), i >= 1 && i <= under) << i;
   EXPECT_TRUE(built.count(under));  // rows scrolled into view were built on demand
   f.up();
   EXPECT_FALSE(selection->dragging());
@@ -325,9 +367,11 @@ TEST(TrackListReorder, FloatingRowAndDropBarWhileDragging) {
   opts.viewWidth = size.width;
   opts.onTap = [](int) {};
   auto page = std::make_shared<kit::OverlayEntry>([&](kit::BuildContext&) {
-    return kit::colored(kit::Color::fromARGB(0xFF0B0B10),
-                        kit::align(kit::Alignment::topLeft(),
-                                   kit::padding(10, kit::sizedBox(400, std::nullopt, trackListView(opts, ListHarness::palette())))));
+    return kit::colored(
+        kit::Color::fromARGB(0xFF0B0B10),
+        kit::align(kit::Alignment::topLeft(),
+                   kit::padding(10, kit::sizedBox(400, std::nullopt,
+                                                  trackListView(opts, ListHarness::palette())))));
   });
   root.setView(kit::overlay({page}));
   kit::testing::pump(root, size);
@@ -342,7 +386,8 @@ TEST(TrackListReorder, FloatingRowAndDropBarWhileDragging) {
   kit::CairoSurface img(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 420, 420));
   kit::CairoContext cr(cairo_create(img.get()));
   root.render(cr.get(), size);
-  auto golden = std::filesystem::path(ZEVO_SOURCE_DIR) / "ui/common/tracks/tests/golden/track_list_reorder_drag.png";
+  auto golden = std::filesystem::path(ZEVO_SOURCE_DIR) /
+                "ui/common/tracks/tests/golden/track_list_reorder_drag.png";
   EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden, tmp.path(), {24, 200, {}}));
   m.up();
   kit::testing::pump(root, size);
@@ -364,7 +409,8 @@ TEST(TrackListMenu, EntriesAndTheSheetFromTheMenuButton) {
   EXPECT_EQ(labels(r), (L{"Включить следующим", "Добавить в очередь"}));
   r.extraActions.push_back({"timer", "Таймер сна", [] {}});
   r.onRemove = [] {};
-  EXPECT_EQ(labels(r), (L{"Включить следующим", "Добавить в очередь", "Таймер сна", "Убрать из плейлиста"}));
+  EXPECT_EQ(labels(r),
+            (L{"Включить следующим", "Добавить в очередь", "Таймер сна", "Убрать из плейлиста"}));
   r.removeLabel = "Убрать из любимого";
   EXPECT_TRUE(trackMenuEntries(r).back().destructive);
   EXPECT_EQ(trackMenuEntries(r).back().label, "Убрать из любимого");
@@ -383,7 +429,8 @@ TEST(TrackListMenu, EntriesAndTheSheetFromTheMenuButton) {
   root.setView(kit::navigator([&](kit::BuildContext& ctx) {
     nav = kit::navigatorOf(ctx);
     return kit::align(kit::Alignment::topLeft(),
-                      kit::padding(10, kit::sizedBox(400, std::nullopt, trackListView(opts, ListHarness::palette()))));
+                      kit::padding(10, kit::sizedBox(400, std::nullopt,
+                                                     trackListView(opts, ListHarness::palette()))));
   }));
   kit::testing::pump(root, size);
   ASSERT_NE(nav, nullptr);
