@@ -28,14 +28,12 @@ std::filesystem::path default_ui_library_path() {
 
 namespace {
 
-// The opened UI library's end hook, when it has one.
-std::atomic<UiEndFunction> g_ui_end{nullptr};
+// The opened UI library, whose end hook is looked up only at the end: a
+// symbol lookup takes the loader's lock, which the preload may hold while the
+// open runs (the open must not wait for it).
+std::atomic<GModule*> g_ui_module{nullptr};
 
-void remember_end_hook(GModule* module) {
-  gpointer symbol = nullptr;
-  if (g_module_symbol(module, kUiEndSymbol, &symbol) && symbol)
-    g_ui_end.store(reinterpret_cast<UiEndFunction>(symbol), std::memory_order_release);
-}
+void remember_end_hook(GModule* module) { g_ui_module.store(module, std::memory_order_release); }
 
 // A library the preload thread opened, for UiLibrary::open to take over
 // instead of opening it again: an open of its own would wait for the
@@ -175,7 +173,10 @@ std::expected<UiLibrary, std::string> UiLibrary::open(const std::filesystem::pat
 }
 
 void end_ui_library() {
-  if (UiEndFunction end = g_ui_end.exchange(nullptr, std::memory_order_acq_rel)) end();
+  GModule* module = g_ui_module.exchange(nullptr, std::memory_order_acq_rel);
+  gpointer symbol = nullptr;
+  if (module && g_module_symbol(module, kUiEndSymbol, &symbol) && symbol)
+    reinterpret_cast<UiEndFunction>(symbol)();
 }
 
 UiLibrary::UiLibrary(UiLibrary&& other) noexcept : handle_(other.handle_), entry_(other.entry_) {
