@@ -46,6 +46,40 @@ void on_theme_setting_changed(GObject* settings, GParamSpec*, gpointer) {
   if (!on_stand_in(settings)) g_object_set_data(settings, kDeferredKey, nullptr);
 }
 
+void free_value(gpointer value) {
+  g_value_unset(static_cast<GValue*>(value));
+  g_free(value);
+}
+
+// gtk_settings_reset_property() gives back the name GTK read from the
+// settings files, kept on the setting's GParamSpec, through a converted copy
+// it never frees (GTK 3.24: the name's bytes, each reset). Given as the
+// setting's default for the reset, the same name comes back by the way that
+// frees what it copies, and the setting still follows the desktop's.
+void reset_theme_name(GtkSettings* settings) {
+  GParamSpec* pspec = g_object_class_find_property(G_OBJECT_GET_CLASS(settings), kThemeName);
+  const GQuark from_files = g_quark_from_string(kThemeName);
+  auto* value = static_cast<GValue*>(g_param_spec_steal_qdata(pspec, from_files));
+  const char* named = nullptr;
+  if (value && G_VALUE_HOLDS(value, G_TYPE_GSTRING)) {
+    if (auto* text = static_cast<GString*>(g_value_get_boxed(value))) named = text->str;
+  } else if (value && G_VALUE_HOLDS_STRING(value)) {
+    named = g_value_get_string(value);
+  }
+  GParamSpecString* name_spec =
+      G_IS_PARAM_SPEC_STRING(pspec) ? G_PARAM_SPEC_STRING(pspec) : nullptr;
+  if (!named || !name_spec) {
+    if (value) g_param_spec_set_qdata_full(pspec, from_files, value, free_value);
+    gtk_settings_reset_property(settings, kThemeName);
+    return;
+  }
+  gchar* own_default = name_spec->default_value;
+  name_spec->default_value = const_cast<gchar*>(named);
+  gtk_settings_reset_property(settings, kThemeName);
+  name_spec->default_value = own_default;
+  g_param_spec_set_qdata_full(pspec, from_files, value, free_value);
+}
+
 }  // namespace
 
 void start_on_blank_gtk_theme() {
@@ -79,7 +113,7 @@ void ensure_gtk_theme() {
   if (!gtk_theme_deferred()) return;
   // The name the settings files and the desktop give comes back, and GTK
   // parses that theme; the handler above marks it done.
-  gtk_settings_reset_property(gtk_settings_get_default(), kThemeName);
+  reset_theme_name(gtk_settings_get_default());
 }
 
 bool gtk_theme_deferred() {
