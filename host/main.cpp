@@ -28,11 +28,13 @@ int main(int argc, char** argv) {
   zevo::host::register_start_up_thread_types();
   MyApplication* app = my_application_new();
   zevo::host::prefer_dark_theme_from_the_start();
-  // The only writes to the environment, both before any thread of ours runs:
-  // a setenv that adds a name moves the array, and a getenv on another thread
+  // The only writes to the environment, before any thread runs: a setenv
+  // that adds a name moves the array, and a getenv on another thread
   // (fontconfig's, GLib's, libcurl's) then reads freed memory.
   zevo::host::open_display_without_gl();
   // The view draws the whole window; GTK's theme waits for GTK's own dialogs.
+  // On a desktop GTK's first theme parse starts GVfs's threads: from here on
+  // the environment is not written.
   zevo::kit::start_on_blank_gtk_theme();
   zevo::host::start_font_setup();
   zevo::host::start_desktop_portal();

@@ -11,11 +11,13 @@ namespace zevo::kit {
 
 // Makes GTK's settings now, on the stand-in theme. Call once the display is
 // open and before anything else makes GTK's settings (a widget, a settings
-// read); without a display it does nothing. GTK_THEME is left as it was.
+// read); without a display it does nothing. The environment is not written:
+// a GTK_THEME of the user's own outranks every setting, so with one GTK
+// parses the user's theme at once and nothing is deferred.
 void start_on_blank_gtk_theme();
 
-// Loads the real theme (GTK_THEME or the theme settings, with the preferred
-// variant) unless it is in place already.
+// Loads the real theme (the theme settings, with the preferred variant)
+// unless it is in place already.
 void ensure_gtk_theme();
 
 // Whether the stand-in theme is still in place.

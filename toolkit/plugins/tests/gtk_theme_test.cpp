@@ -3,15 +3,54 @@
 // (ctest), so each starts GTK afresh.
 #include "toolkit/plugins/gtk_theme/gtk_theme.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <ostream>
+#include <string>
 
 #include "tests/support/main_loop.h"
 #include "tests/support/needs.h"
 #include "toolkit/async/task.h"
 #include "toolkit/plugins/file_picker.h"
+
+namespace {
+
+// Every write to this process's environment, counted: the test binary's own
+// definitions come before the C library's for GLib and GTK too.
+std::atomic<int> environment_writes{0};
+
+template <class F>
+F next(const char* symbol) {
+  return reinterpret_cast<F>(::dlsym(RTLD_NEXT, symbol));
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int setenv(const char* name, const char* value,
+                                                             int overwrite) {
+  ++environment_writes;
+  static const auto real = next<int (*)(const char*, const char*, int)>("setenv");
+  return real(name, value, overwrite);
+}
+
+extern "C" __attribute__((visibility("default"))) int unsetenv(const char* name) {
+  ++environment_writes;
+  static const auto real = next<int (*)(const char*)>("unsetenv");
+  return real(name);
+}
+
+extern "C" __attribute__((visibility("default"))) int putenv(char* string) {
+  ++environment_writes;
+  static const auto real = next<int (*)(char*)>("putenv");
+  return real(string);
+}
 
 namespace zevo::kit {
 namespace {
@@ -42,7 +81,11 @@ class GtkTheme : public ::testing::Test {
   }
 };
 
+// Parsing a theme starts GIO's default VFS, and on a desktop GVfs's threads
+// with it: from GTK's first parse on, the process may not write its
+// environment.
 TEST_F(GtkTheme, StartsOnTheStandInAndParsesTheRealThemeWhenAsked) {
+  const int writes = environment_writes;
   start_on_blank_gtk_theme();
   EXPECT_TRUE(gtk_theme_deferred());
   EXPECT_EQ(g_getenv("GTK_THEME"), nullptr) << "programs we start get the environment we had";
@@ -55,21 +98,77 @@ TEST_F(GtkTheme, StartsOnTheStandInAndParsesTheRealThemeWhenAsked) {
   EXPECT_GT(real.red, 0.5) << "Adwaita, the light variant without a preference";
   ensure_gtk_theme();  // once is enough
   EXPECT_FALSE(gtk_theme_deferred());
+  EXPECT_EQ(environment_writes, writes);
 }
 
-TEST_F(GtkTheme, TheUsersOwnGtkThemeIsKeptAndParsedLater) {
+// GTK_THEME outranks every setting at each parse, and only the environment
+// could name a stand-in over it: GTK parses the user's theme from the start.
+TEST_F(GtkTheme, TheUsersOwnGtkThemeIsKeptAndParsedAtOnce) {
   g_setenv("GTK_THEME", "Adwaita:dark", TRUE);
+  const int writes = environment_writes;
   start_on_blank_gtk_theme();
   EXPECT_STREQ(g_getenv("GTK_THEME"), "Adwaita:dark");
-  EXPECT_EQ(windowBackground().alpha, 0);
-  ensure_gtk_theme();
+  EXPECT_FALSE(gtk_theme_deferred());
   const GdkRGBA real = windowBackground();
   EXPECT_EQ(real.alpha, 1);
   EXPECT_LT(real.red, 0.5) << "the dark variant the user named";
+  ensure_gtk_theme();
+  EXPECT_LT(windowBackground().red, 0.5);
+  EXPECT_EQ(environment_writes, writes);
 }
 
-// A change of the theme setting (the desktop's settings daemon, say) makes
-// GTK parse the real theme by itself; nothing is parsed a second time.
+// The stand-in outranks the theme the settings give, and that theme comes
+// back when the real one is asked for, through GTK's settings alone.
+struct StandInCase {
+  const char* name;
+  // gtk-theme-name in the user's settings file, if any.
+  const char* settings_theme;
+  // The dark preference is set while the stand-in is in place (the host
+  // asks for GTK's dark variant so at its start-up).
+  bool prefer_dark_meanwhile;
+};
+
+void PrintTo(const StandInCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class GtkThemeStandIn : public GtkTheme, public ::testing::WithParamInterface<StandInCase> {};
+
+TEST_P(GtkThemeStandIn, IsSetAndGivenBackWithoutTheEnvironment) {
+  const StandInCase& c = GetParam();
+  if (c.settings_theme) {
+    const std::filesystem::path dir = std::filesystem::path(g_get_user_config_dir()) / "gtk-3.0";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "settings.ini")
+        << "[Settings]\ngtk-theme-name=" << c.settings_theme << "\n";
+  }
+  const int writes = environment_writes;
+  start_on_blank_gtk_theme();
+  ASSERT_TRUE(gtk_theme_deferred());
+  if (c.prefer_dark_meanwhile)
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  EXPECT_TRUE(gtk_theme_deferred());
+  EXPECT_EQ(windowBackground().alpha, 0) << "still the stand-in";
+
+  ensure_gtk_theme();
+  EXPECT_FALSE(gtk_theme_deferred());
+  const GdkRGBA real = windowBackground();
+  EXPECT_EQ(real.alpha, 1);
+  EXPECT_LT(real.red, 0.5) << "Adwaita would be light: the settings' theme or variant is lost";
+  EXPECT_EQ(environment_writes, writes);
+  EXPECT_EQ(g_getenv("GTK_THEME"), nullptr);
+}
+
+const StandInCase kStandInCases[] = {
+    {"ThemeOfTheSettingsFile", "HighContrastInverse", false},
+    {"DarkPreferenceSetMeanwhile", nullptr, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, GtkThemeStandIn, ::testing::ValuesIn(kStandInCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A theme name the application sets replaces the stand-in, and GTK parses
+// that theme by itself; nothing is parsed a second time.
 TEST_F(GtkTheme, AThemeSettingChangeParsesTheRealTheme) {
   start_on_blank_gtk_theme();
   g_object_set(gtk_settings_get_default(), "gtk-theme-name", "Adwaita", nullptr);

@@ -212,10 +212,16 @@ class ProfileUploadBed : public ::testing::Test {
     return out;
   }
 
-  // The file chooser: the picture's absolute path typed (a "/" opens the
-  // chooser's location field), then Return; true once the chooser closed.
-  // Keys that went elsewhere are typed again into the field, which Ctrl+L
-  // brings up and Ctrl+A empties.
+  // The file chooser: the picture's path in the home folder typed (a "~"
+  // opens the chooser's location field), then Return; true once the chooser
+  // closed. Keys that went elsewhere are typed again into the field, which
+  // Ctrl+L brings up and Ctrl+A empties.
+  // The field lists each folder of the path as it is typed, and GTK 3.24
+  // loses the names it listed of an entry removed meanwhile (its file
+  // system model drops the row without its values): typed from "/", the
+  // path went through the temporary folders, where the suite's other tests
+  // come and go, and LeakSanitizer found 30 of GTK's blocks at the end. The
+  // home folder holds only what this test and the program put there.
   ::testing::AssertionResult chooseFile(const fs::path& file) {
     std::optional<unsigned long> chooser;
     zevo::test::poll_until(
@@ -236,7 +242,11 @@ class ProfileUploadBed : public ::testing::Test {
     for (int attempt = 0; attempt < 3; ++attempt) {
       tool({"xdotool", "windowraise", id, "windowfocus", "--sync", id});
       if (attempt > 0) tool({"xdotool", "key", "ctrl+l", "ctrl+a"});
-      tool({"xdotool", "type", "--delay", "40", file.string()});
+      // The field takes the keys that follow once it has come.
+      tool({"xdotool", "type", "~"});
+      std::this_thread::sleep_for(300ms);
+      tool({"xdotool", "type", "--delay", "40",
+            "/" + file.lexically_relative(home_.path()).string()});
       std::this_thread::sleep_for(500ms);
       screen_.grab(*chooser).writePng(shots_ /
                                       ("21_chooser_typed_" + std::to_string(attempt) + ".png"));
