@@ -89,12 +89,6 @@ kit::Task<bool> confirmSignOut(kit::BuildContext& ctx, SignOutDeps deps,
   const bool confirmed = co_await showConfirmDialog(ctx, palette, metrics, ask);
   if (!confirmed) co_return false;
   if (alive && !alive()) co_return false;
-  if (deps.leaveRoom) {
-    try {
-      co_await deps.leaveRoom();
-    } catch (...) {
-    }
-  }
   // Unsynced changes would be wiped with the local data: say so first.
   const FlushOutcome flushed = co_await flushSyncBeforeLogout(deps);
   if (flushed == FlushOutcome::notPushed) {
@@ -104,6 +98,13 @@ kit::Task<bool> confirmSignOut(kit::BuildContext& ctx, SignOutDeps deps,
     again.confirmLabel = "Выйти";
     const bool leaveAnyway = co_await showConfirmDialog(ctx, palette, metrics, again);
     if (!leaveAnyway) co_return false;
+  }
+  // Only a sign-out that goes ahead leaves the listening room.
+  if (deps.leaveRoom) {
+    try {
+      co_await deps.leaveRoom();
+    } catch (...) {
+    }
   }
   co_await logoutOnServer(*deps.api);
   co_return true;
@@ -501,17 +502,17 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
     ViewPtr content = kit::padding(
         kit::EdgeInsets{22, hasBanner ? 8.0 : 22.0, 22, 22},
         kit::row({avatar, gap(18, 0),
-                  kit::expanded(kit::column(
-                      std::move(info), {.crossAxisAlignment = kit::CrossAxisAlignment::start,
-                                        .mainAxisSize = kit::MainAxisSize::min}))},
+                  kit::expanded(kit::column(std::move(info),
+                                            {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                                             .mainAxisSize = kit::MainAxisSize::min}))},
                  {.crossAxisAlignment = kit::CrossAxisAlignment::start}));
     if (!hasBanner) return kit::decorated(d, content);
     return kit::decorated(
-        d, kit::clipRRect(kit::BorderRadius::circular(28),
-                          kit::column({bannerStrip(banner, kit::Color::fromARGB(p.fill.argb)),
-                                       content},
-                                      {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                                       .mainAxisSize = kit::MainAxisSize::min})));
+        d, kit::clipRRect(
+               kit::BorderRadius::circular(28),
+               kit::column({bannerStrip(banner, kit::Color::fromARGB(p.fill.argb)), content},
+                           {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                            .mainAxisSize = kit::MainAxisSize::min})));
   }
 
   // The user's banner across the card's top, fading out downwards; a
@@ -523,18 +524,19 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
     ViewPtr picture = kit::fill(networkArtwork(url, o));
     auto fade = [](cairo_t* cr, kit::Size size) {
       cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, size.height);
-      const double stops[][2] = {{0, 0.91}, {0.30, 1.0}, {0.62, 0.6},
-                                 {0.85, 0.15}, {0.96, 0}, {1.0, 0}};
+      const double stops[][2] = {{0, 0.91},    {0.30, 1.0}, {0.62, 0.6},
+                                 {0.85, 0.15}, {0.96, 0},   {1.0, 0}};
       for (const auto& st : stops) cairo_pattern_add_color_stop_rgba(g, st[0], 0, 0, 0, st[1]);
       cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
       cairo_set_source(cr, g);
       cairo_paint(cr);
       cairo_pattern_destroy(g);
     };
-    return kit::keyed(kit::Key("account_banner"),
-                      kit::sizedBox(std::nullopt, 148,
-                                    kit::maskLayer(fade, kit::stack({picture}, kit::Alignment::center(),
-                                                                    kit::StackFit::expand))));
+    return kit::keyed(
+        kit::Key("account_banner"),
+        kit::sizedBox(std::nullopt, 148,
+                      kit::maskLayer(fade, kit::stack({picture}, kit::Alignment::center(),
+                                                      kit::StackFit::expand))));
   }
 
   ViewPtr redButton(std::string label, const char* glyph, std::function<void()> onTap) {

@@ -54,8 +54,8 @@ kit::ViewPtr desktopAccountPage(AccountPageDeps deps);
 // The profile module's editor for the account page; empty until installed.
 std::function<kit::Task<bool>(kit::BuildContext&, std::string bio)>& accountProfileEditor();
 
-// The one sign-out of the account pages: asks "Выйти из аккаунта?", leaves
-// the room, pushes unsynced data (asking again when that failed), tells the
+// The one sign-out of the account pages: asks "Выйти из аккаунта?", pushes
+// unsynced data (asking again when that failed), leaves the room, tells the
 // service and ends the session. True when it signed out. `ctx` is used
 // only while `alive` answers true (empty: always).
 kit::Task<bool> confirmSignOut(kit::BuildContext& ctx, SignOutDeps deps,

@@ -138,9 +138,9 @@ void installProfileModules() {
   };
   actions.playTrack = [](ProfileTrack t) { kit::spawn(playReference(std::move(t))); };
   actions.room = [] { return &roomSession(); };
-  actions.openFriends = [](kit::BuildContext& ctx, ProfilePageData data, int tab,
-                           std::function<void()> onChanged) {
-    openFriendsDialog(ctx, std::move(data), tab, std::move(onChanged));
+  actions.openFriends = [](kit::BuildContext& ctx, DesktopNavState* nav, ProfilePageData data,
+                           int tab, std::function<void()> onChanged) {
+    openFriendsDialog(ctx, nav, std::move(data), tab, std::move(onChanged));
   };
   actions.openPeople = [](kit::BuildContext& ctx, std::string title,
                           std::vector<UserSummary> people) {

@@ -728,8 +728,7 @@ class ProfilePageState : public kit::State<ProfilePageView> {
         std::move(section));
   }
 
-  ViewPtr body(kit::BuildContext& ctx, const PageColors& p, const ProfilePageData& d,
-               bool themed) {
+  ViewPtr body(kit::BuildContext& ctx, const PageColors& p, const ProfilePageData& d, bool themed) {
     const UserProfile& u = d.profile;
     kit::Children col;
     if (handlePage()) {
@@ -1043,8 +1042,8 @@ class ProfilePageState : public kit::State<ProfilePageView> {
       kit::BoxDecoration mark;
       mark.shape = kit::BoxShape::circle;
       mark.color = p.c.primary;
-      layers.push_back(kit::positioned({.top = 7, .right = 7, .width = 8, .height = 8},
-                                       kit::decorated(mark)));
+      layers.push_back(
+          kit::positioned({.top = 7, .right = 7, .width = 8, .height = 8}, kit::decorated(mark)));
     }
     ViewPtr body = kit::decorated(d, kit::sizedBox(38, 38, kit::stack(std::move(layers))));
     return kit::keyed(kit::Key(key),
@@ -1169,7 +1168,7 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     const auto& open = profilePageActions().openFriends;
     if (!open || !loader_->data() || !mounted()) return;
     std::weak_ptr<ProfileLoader> weak = loader_;
-    open(context(), *loader_->data(), tab, [weak] {
+    open(context(), view().options.nav, *loader_->data(), tab, [weak] {
       clearProfileCache();
       bump(profileRevision());
       if (auto l = weak.lock(); l && l->isOpen()) kit::spawn(l->load(true, true));
@@ -1530,10 +1529,11 @@ class ProfilePageState : public kit::State<ProfilePageView> {
                        const std::string& key) {
     return kit::keyed(
         kit::Key(key),
-        kit::opacity(opacity,
-                     kit::tooltip(translate("Ещё"),
-                                  tappable([this, t] { kit::spawn(openShowcaseTrackMenu(t)); },
-                                           kit::padding(6, shellIcon("more_horiz", 20, p.muted))))));
+        kit::opacity(
+            opacity,
+            kit::tooltip(translate("Ещё"),
+                         tappable([this, t] { kit::spawn(openShowcaseTrackMenu(t)); },
+                                  kit::padding(6, shellIcon("more_horiz", 20, p.muted))))));
   }
 
   ViewPtr artistLine(const PageColors& p, const ProfileTrack& t, double size) {
@@ -1568,14 +1568,14 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     badge.borderRadius = kit::BorderRadius::circular(11);
     const kit::Color badgeInk = f.current ? p.c.onPrimary : p.c.primary;
     ViewPtr pill = kit::decorated(
-        badge, kit::padding(kit::EdgeInsets{8, 3, 10, 3},
-                            kit::row({shellIcon(f.current ? "equalizer" : "push_pin", 13, badgeInk),
-                                      gap(5, 0),
-                                      kit::text(translate(f.current ? "Сейчас играет"
-                                                                    : "Главный трек"),
-                                                accountText(11.5, 700, badgeInk))},
-                                     {.crossAxisAlignment = kit::CrossAxisAlignment::center,
-                                      .mainAxisSize = kit::MainAxisSize::min})));
+        badge,
+        kit::padding(
+            kit::EdgeInsets{8, 3, 10, 3},
+            kit::row({shellIcon(f.current ? "equalizer" : "push_pin", 13, badgeInk), gap(5, 0),
+                      kit::text(translate(f.current ? "Сейчас играет" : "Главный трек"),
+                                accountText(11.5, 700, badgeInk))},
+                     {.crossAxisAlignment = kit::CrossAxisAlignment::center,
+                      .mainAxisSize = kit::MainAxisSize::min})));
     kit::Children line{kit::flexible(artistLine(p, t, 13))};
     const std::string length = formatTrackLength(t.durationSec);
     if (!length.empty()) {
@@ -1592,17 +1592,17 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     playDisc.color = p.c.primary;
     ViewPtr play = kit::keyed(
         kit::Key("showcase_main_play"),
-        tappable([this, list] { kit::spawn(playShowcase(*list, 0, false)); },
-                 kit::sizedBox(
-                     46, 46,
-                     kit::center(kit::animatedScale(
-                         f.hovered ? 1.06 : 1.0,
-                         kit::decorated(playDisc,
-                                        kit::sizedBox(42, 42,
-                                                      kit::center(shellIcon(
-                                                          f.playing ? "pause" : "play_arrow", 24,
-                                                          p.c.onPrimary)))),
-                         {std::chrono::milliseconds(140), nullptr})))));
+        tappable(
+            [this, list] { kit::spawn(playShowcase(*list, 0, false)); },
+            kit::sizedBox(
+                46, 46,
+                kit::center(kit::animatedScale(
+                    f.hovered ? 1.06 : 1.0,
+                    kit::decorated(playDisc, kit::sizedBox(42, 42,
+                                                           kit::center(shellIcon(
+                                                               f.playing ? "pause" : "play_arrow",
+                                                               24, p.c.onPrimary)))),
+                    {std::chrono::milliseconds(140), nullptr})))));
     ViewPtr body = kit::row(
         {showcaseArtwork(p, t.artwork, single ? 104 : 88, 16), gap(16, 0),
          kit::expanded(kit::column(
@@ -1625,8 +1625,7 @@ class ProfilePageState : public kit::State<ProfilePageView> {
   }
 
   ViewPtr showcaseRow(const PageColors& p,
-                      const std::shared_ptr<const std::vector<ProfileTrack>>& list,
-                      std::size_t i) {
+                      const std::shared_ptr<const std::vector<ProfileTrack>>& list, std::size_t i) {
     const ProfileTrack& t = (*list)[i];
     return kit::keyed(kit::Key("showcase_row_" + std::to_string(i)),
                       hoverTile([this, list, i] { kit::spawn(playShowcase(*list, i, false)); },
@@ -1657,11 +1656,11 @@ class ProfilePageState : public kit::State<ProfilePageView> {
              {.crossAxisAlignment = kit::CrossAxisAlignment::start,
               .mainAxisSize = kit::MainAxisSize::min})),
          showcaseLike(p, t, f, "showcase_like_" + suffix),
-         kit::sizedBox(48, std::nullopt,
-                       kit::align(kit::Alignment::centerRight(),
-                                  kit::text(formatTrackLength(t.durationSec),
-                                            accountText(12.5, 400,
-                                                        f.current ? p.c.primary : p.muted)))),
+         kit::sizedBox(
+             48, std::nullopt,
+             kit::align(kit::Alignment::centerRight(),
+                        kit::text(formatTrackLength(t.durationSec),
+                                  accountText(12.5, 400, f.current ? p.c.primary : p.muted)))),
          gap(4, 0), showcaseMore(p, t, f.hovered ? 1.0 : 0.45, "showcase_more_" + suffix)},
         {.crossAxisAlignment = kit::CrossAxisAlignment::center});
     // The background changes over 200 ms; only the current row has a border.
@@ -1690,11 +1689,12 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     digits.tabularFigures = true;
     ViewPtr row = kit::padding(
         kit::EdgeInsets{14, 0, 14, 0},
-        kit::row({shellIcon("add", 18, hovered ? p.c.primary : p.muted), gap(10, 0),
-                  kit::expanded(kit::text(translate("Добавить треки"),
-                                          accountText(13.5, 700, p.c.onSurface))),
-                  kit::text(std::to_string(count) + " / " + std::to_string(kShowcaseShown), digits)},
-                 {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
+        kit::row(
+            {shellIcon("add", 18, hovered ? p.c.primary : p.muted), gap(10, 0),
+             kit::expanded(
+                 kit::text(translate("Добавить треки"), accountText(13.5, 700, p.c.onSurface))),
+             kit::text(std::to_string(count) + " / " + std::to_string(kShowcaseShown), digits)},
+            {.crossAxisAlignment = kit::CrossAxisAlignment::center}));
     return kit::decorated(
         fill,
         kit::sizedBox(
@@ -1842,7 +1842,7 @@ class ProfilePageState : public kit::State<ProfilePageView> {
   }
 
   struct StatBars {
-    std::vector<double> values;  // 0..1
+    std::vector<double> values;       // 0..1
     std::vector<std::string> labels;  // tooltips, one per bar, or none
   };
 
@@ -1863,9 +1863,9 @@ class ProfilePageState : public kit::State<ProfilePageView> {
       if (i) cells.push_back(kit::sizedBox(4, 0));
       cells.push_back(kit::expanded(bar));
     }
-    return kit::sizedBox(std::nullopt, 46,
-                         kit::row(std::move(cells),
-                                  {.crossAxisAlignment = kit::CrossAxisAlignment::end}));
+    return kit::sizedBox(
+        std::nullopt, 46,
+        kit::row(std::move(cells), {.crossAxisAlignment = kit::CrossAxisAlignment::end}));
   }
 
   ViewPtr statTile(const PageColors& p, const char* icon, std::string title, std::string value,
@@ -2280,9 +2280,12 @@ class ProfilePageState : public kit::State<ProfilePageView> {
     if (const auto& apply = profilePageActions().applyProfileTheme;
         apply && appProfileTheme().value().mode == ProfileThemeMode::pinned) {
       ProfileTheme theme = appProfileTheme().value();
-      const std::string art = chosen->empty() ? std::string() : chosen->front().artwork.value_or("");
-      if (art.rfind("https://", 0) == 0) theme.artworkUrl = art;
-      else theme.artworkUrl.reset();
+      const std::string art =
+          chosen->empty() ? std::string() : chosen->front().artwork.value_or("");
+      if (art.rfind("https://", 0) == 0)
+        theme.artworkUrl = art;
+      else
+        theme.artworkUrl.reset();
       try {
         co_await apply(std::move(theme));
       } catch (...) {

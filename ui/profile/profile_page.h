@@ -47,8 +47,10 @@ struct ProfilePageActions {
   // The process's listen-together session; none: no "Слушать вместе".
   std::function<RoomSession*()> room;
   // "Друзья и подписки" of the shown profile at a tab (0 friends, 1
-  // followers, 2 following); the callback after every change there.
-  std::function<void(kit::BuildContext&, ProfilePageData, int tab, std::function<void()>)>
+  // followers, 2 following), given the page's shell (where a person picked
+  // there opens; null: none); the callback after every change there.
+  std::function<void(kit::BuildContext&, DesktopNavState*, ProfilePageData, int tab,
+                     std::function<void()>)>
       openFriends;
   // Another user's people sheets ("Друзья", "Подписчики"; the title
   // translated) and "Подписки", where no friends dialog is at hand.

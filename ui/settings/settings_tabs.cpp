@@ -329,10 +329,16 @@ class PrivacyTabState : public kit::State<PrivacyTabView> {
     auto openFriends = [weak] {
       auto s = weak.lock();
       if (!s || !s->mounted() || !s->view().links.friendRequests) return;
-      // From the dialog, with no shell above it: the profile is a page pushed
-      // over the window, as from any dialog.
-      s->view().links.friendRequests(s->context(),
-                                     [](const std::string& handle) { pushUserProfile(handle); });
+      // The dialog has closed: the person opens in the settings' shell, else
+      // as a page pushed over the window.
+      DesktopNavState* nav = s->view().nav;
+      s->view().links.friendRequests(s->context(), [nav](const std::string& handle) {
+        if (nav) {
+          nav->openUserProfile(handle);
+        } else {
+          pushUserProfile(handle);
+        }
+      });
     };
 
     kit::Children privacy;

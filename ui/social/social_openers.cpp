@@ -26,15 +26,7 @@ std::optional<UserSummary> cardOf(const std::vector<UserSummary>& cards,
   return std::nullopt;
 }
 
-std::function<void()> ownProfileOpener(kit::BuildContext& ctx) {
-  DesktopNavState* nav = desktopNavOf(ctx);
-  return [nav] {
-    if (nav) nav->select(DesktopNavTab::profile);
-  };
-}
-
-std::function<void(const FollowedArtistRef&)> artistOpener(kit::BuildContext& ctx) {
-  DesktopNavState* nav = desktopNavOf(ctx);
+std::function<void(const FollowedArtistRef&)> artistOpener(DesktopNavState* nav) {
   return [nav](const FollowedArtistRef& a) {
     if (nav) {
       std::optional<native::Track> seed;
@@ -77,23 +69,31 @@ void openCommentsList(kit::BuildContext& ctx, std::string handle, std::function<
   showCommentsList(ctx, std::move(d));
 }
 
-void openFriendsDialog(kit::BuildContext& ctx, ProfilePageData data, int tab,
+void openFriendsDialog(kit::BuildContext& ctx, DesktopNavState* nav, ProfilePageData data, int tab,
                        std::function<void()> onChanged) {
   FriendsDialogDeps d;
   d.api = &apiClient();
-  // The cards the dialog lists paint the pushed page first.
+  // The cards the dialog lists paint a pushed page first.
   std::vector<UserSummary> cards;
-  for (const auto* list : {&data.incoming, &data.outgoing, &data.followers, &data.following})
-    cards.insert(cards.end(), list->begin(), list->end());
-  if (data.profile.friends)
-    cards.insert(cards.end(), data.profile.friends->begin(), data.profile.friends->end());
+  if (!nav) {
+    for (const auto* list : {&data.incoming, &data.outgoing, &data.followers, &data.following})
+      cards.insert(cards.end(), list->begin(), list->end());
+    if (data.profile.friends)
+      cards.insert(cards.end(), data.profile.friends->begin(), data.profile.friends->end());
+  }
   d.data = std::move(data);
   d.initialTab = tab;
-  d.openUser = [cards = std::move(cards)](const std::string& handle) {
-    pushUserProfile(handle, cardOf(cards, handle));
+  d.openUser = [nav, cards = std::move(cards)](const std::string& handle) {
+    if (nav) {
+      nav->openUserProfile(handle);
+    } else {
+      pushUserProfile(handle, cardOf(cards, handle));
+    }
   };
-  d.openOwnProfile = ownProfileOpener(ctx);
-  d.openArtist = artistOpener(ctx);
+  d.openOwnProfile = [nav] {
+    if (nav) nav->select(DesktopNavTab::profile);
+  };
+  d.openArtist = artistOpener(nav);
   d.onChanged = std::move(onChanged);
   d.setArtistFollowed = [](std::optional<std::string> avatar, bool follow, std::string name,
                            std::string source) -> kit::Task<void> {
@@ -121,7 +121,7 @@ void openFollowingSheet(kit::BuildContext& ctx, std::vector<UserSummary> users,
   d.users = std::move(users);
   d.artists = std::move(artists);
   d.openUser = [](const UserSummary& u) { pushUserProfile(profileHandleOf(u.username, u.id), u); };
-  d.openArtist = artistOpener(ctx);
+  d.openArtist = artistOpener(desktopNavOf(ctx));
   if (!isTestBinding()) d.artistAvatar = artistAvatar;
   showFollowingSheet(ctx, std::move(d));
 }

@@ -97,6 +97,10 @@ class AccountPageTest : public testing::SignedInScreenTest {
       if (syncFails_) throw std::runtime_error("offline");
       co_await settings_.set("sync_dirty_v1", "0");
     };
+    deps.signOut.leaveRoom = [this]() -> kit::Task<void> {
+      ++roomLeaves_;
+      co_return;
+    };
     deps.favouriteCount = []() -> kit::Task<int> { co_return 1; };
     deps.playlistCount = []() -> kit::Task<int> { co_return 22; };
     deps.bio = []() -> kit::Task<std::string> { co_return "  Слушаю всё подряд  "; };
@@ -175,6 +179,7 @@ class AccountPageTest : public testing::SignedInScreenTest {
   kit::ValueNotifier<SyncTime> lastSync_{std::nullopt};
   int syncs_ = 0;
   bool syncFails_ = false;
+  int roomLeaves_ = 0;
   kit::BuildContext* home_ = nullptr;  // under the page's navigator
 };
 
@@ -275,6 +280,33 @@ TEST_F(AccountPageTest, SignOutWithUnsyncedChangesThatCannotBePushedAsksFirst) {
   EXPECT_TRUE(accounts_.sessions().back().revoked);
   ASSERT_TRUE(waitFor([&] { return shows("Аккаунт Zevo Music"); }))
       << "the promo replaces the page";
+}
+
+// The listening room is left only by a sign-out that goes ahead: a "Нет"
+// to the unsynced question keeps the user signed in and in the room.
+TEST_F(AccountPageTest, OnlyASignOutThatGoesAheadLeavesTheListeningRoom) {
+  show();
+  kit::block_on(settings_.set("sync_dirty_v1", "1"));
+  syncFails_ = true;
+  for (const bool leaveAnyway : {false, true}) {
+    tapText("Выйти");
+    ASSERT_TRUE(waitFor([&] { return shows("Выйти из аккаунта?"); }));
+    frames(10);
+    tapText("Выйти");
+    ASSERT_TRUE(
+        waitFor([&] { return shows("Не все изменения синхронизированы. Выйти всё равно?"); }));
+    EXPECT_EQ(roomLeaves_, 0) << "not before the question";
+    frames(10);
+    tapText(leaveAnyway ? "Выйти" : "Нет");
+    if (leaveAnyway) {
+      ASSERT_TRUE(waitFor([&] { return !client_->currentUser().value().has_value(); }));
+      EXPECT_EQ(roomLeaves_, 1);
+    } else {
+      frames(10);
+      EXPECT_TRUE(client_->token()) << "declined: still signed in";
+      EXPECT_EQ(roomLeaves_, 0) << "declined: still in the room";
+    }
+  }
 }
 
 TEST_F(AccountPageTest, SignOutWithNothingUnsyncedPushesNothingAndRunsEveryResetStep) {
@@ -557,9 +589,8 @@ TEST_F(AccountPromoTest, TelegramGivesUpAfterTenMinutesOfPending) {
   tapText("Войти через Telegram");
   // The dialog's waiting text shows once it has taken the service's answer
   // and set its deadline: a clock moved on before that moves nothing.
-  ASSERT_TRUE(waitFor([&] {
-    return shows("Подтвердите запрос в боте Telegram и сверьте код подтверждения:");
-  }));
+  ASSERT_TRUE(waitFor(
+      [&] { return shows("Подтвердите запрос в боте Telegram и сверьте код подтверждения:"); }));
   clock_.advance(kTelegramPollCap);
   ASSERT_TRUE(waitFor([&] { return shows("Срок действия запроса истёк"); }));
   EXPECT_FALSE(client_->token().has_value());

@@ -12,9 +12,11 @@
 #include "tests/support/temp_dir.h"
 #include "toolkit/async/clock.h"
 #include "toolkit/ui/foundation/cairo_handles.h"
+#include "toolkit/ui/overlays/navigator.h"
 #include "toolkit/ui/rendering/headless.h"
 #include "toolkit/ui/rendering/render_paragraph.h"
 #include "toolkit/ui/widgets/ui_root.h"
+#include "toolkit/ui/widgets/views.h"
 #include "ui/app/root_app.h"
 #include "ui/base/app_fonts.h"
 #include "ui/base/app_ports.h"
@@ -22,6 +24,7 @@
 #include "ui/base/settings_store.h"
 #include "ui/base/tests/source_tree_fonts.h"
 #include "ui/base/ui_preferences.h"
+#include "ui/shell/frame/app_snack_bar.h"
 #include "ui/shell/frame/shell_panels.h"
 #include "ui/shell/frame/shell_playback.h"
 #include "ui/shell/frame/shell_playlists.h"
@@ -151,6 +154,81 @@ TEST_F(ShellGoldenTest, ANoticeSitsAboveThePlayerBar) {
   const fs::path golden =
       fs::path(ZEVO_SOURCE_DIR) / "ui/app/tests/golden/shell_notice_above_bar.png";
   EXPECT_TRUE(zevo::test::matches_golden(img.get(), golden, out.path(), {24, 400, {}}));
+}
+
+// A notice shown from a dialog or a sheet over the shell (a poster's
+// "Сохранено: …") covers neither the player bar, whose buttons it would
+// still lie on when the dialog has gone, nor the box it came from: below a
+// small dialog, above one that reaches down to the bar, above a sheet.
+TEST_F(ShellGoldenTest, ANoticeFromADialogOrASheetKeepsOffThePlayerBarAndTheirBox) {
+  const kit::Size size{1280, 820};
+  kit::BuildContext* page = nullptr;
+  shellSlots().pageFor(DesktopNavTab::home) = [&page](const ShellPageArgs&) -> kit::ViewPtr {
+    return kit::builder([&page](kit::BuildContext& ctx) {
+      page = &ctx;
+      return kit::sizedBox(0, 0);
+    });
+  };
+  struct Case {
+    const char* name;
+    bool sheet;
+    double width, height;
+  };
+  const Case cases[] = {{"small dialog", false, 320, 200},
+                        {"the week poster's dialog", false, 480, 570},
+                        {"sheet", true, 560, 580}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::UiRoot root;
+    root.setView(std::make_shared<RootApp>(prefs, settings));
+    (void)frame(root, size);
+    ASSERT_NE(page, nullptr) << "the home page was not built";
+    kit::BuildContext* box = nullptr;
+    auto content = [&box, c](kit::BuildContext&) {
+      return kit::builder([&box, c](kit::BuildContext& ctx) {
+        box = &ctx;
+        return kit::sizedBox(c.width, c.height);
+      });
+    };
+    if (c.sheet) {
+      kit::showBottomSheet(*page, content);
+    } else {
+      kit::showDialog(*page, content, {.maxWidth = c.width});
+    }
+    // Frames 100 ms apart until it has come in whole.
+    std::int64_t nowUs = 0;
+    for (int i = 0; i < 6; ++i) {
+      clock_.advance(std::chrono::milliseconds(100));
+      nowUs += 100'000;
+      root.beginFrame(kit::FrameTime(nowUs));
+      (void)frame(root, size);
+    }
+    ASSERT_NE(box, nullptr);
+    showAppSnackBar(*box, "Сохранено: /home/anna/Downloads/zevo-week-2026-03-11.png", "Копировать",
+                    [] {});
+    (void)frame(root, size);
+    const kit::RenderNode* text = nullptr;
+    std::function<void(const kit::RenderNode*)> walk = [&](const kit::RenderNode* n) {
+      if (auto* p = dynamic_cast<const kit::RenderParagraph*>(n))
+        if (p->textLayout().text().starts_with("Сохранено: ")) text = n;
+      for (auto& child : n->children()) walk(child.get());
+    };
+    walk(root.renderRoot());
+    ASSERT_NE(text, nullptr);
+    // The notice's box: the first around its text with room for 12 px above
+    // and below it.
+    const kit::RenderNode* notice = text;
+    while (notice->parent() &&
+           notice->rectIn(nullptr).height() < text->rectIn(nullptr).height() + 24 - 0.5)
+      notice = notice->parent();
+    const double top = notice->rectIn(nullptr).top, bottom = notice->rectIn(nullptr).bottom;
+    EXPECT_LT(bottom, size.height - 2 - kPlayerBarHeight) << "the notice covers the bar";
+    const kit::Rect b = box->renderNode()->rectIn(nullptr);
+    EXPECT_TRUE(bottom <= b.top || top >= b.bottom)
+        << "the notice (" << top << ".." << bottom << ") covers its box (" << b.top << ".."
+        << b.bottom << ")";
+    page = nullptr;
+  }
 }
 
 }  // namespace

@@ -153,7 +153,10 @@ constexpr TranslationEntry kEntries[] = {
     {"Это не похоже на картинку", "This doesn't look like an image"},
     {"Слишком большой файл", "File too large"},
     {"Вход через Google пока недоступен", "Google sign-in isn't available yet"},
-    {"Привязать Google в этой версии нельзя: нужен Google ID-токен, а его выдают только библиотеки входа Google", "Google can't be linked in this version: it needs a Google ID token, which only Google's sign-in libraries hand out"},
+    {"Привязать Google в этой версии нельзя: нужен Google ID-токен, а его выдают только библиотеки "
+     "входа Google",
+     "Google can't be linked in this version: it needs a Google ID token, which only Google's "
+     "sign-in libraries hand out"},
     {"привязан", "linked"},
     {"Войти через Google", "Sign in with Google"},
     {"Этот Google-аккаунт уже привязан к другому аккаунту",
@@ -461,6 +464,8 @@ constexpr TranslationEntry kEntries[] = {
     {"Выйти", "Sign out"},
     {"Выйти из аккаунта", "Sign out of account"},
     {"Выйти из аккаунта?", "Sign out of your account?"},
+    {"Не все изменения синхронизированы. Выйти всё равно?",
+     "Not all changes are synced. Sign out anyway?"},
     {"Данные останутся на телефоне, но синхронизация остановится.",
      "Your data stays on the phone, but sync will stop."},
     {"Удалить аккаунт", "Delete account"},
@@ -1008,6 +1013,7 @@ constexpr TranslationEntry kEntries[] = {
     {"Установка отменена", "Installation cancelled"},
     {"Не удалось запустить обновление", "Couldn't start the update"},
     {"Открыт установщик пакета", "The package installer is open"},
+    {"Установите пакет вручную:", "Install the package manually:"},
     {"Устанавливаю…", "Installing…"},
     {"Неверный пароль или ошибка установки — попробуйте ещё раз",
      "Wrong password or installation error — try again"},
@@ -1502,8 +1508,10 @@ constexpr TranslationEntry kEntries[] = {
     {"Ошибка синхронизации", "Sync error"},
     {"копия «{doc}» на сервере повреждена", "the service's copy of «{doc}» is damaged"},
     {"копия «{doc}» на сервере слишком большая", "the service's copy of «{doc}» is too large"},
-    {"сервер прислал ответ, который программа не понимает", "the service sent an answer the app cannot read"},
-    {"данные на этом устройстве не удалось прочитать или записать", "data on this device could not be read or written"},
+    {"сервер прислал ответ, который программа не понимает",
+     "the service sent an answer the app cannot read"},
+    {"данные на этом устройстве не удалось прочитать или записать",
+     "data on this device could not be read or written"},
     {"Плитки медиатеки", "Library tiles"},
     {"Палитра и фон", "Palette and background"},
     {"Пароль не задан", "No password set"},
@@ -1755,6 +1763,8 @@ constexpr TranslationEntry kEntries[] = {
 
 }  // namespace
 
-std::span<const TranslationEntry> translationEntries() { return kEntries; }
+std::span<const TranslationEntry> translationEntries() {
+  return kEntries;
+}
 
 }  // namespace zevo::ui::i18n

@@ -336,8 +336,8 @@ TEST_F(ProfilePageTest, APinnedBackgroundFollowsTheShowcasesNewFirstCover) {
   favourites_ = {covered, bare};
   std::vector<std::vector<core::Track>> picks{{covered, bare}, {bare}};
   profilePageActions().editShowcase =
-      [&picks](kit::BuildContext&, std::vector<core::Track>, std::vector<core::Track>)
-      -> kit::Task<std::optional<std::vector<core::Track>>> {
+      [&picks](kit::BuildContext&, std::vector<core::Track>,
+               std::vector<core::Track>) -> kit::Task<std::optional<std::vector<core::Track>>> {
     std::vector<core::Track> next = picks.front();
     picks.erase(picks.begin());
     co_return next;
@@ -1219,7 +1219,8 @@ class ProfileWallTest : public PrivacyDialogTest {
     walls_.open_wall("lena", 10);
     walls_.open_wall("anna", 7);
     saved_.openFriends = nullptr;
-    profilePageActions().openFriends = [this](kit::BuildContext& ctx, ProfilePageData data, int tab,
+    profilePageActions().openFriends = [this](kit::BuildContext& ctx, DesktopNavState*,
+                                              ProfilePageData data, int tab,
                                               std::function<void()> onChanged) {
       FriendsDialogDeps d;
       d.api = client_.get();
@@ -1394,7 +1395,9 @@ class ProfilePageEditorTest : public ProfilePageTest {
     frames(1);
   }
   bool closed() { return !shows("Имя пользователя"); }
-  std::vector<zevo::test::RecordedRequest> patches() { return fake_.requests_to("PATCH", "/api/me"); }
+  std::vector<zevo::test::RecordedRequest> patches() {
+    return fake_.requests_to("PATCH", "/api/me");
+  }
 };
 
 TEST_F(ProfilePageEditorTest, UnchangedNamesSendNothingAndTheBioIsStored) {
@@ -1423,7 +1426,7 @@ TEST_F(ProfilePageEditorTest, AClearedNameIsNotSentAndAChangedHandleIs) {
   tapText("edit", 0);
   ASSERT_TRUE(waitFor([&] { return shows("Имя пользователя"); }));
   frames(10);
-  typeInto(0, "", 20);           // the name cleared: kept on the service
+  typeInto(0, "", 20);         // the name cleared: kept on the service
   typeInto(1, "@@vera2", 20);  // the leading "@"s are dropped
   tapText("Сохранить");
   ASSERT_TRUE(waitFor([&] { return closed(); }));

@@ -1,17 +1,21 @@
-// The real zevo_music on an X server and session bus of its own, signed in
-// as "anna" against the fake service. Her own profile lists her friend
-// Вера; the friends dialog opened from its counter opens Вера's profile as
-// a page of its own pushed over the window (the shell's sidebar is covered,
-// the shell's user tab is not used), whose friends counter opens the people
-// sheet with Вера's friend Лев. A second run keeps the own profile open
-// while a playlist is made from it: the page shows the new playlist and
-// publishes the profile with it, without leaving the page.
+// The real zevo_music on an X server and session bus of its own against
+// the fake service. Signed in as "anna", whose own profile lists her friend
+// Вера: a person picked in the friends dialog opened from that profile's
+// counter, or in the settings' "Друзья и заявки", opens in the shell's own
+// user tab, the dialog gone (the shell's sidebar stays as it was). A link to
+// Вера's profile opened with nobody signed in (no shell) pushes her page of
+// its own, whose friends counter opens the people sheet with Вера's friend
+// Лев, and his row pushes his page over hers in turn. A last run keeps the
+// own profile open while a playlist is made from it: the page shows the new
+// playlist and publishes the profile with it, without leaving the page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -37,13 +41,20 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
 
-// The sidebar's "Профиль" in the 1280 × 820 window, and the sidebar's box.
+// The sidebar's "Профиль" and "Настройки" in the 1280 × 820 window, and
+// the box of its "Главная" and "Поиск", which no profile tab lights.
 constexpr int kProfileX = 100, kProfileY = 239;
-constexpr int kSidebarX = 16, kSidebarY = 95, kSidebarW = 220, kSidebarH = 205;
+constexpr int kSettingsX = 100, kSettingsY = 281;
+constexpr int kShellRowsX = 16, kShellRowsY = 95, kShellRowsW = 220, kShellRowsH = 85;
 // The own page's "1 друг" counter.
 constexpr int kFriendsChipX = 420, kFriendsChipY = 212;
 // Вера's row in the friends dialog.
 constexpr int kVeraRowX = 600, kVeraRowY = 308;
+// The settings page's privacy tab, its row "Друзья и заявки", and Вера's
+// row under "Друзья" in that dialog.
+constexpr int kPrivacyTabX = 709, kPrivacyTabY = 207;
+constexpr int kFriendRequestsX = 600, kFriendRequestsY = 474;
+constexpr int kRequestsVeraX = 560, kRequestsVeraY = 481;
 // The pushed page's "1 друг" counter.
 constexpr int kPushedFriendsX = 529, kPushedFriendsY = 265;
 // Лев's row in that sheet.
@@ -55,6 +66,23 @@ constexpr int kPageX = 260, kPageY = 100, kPageW = 650, kPageH = 620;
 
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   return zevo::test::poll_until(done, limit);
+}
+
+// Two pictures of one box alike but for specks (falling snow): a dialog's
+// barrier or a page over the box moves its dark ground by more than 4 in
+// nearly every pixel, snowflakes touch under one in a hundred.
+bool alike(const zevo::test::Shot& a, const zevo::test::Shot& b) {
+  if (a.empty() || a.width != b.width || a.height != b.height) return false;
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < a.rgb.size(); ++i) {
+    const std::uint32_t x = a.rgb[i], y = b.rgb[i];
+    for (int shift : {0, 8, 16})
+      if (std::abs(int((x >> shift) & 0xff) - int((y >> shift) & 0xff)) > 4) {
+        ++differing;
+        break;
+      }
+  }
+  return differing * 10 <= a.rgb.size();
 }
 
 class ProfilePeopleProgramTest : public ::testing::Test {
@@ -77,12 +105,14 @@ class ProfilePeopleProgramTest : public ::testing::Test {
       "friend_state":"friends"})");
     profiles_.add_profile("lev",
                           R"({"id":12,"name":"Лев","username":"lev","friend_state":"none"})");
-    zevo::test::write_program_session(home_.path(), "tok-a", 7, "anna");
   }
 
-  ::testing::AssertionResult start() {
+  // Signed in as "anna" unless `signedIn` is false; `args` go to the start.
+  ::testing::AssertionResult start(bool signedIn = true, std::vector<std::string> args = {}) {
     if (x_.display().empty()) return ::testing::AssertionFailure() << "no private X server";
-    program_ = std::make_unique<zevo::test::ProgramRun>(x_.display(), home_.path());
+    if (signedIn) zevo::test::write_program_session(home_.path(), "tok-a", 7, "anna");
+    program_ = std::make_unique<zevo::test::ProgramRun>(
+        x_.display(), home_.path(), zevo::test::ProgramRun::Options{.args = std::move(args)});
     if (!program_->up()) return ::testing::AssertionFailure() << "no window or no MPRIS player";
     window_ = program_->window();
     return ::testing::AssertionSuccess();
@@ -106,6 +136,19 @@ class ProfilePeopleProgramTest : public ::testing::Test {
     if (settled().empty()) return ::testing::AssertionFailure() << "the page never held still";
     return ::testing::AssertionSuccess();
   }
+  // Once the profile of `handle` was asked for again and the window held
+  // still: the shell's sidebar rows as they were in `rows` (the profile is
+  // in the shell's tab, no dialog's barrier over it).
+  ::testing::AssertionResult opensInTheShell(const std::string& handle, std::size_t asked,
+                                             const zevo::test::Shot& rows) {
+    if (!waitFor([&] { return service_.requests_to("GET", "/api/u/" + handle).size() > asked; },
+                 20s))
+      return ::testing::AssertionFailure() << "the profile of " << handle << " was not asked for";
+    if (settled().empty()) return ::testing::AssertionFailure() << "the window never held still";
+    if (!alike(grab(kShellRowsX, kShellRowsY, kShellRowsW, kShellRowsH), rows))
+      return ::testing::AssertionFailure() << "the shell's sidebar is covered or dimmed";
+    return ::testing::AssertionSuccess();
+  }
   std::string log() { return program_ ? program_->log() : std::string(); }
   fs::path shots() { return zevo::test::test_shots_dir("profile_people_program"); }
 
@@ -122,44 +165,70 @@ class ProfilePeopleProgramTest : public ::testing::Test {
   unsigned long window_ = 0;
 };
 
-TEST_F(ProfilePeopleProgramTest, AFriendFromTheFriendsDialogOpensAsAPushedPageWithItsPeople) {
+TEST_F(ProfilePeopleProgramTest, APersonPickedInEitherFriendsDialogOpensInTheShellsUserTab) {
   if (!zevo::test::tools_present({"Xvfb", "xdotool"})) GTEST_SKIP() << "needs Xvfb and xdotool";
   ASSERT_TRUE(start());
   ASSERT_TRUE(openOwnProfile()) << log();
   settled().writePng(shots() / "10_own_profile.png");
-  const zevo::test::Shot dialog =
-      program_->clickUntilChanged(kFriendsChipX, kFriendsChipY, 360, 90, 560, 640);
-  ASSERT_FALSE(dialog.empty()) << "the friends dialog did not open\n" << log();
+  const zevo::test::Shot rows = grab(kShellRowsX, kShellRowsY, kShellRowsW, kShellRowsH);
+  ASSERT_FALSE(program_->clickUntilChanged(kFriendsChipX, kFriendsChipY, 360, 90, 560, 640).empty())
+      << "the friends dialog did not open\n"
+      << log();
   settled().writePng(shots() / "20_friends_dialog.png");
 
-  // Вера's row: the dialog closes and her page comes over the whole window,
-  // the shell's sidebar under it.
-  const zevo::test::Shot sidebar = grab(kSidebarX, kSidebarY, kSidebarW, kSidebarH);
-  const std::size_t tabs = service_.requests_to("GET", "/api/u/vera").size();
+  // Вера's row: the dialog closes and her profile shows in the shell.
+  std::size_t asked = service_.requests_to("GET", "/api/u/vera").size();
   ASSERT_TRUE(program_->clickAt(kVeraRowX, kVeraRowY));
+  ASSERT_TRUE(opensInTheShell("vera", asked, rows)) << log();
+  settled().writePng(shots() / "30_vera_in_the_shell.png");
+
+  // "Настройки", the privacy tab, "Друзья и заявки": Вера under "Друзья".
+  ASSERT_FALSE(program_->clickUntilChanged(kSettingsX, kSettingsY, 252, 100, 672, 620).empty())
+      << "the settings page did not open\n"
+      << log();
+  ASSERT_FALSE(program_->clickUntilChanged(kPrivacyTabX, kPrivacyTabY, 252, 230, 672, 500).empty())
+      << "the privacy tab did not open\n"
+      << log();
+  settled().writePng(shots() / "40_privacy_tab.png");
+  const std::size_t lists = service_.requests_to("GET", "/api/friends").size();
+  ASSERT_TRUE(program_->clickAt(kFriendRequestsX, kFriendRequestsY));
   ASSERT_TRUE(
-      waitFor([&] { return service_.requests_to("GET", "/api/u/vera").size() > tabs; }, 20s))
-      << "Вера's profile was not asked for\n"
+      waitFor([&] { return service_.requests_to("GET", "/api/friends").size() > lists; }, 20s))
+      << "\"Друзья и заявки\" did not open\n"
       << log();
-  ASSERT_FALSE(zevo::test::changed_shot(screen_, window_, kSidebarX, kSidebarY, kSidebarW,
-                                        kSidebarH, sidebar, 20s)
-                   .empty())
-      << "the shell's sidebar stayed: not a page of its own\n"
+  settled().writePng(shots() / "50_friend_requests.png");
+  asked = service_.requests_to("GET", "/api/u/vera").size();
+  ASSERT_TRUE(program_->clickAt(kRequestsVeraX, kRequestsVeraY));
+  ASSERT_TRUE(opensInTheShell("vera", asked, rows)) << log();
+  settled().writePng(shots() / "60_vera_in_the_shell_again.png");
+}
+
+TEST_F(ProfilePeopleProgramTest, APushedPagesPeopleSheetPushesThePersonsPageOverIt) {
+  if (!zevo::test::tools_present({"Xvfb", "xdotool"})) GTEST_SKIP() << "needs Xvfb and xdotool";
+  ASSERT_TRUE(start(false, {"redadarur://u/vera"}));
+  ASSERT_TRUE(waitFor([&] { return !service_.requests_to("GET", "/api/u/vera").empty(); }, 30s))
+      << "the link did not open Вера's profile\n"
       << log();
-  settled().writePng(shots() / "30_pushed_page.png");
+  ASSERT_FALSE(settled().empty());
+  settled().writePng(shots() / "70_pushed_page.png");
 
   // Her "1 друг" opens the people sheet "Друзья" over her page.
-  const zevo::test::Shot sheet =
-      program_->clickUntilChanged(kPushedFriendsX, kPushedFriendsY, 0, 420, 1280, 380);
-  ASSERT_FALSE(sheet.empty()) << "the people sheet did not open\n" << log();
-  settled().writePng(shots() / "40_people_sheet.png");
+  ASSERT_FALSE(
+      program_->clickUntilChanged(kPushedFriendsX, kPushedFriendsY, 0, 420, 1280, 380).empty())
+      << "the people sheet did not open\n"
+      << log();
+  settled().writePng(shots() / "80_people_sheet.png");
 
-  // Лев's row in the sheet pushes his page over hers in turn.
+  // Лев's row in the sheet pushes his page over hers.
+  const zevo::test::Shot before = grab();
   ASSERT_TRUE(program_->clickAt(kLevRowX, kLevRowY));
   ASSERT_TRUE(waitFor([&] { return !service_.requests_to("GET", "/api/u/lev").empty(); }, 20s))
       << "Лев's profile was not asked for\n"
       << log();
-  settled().writePng(shots() / "50_second_pushed_page.png");
+  ASSERT_FALSE(zevo::test::changed_shot(screen_, window_, 0, 0, 0, 0, before, 20s).empty())
+      << "nothing came over the sheet\n"
+      << log();
+  settled().writePng(shots() / "90_second_pushed_page.png");
 }
 
 // The mean colour of a box of a shot.

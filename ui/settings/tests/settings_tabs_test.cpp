@@ -125,7 +125,7 @@ TEST_F(SettingsTabsTest, IncognitoIsStoredAndTheCommunityRowsWait) {
   EXPECT_TRUE(h.shows("Incognito mode"));
 }
 
-TEST_F(SettingsTabsTest, TheFriendsRowOpensItsDialogAndAPickedPersonOpensAsAPushedPage) {
+TEST_F(SettingsTabsTest, TheFriendsRowOpensItsDialogAndAPickedPersonOpensTheirProfile) {
   MemorySettings navStore;
   DesktopNavState nav{navStore};
   int opened = 0;
@@ -146,9 +146,11 @@ TEST_F(SettingsTabsTest, TheFriendsRowOpensItsDialogAndAPickedPersonOpensAsAPush
   PushedPages root;
   EXPECT_NE(nav.tab, DesktopNavTab::userProfile) << "closing without a pick changes nothing";
   pick("vera");
-  // Picked in a dialog, the profile opens over the window, not in the shell's tab.
-  EXPECT_EQ(root.profiles, std::vector<std::string>{"vera"});
-  EXPECT_NE(nav.tab, DesktopNavTab::userProfile);
+  // The main window shows the person's profile in its tab; nothing is pushed.
+  EXPECT_EQ(nav.tab, DesktopNavTab::userProfile);
+  EXPECT_EQ(nav.userHandle, "vera");
+  EXPECT_TRUE(root.profiles.empty());
+  EXPECT_TRUE(root.pages.empty());
 
   int privacyOpened = 0;
   links.privacy = [&](kit::BuildContext&) { ++privacyOpened; };

@@ -38,6 +38,28 @@ class RenderSnackClearance : public kit::RenderProxy {
   }
 };
 
+// A notice's height at most (two lines and its padding) and the gap it
+// keeps to what it stays clear of.
+constexpr double kNoticeRoom = 64 + 8;
+
+// From a page, above the player bar. From a dialog or a sheet, off the bar
+// too (the notice outlives them) and off their own buttons: below the box
+// it came from when there is room above the bar, else above that box, else
+// at the edge, where the bar lies out of reach under the barrier.
+double bottomMarginFrom(kit::BuildContext& ctx) {
+  const double aboveBar = snackBarBottomMargin();
+  if (!kit::routeOf(ctx).route.expired()) return aboveBar;
+  const kit::RenderNode* box = ctx.renderNode();
+  if (!box || !box->hasLaidOut()) return aboveBar;
+  const kit::RenderNode* top = box;
+  while (top->parent()) top = top->parent();
+  const double height = top->size().height;
+  const kit::Rect r = box->rectIn(top);
+  if (r.bottom + kNoticeRoom <= height - aboveBar) return aboveBar;
+  if (r.top - kNoticeRoom >= 16) return height - r.top + 8;
+  return 16;
+}
+
 }  // namespace
 
 kit::ViewPtr snackClearance(kit::ViewPtr bar) {
@@ -66,10 +88,7 @@ kit::OverlayEntryPtr showAppSnackBar(kit::BuildContext& ctx, std::string text,
   o.duration = duration;
   o.actionLabel = std::move(actionLabel);
   o.onAction = std::move(onAction);
-  // From a page a notice keeps clear of the player bar; from a dialog or a
-  // sheet (the bar lies out of reach under its barrier) it stays at the
-  // edge, off the dialog's own buttons.
-  if (!kit::routeOf(ctx).route.expired()) o.bottomMargin = snackBarBottomMargin();
+  o.bottomMargin = bottomMarginFrom(ctx);
   o.background =
       kit::Color::fromARGB(s.background.value_or(theme.colors.surfaceContainerHighest).argb);
   if (s.shape) o.radius = s.shape->radius;

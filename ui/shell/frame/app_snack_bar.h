@@ -2,8 +2,9 @@
 // The app's snack bar: a notice in the app theme's snack-bar style (its
 // container-highest background, 14 px on-surface text in the app font,
 // radius 16) at the bottom of the nearest overlay, replacing one shown
-// there; from a page, above the player bar while one is shown, so it never
-// covers the bar's buttons. Main thread only.
+// there, and above the player bar while one is shown, so it never covers
+// the bar's buttons; from a dialog or a sheet it keeps off their box as well
+// (above it when the box reaches down to the bar). Main thread only.
 
 #include <chrono>
 #include <functional>
