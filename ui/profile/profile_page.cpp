@@ -1034,8 +1034,11 @@ class ProfilePageState : public kit::State<ProfilePageView> {
                      bool accent, bool enabled, std::function<void()> tap, bool dot = false) {
     kit::BoxDecoration d;
     d.shape = kit::BoxShape::circle;
-    d.color = (accent ? p.c.primary.withOpacity(0.22) : p.c.secondaryContainer)
-                  .withOpacity(enabled ? 1.0 : 0.38);
+    // withOpacity sets the alpha: the accent fill's own 0.22 is scaled, not
+    // replaced (a solid accent hid the accent icon on it).
+    const double fade = enabled ? 1.0 : 0.38;
+    d.color =
+        accent ? p.c.primary.withOpacity(0.22 * fade) : p.c.secondaryContainer.withOpacity(fade);
     const kit::Color ink = accent ? p.c.primary : p.c.onSecondaryContainer;
     kit::Children layers{kit::center(shellIcon(icon, 19, ink.withOpacity(enabled ? 1.0 : 0.5)))};
     if (dot) {

@@ -242,46 +242,39 @@ std::array<double, 3> meanColour(const zevo::test::Shot& shot, int x0, int y0, i
   return sum;
 }
 
-// Both tries of Вера's profile are answered 8 s late, past the page's wait:
-// her page, painted from her card, ends with her profile (her theme's
-// colour over the page's empty right side) once the late answer came,
-// instead of staying the card for good.
-TEST_F(ProfilePeopleProgramTest, AFriendWhoseProfileAnswersLateEndsLoaded) {
-  if (!zevo::test::tools_present({"Xvfb", "xdotool"})) GTEST_SKIP() << "needs Xvfb and xdotool";
-  profiles_.add_profile("vera", R"({"id":9,"name":"Вера","username":"vera",
-      "bio":"Джаз и пост-рок","friends_count":1,"followers_count":0,"following_count":0,
-      "theme":{"mode":"color","color":"#18E05A","accent":"#18E05A"},
-      "friends":[{"id":12,"name":"Лев","username":"lev"}],"friend_state":"friends"})");
-  ASSERT_TRUE(start());
-  ASSERT_TRUE(openOwnProfile()) << log();
-  ASSERT_FALSE(program_->clickUntilChanged(kFriendsChipX, kFriendsChipY, 360, 90, 560, 640).empty())
-      << "the friends dialog did not open\n"
-      << log();
-  settled().writePng(shots() / "80_friends_dialog.png");
-
-  const std::size_t asked = service_.requests_to("GET", "/api/u/vera").size();
+// A profile of `handle` in a green theme whose next two answers come 8 s
+// late, past the page's wait.
+void answerLate(zevo::test::FakeProfiles& profiles, const std::string& handle, int id,
+                const std::string& name) {
+  const std::string body = Json{
+      {"id", id},
+      {"name", name},
+      {"username", handle},
+      {"friends_count", 1},
+      {"followers_count", 0},
+      {"following_count", 0},
+      {"theme", {{"mode", "color"}, {"color", "#18E05A"}, {"accent", "#18E05A"}}},
+      {"friend_state",
+       "friends"}}.dump();
+  profiles.add_profile(handle, body);
   std::vector<zevo::test::Reply> late;
   for (int i = 0; i < 2; ++i)
-    late.push_back(std::move(zevo::test::Reply::json(R"({"id":9,"name":"Вера","username":"vera",
-      "bio":"Джаз и пост-рок","friends_count":1,"followers_count":0,"following_count":0,
-      "theme":{"mode":"color","color":"#18E05A","accent":"#18E05A"},
-      "friends":[{"id":12,"name":"Лев","username":"lev"}],"friend_state":"friends"})")
-                                 .with_delay(8s)));
-  profiles_.queue("GET", "/api/u/vera", std::move(late));
-  ASSERT_TRUE(program_->clickAt(kVeraRowX, kVeraRowY));
-  ASSERT_TRUE(
-      waitFor([&] { return service_.requests_to("GET", "/api/u/vera").size() > asked; }, 20s))
-      << "Вера's profile was not asked for\n"
-      << log();
+    late.push_back(std::move(zevo::test::Reply::json(body).with_delay(8s)));
+  profiles.queue("GET", "/api/u/" + handle, std::move(late));
+}
+
+// Once the profile of `handle` was asked for: the page ends with the late
+// answer (its theme's colour over the box x0..x1, y0..y1 of the page's empty
+// part), not with what it painted first for good.
+::testing::AssertionResult endsWithTheLateAnswer(zevo::test::Screen& screen, unsigned long window,
+                                                 const fs::path& named, int x0, int y0, int x1,
+                                                 int y1) {
   const auto asking = std::chrono::steady_clock::now();
-  // The page as it comes up, before any answer: the page's empty side in
-  // the program's own colours.
-  const zevo::test::Shot first = settled();
-  first.writePng(shots() / "81_before_the_answer.png");
-  constexpr int kSideX0 = 1010, kSideY0 = 540, kSideX1 = 1260, kSideY1 = 760;
-  const auto before = meanColour(first, kSideX0, kSideY0, kSideX1, kSideY1);
+  const zevo::test::Shot first = zevo::test::settled_shot(screen, window, 0, 0, 0, 0, 30s);
+  first.writePng(named.string() + "_before.png");
+  const auto before = meanColour(first, x0, y0, x1, y1);
   auto themed = [&](const zevo::test::Shot& shot) {
-    const auto now = meanColour(shot, kSideX0, kSideY0, kSideX1, kSideY1);
+    const auto now = meanColour(shot, x0, y0, x1, y1);
     double moved = 0;
     for (int i = 0; i < 3; ++i) moved += std::abs(now[std::size_t(i)] - before[std::size_t(i)]);
     return moved;
@@ -289,15 +282,65 @@ TEST_F(ProfilePeopleProgramTest, AFriendWhoseProfileAnswersLateEndsLoaded) {
   zevo::test::Shot last;
   const bool loaded = waitFor(
       [&] {
-        last = grab();
+        last = screen.grab(window, 0, 0, 0, 0);
         return !last.empty() && themed(last) > 12;
       },
       40s);
-  last.writePng(shots() / "82_after_the_answer.png");
-  ASSERT_TRUE(loaded) << "the page never showed the late answer (side moved by " << themed(last)
-                      << ")\n"
-                      << log();
-  EXPECT_GE(std::chrono::steady_clock::now() - asking, 7s) << "shown before the answer came?";
+  last.writePng(named.string() + "_after.png");
+  if (!loaded)
+    return ::testing::AssertionFailure()
+           << "the page never showed the late answer (moved by " << themed(last) << ")";
+  if (std::chrono::steady_clock::now() - asking < 7s)
+    return ::testing::AssertionFailure() << "shown before the answer came?";
+  return ::testing::AssertionSuccess();
+}
+
+// Вера from the friends dialog, in the shell's user tab: painted from her
+// card, it ends with her profile once the late answer came.
+TEST_F(ProfilePeopleProgramTest, AFriendWhoseProfileAnswersLateEndsLoaded) {
+  if (!zevo::test::tools_present({"Xvfb", "xdotool"})) GTEST_SKIP() << "needs Xvfb and xdotool";
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(openOwnProfile()) << log();
+  ASSERT_FALSE(program_->clickUntilChanged(kFriendsChipX, kFriendsChipY, 360, 90, 560, 640).empty())
+      << "the friends dialog did not open\n"
+      << log();
+  const std::size_t asked = service_.requests_to("GET", "/api/u/vera").size();
+  answerLate(profiles_, "vera", 9, "Вера");
+  ASSERT_TRUE(program_->clickAt(kVeraRowX, kVeraRowY));
+  ASSERT_TRUE(
+      waitFor([&] { return service_.requests_to("GET", "/api/u/vera").size() > asked; }, 20s))
+      << "Вера's profile was not asked for\n"
+      << log();
+  // The shell's page area under her cards.
+  EXPECT_TRUE(
+      endsWithTheLateAnswer(screen_, window_, shots() / "late_in_the_shell", 300, 560, 880, 700))
+      << log();
+}
+
+// Лев from the people sheet of Вера's pushed page (opened from a link with
+// nobody signed in): his pushed page, painted from his card, ends with his
+// profile once the late answer came.
+TEST_F(ProfilePeopleProgramTest, APushedProfileWhoseAnswersComeLateEndsLoaded) {
+  if (!zevo::test::tools_present({"Xvfb", "xdotool"})) GTEST_SKIP() << "needs Xvfb and xdotool";
+  ASSERT_TRUE(start(false, {"redadarur://u/vera"}));
+  ASSERT_TRUE(waitFor([&] { return !service_.requests_to("GET", "/api/u/vera").empty(); }, 30s))
+      << "the link did not open Вера's profile\n"
+      << log();
+  ASSERT_FALSE(settled().empty());
+  ASSERT_FALSE(
+      program_->clickUntilChanged(kPushedFriendsX, kPushedFriendsY, 0, 420, 1280, 380).empty())
+      << "the people sheet did not open\n"
+      << log();
+  settled();
+  answerLate(profiles_, "lev", 12, "Лев");
+  ASSERT_TRUE(program_->clickAt(kLevRowX, kLevRowY));
+  ASSERT_TRUE(waitFor([&] { return !service_.requests_to("GET", "/api/u/lev").empty(); }, 20s))
+      << "Лев's profile was not asked for\n"
+      << log();
+  // The pushed page's empty right side.
+  EXPECT_TRUE(
+      endsWithTheLateAnswer(screen_, window_, shots() / "late_pushed", 1010, 540, 1260, 760))
+      << log();
 }
 
 // A playlist made from the sidebar while the own profile is open: the page
