@@ -35,6 +35,12 @@ constexpr TranslationEntry kEntries[] = {
      "начнётся с пустой медиатеки.",
      "The file has not been changed. You can set it aside: it stays in the same folder under "
      "another name, and the app starts with an empty library."},
+    {"Файл не изменён. В папку нельзя записывать ({reason}), поэтому отложить файл и начать с "
+     "пустой медиатеки здесь нельзя. Программу можно закрыть и запустить снова, когда в папку "
+     "можно будет записывать.",
+     "The file has not been changed. The folder cannot be written to ({reason}), so the file "
+     "cannot be set aside here to start with an empty library. You can quit the program and "
+     "start it again once the folder can be written to."},
     {"Отложить не удалось: {reason}", "Could not set it aside: {reason}"},
     {"папку медиатеки нельзя создать или сделать личной",
      "the library's folder cannot be created or made private"},
@@ -153,7 +159,10 @@ constexpr TranslationEntry kEntries[] = {
     {"Это не похоже на картинку", "This doesn't look like an image"},
     {"Слишком большой файл", "File too large"},
     {"Вход через Google пока недоступен", "Google sign-in isn't available yet"},
-    {"Привязать Google в этой версии нельзя: нужен Google ID-токен, а его выдают только библиотеки входа Google", "Google can't be linked in this version: it needs a Google ID token, which only Google's sign-in libraries hand out"},
+    {"Привязать Google в этой версии нельзя: нужен Google ID-токен, а его выдают только библиотеки "
+     "входа Google",
+     "Google can't be linked in this version: it needs a Google ID token, which only Google's "
+     "sign-in libraries hand out"},
     {"привязан", "linked"},
     {"Войти через Google", "Sign in with Google"},
     {"Этот Google-аккаунт уже привязан к другому аккаунту",
@@ -1502,8 +1511,10 @@ constexpr TranslationEntry kEntries[] = {
     {"Ошибка синхронизации", "Sync error"},
     {"копия «{doc}» на сервере повреждена", "the service's copy of «{doc}» is damaged"},
     {"копия «{doc}» на сервере слишком большая", "the service's copy of «{doc}» is too large"},
-    {"сервер прислал ответ, который программа не понимает", "the service sent an answer the app cannot read"},
-    {"данные на этом устройстве не удалось прочитать или записать", "data on this device could not be read or written"},
+    {"сервер прислал ответ, который программа не понимает",
+     "the service sent an answer the app cannot read"},
+    {"данные на этом устройстве не удалось прочитать или записать",
+     "data on this device could not be read or written"},
     {"Плитки медиатеки", "Library tiles"},
     {"Палитра и фон", "Palette and background"},
     {"Пароль не задан", "No password set"},
@@ -1755,6 +1766,8 @@ constexpr TranslationEntry kEntries[] = {
 
 }  // namespace
 
-std::span<const TranslationEntry> translationEntries() { return kEntries; }
+std::span<const TranslationEntry> translationEntries() {
+  return kEntries;
+}
 
 }  // namespace zevo::ui::i18n
