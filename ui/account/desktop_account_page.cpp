@@ -224,7 +224,9 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
     });
     if (const kit::Listenable* fav = view().deps.favouritesChanged) {
       favSub_ = fav->listen([this] {
-        if (mounted() && view().deps.loadOnOpen) reloadCounts();
+        // A like changes the favourites alone: the playlists (a long one
+        // costs a read of every track) are not counted again.
+        if (mounted() && view().deps.loadOnOpen) reloadCounts(Counts::favourites);
       });
     }
     if (const auto* sync = view().deps.lastSyncTime) {
@@ -261,10 +263,14 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
     if (api().token()) loadSessions();
   }
 
-  void reloadCounts() { kit::spawn(loadCounts(weakThis<AccountPageState>())); }
+  enum class Counts { all, favourites };
+  void reloadCounts(Counts which = Counts::all) {
+    kit::spawn(loadCounts(weakThis<AccountPageState>(), which));
+  }
 
-  static kit::Task<void> loadCounts(std::weak_ptr<AccountPageState> weak) {
-    int tracks = 0, playlists = 0;
+  static kit::Task<void> loadCounts(std::weak_ptr<AccountPageState> weak, Counts which) {
+    int tracks = 0;
+    std::optional<int> playlists;
     try {
       auto s = weak.lock();
       if (!s) co_return;
@@ -272,7 +278,10 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
       auto pls = s->view().deps.playlistCount;
       s.reset();
       if (fav) tracks = co_await fav();
-      if (pls) playlists = co_await pls();
+      if (which == Counts::all) {
+        playlists = 0;
+        if (pls) playlists = co_await pls();
+      }
     } catch (...) {
       co_return;
     }
@@ -280,7 +289,7 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
     if (!s || !s->mounted()) co_return;
     s->setState([&] {
       s->trackCount_ = tracks;
-      s->playlistCount_ = playlists;
+      if (playlists) s->playlistCount_ = *playlists;
     });
   }
 
@@ -501,17 +510,17 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
     ViewPtr content = kit::padding(
         kit::EdgeInsets{22, hasBanner ? 8.0 : 22.0, 22, 22},
         kit::row({avatar, gap(18, 0),
-                  kit::expanded(kit::column(
-                      std::move(info), {.crossAxisAlignment = kit::CrossAxisAlignment::start,
-                                        .mainAxisSize = kit::MainAxisSize::min}))},
+                  kit::expanded(kit::column(std::move(info),
+                                            {.crossAxisAlignment = kit::CrossAxisAlignment::start,
+                                             .mainAxisSize = kit::MainAxisSize::min}))},
                  {.crossAxisAlignment = kit::CrossAxisAlignment::start}));
     if (!hasBanner) return kit::decorated(d, content);
     return kit::decorated(
-        d, kit::clipRRect(kit::BorderRadius::circular(28),
-                          kit::column({bannerStrip(banner, kit::Color::fromARGB(p.fill.argb)),
-                                       content},
-                                      {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                                       .mainAxisSize = kit::MainAxisSize::min})));
+        d, kit::clipRRect(
+               kit::BorderRadius::circular(28),
+               kit::column({bannerStrip(banner, kit::Color::fromARGB(p.fill.argb)), content},
+                           {.crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                            .mainAxisSize = kit::MainAxisSize::min})));
   }
 
   // The user's banner across the card's top, fading out downwards; a
@@ -523,18 +532,19 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
     ViewPtr picture = kit::fill(networkArtwork(url, o));
     auto fade = [](cairo_t* cr, kit::Size size) {
       cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, size.height);
-      const double stops[][2] = {{0, 0.91}, {0.30, 1.0}, {0.62, 0.6},
-                                 {0.85, 0.15}, {0.96, 0}, {1.0, 0}};
+      const double stops[][2] = {{0, 0.91},    {0.30, 1.0}, {0.62, 0.6},
+                                 {0.85, 0.15}, {0.96, 0},   {1.0, 0}};
       for (const auto& st : stops) cairo_pattern_add_color_stop_rgba(g, st[0], 0, 0, 0, st[1]);
       cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
       cairo_set_source(cr, g);
       cairo_paint(cr);
       cairo_pattern_destroy(g);
     };
-    return kit::keyed(kit::Key("account_banner"),
-                      kit::sizedBox(std::nullopt, 148,
-                                    kit::maskLayer(fade, kit::stack({picture}, kit::Alignment::center(),
-                                                                    kit::StackFit::expand))));
+    return kit::keyed(
+        kit::Key("account_banner"),
+        kit::sizedBox(std::nullopt, 148,
+                      kit::maskLayer(fade, kit::stack({picture}, kit::Alignment::center(),
+                                                      kit::StackFit::expand))));
   }
 
   ViewPtr redButton(std::string label, const char* glyph, std::function<void()> onTap) {

@@ -81,8 +81,8 @@ class HomeViewTest : public WaveStarter {
       ++trendingCalls_;
       co_return trending_;
     };
-    m.core.myPlaylists = [this]() -> kit::Task<std::vector<core::Playlist>> {
-      co_return playlists_;
+    m.core.myPlaylists = [this](PlaylistsRead) -> kit::Task<SharedPlaylistList> {
+      co_return sharePlaylists(playlists_);
     };
     m.core.topArtists = [this](std::uint32_t) -> kit::Task<std::vector<core::ArtistCount>> {
       co_return top_;
@@ -233,25 +233,31 @@ TEST_F(HomeViewTest, SignedInWithFullData) {
       settle();
       // The hub and the friends come over the loopback: wait for them rather
       // than for a fixed time.
-      ASSERT_TRUE(pump([&] {
-        frame();
-        const auto shown = kt::textsOf(root_);
-        return findKey(root_, kit::Key("home_friends")) &&
-               std::find(shown.begin(), shown.end(), "Moderat") != shown.end();
-      }, 10000)) << "no hub artists or friends";
+      ASSERT_TRUE(pump(
+          [&] {
+            frame();
+            const auto shown = kt::textsOf(root_);
+            return findKey(root_, kit::Key("home_friends")) &&
+                   std::find(shown.begin(), shown.end(), "Moderat") != shown.end();
+          },
+          10000))
+          << "no hub artists or friends";
       // Then until what it shows holds still: the artists' pictures and the
       // rows behind the hub follow on their own.
       auto last = kt::textsOf(root_);
       auto since = std::chrono::steady_clock::now();
-      ASSERT_TRUE(pump([&] {
-        frame();
-        auto now = kt::textsOf(root_);
-        if (now != last) {
-          last = std::move(now);
-          since = std::chrono::steady_clock::now();
-        }
-        return std::chrono::steady_clock::now() - since > 600ms;
-      }, 10000)) << "the page kept changing";
+      ASSERT_TRUE(pump(
+          [&] {
+            frame();
+            auto now = kt::textsOf(root_);
+            if (now != last) {
+              last = std::move(now);
+              since = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - since > 600ms;
+          },
+          10000))
+          << "the page kept changing";
       settle(400ms);
       const std::string name =
           std::string("home_signed_in_") + lang + "_" + std::to_string(int(s.width));
@@ -431,8 +437,7 @@ TEST_F(HomeViewTest, ArtistCardsWithoutAnAvatarLookOneUpOnce) {
     ~Restore() { ArtworkImages::setShared(nullptr); }
   } restore;
   std::vector<std::string> asked;
-  deps_->resolveArtistAvatar = [&asked](std::string name)
-      -> kit::Task<std::optional<std::string>> {
+  deps_->resolveArtistAvatar = [&asked](std::string name) -> kit::Task<std::optional<std::string>> {
     asked.push_back(name);
     if (name == "Moderat") co_return std::string("file:///nowhere/moderat.png");
     if (name == "Кино") throw std::runtime_error("provider down");
@@ -1038,8 +1043,8 @@ TEST(MixRouteHeader, ShrinksWithTheScrollIntoTheBar) {
     double expanded, scrolled;
     MixRouteHeaderExtent extent;
   } cases[] = {
-      {292, 0, {292, 1}},    {292, -30, {292, 1}}, {292, 118, {174, 0.5}},
-      {292, 236, {56, 0}},   {292, 900, {56, 0}},  {212, 78, {134, 0.5}},
+      {292, 0, {292, 1}},  {292, -30, {292, 1}}, {292, 118, {174, 0.5}},
+      {292, 236, {56, 0}}, {292, 900, {56, 0}},  {212, 78, {134, 0.5}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(mixRouteHeaderExtent(c.expanded, c.scrolled), c.extent)
