@@ -110,7 +110,12 @@ int main() {
   auto deps = std::make_shared<HomePageDeps>();
   deps->model.core.favoriteTracks = answer(data.favourites.list());
   deps->model.core.trendingTracks = answer(data.trending);
-  deps->model.core.myPlaylists = answer(*data.playlists);
+  deps->model.core.myPlaylists = [held = data.playlists](PlaylistsRead) {
+    auto shared = [](SharedPlaylistList lists) -> kit::Task<SharedPlaylistList> {
+      co_return lists;
+    };
+    return shared(SharedPlaylistList(held));
+  };
   deps->model.wave = &wave;
   deps->model.builder = &builder;
   deps->model.caches = &caches;

@@ -156,8 +156,8 @@ int main() {
   settings.values["profile_bio_v1"] = "Слушаю всё подряд";
   ProfileSources& src = profileSources();
   src.favourites = [&]() -> kit::Task<std::vector<core::Track>> { co_return favourites; };
-  src.playlists = [&]() -> kit::Task<std::vector<core::Playlist>> { co_return playlists; };
-  env.playlists = src.playlists;
+  src.playlists = [&]() -> kit::Task<SharedPlaylistList> { co_return playlists; };
+  env.playlists = [&]() -> kit::Task<std::vector<core::Playlist>> { co_return playlists; };
   src.totals = []() -> kit::Task<core::ListenTotals> {
     core::ListenTotals t;
     t.hours = 512.5;

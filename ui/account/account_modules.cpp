@@ -11,6 +11,7 @@
 #include "ui/service/service_context.h"
 #include "ui/service/sync/sync_service.h"
 #include "ui/service/text_util.h"
+#include "ui/shell/frame/playlists_read.h"
 #include "ui/shell/frame/shell_slots.h"
 
 namespace zevo::ui {
@@ -60,7 +61,7 @@ void installAccountModules() {
       co_return int((co_await native::favoriteTracks()).size());
     };
     deps.playlistCount = []() -> kit::Task<int> {
-      co_return int((co_await native::myPlaylists()).size());
+      co_return int((co_await readPlaylists(PlaylistsRead::fresh)).size());
     };
     deps.bio = []() -> kit::Task<std::string> {
       co_return (co_await nativeSettings().get("profile_bio_v1")).value_or("");

@@ -225,7 +225,9 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
     });
     if (const kit::Listenable* fav = view().deps.favouritesChanged) {
       favSub_ = fav->listen([this] {
-        if (mounted() && view().deps.loadOnOpen) reloadCounts();
+        // A like changes the favourites alone: the playlists (a long one
+        // costs a read of every track) are not counted again.
+        if (mounted() && view().deps.loadOnOpen) reloadCounts(Counts::favourites);
       });
     }
     if (const auto* sync = view().deps.lastSyncTime) {
@@ -262,10 +264,14 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
     if (api().token()) loadSessions();
   }
 
-  void reloadCounts() { kit::spawn(loadCounts(weakThis<AccountPageState>())); }
+  enum class Counts { all, favourites };
+  void reloadCounts(Counts which = Counts::all) {
+    kit::spawn(loadCounts(weakThis<AccountPageState>(), which));
+  }
 
-  static kit::Task<void> loadCounts(std::weak_ptr<AccountPageState> weak) {
-    int tracks = 0, playlists = 0;
+  static kit::Task<void> loadCounts(std::weak_ptr<AccountPageState> weak, Counts which) {
+    int tracks = 0;
+    std::optional<int> playlists;
     try {
       auto s = weak.lock();
       if (!s) co_return;
@@ -273,7 +279,10 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
       auto pls = s->view().deps.playlistCount;
       s.reset();
       if (fav) tracks = co_await fav();
-      if (pls) playlists = co_await pls();
+      if (which == Counts::all) {
+        playlists = 0;
+        if (pls) playlists = co_await pls();
+      }
     } catch (...) {
       co_return;
     }
@@ -281,7 +290,7 @@ class AccountPageState : public kit::State<DesktopAccountPage> {
     if (!s || !s->mounted()) co_return;
     s->setState([&] {
       s->trackCount_ = tracks;
-      s->playlistCount_ = playlists;
+      if (playlists) s->playlistCount_ = *playlists;
     });
   }
 

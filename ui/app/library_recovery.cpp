@@ -1,8 +1,11 @@
 #include "ui/app/library_recovery.h"
 
+#include <fcntl.h>
 #include <fmt/chrono.h>
 #include <fmt/format.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -37,6 +40,12 @@ fs::path asideName(const fs::path& folder, std::chrono::system_clock::time_point
 
 fs::path libraryFileIn(const fs::path& folder) {
   return folder / "player.db";
+}
+
+std::optional<std::string> folderNotWritable(const fs::path& folder) {
+  // The effective ids, as the renames would be made with.
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return std::nullopt;
+  return std::error_code(errno, std::generic_category()).message();
 }
 
 LibraryMove moveLibraryAside(const fs::path& folder, std::chrono::system_clock::time_point now) {

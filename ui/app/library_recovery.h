@@ -5,12 +5,18 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace zevo::ui {
 
 // The library's file in a data folder, as the core names it.
 std::filesystem::path libraryFileIn(const std::filesystem::path& folder);
+
+// Why nothing can be created or renamed in `folder` (a read-only file
+// system, a folder of another user, a folder that is not there), in the
+// system's words; none when it can be written.
+std::optional<std::string> folderNotWritable(const std::filesystem::path& folder);
 
 struct LibraryMove {
   bool moved = false;

@@ -87,8 +87,8 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
     subs_.push_back(navState_->listen([this] { onNavChanged(); }));
     subs_.push_back(uiZoom().listen([this] { setState(); }));
     subs_.push_back(unreadNotificationsCount().listen([this] { setState(); }));
-    subs_.push_back(libraryRevision().listen([this] { reload(); }));
-    subs_.push_back(syncRevision().listen([this] { reload(); }));
+    subs_.push_back(libraryRevision().listen([this] { reload(PlaylistsRead::ifChanged); }));
+    subs_.push_back(syncRevision().listen([this] { reload(PlaylistsRead::ifChanged); }));
     if (auto* w = WindowController::installed()) {
       for (kit::ValueNotifier<bool>* n : {&w->hiddenToTray, &w->minimized, &w->focused, &w->idle}) {
         subs_.push_back(n->listen([this] { setState(); }));
@@ -323,10 +323,10 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
   }
   // Reloads overlap (each library change starts one): only the answer of the
   // latest is shown, so a slow earlier one never brings back a stale list.
-  void reload() {
+  void reload(PlaylistsRead how = PlaylistsRead::fresh) {
     auto weak = weakThis<MainShellState>();
     const std::uint64_t generation = ++reloadGeneration_;
-    kit::spawn(reloadSidebarPlaylists([weak, generation](OrderedPlaylists list) {
+    auto apply = [weak, generation](OrderedPlaylists list) {
       auto s = weak.lock();
       if (!s || !s->mounted() || generation != s->reloadGeneration_) return;
       s->setState([&] {
@@ -340,7 +340,8 @@ class MainShellState : public kit::State<MainShell>, public ShellKeyTarget {
         s->playlists_ = std::move(list);
         ++s->playlistsRevision_;
       });
-    }));
+    };
+    kit::spawn(reloadSidebarPlaylists(std::move(apply), how));
   }
   PlaylistActionHost actionHost() {
     PlaylistActionHost h;

@@ -20,6 +20,15 @@ std::string startupErrorMessage(const LibraryFailure& failure, const std::string
   std::string text = fillPlaceholder(translate("Файл: {path}"), "path", failure.file.string());
   text += "\n" + fillPlaceholder(translate("Папка: {path}"), "path", failure.folder.string());
   text += "\n" + fillPlaceholder(translate("Причина: {reason}"), "reason", failure.reason);
+  if (failure.folderNotWritable) {
+    text += "\n\n" + fillPlaceholder(translate("Файл не изменён. В папку нельзя записывать "
+                                               "({reason}), поэтому отложить файл и начать с "
+                                               "пустой медиатеки здесь нельзя. Программу можно "
+                                               "закрыть и запустить снова, когда в папку можно "
+                                               "будет записывать."),
+                                     "reason", *failure.folderNotWritable);
+    return text;
+  }
   text += "\n\n" + translate(
                        "Файл не изменён. Его можно отложить: он останется в той же папке под "
                        "другим именем, а музыка начнётся с пустой медиатеки.");
@@ -60,13 +69,16 @@ class StartupErrorState : public kit::State<StartupErrorView> {
     ConfirmDialogRequest question;
     question.title = translate("Не удалось открыть медиатеку");
     question.message = startupErrorMessage(view().failure, moveError_);
-    question.confirmLabel = "Отложить и начать с пустой";
-    question.cancelLabel = "Закрыть программу";
+    // Where nothing can be written a move cannot work: quitting is the one
+    // way on.
+    const bool canMove = !view().failure.folderNotWritable;
+    question.confirmLabel = canMove ? "Отложить и начать с пустой" : "Закрыть программу";
+    question.cancelLabel = canMove ? "Закрыть программу" : "";
     auto weak = weakThis<StartupErrorState>();
-    return failureScreen(ctx, std::move(question), [weak](bool moveAside) {
+    return failureScreen(ctx, std::move(question), [weak, canMove](bool moveAside) {
       auto s = weak.lock();
       if (!s || !s->mounted()) return;
-      if (!moveAside) {
+      if (!moveAside || !canMove) {
         if (s->view().onQuit) s->view().onQuit();
         return;
       }

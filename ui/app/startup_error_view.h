@@ -1,12 +1,14 @@
 #pragma once
 // What the window shows when start-up cannot open the library: the file,
 // its folder and the reason in plain words, with "move it aside and start
-// with an empty one" and "quit"; and when start-up fails otherwise. Built on
-// the default theme, since the preferences live in the library.
+// with an empty one" and "quit" (only "quit" when nothing can be written in
+// the folder, where a move cannot work); and when start-up fails otherwise.
+// Built on the default theme, since the preferences live in the library.
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "toolkit/ui/widgets/view.h"
@@ -17,10 +19,13 @@ struct LibraryFailure {
   std::filesystem::path file;
   std::filesystem::path folder;
   std::string reason;  // the core's or the system's words
+  // Why the folder cannot be written (the system's words); none when it can.
+  std::optional<std::string> folderNotWritable;
 };
 
 // The message under the title: file, folder, reason and what moving aside
-// does; `moveError` (the last failed move) follows when not empty.
+// does, or that the folder cannot be written; `moveError` (the last failed
+// move) follows when not empty.
 std::string startupErrorMessage(const LibraryFailure& failure, const std::string& moveError);
 
 class StartupErrorView : public kit::StatefulView {

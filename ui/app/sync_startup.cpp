@@ -118,19 +118,7 @@ void startRealtimeAndSync(ApiClient& api, SyncService& sync, RealtimeClient& rt,
     r.signedIn = signedIn;
     r.userId = signedIn ? id : 0;
   }));
-  auto askForSync = [&sync] {
-    if (!sync.suppressed()) sync.scheduleSync();
-  };
-  r.subscriptions.push_back(favouritesRevision().listen(askForSync));
-  r.subscriptions.push_back(libraryRevision().listen(askForSync));
-  r.subscriptions.push_back(profileRevision().listen(askForSync));
-  r.subscriptions.push_back(syncRevision().listen([&sync] {
-    sync.runWithoutSync([] {
-      bump(favouritesRevision());
-      bump(libraryRevision());
-      bump(profileRevision());
-    });
-  }));
+  for (kit::Subscription& s : followLocalChanges(sync)) r.subscriptions.push_back(std::move(s));
   auto network = [&api, &sync, &rt] {
     auto& r = runtime();
     r.tasks.spawn(sync.flushDirtySyncAtStart());

@@ -338,7 +338,10 @@ class AppUi {
     } catch (const std::exception&) {
     }
     f.file = libraryFileIn(f.folder);
+    f.folderNotWritable = folderNotWritable(f.folder);
     logLine("library: " + f.file.string() + ": " + f.reason);
+    if (f.folderNotWritable)
+      logLine("library: " + f.folder.string() + " cannot be written: " + *f.folderNotWritable);
     kit::Completer<bool> answer;
     auto chosen = answer.future();
     const std::filesystem::path folder = f.folder;

@@ -42,9 +42,7 @@ HomeCore nativeHomeCore() {
   c.cachedWaveTracks = []() -> kit::Task<std::vector<Track>> {
     co_return co_await native::cachedWaveTracks();
   };
-  c.myPlaylists = []() -> kit::Task<std::vector<core::Playlist>> {
-    co_return co_await native::myPlaylists();
-  };
+  c.myPlaylists = [](PlaylistsRead how) { return readPlaylists(how); };
   c.followedArtists = []() -> kit::Task<std::vector<core::FollowedArtist>> {
     co_return co_await native::followedArtists();
   };
@@ -123,7 +121,8 @@ void HomeModel::start() {
       co_await m->loadMixes();
     }(this));
   }));
-  subs_.push_back(libraryRevision().listen([this] { spawn(loadPlaylists()); }));
+  subs_.push_back(
+      libraryRevision().listen([this] { spawn(loadPlaylists(PlaylistsRead::ifChanged)); }));
   subs_.push_back(listenStatsRevision().listen([this] {
     spawn(loadMixes());
     spawn(loadArtists());
@@ -245,9 +244,13 @@ kit::Task<void> HomeModel::loadFavourites() {
   }
 }
 
-kit::Task<void> HomeModel::loadPlaylists() {
+kit::Task<void> HomeModel::loadPlaylists(PlaylistsRead how) {
   // The sidebar's copy, all of it: the tiles pick theirs from it by index.
-  const SharedPlaylistList all = sharePlaylists(co_await listOrEmpty(deps_.core.myPlaylists));
+  SharedPlaylistList all;
+  try {
+    if (deps_.core.myPlaylists) all = co_await deps_.core.myPlaylists(how);
+  } catch (...) {
+  }
   std::shared_ptr<const std::vector<core::Playlist>> shownLists =
       all.pointer() ? all.pointer() : std::make_shared<const std::vector<core::Playlist>>();
   caches().playlists = shownLists;
@@ -293,7 +296,7 @@ kit::Task<void> HomeModel::loadArtists() {
 
 kit::Task<void> HomeModel::loadLocalSections() {
   std::vector<kit::Task<void>> all;
-  all.push_back(loadPlaylists());
+  all.push_back(loadPlaylists(PlaylistsRead::fresh));
   all.push_back(loadMixes());
   all.push_back(loadArtists());
   co_await kit::when_all(std::move(all));

@@ -20,6 +20,7 @@
 #include "ui/account/profile_data/user_summary.h"
 #include "ui/common/tracks/shared_track_list.h"
 #include "ui/home/home_rules.h"
+#include "ui/shell/frame/playlists_read.h"
 #include "ui/wave/wave_builder.h"
 
 namespace zevo::ui {
@@ -28,7 +29,8 @@ namespace zevo::ui {
 // the core, tests from memory. An unset call counts as a failing one.
 struct HomeCore {
   std::function<kit::Task<std::vector<Track>>()> favoriteTracks, trendingTracks, cachedWaveTracks;
-  std::function<kit::Task<std::vector<core::Playlist>>()> myPlaylists;
+  // The playlists, shared with the other pages (readPlaylists).
+  std::function<kit::Task<SharedPlaylistList>(PlaylistsRead)> myPlaylists;
   std::function<kit::Task<std::vector<core::FollowedArtist>>()> followedArtists;
   std::function<kit::Task<std::vector<core::ArtistCount>>(std::uint32_t limit)> topArtists;
   // The signed-in user's friends (from the service); unset: none.
@@ -99,7 +101,7 @@ class HomeModel : public kit::ChangeNotifier {
   // --- Loaders (never fail) ----------------------------------------------------
   kit::Task<void> loadWavePreview(bool force = false);
   kit::Task<void> loadFavourites();
-  kit::Task<void> loadPlaylists();
+  kit::Task<void> loadPlaylists(PlaylistsRead how);
   kit::Task<void> loadMixes(bool warm = true);
   kit::Task<void> loadArtists();
   kit::Task<void> loadLocalSections();

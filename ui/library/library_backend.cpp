@@ -25,6 +25,14 @@ kit::Task<T> orEmpty(std::function<kit::Task<T>()> call) {
   co_return T{};
 }
 
+kit::Task<SharedPlaylistList> playlistsOrNone(PlaylistsRead how) {
+  try {
+    co_return co_await readPlaylists(how);
+  } catch (...) {
+  }
+  co_return SharedPlaylistList();
+}
+
 }  // namespace
 
 LibraryBackend& libraryBackend() {
@@ -38,13 +46,12 @@ LibraryBackend& libraryBackend() {
   return b;
 }
 
-kit::Task<LibrarySnapshot> loadLibrarySnapshot() {
-  kit::Future<std::vector<core::Playlist>> playlists =
-      kit::start(orEmpty(playlistBackend().myPlaylists));
+kit::Task<LibrarySnapshot> loadLibrarySnapshot(PlaylistsRead how) {
+  kit::Future<SharedPlaylistList> playlists = kit::start(playlistsOrNone(how));
   kit::Future<std::vector<core::Track>> favourites =
       kit::start(orEmpty(libraryBackend().favoriteTracks));
   LibrarySnapshot s;
-  s.playlists = sharePlaylists(co_await std::move(playlists));
+  s.playlists = co_await std::move(playlists);
   s.favourites = shareFavourites(co_await std::move(favourites));
   s.indexPlaylists();
   co_return s;

@@ -10,6 +10,7 @@
 #include "contract/records.h"
 #include "toolkit/async/task.h"
 #include "ui/library/library_data.h"
+#include "ui/shell/frame/playlists_read.h"
 
 namespace zevo::ui {
 
@@ -21,8 +22,8 @@ struct LibraryBackend {
 };
 LibraryBackend& libraryBackend();
 
-// The playlists and the favourites, asked for together; a failing call
-// counts as an empty list.
-kit::Task<LibrarySnapshot> loadLibrarySnapshot();
+// The playlists (readPlaylists `how`) and the favourites, asked for
+// together; a failing call counts as an empty list.
+kit::Task<LibrarySnapshot> loadLibrarySnapshot(PlaylistsRead how = PlaylistsRead::fresh);
 
 }  // namespace zevo::ui

@@ -11,6 +11,7 @@
 #include "ui/library/shared_playlist_page.h"
 #include "ui/library/tiles_layout.h"
 #include "ui/service/sync/sync_service.h"
+#include "ui/shell/frame/playlists_read.h"
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/frame/shell_slots.h"
 
@@ -95,6 +96,7 @@ void installLibraryPages(ShellSlots& slots) {
 
   addUserStateReset([]() -> kit::Task<void> {
     libraryCache().clear();
+    forgetPlaylistsRead();
     TilesLayout::shared().reset();
     forgetPlaylistPageLists();
     co_return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "toolkit/async/completer.h"
 #include "toolkit/async/timer.h"
@@ -91,7 +92,7 @@ class LibraryPageState : public kit::State<LibraryPage> {
     // before; the fresh read starts once that frame is done.
     auto weak = weakThis<LibraryPageState>();
     reloadTimer_ = kit::Timer::once(0ms, [weak] {
-      if (auto s = weak.lock(); s && s->mounted()) s->scope_.spawn(s->reload());
+      if (auto s = weak.lock(); s && s->mounted()) s->scope_.spawn(s->reload(PlaylistsRead::fresh));
     });
   }
 
@@ -160,7 +161,8 @@ class LibraryPageState : public kit::State<LibraryPage> {
   void scheduleReload() {
     auto weak = weakThis<LibraryPageState>();
     reloadTimer_ = kit::Timer::once(80ms, [weak] {
-      if (auto s = weak.lock(); s && s->mounted()) s->scope_.spawn(s->reload());
+      if (auto s = weak.lock(); s && s->mounted())
+        s->scope_.spawn(s->reload(PlaylistsRead::ifChanged));
     });
   }
 
@@ -171,8 +173,11 @@ class LibraryPageState : public kit::State<LibraryPage> {
     });
   }
 
-  // One reload at a time; one asked for while it runs runs once more after it.
-  kit::Task<void> reload() {
+  // One reload at a time; one asked for while it runs runs once more after
+  // it. A reload that follows changes reuses the playlists when only the
+  // favourites changed; the page's first asks the core.
+  kit::Task<void> reload(PlaylistsRead how) {
+    if (how == PlaylistsRead::fresh) nextRead_ = how;
     if (reloading_) {
       reloadPending_ = true;
       co_return;
@@ -180,20 +185,21 @@ class LibraryPageState : public kit::State<LibraryPage> {
     reloading_ = true;
     do {
       reloadPending_ = false;
-      co_await reloadOnce();
+      const PlaylistsRead read = std::exchange(nextRead_, PlaylistsRead::ifChanged);
+      co_await reloadOnce(read);
       if (!mounted()) co_return;
     } while (reloadPending_);
     reloading_ = false;
   }
 
-  kit::Task<void> reloadOnce() {
+  kit::Task<void> reloadOnce(PlaylistsRead how) {
     TilesLayout& layout = TilesLayout::shared();
     try {
       co_await layout.load();
     } catch (...) {
     }
     try {
-      LibrarySnapshot fresh = co_await loadLibrarySnapshot();
+      LibrarySnapshot fresh = co_await loadLibrarySnapshot(how);
       std::vector<std::string> order = layout.updateCounts(libraryCounts(fresh));
       libraryCache() = std::move(fresh);
       if (!mounted()) co_return;
@@ -947,6 +953,7 @@ class LibraryPageState : public kit::State<LibraryPage> {
   std::map<std::string, bool> likedNow_;
   std::set<std::string> offline_, downloaded_;
   bool loaded_ = false, reloading_ = false, reloadPending_ = false;
+  PlaylistsRead nextRead_ = PlaylistsRead::ifChanged;
   bool headerActive_ = true;
   // Until when the collection's first rows enter, and for which list.
   std::optional<kit::Duration> rowsEntranceUntil_;

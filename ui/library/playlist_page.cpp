@@ -1,6 +1,7 @@
 #include "ui/library/playlist_page.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "toolkit/async/timer.h"
 #include "toolkit/ui/overlays/navigator.h"
@@ -31,6 +32,7 @@
 #include "ui/library/tiles_layout.h"
 #include "ui/shell/frame/app_snack_bar.h"
 #include "ui/shell/frame/app_theme_scope.h"
+#include "ui/shell/frame/playlists_read.h"
 #include "ui/shell/frame/pushed_page.h"
 #include "ui/shell/frame/shell_playback.h"
 #include "ui/shell/frame/shell_playlists.h"
@@ -81,10 +83,11 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     revisionSub_ = libraryRevision().listen([this] {
       auto weak = weakThis<PlaylistPageState>();
       reloadTimer_ = kit::Timer::once(90ms, [weak] {
-        if (auto s = weak.lock(); s && s->mounted()) s->scope_.spawn(s->reload());
+        if (auto s = weak.lock(); s && s->mounted())
+          s->scope_.spawn(s->reload(PlaylistsRead::ifChanged));
       });
     });
-    scope_.spawn(reload());
+    scope_.spawn(reload(PlaylistsRead::fresh));
     scope_.spawn([](std::weak_ptr<PlaylistPageState> weak) -> kit::Task<void> {
       co_await quietly(TilesLayout::shared().load());
       if (auto s = weak.lock(); s && s->mounted()) s->setState();
@@ -224,7 +227,10 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     return nullptr;
   }
 
-  kit::Task<void> reload() {
+  // The page's first read asks the core; one that follows a change shares
+  // the read other pages made of it.
+  kit::Task<void> reload(PlaylistsRead how) {
+    if (how == PlaylistsRead::fresh) nextRead_ = how;
     if (loading_) {
       reloadPending_ = true;
       co_return;
@@ -233,7 +239,8 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
     do {
       reloadPending_ = false;
       try {
-        SharedPlaylists fresh = sharePlaylists(co_await playlistBackend().myPlaylists()).pointer();
+        const PlaylistsRead read = std::exchange(nextRead_, PlaylistsRead::ifChanged);
+        SharedPlaylists fresh = (co_await readPlaylists(read)).pointer();
         if (!fresh) fresh = std::make_shared<const std::vector<core::Playlist>>();
         playlistsCache() = fresh;
         if (!mounted()) co_return;
@@ -562,6 +569,7 @@ class PlaylistPageState : public kit::State<PlaylistPage> {
 
   SharedPlaylists playlists_ = std::make_shared<const std::vector<core::Playlist>>();
   bool loaded_ = false, loading_ = false, reloadPending_ = false, searchOpen_ = false;
+  PlaylistsRead nextRead_ = PlaylistsRead::ifChanged;
   std::string query_;
   std::shared_ptr<kit::TextEditingController> search_;
   std::shared_ptr<kit::FocusNode> searchFocus_ = std::make_shared<kit::FocusNode>();

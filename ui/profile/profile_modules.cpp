@@ -26,6 +26,7 @@
 #include "ui/service/service_context.h"
 #include "ui/service/sync/sync_hooks.h"
 #include "ui/service/sync/sync_service.h"
+#include "ui/shell/frame/playlists_read.h"
 #include "ui/shell/frame/shell_slots.h"
 #include "ui/shell/search/listen_history_reader.h"
 #include "ui/social/friends_service.h"
@@ -79,7 +80,9 @@ void installProfileModules() {
 
   ProfileSources& src = profileSources();
   src.favourites = [] { return native::favoriteTracks(); };
-  src.playlists = [] { return native::myPlaylists(); };
+  // Shared with the other pages; a page following a like reuses the last
+  // read, since a like changes no playlist.
+  src.playlists = [] { return readPlaylists(PlaylistsRead::ifChanged); };
   src.totals = [] { return native::statsSummary(); };
   src.topArtists = [](int limit) { return native::topArtists(std::uint32_t(limit)); };
   src.followedArtists = [] { return native::followedArtists(); };

@@ -29,6 +29,11 @@ ZEVO_API_TABLE(ZEVO_API_BODY_DECL)
 // straight into the reply without a list of tracks in between. The weak
 // stand-in encodes favorite_tracks().
 Status favorite_tracks_into(wire::HeapWriter& out);
+// my_playlists' list in its wire form, appended to `out` only when it was
+// read, each track decoded from the stored text and written at once: the
+// records of a long playlist are never all held. The weak stand-in encodes
+// my_playlists().
+Status my_playlists_into(wire::HeapWriter& out);
 
 // The error text of a body that is not built yet.
 inline constexpr const char* kNotImplemented = "не реализовано";

@@ -29,7 +29,9 @@ Result<PlayerStatus> default_answer<82>() {
 
 // The one sync row (greet) is the bridge's own and gets no stand-in.
 #define ZEVO_API_WEAK_pool(id, name, R, params) \
-  __attribute__((weak)) Result<R> name params { return default_answer<id>(); }
+  __attribute__((weak)) Result<R> name params { \
+    return default_answer<id>();                \
+  }
 #define ZEVO_API_WEAK_async ZEVO_API_WEAK_pool
 #define ZEVO_API_WEAK_sync(id, name, R, params)
 #define ZEVO_API_WEAK_BODY(id, name, camel, mode, fallible, R, params) \
@@ -37,12 +39,21 @@ Result<PlayerStatus> default_answer<82>() {
 
 ZEVO_API_TABLE(ZEVO_API_WEAK_BODY)
 
-Result<Text> greet(Text name) { return "Hello, " + name + "!"; }
+Result<Text> greet(Text name) {
+  return "Hello, " + name + "!";
+}
 
 __attribute__((weak)) Status favorite_tracks_into(wire::HeapWriter& out) {
   auto tracks = favorite_tracks();
   if (!tracks) return std::unexpected(std::move(tracks.error()));
   wire::encode(out, *tracks);
+  return {};
+}
+
+__attribute__((weak)) Status my_playlists_into(wire::HeapWriter& out) {
+  auto lists = my_playlists();
+  if (!lists) return std::unexpected(std::move(lists.error()));
+  wire::encode(out, *lists);
   return {};
 }
 

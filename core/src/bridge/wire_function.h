@@ -11,10 +11,10 @@
 #include <tuple>
 #include <utility>
 
+#include "core/components/shared/late_failure.h"
 #include "core/src/api/bodies.h"
 #include "core/src/api/call_order.h"
 #include "core/src/bridge/result_encoding.h"
-#include "core/components/shared/late_failure.h"
 #include "toolkit/bridge/bridge_handler.h"
 #include "toolkit/bridge/post.h"
 
@@ -59,6 +59,15 @@ void run_body_only(ArgTuple<Id>&& args, wire::HeapWriter& out) {
     (void)args;
     out.put_u8(kReplyValue);
     if (auto listed = api::favorite_tracks_into(out); !listed) {
+      out.clear();
+      encode_outcome(out, Result<void>(std::move(listed)));
+    }
+  } else if constexpr (ApiRow<Id>::name == "my_playlists") {
+    // A long playlist: written from the stored text into the reply, one
+    // track at a time.
+    (void)args;
+    out.put_u8(kReplyValue);
+    if (auto listed = api::my_playlists_into(out); !listed) {
       out.clear();
       encode_outcome(out, Result<void>(std::move(listed)));
     }

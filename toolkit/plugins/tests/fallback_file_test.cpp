@@ -4,6 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
 #include "tests/support/temp_dir.h"
 #include "toolkit/plugins/plugin_error.h"
 #include "toolkit/plugins/private_file.h"
@@ -68,6 +73,49 @@ TEST(FallbackFileTest, ReadsOnlyTextMembersOfAnObject) {
   EXPECT_EQ(file.get("e"), std::nullopt) << "an empty text counts as none";
   std::filesystem::remove(file.path());
   EXPECT_TRUE(file.read().empty());
+}
+
+// The file holds a token and a user object: one past its bound (damaged or
+// planted) is unreadable, as is anything that is not a regular file, and
+// neither is loaded whole nor waited on.
+TEST(FallbackFileTest, AFilePastItsBoundOrNotAPlainFileIsUnreadable) {
+  zevo::test::TempDir dir;
+  SessionFallbackFile file(dir / "f.json");
+  // {"zevo_session_v1":"tok","pad":"xxx…"} of exactly `size` bytes.
+  auto holding = [](std::size_t size) {
+    const std::string head = R"({"zevo_session_v1":"tok","pad":")", tail = R"("})";
+    return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    std::optional<std::string> token;
+  };
+  const Case cases[] = {
+      {"at the bound",
+       [&](const auto& p) { zevo::test::write_file(p, holding(SessionFallbackFile::kMaxBytes)); },
+       "tok"},
+      {"a byte past it",
+       [&](const auto& p) {
+         zevo::test::write_file(p, holding(SessionFallbackFile::kMaxBytes + 1));
+       },
+       std::nullopt},
+      {"a FIFO", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(file.path());
+    c.make(file.path());
+    EXPECT_EQ(file.get("zevo_session_v1"), c.token);
+  }
+  // A put over an unreadable file replaces it with what can be read back.
+  file.put("zevo_session_v1", "new");
+  EXPECT_EQ(file.get("zevo_session_v1"), "new");
+  // A map that would pass the bound is refused and the file stays.
+  EXPECT_THROW(file.put("zevo_session_v1.user", std::string(SessionFallbackFile::kMaxBytes, 'u')),
+               PluginError);
+  EXPECT_EQ(file.get("zevo_session_v1"), "new");
+  EXPECT_EQ(file.get("zevo_session_v1.user"), std::nullopt);
 }
 
 TEST(PrivateFileTest, NeverWritesThroughAPlantedLink) {

@@ -629,7 +629,7 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
   // read still running when the assembly stops ends before they go.
   std::optional<std::vector<core::Track>> favourites;
   std::optional<std::vector<ProfileHistoryEntry>> history;
-  std::optional<std::vector<core::Playlist>> playlists;
+  std::optional<SharedPlaylistList> playlists;
   std::optional<core::ListenTotals> totals;
   std::optional<std::vector<core::ArtistCount>> top;
   std::optional<std::vector<core::FollowedArtist>> followed;
@@ -703,8 +703,7 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
   // Moved, not copied: a library of thousands of tracks is copied once, into
   // the page data.
   std::vector<core::Track> favs = favourites ? std::move(*favourites) : std::vector<core::Track>{};
-  std::vector<core::Playlist> lists_ =
-      playlists ? std::move(*playlists) : std::vector<core::Playlist>{};
+  SharedPlaylistList lists_ = playlists ? std::move(*playlists) : SharedPlaylistList{};
   const ProfilePrivacy privacy = storedPrivacy.value_or(ProfilePrivacy{});
 
   // Showcase: known tracks first, then stored references.
@@ -852,7 +851,7 @@ kit::Task<void> ProfileLoader::loadOwn(int n, bool force) {
   p.stats = std::move(stats);
 
   // Playlists in the library's order (favourites tile first).
-  std::vector<core::Playlist> sorted = std::move(lists_);
+  SharedPlaylistList sorted = std::move(lists_);
   std::vector<std::string> tiles{"__fav__"};
   for (const auto& pl : sorted) tiles.push_back(pl.id);
   std::vector<ProfilePlaylistCard> cards;

@@ -20,6 +20,7 @@
 #include "toolkit/async/task.h"
 #include "ui/account/profile_data/profile_service.h"
 #include "ui/account/profile_data/track_key_set.h"
+#include "ui/common/tracks/shared_track_list.h"
 #include "ui/service/session_user.h"
 
 namespace zevo::ui {
@@ -41,7 +42,8 @@ struct ProfileHistoryEntry {
 // (an empty or failing source counts as absent).
 struct ProfileSources {
   std::function<kit::Task<std::vector<core::Track>>()> favourites;
-  std::function<kit::Task<std::vector<core::Playlist>>()> playlists;
+  // Shared with the other pages: a long playlist is not copied for this one.
+  std::function<kit::Task<SharedPlaylistList>()> playlists;
   std::function<kit::Task<core::ListenTotals>()> totals;
   std::function<kit::Task<std::vector<core::ArtistCount>>(int limit)> topArtists;
   std::function<kit::Task<std::vector<core::FollowedArtist>>()> followedArtists;

@@ -17,6 +17,7 @@
 #include "toolkit/async/task.h"
 #include "ui/account/profile_data/profile_records.h"
 #include "ui/base/settings_store.h"
+#include "ui/common/tracks/shared_track_list.h"
 #include "ui/service/lru_map.h"
 
 namespace zevo::ui {
@@ -30,7 +31,7 @@ struct ProfilePageData {
   ProfilePrivacy privacy;                         // all everyone for other users
   std::vector<core::Track> showcaseTracks;        // own only, at most 5
   std::vector<core::Track> favourites;            // own only
-  std::vector<core::Playlist> playlists;          // own only
+  SharedPlaylistList playlists;                   // own only
   std::vector<std::string> libraryTiles;          // own only; "__fav__" for the favourites
   std::vector<UserSummary> incoming, outgoing;    // own friend requests
   std::vector<UserSummary> followers, following;  // another user's lists

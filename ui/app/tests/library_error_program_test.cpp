@@ -3,7 +3,9 @@
 // Setting it aside keeps the old file, byte for byte, beside a fresh library
 // the program goes on with; quitting ends the program and changes nothing.
 // A library file of another user that this user may not read (the program
-// run as an unprivileged user) is set aside the same way.
+// run as an unprivileged user) is set aside the same way; in a folder that
+// cannot be written (another user's, a read-only file system) the view
+// offers only to quit.
 // Screenshots go to build/test-shots/library_error_program.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -15,7 +17,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "tests/support/dbus_session.h"
 #include "tests/support/main_loop.h"
@@ -114,9 +115,12 @@ class LibraryErrorProgram : public ::testing::Test {
   }
   std::string log() const { return zevo::test::read_file(home_ / "program.log"); }
   // "Закрыть программу", the unfilled button just left of the move-aside
-  // one: the program ends with status 0.
-  void quitFromTheView(const Shot::Box& moveAside) {
-    ASSERT_TRUE(click(moveAside.x0 - 80, moveAside.centreY()));
+  // one, or the filled one itself when it is the only one: the program ends
+  // with status 0.
+  enum class ClickOn { leftOfFilled, filled };
+  void quitFromTheView(const Shot::Box& filled, ClickOn on = ClickOn::leftOfFilled) {
+    ASSERT_TRUE(on == ClickOn::filled ? click(filled.centreX(), filled.centreY())
+                                      : click(filled.x0 - 80, filled.centreY()));
     bool exited = false;
     g_subprocess_wait_async(
         app_, nullptr,
@@ -273,29 +277,63 @@ TEST_F(LibraryErrorAsNobody, ALibraryTheUserMayNotReadIsSetAsideAndTheProgramGoe
 }
 
 // A library folder the user may not write to (another user's, so the
-// program cannot make it its own again): the view says so, setting the file
-// aside cannot work there and the view stays, and quitting leaves
-// everything as it was.
-TEST_F(LibraryErrorAsNobody, AFolderTheUserMayNotWriteToKeepsTheViewAndQuittingChangesNothing) {
+// program cannot make it its own again): setting the file aside cannot work
+// there, so the view says the folder cannot be written and offers only to
+// quit, which leaves everything as it was.
+TEST_F(LibraryErrorAsNobody, AFolderTheUserMayNotWriteToOffersOnlyToQuitAndQuittingChangesNothing) {
   const std::string before = "the user's library in another user's folder";
   zevo::test::write_file(library(), before);
   const auto wrapper = asNobody();
   ASSERT_EQ(::chown(data().c_str(), 0, 0), 0);
   ASSERT_EQ(::chmod(data().c_str(), 0755), 0);
 
+  // The one filled button is "Закрыть программу".
   auto button = startOnTheErrorView("read_only_folder", wrapper);
   ASSERT_TRUE(button) << "no start-up error view\n" << log();
   EXPECT_NE(log().find("папку медиатеки нельзя создать или сделать личной"), std::string::npos)
       << log();
-  ASSERT_TRUE(click(button->centreX(), button->centreY()));
-  std::this_thread::sleep_for(1500ms);
-  Shot after = screen_.grab(window_);
-  if (!after.empty()) after.writePng(shotsDir() / "read_only_folder-move.png");
-  auto still = after.find(kMoveAsideFill, 2, 2000);
-  ASSERT_TRUE(still) << "the view went although nothing could be set aside\n" << log();
+  EXPECT_NE(log().find("cannot be written: Permission denied"), std::string::npos) << log();
+  quitFromTheView(*button, ClickOn::filled);
   EXPECT_EQ(log().find("[app] startup: core"), std::string::npos) << log();
-  quitFromTheView(*still);
   EXPECT_EQ(zevo::test::read_file(library()), before);
+  for (const auto& e : fs::directory_iterator(data()))
+    EXPECT_TRUE(e.path().filename() == "player.db") << e.path();
+}
+
+// The library folder on a read-only file system (a bind mount of its own,
+// in a mount namespace of the program's): the view says the folder cannot
+// be written and offers only to quit.
+class LibraryErrorReadOnlyMount : public LibraryErrorProgram {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0 || !zevo::test::tools_present({"unshare", "mount"}) ||
+        !run_tool({"unshare", "--mount", "--propagation", "private", "true"}, ""))
+      GTEST_SKIP() << "needs root and a mount namespace of its own";
+    LibraryErrorProgram::SetUp();
+  }
+  // Runs the program with the data folder mounted read-only over itself.
+  std::vector<std::string> readOnly() const {
+    const std::string d = data().string();
+    return {"/usr/bin/unshare",
+            "--mount",
+            "--propagation",
+            "private",
+            "/bin/sh",
+            "-c",
+            "mount --bind '" + d + "' '" + d + "' && mount -o remount,bind,ro '" + d + "' '" + d +
+                "' && exec \"$0\""};
+  }
+};
+
+TEST_F(LibraryErrorReadOnlyMount, AFolderOnAReadOnlyFileSystemOffersOnlyToQuit) {
+  const std::string garbage = "not a database";
+  zevo::test::write_file(library(), garbage);
+  ASSERT_EQ(::chmod(data().c_str(), 0700), 0);
+  auto button = startOnTheErrorView("read_only_mount", readOnly());
+  ASSERT_TRUE(button) << "no start-up error view\n" << log();
+  EXPECT_NE(log().find("cannot be written: Read-only file system"), std::string::npos) << log();
+  quitFromTheView(*button, ClickOn::filled);
+  EXPECT_EQ(zevo::test::read_file(library()), garbage);
   for (const auto& e : fs::directory_iterator(data()))
     EXPECT_TRUE(e.path().filename() == "player.db") << e.path();
 }

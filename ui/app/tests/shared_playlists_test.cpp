@@ -117,7 +117,7 @@ class PlaylistCopiesInTheShell : public ::testing::Test {
   // A home model reading through the test's backends into `caches`.
   static HomeModel homeOn(HomeCaches& caches) {
     HomeModel::Deps deps;
-    deps.core.myPlaylists = playlistBackend().myPlaylists;
+    deps.core.myPlaylists = [](PlaylistsRead how) { return readPlaylists(how); };
     deps.core.favoriteTracks = libraryBackend().favoriteTracks;
     deps.caches = &caches;
     return HomeModel(std::move(deps));
@@ -184,7 +184,7 @@ TEST_F(PlaylistCopiesInTheShell, HomeTilesPointIntoTheSidebarsCopyHoweverManyPla
     const OrderedPlaylists shown = sidebar();
     HomeCaches caches;
     HomeModel home = homeOn(caches);
-    kit::spawn(home.loadPlaylists());
+    kit::spawn(home.loadPlaylists(PlaylistsRead::fresh));
     clock_.settle();
     EXPECT_EQ(caches.playlists, shown.shared().pointer());  // the one copy, not three of its own
     std::vector<std::size_t> tiles;

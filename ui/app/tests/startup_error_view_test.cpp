@@ -120,6 +120,42 @@ TEST_F(StartupErrorViewTest, AFailedMoveSaysWhyAndCanBeTriedAgain) {
   EXPECT_EQ(tries, 2);
 }
 
+// A folder nothing can be written in (a read-only file system): a move
+// cannot work there, so the view says why and offers only to quit.
+TEST_F(StartupErrorViewTest, AFolderThatCannotBeWrittenSaysSoAndOffersOnlyToQuit) {
+  struct Case {
+    const char* language;
+    const char* says;
+    const char* quit;
+    const char* moveAside;
+  } cases[] = {
+      {"ru", "В папку нельзя записывать (Read-only file system)", "Закрыть программу",
+       "Отложить и начать с пустой"},
+      {"en", "The folder cannot be written to (Read-only file system)", "Quit",
+       "Set aside and start empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    i18n::uiLanguage().set(c.language);
+    LibraryFailure f = failure();
+    f.folderNotWritable = "Read-only file system";
+    int moved = 0, quit = 0;
+    Shown view(startupErrorView(
+        f,
+        [&] {
+          ++moved;
+          return std::string("Read-only file system");
+        },
+        [&] { ++quit; }));
+    EXPECT_TRUE(view.showsPart(c.says));
+    EXPECT_TRUE(view.showsPart("/home/u/.local/share/zevo/player.db"));
+    EXPECT_FALSE(view.showsPart(c.moveAside));
+    view.tapText(c.quit);
+    EXPECT_EQ(quit, 1);
+    EXPECT_EQ(moved, 0);
+  }
+}
+
 // Any other failure that ends start-up: what failed, in the words it came
 // with, and one way on.
 TEST_F(StartupErrorViewTest, AnyOtherFailureSaysWhyAndOffersToQuit) {

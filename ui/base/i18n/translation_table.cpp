@@ -35,6 +35,12 @@ constexpr TranslationEntry kEntries[] = {
      "начнётся с пустой медиатеки.",
      "The file has not been changed. You can set it aside: it stays in the same folder under "
      "another name, and the app starts with an empty library."},
+    {"Файл не изменён. В папку нельзя записывать ({reason}), поэтому отложить файл и начать с "
+     "пустой медиатеки здесь нельзя. Программу можно закрыть и запустить снова, когда в папку "
+     "можно будет записывать.",
+     "The file has not been changed. The folder cannot be written to ({reason}), so the file "
+     "cannot be set aside here to start with an empty library. You can quit the program and "
+     "start it again once the folder can be written to."},
     {"Отложить не удалось: {reason}", "Could not set it aside: {reason}"},
     {"папку медиатеки нельзя создать или сделать личной",
      "the library's folder cannot be created or made private"},

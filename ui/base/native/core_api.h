@@ -38,8 +38,8 @@ using core::ImportEntry;
 using core::ImportPreview;
 using core::ImportStatus;
 using core::ListenTotals;
-using core::Lyrics;
 using core::LrcLine;
+using core::Lyrics;
 using core::PlayerStatus;
 using core::Playlist;
 using core::Track;
@@ -70,8 +70,8 @@ kit::Task<R> await_reply(std::shared_ptr<PendingReply> pending, bool fallible) {
     struct GiveBack {
       ~GiveBack() { malloc_trim(0); }
     } last;
-    const ReplyMessage taken = std::move(message);  // released before the answer goes
-    return decode_reply<R>(taken, fallible);
+    ReplyMessage taken = std::move(message);  // released before the answer goes
+    return decode_large_reply<R>(taken, fallible);
   };
   co_return co_await kit::run_blocking(std::move(decode));
 }

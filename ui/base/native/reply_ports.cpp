@@ -3,11 +3,13 @@
 #include <glib.h>
 #include <malloc.h>
 #include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <stdexcept>
 #include <thread>
 
@@ -47,6 +49,18 @@ void releaseFreedMemorySoon() {
 }
 
 }  // namespace
+
+void ReplyMessage::dropRead(size_t read) {
+  if (!data_) return;
+  read = std::min(read, size());
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto at = reinterpret_cast<uintptr_t>(data_);
+  // Whole pages inside the buffer only: the allocator's own words lie
+  // before its start.
+  const uintptr_t begin = (at + page - 1) & ~(page - 1);
+  const uintptr_t end = (at + read) & ~(page - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
 
 // The main loop's side: ready while replies wait, dispatched by a drain.
 struct ReplySourceFuncs {

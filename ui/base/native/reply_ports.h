@@ -47,6 +47,11 @@ class ReplyMessage {
 
   const uint8_t* data() const { return data_; }
   size_t size() const { return data_ ? static_cast<size_t>(len_ < 0 ? 0 : len_) : 0; }
+  // Gives the whole pages of the first `read` bytes back to the system, as
+  // the release does for the whole buffer: a long reply read front to back
+  // need not stay resident behind its reader. Those bytes read as zeros
+  // afterwards.
+  void dropRead(size_t read);
 
  private:
   void reset() {

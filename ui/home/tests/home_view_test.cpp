@@ -81,8 +81,8 @@ class HomeViewTest : public WaveStarter {
       ++trendingCalls_;
       co_return trending_;
     };
-    m.core.myPlaylists = [this]() -> kit::Task<std::vector<core::Playlist>> {
-      co_return playlists_;
+    m.core.myPlaylists = [this](PlaylistsRead) -> kit::Task<SharedPlaylistList> {
+      co_return sharePlaylists(playlists_);
     };
     m.core.topArtists = [this](std::uint32_t) -> kit::Task<std::vector<core::ArtistCount>> {
       co_return top_;

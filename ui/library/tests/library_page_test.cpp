@@ -189,6 +189,45 @@ TEST_F(LibraryPageOnCore, RevisionBurstsCostOneReloadAndOneAskedDuringAReloadRun
   }()));
 }
 
+// A like changes the favourites alone: the page shows it without reading
+// the playlists again (a long playlist costs the core a decode of every
+// track and the page a copy). A change of the playlists (a pass that brought
+// one in) is read once for the page and the sidebar together, which then
+// hold the one list.
+TEST_F(LibraryPageOnCore, ALikeReadsNoPlaylistAndAChangeIsReadOnceForEveryPage) {
+  int reads = 0;
+  playlistBackend().myPlaylists = [&]() -> kit::Task<std::vector<core::Playlist>> {
+    ++reads;
+    co_return co_await native::myPlaylists();
+  };
+  show(false, std::nullopt, {1000, 700});
+  ASSERT_TRUE(showsText("Дорога домой"));
+  const int opened = reads;
+
+  const core::Track liked = track("31", "Первый снег", "Зима", 200);
+  ASSERT_TRUE(await(toggleFavourite(liked)));
+  bump(favouritesRevision());
+  clock_.advance(81ms);
+  ASSERT_TRUE(pumpUntil([&] { return libraryCache().favouriteKeys()->contains(liked.key()); }));
+  EXPECT_EQ(reads, opened);
+
+  const core::Playlist made = await(native::createPlaylist("Late Night"));
+  // As a pass that applied documents tells the pages.
+  bump(syncRevision());
+  bump(libraryRevision());
+  std::optional<OrderedPlaylists> sidebar;
+  kit::spawn(reloadSidebarPlaylists([&](OrderedPlaylists l) { sidebar = std::move(l); },
+                                    PlaylistsRead::ifChanged));
+  clock_.advance(81ms);
+  ASSERT_TRUE(showsText("Late Night"));
+  ASSERT_TRUE(pumpUntil([&] { return sidebar.has_value(); }));
+  EXPECT_EQ(reads, opened + 1);
+  EXPECT_TRUE(sidebar->shared().sameAs(libraryCache().snapshot()->playlists));
+
+  EXPECT_FALSE(await(toggleFavourite(liked)));
+  await(native::deletePlaylist(made.id));
+}
+
 TEST_F(LibraryPageOnCore, AFailingPlaylistLoadStillShowsTheFavourites) {
   playlistBackend().myPlaylists = []() -> kit::Task<std::vector<core::Playlist>> {
     throw std::runtime_error("library busy");

@@ -228,6 +228,9 @@ kit::Task<DocSyncResult> SyncService::syncCoreDoc(std::string doc, Json entry, C
   texts.add(remote.value);
   texts.add(target);
   bool localChanged = !co_await sameText(local, base);
+  // Nothing below reads the base again: a long one goes now, not after the
+  // pass's other copies of the document are made.
+  if (base.size() >= kLongText) kit::free_off_loop(std::move(base));
   bool applied = false;
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (!cur()) co_return DocSyncResult{applied, false};
@@ -239,12 +242,16 @@ kit::Task<DocSyncResult> SyncService::syncCoreDoc(std::string doc, Json entry, C
       if (!cur()) co_return DocSyncResult{applied, false};
     }
     target.clear();
+    // The service's copy taken as the target is in step with it once
+    // imported; it is moved, not copied, and never compared again.
+    bool targetIsRemote = false;
     if (!remote.value) {
       target = local;
     } else if (baseRev == remote.rev && !localChanged) {
       co_return DocSyncResult{applied, true};
     } else if (baseRev != remote.rev && !localChanged) {
-      target = *remote.value;
+      target = std::move(*remote.value);
+      targetIsRemote = true;
     } else if (baseRev != remote.rev) {
       target = co_await core_.mergeDoc(doc, local, *remote.value);
       if (!cur()) co_return DocSyncResult{applied, false};
@@ -254,13 +261,18 @@ kit::Task<DocSyncResult> SyncService::syncCoreDoc(std::string doc, Json entry, C
     const bool targetIsLocal = co_await sameText(target, local);
     if (!targetIsLocal) {
       if (!cur()) co_return DocSyncResult{applied, false};
-      co_await runWithoutSync(core_.importDoc(doc, target));
+      // What came from the service is not read again once sent, and the
+      // export is made again after the import: neither is held meanwhile.
+      if (local.size() >= kLongText) kit::free_off_loop(std::move(local));
+      std::string sent = targetIsRemote ? std::move(target) : target;
+      kit::Task<void> import = core_.importDoc(doc, std::move(sent));
+      co_await runWithoutSync(std::move(import));
       if (!cur()) co_return DocSyncResult{applied, false};
       local = co_await core_.exportDoc(doc);
       applied = true;
     }
-    bool inStep = false;
-    if (remote.value) inStep = co_await sameText(target, *remote.value);
+    bool inStep = targetIsRemote;
+    if (!inStep && remote.value) inStep = co_await sameText(target, *remote.value);
     if (!inStep && remote.value) {
       std::string remoteAsCore = co_await core_.mergeDoc(doc, *remote.value, *remote.value);
       inStep = co_await sameText(remoteAsCore, target);
@@ -268,7 +280,7 @@ kit::Task<DocSyncResult> SyncService::syncCoreDoc(std::string doc, Json entry, C
     }
     if (inStep) {
       if (!cur()) co_return DocSyncResult{applied, false};
-      co_await saveBase(doc, local, remote.rev);
+      co_await saveBase(doc, std::move(local), remote.rev);
       co_return DocSyncResult{applied, true};
     }
     if (target.empty() && !remote.value) co_return DocSyncResult{applied, true};
@@ -285,7 +297,7 @@ kit::Task<DocSyncResult> SyncService::syncCoreDoc(std::string doc, Json entry, C
     if (!failure) {
       if (!cur()) co_return DocSyncResult{applied, false};
       logLine(fmt::format("[sync] push {} rev={}", doc, newRev));
-      co_await saveBase(doc, local, newRev);
+      co_await saveBase(doc, std::move(local), newRev);
       co_return DocSyncResult{applied, true};
     }
     Conflict c = conflictOf(failure, doc);

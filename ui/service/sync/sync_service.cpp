@@ -46,12 +46,13 @@ SyncCore nativeSyncCore() {
   c.exportDoc = [](std::string kind) -> kit::Task<std::string> {
     co_return co_await native::syncExport(kind);
   };
-  c.importDoc = [](std::string kind, std::string text) -> kit::Task<void> {
-    co_await native::syncImport(kind, text);
+  // The call's arguments are sent as it is made: a long playlist's
+  // documents are not held on to while the core works on them.
+  c.importDoc = [](std::string kind, std::string text) {
+    return native::syncImport(std::move(kind), std::move(text));
   };
-  c.mergeDoc = [](std::string kind, std::string local,
-                  std::string remote) -> kit::Task<std::string> {
-    co_return co_await native::syncMerge(kind, local, remote);
+  c.mergeDoc = [](std::string kind, std::string local, std::string remote) {
+    return native::syncMerge(std::move(kind), std::move(local), std::move(remote));
   };
   c.downloadsIndex = []() -> kit::Task<std::string> {
     co_return co_await native::downloadsIndex();
@@ -83,6 +84,24 @@ kit::Task<std::string> SyncService::getKey(std::string key) {
 
 kit::Task<void> SyncService::setKey(std::string key, std::string value) {
   co_await settings_.set(std::move(key), std::move(value));
+}
+
+std::vector<kit::Subscription> followLocalChanges(SyncService& sync) {
+  std::vector<kit::Subscription> subs;
+  auto askForSync = [&sync] {
+    if (!sync.suppressed()) sync.scheduleSync();
+  };
+  subs.push_back(favouritesRevision().listen(askForSync));
+  subs.push_back(libraryRevision().listen(askForSync));
+  subs.push_back(profileRevision().listen(askForSync));
+  subs.push_back(syncRevision().listen([&sync] {
+    sync.runWithoutSync([] {
+      bump(favouritesRevision());
+      bump(libraryRevision());
+      bump(profileRevision());
+    });
+  }));
+  return subs;
 }
 
 void SyncService::bumpQuietly(kit::ValueNotifier<int>& revision) {

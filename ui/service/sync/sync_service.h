@@ -222,6 +222,11 @@ class SyncService {
 
 // The process-wide service over apiClient(), nativeSettings() and the core.
 SyncService& syncService();
+// The pages' side of `sync`: each change of the favourites, the library or
+// the profile asks it for a pass (unless suppressed), and a pass that
+// applied remote documents raises those three revisions for every page
+// that follows them. Kept as long as the subscriptions are.
+std::vector<kit::Subscription> followLocalChanges(SyncService& sync);
 // The members of the GET "/api/sync" answer a pass reads: each document's
 // value and revision.
 std::shared_ptr<const kit::JsonFields> syncStateFields();

@@ -258,16 +258,8 @@ std::optional<std::string> renameInPlaylistsDocument(std::string_view document, 
   return doc;
 }
 
-SharedPlaylistList sharePlaylists(std::vector<core::Playlist> fresh) {
-  // Weak: the list lives as long as its holders, never for this alone.
-  static std::weak_ptr<const std::vector<core::Playlist>> last;
-  if (auto held = last.lock(); held && *held == fresh) return SharedPlaylistList(held);
-  auto made = std::make_shared<const std::vector<core::Playlist>>(std::move(fresh));
-  last = made;
-  return SharedPlaylistList(std::move(made));
-}
-
-kit::Task<void> reloadSidebarPlaylists(std::function<void(OrderedPlaylists)> apply) {
+kit::Task<void> reloadSidebarPlaylists(std::function<void(OrderedPlaylists)> apply,
+                                       PlaylistsRead how) {
   const PlaylistBackend& b = playlistBackend();
   std::vector<std::string> order;
   try {
@@ -277,7 +269,7 @@ kit::Task<void> reloadSidebarPlaylists(std::function<void(OrderedPlaylists)> app
   }
   SharedPlaylistList lists;
   try {
-    lists = sharePlaylists(co_await b.myPlaylists());
+    lists = co_await readPlaylists(how);
   } catch (...) {
     co_return;
   }

@@ -15,6 +15,7 @@
 #include "toolkit/ui/widgets/view.h"
 #include "ui/base/desktop_nav_state.h"
 #include "ui/common/tracks/shared_track_list.h"
+#include "ui/shell/frame/playlists_read.h"
 
 namespace zevo::ui {
 
@@ -63,16 +64,11 @@ std::string sanitizePlaylistName(std::string_view name);
 std::optional<std::string> renameInPlaylistsDocument(std::string_view document, std::string_view id,
                                                      std::string_view name);
 
-// The playlists of one read of the core, shared: a list equal to the one an
-// earlier read gave, while anything still holds that one, comes back as the
-// same copy. The sidebar, the search, the home tiles and the library read
-// the playlists each on their own; with this a long playlist lives once.
-SharedPlaylistList sharePlaylists(std::vector<core::Playlist> fresh);
-
-// Loads the playlists, ordered by the tile order, and hands them to `apply`
-// (a view of the shared list, which a moved playlist does not copy); any
-// failure leaves everything as it was.
-kit::Task<void> reloadSidebarPlaylists(std::function<void(OrderedPlaylists)> apply);
+// Loads the playlists (readPlaylists `how`), ordered by the tile order, and
+// hands them to `apply` (a view of the shared list, which a moved playlist
+// does not copy); any failure leaves everything as it was.
+kit::Task<void> reloadSidebarPlaylists(std::function<void(OrderedPlaylists)> apply,
+                                       PlaylistsRead how = PlaylistsRead::fresh);
 
 kit::Task<void> playPlaylist(PlaylistActionHost host,
                              std::shared_ptr<const core::Playlist> playlist);

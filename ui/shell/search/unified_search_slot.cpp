@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "ui/base/app_revisions.h"
-#include "ui/base/native/core_api.h"
 #include "ui/shell/frame/shell_playlists.h"
 #include "ui/shell/search/unified_search_field.h"
 
@@ -24,9 +23,10 @@ class UnifiedSearchSlot final : public ShellSearchSlot {
       return;
     }
     search_.playlists = [this] { return playlists_; };
-    subs_.push_back(libraryRevision().listen([this] { reloadPlaylists(); }));
-    subs_.push_back(syncRevision().listen([this] { reloadPlaylists(); }));
-    reloadPlaylists();
+    subs_.push_back(
+        libraryRevision().listen([this] { reloadPlaylists(PlaylistsRead::ifChanged); }));
+    subs_.push_back(syncRevision().listen([this] { reloadPlaylists(PlaylistsRead::ifChanged); }));
+    reloadPlaylists(PlaylistsRead::fresh);
   }
   ~UnifiedSearchSlot() override { scope_.cancel(); }
 
@@ -44,10 +44,10 @@ class UnifiedSearchSlot final : public ShellSearchSlot {
 
  private:
   // The sidebar's playlists with their tracks, for the local candidates.
-  void reloadPlaylists() { scope_.spawn(loadPlaylists()); }
-  kit::Task<void> loadPlaylists() {
+  void reloadPlaylists(PlaylistsRead how) { scope_.spawn(loadPlaylists(how)); }
+  kit::Task<void> loadPlaylists(PlaylistsRead how) {
     try {
-      playlists_ = sharePlaylists(co_await native::myPlaylists());
+      playlists_ = co_await readPlaylists(how);
     } catch (...) {
       co_return;  // keeps the previous list
     }

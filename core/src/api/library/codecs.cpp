@@ -1,8 +1,8 @@
 #include "core/src/api/library/codecs.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/components/tracks/normalize_track.h"
 
@@ -108,7 +108,8 @@ std::string encode_track_line(const Track& t) {
 std::optional<Track> decode_track_line(std::string_view line) {
   auto f = split(line, kUnit);
   if (f.size() < 6) return std::nullopt;
-  RawTrack raw{std::string(f[0]), std::string(f[1]), std::string(f[2]), std::nullopt, std::nullopt, std::nullopt};
+  RawTrack raw{std::string(f[0]), std::string(f[1]), std::string(f[2]),
+               std::nullopt,      std::nullopt,      std::nullopt};
   if (!f[3].empty()) raw.artist = std::string(f[3]);
   if (!f[4].empty()) raw.artwork = std::string(f[4]);
   if (auto d = parse_real(f[5]); d && *d > 0) raw.duration_sec = *d;
@@ -150,6 +151,38 @@ std::vector<Playlist> decode_playlists(std::string_view text, TrackParts keep) {
   return out;
 }
 
+std::optional<PlaylistLine> PlaylistLine::of(std::string_view line) {
+  const size_t first = line.find(kRecord);
+  if (first == std::string_view::npos) return std::nullopt;
+  PlaylistLine l;
+  l.line_ = line;
+  l.id_ = line.substr(0, first);
+  l.at_ = line.find(kRecord, first + 1);
+  l.name_ = line.substr(
+      first + 1, l.at_ == std::string_view::npos ? std::string_view::npos : l.at_ - first - 1);
+  return l;
+}
+
+std::optional<std::string_view> PlaylistLine::next_part() {
+  if (at_ == std::string_view::npos) return std::nullopt;
+  const size_t from = at_ + 1;
+  at_ = line_.find(kRecord, from);
+  return line_.substr(from, at_ == std::string_view::npos ? std::string_view::npos : at_ - from);
+}
+
+void append_playlist_line(std::string& out, PlaylistLine line, TrackParts keep) {
+  out += line.id();
+  out += kRecord;
+  out += sanitize_field(line.name());
+  while (auto part = line.next_part()) {
+    if (keep == TrackParts::whole && !is_whole_track_line(*part)) continue;
+    if (auto t = decode_track_line(*part)) {
+      out += kRecord;
+      out += encode_track_line(*t);
+    }
+  }
+}
+
 db::FavoriteRow track_to_favorite_row(const Track& t) {
   db::FavoriteRow r{t.source, t.id, t.title, std::nullopt, std::nullopt, t.artwork};
   if (!t.artist.empty()) r.artist = t.artist;
@@ -158,12 +191,14 @@ db::FavoriteRow track_to_favorite_row(const Track& t) {
 }
 
 Track favorite_row_to_track(db::FavoriteRow&& row) {
-  return normalize_track({std::move(row.provider_id), std::move(row.external_id), std::move(row.title),
-                          std::move(row.artist), std::move(row.thumbnail_url), row.duration_sec});
+  return normalize_track({std::move(row.provider_id), std::move(row.external_id),
+                          std::move(row.title), std::move(row.artist), std::move(row.thumbnail_url),
+                          row.duration_sec});
 }
 
 Track favorite_row_to_track(const db::FavoriteRow& row) {
-  return normalize_track({row.provider_id, row.external_id, row.title, row.artist, row.thumbnail_url, row.duration_sec});
+  return normalize_track({row.provider_id, row.external_id, row.title, row.artist,
+                          row.thumbnail_url, row.duration_sec});
 }
 
 }  // namespace zevo::core::lists

@@ -51,6 +51,31 @@ enum class TrackParts { readable, whole };
 std::vector<Playlist> decode_playlists(std::string_view text,
                                        TrackParts keep = TrackParts::readable);
 
+// One playlist line read as decode_playlists reads it, its parts taken one
+// at a time instead of split into a list first: the line of a long
+// playlist holds a hundred thousand tracks, and readers that stream it
+// never hold them all as records.
+class PlaylistLine {
+ public:
+  // None for a line without U+001E, which holds no playlist.
+  static std::optional<PlaylistLine> of(std::string_view line);
+  std::string_view id() const { return id_; }
+  std::string_view name() const { return name_; }
+  // The next track part (each one decode_playlists would try), none after
+  // the last.
+  std::optional<std::string_view> next_part();
+
+ private:
+  std::string_view line_, id_, name_;
+  size_t at_ = std::string_view::npos;  // the U+001E before the next part
+};
+
+// Appends the line as encode_playlists writes the list decode_playlists
+// reads from it (its name sanitised, each track that decodes encoded again),
+// one track at a time.
+void append_playlist_line(std::string& out, PlaylistLine line,
+                          TrackParts keep = TrackParts::readable);
+
 db::FavoriteRow track_to_favorite_row(const Track& t);
 Track favorite_row_to_track(const db::FavoriteRow& row);
 Track favorite_row_to_track(db::FavoriteRow&& row);

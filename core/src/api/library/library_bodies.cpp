@@ -2,7 +2,11 @@
 // and sync documents. Each runs on a bridge pool worker; the library lock is
 // taken by the store operations they call.
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <optional>
 #include <set>
+#include <string>
 
 #include "core/components/db/library.h"
 #include "core/src/api/bodies.h"
@@ -122,6 +126,60 @@ Result<std::vector<Playlist>> my_playlists() {
   if (!lists) return lists;
   std::erase_if(*lists, [](const Playlist& p) { return p.id == L::kImportedId; });
   return lists;
+}
+
+Status my_playlists_into(wire::HeapWriter& out) {
+  std::optional<std::string> stored;
+  {
+    auto lib = db::lock_library();
+    if (!lib) return fail(std::move(lib.error()));
+    auto text = lib->read(L::kPlaylistsKey);
+    if (!text) return fail(std::move(text.error()));
+    stored = std::move(*text);
+  }
+  auto counted = [&out](size_t at, size_t n) -> Status {
+    if (n > INT32_MAX) return fail("the playlists are too long for one answer");
+    const auto count = static_cast<int32_t>(n);
+    out.overwrite(at, &count, sizeof count);
+    return {};
+  };
+  // Room for as much as the last answer wrote (the wire form runs to some
+  // two and a half times the stored text): growing by doubling copied the
+  // reply and held both copies.
+  static std::atomic<size_t> last_bytes{0};
+  out.reserve(std::max(last_bytes.load(std::memory_order_relaxed),
+                       stored ? stored->size() * 5 / 2 : size_t{0}));
+  const size_t start = out.size();
+  out.extend(sizeof(int32_t));
+  size_t lists = 0;
+  if (stored) {
+    for (std::string_view text : L::split_lines(*stored)) {
+      auto line = L::PlaylistLine::of(text);
+      if (!line || line->id() == L::kImportedId) continue;
+      wire::encode_text(out, line->id());
+      wire::encode_text(out, line->name());
+      const size_t tracks_at = out.size();
+      out.extend(sizeof(int32_t));
+      size_t tracks = 0;
+      while (auto part = line->next_part()) {
+        if (auto t = L::decode_track_line(*part)) {
+          wire::encode(out, *t);
+          ++tracks;
+        }
+      }
+      if (auto s = counted(tracks_at, tracks); !s) {
+        out.truncate(start);
+        return s;
+      }
+      ++lists;
+    }
+  }
+  if (auto s = counted(start, lists); !s) {
+    out.truncate(start);
+    return s;
+  }
+  last_bytes.store(out.size() - start, std::memory_order_relaxed);
+  return {};
 }
 
 Result<Playlist> create_playlist(Text name) {

@@ -37,10 +37,13 @@ std::optional<size_t> size_cap(std::string_view kind) {
   return std::nullopt;
 }
 
+// Part by part: the line of a long playlist holds a hundred thousand.
 bool playlist_line_decodes(std::string_view line) {
-  if (line.find(kRecord) == std::string_view::npos) return false;
-  auto parts = split(line, kRecord);
-  return std::all_of(parts.begin() + 2, parts.end(), is_whole_track_line);
+  auto parts = PlaylistLine::of(line);
+  if (!parts) return false;
+  while (auto part = parts->next_part())
+    if (!is_whole_track_line(*part)) return false;
+  return true;
 }
 
 // Whether a line of a document of `kind` decodes as the kind's format.
@@ -150,30 +153,48 @@ Result<std::string> export_playlists() {
   if (!stored) return out;
   out.reserve(stored->size());
   bool first = true;
-  for (std::string_view line : split_lines(*stored)) {
-    // The parts of the line as split() gives them, taken one by one.
-    size_t end = line.find(kRecord);
-    if (end == std::string_view::npos) continue;
-    auto next = [&] {
-      const size_t from = end + 1;
-      end = line.find(kRecord, from);
-      return line.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from);
-    };
-    const std::string_view id = line.substr(0, end);
-    if (id == kImportedId) continue;
+  for (std::string_view text : split_lines(*stored)) {
+    auto line = PlaylistLine::of(text);
+    if (!line || line->id() == kImportedId) continue;
     if (!first) out += '\n';
     first = false;
-    out += id;
-    out += kRecord;
-    out += sanitize_field(next());
-    while (end != std::string_view::npos) {
-      if (auto t = decode_track_line(next())) {
-        out += kRecord;
-        out += encode_track_line(*t);
+    append_playlist_line(out, *line);
+  }
+  return out;
+}
+
+// The incoming lists less "imported", then the stored "imported" one, as
+// their records would be encoded, one track at a time: decoding both sides
+// into records first held some 90 MB beside a playlist of 120,000 tracks.
+Status import_playlists(std::string_view document) {
+  auto lib = db::lock_library();
+  if (!lib) return std::unexpected(std::move(lib.error()));
+  auto stored = lib->read(kPlaylistsKey);
+  if (!stored) return std::unexpected(std::move(stored.error()));
+  std::vector<PlaylistLine> kept;
+  size_t kept_bytes = 0;
+  if (*stored) {
+    for (std::string_view text : split_lines(**stored)) {
+      if (auto line = PlaylistLine::of(text); line && line->id() == kImportedId) {
+        kept.push_back(*line);
+        kept_bytes += text.size() + 1;
       }
     }
   }
-  return out;
+  // Room for the whole result at once (a track encodes again much as it
+  // came): growing by doubling copied the text and held both copies.
+  std::string out;
+  out.reserve(document.size() + kept_bytes + document.size() / 64 + 1024);
+  bool first = true;
+  auto append = [&](PlaylistLine line) {
+    if (!first) out += '\n';
+    first = false;
+    append_playlist_line(out, line);
+  };
+  for (std::string_view text : split_lines(document))
+    if (auto line = PlaylistLine::of(text); line && line->id() != kImportedId) append(*line);
+  for (const PlaylistLine& line : kept) append(line);
+  return lib->write(kPlaylistsKey, out);
 }
 
 // Whether `line` still fits a merged document of `kind` that holds `used`
@@ -297,17 +318,7 @@ Status sync_import(std::string_view kind, std::string_view document) {
   // decodes would delete every entry it lost. Refused whole, nothing changes.
   if (auto fault = document_fault(kind, document)) return fail(*fault);
   if (auto key = value_key(kind)) return db::settings_set(*key, document);
-  if (kind == "playlists") {
-    auto incoming = decode_playlists(document);
-    std::erase_if(incoming, [](const Playlist& p) { return p.id == kImportedId; });
-    auto r = edit_playlists([&](std::vector<Playlist>& lists) -> Status {
-      for (auto& p : lists)
-        if (p.id == kImportedId) incoming.push_back(std::move(p));
-      lists = std::move(incoming);
-      return {};
-    });
-    return r;
-  }
+  if (kind == "playlists") return import_playlists(document);
   return import_favorites(document);
 }
 

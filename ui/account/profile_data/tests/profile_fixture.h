@@ -32,7 +32,9 @@ class ProfileTest : public ServiceTest {
     profileSources().favourites = [this]() -> kit::Task<std::vector<core::Track>> {
       co_return favourites_;
     };
-    profileSources().playlists = env.playlists;
+    profileSources().playlists = [this]() -> kit::Task<SharedPlaylistList> {
+      co_return playlists_;
+    };
     clearProfileCache();
     clearProfilePageCache();
   }

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/src/bridge/result_encoding.h"
 #include "core/src/bridge/tests/golden_wire.h"
@@ -18,12 +20,18 @@ namespace {
 namespace g = zevo::test::golden;
 using Bytes = g::Bytes;
 
-uint8_t* test_alloc(int32_t n) { return static_cast<uint8_t*>(std::malloc(n)); }
+uint8_t* test_alloc(int32_t n) {
+  return static_cast<uint8_t*>(std::malloc(n));
+}
 uint8_t* test_resize(uint8_t* p, int32_t, int32_t n) {
   return static_cast<uint8_t*>(std::realloc(p, n));
 }
-void test_free(uint8_t* p, int32_t) { std::free(p); }
-void release(uint8_t* p, int32_t) { std::free(p); }
+void test_free(uint8_t* p, int32_t) {
+  std::free(p);
+}
+void release(uint8_t* p, int32_t) {
+  std::free(p);
+}
 
 CoreWire malloc_wire() {
   CoreWire w;
@@ -107,7 +115,9 @@ TEST(BindingCodec, SerializerGrowsFromEightBytes) {
   std::free(f.data);
 }
 
-TEST(BindingCodec, NoArgumentCallsWriteNothing) { EXPECT_TRUE(ui_encoded().empty()); }
+TEST(BindingCodec, NoArgumentCallsWriteNothing) {
+  EXPECT_TRUE(ui_encoded().empty());
+}
 
 TEST(BindingCodec, ReplyActions) {
   EXPECT_NO_THROW(decode_reply<void>(reply({0}), true));
@@ -141,6 +151,54 @@ TEST(BindingCodec, ReplyActions) {
   EXPECT_THROW(decode_reply<void>(reply({}), true), BridgeDecodeError);
   EXPECT_THROW(decode_reply<void>(reply({0, 0}), true), BridgeDecodeError);  // surplus byte
   EXPECT_THROW(decode_reply<std::string>(reply({0, 1, 0, 0, 0, 0xC3}), true), BridgeDecodeError);
+}
+
+// A long list of playlists read with its pages given back as it goes
+// answers what any reply's reading does: the same lists, and the same
+// failures for a cut, a surplus or an error.
+TEST(BindingCodec, ALargePlaylistsReplyReadsAsAnyReply) {
+  std::vector<core::Playlist> lists(3);
+  lists[0] = {"p1", "Все песни", {}};
+  for (int i = 0; i < 40'000; ++i)
+    lists[0].tracks.push_back({"youtube", "id" + std::to_string(i), "Song " + std::to_string(i),
+                               "Band", std::nullopt, 120.5,
+                               "http://127.0.0.1:9/t/x/" + std::to_string(i)});
+  lists[1] = {"p2", "", {}};
+  lists[2] = {"p3", "Two", {lists[0].tracks[7], lists[0].tracks[9]}};
+  Bytes whole = {0};
+  const Bytes payload = ui_encoded(lists);
+  whole.insert(whole.end(), payload.begin(), payload.end());
+  ASSERT_GE(whole.size(), kLargeReplyBytes);
+  Bytes surplus = whole;
+  surplus.push_back(0);
+  const Bytes cut(whole.begin(), whole.begin() + whole.size() / 2);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"whole", whole},
+      {"cut in the middle", cut},
+      {"a byte too many", surplus},
+      {"an error", {1, 3, 0, 0, 0, 'b', 'a', 'd'}},
+  };
+  auto outcome = [](auto read) -> std::string {
+    try {
+      return read() == std::vector<core::Playlist>{} ? "none" : "lists";
+    } catch (const BridgeDecodeError& e) {
+      return "malformed";
+    } catch (const BridgeError& e) {
+      return "error " + e.message();
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReplyMessage dropping = reply(c.bytes);
+    const std::string expected =
+        outcome([&] { return decode_reply<std::vector<core::Playlist>>(reply(c.bytes), true); });
+    EXPECT_EQ(outcome([&] { return decode_playlists_dropping_read(dropping, true); }), expected);
+  }
+  ReplyMessage message = reply(whole);
+  EXPECT_EQ(decode_playlists_dropping_read(message, true), lists);
 }
 
 TEST(BindingCodec, StartEnginePortAboveInt16StaysPositive) {

@@ -12,6 +12,7 @@
 #include "contract/wire.h"
 #include "core/components/tracks/normalize_track.h"
 #include "core/src/api/bodies.h"
+#include "core/src/api/library/codecs.h"
 #include "core/src/api/library/favorites.h"
 #include "core/src/api/library/tests/library_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -145,6 +146,37 @@ TEST_F(FavouritesWire, AValueOfTheWrongTypeIsAnErrorAndWritesNothing) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), favorite_tracks().error().display());
   EXPECT_EQ(out.size(), 0u);
+}
+
+class PlaylistsWire : public OpenLibrary {};
+
+// The playlists written from the stored text straight into the wire form
+// are the list my_playlists answers, whatever an older version left
+// stored.
+TEST_F(PlaylistsWire, WrittenStraightToTheWireTheyAreTheListedPlaylists) {
+  auto line = [](const std::string& id) {
+    return lists::encode_track_line(Track{"youtube", id, "T", "A", std::nullopt, 60, ""});
+  };
+  const std::string stored[] = {
+      "",
+      "p1\x1eOne\x1e" + line("x") + "\x1e" + line("y"),
+      "p1\x1eOne\x1e" + line("x") + "\nimported\x1eИмпорт\x1e" + line("f") + "\np2\x1eTwo",
+      "p1\x1eOne\x1egarbage\x1e" + line("x") + "\x1e\x1e" + line("y").substr(0, 9),
+      "p1\x1eName\twith\x1f tab\x1e" + line("x") + "\r\n\nno record here\np2\x1e",
+      "\n\np1\x1e\x1e" + line("x") + "\n\n",
+      "imported\x1eИмпорт\x1e" + line("f"),
+  };
+  for (const std::string& text : stored) {
+    SCOPED_TRACE(text);
+    store("app_playlists_v1", text);
+    auto listed = my_playlists();
+    ASSERT_TRUE(listed);
+    wire::HeapWriter out;
+    ASSERT_TRUE(my_playlists_into(out));
+    wire::HeapWriter expected;
+    wire::encode(expected, *listed);
+    EXPECT_EQ(bytes(out), bytes(expected));
+  }
 }
 
 class SettingsCopy : public OpenLibrary {};
