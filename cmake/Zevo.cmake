@@ -50,6 +50,13 @@ if(ZEVO_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# The tree `make test` builds keeps line tables and function names (-g1),
+# enough for a crash's or a sanitizer's report: full -g made it 13 GB, more
+# than a shared disk had free for a clean clone.
+if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo" AND NOT ZEVO_SANITIZE AND NOT ZEVO_TSAN)
+  add_compile_options(-g1)
+endif()
+
 # Debug info stays, compressed in what we link: uncompressed, the test
 # binaries of one build tree take several gigabytes.
 if(NOT ZEVO_FUZZ)

@@ -195,6 +195,23 @@ SqlResult<std::optional<std::string>> Database::get_setting(std::string_view key
   return std::optional<std::string>(use.statement->column_text(0));
 }
 
+SqlResult<void> Database::read_setting(
+    std::string_view key, const std::function<void(std::optional<std::string_view>)>& fn) {
+  auto st = kept(Kept::settings_read, kSettingsRead);
+  if (!st) return err(st);
+  KeptUse use{*st};
+  if (auto b = use.statement->bind(1, key); !b) return err(b);
+  auto row = use.statement->step();
+  if (!row) return err(row);
+  if (!*row) {
+    fn(std::nullopt);
+    return {};
+  }
+  if (use.statement->column_type(0) != SQLITE_TEXT) return std::unexpected(type_error("value"));
+  fn(use.statement->column_view(0));
+  return {};
+}
+
 SqlResult<std::optional<std::string>> Database::get_setting_cached(std::string_view key) {
   if (!settings_.in_transaction)
     if (auto it = settings_.values.find(key); it != settings_.values.end()) return it->second;

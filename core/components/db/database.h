@@ -87,6 +87,11 @@ class Database {
   static SqlResult<void> migrate(Connection& c);
 
   SqlResult<std::optional<std::string>> get_setting(std::string_view key);
+  // get_setting's answer handed to `fn` as SQLite holds it, without a copy
+  // (a long playlist's value runs to megabytes): valid only while `fn`
+  // runs, which must not use this connection.
+  SqlResult<void> read_setting(std::string_view key,
+                               const std::function<void(std::optional<std::string_view>)>& fn);
   // get_setting's answer, from memory after the first read of the key. Every
   // setting is written through set_setting on this one connection, which
   // keeps the copy current (inside a transaction, from its commit on).

@@ -37,6 +37,13 @@ Result<std::optional<std::string>> LibraryLock::read(std::string_view key) const
   return std::move(*r);
 }
 
+Status LibraryLock::read_in_place(
+    std::string_view key, const std::function<void(std::optional<std::string_view>)>& fn) const {
+  auto r = state_->db.read_setting(key, fn);
+  if (!r) return std::unexpected(to_boxed(r.error()));
+  return {};
+}
+
 Status LibraryLock::write(std::string_view key, std::string_view value) const {
   auto r = state_->db.set_setting(key, value);
   if (!r) return std::unexpected(to_boxed(r.error()));

@@ -4,6 +4,7 @@
 // operation checks the slot first ("библиотека не открыта" while empty), then
 // takes the lock for its database work.
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,6 +33,10 @@ class LibraryLock {
   // database error. Callers that change a list and write it back must stop
   // on the error rather than treat it as absent.
   Result<std::optional<std::string>> read(std::string_view key) const;
+  // read()'s value handed to `fn` in place, valid only while it runs
+  // (Database::read_setting).
+  Status read_in_place(std::string_view key,
+                       const std::function<void(std::optional<std::string_view>)>& fn) const;
   Status write(std::string_view key, std::string_view value) const;
 
  private:

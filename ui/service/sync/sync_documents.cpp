@@ -3,6 +3,7 @@
 // refused with "conflict" and the service's current value and revision).
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <set>
@@ -227,6 +228,8 @@ kit::Task<DocSyncResult> SyncService::syncCoreDoc(std::string doc, Json entry, C
   texts.add(local);
   texts.add(remote.value);
   texts.add(target);
+  if (std::max({base.size(), local.size(), remote.value ? remote.value->size() : 0}) >= kLongText)
+    longTextsHandled_ = true;
   bool localChanged = !co_await sameText(local, base);
   // Nothing below reads the base again: a long one goes now, not after the
   // pass's other copies of the document are made.

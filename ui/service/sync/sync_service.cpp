@@ -2,7 +2,11 @@
 #include "ui/service/sync/sync_service.h"
 
 #include <fmt/format.h>
+#include <malloc.h>
 
+#include <utility>
+
+#include "toolkit/async/blocking.h"
 #include "toolkit/async/serial_chain.h"
 #include "ui/base/app_ports.h"
 #include "ui/base/app_revisions.h"
@@ -207,7 +211,16 @@ kit::Task<void> SyncService::syncNow() {
     failure = std::current_exception();
   }
   passRunning_ = false;
-  if (pass.applied) bumpQuietly(syncRevision());
+  if (pass.applied) {
+    // The pages read what the pass brought in next: what a pass over long
+    // documents freed goes back to the system first, or a long playlist's
+    // new read comes on top of it.
+    if (std::exchange(longTextsHandled_, false)) {
+      auto giveBack = [] { return malloc_trim(0); };
+      (void)co_await kit::run_blocking(std::move(giveBack));
+    }
+    bumpQuietly(syncRevision());
+  }
   if (rerunRequested_) {
     rerunRequested_ = false;
     if (api_.token()) scheduleSync(kit::Duration::zero(), false);

@@ -215,7 +215,8 @@ class SyncService {
   } lastFollowsExchange_;
   bool followsChangedLocally_ = false;
   bool startupFlushRunning_ = false;
-  bool keptHeld_ = false;  // kept changes wait for their account's sign-in
+  bool keptHeld_ = false;          // kept changes wait for their account's sign-in
+  bool longTextsHandled_ = false;  // a document of the pass ran to megabytes
   std::unique_ptr<kit::SerialChain> dirtyWrites_;
   kit::TaskScope tasks_;  // last
 };

@@ -129,14 +129,6 @@ Result<std::vector<Playlist>> my_playlists() {
 }
 
 Status my_playlists_into(wire::HeapWriter& out) {
-  std::optional<std::string> stored;
-  {
-    auto lib = db::lock_library();
-    if (!lib) return fail(std::move(lib.error()));
-    auto text = lib->read(L::kPlaylistsKey);
-    if (!text) return fail(std::move(text.error()));
-    stored = std::move(*text);
-  }
   auto counted = [&out](size_t at, size_t n) -> Status {
     if (n > INT32_MAX) return fail("the playlists are too long for one answer");
     const auto count = static_cast<int32_t>(n);
@@ -144,39 +136,50 @@ Status my_playlists_into(wire::HeapWriter& out) {
     return {};
   };
   // Room for as much as the last answer wrote (the wire form runs to some
-  // two and a half times the stored text): growing by doubling copied the
-  // reply and held both copies.
+  // three times the stored text): growing by doubling copied the reply and
+  // held both copies.
   static std::atomic<size_t> last_bytes{0};
-  out.reserve(std::max(last_bytes.load(std::memory_order_relaxed),
-                       stored ? stored->size() * 5 / 2 : size_t{0}));
   const size_t start = out.size();
-  out.extend(sizeof(int32_t));
-  size_t lists = 0;
-  if (stored) {
-    for (std::string_view text : L::split_lines(*stored)) {
-      auto line = L::PlaylistLine::of(text);
-      if (!line || line->id() == L::kImportedId) continue;
-      wire::encode_text(out, line->id());
-      wire::encode_text(out, line->name());
-      const size_t tracks_at = out.size();
-      out.extend(sizeof(int32_t));
-      size_t tracks = 0;
-      while (auto part = line->next_part()) {
-        if (auto t = L::decode_track_line(*part)) {
-          wire::encode(out, *t);
-          ++tracks;
+  Status written;
+  // Read where SQLite holds the text, under the lock: a copy of it would
+  // be one more long playlist's worth beside the reply.
+  auto write = [&](std::optional<std::string_view> stored) {
+    out.reserve(std::max(last_bytes.load(std::memory_order_relaxed),
+                         stored ? stored->size() * 3 : size_t{0}));
+    out.extend(sizeof(int32_t));
+    size_t lists = 0;
+    if (stored) {
+      for (std::string_view text : L::split_lines(*stored)) {
+        auto line = L::PlaylistLine::of(text);
+        if (!line || line->id() == L::kImportedId) continue;
+        wire::encode_text(out, line->id());
+        wire::encode_text(out, line->name());
+        const size_t tracks_at = out.size();
+        out.extend(sizeof(int32_t));
+        size_t tracks = 0;
+        while (auto part = line->next_part()) {
+          if (auto t = L::decode_track_line(*part)) {
+            wire::encode(out, *t);
+            ++tracks;
+          }
         }
+        if (written = counted(tracks_at, tracks); !written) return;
+        ++lists;
       }
-      if (auto s = counted(tracks_at, tracks); !s) {
-        out.truncate(start);
-        return s;
-      }
-      ++lists;
+    }
+    written = counted(start, lists);
+  };
+  {
+    auto lib = db::lock_library();
+    if (!lib) return fail(std::move(lib.error()));
+    if (auto read = lib->read_in_place(L::kPlaylistsKey, write); !read) {
+      out.truncate(start);
+      return read;
     }
   }
-  if (auto s = counted(start, lists); !s) {
+  if (!written) {
     out.truncate(start);
-    return s;
+    return written;
   }
   last_bytes.store(out.size() - start, std::memory_order_relaxed);
   return {};

@@ -169,18 +169,20 @@ Result<std::string> export_playlists() {
 Status import_playlists(std::string_view document) {
   auto lib = db::lock_library();
   if (!lib) return std::unexpected(std::move(lib.error()));
-  auto stored = lib->read(kPlaylistsKey);
-  if (!stored) return std::unexpected(std::move(stored.error()));
-  std::vector<PlaylistLine> kept;
+  // Only the stored "imported" lines are kept of the stored text, read
+  // where SQLite holds it.
+  std::vector<std::string> kept;
   size_t kept_bytes = 0;
-  if (*stored) {
-    for (std::string_view text : split_lines(**stored)) {
+  auto keep = [&](std::optional<std::string_view> stored) {
+    if (!stored) return;
+    for (std::string_view text : split_lines(*stored)) {
       if (auto line = PlaylistLine::of(text); line && line->id() == kImportedId) {
-        kept.push_back(*line);
+        kept.emplace_back(text);
         kept_bytes += text.size() + 1;
       }
     }
-  }
+  };
+  if (auto read = lib->read_in_place(kPlaylistsKey, keep); !read) return read;
   // Room for the whole result at once (a track encodes again much as it
   // came): growing by doubling copied the text and held both copies.
   std::string out;
@@ -193,7 +195,7 @@ Status import_playlists(std::string_view document) {
   };
   for (std::string_view text : split_lines(document))
     if (auto line = PlaylistLine::of(text); line && line->id() != kImportedId) append(*line);
-  for (const PlaylistLine& line : kept) append(line);
+  for (const std::string& text : kept) append(*PlaylistLine::of(text));
   return lib->write(kPlaylistsKey, out);
 }
 
