@@ -1,53 +1,18 @@
 #include "toolkit/plugins/session_fallback_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "toolkit/json/bounded_json.h"
 #include "toolkit/plugins/plugin_error.h"
 #include "toolkit/plugins/private_file.h"
+#include "toolkit/plugins/regular_file.h"
 
 namespace zevo::kit {
 
-namespace {
-
-// The file's text when it is a regular file of at most `limit` bytes; read
-// through one descriptor, so a file swapped or grown meanwhile is bounded too.
-std::optional<std::string> read_bounded(const std::filesystem::path& path, std::size_t limit) {
-  // Non-blocking: a FIFO planted in its place must not hold the UI.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || std::size_t(st.st_size) > limit)
-    return std::nullopt;
-  std::string text(limit + 1, '\0');
-  std::size_t got = 0;
-  while (got < text.size()) {
-    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
-    got += std::size_t(n);
-  }
-  if (got > limit) return std::nullopt;
-  text.resize(got);
-  return text;
-}
-
-}  // namespace
-
 std::map<std::string, std::string> SessionFallbackFile::read() const {
   std::map<std::string, std::string> out;
-  const std::optional<std::string> text = read_bounded(path_, kMaxBytes);
+  const std::optional<std::string> text = read_regular_file(path_, kMaxBytes);
   if (!text) return out;
   auto json = parse_bounded_json(*text, kMaxBytes);
   if (!json || !json->is_object()) return out;

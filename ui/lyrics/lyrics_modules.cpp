@@ -1,10 +1,7 @@
 #include "ui/lyrics/lyrics_modules.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "toolkit/async/blocking.h"
+#include "toolkit/plugins/regular_file.h"
 #include "ui/base/app_ports.h"
 #include "ui/base/native/core_api.h"
 #include "ui/catalogue/albums/track_conversion.h"
@@ -16,36 +13,6 @@
 #include "ui/service/service_context.h"
 
 namespace zevo::ui {
-namespace {
-
-// A regular file of at most `maxBytes`: the opened file is checked, so a
-// link to a device or a pipe reads nothing (O_NONBLOCK keeps a FIFO from
-// blocking the open).
-std::optional<std::string> readRegularFile(const std::string& path, std::size_t maxBytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-      std::size_t(st.st_size) > maxBytes)
-    return std::nullopt;
-  std::string out;
-  out.resize(std::size_t(st.st_size));
-  std::size_t got = 0;
-  while (got < out.size()) {
-    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
-    got += std::size_t(n);
-  }
-  out.resize(got);
-  return out;
-}
-
-}  // namespace
 
 LyricsCore nativeLyricsCore() {
   LyricsCore c;
@@ -57,7 +24,7 @@ LyricsCore nativeLyricsCore() {
     co_return co_await native::importedTracks();
   };
   c.readFile = [](std::string path, std::size_t maxBytes) -> kit::Task<std::optional<std::string>> {
-    auto load = [path, maxBytes] { return readRegularFile(path, maxBytes); };
+    auto load = [path, maxBytes] { return kit::read_regular_file(path, maxBytes); };
     co_return co_await kit::run_blocking(std::move(load));
   };
   c.getSetting = [](std::string key) -> kit::Task<std::optional<std::string>> {

@@ -184,15 +184,12 @@ SqlResult<Statement*> Database::kept(Kept which, std::string_view sql) {
 }
 
 SqlResult<std::optional<std::string>> Database::get_setting(std::string_view key) {
-  auto st = kept(Kept::settings_read, kSettingsRead);
-  if (!st) return err(st);
-  KeptUse use{*st};
-  if (auto b = use.statement->bind(1, key); !b) return err(b);
-  auto row = use.statement->step();
-  if (!row) return err(row);
-  if (!*row) return std::optional<std::string>();
-  if (use.statement->column_type(0) != SQLITE_TEXT) return std::unexpected(type_error("value"));
-  return std::optional<std::string>(use.statement->column_text(0));
+  std::optional<std::string> value;
+  auto copy = [&value](std::optional<std::string_view> text) {
+    if (text) value.emplace(*text);
+  };
+  if (auto r = read_setting(key, copy); !r) return std::unexpected(std::move(r.error()));
+  return value;
 }
 
 SqlResult<void> Database::read_setting(

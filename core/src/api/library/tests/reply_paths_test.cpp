@@ -154,19 +154,7 @@ class PlaylistsWire : public OpenLibrary {};
 // are the list my_playlists answers, whatever an older version left
 // stored.
 TEST_F(PlaylistsWire, WrittenStraightToTheWireTheyAreTheListedPlaylists) {
-  auto line = [](const std::string& id) {
-    return lists::encode_track_line(Track{"youtube", id, "T", "A", std::nullopt, 60, ""});
-  };
-  const std::string stored[] = {
-      "",
-      "p1\x1eOne\x1e" + line("x") + "\x1e" + line("y"),
-      "p1\x1eOne\x1e" + line("x") + "\nimported\x1eИмпорт\x1e" + line("f") + "\np2\x1eTwo",
-      "p1\x1eOne\x1egarbage\x1e" + line("x") + "\x1e\x1e" + line("y").substr(0, 9),
-      "p1\x1eName\twith\x1f tab\x1e" + line("x") + "\r\n\nno record here\np2\x1e",
-      "\n\np1\x1e\x1e" + line("x") + "\n\n",
-      "imported\x1eИмпорт\x1e" + line("f"),
-  };
-  for (const std::string& text : stored) {
+  for (const std::string& text : lists::testing::stored_playlists_texts()) {
     SCOPED_TRACE(text);
     store("app_playlists_v1", text);
     auto listed = my_playlists();
